@@ -1,0 +1,44 @@
+# The two entry points of a fresh Debian machine: `make run` and `make test`.
+# Both install what is missing first.
+
+JOBS ?= $(shell nproc)
+GENERATOR := -G Ninja
+RELEASE_DIR := build/release
+SANITIZE_DIR := build/sanitize
+
+.PHONY: all deps configure build run test test-release test-sanitize bench clean
+
+all: build
+
+deps:
+	@./scripts/install-dependencies.sh
+
+configure: deps
+	cmake -S . -B $(RELEASE_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: configure
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+# The main job. Until the debug worker program exists this builds everything.
+run: build
+	@echo "Built the vantorel library (both variants), tests and benchmarks."
+	@echo "No program runs yet: see README.md."
+
+test: test-release test-sanitize
+
+test-release: build
+	ctest --test-dir $(RELEASE_DIR) --output-on-failure -j $(JOBS)
+
+test-sanitize: deps
+	cmake -S . -B $(SANITIZE_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DQUENWICK_SANITIZE=ON \
+	  -DQUENWICK_BUILD_BENCHMARKS=OFF -DQUENWICK_WITH_CUDA=OFF
+	cmake --build $(SANITIZE_DIR) -j $(JOBS) --target quenwick_tests
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
+
+bench: build
+	$(RELEASE_DIR)/bench/vantorel_benchmarks
+
+clean:
+	rm -rf build

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "engine/core/Types.h"
+
+// Conversions into and out of IEEE 754 binary32 that give the same bits on
+// every machine, whatever the compiler or the floating-point control state.
+namespace Binary32 {
+
+// Nearest binary32 to the value, ties to even, subnormals included. Done in
+// software; raises the inexact (and overflow/underflow) flags as the hardware
+// narrowing would. NaN keeps its sign and becomes quiet.
+float FromDouble(double value);
+
+// Nearest binary32 to the integer (exact below 2^24), through double.
+float FromUnsignedInteger(u32 value);
+
+// True when both values have the identical 32-bit encoding (so +0 != -0 and
+// a NaN equals itself when the payload matches).
+bool HaveSameEncoding(float a, float b);
+
+// The 32-bit encoding of a value, and back.
+u32 Encoding(float value);
+float FromEncoding(u32 encoding);
+
+// 0 for a non-finite value or one of magnitude 2^64 or more; else the value
+// truncated toward zero, its magnitude taken modulo 2^32 and negated modulo
+// 2^32 when the sign bit is set.
+u32 TruncateToUint32Modulo(float value);
+
+// While one is alive on a thread, CIsqrt uses the processor's scalar
+// single-precision square root for the inputs where it is exact (encodings up
+// to 0x7F800000 and -0). Nestable; restores the previous setting on exit.
+class NativeSqrtScope {
+public:
+    NativeSqrtScope();
+    ~NativeSqrtScope();
+    NativeSqrtScope(const NativeSqrtScope&) = delete;
+    NativeSqrtScope& operator=(const NativeSqrtScope&) = delete;
+
+    // The calling thread's current switch.
+    static bool IsActive();
+
+private:
+    bool previous_;
+};
+
+}  // namespace Binary32

@@ -1,0 +1,43 @@
+#include "engine/core/nod/CMwNod.h"
+
+#include <algorithm>
+
+CMwNod::~CMwNod()
+{
+    // A dependant may unregister itself from inside MwIsKilled.
+    const std::vector<CMwNod*> dependants = std::move(dependants_);
+    for (CMwNod* dependant : dependants) {
+        dependant->MwIsKilled(this);
+    }
+}
+
+void CMwNod::SetIdName(const char*) {}
+
+void CMwNod::MwIsKilled(CMwNod*) {}
+
+void CMwNod::OnNodLoaded() {}
+
+void CMwNod::MwRelease()
+{
+    if (refCount_ == 0) {
+        return;
+    }
+    if (--refCount_ == 0) {
+        delete this;
+    }
+}
+
+void CMwNod::AddDependant(CMwNod* dependant)
+{
+    if (dependant != nullptr) {
+        dependants_.push_back(dependant);
+    }
+}
+
+void CMwNod::RemoveDependant(CMwNod* dependant)
+{
+    const auto found = std::find(dependants_.begin(), dependants_.end(), dependant);
+    if (found != dependants_.end()) {
+        dependants_.erase(found);
+    }
+}

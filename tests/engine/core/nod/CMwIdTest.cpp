@@ -1,0 +1,62 @@
+#include "engine/core/nod/CMwId.h"
+#include "engine/core/string/CFastString.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+TEST(CMwId, DefaultIsInvalidAndInvalidIdsAreEqual)
+{
+    CMwId a;
+    CMwId b = CMwId::CreateFromLocalName("x");
+    b.SetInvalid();
+    EXPECT_TRUE(a.IsInvalid());
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a.GetString(), nullptr);
+}
+
+TEST(CMwId, EqualityComparesKindAndValue)
+{
+    EXPECT_EQ(CMwId::CreateFromLocalName("Road"), CMwId::CreateFromLocalName("Road"));
+    EXPECT_NE(CMwId::CreateFromLocalName("Road"), CMwId::CreateFromLocalName("Grass"));
+
+    CMwId translated;
+    translated.SetName(CMwId::EKind::TranslatedName, "Road");
+    EXPECT_NE(translated, CMwId::CreateFromLocalName("Road"));
+
+    // A number is not the name spelling it.
+    EXPECT_NE(CMwId::CreateFromNumber(7), CMwId::CreateFromLocalName("7"));
+}
+
+TEST(CMwId, NumbersAndNamesReadBack)
+{
+    CMwId id = CMwId::CreateFromNumber(42);
+    u32 number = 0;
+    ASSERT_TRUE(id.TryGetNumber(number));
+    EXPECT_EQ(number, 42u);
+    EXPECT_TRUE(id.HasNumberName());
+    CFastString text;
+    id.GetName(text);
+    EXPECT_EQ(text.View(), "42");
+
+    id.SetLocalName("StadiumRoad");
+    EXPECT_FALSE(id.TryGetNumber(number));
+    EXPECT_TRUE(id.IsLocalName());
+    EXPECT_STREQ(id.GetString(), "StadiumRoad");
+}
+
+TEST(CMwId, OrderingServesAsMapKey)
+{
+    std::map<CMwId, int> byId;
+    byId[CMwId::CreateFromLocalName("b")] = 2;
+    byId[CMwId::CreateFromLocalName("a")] = 1;
+    byId[CMwId()] = 0;
+    byId[CMwId::CreateFromLocalName("a")] = 3;
+    ASSERT_EQ(byId.size(), 3u);
+    EXPECT_EQ(byId.begin()->second, 0);
+    EXPECT_EQ(byId[CMwId::CreateFromLocalName("a")], 3);
+}
+
+}  // namespace
