@@ -6,7 +6,7 @@ GENERATOR := -G Ninja
 RELEASE_DIR := build/release
 SANITIZE_DIR := build/sanitize
 
-.PHONY: all deps configure build run test test-release test-sanitize bench clean
+.PHONY: all deps configure build run test test-release test-sanitize test-fuzz bench clean
 
 all: build
 
@@ -24,7 +24,7 @@ run: build
 	@echo "Built the vantorel library (both variants), tests and benchmarks."
 	@echo "No program runs yet: see README.md."
 
-test: test-release test-sanitize
+test: test-release test-sanitize test-fuzz
 
 test-release: build
 	ctest --test-dir $(RELEASE_DIR) --output-on-failure -j $(JOBS)
@@ -42,3 +42,13 @@ bench: build
 
 clean:
 	rm -rf build
+
+FUZZ_DIR := build/fuzz
+
+# Each fuzzer runs a short fixed time; clang's libFuzzer ships with Debian's clang.
+test-fuzz: deps
+	CXX=clang++ cmake -S . -B $(FUZZ_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DQUENWICK_BUILD_FUZZERS=ON -DQUENWICK_BUILD_TESTS=OFF \
+	  -DQUENWICK_WITH_CUDA=OFF
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target quenwick_fuzzers
+	ctest --test-dir $(FUZZ_DIR) --output-on-failure -j $(JOBS) -R '^fuzz\.'

@@ -20,6 +20,12 @@ if(QUENWICK_SANITIZE)
   target_link_options(quenwick_compile_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+if(QUENWICK_BUILD_FUZZERS)
+  target_compile_options(quenwick_compile_options INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(quenwick_compile_options INTERFACE -fsanitize=address,undefined)
+endif()
+
 # Files holding AVX2 kernels call this; everything else stays on the baseline
 # instruction set and the kernels are chosen at run time.
 function(quenwick_avx2_sources)
