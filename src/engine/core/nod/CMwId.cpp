@@ -70,11 +70,11 @@ std::string_view CMwId::Name() const
 void CMwId::GetName(CFastString& out) const
 {
     if (IsName()) {
-        out = CFastString(name_);
+        out.Assign(name_);
     } else if (kind_ == EKind::Number) {
-        out = CFastString(std::to_string(number_));
+        out.Assign(std::to_string(number_));
     } else {
-        out = CFastString();
+        out.Clear();
     }
 }
 

@@ -60,3 +60,38 @@ TEST(CMwId, OrderingServesAsMapKey)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CMwId, GetNameReplacesWhatTheStringHeld)
+{
+    CFastString text("previous");
+    CMwId().GetName(text);
+    EXPECT_TRUE(text.IsEmpty());
+
+    CMwId internal;
+    internal.SetName(CMwId::EKind::InternalName, "Wheel");
+    internal.GetName(text);
+    EXPECT_EQ(text.View(), "Wheel");
+    EXPECT_STREQ(internal.GetString(), "Wheel");
+    EXPECT_FALSE(internal.IsLocalName());
+
+    // Numbers have no name text of their own.
+    EXPECT_EQ(CMwId::CreateFromNumber(3).GetString(), nullptr);
+}
+
+TEST(CMwId, CopiesAreEqualAndIndependent)
+{
+    CMwId original = CMwId::CreateFromLocalName("Road");
+    const CMwId copy = original;
+    EXPECT_EQ(copy, original);
+    original.SetNumber(1);
+    EXPECT_STREQ(copy.GetString(), "Road");
+    EXPECT_NE(copy, original);
+
+    // Kinds order before values: invalid, numbers, then names.
+    EXPECT_LT(CMwId(), CMwId::CreateFromNumber(0));
+    EXPECT_LT(CMwId::CreateFromNumber(100), CMwId::CreateFromLocalName("0"));
+}
+
+}  // namespace

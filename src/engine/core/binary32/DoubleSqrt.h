@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cmath>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
+namespace binary32_detail {
+
+// The IEEE double square root, straight from the instruction so no library
+// wrapper (errno handling) sits in between.
+inline double DoubleSqrt(double value) {
+#if defined(__SSE2__)
+    return _mm_cvtsd_f64(_mm_sqrt_sd(_mm_setzero_pd(), _mm_set_sd(value)));
+#else
+    return std::sqrt(value);
+#endif
+}
+
+}  // namespace binary32_detail

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "engine/core/Types.h"
+
+// The game's random sequence (behind GmFunc::RandNat) has one 32-bit state
+// for the whole process. Simulation saves it, restarts it at 1 for a run and
+// puts it back afterwards, so runs repeat exactly.
+namespace dodo::simulation {
+
+inline constexpr u32 GameRandomInitialState = 1;
+
+u32 CaptureGameRandomState() noexcept;
+void RestoreGameRandomState(u32 state) noexcept;
+void ResetGameRandomSequence() noexcept;
+
+}  // namespace dodo::simulation

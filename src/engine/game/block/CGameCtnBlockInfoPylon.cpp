@@ -1,0 +1,17 @@
+#include "engine/game/block/CGameCtnBlockInfoPylon.h"
+
+CGameCtnBlockInfoPylon::CGameCtnBlockInfoPylon() = default;
+CGameCtnBlockInfoPylon::~CGameCtnBlockInfoPylon() = default;
+
+void CGameCtnBlockInfoPylon::OnNodLoaded()
+{
+    CGameCtnBlockInfo::OnNodLoaded();
+}
+
+void CGameCtnBlockInfoPylon::SetSourceMobils(CGameCtnBlockMobil* first, CGameCtnBlockMobil* middle,
+                                             CGameCtnBlockMobil* last)
+{
+    pylonMobils_[0].MwSetNod(first);
+    pylonMobils_[1].MwSetNod(middle);
+    pylonMobils_[2].MwSetNod(last);
+}

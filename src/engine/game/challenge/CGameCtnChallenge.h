@@ -1,0 +1,126 @@
+#pragma once
+
+#include "engine/core/Types.h"
+#include "engine/core/math/GmNat3.h"
+#include "engine/core/nod/CMwId.h"
+#include "engine/core/nod/CMwNod.h"
+#include "engine/core/nod/CMwNodRef.h"
+#include "engine/game/block/CGameCtnBlock.h"
+#include "engine/game/challenge/EChallengePlayMode.h"
+#include "engine/game/collection/CGameCtnCollection.h"
+#include "engine/game/collection/CGameCtnDecoration.h"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+class CGameCtnZone;
+
+// A map: its blocks, the grid of cells they occupy and the landscape zones.
+class CGameCtnChallenge : public CMwNod {
+public:
+    using BlockSuppression = std::pair<CGameCtnBlock*, CGameCtnBlock*>;
+
+    CGameCtnChallenge();
+    ~CGameCtnChallenge() override;
+
+    const GmNat3& MapSize() const { return mapSize_; }
+    void SetMapSize(const GmNat3& size) { mapSize_ = size; }
+
+    // Stored and handed to every block held.
+    void SetCollectionGrid(float squareSize, float squareHeight);
+    float CollectionSquareSize() const { return collectionSquareSize_; }
+    float CollectionSquareHeight() const { return collectionSquareHeight_; }
+
+    EChallengePlayMode PlayMode() const { return playMode_; }
+    void SetPlayMode(EChallengePlayMode mode) { playMode_ = mode; }
+
+    // Blocks in insertion order, owned by the challenge.
+    const std::vector<CMwNodRef<CGameCtnBlock>>& Blocks() const { return blocks_; }
+    bool ContainsBlock(const CGameCtnBlock* block) const;
+    // Null, and the block dropped, when it or its block info is missing.
+    CGameCtnBlock* AddLoadedBlock(CMwNodRef<CGameCtnBlock> block);
+    // 1 when the block was listed and is now removed from the list, the grids,
+    // the add list and the suppressions; else 0.
+    u32 RemoveBlock(CGameCtnBlock* block);
+
+    // Records once that the suppressor hides the target, and marks the target.
+    void RegisterBlockSuppression(CGameCtnBlock* target, CGameCtnBlock* suppressor);
+    const std::vector<BlockSuppression>& BlockSuppressions() const { return suppressions_; }
+
+    // Brings a landscape block of an obsolete zone (or a frontier on the
+    // ground) to the current zone: 1 when the block changed.
+    u32 CheckTerrainBlock(CGameCtnBlock* block);
+
+    void ConfigureReplayConstructionData(bool terrainData, bool pylonData)
+    {
+        replayTerrainData_ = terrainData;
+        replayPylonData_ = pylonData;
+    }
+    bool ReplayTerrainData() const { return replayTerrainData_; }
+    bool ReplayPylonData() const { return replayPylonData_; }
+
+    // Blocks waiting for the scene, in queue order; listed blocks only, once each.
+    void AddBlockToAddList(CGameCtnBlock* block);
+    const std::vector<CGameCtnBlock*>& AddList() const { return addList_; }
+
+    // Takes the map size from the decoration and resets the cell, zone and
+    // pylon grids. Without a decoration the grids stay empty.
+    void FastInitChallengeData(CGameCtnCollection* collection, CGameCtnDecoration* decoration);
+    CGameCtnCollection* Collection() const { return collection_.Get(); }
+    CGameCtnDecoration* Decoration() const { return decoration_.Get(); }
+    u32 DefaultZoneHeight() const { return defaultZoneHeight_; }
+    const std::vector<u32>& PylonColumns() const { return pylonColumns_; }
+
+    // Attaches the block's units to the cells they cover; landscape blocks
+    // attach once, at the ground of their column. Returns the count attached.
+    u32 UpdateFieldUnits(CGameCtnBlock* block);
+
+    // The block of the latest unit attached to the cell, or null.
+    CGameCtnBlock* GetBlockFromPlayField(const GmNat3& coord) const;
+    // The latest landscape block of the cell's column, or null.
+    CGameCtnBlock* GetGroundBlock(const GmNat3& coord) const;
+    CGameCtnZone* GetZone(const GmNat3& coord) const;
+    CGameCtnZone* GetRealZone(const GmNat3& coord) const;
+    // Invalid when no unit of the column carries a terrain modifier.
+    CMwId GetColumnModifierId(const GmNat3& coord) const;
+
+    void SetZoneId(const GmNat3& coord, const CMwId& zoneId);
+    void SetZoneHeight(const GmNat3& coord, u32 height);
+    u32 ZoneHeight(const GmNat3& coord) const;
+
+private:
+    struct SFieldCell {
+        CGameCtnBlock* block = nullptr;
+        u32 unitIndex = 0;
+    };
+    struct SZoneCell {
+        CMwId zoneId;
+        CMwId realZoneId;
+        u8 height = 0;
+        CGameCtnBlock* groundBlock = nullptr;
+        CMwId modifierId;
+    };
+
+    std::optional<std::size_t> FieldIndex(const GmNat3& coord) const;
+    std::optional<std::size_t> ColumnIndex(const GmNat3& coord) const;
+    void ForgetBlock(const CGameCtnBlock* block);
+
+    GmNat3 mapSize_;
+    float collectionSquareSize_ = 32.0f;
+    float collectionSquareHeight_ = 8.0f;
+    EChallengePlayMode playMode_ = EChallengePlayMode::Race;
+    std::vector<CMwNodRef<CGameCtnBlock>> blocks_;
+    std::vector<BlockSuppression> suppressions_;
+    std::vector<CGameCtnBlock*> addList_;
+    bool replayTerrainData_ = false;
+    bool replayPylonData_ = false;
+    CMwNodRef<CGameCtnCollection> collection_;
+    CMwNodRef<CGameCtnDecoration> decoration_;
+    u32 defaultZoneHeight_ = 0;
+    // The grids cover the map size of the last initialisation.
+    GmNat3 gridSize_;
+    std::vector<SFieldCell> fieldCells_;
+    std::vector<SZoneCell> zoneCells_;
+    std::vector<u32> pylonColumns_;
+};

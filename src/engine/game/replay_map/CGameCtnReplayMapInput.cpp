@@ -1,0 +1,68 @@
+#include "engine/game/replay_map/CGameCtnReplayMapInput.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+bool CGameCtnReplayMapInput::Create(const GmNat3& size, CGameCtnReplayMapIdentifier defaultCollection,
+                                    CGameCtnReplayMapIdentifier decorationMood,
+                                    CGameCtnReplayMapIdentifier decorationCollection,
+                                    CGameCtnReplayMapIdentifier decorationAuthor,
+                                    std::vector<CGameCtnReplayMapInputBlock> blocks, CGameCtnReplayMapInput* output)
+{
+    if (output == nullptr) {
+        return false;
+    }
+    // Every argument is already owned here, so moving into the output cannot fail.
+    output->size_ = size;
+    output->defaultCollection_ = std::move(defaultCollection);
+    output->decorationMood_ = std::move(decorationMood);
+    output->decorationCollection_ = std::move(decorationCollection);
+    output->decorationAuthor_ = std::move(decorationAuthor);
+    output->blocks_ = std::move(blocks);
+    return true;
+}
+
+u32 CGameCtnReplayMapInput::BlockCount() const
+{
+    constexpr std::size_t limit = std::numeric_limits<u32>::max();
+    return static_cast<u32>(std::min(blocks_.size(), limit));
+}
+
+const CGameCtnReplayMapInputBlock* CGameCtnReplayMapInput::FindBlock(CGameCtnReplayBlockPlacementId id) const
+{
+    for (const CGameCtnReplayMapInputBlock& block : blocks_) {
+        if (block.Id() == id) {
+            return &block;
+        }
+    }
+    return nullptr;
+}
+
+std::string CGameCtnReplayMapInput::DefaultCollectionName() const
+{
+    if (defaultCollection_.HasName()) {
+        return defaultCollection_.Name();
+    }
+    for (const CGameCtnReplayMapInputBlock& block : blocks_) {
+        if (block.Collection().HasName()) {
+            return block.Collection().Name();
+        }
+    }
+    return {};
+}
+
+bool ReplayDecorationSizeMatchesMap(const CGameCtnReplayMapInput& mapInput, const GmNat3& size)
+{
+    const GmNat3& own = mapInput.Size();
+    if (own.x == size.x && own.y == size.y && own.z == size.z) {
+        return true;
+    }
+    if (size.x == 0 || size.y == 0 || size.z == 0) {
+        return false;
+    }
+    return std::all_of(mapInput.Blocks().begin(), mapInput.Blocks().end(), [&size](const auto& block) {
+        const GmNat3& c = block.Coordinate();
+        return c.x < size.x && c.y < size.y && c.z < size.z;
+    });
+}

@@ -1,0 +1,6 @@
+#include "engine/resources/system/CSystemPackDesc.h"
+
+bool CSystemPackDesc::ReferencesFid(const CSystemFid* fid) const
+{
+    return sourceFid_ != nullptr && sourceFid_ == fid;
+}

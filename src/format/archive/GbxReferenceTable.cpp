@@ -1,0 +1,194 @@
+#include "format/archive/GbxReferenceTable.h"
+
+#include "format/archive/ArchiveByteReader.h"
+#include "format/archive/FixedName32.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace gbx_reference_table_detail {
+
+constexpr u32 HeadSize = 17;
+// Every external reference takes at least flags, one word and a node index.
+constexpr u32 MinExternalBytes = 12;
+
+bool ReadFolderLevel(ArchiveByteReader& reader, FixedName32& names, PackNameList& folders, u32 depth)
+{
+    if (depth >= FixedName32::LevelCount) {
+        return false;
+    }
+    u32 count = 0;
+    if (!reader.ReadNat32(count) || count > GbxReferenceTable::MaxFolderCount) {
+        return false;
+    }
+    for (u32 i = 0; i < count; ++i) {
+        std::string name;
+        if (!reader.ReadString(name) || !names.Set(depth, name)) {
+            return false;
+        }
+        if (!folders.Add(names, depth)) {
+            return false;
+        }
+        names.ClearFrom(depth);
+        if (!ReadFolderLevel(reader, names, folders, depth + 1)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ParseTable(const u8* data, u32 size, u32& classId, GbxReferenceTable& table)
+{
+    if (data == nullptr || size <= 16 || std::memcmp(data, "GBX", 3) != 0) {
+        return false;
+    }
+    ArchiveByteReader reader;
+    reader.Reset(data, size, 0);
+
+    table.version = static_cast<u16>(data[3] | (data[4] << 8));
+    u32 userDataSize = 0;
+    reader.Seek(9);
+    reader.ReadNat32(classId);
+    reader.ReadNat32(userDataSize);
+    if (userDataSize > size - HeadSize || !reader.Seek(HeadSize + userDataSize)) {
+        return false;
+    }
+
+    u32 externalCount = 0;
+    if (!reader.ReadNat32(table.nodeCount) || !reader.ReadNat32(externalCount)) {
+        return false;
+    }
+    if (table.nodeCount > GbxReferenceTable::MaxNodeCount || externalCount > table.nodeCount) {
+        return false;
+    }
+    if (externalCount == 0) {
+        table.bodyOffset = reader.Offset();
+        return true;
+    }
+
+    if (!reader.ReadNat32(table.ancestorLevel)) {
+        return false;
+    }
+    FixedName32 names;
+    if (!ReadFolderLevel(reader, names, table.folders, 0)) {
+        return false;
+    }
+
+    // The count is bounded by the bytes that could hold it before anything is reserved.
+    if (externalCount > reader.Remaining() / MinExternalBytes) {
+        return false;
+    }
+    table.externals.reserve(externalCount);
+    std::vector<bool> used(static_cast<std::size_t>(table.nodeCount) + 1, false);
+    for (u32 i = 0; i < externalCount; ++i) {
+        GbxExternalReference reference;
+        if (!reader.ReadNat32(reference.flags)) {
+            return false;
+        }
+        if (reference.UsesResourceIndex()) {
+            if (!reader.ReadNat32(reference.resourceIndex)) {
+                return false;
+            }
+        } else {
+            if (!reader.ReadString(reference.name) || reference.name.size() > GbxExternalReference::MaxNameLength) {
+                return false;
+            }
+        }
+        if (!reader.ReadNat32(reference.nodeIndex)) {
+            return false;
+        }
+        const u32 nodeIndex = reference.nodeIndex;
+        if (nodeIndex == 0 || nodeIndex == 0xFFFFFFFFu || nodeIndex > table.nodeCount || used[nodeIndex]) {
+            return false;
+        }
+        used[nodeIndex] = true;
+        if (table.version >= 5 && !reader.ReadNat32(reference.useFile)) {
+            return false;
+        }
+        if (!reference.UsesResourceIndex() && !reader.ReadNat32(reference.folderIndex)) {
+            return false;
+        }
+        table.externals.push_back(std::move(reference));
+    }
+    table.bodyOffset = reader.Offset();
+    return true;
+}
+
+}  // namespace gbx_reference_table_detail
+
+bool GbxReferenceTable::HasNodeIndex(u32 nodeIndex) const
+{
+    return FindExternal(nodeIndex) != nullptr;
+}
+
+const GbxExternalReference* GbxReferenceTable::FindExternal(u32 nodeIndex) const
+{
+    const auto found = std::find_if(externals.begin(), externals.end(),
+        [nodeIndex](const GbxExternalReference& reference) { return reference.nodeIndex == nodeIndex; });
+    return found == externals.end() ? nullptr : &*found;
+}
+
+bool ParseGbxReferenceTable(const u8* data, u32 size, u32& classId, GbxReferenceTable& table)
+{
+    try {
+        GbxReferenceTable parsed;
+        u32 parsedClassId = 0;
+        if (!gbx_reference_table_detail::ParseTable(data, size, parsedClassId, parsed)) {
+            return false;
+        }
+        classId = parsedClassId;
+        table = std::move(parsed);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool LocateGbxBody(const u8* data, u32 size, u32& classId, u32& bodyOffset)
+{
+    GbxReferenceTable table;
+    if (!ParseGbxReferenceTable(data, size, classId, table)) {
+        return false;
+    }
+    bodyOffset = table.bodyOffset;
+    return true;
+}
+
+bool ResolveGbxReferencePath(const GbxReferenceTable& table, std::string_view referencingPath,
+    const GbxExternalReference& reference, std::string& path)
+{
+    if (reference.UsesResourceIndex() || reference.name.empty()) {
+        return false;
+    }
+    std::string_view folderChain;
+    if (!table.folders.TryGet(reference.folderIndex, folderChain)) {
+        // Folder 0 of a table without folders: the file sits in the climbed folder itself.
+        if (reference.folderIndex != 0 || !table.folders.IsEmpty()) {
+            return false;
+        }
+    }
+
+    const std::size_t lastSeparator = referencingPath.rfind('\\');
+    std::string_view folder = lastSeparator == std::string_view::npos
+        ? std::string_view()
+        : referencingPath.substr(0, lastSeparator + 1);
+    for (u32 level = 0; level < table.ancestorLevel; ++level) {
+        if (folder.empty()) {
+            return false;
+        }
+        folder.remove_suffix(1);
+        const std::size_t separator = folder.rfind('\\');
+        folder = separator == std::string_view::npos ? std::string_view() : folder.substr(0, separator + 1);
+    }
+
+    try {
+        std::string joined;
+        joined.reserve(folder.size() + folderChain.size() + reference.name.size());
+        joined.append(folder).append(folderChain).append(reference.name);
+        path = std::move(joined);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}

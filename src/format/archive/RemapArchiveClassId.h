@@ -1,0 +1,7 @@
+#pragma once
+
+#include "engine/core/Types.h"
+
+// Older files name a few classes by their legacy identifiers; readers compare
+// the current ones.
+u32 RemapArchiveClassId(u32 classId);

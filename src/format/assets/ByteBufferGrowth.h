@@ -1,0 +1,15 @@
+#pragma once
+
+#include "engine/core/Types.h"
+
+#include <cstddef>
+#include <vector>
+
+// Growth of byte buffers that reports failure instead of throwing; after a
+// failure the buffer holds what it held before.
+
+// Appends size bytes from data. Appending nothing always succeeds, even from null.
+bool TryAppendBytes(std::vector<u8>& buffer, const void* data, std::size_t size);
+
+// Resizes to size bytes; new bytes are zero, shrinking drops the tail.
+bool TryResizeBytes(std::vector<u8>& buffer, std::size_t size);

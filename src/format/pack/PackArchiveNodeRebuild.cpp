@@ -1,0 +1,7 @@
+#include "format/pack/PackArchiveNodeRebuild.h"
+
+bool RebuildPackArchiveNodeFile(const CPlugFilePack& /*pack*/, const PackFileEntry& /*entry*/, std::vector<u8>& out)
+{
+    out.clear();
+    return false;
+}

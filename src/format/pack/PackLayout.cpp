@@ -1,0 +1,347 @@
+#include "format/pack/PackLayout.h"
+
+#include "format/pack/PackCipher.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace PackLayout {
+namespace detail {
+
+// Little-endian reads that never pass the end.
+class LayoutCursor {
+public:
+    LayoutCursor(const u8* data, std::size_t size) : data_(data), size_(size) {}
+
+    std::size_t Remaining() const { return size_ - offset_; }
+    std::size_t Offset() const { return offset_; }
+
+    bool U32(u32& value)
+    {
+        if (Remaining() < 4) {
+            return false;
+        }
+        value = static_cast<u32>(data_[offset_]) | (static_cast<u32>(data_[offset_ + 1]) << 8) |
+                (static_cast<u32>(data_[offset_ + 2]) << 16) | (static_cast<u32>(data_[offset_ + 3]) << 24);
+        offset_ += 4;
+        return true;
+    }
+
+    bool U64(u64& value)
+    {
+        u32 low = 0;
+        u32 high = 0;
+        if (Remaining() < 8 || !U32(low) || !U32(high)) {
+            return false;
+        }
+        value = static_cast<u64>(low) | (static_cast<u64>(high) << 32);
+        return true;
+    }
+
+    bool Bytes(u8* out, std::size_t count)
+    {
+        if (Remaining() < count) {
+            return false;
+        }
+        std::memcpy(out, data_ + offset_, count);
+        offset_ += count;
+        return true;
+    }
+
+    // A u32-counted name of 1..MaxNameLength bytes without a backslash or NUL.
+    bool Name(std::string& out)
+    {
+        u32 length = 0;
+        if (!U32(length) || length == 0 || length > MaxNameLength || Remaining() < length) {
+            return false;
+        }
+        const char* text = reinterpret_cast<const char*>(data_ + offset_);
+        for (u32 i = 0; i < length; ++i) {
+            if (text[i] == '\0' || text[i] == '\\') {
+                return false;
+            }
+        }
+        out.assign(text, length);
+        offset_ += length;
+        return true;
+    }
+
+    // What is left must be fewer than a block of zero bytes.
+    bool OnlyPaddingLeft() const
+    {
+        if (Remaining() >= BlockSize) {
+            return false;
+        }
+        for (std::size_t i = offset_; i < size_; ++i) {
+            if (data_[i] != 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    const u8* data_;
+    std::size_t size_;
+    std::size_t offset_ = 0;
+};
+
+u32 LayoutReadU32(const u8* data)
+{
+    return static_cast<u32>(data[0]) | (static_cast<u32>(data[1]) << 8) | (static_cast<u32>(data[2]) << 16) |
+           (static_cast<u32>(data[3]) << 24);
+}
+
+bool LayoutHmacMd5(const void* key, std::size_t keyLength, const u8* data, std::size_t size,
+                   std::array<u8, MacSize>& mac)
+{
+    if (keyLength > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        return false;
+    }
+    unsigned int macLength = 0;
+    const u8* result = HMAC(EVP_md5(), key, static_cast<int>(keyLength), data, size, mac.data(), &macLength);
+    return result != nullptr && macLength == MacSize;
+}
+
+bool LayoutMd5(const void* data, std::size_t size, std::array<u8, KeySize>& digest)
+{
+    unsigned int length = 0;
+    return EVP_Digest(data, size, digest.data(), &length, EVP_md5(), nullptr) == 1 && length == KeySize;
+}
+
+// Wipes a decrypted buffer that held keys before it is released.
+struct LayoutSecretBuffer {
+    std::vector<u8> bytes;
+    ~LayoutSecretBuffer()
+    {
+        if (!bytes.empty()) {
+            OPENSSL_cleanse(bytes.data(), bytes.size());
+        }
+    }
+};
+
+}  // namespace detail
+
+bool DecodeCatalog(const u8* data, std::size_t size, std::string_view authenticationKey,
+                   std::vector<CatalogRecord>& out)
+{
+    out.clear();
+    if (data == nullptr || size < CatalogHeadSize + MacSize) {
+        return false;
+    }
+    if (authenticationKey.empty()) {
+        authenticationKey = DefaultCatalogAuthenticationKey;
+    }
+    if (std::memcmp(data, CatalogMagic.data(), CatalogMagic.size()) != 0 ||
+        detail::LayoutReadU32(data + 4) != CatalogVersion) {
+        return false;
+    }
+    const u32 count = detail::LayoutReadU32(data + 8);
+    const u32 bodySize = detail::LayoutReadU32(data + 12);
+    if (bodySize % BlockSize != 0 || size - CatalogHeadSize - MacSize != bodySize) {
+        return false;
+    }
+
+    // Authenticate before anything of the body is looked at.
+    std::array<u8, MacSize> mac{};
+    const std::size_t macOffset = CatalogHeadSize + bodySize;
+    if (!detail::LayoutHmacMd5(authenticationKey.data(), authenticationKey.size(), data, macOffset, mac) ||
+        CRYPTO_memcmp(mac.data(), data + macOffset, MacSize) != 0) {
+        return false;
+    }
+
+    // Smallest record: length word, one name byte, key, checksum.
+    constexpr std::size_t minimumRecord = 4 + 1 + KeySize + 4;
+    if (count > bodySize / minimumRecord) {
+        return false;
+    }
+
+    try {
+        std::array<u8, KeySize> bodyKey{};
+        if (!detail::LayoutMd5(authenticationKey.data(), authenticationKey.size(), bodyKey)) {
+            return false;
+        }
+        PackCipher cipher;
+        const bool keyed = cipher.SetKey(bodyKey.data(), bodyKey.size());
+        OPENSSL_cleanse(bodyKey.data(), bodyKey.size());
+        detail::LayoutSecretBuffer body;
+        body.bytes.resize(bodySize);
+        if (!keyed || !cipher.Reset(data + 16) ||
+            !cipher.DecryptBlocks(data + CatalogHeadSize, body.bytes.data(), bodySize / BlockSize)) {
+            return false;
+        }
+
+        std::vector<CatalogRecord> records;
+        records.reserve(count);
+        detail::LayoutCursor cursor(body.bytes.data(), body.bytes.size());
+        for (u32 i = 0; i < count; ++i) {
+            CatalogRecord record;
+            u32 checksum = 0;
+            if (!cursor.Name(record.name) || !cursor.Bytes(record.key.data(), KeySize) ||
+                !cursor.U32(checksum)) {
+                return false;
+            }
+            uLong crc = crc32(0L, Z_NULL, 0);
+            crc = crc32(crc, reinterpret_cast<const Bytef*>(record.name.data()), static_cast<uInt>(record.name.size()));
+            crc = crc32(crc, record.key.data(), static_cast<uInt>(KeySize));
+            if (static_cast<u32>(crc) != checksum) {
+                return false;
+            }
+            records.push_back(std::move(record));
+        }
+        if (!cursor.OnlyPaddingLeft()) {
+            return false;
+        }
+        out = std::move(records);
+        return true;
+    } catch (const std::bad_alloc&) {
+        out.clear();
+        return false;
+    }
+}
+
+bool EntryStoredByteCount(const PackFileEntry& entry, u64& count)
+{
+    const u64 payload = entry.StoredSize();
+    if (!entry.IsEncrypted()) {
+        count = payload;
+        return true;
+    }
+    if (payload > 0xFFFFFFF8u) {
+        return false;
+    }
+    count = ((payload + 7) & ~u64{7}) + IvSize;
+    return true;
+}
+
+u64 MaxInflatedSize(u64 compressedSize)
+{
+    // Deflate cannot expand data by more than 1032 to 1; the slack covers
+    // the stream's header and trailer.
+    return compressedSize * 1032 + 64;
+}
+
+bool DecodePackHead(const u8* data, std::size_t size, const std::array<u8, KeySize>& key, PackHead& out)
+{
+    out = PackHead{};
+    if (data == nullptr || size < PackHeadOffset) {
+        return false;
+    }
+    if (std::memcmp(data, PackMagic.data(), PackMagic.size()) != 0 ||
+        detail::LayoutReadU32(data + 4) != PackVersion) {
+        return false;
+    }
+    const u32 headSize = detail::LayoutReadU32(data + 8);
+    if (headSize == 0 || headSize % BlockSize != 0 || headSize > size - PackHeadOffset) {
+        return false;
+    }
+
+    try {
+        // The MAC covers the plain prefix followed by the decrypted head.
+        std::vector<u8> macInput(PackPrefixSize + headSize);
+        std::memcpy(macInput.data(), data, PackPrefixSize);
+        u8* head = macInput.data() + PackPrefixSize;
+        PackCipher cipher;
+        if (!cipher.SetKey(key.data(), key.size()) || !cipher.Reset(data + PackPrefixSize + MacSize) ||
+            !cipher.DecryptBlocks(data + PackHeadOffset, head, headSize / BlockSize)) {
+            return false;
+        }
+        std::array<u8, MacSize> mac{};
+        if (!detail::LayoutHmacMd5(key.data(), key.size(), macInput.data(), macInput.size(), mac) ||
+            CRYPTO_memcmp(mac.data(), data + PackPrefixSize, MacSize) != 0) {
+            return false;
+        }
+
+        PackHead result;
+        detail::LayoutCursor cursor(head, headSize);
+        u32 folderCount = 0;
+        if (!cursor.U32(result.dataStart) || !cursor.U32(folderCount)) {
+            return false;
+        }
+        if (result.dataStart < PackHeadOffset + headSize || result.dataStart > size) {
+            return false;
+        }
+        constexpr std::size_t minimumFolder = 4 + 4 + 1;
+        if (folderCount > cursor.Remaining() / minimumFolder) {
+            return false;
+        }
+        result.folders.reserve(folderCount);
+        std::vector<std::size_t> folderPathLength;  // with the trailing separator
+        folderPathLength.reserve(folderCount);
+        for (u32 i = 0; i < folderCount; ++i) {
+            FolderRecord folder;
+            if (!cursor.U32(folder.parentIndex) || !cursor.Name(folder.name)) {
+                return false;
+            }
+            std::size_t length = folder.name.size() + 1;
+            if (folder.parentIndex != InvalidEngineIndex) {
+                // Parents come first, so the chain always ends at the root.
+                if (folder.parentIndex >= i) {
+                    return false;
+                }
+                length += folderPathLength[folder.parentIndex];
+            }
+            if (length > MaxFullNameLength) {
+                return false;
+            }
+            folderPathLength.push_back(length);
+            result.folders.push_back(std::move(folder));
+        }
+
+        u32 fileCount = 0;
+        if (!cursor.U32(fileCount)) {
+            return false;
+        }
+        constexpr std::size_t minimumFile = 4 + 4 + 1 + 5 * 4 + 8;
+        if (fileCount > cursor.Remaining() / minimumFile) {
+            return false;
+        }
+        result.files.reserve(fileCount);
+        for (u32 i = 0; i < fileCount; ++i) {
+            PackFileEntry entry;
+            if (!cursor.U32(entry.folderIndex) || !cursor.Name(entry.name) || !cursor.U32(entry.unused) ||
+                !cursor.U32(entry.size) || !cursor.U32(entry.compressedSize) || !cursor.U32(entry.classId) ||
+                !cursor.U32(entry.offset) || !cursor.U64(entry.flags)) {
+                return false;
+            }
+            std::size_t length = entry.name.size();
+            if (entry.folderIndex != InvalidEngineIndex) {
+                if (entry.folderIndex >= folderCount) {
+                    return false;
+                }
+                length += folderPathLength[entry.folderIndex];
+            }
+            if (length > MaxFullNameLength) {
+                return false;
+            }
+            u64 stored = 0;
+            if (!EntryStoredByteCount(entry, stored)) {
+                return false;
+            }
+            const u64 begin = static_cast<u64>(result.dataStart) + entry.offset;
+            if (begin > size || size - begin < stored) {
+                return false;
+            }
+            if (entry.IsCompressed() && entry.size > MaxInflatedSize(entry.compressedSize)) {
+                return false;
+            }
+            result.files.push_back(std::move(entry));
+        }
+        if (!cursor.OnlyPaddingLeft()) {
+            return false;
+        }
+        out = std::move(result);
+        return true;
+    } catch (const std::bad_alloc&) {
+        out = PackHead{};
+        return false;
+    }
+}
+
+}  // namespace PackLayout

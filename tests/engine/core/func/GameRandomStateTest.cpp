@@ -1,0 +1,56 @@
+#include "engine/core/func/GameRandomState.h"
+#include "engine/core/func/GmFunc.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// Puts the process-wide state back so tests do not leak into each other.
+class GameRandomStateTest : public ::testing::Test {
+protected:
+    void SetUp() override { saved_ = dodo::simulation::CaptureGameRandomState(); }
+    void TearDown() override { dodo::simulation::RestoreGameRandomState(saved_); }
+
+private:
+    std::uint32_t saved_ = 0;
+};
+
+TEST_F(GameRandomStateTest, ResetStartsAtOneAndRestoreSetsTheState)
+{
+    dodo::simulation::RestoreGameRandomState(0xDEADBEEFu);
+    EXPECT_EQ(dodo::simulation::CaptureGameRandomState(), 0xDEADBEEFu);
+    dodo::simulation::ResetGameRandomSequence();
+    EXPECT_EQ(dodo::simulation::CaptureGameRandomState(), 1u);
+}
+
+TEST_F(GameRandomStateTest, SequenceRepeatsFromACapturedState)
+{
+    dodo::simulation::ResetGameRandomSequence();
+    GmFunc::RandNat(10u);
+    const std::uint32_t captured = dodo::simulation::CaptureGameRandomState();
+    std::vector<std::uint32_t> first;
+    for (int i = 0; i < 16; ++i) {
+        first.push_back(GmFunc::RandNat(1000u));
+    }
+    dodo::simulation::RestoreGameRandomState(captured);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(GmFunc::RandNat(1000u), first[static_cast<std::size_t>(i)]) << i;
+    }
+}
+
+TEST_F(GameRandomStateTest, RandNatFollowsTheGeneratorAndStaysInRange)
+{
+    dodo::simulation::ResetGameRandomSequence();
+    // From state 1: 1 * 1664525 + 1013904223 = 1015568748.
+    EXPECT_EQ(GmFunc::RandNat(0x80000000u), 1015568748u >> 1);
+    EXPECT_EQ(dodo::simulation::CaptureGameRandomState(), 1015568748u);
+    EXPECT_EQ(GmFunc::RandNat(0u), 0u);
+    for (int i = 0; i < 1000; ++i) {
+        EXPECT_LT(GmFunc::RandNat(7u), 7u);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,285 @@
+#include "engine/core/Types.h"
+#include "engine/core/binary32/Binary32.h"
+#include "engine/core/funckeys/CFuncKeysReal.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfenv>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+CFuncKeysReal MakeCurve(const std::vector<CFuncKeysReal::Key>& keys,
+                        CFuncKeysReal::ERealInterp mode = CFuncKeysReal::Linear)
+{
+    CFuncKeysReal curve;
+    curve.SetKeys(keys, mode);
+    return curve;
+}
+
+u32 Bits(float value)
+{
+    return std::bit_cast<u32>(value);
+}
+
+float Below(float value)
+{
+    return std::nextafter(value, -std::numeric_limits<float>::infinity());
+}
+
+float Above(float value)
+{
+    return std::nextafter(value, std::numeric_limits<float>::infinity());
+}
+
+// The tolerant ends of a key, as the lookup must compute them.
+float LowerOf(float key)
+{
+    return Binary32::FromDouble(static_cast<double>(key) - static_cast<double>(1.0e-5f));
+}
+
+float UpperOf(float key)
+{
+    return Binary32::FromDouble(static_cast<double>(key) + static_cast<double>(1.0e-5f));
+}
+
+TEST(CFuncKeys, KeyBoundsAreTheKeyWidenedInDoubleAndNarrowed)
+{
+    for (const float key : {0.0f, 1.0f, -3.5f, 100.0f, 1.0e-7f}) {
+        EXPECT_EQ(Bits(CFuncKeys::LowerKeyBound(key)), Bits(LowerOf(key))) << key;
+        EXPECT_EQ(Bits(CFuncKeys::UpperKeyBound(key)), Bits(UpperOf(key))) << key;
+    }
+}
+
+TEST(CFuncKeys, EmptyCurveHasNoIndexAndEvaluatesToZero)
+{
+    CFuncKeysReal curve;
+    u32 key = 5;
+    u32 next = 5;
+    curve.GetBoundingIndices(1.0f, key, next);
+    EXPECT_EQ(key, InvalidEngineIndex);
+    EXPECT_EQ(next, InvalidEngineIndex);
+
+    EXPECT_EQ(Bits(curve.GetValue(1.0f)), Bits(0.0f));
+    float out = 30.0f;
+    u32 index = 0;
+    EXPECT_EQ(curve.GetValue(1.0f, out, index), 30.0f);  // nothing placed: out kept
+    EXPECT_EQ(out, 30.0f);
+    EXPECT_EQ(index, InvalidEngineIndex);
+
+    float blend = 0.5f;
+    out = 7.0f;
+    curve.GetRealAt(1.0f, out, key, next, blend, CFuncKeysReal::Linear, true);
+    EXPECT_EQ(Bits(out), Bits(0.0f));
+}
+
+struct BoundCase {
+    const char* name;
+    float x;
+    u32 key;
+    u32 next;
+};
+
+TEST(CFuncKeys, LookupAtTheToleranceEndsOfFirstAndLastKeys)
+{
+    const CFuncKeysReal curve = MakeCurve({{1.0f, 10.0f}, {2.0f, 20.0f}, {3.0f, 30.0f}});
+    const float lower = LowerOf(1.0f);
+    const float upper = UpperOf(3.0f);
+    const BoundCase cases[] = {
+        {"just outside the first key", Below(lower), 0, 0},
+        {"on the first key's lower end", lower, 0, 1},
+        {"exactly on the first key", 1.0f, 0, 1},
+        {"inside the second span", 2.5f, 1, 2},
+        {"on the last key's upper end", upper, 1, 2},
+        {"just outside the last key", Above(upper), 2, 2},
+        {"far below", -1.0e6f, 0, 0},
+        {"far above", 1.0e6f, 2, 2},
+    };
+    for (const BoundCase& c : cases) {
+        u32 key = 0;
+        u32 next = 0;
+        curve.GetBoundingIndices(c.x, key, next);
+        EXPECT_EQ(key, c.key) << c.name;
+        EXPECT_EQ(next, c.next) << c.name;
+    }
+
+    // Clamped lookups give the end values exactly; just inside, the blend is
+    // extrapolated a hair beyond the key.
+    EXPECT_EQ(Bits(curve.GetValue(Below(lower))), Bits(10.0f));
+    EXPECT_EQ(Bits(curve.GetValue(Above(upper))), Bits(30.0f));
+    const float blend = (lower - 1.0f) / 1.0f;
+    const float inside = (1.0f - blend) * 10.0f + blend * 20.0f;
+    EXPECT_EQ(Bits(curve.GetValue(lower)), Bits(inside));
+    EXPECT_LT(inside, 10.0f);
+}
+
+TEST(CFuncKeys, BoundaryBetweenSpansGoesToTheFirstSpanThatHoldsIt)
+{
+    // A value within the tolerance of a middle key lies in both spans; the
+    // forward scan from key 0 stops at the earlier one.
+    const CFuncKeysReal curve = MakeCurve({{0.0f, 0.0f}, {1.0f, 1.0f}, {2.0f, 2.0f}});
+    u32 key = 0;
+    u32 next = 0;
+    curve.GetBoundingIndices(Above(1.0f), key, next);
+    EXPECT_EQ(key, 0u);
+    EXPECT_EQ(next, 1u);
+    key = 1;
+    curve.GetBoundingIndices(Above(1.0f), key, next);
+    EXPECT_EQ(key, 1u);
+    EXPECT_EQ(next, 2u);
+}
+
+TEST(CFuncKeys, SpanShorterThanTheToleranceBlendsNothing)
+{
+    const float second = 1.0f + 0x1p-18f;  // about 3.8e-6 after the first key
+    const CFuncKeysReal curve = MakeCurve({{1.0f, 10.0f}, {second, 20.0f}});
+    u32 key = 0;
+    u32 next = 0;
+    float blend = -1.0f;
+    ASSERT_TRUE(curve.ComputeBlendCoef(1.0f + 0x1p-19f, key, next, blend));
+    EXPECT_EQ(key, 0u);
+    EXPECT_EQ(next, 1u);
+    EXPECT_EQ(Bits(blend), Bits(0.0f));
+    EXPECT_EQ(Bits(curve.GetValue(1.0f + 0x1p-19f)), Bits(10.0f));
+
+    // A span of exactly the tolerance does blend.
+    const CFuncKeysReal wide = MakeCurve({{0.0f, 0.0f}, {1.0e-5f, 1.0f}});
+    ASSERT_TRUE(wide.ComputeBlendCoef(0.5e-5f, key, next, blend));
+    EXPECT_EQ(Bits(blend), Bits(0.5e-5f / 1.0e-5f));
+}
+
+TEST(CFuncKeys, ScanStartsAtTheGivenIndexAndWrapsAround)
+{
+    const CFuncKeysReal ordered = MakeCurve({{0.0f, 0.0f}, {1.0f, 1.0f}, {2.0f, 2.0f}, {3.0f, 3.0f}});
+    u32 key = 2;
+    u32 next = 0;
+    ordered.GetBoundingIndices(0.5f, key, next);
+    EXPECT_EQ(key, 0u);
+    EXPECT_EQ(next, 1u);
+    key = InvalidEngineIndex;  // an index past the keys starts at key 0
+    ordered.GetBoundingIndices(2.5f, key, next);
+    EXPECT_EQ(key, 2u);
+    EXPECT_EQ(next, 3u);
+
+    // With the curve ending where it starts, the span from the last key back
+    // to the first is found when the scan reaches it first.
+    const CFuncKeysReal loop = MakeCurve({{1.0f, 10.0f}, {5.0f, 50.0f}, {1.0f, 30.0f}});
+    key = 1;
+    loop.GetBoundingIndices(1.0f, key, next);
+    EXPECT_EQ(key, 2u);
+    EXPECT_EQ(next, 0u);
+    key = 1;
+    EXPECT_EQ(Bits(loop.GetValue(1.0f, &key)), Bits(30.0f));  // zero span: value of key 2
+    EXPECT_EQ(key, 2u);
+    EXPECT_EQ(Bits(loop.GetValue(1.0f)), Bits(10.0f));  // from key 0: span 0-1
+}
+
+TEST(CFuncKeys, NanMatchesNoSpanAndEndsOnTheSecondKey)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const CFuncKeysReal linear = MakeCurve({{0.0f, 1.0f}, {1.0f, 2.0f}, {2.0f, 3.0f}});
+    u32 key = 0;
+    u32 next = 0;
+    linear.GetBoundingIndices(nan, key, next);
+    EXPECT_EQ(key, 1u);
+    EXPECT_EQ(next, 2u);
+    EXPECT_TRUE(std::isnan(linear.GetValue(nan)));
+
+    const CFuncKeysReal constant = MakeCurve({{0.0f, 1.0f}, {1.0f, 2.0f}}, CFuncKeysReal::Constant);
+    key = 0;
+    constant.GetBoundingIndices(nan, key, next);
+    EXPECT_EQ(key, 1u);
+    EXPECT_EQ(next, 0u);
+    EXPECT_EQ(Bits(constant.GetValue(nan)), Bits(2.0f));
+}
+
+TEST(CFuncKeysReal, LinearAndConstantModes)
+{
+    CFuncKeysReal curve = MakeCurve({{0.0f, 1.0f}, {4.0f, 3.0f}});
+    const float x = 1.3f;
+    const float blend = (x - 0.0f) / 4.0f;
+    const float linear = (1.0f - blend) * 1.0f + blend * 3.0f;
+    EXPECT_EQ(Bits(curve.GetValue(x)), Bits(linear));
+
+    curve.SetInterpolation(CFuncKeysReal::Constant);
+    EXPECT_EQ(curve.Interpolation(), CFuncKeysReal::Constant);
+    EXPECT_EQ(Bits(curve.GetValue(x)), Bits(1.0f));
+
+    // GetRealAt takes its mode from the caller, not the curve.
+    float out = 0.0f;
+    u32 key = 0;
+    u32 next = 1;
+    float outBlend = 0.0f;
+    curve.GetRealAt(x, out, key, next, outBlend, CFuncKeysReal::Linear, true);
+    EXPECT_EQ(Bits(out), Bits(linear));
+    EXPECT_EQ(Bits(outBlend), Bits(blend));
+    EXPECT_EQ(key, 0u);
+    EXPECT_EQ(next, 1u);
+
+    // A single key is every x's value, in either mode.
+    CFuncKeysReal single = MakeCurve({{2.0f, 7.0f}});
+    EXPECT_EQ(Bits(single.GetValue(-100.0f)), Bits(7.0f));
+    single.SetInterpolation(CFuncKeysReal::Constant);
+    EXPECT_EQ(Bits(single.GetValue(100.0f)), Bits(7.0f));
+}
+
+TEST(CFuncKeysReal, OutFormWritesTheValueAndTheKeyFound)
+{
+    const CFuncKeysReal curve = MakeCurve({{0.0f, 0.0f}, {1.0f, 10.0f}, {2.0f, 20.0f}});
+    float out = 30.0f;
+    u32 key = 0;
+    EXPECT_EQ(curve.GetValue(1.5f, out, key), 15.0f);
+    EXPECT_EQ(out, 15.0f);
+    EXPECT_EQ(key, 1u);
+}
+
+TEST(CFuncKeysReal, StorageRevisionFollowsKeyChangesOnly)
+{
+    CFuncKeysReal curve;
+    const u64 initial = curve.StorageRevision();
+    const std::vector<CFuncKeysReal::Key> keys = {{0.0f, 1.0f}, {1.0f, 2.0f}};
+    curve.SetKeys(keys, CFuncKeysReal::Linear);
+    EXPECT_EQ(curve.StorageRevision(), initial + 1);
+    ASSERT_EQ(curve.KeyCount(), 2u);
+    EXPECT_EQ(curve.XAt(1), 1.0f);
+    EXPECT_EQ(curve.ValueAt(1), 2.0f);
+
+    curve.SetInterpolation(CFuncKeysReal::Constant);
+    EXPECT_EQ(curve.StorageRevision(), initial + 1);
+
+    curve.SetKeys(keys, CFuncKeysReal::Constant);  // same keys: still a replacement
+    EXPECT_EQ(curve.StorageRevision(), initial + 2);
+
+    CFuncKeys& base = curve;
+    base.Reset();  // virtual: the values go too
+    EXPECT_EQ(curve.StorageRevision(), initial + 3);
+    EXPECT_EQ(curve.KeyCount(), 0u);
+    EXPECT_EQ(Bits(curve.GetValue(0.5f)), Bits(0.0f));
+    EXPECT_EQ(curve.Interpolation(), CFuncKeysReal::Constant);
+}
+
+TEST(CFuncKeys, OnlyTheBoundsComputedRaiseInexact)
+{
+    // Bounds of 0 are exact; those of 1 are not. The lookup computes bounds
+    // at run time, so the flag it leaves tells which ones it computed.
+    const CFuncKeysReal exact = MakeCurve({{0.0f, 0.0f}, {0.0f, 1.0f}});
+    std::feclearexcept(FE_ALL_EXCEPT);
+    EXPECT_EQ(Bits(exact.GetValue(0.0f)), Bits(0.0f));
+    EXPECT_FALSE(std::fetestexcept(FE_INEXACT));
+
+    const CFuncKeysReal single = MakeCurve({{1.0f, 4.0f}});
+    std::feclearexcept(FE_ALL_EXCEPT);
+    EXPECT_EQ(Bits(single.GetValue(1.0f)), Bits(4.0f));
+    EXPECT_FALSE(std::fetestexcept(FE_INEXACT));  // one key: no bound computed
+
+    const CFuncKeysReal inexact = MakeCurve({{0.0f, 0.0f}, {1.0f, 2.0f}});
+    std::feclearexcept(FE_ALL_EXCEPT);
+    EXPECT_EQ(Bits(inexact.GetValue(0.5f)), Bits(1.0f));
+    EXPECT_TRUE(std::fetestexcept(FE_INEXACT));
+    std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "engine/core/Types.h"
+#include "format/archive/CryptedStreamMix.h"
+#include "format/pack/PackCipher.h"
+
+#include <array>
+#include <vector>
+
+namespace gbxtest {
+
+// The writing side of the decrypting buffer: bytes are masked with the same
+// mixing state, chained and enciphered. Mix() must be called at the same
+// byte positions as the reader's MixNat32.
+class CryptedStreamWriter {
+public:
+    CryptedStreamWriter(const std::array<u8, 16>& key, const std::array<u8, 8>& iv);
+
+    CryptedStreamWriter& Write(const void* data, std::size_t size);
+    CryptedStreamWriter& Write(const std::vector<u8>& data) { return Write(data.data(), data.size()); }
+    CryptedStreamWriter& Mix(u32 value);
+
+    // The IV, then every block; a last partial block is padded with zeros.
+    std::vector<u8> Finish();
+
+private:
+    PackCipher cipher_;
+    CryptedStreamMix mix_;
+    std::vector<u8> out_;
+    std::array<u8, 8> block_{};
+    u32 blockFill_ = 0;
+};
+
+}  // namespace gbxtest

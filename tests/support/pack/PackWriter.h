@@ -1,0 +1,71 @@
+#pragma once
+
+#include "engine/core/Types.h"
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace testpack {
+
+using PackKey = std::array<u8, 16>;
+
+// A key whose bytes are seed, seed + 1, ...: distinct seeds give distinct keys.
+PackKey MakePackKey(u8 seed);
+
+struct PackFileOptions {
+    bool compressed = false;
+    bool encrypted = true;
+    u32 classId = 0;
+    // Marks the entry as kept as an archive node (such entries are not encrypted).
+    bool archiveNode = false;
+};
+
+// Where Build put the parts of the pack, for tests that damage them.
+struct PackWriterLayout {
+    std::size_t headOffset = 0;   // first byte of the encrypted head
+    std::size_t headSize = 0;
+    std::size_t dataStart = 0;
+    std::vector<std::size_t> entryOffsets;  // absolute, in AddFile order
+    std::vector<std::size_t> entryStoredSizes;
+};
+
+// Writes synthetic installed packs. Full names use "\" between folders;
+// folders are created in the order they first appear.
+class PackWriter {
+public:
+    void AddFile(std::string fullName, std::vector<u8> bytes, PackFileOptions options = {});
+
+    // An entry whose bytes are stored exactly as given, with the table fields
+    // as given (for fixtures that encode or damage entries themselves).
+    void AddStoredEntry(std::string fullName, std::vector<u8> storedBytes, u32 size, u32 compressedSize, u32 classId,
+                        u64 flags);
+
+    std::vector<u8> Build(const PackKey& key) const;
+    const PackWriterLayout& LastLayout() const { return layout_; }
+
+private:
+    struct File {
+        std::string fullName;
+        std::vector<u8> stored;
+        u32 size = 0;
+        u32 compressedSize = 0;
+        u32 classId = 0;
+        u64 flags = 0;
+    };
+    std::vector<File> files_;
+    mutable PackWriterLayout layout_;
+};
+
+// The stored form of a payload under the pack cipher: the IV, then the
+// payload padded with zeros to whole blocks, encrypted.
+std::vector<u8> EncryptPackPayload(const PackKey& key, const std::array<u8, 8>& iv, const std::vector<u8>& payload);
+
+// The plain prefix, MAC, IV and encrypted head for a head given byte by byte
+// (its length must be a multiple of 8); the data area is left to the caller.
+std::vector<u8> SealPackHead(const PackKey& key, const std::vector<u8>& plainHead);
+
+std::vector<u8> ZlibCompress(const std::vector<u8>& bytes);
+
+}  // namespace testpack
