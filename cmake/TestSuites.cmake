@@ -8,10 +8,7 @@ function(quenwick_test_sources suite)
   if(NOT suite IN_LIST known)
     set_property(GLOBAL APPEND PROPERTY QUENWICK_TEST_SUITES "${suite}")
   endif()
-  foreach(source IN LISTS ARGN)
-    get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
-    set_property(GLOBAL APPEND PROPERTY "QUENWICK_TEST_SUITE_${suite}" "${path}")
-  endforeach()
+  quenwick_append_sources("QUENWICK_TEST_SUITE_${suite}" ${ARGN})
 endfunction()
 
 # Links an extra library into a suite (for suites that test the application).

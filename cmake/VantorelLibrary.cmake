@@ -10,18 +10,12 @@ set_property(GLOBAL PROPERTY VANTOREL_CUDA_SOURCES "")
 
 # Adds library sources, relative to the calling folder.
 function(vantorel_sources)
-  foreach(source IN LISTS ARGN)
-    get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
-    set_property(GLOBAL APPEND PROPERTY VANTOREL_SOURCES "${path}")
-  endforeach()
+  quenwick_append_sources(VANTOREL_SOURCES ${ARGN})
 endfunction()
 
 # Adds sources that exist only in the GPU-enabled variant.
 function(vantorel_cuda_sources)
-  foreach(source IN LISTS ARGN)
-    get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
-    set_property(GLOBAL APPEND PROPERTY VANTOREL_CUDA_SOURCES "${path}")
-  endforeach()
+  quenwick_append_sources(VANTOREL_CUDA_SOURCES ${ARGN})
 endfunction()
 
 set(VANTOREL_HAS_CUDA OFF)

@@ -9,13 +9,10 @@
 class CSystemFid;
 
 // The node archive: node references index its node table (entries may be
-// null). Node bodies are transferred by the node transfer that the render
-// data registers (see SetNodeTransfer); until one is registered every node
-// transfer fails the archive instead of silently reading nothing.
+// null). The only node bodies it carries are vertex streams.
 class CSystemArchiveNod : public CClassicArchive {
 public:
     using NodeTable = std::vector<CMwNodRef<CMwNod>>;
-    using NodeTransfer = void (*)(CSystemArchiveNod& archive, CMwNod*& node, NodeTable& nodeTable);
 
     // The load mode of a fid's node load.
     static constexpr u32 LoadModeNode = 7;
@@ -23,10 +20,6 @@ public:
     CSystemArchiveNod() = default;
     CSystemArchiveNod(CClassicBuffer* buffer, bool storing) : CClassicArchive(buffer, storing) {}
     CSystemArchiveNod(CSystemFid* fid, u32 loadMode) : fid_(fid), loadMode_(loadMode) {}
-
-    // Process-wide; null removes it.
-    static void SetNodeTransfer(NodeTransfer transfer);
-    static NodeTransfer GetNodeTransfer();
 
     void TransferNode(CMwNod*& node) override;
 

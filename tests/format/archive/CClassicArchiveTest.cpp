@@ -112,41 +112,6 @@ TEST(CClassicArchive, PlainNodeTransferDoesNothing)
     EXPECT_TRUE(archive.IsOk());
 }
 
-// A stand-in for the transfer that the render data registers.
-void WriteIndexTransfer(CSystemArchiveNod& archive, CMwNod*& node, CSystemArchiveNod::NodeTable& table)
-{
-    u32 index = static_cast<u32>(table.size());
-    table.emplace_back(node);
-    archive.TransferNat32Array(&index, 1, false);
-}
-
-TEST(CSystemArchiveNod, NodeTransferGoesThroughTheRegisteredFunction)
-{
-    CClassicBufferMemory buffer;
-    {
-        CSystemArchiveNod archive(&buffer, true);
-        CMwNod* node = nullptr;
-        ASSERT_EQ(CSystemArchiveNod::GetNodeTransfer(), nullptr);
-        archive.TransferNode(node);
-        EXPECT_FALSE(archive.IsOk());
-    }
-
-    CSystemArchiveNod::SetNodeTransfer(&WriteIndexTransfer);
-    {
-        CSystemArchiveNod archive(&buffer, true);
-        CMwNodRef<CMwNod> held = MakeMwNod<CMwNod>();
-        CMwNod* node = held.Get();
-        archive.TransferNode(node);
-        archive.TransferNode(node);
-        EXPECT_TRUE(archive.IsOk());
-        ASSERT_EQ(archive.Nodes().size(), 2u);
-        EXPECT_EQ(archive.Nodes()[0].Get(), held.Get());
-        EXPECT_EQ(held->RefCount(), 3u);
-        EXPECT_EQ(buffer.Bytes(), (std::vector<u8>{0, 0, 0, 0, 1, 0, 0, 0}));
-    }
-    CSystemArchiveNod::SetNodeTransfer(nullptr);
-}
-
 TEST(CSystemFid, LoadNodeNeverYieldsANode)
 {
     CSystemFid fid;

@@ -1,0 +1,3 @@
+#include "engine/rendering/CPlugIndexBuffer.h"
+
+CPlugIndexBuffer::~CPlugIndexBuffer() = default;
