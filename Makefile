@@ -6,7 +6,7 @@ GENERATOR := -G Ninja
 RELEASE_DIR := build/release
 SANITIZE_DIR := build/sanitize
 
-.PHONY: all deps configure build run test test-release test-sanitize test-fuzz bench clean
+.PHONY: all deps configure build run test test-release test-sanitize bench clean
 
 all: build
 
@@ -24,16 +24,18 @@ run: build
 	@echo "Built the vantorel library (both variants), tests and benchmarks."
 	@echo "No program runs yet: see README.md."
 
-test: test-release test-sanitize test-fuzz
+test: test-release test-sanitize
 
 test-release: build
 	ctest --test-dir $(RELEASE_DIR) --output-on-failure -j $(JOBS)
 
+# One clang build serves the sanitizers and the fuzzers, so the library is
+# compiled once for both; each fuzzer runs a short fixed time.
 test-sanitize: deps
-	cmake -S . -B $(SANITIZE_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug \
-	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DQUENWICK_SANITIZE=ON \
+	cmake -S . -B $(SANITIZE_DIR) $(GENERATOR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DQUENWICK_SANITIZE=ON -DQUENWICK_BUILD_FUZZERS=ON \
 	  -DQUENWICK_BUILD_BENCHMARKS=OFF -DQUENWICK_WITH_CUDA=OFF
-	cmake --build $(SANITIZE_DIR) -j $(JOBS) --target quenwick_tests
+	cmake --build $(SANITIZE_DIR) -j $(JOBS) --target quenwick_tests quenwick_fuzzers
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
@@ -43,12 +45,3 @@ bench: build
 clean:
 	rm -rf build
 
-FUZZ_DIR := build/fuzz
-
-# Each fuzzer runs a short fixed time; clang's libFuzzer ships with Debian's clang.
-test-fuzz: deps
-	CXX=clang++ cmake -S . -B $(FUZZ_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug \
-	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DQUENWICK_BUILD_FUZZERS=ON -DQUENWICK_BUILD_TESTS=OFF \
-	  -DQUENWICK_WITH_CUDA=OFF
-	cmake --build $(FUZZ_DIR) -j $(JOBS) --target quenwick_fuzzers
-	ctest --test-dir $(FUZZ_DIR) --output-on-failure -j $(JOBS) -R '^fuzz\.'

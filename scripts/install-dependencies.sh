@@ -4,6 +4,8 @@ set -eu
 
 packages="
   build-essential
+  clang
+  libclang-rt-14-dev
   cmake
   ninja-build
   ccache

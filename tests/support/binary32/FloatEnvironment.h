@@ -36,14 +36,20 @@ int FlagsRaisedBy(Fn&& fn) {
     return std::fetestexcept(kWatchedFlags);
 }
 
+#if defined(__clang__)
+#define BINARY32_TEST_OPAQUE __attribute__((noinline, optnone))
+#else
+#define BINARY32_TEST_OPAQUE __attribute__((noinline, noipa))
+#endif
+
 #if defined(__SSE2__)
-// The processor's own narrowing and square root, used as an oracle. noipa
-// keeps the optimiser from moving them across the flag calls.
-__attribute__((noinline, noipa)) inline float HardwareNarrow(double value) {
+// The processor's own narrowing and square root, used as an oracle. Opaque
+// to the optimiser, so it cannot move them across the flag calls.
+BINARY32_TEST_OPAQUE inline float HardwareNarrow(double value) {
     return _mm_cvtss_f32(_mm_cvtsd_ss(_mm_setzero_ps(), _mm_set_sd(value)));
 }
 
-__attribute__((noinline, noipa)) inline float HardwareSqrt(float value) {
+BINARY32_TEST_OPAQUE inline float HardwareSqrt(float value) {
     return _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(value)));
 }
 #endif

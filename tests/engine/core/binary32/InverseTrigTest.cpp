@@ -201,9 +201,9 @@ TEST(CIfmod, ExactRemainderWithTheSignOfX)
         EXPECT_EQ(Bits(result), c.expected) << std::hex << c.x << " mod " << c.y;
         EXPECT_EQ(flags, 0) << std::hex << c.x << " mod " << c.y;
     }
-    for (const auto& [x, y] : {std::pair{INFINITY, 1.0f}, std::pair{1.0f, 0.0f}, std::pair{-INFINITY, -0.0f}}) {
+    for (const auto& operands : {std::pair{INFINITY, 1.0f}, std::pair{1.0f, 0.0f}, std::pair{-INFINITY, -0.0f}}) {
         float result = 0.0f;
-        const int flags = binary32_test::FlagsRaisedBy([&] { result = CIfmod(x, y); });
+        const int flags = binary32_test::FlagsRaisedBy([&] { result = CIfmod(operands.first, operands.second); });
         EXPECT_TRUE(std::isnan(result));
         EXPECT_EQ(flags, FE_INVALID);
     }

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "engine/game/vehicle/ReplayVehicleSourceDefinition.h"
+#include "engine/game/vehicle/ReplayVehicleTuningDefinition.h"
+
+// What a vehicle pack defines of the car apart from its solid.
+struct DefaultVehiclePackData {
+    ReplayVehicleTuningDefinition tuning;
+    ReplayVehicleSourceDefinition vehicle;
+};

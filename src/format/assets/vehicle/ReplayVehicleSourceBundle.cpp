@@ -1,0 +1,12 @@
+#include "format/assets/vehicle/ReplayVehicleSourceBundle.h"
+
+bool ReplayVehicleSourceBundle::HasRequiredAssets() const
+{
+    if (!solid.IsComplete() || !vehicle.HasCompleteWheelContactSettings() || !vehicle.materials.has_value()) {
+        return false;
+    }
+    const auto& texture = vehicle.materials->fakeContactTexture;
+    return texture.has_value() && texture->width == VehicleFakeContactTextureSide &&
+           texture->height == VehicleFakeContactTextureSide &&
+           texture->rgbPixels.size() == VehicleFakeContactTexturePixelBytes;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "engine/core/Types.h"
+
+#include <vector>
+
+// An opened tuning-set file: an owned copy of its bytes and the byte range of
+// the active car tuning's chunk list. Every read is bounded by the whole file.
+struct TuningArchive {
+    static constexpr u32 ClassId = 0x0A030000u;
+    static constexpr u32 CarTuningClassId = 0x0A029000u;
+    static constexpr u32 CurveClassId = 0x0501A000u;
+    static constexpr u32 EndMarker = 0xFACADE01u;
+    static constexpr u32 MaxTuningCount = 256;
+    static constexpr u32 MaxArrayCount = 4096;
+
+    std::vector<u8> bytes;
+    u64 bodyStart = 0;
+    u64 activeBegin = 0;
+    u64 activeEnd = 0;
+    u32 activeIndex = 0;
+    u32 tuningCount = 0;
+
+    // The first byte position of the active range whose four bytes equal the
+    // id. It does not follow chunk boundaries: the first match wins.
+    bool FindChunk(u32 chunkId, u64& position) const;
+};
+
+enum class TuningArchiveOpenStatus : u8 {
+    Opened,
+    EmptyInput,
+    NotTuningSet,
+    BadBodyHeader,
+    NoEndMarker,
+    ActiveIndexOutOfRange,
+    TuningCountMismatch,
+    AllocationFailure,
+};
+
+TuningArchiveOpenStatus OpenTuningArchive(TuningArchive& archive, const std::vector<u8>& bytes);
+
+// A read position over an opened archive. A failed operation leaves the
+// cursor unusable; callers stop at the first failure.
+class TuningArchiveCursor {
+public:
+    TuningArchiveCursor(const TuningArchive& archive, u64 position) : archive_(&archive), position_(position) {}
+
+    u64 Position() const { return position_; }
+    // Bytes left before the end of the file.
+    u64 Remaining() const;
+
+    bool ReadNat(u32& value);
+    bool ReadReal(float& value);
+    bool SkipNat();
+    bool SkipNatArray(u32 bound);
+    bool ReadRealArray(std::vector<float>& values, u32 bound);
+    // A curve node reference: none (0xFFFFFFFF) or an inline curve node.
+    bool SkipEmbeddedNode();
+
+private:
+    const TuningArchive* archive_;
+    u64 position_;
+};

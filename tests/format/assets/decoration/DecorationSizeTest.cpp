@@ -1,0 +1,170 @@
+#include "engine/game/replay_map/CGameCtnReplayMapInput.h"
+#include "format/assets/decoration/DecorationSize.h"
+#include "format/pack/CPlugFilePack.h"
+#include "format/pack/InstalledPackKeyCatalog.h"
+#include "support/gbx/GbxWriter.h"
+#include "support/pack/KeyCatalogWriter.h"
+#include "support/pack/PackWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::vector<u8> IdentityUserData(const char* mood, const char* collection, const char* author)
+{
+    gbxtest::ChunkWriter ids;
+    ids.Id(mood).Id(collection).Id(author);
+    gbxtest::ChunkWriter user;
+    user.U32(1).U32(0x0301A003).U32(ids.Size()).Bytes(ids.Data());
+    return user.Data();
+}
+
+std::vector<u8> DecorationFile(const char* mood)
+{
+    gbxtest::GbxWriter writer;
+    writer.SetClassId(0x03038000).SetUserData(IdentityUserData(mood, "Coll", "Auth"));
+    writer.AddExternalReference(1, "Deco.TMDecorationSize.Gbx", 0, 1);
+    writer.Body().End();
+    return writer.Build();
+}
+
+std::vector<u8> SizeFile(u32 zoneHeight, u32 y, std::size_t trailing = 0)
+{
+    gbxtest::GbxWriter writer;
+    writer.SetClassId(0x0303B000);
+    writer.AddExternalReference(1, "Base.Scene.Gbx", 0, 1);
+    gbxtest::ChunkWriter& body = writer.Body();
+    body.U32(0x0303B000);
+    for (int i = 0; i < 5; ++i) {
+        body.U32(0);
+    }
+    body.U32(0x0303B001).U32(zoneHeight).U32(32).U32(y).U32(48).U32(1).End();
+    for (std::size_t i = 0; i < trailing; ++i) {
+        body.U8(0);
+    }
+    return writer.Build();
+}
+
+std::vector<u8> PlainGbx(u32 classId)
+{
+    gbxtest::GbxWriter writer;
+    writer.SetClassId(classId);
+    writer.Body().End();
+    return writer.Build();
+}
+
+class DecorationSizeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testpack::KeyCatalogWriter writer;
+        writer.AddPack("Deco", testpack::MakePackKey(5));
+        const std::vector<u8> bytes = writer.Build();
+        ASSERT_TRUE(catalog_.LoadFromMemory(bytes.data(), bytes.size()));
+        ASSERT_TRUE(CGameCtnReplayMapInput::Create({32, 40, 48}, {}, CGameCtnReplayMapIdentifier("Mood"),
+                                                   CGameCtnReplayMapIdentifier("Coll"),
+                                                   CGameCtnReplayMapIdentifier("Auth"), {}, &map_));
+    }
+
+    void AddDecoration(const std::string& folder, std::vector<u8> sizeFile, const char* mood = "Mood")
+    {
+        Add(folder + "\\Deco.Gbx", DecorationFile(mood), 0x03038000);
+        if (!sizeFile.empty()) {
+            Add(folder + "\\Deco.TMDecorationSize.Gbx", std::move(sizeFile), 0x0303B000);
+        }
+        Add(folder + "\\Base.Scene.Gbx", PlainGbx(0x0A003000), 0x0A003000);
+    }
+
+    void Add(std::string name, std::vector<u8> bytes, u32 classId)
+    {
+        testpack::PackFileOptions options;
+        options.classId = classId;
+        writer_.AddFile(std::move(name), std::move(bytes), options);
+    }
+
+    std::optional<CatalogDecorationSizeDefinition> Resolve(const CGameCtnReplayMapInput& map)
+    {
+        bytes_ = writer_.Build(testpack::MakePackKey(5));
+        EXPECT_TRUE(pack_.OpenFromMemory(bytes_.data(), bytes_.size(), catalog_, "Deco"));
+        return ResolveDecorationSize(pack_, map);
+    }
+
+    InstalledPackKeyCatalog catalog_;
+    testpack::PackWriter writer_;
+    std::vector<u8> bytes_;
+    CPlugFilePack pack_;
+    CGameCtnReplayMapInput map_;
+};
+
+TEST_F(DecorationSizeTest, ResolvesTheOneMatchingDecoration)
+{
+    AddDecoration("Deco\\Other", SizeFile(1, 40), "OtherMood");
+    AddDecoration("Deco\\Mine", SizeFile(39, 40));
+    const auto size = Resolve(map_);
+    ASSERT_TRUE(size.has_value());
+    EXPECT_EQ(size->defaultZoneHeight, 39u);
+    EXPECT_EQ(size->mapSize.x, 32u);
+    EXPECT_EQ(size->mapSize.y, 40u);
+    EXPECT_EQ(size->mapSize.z, 48u);
+    EXPECT_FALSE(size->decorationSizeEmbedded);
+    EXPECT_EQ(size->selectedDecorationPath, "Deco\\Mine\\Deco.Gbx");
+    EXPECT_EQ(size->selectedDecorationSizePath, "Deco\\Mine\\Deco.TMDecorationSize.Gbx");
+    EXPECT_EQ(size->selectedBaseScenePath, "Deco\\Mine\\Base.Scene.Gbx");
+}
+
+TEST_F(DecorationSizeTest, TwoEqualMatchesGiveNone)
+{
+    AddDecoration("Deco\\A", SizeFile(1, 40));
+    AddDecoration("Deco\\B", SizeFile(1, 40));
+    EXPECT_FALSE(Resolve(map_).has_value());
+}
+
+TEST_F(DecorationSizeTest, AnUnloadableTwinIsSkipped)
+{
+    AddDecoration("Deco\\A", {});
+    AddDecoration("Deco\\B", SizeFile(1, 40));
+    const auto size = Resolve(map_);
+    ASSERT_TRUE(size.has_value());
+    EXPECT_EQ(size->selectedDecorationPath, "Deco\\B\\Deco.Gbx");
+}
+
+TEST_F(DecorationSizeTest, RefusesBadSizesAndEmptyMaps)
+{
+    AddDecoration("Deco\\A", SizeFile(40, 40));  // zone height must be below y
+    AddDecoration("Deco\\B", SizeFile(1, 40, 1));  // a byte after the end marker
+    EXPECT_FALSE(Resolve(map_).has_value());
+
+    CGameCtnReplayMapInput flat;
+    ASSERT_TRUE(CGameCtnReplayMapInput::Create({32, 40, 0}, {}, CGameCtnReplayMapIdentifier("Mood"),
+                                               CGameCtnReplayMapIdentifier("Coll"),
+                                               CGameCtnReplayMapIdentifier("Auth"), {}, &flat));
+    testpack::PackWriter fresh;
+    writer_ = fresh;
+    AddDecoration("Deco\\C", SizeFile(1, 40));
+    EXPECT_FALSE(Resolve(flat).has_value());
+}
+
+TEST(DecorationIdentityTest, ReadsTheHeaderChunk)
+{
+    gbxtest::GbxWriter writer;
+    writer.SetClassId(0x03038000).SetUserData(IdentityUserData("Mood", "Coll", "Auth"));
+    writer.Body().End();
+    const std::vector<u8> file = writer.Build();
+    DecorationIdentity identity;
+    ASSERT_TRUE(ReadDecorationIdentity(file.data(), file.size(), &identity, nullptr));
+    EXPECT_EQ(identity, (DecorationIdentity{"Mood", "Coll", "Auth", 3}));
+
+    // A chunk size of 3 and sizes that fall short of the user data are refused.
+    for (const u32 size : {3u, 10u}) {
+        std::vector<u8> damaged = file;
+        damaged[25] = static_cast<u8>(size);
+        EXPECT_FALSE(ReadDecorationIdentity(damaged.data(), damaged.size(), &identity, nullptr)) << size;
+    }
+    for (std::size_t size = 0; size < 17 + 12 + 20; ++size) {
+        EXPECT_FALSE(ReadDecorationIdentity(file.data(), size, &identity, nullptr)) << size;
+    }
+}
+
+}  // namespace
