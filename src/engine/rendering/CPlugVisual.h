@@ -93,6 +93,9 @@ public:
     // vertices cannot be given.
     virtual const CFastBuffer<GxVertex>* GetVertexsAll(int wantPositions, int wantNormals, int wantColors) const;
     virtual std::vector<GxVertex> CanonicalVertices(int wantPositions, int wantNormals, int wantColors) const;
+    // Replaces the set by default coordinates of its own dimension; the
+    // second argument is ignored.
+    virtual void GenerateDefaultTexCoord(GxTexCoordSet& set, u32 dimension);
     // Copies classic arrays, indices, sets and skin; shares the first
     // requestedVertexStreamCount streams.
     virtual CMwNodRef<CPlugVisual> Duplicate_ShareGeometryAndIndexation(u32 requestedVertexStreamCount) const;
@@ -159,6 +162,43 @@ public:
     // Raises std::out_of_range for an index not below the count.
     const GxTexCoordSet& TexCoordSetAt(u32 index) const;
     GxTexCoordSet& TexCoordSetAt(u32 index);
+    // Ignored for an index not below the count; the set is moved in.
+    void SetTexCoordSetAt(u32 index, GxTexCoordSet&& set);
+    // 0 for InvalidEngineIndex or an index not below the count.
+    int RemoveTexCoordSetAt(u32 index);
+    int ReleaseTexCoordSetAt(u32 index);
+    void RemoveTexCoordSetAll();
+    void ReleaseTexCoordSetAll();
+    // InvalidEngineIndex, leaving the set alone, for an empty set or when
+    // eight sets exist; otherwise the new index.
+    u32 AddTexCoordSet(GxTexCoordSet&& set);
+    // A generated set, scaled and offset only when a scale differs from 1.
+    u32 AddTexCoordSet(float uScale, float vScale, u32 flags, float uOffset, float vOffset);
+    // -1 on failure.
+    int AddDefaultTexCoordSet();
+    // Set `index` from the streams when the visual has any, else from the
+    // list; 1 when it exists.
+    int VStreamOrClassic_GetTexCoordSet(GxTexCoordSet& out, u32 index, CPlugVertexStream** outStream = nullptr) const;
+    // The two-dimensional coordinates of set `index`, or null. For stream
+    // visuals valid until the next call.
+    const GxTexCoord* VStreamOrClassic_GetTexCoord2s(u32 index, CPlugVertexStream** outStream = nullptr) const;
+
+    // ---- shader requirements ----
+    u32 VertexStreamTexCoordCount() const;
+    bool VertexStreamsHave(EPlugVDcl declaration) const;
+    bool RequiresTexCoordInference() const;
+    u32 AvailableTexCoordCountForShader() const;
+    int EnsureShaderTexCoordSetCount(const CPlugShader& shader);
+    bool HasShadowTexCoords() const;
+    bool HasLightTexCoords() const;
+    bool NeedsShadowTexCoords(const CPlugShader& shader) const;
+    bool NeedsLightTexCoords(const CPlugShader& shader) const;
+    // Tangent channels are never computed here: always 0.
+    int ComputeTangentsForRequirements(int shadow, int light);
+    int UpdateRequirementChannels(int shadow, int light);
+    // Adapts the visual to the shader; when a tangent channel the shader
+    // needs is missing, `shader` becomes `replacement`.
+    int UpdateVisualFromShaderRequirement(CPlugShader*& shader, CPlugShader* replacement);
 
     // ---- copies ----
     CMwNodRef<CPlugVisual> CloneVisual() const;

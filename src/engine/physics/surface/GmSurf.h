@@ -1,0 +1,34 @@
+#pragma once
+
+#include "engine/core/Types.h"
+#include "engine/core/math/GmBoxAligned.h"
+#include "engine/game/material/GmLocalMaterialIndex.h"
+
+// Base of the collision shapes that a surface geometry node owns.
+class GmSurf {
+public:
+    // Values are also stored in archives.
+    enum class EGmSurfType : u32 {
+        Sphere = 0,
+        Ellipsoid = 1,
+        Polygon = 5,
+        Box = 6,
+        Mesh = 7,
+    };
+
+    GmSurf() = default;
+    GmSurf(const GmSurf&) = default;
+    GmSurf& operator=(const GmSurf&) = default;
+    virtual ~GmSurf();
+
+    // 1 when the contacts of this shape go through the sphere contact buffer.
+    virtual int UsesSphereContactBuffer() const;
+    // 1 and the radius when the shape can roll; out untouched otherwise.
+    virtual int GetRollingRadius(float& radius) const;
+    // The shape's box in its own frame.
+    virtual void ComputeBoundingBox(GmBoxAligned& out) const = 0;
+
+    void GetBoundingBox(GmBoxAligned& out) const { ComputeBoundingBox(out); }
+
+    GmLocalMaterialIndex material;
+};

@@ -1,0 +1,125 @@
+#include "engine/scene/solid/CPlugSolid.h"
+
+#include "engine/rendering/tree/CPlugTree.h"
+
+#include <map>
+#include <string>
+
+CPlugSolid::CPlugSolid() = default;
+
+CPlugSolid::~CPlugSolid()
+{
+    delete collisionTree_;
+    collisionTree_ = nullptr;
+    model_.Clear();
+}
+
+void CPlugSolid::GivePlugId(CMwId& out)
+{
+    out.SetNumber(nextGeneratedPlugId_);
+    ++nextGeneratedPlugId_;
+}
+
+void CPlugSolid::SetOwnedTree(CPlugTree* tree, int refreshFlags)
+{
+    if (tree == collisionTree_) {
+        return;
+    }
+    CPlugTree* old = collisionTree_;
+    collisionTree_ = tree;
+    delete old;
+    if (collisionTree_ != nullptr) {
+        collisionTree_->Generate(0);
+        InternalConnectSubTree(collisionTree_);
+        collisionTree_->UpdateBoundingBox(refreshFlags);
+    }
+}
+
+void CPlugSolid::InternalConnectSubTree(CPlugTree* tree)
+{
+    if (tree == nullptr) {
+        return;
+    }
+    tree->SetOwningSolidRecursive(this);
+    MakeTreeIdsUnique();
+}
+
+void CPlugSolid::InternalDisconnectSubTree(CPlugTree* tree)
+{
+    if (tree == nullptr) {
+        return;
+    }
+    tree->InternalSetSolid(nullptr);
+    const u32 count = tree->GetChildCount();
+    for (u32 i = 0; i < count; ++i) {
+        InternalDisconnectSubTree(tree->GetChild(i));
+    }
+}
+
+namespace plug_solid_detail {
+
+// "_" then the suffix as a signed number, padded with spaces to two places.
+std::string SuffixedName(std::string_view base, u32 suffix)
+{
+    std::string digits = std::to_string(static_cast<s32>(suffix));
+    if (digits.size() < 2) {
+        digits.insert(0, 2 - digits.size(), ' ');
+    }
+    std::string name(base);
+    name += '_';
+    name += digits;
+    return name;
+}
+
+}  // namespace plug_solid_detail
+
+void CPlugSolid::MakeTreeIdsUnique()
+{
+    CPlugTree* root = collisionTree_;
+    if (root == nullptr) {
+        return;
+    }
+    if (root->GetRecursiveTreeCount(0, 1) <= 1) {
+        if (root->PlugId().IsInvalid()) {
+            CMwId id;
+            GivePlugId(id);
+            root->InternalSetMwId(id);
+        }
+        return;
+    }
+    std::map<CMwId, u32> used;
+    u32 cursor = root->GetAllTreeStart();
+    while (cursor != InvalidEngineIndex) {
+        CPlugTree* tree = root->GetAllTreeNext(cursor);
+        if (tree == nullptr || tree->GetIsRooted() == 0) {
+            continue;
+        }
+        CMwId id = tree->PlugId();
+        if (id.IsInvalid()) {
+            GivePlugId(id);
+            tree->InternalSetMwId(id);
+        } else if (id.HasNumberName()) {
+            u32 number = 0;
+            if (!id.TryGetNumber(number)) {
+                number = 0;
+            }
+            if (number >= nextGeneratedPlugId_ || used.count(id) != 0) {
+                GivePlugId(id);
+                tree->InternalSetMwId(id);
+            }
+        } else {
+            const auto found = used.find(id);
+            if (found != used.end()) {
+                const std::string base(id.Name());
+                u32 suffix = found->second;
+                do {
+                    ++suffix;
+                    id = CMwId::CreateFromLocalName(plug_solid_detail::SuffixedName(base, suffix));
+                } while (used.count(id) != 0);
+                found->second = suffix;
+                tree->InternalSetMwId(id);
+            }
+        }
+        used.emplace(id, 0);
+    }
+}
