@@ -2,6 +2,7 @@
 
 #include "engine/rendering/material/CPlugMaterialCustom.h"
 #include "engine/rendering/shader/CPlugShader.h"
+#include "engine/rendering/tree/CPlugTree.h"
 #include "engine/resources/system/CSystemFid.h"
 
 #include <algorithm>
@@ -269,4 +270,11 @@ void CPlugMaterial::SetMaterialCustom(CPlugMaterialCustom* custom)
         custom->SetMaterial(this);
     }
     customMaterial.MwSetNod(custom);
+}
+
+void CPlugMaterial::ModifyTreeBeforeOptim(CPlugTree* tree)
+{
+    if (tree != nullptr) {
+        tree->SetMaterial(this);
+    }
 }

@@ -13,6 +13,7 @@
 
 class CPlugMaterialCustom;
 class CPlugShader;
+class CPlugTree;
 class CSystemFid;
 
 // The engine's material node: the contact material the physics uses, the
@@ -109,6 +110,9 @@ public:
 
     // A custom material linked to another material is refused.
     void SetMaterialCustom(CPlugMaterialCustom* custom);
+
+    // Tree optimisation asks each material to claim its tree first.
+    void ModifyTreeBeforeOptim(CPlugTree* tree);
 
     // Rebuilds the device materials from the definition; a rejected
     // definition or exhausted memory leaves the material unchanged.

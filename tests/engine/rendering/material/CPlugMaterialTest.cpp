@@ -4,6 +4,8 @@
 #include "engine/rendering/bitmap/CPlugBitmapRenderWater.h"
 #include "engine/rendering/material/CPlugMaterial.h"
 #include "engine/rendering/material/CPlugMaterialCustom.h"
+#include "engine/rendering/CPlugVisualIndexedTriangles.h"
+#include "engine/rendering/tree/CPlugTree.h"
 #include "engine/rendering/shader/CPlugBitmapAddress.h"
 #include "engine/rendering/shader/CPlugShaderApply.h"
 #include "engine/rendering/shader/CPlugShaderPass.h"
@@ -326,4 +328,16 @@ TEST(CPlugMaterial, ModelledMaterialLoadsWithItsCustomMaterial)
     EXPECT_EQ(material.ShaderLoadAll(), 0);
     EXPECT_EQ(CSystemFidParameters::ActiveScopeCount(), scopes);
     EXPECT_EQ(material.DeviceMaterials()[0].ActiveShaderSource(), shaderFid.Get());
+}
+
+TEST(CPlugMaterial, ModifyTreeBeforeOptimClaimsTheTree)
+{
+    CMwNodRef<CPlugMaterial> material = MakeMwNod<CPlugMaterial>();
+    CMwNodRef<CPlugTree> tree = MakeMwNod<CPlugTree>();
+    CMwNodRef<CPlugShader> shader = MakeMwNod<CPlugShaderApply>();
+    CMwNodRef<CPlugVisualIndexedTriangles> visual = MakeMwNod<CPlugVisualIndexedTriangles>();
+    tree->SetVisual(visual.Get(), shader.Get(), nullptr, 0);  // a tree without a shader takes no material
+    material->ModifyTreeBeforeOptim(tree.Get());
+    EXPECT_EQ(tree->Material(), material.Get());
+    material->ModifyTreeBeforeOptim(nullptr);  // nothing to claim
 }
