@@ -1,4 +1,5 @@
 #include "engine/rendering/CPlugVertexStream.h"
+#include "engine/rendering/PointBounds.h"
 
 #include "engine/core/gx/GxTexCoordSet.h"
 #include "engine/core/math/GmMat3.h"
@@ -124,12 +125,7 @@ void CPlugVertexStream::SDataDecl::SetMult(u32 destinationIndex, const SDataDecl
         maximum = GmVec3{c.x + h.x, c.y + h.y, c.z + h.z};
     }
     for (const GmVec3& p : transformed) {
-        minimum.x = p.x < minimum.x ? p.x : minimum.x;
-        minimum.y = p.y < minimum.y ? p.y : minimum.y;
-        minimum.z = p.z < minimum.z ? p.z : minimum.z;
-        maximum.x = maximum.x < p.x ? p.x : maximum.x;
-        maximum.y = maximum.y < p.y ? p.y : maximum.y;
-        maximum.z = maximum.z < p.z ? p.z : maximum.z;
+        ExtendPointBounds(minimum, maximum, p);
     }
     boundingBox->SetMinMax(minimum, maximum);
 }

@@ -1,4 +1,5 @@
 #include "engine/rendering/CPlugVisual3D.h"
+#include "engine/rendering/PointBounds.h"
 
 #include "engine/core/binary32/Binary32.h"
 #include "engine/core/math/GmMat3.h"
@@ -46,12 +47,7 @@ void CPlugVisual3D::ComputeBoundingBox(u32, const CPlugVisual*)
     GmVec3 minimum = positions.front();
     GmVec3 maximum = positions.front();
     for (const GmVec3& p : positions) {
-        minimum.x = p.x < minimum.x ? p.x : minimum.x;
-        minimum.y = p.y < minimum.y ? p.y : minimum.y;
-        minimum.z = p.z < minimum.z ? p.z : minimum.z;
-        maximum.x = maximum.x < p.x ? p.x : maximum.x;
-        maximum.y = maximum.y < p.y ? p.y : maximum.y;
-        maximum.z = maximum.z < p.z ? p.z : maximum.z;
+        ExtendPointBounds(minimum, maximum, p);
     }
     SetBoundingMinMax(minimum, maximum);
 }

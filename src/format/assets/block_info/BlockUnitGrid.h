@@ -1,0 +1,9 @@
+#pragma once
+
+#include "engine/core/math/GmNat3.h"
+
+// The extent of one mobil family, from the offsets of its inline units.
+struct BlockUnitGrid {
+    bool valid = false;
+    GmNat3 size{1, 1, 1};
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "engine/core/Types.h"
+#include "engine/resources/catalog/BlockInfoCatalog.h"
+#include "engine/resources/catalog/CatalogAssetRepository.h"
+#include "format/pack/CPlugFilePack.h"
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class BlockInfoSolidSources;
+class InstalledBlockInfoArchive;
+class InstalledPackKeyCatalog;
+
+// The assets of one installed pack. The pack is opened on first use; the
+// caller's pack bytes and key catalog must outlive the repository.
+class InstalledPackAssetRepository : public CatalogAssetRepository {
+public:
+    // solidSources, when given, hands out the static solid keys of the mobils.
+    InstalledPackAssetRepository(const void* data, std::size_t size, const InstalledPackKeyCatalog& keyCatalog,
+                                 std::string packName, BlockInfoSolidSources* solidSources = nullptr);
+    ~InstalledPackAssetRepository() override;
+    InstalledPackAssetRepository(const InstalledPackAssetRepository&) = delete;
+    InstalledPackAssetRepository& operator=(const InstalledPackAssetRepository&) = delete;
+
+    // Null when the pack cannot be opened.
+    const CPlugFilePack* LoadedPack();
+    // Null when the pack cannot be opened.
+    InstalledBlockInfoArchive* BlockInfoArchive();
+
+    // Built from the pack on first use; null when it holds no block info.
+    const BlockInfoCatalog* Catalog() override;
+    CGameCtnBlockInfo* BlockInfo(BlockInfoAssetHandle asset) override;
+    CSceneMobil* Mobil(BlockInfoAssetHandle asset, bool groundFamily, u32 variantIndex) override;
+    std::optional<std::string> FirstGroundSurface(BlockInfoAssetHandle asset) override;
+    // The block info of a catalog entry; null past the end or when it fails to load.
+    CGameCtnBlockInfo* CatalogEntryAt(u32 index);
+
+    std::optional<CatalogCollectionDefinition> Collection(std::string_view name) override;
+    std::optional<CatalogDecorationSizeDefinition> DecorationSize(const CGameCtnReplayMapInput& mapInput) override;
+    bool HasSurfaceReplacement(std::string_view collection, std::string_view sourceSurfaceId,
+                               std::string_view targetSurfaceId) override;
+
+private:
+    struct PackState {
+        CPlugFilePack pack;
+        std::unique_ptr<InstalledBlockInfoArchive> blockInfos;
+        BlockInfoCatalog catalog;
+        bool catalogBuilt = false;
+        bool catalogUsable = false;
+    };
+
+    PackState* State();
+
+    const void* data_;
+    std::size_t size_;
+    const InstalledPackKeyCatalog& keyCatalog_;
+    std::string packName_;
+    BlockInfoSolidSources* solidSources_;
+    std::unique_ptr<PackState> state_;
+    bool openFailed_ = false;
+};

@@ -1,0 +1,81 @@
+#include "support/block_info/BlockInfoFiles.h"
+
+#include "support/pack/KeyCatalogWriter.h"
+
+namespace blockinfotest {
+
+void WriteCollectorPrefix(gbxtest::ChunkWriter& body, const std::string& identifier, const std::string& collection,
+                          const std::string& author)
+{
+    body.U32(0x0301A006u).U32(0);
+    body.U32(0x0301A007u);
+    for (int i = 0; i < 6; ++i) {
+        body.U32(0);
+    }
+    body.U32(0x0301A009u).String("page").U32(0).Id("Pass");
+    body.U32(0x0301A00Au).Id("Icon");
+    body.U32(0x0301A00Bu).Id(identifier).Id(collection).Id(author);
+}
+
+void WriteInlineUnit(gbxtest::ChunkWriter& body, u32 nodeIndex, const UnitSpec& unit)
+{
+    body.NodeRef(nodeIndex).U32(0x03036000u);
+    body.U32(0x03036000u).U32(0).U32(unit.helper).U32(0).U32(unit.x).U32(unit.y).U32(unit.z);
+    body.U32(static_cast<u32>(unit.clips.size()));
+    for (u32 clip : unit.clips) {
+        body.NodeRef(clip);
+    }
+    if (!unit.surface.empty()) {
+        body.U32(0x03036001u).Id(unit.surface).U32(0).U32(0);
+    }
+    body.End();
+}
+
+void WriteUnitList(gbxtest::ChunkWriter& body, u32 firstNode, const std::vector<UnitSpec>& units)
+{
+    body.U32(static_cast<u32>(units.size()));
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        WriteInlineUnit(body, firstNode + static_cast<u32>(i), units[i]);
+    }
+}
+
+void WriteMainChunkHead(gbxtest::ChunkWriter& body, u32 chunkId)
+{
+    body.U32(chunkId).Id("Block");
+    for (int i = 0; i < 5; ++i) {
+        body.U32(0);
+    }
+    body.U32(0).NoNode();
+}
+
+void WriteInlineSceneMobil(gbxtest::ChunkWriter& body, u32 nodeIndex, const std::string& name, u32 solidNode,
+                           bool withItemWords)
+{
+    body.NodeRef(nodeIndex).U32(0x0A011000u);
+    body.U32(0x0A005001u).Id(name);
+    body.U32(0x0A011005u);
+    body.U32(0x06003001u).NodeRef(solidNode);
+    if (withItemWords) {
+        body.U32(0x06003011u).U32(0x00080001u).U32(0x123u).U16(1);
+    }
+    body.End();
+    body.End();
+}
+
+std::unique_ptr<OpenedPack> OpenPack(const testpack::PackWriter& writer, const char* name)
+{
+    auto opened = std::make_unique<OpenedPack>();
+    testpack::KeyCatalogWriter catalog;
+    catalog.AddPack(name, testpack::MakePackKey(9));
+    opened->catalogBytes = catalog.Build();
+    if (!opened->keys.LoadFromMemory(opened->catalogBytes.data(), opened->catalogBytes.size())) {
+        return nullptr;
+    }
+    opened->bytes = writer.Build(testpack::MakePackKey(9));
+    if (!opened->pack.OpenFromMemory(opened->bytes.data(), opened->bytes.size(), opened->keys, name)) {
+        return nullptr;
+    }
+    return opened;
+}
+
+}  // namespace blockinfotest

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "engine/core/Types.h"
+#include "format/pack/CPlugFilePack.h"
+#include "format/pack/InstalledPackKeyCatalog.h"
+#include "support/gbx/ChunkWriter.h"
+#include "support/pack/PackWriter.h"
+
+#include <memory>
+
+#include <string>
+#include <vector>
+
+namespace blockinfotest {
+
+// The collector chunks that open every block-info body.
+void WriteCollectorPrefix(gbxtest::ChunkWriter& body, const std::string& identifier, const std::string& collection,
+                          const std::string& author = "Author");
+
+struct UnitSpec {
+    u32 x = 0;
+    u32 y = 0;
+    u32 z = 0;
+    std::string surface;
+    u32 helper = 0;
+    // Node indices of clip references.
+    std::vector<u32> clips;
+};
+
+// A node reference followed by an inline unit node.
+void WriteInlineUnit(gbxtest::ChunkWriter& body, u32 nodeIndex, const UnitSpec& unit);
+// A counted unit list of inline units with node indices from firstNode on.
+void WriteUnitList(gbxtest::ChunkWriter& body, u32 firstNode, const std::vector<UnitSpec>& units);
+
+// The head of a main chunk, up to the ground unit list.
+void WriteMainChunkHead(gbxtest::ChunkWriter& body, u32 chunkId = 0x0304E000u);
+
+// An inline scene mobil: reference, class id, name, and a trigger chunk whose
+// solid is the external reference solidNode; item words when given.
+void WriteInlineSceneMobil(gbxtest::ChunkWriter& body, u32 nodeIndex, const std::string& name, u32 solidNode,
+                           bool withItemWords = true);
+
+// An opened pack over the writer's files, with the catalog and bytes it reads from.
+struct OpenedPack {
+    std::vector<u8> catalogBytes;
+    InstalledPackKeyCatalog keys;
+    std::vector<u8> bytes;
+    CPlugFilePack pack;
+};
+// Null when the pack does not open.
+std::unique_ptr<OpenedPack> OpenPack(const testpack::PackWriter& writer, const char* name);
+
+}  // namespace blockinfotest
