@@ -1,9 +1,23 @@
 #include "format/pack/installed/InstalledPackAssetRepository.h"
 
 #include "format/assets/block_info/InstalledBlockInfoArchive.h"
+#include "format/assets/collection/CollectionArchive.h"
+#include "format/assets/collection/CollectionSurfaceReplacementList.h"
+#include "format/assets/collection/CollectionWater.h"
+#include "format/assets/material/InstalledMaterialArchive.h"
 
 #include <new>
 #include <utility>
+
+namespace installed_repository_detail {
+
+bool HasCollectionFile(const CPlugFilePack& pack, const std::string& name)
+{
+    const std::string stem = "Collections\\" + name;
+    return pack.FindFile(stem + ".TMCollection.Gbx") != nullptr || pack.FindFile(stem + ".TMElementColl.Gbx") != nullptr;
+}
+
+}  // namespace installed_repository_detail
 
 InstalledPackAssetRepository::InstalledPackAssetRepository(const void* data, std::size_t size,
                                                            const InstalledPackKeyCatalog& keyCatalog,
@@ -29,6 +43,7 @@ InstalledPackAssetRepository::PackState* InstalledPackAssetRepository::State()
             return nullptr;
         }
         state->blockInfos = std::make_unique<InstalledBlockInfoArchive>(&state->pack, solidSources_);
+        state->materials = std::make_unique<InstalledMaterialArchive>(state->pack);
         state_ = std::move(state);
     } catch (const std::bad_alloc&) {
         return nullptr;
@@ -57,6 +72,15 @@ const BlockInfoCatalog* InstalledPackAssetRepository::Catalog()
     if (!state->catalogBuilt) {
         state->catalogBuilt = true;
         state->catalogUsable = PopulateBlockInfoCatalog(state->pack, *state->blockInfos, state->catalog);
+        // A pack without a collection file has no zone heights to apply.
+        if (state->catalogUsable && installed_repository_detail::HasCollectionFile(state->pack, packName_)) {
+            CollectionArchive collection;
+            if (!LoadCollectionArchive(collection, &state->pack, packName_) ||
+                !ApplyCollectionZonesToCatalog(collection, &state->pack, packName_, state->catalog)) {
+                state->catalog.Clear();
+                state->catalogUsable = false;
+            }
+        }
     }
     return state->catalogUsable ? &state->catalog : nullptr;
 }
@@ -94,9 +118,43 @@ CGameCtnBlockInfo* InstalledPackAssetRepository::CatalogEntryAt(u32 index)
     return state_->blockInfos->LoadBlockInfo(catalog->At(index).asset, 0);
 }
 
-std::optional<CatalogCollectionDefinition> InstalledPackAssetRepository::Collection(std::string_view)
+std::optional<CatalogCollectionDefinition> InstalledPackAssetRepository::Collection(std::string_view name)
 {
-    return std::nullopt;
+    if (name.empty() || Catalog() == nullptr) {
+        return std::nullopt;
+    }
+    PackState& state = *state_;
+    try {
+        for (const CatalogCollectionDefinition& cached : state.collections) {
+            if (cached.name == name) {
+                return cached;
+            }
+        }
+        CollectionArchive archive;
+        CollectionSurfaceReplacementList replacements;
+        if (!LoadCollectionArchive(archive, &state.pack, name) ||
+            !LoadCollectionSurfaceReplacements(replacements, &state.pack, name) || replacements.RejectionCode() != 0) {
+            return std::nullopt;
+        }
+        CatalogCollectionDefinition definition;
+        definition.name = std::string(name);
+        definition.defaultBaseIdentifier = archive.DefaultBaseIdentifier();
+        definition.defaultPylonIdentifier = archive.DefaultPylonIdentifier();
+        definition.defaultZoneKind = static_cast<CatalogConstructionZoneKind>(archive.DefaultZoneKind());
+        definition.squareSize = archive.SquareSize();
+        definition.squareHeight = archive.SquareHeight();
+        definition.surfaceReplacements = replacements.Pairs();
+        if (archive.HasWaterSettings()) {
+            CatalogCollectionWaterDefinition water;
+            if (LoadCollectionWaterDefinition(archive, &state.pack, name, water)) {
+                definition.water = std::move(water);
+            }
+        }
+        state.collections.push_back(definition);
+        return definition;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
 }
 
 std::optional<CatalogDecorationSizeDefinition> InstalledPackAssetRepository::DecorationSize(
@@ -105,7 +163,38 @@ std::optional<CatalogDecorationSizeDefinition> InstalledPackAssetRepository::Dec
     return std::nullopt;
 }
 
-bool InstalledPackAssetRepository::HasSurfaceReplacement(std::string_view, std::string_view, std::string_view)
+bool InstalledPackAssetRepository::HasSurfaceReplacement(std::string_view collection, std::string_view sourceSurfaceId,
+                                                         std::string_view targetSurfaceId)
 {
+    if (sourceSurfaceId.empty() || targetSurfaceId.empty()) {
+        return false;
+    }
+    const std::optional<CatalogCollectionDefinition> definition = Collection(collection);
+    if (!definition) {
+        return false;
+    }
+    for (const CatalogSurfaceReplacementDefinition& pair : definition->surfaceReplacements) {
+        if (pair.sourceSurfaceId == sourceSurfaceId && pair.targetSurfaceId == targetSurfaceId) {
+            return true;
+        }
+    }
     return false;
+}
+
+InstalledMaterialArchive* InstalledPackAssetRepository::MaterialArchive()
+{
+    PackState* state = State();
+    return state != nullptr ? state->materials.get() : nullptr;
+}
+
+std::optional<ResolvedMaterialDefinition> InstalledPackAssetRepository::ResolveMaterial(std::string_view identifier)
+{
+    InstalledMaterialArchive* materials = MaterialArchive();
+    return materials != nullptr ? materials->ResolveMaterial(identifier) : std::nullopt;
+}
+
+std::optional<ResolvedMaterialDefinition> InstalledPackAssetRepository::ResolveMaterialPath(std::string_view plainPath)
+{
+    InstalledMaterialArchive* materials = MaterialArchive();
+    return materials != nullptr ? materials->ResolveMaterialPath(plainPath) : std::nullopt;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Types.h"
+#include "engine/game/material/ResolvedMaterialDefinition.h"
 #include "engine/resources/catalog/BlockInfoCatalog.h"
 #include "engine/resources/catalog/CatalogAssetRepository.h"
 #include "format/pack/CPlugFilePack.h"
@@ -10,9 +11,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class BlockInfoSolidSources;
 class InstalledBlockInfoArchive;
+class InstalledMaterialArchive;
 class InstalledPackKeyCatalog;
 
 // The assets of one installed pack. The pack is opened on first use; the
@@ -44,13 +47,21 @@ public:
     bool HasSurfaceReplacement(std::string_view collection, std::string_view sourceSurfaceId,
                                std::string_view targetSurfaceId) override;
 
+    // Materials of the pack; none while the pack cannot be opened.
+    std::optional<ResolvedMaterialDefinition> ResolveMaterial(std::string_view identifier);
+    std::optional<ResolvedMaterialDefinition> ResolveMaterialPath(std::string_view plainPath);
+    // Null when the pack cannot be opened.
+    InstalledMaterialArchive* MaterialArchive();
+
 private:
     struct PackState {
         CPlugFilePack pack;
         std::unique_ptr<InstalledBlockInfoArchive> blockInfos;
+        std::unique_ptr<InstalledMaterialArchive> materials;
         BlockInfoCatalog catalog;
         bool catalogBuilt = false;
         bool catalogUsable = false;
+        std::vector<CatalogCollectionDefinition> collections;
     };
 
     PackState* State();

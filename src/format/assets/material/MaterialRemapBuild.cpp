@@ -1,0 +1,198 @@
+#include "format/assets/asset_gbx/AssetGbxCursor.h"
+#include "format/assets/asset_gbx/AssetGbxHeader.h"
+#include "format/assets/collection/CollectionFile.h"
+#include "format/assets/material/InstalledMaterialArchive.h"
+#include "format/assets/material/MaterialRemapTable.h"
+#include "format/assets/material/PlugMaterialGbx.h"
+#include "format/pack/CPlugFilePack.h"
+
+#include <array>
+#include <limits>
+#include <new>
+
+namespace material_remap_build_detail {
+
+constexpr u32 PathCapacity = 192;
+constexpr u32 TerrainModifierClassId = 0x0303C000u;
+
+bool ReadPackFileForRemap(const CPlugFilePack& pack, const std::string& path, std::vector<u8>& bytes)
+{
+    std::array<char, PathCapacity> resolved{};
+    if (pack.ResolveFileName(path.c_str(), resolved.data(), resolved.size()) && pack.ReadFile(resolved.data(), bytes)) {
+        return true;
+    }
+    return pack.ReadFile(path, bytes);
+}
+
+bool UsableSize(const std::vector<u8>& bytes)
+{
+    return !bytes.empty() && bytes.size() <= std::numeric_limits<u32>::max();
+}
+
+AssetGbxCursor BodyCursor(const AssetGbxHeader& header, const std::vector<u8>& bytes)
+{
+    AssetGbxCursor cursor;
+    cursor.data = bytes.data();
+    cursor.size = static_cast<u32>(bytes.size());
+    cursor.position = header.bodyOffset;
+    cursor.header = &header;
+    return cursor;
+}
+
+bool ExpectWord(AssetGbxCursor& cursor, u32 expected)
+{
+    u32 value = 0;
+    return cursor.ReadNat32(value) && value == expected;
+}
+
+bool ReadCollectionTerrainModifierList(const CollectionFile& file, std::vector<u32>& nodeIndices)
+{
+    nodeIndices.clear();
+    const std::vector<u8>& bytes = file.bytes;
+    std::size_t found = 0;
+    bool any = false;
+    for (std::size_t at = file.header.bodyOffset; at + 4 <= bytes.size() && !any; ++at) {
+        const u32 word = static_cast<u32>(bytes[at]) | (static_cast<u32>(bytes[at + 1]) << 8) |
+                         (static_cast<u32>(bytes[at + 2]) << 16) | (static_cast<u32>(bytes[at + 3]) << 24);
+        if (word == 0x0303301Du || word == 0x5601D808u) {
+            found = at + 4;
+            any = true;
+        }
+    }
+    if (!any) {
+        return true;
+    }
+    AssetGbxCursor cursor = BodyCursor(file.header, bytes);
+    cursor.position = static_cast<u32>(found);
+    u32 pairs = 0;
+    if (!cursor.ReadNat32(pairs) || pairs > 0x100000u) {
+        return false;
+    }
+    for (u32 i = 0; i < pairs; ++i) {
+        if (!cursor.ReadMwIdText(nullptr, 0, nullptr) || !cursor.ReadMwIdText(nullptr, 0, nullptr)) {
+            return false;
+        }
+    }
+    u32 count = 0;
+    if (!ExpectWord(cursor, 10) || !cursor.ReadNat32(count) || count > 128) {
+        return false;
+    }
+    for (u32 i = 0; i < count; ++i) {
+        u32 index = 0;
+        if (!cursor.ReadNat32(index) || index == 0xFFFFFFFFu || index == 0xFFFFFFFEu) {
+            return false;
+        }
+        nodeIndices.push_back(index);
+    }
+    return true;
+}
+
+bool ReadMaterialReplacementFile(const CPlugFilePack& pack, const std::vector<u8>& bytes, const std::string& folder,
+                                 MaterialRemapTable& table)
+{
+    AssetGbxHeader header;
+    if (!ParseAssetGbxHeader(header, bytes.data(), static_cast<u32>(bytes.size()))) {
+        return false;
+    }
+    header.AttachPack(&pack);
+    AssetGbxCursor cursor = BodyCursor(header, bytes);
+    u32 marker = 0;
+    if (!ExpectWord(cursor, 0x03031003u) || !cursor.SkipSizedBlock() || !cursor.SkipSizedBlock() ||
+        !ExpectWord(cursor, 0x03031004u) || !cursor.ReadNat8(marker) || marker != 4 || !cursor.SkipSizedBlock() ||
+        !cursor.SkipSizedBlock() || !cursor.SkipSizedBlock()) {
+        return false;
+    }
+    u32 count = 0;
+    if (!cursor.ReadNat8(count) || count > 128) {
+        return false;
+    }
+    for (u32 i = 0; i < count; ++i) {
+        u32 classId = 0;
+        std::string name;
+        u32 present = 0;
+        u32 nodeIndex = 0;
+        if (!cursor.ReadNat32(classId) || !cursor.ReadStringExact(name, 96) || !cursor.ReadNat32(present) ||
+            !cursor.ReadNat32(nodeIndex) || !ExpectWord(cursor, 0)) {
+            return false;
+        }
+        if (classId != PlugMaterialClassId || present == 0) {
+            continue;
+        }
+        const AssetGbxExternalRef* reference = header.FindExternalRef(nodeIndex);
+        if (reference == nullptr || reference->name.empty()) {
+            continue;
+        }
+        std::string path;
+        if (!header.ExternalRefPath(*reference, path, PathCapacity) || path.empty() || name.empty()) {
+            continue;
+        }
+        table.push_back(MaterialRemapEntry{reference->useFile == 0 ? 1u : 0u, std::move(path), folder, std::move(name)});
+    }
+    return true;
+}
+
+bool ReadTerrainModifierRemaps(const CPlugFilePack& pack, const CollectionFile& collection, u32 nodeIndex,
+                               MaterialRemapTable& table)
+{
+    std::string modifierPath;
+    if (!collection.header.ExternalRefPathByIndex(nodeIndex, modifierPath, PathCapacity) || modifierPath.empty()) {
+        return false;
+    }
+    std::vector<u8> bytes;
+    if (!ReadPackFileForRemap(pack, modifierPath, bytes) || !UsableSize(bytes)) {
+        return false;
+    }
+    AssetGbxHeader header;
+    if (!ParseAssetGbxHeader(header, bytes.data(), static_cast<u32>(bytes.size())) ||
+        header.classId != TerrainModifierClassId || !header.AttachEnvironmentFromPath(&pack, modifierPath)) {
+        return false;
+    }
+    AssetGbxCursor cursor = BodyCursor(header, bytes);
+    u32 replacementNode = 0;
+    std::string folder;
+    if (!ExpectWord(cursor, TerrainModifierClassId) || !cursor.ReadNat32(replacementNode) ||
+        replacementNode == 0xFFFFFFFFu || replacementNode == 0xFFFFFFFEu ||
+        !cursor.ReadStringExact(folder, PathCapacity) || folder.empty()) {
+        return false;
+    }
+    std::string replacementPath;
+    if (!header.ExternalRefPathByIndex(replacementNode, replacementPath, PathCapacity) || replacementPath.empty()) {
+        return false;
+    }
+    const std::string prefix = pack.Name() + "\\";
+    if (!replacementPath.starts_with(prefix)) {
+        replacementPath.insert(0, prefix);
+    }
+    std::vector<u8> replacement;
+    if (!ReadPackFileForRemap(pack, replacementPath, replacement) || !UsableSize(replacement)) {
+        return false;
+    }
+    return ReadMaterialReplacementFile(pack, replacement, folder, table);
+}
+
+}  // namespace material_remap_build_detail
+
+bool BuildMaterialRemapTable(const CPlugFilePack& pack, MaterialRemapTable& table)
+{
+    try {
+        CollectionFile collection;
+        if (!OpenCollectionFile(collection, &pack, pack.Name())) {
+            table.clear();
+            return true;
+        }
+        std::vector<u32> modifiers;
+        if (!material_remap_build_detail::ReadCollectionTerrainModifierList(collection, modifiers)) {
+            return false;
+        }
+        MaterialRemapTable built;
+        for (u32 nodeIndex : modifiers) {
+            if (!material_remap_build_detail::ReadTerrainModifierRemaps(pack, collection, nodeIndex, built)) {
+                return false;
+            }
+        }
+        table = std::move(built);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
