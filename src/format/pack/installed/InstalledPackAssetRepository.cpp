@@ -1,6 +1,8 @@
 #include "format/pack/installed/InstalledPackAssetRepository.h"
 
 #include "format/assets/block_info/InstalledBlockInfoArchive.h"
+#include "engine/game/replay_map/CGameCtnReplayMapInput.h"
+#include "format/assets/decoration/DecorationSize.h"
 #include "format/assets/collection/CollectionArchive.h"
 #include "format/assets/collection/CollectionSurfaceReplacementList.h"
 #include "format/assets/collection/CollectionWater.h"
@@ -158,9 +160,32 @@ std::optional<CatalogCollectionDefinition> InstalledPackAssetRepository::Collect
 }
 
 std::optional<CatalogDecorationSizeDefinition> InstalledPackAssetRepository::DecorationSize(
-    const CGameCtnReplayMapInput&)
+    const CGameCtnReplayMapInput& mapInput)
 {
-    return std::nullopt;
+    PackState* state = State();
+    if (state == nullptr) {
+        return std::nullopt;
+    }
+    const std::string& identifier = mapInput.DecorationMood().Name();
+    const std::string& collection = mapInput.DecorationCollection().Name();
+    const std::string& author = mapInput.DecorationAuthor().Name();
+    const GmNat3& mapSize = mapInput.Size();
+    try {
+        for (const DecorationSizeEntry& cached : state->decorationSizes) {
+            if (cached.identifier == identifier && cached.collection == collection && cached.author == author &&
+                cached.mapSize.x == mapSize.x && cached.mapSize.y == mapSize.y && cached.mapSize.z == mapSize.z) {
+                return cached.definition;
+            }
+        }
+        std::optional<CatalogDecorationSizeDefinition> resolved = ResolveDecorationSize(state->pack, mapInput);
+        if (resolved) {
+            // Failures are not cached: a later query may succeed.
+            state->decorationSizes.push_back({identifier, collection, author, mapSize, *resolved});
+        }
+        return resolved;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
 }
 
 bool InstalledPackAssetRepository::HasSurfaceReplacement(std::string_view collection, std::string_view sourceSurfaceId,

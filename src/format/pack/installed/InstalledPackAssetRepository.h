@@ -6,6 +6,8 @@
 #include "engine/resources/catalog/CatalogAssetRepository.h"
 #include "format/pack/CPlugFilePack.h"
 
+#include "engine/core/math/GmNat3.h"
+
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -54,6 +56,15 @@ public:
     InstalledMaterialArchive* MaterialArchive();
 
 private:
+    // Decoration sizes are cached per decoration identity and map size.
+    struct DecorationSizeEntry {
+        std::string identifier;
+        std::string collection;
+        std::string author;
+        GmNat3 mapSize;
+        CatalogDecorationSizeDefinition definition;
+    };
+
     struct PackState {
         CPlugFilePack pack;
         std::unique_ptr<InstalledBlockInfoArchive> blockInfos;
@@ -62,6 +73,7 @@ private:
         bool catalogBuilt = false;
         bool catalogUsable = false;
         std::vector<CatalogCollectionDefinition> collections;
+        std::vector<DecorationSizeEntry> decorationSizes;
     };
 
     PackState* State();

@@ -2,6 +2,7 @@
 #include "format/assets/decoration/DecorationSize.h"
 #include "format/pack/CPlugFilePack.h"
 #include "format/pack/InstalledPackKeyCatalog.h"
+#include "format/pack/installed/InstalledPackAssetRepository.h"
 #include "support/gbx/GbxWriter.h"
 #include "support/pack/KeyCatalogWriter.h"
 #include "support/pack/PackWriter.h"
@@ -144,6 +145,35 @@ TEST_F(DecorationSizeTest, RefusesBadSizesAndEmptyMaps)
     writer_ = fresh;
     AddDecoration("Deco\\C", SizeFile(1, 40));
     EXPECT_FALSE(Resolve(flat).has_value());
+}
+
+TEST_F(DecorationSizeTest, RepositoryCachesOnlyResolvedSizes)
+{
+    AddDecoration("Deco\\Mine", SizeFile(39, 40));
+    bytes_ = writer_.Build(testpack::MakePackKey(5));
+    InstalledPackAssetRepository repository(bytes_.data(), bytes_.size(), catalog_, "Deco");
+
+    CGameCtnReplayMapInput otherMood;
+    ASSERT_TRUE(CGameCtnReplayMapInput::Create({32, 40, 48}, {}, CGameCtnReplayMapIdentifier("Unknown"),
+                                               CGameCtnReplayMapIdentifier("Coll"),
+                                               CGameCtnReplayMapIdentifier("Auth"), {}, &otherMood));
+    EXPECT_FALSE(repository.DecorationSize(otherMood).has_value());
+
+    const auto first = repository.DecorationSize(map_);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->defaultZoneHeight, 39u);
+    const auto second = repository.DecorationSize(map_);
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(second->selectedDecorationSizePath, first->selectedDecorationSizePath);
+
+    // The same decoration on a map of another size is its own entry.
+    CGameCtnReplayMapInput larger;
+    ASSERT_TRUE(CGameCtnReplayMapInput::Create({64, 40, 48}, {}, CGameCtnReplayMapIdentifier("Mood"),
+                                               CGameCtnReplayMapIdentifier("Coll"),
+                                               CGameCtnReplayMapIdentifier("Auth"), {}, &larger));
+    const auto sized = repository.DecorationSize(larger);
+    ASSERT_TRUE(sized.has_value());
+    EXPECT_EQ(sized->mapSize.x, 64u);
 }
 
 TEST(DecorationIdentityTest, ReadsTheHeaderChunk)
