@@ -11,16 +11,6 @@
 #include <new>
 #include <utility>
 
-namespace installed_repository_detail {
-
-bool HasCollectionFile(const CPlugFilePack& pack, const std::string& name)
-{
-    const std::string stem = "Collections\\" + name;
-    return pack.FindFile(stem + ".TMCollection.Gbx") != nullptr || pack.FindFile(stem + ".TMElementColl.Gbx") != nullptr;
-}
-
-}  // namespace installed_repository_detail
-
 InstalledPackAssetRepository::InstalledPackAssetRepository(const void* data, std::size_t size,
                                                            const InstalledPackKeyCatalog& keyCatalog,
                                                            std::string packName, BlockInfoSolidSources* solidSources)
@@ -74,8 +64,7 @@ const BlockInfoCatalog* InstalledPackAssetRepository::Catalog()
     if (!state->catalogBuilt) {
         state->catalogBuilt = true;
         state->catalogUsable = PopulateBlockInfoCatalog(state->pack, *state->blockInfos, state->catalog);
-        // A pack without a collection file has no zone heights to apply.
-        if (state->catalogUsable && installed_repository_detail::HasCollectionFile(state->pack, packName_)) {
+        if (state->catalogUsable) {
             CollectionArchive collection;
             if (!LoadCollectionArchive(collection, &state->pack, packName_) ||
                 !ApplyCollectionZonesToCatalog(collection, &state->pack, packName_, state->catalog)) {

@@ -10,6 +10,7 @@
 #include "format/pack/installed/InstalledPackAssetRepository.h"
 #include "support/block_info/BlockInfoFiles.h"
 #include "support/gbx/GbxWriter.h"
+#include "support/assets/CollectionFiles.h"
 #include "support/pack/KeyCatalogWriter.h"
 #include "support/pack/PackWriter.h"
 
@@ -122,6 +123,9 @@ protected:
 
     InstalledPackAssetRepository& Open()
     {
+        // The repository builds its catalog only with its own collection.
+        pack_.AddFile(std::string("Collections\\") + PackName + ".TMCollection.Gbx",
+                      collectiontest::CollectionFile({}), testpack::PackFileOptions{.classId = 0x03033000u});
         packBytes_ = pack_.Build(testpack::MakePackKey(7));
         repository_ = std::make_unique<InstalledPackAssetRepository>(packBytes_.data(), packBytes_.size(), keys_,
                                                                      PackName, &solids_);
@@ -319,6 +323,17 @@ TEST(BlockTypeForClassIdTest, MapsTheSubclasses)
     }
     EXPECT_FALSE(BlockTypeForClassId(0x0304E000u).has_value());
     EXPECT_FALSE(BlockTypeForClassId(0x03057000u).has_value());
+}
+
+TEST_F(BlockInfoPackTest, NoCatalogWithoutTheRepositorysOwnCollection)
+{
+    BlockFileSpec spec;
+    spec.classId = 0x03051000u;
+    spec.identifier = "Classic";
+    AddBlock("Classic.Gbx", spec);
+    packBytes_ = pack_.Build(testpack::MakePackKey(7));
+    InstalledPackAssetRepository repository(packBytes_.data(), packBytes_.size(), keys_, PackName, &solids_);
+    EXPECT_EQ(repository.Catalog(), nullptr);
 }
 
 }  // namespace
