@@ -2,6 +2,7 @@
 
 #include "engine/rendering/CPlugVertexStream.h"
 #include "format/archive/CSystemArchiveNod.h"
+#include "format/archive/GbxChunkMarkers.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -13,7 +14,7 @@ namespace archive_vertex_stream_detail {
 
 constexpr u32 kNoNode = 0xFFFFFFFFu;
 constexpr u32 kNodeIndexLimit = 0x100000u;
-constexpr u32 kEndMarker = 0xFACADE01u;
+constexpr u32 kEndMarker = GbxChunkMarkers::End;
 constexpr u32 kMaxVertexCount = 0x10000000u;
 constexpr u32 kMaxDeclarations = 22;
 constexpr u32 kFlagStatic = 1u << 0;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Types.h"
 #include "format/archive/CMwIdArchiveCodec.h"
+#include "format/archive/GbxChunkMarkers.h"
 
 #include <array>
 #include <string>
@@ -14,8 +15,8 @@ class AssetGbxHeader;
 class AssetGbxCursor {
 public:
     static constexpr u32 NoneNodeIndex = 0xFFFFFFFFu;
-    static constexpr u32 EndMarker = 0xFACADE01u;
-    static constexpr u32 SkipMarker = 0x534B4950u;
+    static constexpr u32 EndMarker = GbxChunkMarkers::End;
+    static constexpr u32 SkipMarker = GbxChunkMarkers::Skip;
     static constexpr u32 UnitInfoClassId = 0x03036000u;
 
     const u8* data = nullptr;

@@ -5,6 +5,7 @@
 #include "format/assets/collection/CollectionBodyCursor.h"
 #include "format/assets/collection/CollectionFile.h"
 #include "format/pack/CPlugFilePack.h"
+#include "format/archive/GbxChunkMarkers.h"
 
 #include <array>
 #include <cmath>
@@ -14,7 +15,7 @@
 namespace collection_archive_detail {
 
 constexpr u32 HeadChunkId = 0x03033009u;
-constexpr u32 EndMarker = 0xFACADE01u;
+constexpr u32 EndMarker = GbxChunkMarkers::End;
 constexpr u32 MaxZoneCount = 65536;
 constexpr u32 PylonClassId = 0x03055000u;
 

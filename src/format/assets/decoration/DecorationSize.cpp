@@ -3,6 +3,7 @@
 #include "engine/game/replay_map/CGameCtnReplayMapInput.h"
 #include "format/archive/ArchiveByteReader.h"
 #include "format/pack/CPlugFilePack.h"
+#include "format/archive/GbxChunkMarkers.h"
 
 #include <array>
 #include <limits>
@@ -17,7 +18,7 @@ constexpr u32 IdentityChunk = 0x0301A003u;
 constexpr u32 SizeHeadChunk = 0x0303B000u;
 constexpr u32 SizeValuesChunk = 0x0303B001u;
 constexpr u32 InlineSizeChunk = 0x03038011u;
-constexpr u32 EndMarker = 0xFACADE01u;
+constexpr u32 EndMarker = GbxChunkMarkers::End;
 constexpr u32 NoNode = 0xFFFFFFFFu;
 constexpr u32 MaxHeaderChunks = 50;
 constexpr u32 LookbackNameLimit = 512;

@@ -1,12 +1,13 @@
 #include "format/assets/material/MaterialRenderCursor.h"
 
 #include "format/archive/GbxReferenceTable.h"
+#include "format/archive/GbxChunkMarkers.h"
 
 namespace material_render_cursor_detail {
 
 constexpr u32 MaxString = 0x10000u;
 constexpr u32 MaxList = 0x100000u;
-constexpr u32 SkipMarker = 0x534B4950u;
+constexpr u32 SkipMarker = GbxChunkMarkers::Skip;
 
 }  // namespace material_render_cursor_detail
 

@@ -5,6 +5,7 @@
 #include "format/assets/material/PlugMaterialGbx.h"
 #include "format/assets/material/ShaderApplyFile.h"
 #include "format/pack/CPlugFilePack.h"
+#include "format/archive/GbxChunkMarkers.h"
 
 #include <array>
 #include <limits>
@@ -16,7 +17,7 @@ namespace material_render_detail {
 using Ref = MaterialRenderCursor::NodeRef;
 using RefKind = MaterialRenderCursor::ERefKind;
 
-constexpr u32 EndMarker = 0xFACADE01u;
+constexpr u32 EndMarker = GbxChunkMarkers::End;
 constexpr u32 MaxList = 0x100000u;
 constexpr u32 CustomMaterialClassId = 0x0903A000u;
 constexpr u32 HighestDeviceWord = 0x30004u;
@@ -120,7 +121,7 @@ bool ReadMaterialCustomNode(MaterialRenderCursor& cursor, const CPlugFilePack& p
             break;
         }
         case 0x0903A00Fu:
-            ok = cursor.ExpectNat(0x534B4950u) && cursor.ReadNat(count) && cursor.SkipBytes(count);
+            ok = cursor.ExpectNat(GbxChunkMarkers::Skip) && cursor.ReadNat(count) && cursor.SkipBytes(count);
             break;
         case 0x0903A011u:
             ok = cursor.SkipSizedChunk(4);

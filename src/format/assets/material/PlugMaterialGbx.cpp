@@ -2,13 +2,14 @@
 
 #include "engine/game/material/MaterialSurfaceDefinitionFormatAccess.h"
 #include "format/archive/GbxReferenceTable.h"
+#include "format/archive/GbxChunkMarkers.h"
 
 #include <new>
 
 namespace material_gbx_detail {
 
-constexpr u32 EndMarker = 0xFACADE01u;
-constexpr u32 SkipMarker = 0x534B4950u;
+constexpr u32 EndMarker = GbxChunkMarkers::End;
+constexpr u32 SkipMarker = GbxChunkMarkers::Skip;
 constexpr u32 NoNode = 0xFFFFFFFFu;
 constexpr u32 MaxListCount = 0x100000u;
 constexpr u32 MaxStringLength = 0x10000u;

@@ -3,6 +3,7 @@
 #include "format/archive/GbxReferenceTable.h"
 #include "format/assets/material/MaterialRenderCursor.h"
 #include "format/pack/CPlugFilePack.h"
+#include "format/archive/GbxChunkMarkers.h"
 
 #include <array>
 #include <limits>
@@ -13,7 +14,7 @@ namespace shader_apply_detail {
 using Ref = MaterialRenderCursor::NodeRef;
 using RefKind = MaterialRenderCursor::ERefKind;
 
-constexpr u32 EndMarker = 0xFACADE01u;
+constexpr u32 EndMarker = GbxChunkMarkers::End;
 constexpr u32 MaxList = 0x100000u;
 constexpr u32 BindingClassId = 0x09012000u;
 constexpr u32 ShaderPassClassId = 0x09067000u;

@@ -6,6 +6,7 @@
 #include "format/assets/image/TgaImage.h"
 #include "format/assets/vehicle/VehicleTuningAssembly.h"
 #include "format/pack/CPlugFilePack.h"
+#include "format/archive/GbxChunkMarkers.h"
 
 #include <array>
 #include <limits>
@@ -14,8 +15,8 @@
 
 namespace vehicle_pack_detail {
 
-constexpr u32 EndMarker = 0xFACADE01u;
-constexpr u32 SkipMarker = 0x534B4950u;
+constexpr u32 EndMarker = GbxChunkMarkers::End;
+constexpr u32 SkipMarker = GbxChunkMarkers::Skip;
 
 constexpr u32 TuningSetClass = 0x0A030000u;
 constexpr u32 InitialParametersClass = 0x0A02B000u;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Types.h"
+#include "format/archive/GbxChunkMarkers.h"
 
 #include <vector>
 
@@ -10,7 +11,7 @@ struct TuningArchive {
     static constexpr u32 ClassId = 0x0A030000u;
     static constexpr u32 CarTuningClassId = 0x0A029000u;
     static constexpr u32 CurveClassId = 0x0501A000u;
-    static constexpr u32 EndMarker = 0xFACADE01u;
+    static constexpr u32 EndMarker = GbxChunkMarkers::End;
     static constexpr u32 MaxTuningCount = 256;
     static constexpr u32 MaxArrayCount = 4096;
 
