@@ -1,4 +1,5 @@
 #include "format/archive/ArchiveByteReader.h"
+#include "format/archive/LittleEndian.h"
 
 #include <bit>
 #include <charconv>
@@ -45,8 +46,7 @@ bool ArchiveByteReader::ReadNat32(u32& value)
         return false;
     }
     const u8* p = data_ + offset_;
-    value = static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16)
-        | (static_cast<u32>(p[3]) << 24);
+    value = LoadLittleEndianU32(p);
     offset_ += 4;
     return true;
 }

@@ -1,6 +1,7 @@
 #include "format/archive/CClassicArchive.h"
 
 #include "format/archive/CClassicBuffer.h"
+#include "format/archive/LittleEndian.h"
 
 #include <algorithm>
 #include <array>
@@ -65,8 +66,7 @@ void CClassicArchive::TransferNat32Array(u32* values, u32 count, bool)
         if (!storing_) {
             for (u32 i = 0; i < n; ++i) {
                 const u8* p = staging.data() + i * 4;
-                values[done + i] = static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8)
-                    | (static_cast<u32>(p[2]) << 16) | (static_cast<u32>(p[3]) << 24);
+                values[done + i] = LoadLittleEndianU32(p);
             }
         }
         done += n;
@@ -97,7 +97,7 @@ void CClassicArchive::TransferNat16Array(u16* values, u32 count, bool)
         }
         if (!storing_) {
             for (u32 i = 0; i < n; ++i) {
-                values[done + i] = static_cast<u16>(staging[i * 2] | (staging[i * 2 + 1] << 8));
+                values[done + i] = LoadLittleEndianU16(&staging[i * 2]);
             }
         }
         done += n;

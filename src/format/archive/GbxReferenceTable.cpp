@@ -2,6 +2,7 @@
 
 #include "format/archive/ArchiveByteReader.h"
 #include "format/archive/FixedName32.h"
+#include "format/archive/LittleEndian.h"
 
 #include <algorithm>
 #include <cstring>
@@ -46,7 +47,7 @@ bool ParseTable(const u8* data, u32 size, u32& classId, GbxReferenceTable& table
     ArchiveByteReader reader;
     reader.Reset(data, size, 0);
 
-    table.version = static_cast<u16>(data[3] | (data[4] << 8));
+    table.version = LoadLittleEndianU16(&data[3]);
     u32 userDataSize = 0;
     reader.Seek(9);
     reader.ReadNat32(classId);

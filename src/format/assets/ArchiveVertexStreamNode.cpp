@@ -3,6 +3,7 @@
 #include "engine/rendering/CPlugVertexStream.h"
 #include "format/archive/CSystemArchiveNod.h"
 #include "format/archive/GbxChunkMarkers.h"
+#include "format/archive/LittleEndian.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -45,8 +46,7 @@ void TransferRawWord(CSystemArchiveNod& archive, u32& word)
                    static_cast<u8>(word >> 24)};
     archive.TransferBytes(bytes, 4);
     if (!archive.IsStoring()) {
-        word = static_cast<u32>(bytes[0]) | (static_cast<u32>(bytes[1]) << 8) | (static_cast<u32>(bytes[2]) << 16)
-            | (static_cast<u32>(bytes[3]) << 24);
+        word = LoadLittleEndianU32(bytes);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/rendering/CPlugVertexStream.h"
 #include "engine/rendering/plug_vertex_declaration/PlugVDclQueries.h"
+#include "format/archive/LittleEndian.h"
 
 #include <algorithm>
 #include <array>
@@ -30,8 +31,7 @@ void PutU32(u8* out, u32 value)
 
 u32 GetU32(const u8* in)
 {
-    return static_cast<u32>(in[0]) | (static_cast<u32>(in[1]) << 8) | (static_cast<u32>(in[2]) << 16)
-        | (static_cast<u32>(in[3]) << 24);
+    return LoadLittleEndianU32(in);
 }
 
 void PutU16(u8* out, u16 value)
@@ -42,7 +42,7 @@ void PutU16(u8* out, u16 value)
 
 u16 GetU16(const u8* in)
 {
-    return static_cast<u16>(in[0] | (in[1] << 8));
+    return LoadLittleEndianU16(in);
 }
 
 void PutFloat(u8* out, float value)

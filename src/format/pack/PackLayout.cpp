@@ -1,6 +1,7 @@
 #include "format/pack/PackLayout.h"
 
 #include "format/pack/PackCipher.h"
+#include "format/archive/LittleEndian.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -27,8 +28,7 @@ public:
         if (Remaining() < 4) {
             return false;
         }
-        value = static_cast<u32>(data_[offset_]) | (static_cast<u32>(data_[offset_ + 1]) << 8) |
-                (static_cast<u32>(data_[offset_ + 2]) << 16) | (static_cast<u32>(data_[offset_ + 3]) << 24);
+        value = LoadLittleEndianU32(&data_[offset_]);
         offset_ += 4;
         return true;
     }
@@ -94,8 +94,7 @@ private:
 
 u32 LayoutReadU32(const u8* data)
 {
-    return static_cast<u32>(data[0]) | (static_cast<u32>(data[1]) << 8) | (static_cast<u32>(data[2]) << 16) |
-           (static_cast<u32>(data[3]) << 24);
+    return LoadLittleEndianU32(data);
 }
 
 bool LayoutHmacMd5(const void* key, std::size_t keyLength, const u8* data, std::size_t size,

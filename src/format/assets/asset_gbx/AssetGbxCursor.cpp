@@ -3,6 +3,7 @@
 #include "engine/core/math/GmNat3.h"
 #include "format/assets/asset_gbx/AssetGbxHeader.h"
 #include "format/assets/block_info/BlockUnitInfoReader.h"
+#include "format/archive/LittleEndian.h"
 
 #include <bit>
 #include <charconv>
@@ -33,8 +34,7 @@ bool AssetGbxCursor::PeekNat32(u32& value) const
         return false;
     }
     const u8* p = data + position;
-    value = static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
-            (static_cast<u32>(p[3]) << 24);
+    value = LoadLittleEndianU32(p);
     return true;
 }
 
@@ -62,7 +62,7 @@ bool AssetGbxCursor::ReadNat16(u32& value)
     if (data == nullptr || Remaining() < 2) {
         return false;
     }
-    value = static_cast<u32>(data[position]) | (static_cast<u32>(data[position + 1]) << 8);
+    value = LoadLittleEndianU16(&data[position]);
     position += 2;
     return true;
 }

@@ -3,6 +3,7 @@
 #include "format/archive/FixedName32.h"
 #include "format/pack/CPlugFilePack.h"
 #include "format/pack/RoutePackAssetPath.h"
+#include "format/archive/LittleEndian.h"
 
 #include <cstring>
 #include <new>
@@ -25,8 +26,7 @@ struct HeadReader {
         if (size - position < 4 || position > size) {
             return false;
         }
-        value = static_cast<u32>(data[position]) | (static_cast<u32>(data[position + 1]) << 8) |
-                (static_cast<u32>(data[position + 2]) << 16) | (static_cast<u32>(data[position + 3]) << 24);
+        value = LoadLittleEndianU32(&data[position]);
         position += 4;
         return true;
     }
@@ -90,7 +90,7 @@ bool ParseAssetGbxHeader(AssetGbxHeader& header, const u8* bytes, u32 size)
     header.version = 0;
 
     d::HeadReader reader{bytes, size, 9};
-    header.version = static_cast<u16>(bytes[3] | (bytes[4] << 8));
+    header.version = LoadLittleEndianU16(&bytes[3]);
     u32 userDataSize = 0;
     if (!reader.Nat32(header.classId) || !reader.Nat32(userDataSize)) {
         return false;

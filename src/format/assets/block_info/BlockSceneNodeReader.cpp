@@ -4,6 +4,7 @@
 #include "format/assets/asset_gbx/AssetGbxHeader.h"
 #include "format/assets/block_info/BlockSceneChunkIds.h"
 #include "format/pack/PackHashedFileName.h"
+#include "format/archive/LittleEndian.h"
 
 #include <map>
 #include <new>
@@ -21,8 +22,7 @@ constexpr u32 SolidRefPathCapacity = 192;
 u32 WordAt(const AssetGbxCursor& cursor, u32 offset)
 {
     const u8* p = cursor.data + offset;
-    return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
-           (static_cast<u32>(p[3]) << 24);
+    return LoadLittleEndianU32(p);
 }
 
 bool IsTriggerChildName(const std::string& name) { return name == "TriggerCheckpoint" || name == "TriggerFinishLine"; }

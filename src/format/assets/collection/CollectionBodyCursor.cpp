@@ -1,6 +1,7 @@
 #include "format/assets/collection/CollectionBodyCursor.h"
 
 #include "format/archive/CMwIdArchiveCodec.h"
+#include "format/archive/LittleEndian.h"
 
 #include <bit>
 
@@ -10,8 +11,7 @@ bool CollectionBodyCursor::ReadNat32(u32& value)
         return false;
     }
     const u8* p = data + position;
-    value = static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
-            (static_cast<u32>(p[3]) << 24);
+    value = LoadLittleEndianU32(p);
     position += 4;
     return true;
 }
@@ -83,8 +83,7 @@ bool CollectionBodyCursor::SkipCollectionNameId()
         return true;
     }
     const u8* p = data + position;
-    const u32 length = static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
-                       (static_cast<u32>(p[3]) << 24);
+    const u32 length = LoadLittleEndianU32(p);
     if (length < 1 || length > 128 || Remaining() - 4 < length) {
         return true;
     }

@@ -3,6 +3,7 @@
 #include "format/assets/asset_gbx/AssetGbxCursor.h"
 #include "format/assets/asset_gbx/AssetGbxHeader.h"
 #include "format/assets/collection/CollectionFile.h"
+#include "format/archive/LittleEndian.h"
 
 #include <new>
 #include <string>
@@ -53,8 +54,7 @@ bool ParseCollectionSurfaceReplacements(CollectionSurfaceReplacementList& list, 
     u32 found = 0;
     bool any = false;
     for (u32 at = header.bodyOffset; size - at >= 4 && !any; ++at) {
-        const u32 word = static_cast<u32>(bytes[at]) | (static_cast<u32>(bytes[at + 1]) << 8) |
-                         (static_cast<u32>(bytes[at + 2]) << 16) | (static_cast<u32>(bytes[at + 3]) << 24);
+        const u32 word = LoadLittleEndianU32(&bytes[at]);
         if (word == 0x0303301Du) {
             found = at + 4;
             any = true;

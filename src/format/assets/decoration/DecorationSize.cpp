@@ -4,6 +4,7 @@
 #include "format/archive/ArchiveByteReader.h"
 #include "format/pack/CPlugFilePack.h"
 #include "format/archive/GbxChunkMarkers.h"
+#include "format/archive/LittleEndian.h"
 
 #include <array>
 #include <limits>
@@ -27,8 +28,7 @@ constexpr std::string_view SizeFileSuffix = ".TMDecorationSize.Gbx";
 
 u32 LoadDecorationU32(const u8* bytes, std::size_t offset)
 {
-    return static_cast<u32>(bytes[offset]) | (static_cast<u32>(bytes[offset + 1]) << 8) |
-           (static_cast<u32>(bytes[offset + 2]) << 16) | (static_cast<u32>(bytes[offset + 3]) << 24);
+    return LoadLittleEndianU32(&bytes[offset]);
 }
 
 bool FitsU32(std::size_t size) { return size <= std::numeric_limits<u32>::max(); }

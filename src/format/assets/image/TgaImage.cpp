@@ -1,4 +1,5 @@
 #include "format/assets/image/TgaImage.h"
+#include "format/archive/LittleEndian.h"
 
 #include <limits>
 #include <new>
@@ -10,7 +11,7 @@ constexpr u8 TrueColourImageType = 2;
 
 u16 ReadTgaU16(const u8* bytes)
 {
-    return static_cast<u16>(bytes[0] | (bytes[1] << 8));
+    return LoadLittleEndianU16(bytes);
 }
 
 }  // namespace tga_detail

@@ -5,6 +5,7 @@
 #include "format/assets/material/MaterialRemapTable.h"
 #include "format/assets/material/PlugMaterialGbx.h"
 #include "format/pack/CPlugFilePack.h"
+#include "format/archive/LittleEndian.h"
 
 #include <array>
 #include <limits>
@@ -52,8 +53,7 @@ bool ReadCollectionTerrainModifierList(const CollectionFile& file, std::vector<u
     std::size_t found = 0;
     bool any = false;
     for (std::size_t at = file.header.bodyOffset; at + 4 <= bytes.size() && !any; ++at) {
-        const u32 word = static_cast<u32>(bytes[at]) | (static_cast<u32>(bytes[at + 1]) << 8) |
-                         (static_cast<u32>(bytes[at + 2]) << 16) | (static_cast<u32>(bytes[at + 3]) << 24);
+        const u32 word = LoadLittleEndianU32(&bytes[at]);
         if (word == 0x0303301Du || word == 0x5601D808u) {
             found = at + 4;
             any = true;

@@ -2,6 +2,7 @@
 
 #include "format/archive/GbxReferenceTable.h"
 #include "format/archive/GbxChunkMarkers.h"
+#include "format/archive/LittleEndian.h"
 
 namespace material_render_cursor_detail {
 
@@ -22,8 +23,7 @@ bool MaterialRenderCursor::ReadNat(u32& value)
         return false;
     }
     const u8* p = data_ + position_;
-    value = static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
-            (static_cast<u32>(p[3]) << 24);
+    value = LoadLittleEndianU32(p);
     position_ += 4;
     return true;
 }

@@ -3,6 +3,7 @@
 #include "engine/game/material/MaterialSurfaceDefinitionFormatAccess.h"
 #include "format/archive/GbxReferenceTable.h"
 #include "format/archive/GbxChunkMarkers.h"
+#include "format/archive/LittleEndian.h"
 
 #include <new>
 
@@ -69,8 +70,7 @@ bool MaterialGbxCursor::ReadNat(u32& value)
         return false;
     }
     const u8* p = data_ + position_;
-    value = static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
-            (static_cast<u32>(p[3]) << 24);
+    value = LoadLittleEndianU32(p);
     position_ += 4;
     return true;
 }
@@ -81,8 +81,7 @@ u32 MaterialGbxCursor::PeekNat() const
         return 0;
     }
     const u8* p = data_ + position_;
-    return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
-           (static_cast<u32>(p[3]) << 24);
+    return LoadLittleEndianU32(p);
 }
 
 bool MaterialGbxCursor::SkipBytes(u64 count)

@@ -1,4 +1,5 @@
 #include "format/assets/vehicle/TuningArchive.h"
+#include "format/archive/LittleEndian.h"
 
 #include <cstring>
 #include <new>
@@ -17,8 +18,7 @@ constexpr u64 SecondChunkDistance = 52;
 
 u32 LoadU32(const std::vector<u8>& bytes, u64 offset)
 {
-    return static_cast<u32>(bytes[offset]) | (static_cast<u32>(bytes[offset + 1]) << 8) |
-           (static_cast<u32>(bytes[offset + 2]) << 16) | (static_cast<u32>(bytes[offset + 3]) << 24);
+    return LoadLittleEndianU32(&bytes[offset]);
 }
 
 }  // namespace tuning_archive_detail
