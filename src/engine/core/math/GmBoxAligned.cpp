@@ -6,13 +6,6 @@
 
 namespace gm_box_detail {
 
-GmMat3 AbsoluteElements(const GmMat3& m)
-{
-    return {{std::fabs(m.basisX.x), std::fabs(m.basisX.y), std::fabs(m.basisX.z)},
-            {std::fabs(m.basisY.x), std::fabs(m.basisY.y), std::fabs(m.basisY.z)},
-            {std::fabs(m.basisZ.x), std::fabs(m.basisZ.y), std::fabs(m.basisZ.z)}};
-}
-
 // Both boxes hold something: per axis the smaller minimum and the larger
 // maximum corner, each replaced only when strictly beyond (so a NaN corner of
 // other never wins), then back to centre and half extents.
@@ -58,7 +51,7 @@ void GmBoxAligned::SetMult(const GmBoxAligned& box, const GmIso4& t)
     const GmBoxAligned source = box;
     const GmIso4 transform = t;
     center = GmMath::TransformPoint(transform, source.center);
-    halfExtents = GmMath::TransformDirection(gm_box_detail::AbsoluteElements(transform.rotation), source.halfExtents);
+    halfExtents = GmMath::TransformDirection(transform.rotation.Absolute(), source.halfExtents);
 }
 
 void GmBoxAligned::Mult(const GmIso4& t)

@@ -5,6 +5,8 @@
 #include "engine/core/math/GmQuat.h"
 #include "engine/core/math/PhysicsTolerance.h"
 
+#include <cmath>
+
 namespace gm_mat3_detail {
 
 float& ComponentRef(GmVec3& v, GmAxis axis)
@@ -97,6 +99,13 @@ void GmMat3::SetRotateQuarterY(u32 quarterTurns)
     basisX = {c, 0.0f, -s};
     basisY = {0.0f, 1.0f, 0.0f};
     basisZ = {s, 0.0f, c};
+}
+
+GmMat3 GmMat3::Absolute() const
+{
+    return {{std::fabs(basisX.x), std::fabs(basisX.y), std::fabs(basisX.z)},
+            {std::fabs(basisY.x), std::fabs(basisY.y), std::fabs(basisY.z)},
+            {std::fabs(basisZ.x), std::fabs(basisZ.y), std::fabs(basisZ.z)}};
 }
 
 void GmMat3::SetTranspose(const GmMat3& m)

@@ -31,6 +31,8 @@ struct GmMat3 {
     void SetRotateQuarterY(u32 quarterTurns);
 
     void SetTranspose(const GmMat3& m);
+    // Element-wise absolute values: the rotation that carries box extents.
+    GmMat3 Absolute() const;
     // a applied first, then b (b x a as matrices).
     void SetMult(const GmMat3& a, const GmMat3& b);
     void Mult(const GmMat3& b);

@@ -1,9 +1,44 @@
 #include "engine/physics/surface/CPlugSurface.h"
 
+#include "engine/physics/collision/GmCollisionRoutines.h"
+#include "engine/physics/surface/GmSurfMesh.h"
+#include "engine/physics/surface/SPlugSurfaceLocatedPair.h"
 #include "engine/rendering/material/CPlugMaterial.h"
 
+#include <memory>
 #include <new>
 #include <stdexcept>
+
+namespace plug_surface_detail {
+
+LocatedGmSurf Located(const CPlugSurface& surface, const GmIso4& location)
+{
+    return {surface.Geometry(), &location, true};
+}
+
+// Runs the pair query on the two located shapes, then names the surface
+// materials of the contacts it added.
+template <typename Query>
+int CollideAndStamp(const SPlugSurfaceLocatedPair& pair, CGmCollisionBuffer& buffer, Query query)
+{
+    const u32 firstNew = buffer.GetCurrentCount();
+    const CPlugSurface& surfaceA = pair.FirstSurface();
+    const CPlugSurface& surfaceB = pair.SecondSurface();
+    const LocatedGmSurf b = Located(surfaceB, pair.SecondLocation());
+    const LocatedGmSurf a = Located(surfaceA, pair.FirstLocation());
+    if (query(a, b) == 0) {
+        return 0;
+    }
+    const u32 count = buffer.GetCurrentCount();
+    for (u32 i = firstNew; i < count; ++i) {
+        GmCollision& contact = buffer.GetCollision(i);
+        contact.materialA = surfaceA.SurfaceMaterialIdFromLocalIndex(contact.localMaterialA);
+        contact.materialB = surfaceB.SurfaceMaterialIdFromLocalIndex(contact.localMaterialB);
+    }
+    return 1;
+}
+
+}  // namespace plug_surface_detail
 
 CPlugSurface::CPlugSurface() = default;
 
@@ -22,6 +57,11 @@ GmSurf* CPlugSurface::Geometry() const
 CPlugMaterial* CPlugSurface::MaterialAt(u32 localIndex) const
 {
     return materials_[localIndex].Get();
+}
+
+CPlugMaterial* CPlugSurface::SingleMaterial() const
+{
+    return materials_.size() == 1 ? materials_.front().Get() : nullptr;
 }
 
 int CPlugSurface::SetMaterialCount(u32 count)
@@ -48,7 +88,86 @@ int CPlugSurface::SetMaterialAt(u32 localIndex, CPlugMaterial* material)
     return 1;
 }
 
+void CPlugSurface::AttachSingleMaterial(CPlugMaterial* material)
+{
+    materials_.assign(1, CMwNodRef<CPlugMaterial>(material));
+}
+
 void CPlugSurface::ClearMaterials()
 {
     materials_.clear();
+}
+
+EPlugSurfaceMaterialId CPlugSurface::SurfaceMaterialIdFromLocalIndex(GmLocalMaterialIndex localIndex) const
+{
+    const u32 index = localIndex.Index();
+    if (index >= materials_.size() || !materials_[index]) {
+        return EPlugSurfaceMaterialId_Concrete;
+    }
+    return materials_[index]->SurfaceMaterialId();
+}
+
+GmBoxAligned CPlugSurface::GeomBox() const
+{
+    if (!geom_) {
+        GmBoxAligned none;
+        none.SetInvalidForPlugTree();
+        return none;
+    }
+    return geom_->Bounds();
+}
+
+int CPlugSurface::AllowsStaticCollisionRecordAppend() const
+{
+    return GeomBox().halfExtents.x < 0.0f ? 0 : 1;
+}
+
+int CPlugSurface::UsesSphereContactBuffer() const
+{
+    const GmSurf* shape = Geometry();
+    return shape != nullptr && shape->UsesSphereContactBuffer() != 0 ? 1 : 0;
+}
+
+void CPlugSurface::TranslateMeshVerticesAbove(float yThreshold, float yDelta)
+{
+    if (geom_) {
+        geom_->TranslateMeshVerticesAbove(yThreshold, yDelta);
+    }
+}
+
+CMwNodRef<CPlugSurface> CPlugSurface::CloneMeshSurface() const
+{
+    const GmSurf* shape = Geometry();
+    if (!GmSurf::IsExactly<GmSurfMesh>(shape)) {
+        return {};
+    }
+    try {
+        CMwNodRef<CPlugSurfaceGeom> geometry = MakeMwNod<CPlugSurfaceGeom>();
+        geometry->SetId(geom_->Id());
+        geometry->SetHasDefaultData(geom_->HasDefaultData());
+        geometry->SetGmSurf(std::make_unique<GmSurfMesh>(static_cast<const GmSurfMesh&>(*shape)));
+        CMwNodRef<CPlugSurface> clone = MakeMwNod<CPlugSurface>();
+        clone->SetGeometry(geometry.Get());
+        clone->materials_ = materials_;
+        return clone;
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
+
+int CPlugSurface::ComputeCollision(const SPlugSurfaceLocatedPair& pair, CGmCollisionBuffer& buffer)
+{
+    return plug_surface_detail::CollideAndStamp(pair, buffer, [&buffer](const LocatedGmSurf& a, const LocatedGmSurf& b) {
+        return GmSurf::ComputeCollision(a, b, buffer);
+    });
+}
+
+int CPlugSurface::ComputeCollisionOptimizedCpu(const SPlugSurfaceLocatedPair& pair, CGmCollisionBuffer& buffer)
+{
+    return plug_surface_detail::CollideAndStamp(pair, buffer, [&buffer](const LocatedGmSurf& a, const LocatedGmSurf& b) {
+        if (GmSurf::IsExactly<GmSurfMesh>(b.surf) && GmSurf::IsExactly<GmSurfSphere>(a.surf)) {
+            return GmCollision_Sphere_Mesh_OptimizedCpu(a, b, buffer);
+        }
+        return GmSurf::ComputeCollision(a, b, buffer);
+    });
 }

@@ -1,14 +1,19 @@
 #pragma once
 
 #include "engine/core/Types.h"
+#include "engine/core/math/GmBoxAligned.h"
 #include "engine/core/nod/CMwNodRef.h"
 #include "engine/core/nod/CPlug.h"
+#include "engine/game/material/EPlugSurfaceMaterialId.h"
+#include "engine/game/material/GmLocalMaterialIndex.h"
 #include "engine/physics/surface/CPlugSurfaceGeom.h"
 
 #include <vector>
 
+class CGmCollisionBuffer;
 class CPlugMaterial;
 class GmSurf;
+class SPlugSurfaceLocatedPair;
 
 // The collision surface a plug tree node carries: a geometry node and the
 // table of materials its local material indices name.
@@ -25,11 +30,33 @@ public:
     u32 MaterialCount() const { return static_cast<u32>(materials_.size()); }
     // The index must be below MaterialCount.
     CPlugMaterial* MaterialAt(u32 localIndex) const;
+    // The material of the only slot, or null for any other table.
+    CPlugMaterial* SingleMaterial() const;
     // n empty slots: 1, or 0 with an empty table when they cannot be had.
     int SetMaterialCount(u32 count);
     // 0 for an index outside the table.
     int SetMaterialAt(u32 localIndex, CPlugMaterial* material);
+    void AttachSingleMaterial(CPlugMaterial* material);
     void ClearMaterials();
+    // The surface material a shape's local index stands for. A file may name
+    // a slot that is missing or empty: that contact is concrete.
+    EPlugSurfaceMaterialId SurfaceMaterialIdFromLocalIndex(GmLocalMaterialIndex localIndex) const;
+
+    // The geometry node's bounds; no box without a node.
+    GmBoxAligned GeomBox() const;
+    // 1 unless the geometry box is empty (x half extent below 0; NaN passes).
+    int AllowsStaticCollisionRecordAppend() const;
+    int UsesSphereContactBuffer() const;
+    void TranslateMeshVerticesAbove(float yThreshold, float yDelta);
+    // A new surface with its own copy of a mesh shape and the same
+    // materials; null when the shape is not a mesh or memory runs out.
+    CMwNodRef<CPlugSurface> CloneMeshSurface() const;
+
+    // The contacts of the pair, with the surface materials stamped on the
+    // new ones; 1 when there were any.
+    static int ComputeCollision(const SPlugSurfaceLocatedPair& pair, CGmCollisionBuffer& buffer);
+    // The same through the optimized CPU backend's sphere-mesh query.
+    static int ComputeCollisionOptimizedCpu(const SPlugSurfaceLocatedPair& pair, CGmCollisionBuffer& buffer);
 
 private:
     CMwNodRef<CPlugSurfaceGeom> geom_;

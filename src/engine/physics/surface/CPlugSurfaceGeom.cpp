@@ -11,6 +11,13 @@ CPlugSurfaceGeom::CPlugSurfaceGeom()
 
 CPlugSurfaceGeom::~CPlugSurfaceGeom() = default;
 
+void CPlugSurfaceGeom::CreateDefaultData()
+{
+    shape_.reset();
+    bounds_.SetInvalidForPlugTree();
+    hasDefaultData_ = true;
+}
+
 void CPlugSurfaceGeom::SetGmSurf(std::unique_ptr<GmSurf> shape)
 {
     shape_ = std::move(shape);
@@ -26,12 +33,22 @@ void CPlugSurfaceGeom::ComputeBoundingBox()
     }
 }
 
-void CPlugSurfaceGeom::TransformByNOMat(const GmIso4& t)
+template <typename Change>
+void CPlugSurfaceGeom::ChangeMesh(Change change)
 {
-    auto* mesh = dynamic_cast<GmSurfMesh*>(shape_.get());
-    if (mesh == nullptr) {
+    if (!GmSurf::IsExactly<GmSurfMesh>(shape_.get())) {
         return;
     }
-    mesh->TransformByNOMat(t);
+    change(static_cast<GmSurfMesh&>(*shape_));
     ComputeBoundingBox();
+}
+
+void CPlugSurfaceGeom::TranslateMeshVerticesAbove(float yThreshold, float yDelta)
+{
+    ChangeMesh([&](GmSurfMesh& mesh) { mesh.TranslateVerticesAbove(yThreshold, yDelta); });
+}
+
+void CPlugSurfaceGeom::TransformByNOMat(const GmIso4& t)
+{
+    ChangeMesh([&](GmSurfMesh& mesh) { mesh.TransformByNOMat(t); });
 }

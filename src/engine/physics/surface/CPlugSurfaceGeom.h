@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class GmSurfMesh;
+
 // The geometry node of a collision surface: it owns one shape and keeps the
 // shape's local box.
 class CPlugSurfaceGeom : public CPlug {
@@ -15,6 +17,9 @@ public:
     // Bounds start as no box (centre 0, half extents -1).
     CPlugSurfaceGeom();
     ~CPlugSurfaceGeom() override;
+
+    // Drops the shape and returns to the starting bounds; the id stays.
+    virtual void CreateDefaultData();
 
     const GmSurf* Surface() const { return shape_.get(); }
     GmSurf* Surface() { return shape_.get(); }
@@ -28,10 +33,15 @@ public:
     bool HasDefaultData() const { return hasDefaultData_; }
     void SetHasDefaultData(bool value) { hasDefaultData_ = value; }
 
-    // Mesh shapes only: moves the vertices and recomputes the bounds.
+    // Mesh shapes only: move the vertices and recompute the bounds; any
+    // other shape is left as it is.
+    void TranslateMeshVerticesAbove(float yThreshold, float yDelta);
     void TransformByNOMat(const GmIso4& t);
 
 private:
+    template <typename Change>
+    void ChangeMesh(Change change);
+
     CMwId id_;
     bool hasDefaultData_ = true;
     GmBoxAligned bounds_;

@@ -1,5 +1,7 @@
 #include "engine/physics/surface/GmSurf.h"
 
+#include "engine/physics/collision/LocatedGmSurf.h"
+
 GmSurf::~GmSurf() = default;
 
 int GmSurf::UsesSphereContactBuffer() const
@@ -10,4 +12,12 @@ int GmSurf::UsesSphereContactBuffer() const
 int GmSurf::GetRollingRadius(float&) const
 {
     return 0;
+}
+
+int GmSurf::ComputeCollision(const LocatedGmSurf& a, const LocatedGmSurf& b, CGmCollisionBuffer& buffer)
+{
+    if (a.surf == nullptr || b.surf == nullptr) {
+        return 0;
+    }
+    return a.surf->Collide(a, b, buffer);
 }

@@ -4,7 +4,13 @@
 #include "engine/core/math/GmBoxAligned.h"
 #include "engine/game/material/GmLocalMaterialIndex.h"
 
-// Base of the collision shapes that a surface geometry node owns.
+#include <typeinfo>
+
+class CGmCollisionBuffer;
+struct LocatedGmSurf;
+
+// Base of the collision shapes that a surface geometry node owns. No shape
+// derives from another, so a dynamic type test is an exact kind test.
 class GmSurf {
 public:
     // Values are also stored in archives.
@@ -27,8 +33,20 @@ public:
     virtual int GetRollingRadius(float& radius) const;
     // The shape's box in its own frame.
     virtual void ComputeBoundingBox(GmBoxAligned& out) const = 0;
+    // self locates this shape. 1 when at least one contact was added, with
+    // this shape on side A.
+    virtual int Collide(const LocatedGmSurf& self, const LocatedGmSurf& other, CGmCollisionBuffer& buffer) const = 0;
 
     void GetBoundingBox(GmBoxAligned& out) const { ComputeBoundingBox(out); }
+
+    // 0 when either shape is absent, else a's own pair operation.
+    static int ComputeCollision(const LocatedGmSurf& a, const LocatedGmSurf& b, CGmCollisionBuffer& buffer);
+
+    template <typename Shape>
+    static bool IsExactly(const GmSurf* shape)
+    {
+        return shape != nullptr && typeid(*shape) == typeid(Shape);
+    }
 
     GmLocalMaterialIndex material;
 };

@@ -197,13 +197,6 @@ TEST(GmBoxAligned, ScalarHelpers)
     EXPECT_EQ(GmBoxAligned::SatAxisOverlapsForGmSurf(1.0f, kNaN), 1);
 }
 
-GmMat3 Absolute(const GmMat3& m)
-{
-    return {{std::fabs(m.basisX.x), std::fabs(m.basisX.y), std::fabs(m.basisX.z)},
-            {std::fabs(m.basisY.x), std::fabs(m.basisY.y), std::fabs(m.basisY.z)},
-            {std::fabs(m.basisZ.x), std::fabs(m.basisZ.y), std::fabs(m.basisZ.z)}};
-}
-
 TEST(GmBoxAligned, OrientedOverlapOfAlignedBoxesIsInclusive)
 {
     const GmBoxAligned a = Box({0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f});
@@ -211,9 +204,9 @@ TEST(GmBoxAligned, OrientedOverlapOfAlignedBoxesIsInclusive)
     GmIso4 place;
     place.SetIdentity();
     place.translation = {2.0f, 0.0f, 0.0f};
-    EXPECT_EQ(a.OverlapsOrientedRelativeTo(b, place, Absolute(place.rotation)), 1);
+    EXPECT_EQ(a.OverlapsOrientedRelativeTo(b, place, place.rotation.Absolute()), 1);
     place.translation = {2.0001f, 0.0f, 0.0f};
-    EXPECT_EQ(a.OverlapsOrientedRelativeTo(b, place, Absolute(place.rotation)), 0);
+    EXPECT_EQ(a.OverlapsOrientedRelativeTo(b, place, place.rotation.Absolute()), 0);
 }
 
 TEST(GmBoxAligned, OrientedOverlapSeparatesOnTheOtherBoxsAxis)
@@ -226,13 +219,13 @@ TEST(GmBoxAligned, OrientedOverlapSeparatesOnTheOtherBoxsAxis)
     place.Set({{-s, s, 0.0f}, {s, s, 0.0f}, {0.0f, 0.0f, -1.0f}}, {1.2f, 1.2f, 0.0f});
     const GmBoxAligned a = Box({0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f});
     const GmBoxAligned bar = Box({0.0f, 0.0f, 0.0f}, {2.0f, 0.05f, 0.05f});
-    EXPECT_EQ(a.OverlapsOrientedRelativeTo(bar, place, Absolute(place.rotation)), 0);
+    EXPECT_EQ(a.OverlapsOrientedRelativeTo(bar, place, place.rotation.Absolute()), 0);
     GmBoxAligned bounds;
     bounds.SetMult(bar, place);
     EXPECT_EQ(a.TestInter(bounds), 1);
     // Moved onto the corner it touches.
     place.translation = {0.9f, 0.9f, 0.0f};
-    EXPECT_EQ(a.OverlapsOrientedRelativeTo(bar, place, Absolute(place.rotation)), 1);
+    EXPECT_EQ(a.OverlapsOrientedRelativeTo(bar, place, place.rotation.Absolute()), 1);
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "engine/core/math/GmIso4.h"
+#include "engine/physics/surface/GmSurfBox.h"
+#include "engine/physics/surface/GmSurfEllipsoid.h"
+#include "engine/physics/surface/GmSurfMesh.h"
+#include "engine/physics/surface/GmSurfPolygon.h"
+#include "engine/physics/surface/GmSurfSphere.h"
+
+#include <cassert>
+#include <typeinfo>
+
+// A shape placed in the world for one query; owns nothing. A shape that is
+// not enabled already sits in the query's frame: the queries that honour the
+// flag neither read nor apply iso. The typed accessors serve only the
+// shape's own kind (checked in debug builds).
+struct LocatedGmSurf {
+    const GmSurf* surf = nullptr;
+    const GmIso4* iso = nullptr;
+    bool enabled = true;
+
+    const GmIso4& Iso() const { return *iso; }
+    const GmSurf& Surface() const { return *surf; }
+    GmLocalMaterialIndex LocalMaterial() const { return surf->material; }
+
+    float SphereRadius() const { return As<GmSurfSphere>().radius; }
+    const GmVec3& EllipsoidRadii() const { return As<GmSurfEllipsoid>().radii; }
+    float EllipsoidBoundRadius() const { return As<GmSurfEllipsoid>().BoundRadius(); }
+    const GmVec3& BoxCenter() const { return As<GmSurfBox>().center; }
+    const GmVec3& BoxHalfExtents() const { return As<GmSurfBox>().halfExtents; }
+    const GmSurfPolygon& Polygon() const { return As<GmSurfPolygon>(); }
+    const GmSurfMesh& Mesh() const { return As<GmSurfMesh>(); }
+
+private:
+    template <typename Shape>
+    const Shape& As() const
+    {
+        assert(surf != nullptr && typeid(*surf) == typeid(Shape));
+        return static_cast<const Shape&>(*surf);
+    }
+};

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "engine/core/Types.h"
+#include "engine/core/math/GmBoxAligned.h"
+#include "engine/core/math/GmIso4.h"
+#include "engine/physics/collision/CGmCollisionBuffer.h"
+#include "engine/physics/geometry/SMeshOctreeCell.h"
+
+#include <span>
+
+// The pieces the sphere, ellipsoid and box queries against a mesh are made
+// of, shared with the optimized paths that must reproduce them.
+
+// The sphere test against one triangle, in the frame of the triangle's
+// vertices. Meshes have no back side.
+struct SSphereMeshCollide {
+    CGmCollisionBuffer& buffer;
+    GmVec3 sphereCenterMesh;
+    float radius;
+    GmLocalMaterialIndex materialA;
+    // A unit normal of the triangle.
+    GmVec3 triangleNormal;
+    GmLocalMaterialIndex triangleMaterial;
+
+    // At most one contact: the face, or the edge or vertex nearest the
+    // centre's projection.
+    int CollideTriangle(const GmVec3& v0, const GmVec3& v1, const GmVec3& v2) const;
+    int EmitFeatureCollision(const GmVec3& f, float minimumDistanceSquared, bool radiusCheck) const;
+    // The vertex at the end of an edge: a second root, so the normal has the
+    // length sqrt(D) and the squared radius is compared with D itself.
+    int EmitEndpointBCollision(const GmVec3& f, float minimumDistance) const;
+
+private:
+    void Append(const GmVec3& normal, const GmVec3& penetration, const GmVec3& contactPoint) const;
+};
+
+// Visits the triangle of every leaf whose cell meets the query box, in cell
+// order; a missed cell skips its subtree. visit returns false to stop.
+template <typename CellOverlap, typename Visit>
+void WalkMeshOctree(std::span<const SMeshOctreeCell> cells, const GmBoxAligned& query, CellOverlap overlaps,
+                    Visit visit)
+{
+    const u32 count = static_cast<u32>(cells.size());
+    u32 i = 0;
+    while (i < count) {
+        const SMeshOctreeCell& cell = cells[i];
+        if (!overlaps(query, cell.Bounds())) {
+            i += cell.SubtreeEntryCount();
+            continue;
+        }
+        if (cell.ContainsTriangle() && !visit(cell.TriangleIndex())) {
+            return;
+        }
+        ++i;
+    }
+}
+
+// Normal and separation rotated, contact point moved by the mesh's
+// transform; extraNegated stays in the mesh's frame.
+void TransformMeshCollisionsToWorldForGmSurf(CGmCollisionBuffer& buffer, u32 firstNew, const GmIso4& meshIso);
+// Unit-sphere contacts back to the world: points and separations through
+// contactIso, normals through normalIso and normalised again.
+void TransformEllipsoidMeshCollisionsToWorldForGmSurf(CGmCollisionBuffer& buffer, u32 firstNew,
+                                                      const GmIso4& contactIso, const GmIso4& normalIso);

@@ -1,0 +1,65 @@
+#include "engine/physics/geometry/BoxTriangleOverlap.h"
+
+#include <cmath>
+#include <initializer_list>
+
+bool TrianglePlaneOverlapsForGmSurf(const GmVec3& halfExtents, const GmVec3& l0, const GmVec3& n)
+{
+    const float d = -n.Dot(l0);
+    const auto corners = [](float normal, float h, float& a, float& b) {
+        if (!(0.0f < normal)) {
+            a = -h;
+            b = h;
+        } else {
+            a = h;
+            b = -h;
+        }
+    };
+    GmVec3 a;
+    GmVec3 b;
+    corners(n.x, halfExtents.x, a.x, b.x);
+    corners(n.y, halfExtents.y, a.y, b.y);
+    corners(n.z, halfExtents.z, a.z, b.z);
+    return !(0.0f < b.Dot(n) + d) && 0.0f <= a.Dot(n) + d;
+}
+
+bool TriangleAxisOverlapsForGmSurf(const GmVec3& halfExtents, const GmVec3& l0, const GmVec3& l1, const GmVec3& l2,
+                                   const GmVec3& w)
+{
+    const float p0 = l0.Dot(w);
+    const float p1 = l1.Dot(w);
+    const float p2 = l2.Dot(w);
+    const float lo = GmVec3::MinComponentForGmSurf(p0, p1, p2);
+    const float hi = GmVec3::MaxComponentForGmSurf(p0, p1, p2);
+    const float radius =
+        (halfExtents.x * std::fabs(w.x) + halfExtents.y * std::fabs(w.y)) + halfExtents.z * std::fabs(w.z);
+    return !(radius < lo) && !(hi < -radius);
+}
+
+bool OverlapsTriangleInLocalSpaceForGmSurf(const GmVec3& halfExtents, const GmVec3& l0, const GmVec3& l1,
+                                           const GmVec3& l2)
+{
+    for (GmAxis axis : {GmAxis::X, GmAxis::Y, GmAxis::Z}) {
+        const float lo = GmVec3::MinComponentForGmSurf(l0.Component(axis), l1.Component(axis), l2.Component(axis));
+        const float hi = GmVec3::MaxComponentForGmSurf(l0.Component(axis), l1.Component(axis), l2.Component(axis));
+        const float h = halfExtents.Component(axis);
+        if (h < lo || hi < -h) {
+            return false;
+        }
+    }
+    const GmVec3 f0 = l1.SubtractForCollision(l0);
+    const GmVec3 f1 = l2.SubtractForCollision(l1);
+    const GmVec3 f2 = l0.SubtractForCollision(l2);
+    if (!TrianglePlaneOverlapsForGmSurf(halfExtents, l0, f0.Cross(f1))) {
+        return false;
+    }
+    const GmVec3 boxAxes[3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+    for (const GmVec3* edge : {&f0, &f1, &f2}) {
+        for (const GmVec3& axis : boxAxes) {
+            if (!TriangleAxisOverlapsForGmSurf(halfExtents, l0, l1, l2, edge->Cross(axis))) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
