@@ -44,9 +44,9 @@ inline void ExpectNear(const GmVec3& actual, const GmVec3& expected, float toler
 
 inline float Length(const GmVec3& v)
 {
-    const double x = v.x;
-    const double y = v.y;
-    const double z = v.z;
+    const double x = static_cast<double>(v.x);
+    const double y = static_cast<double>(v.y);
+    const double z = static_cast<double>(v.z);
     return static_cast<float>(std::sqrt(x * x + y * y + z * z));
 }
 

@@ -57,6 +57,11 @@ public:
                                              std::vector<Element>& selected);
 
 private:
+    // wholeOfParent: the sources are all of the parent level's sources, every
+    // one of them having fallen on the same side of its plane.
+    u32 BuildBintreeLevel(std::span<const Entry> sources, u32 depth, u32 maxDepth, u32 minLeafCount,
+                          float volumeThreshold, bool wholeOfParent);
+
     struct Classified {
         Entry entry;
         SpatialPartition partition;
@@ -107,6 +112,13 @@ template <typename Entry>
 u32 GmOctree<Entry>::BuildBintreeRecurse(std::span<const Entry> sources, u32 depth, u32 maxDepth,
                                          u32 minLeafCount, float volumeThreshold)
 {
+    return BuildBintreeLevel(sources, depth, maxDepth, minLeafCount, volumeThreshold, false);
+}
+
+template <typename Entry>
+u32 GmOctree<Entry>::BuildBintreeLevel(std::span<const Entry> sources, u32 depth, u32 maxDepth, u32 minLeafCount,
+                                       float volumeThreshold, bool wholeOfParent)
+{
     if (sources.empty()) {
         return 0;
     }
@@ -140,20 +152,31 @@ u32 GmOctree<Entry>::BuildBintreeRecurse(std::span<const Entry> sources, u32 dep
     for (const SpatialPartition side : {SpatialPartition::Below, SpatialPartition::Above}) {
         ExtractPartitionByTailRemove(
             remaining, [side](const Classified& element) { return element.partition == side; }, selected);
+        const bool whole = selected.size() == count;
         if (selected.size() == 1) {
             AppendLeaf(selected.front().entry);
             emitted += 1;
+        } else if (whole && wholeOfParent && maxDepth == 0) {
+            // A plane that rounding pushed past every box, twice running:
+            // extracting everything reverses the list's tail, so the next
+            // level would repeat the parent's exactly, without end. They
+            // stay leaves.
+            for (const Classified& element : selected) {
+                AppendLeaf(element.entry);
+            }
+            emitted += count;
         } else if (selected.size() > 1) {
             groupOf(selected);
-            emitted += AppendSubtree(
-                [&] { return BuildBintreeRecurse(group, depth + 1, maxDepth, minLeafCount, volumeThreshold); });
+            emitted += AppendSubtree([&] {
+                return BuildBintreeLevel(group, depth + 1, maxDepth, minLeafCount, volumeThreshold, whole);
+            });
         }
     }
 
     if (remaining.size() != count && remaining.size() > 1) {
         groupOf(remaining);
         emitted += AppendSubtree(
-            [&] { return BuildBintreeRecurse(group, depth + 1, maxDepth, minLeafCount, volumeThreshold); });
+            [&] { return BuildBintreeLevel(group, depth + 1, maxDepth, minLeafCount, volumeThreshold, false); });
     } else {
         for (const Classified& element : remaining) {
             AppendLeaf(element.entry);

@@ -104,6 +104,22 @@ TEST(GmMeshOctree, ClustersSplitAtTheSpanCentreInExtractionOrder)
     ExpectSameBits(cells[3].Bounds(), boxes[4]);
 }
 
+// Near the top of the float range the span's centre overflows to infinity,
+// every box lies below that plane, and each level would hand all of them to
+// the next one: after two such levels they stay leaves.
+TEST(GmMeshOctree, APlaneRoundedPastEveryBoxEndsTheSplitting)
+{
+    const std::vector<GmBoxAligned> boxes = {Box({3.0e38f, 0.0f, 0.0f}, {}), Box({3.2e38f, 0.0f, 0.0f}, {}),
+                                             Box({3.1e38f, 0.0f, 0.0f}, {})};
+    ExpectShape(BuildBintree(Leaves(boxes)), {{5, -1}, {4, -1}, {1, 0}, {1, 1}, {1, 2}});
+
+    // Through a mesh whose archived octree is refused, so one is built.
+    GmSurfMesh mesh;
+    ASSERT_TRUE(mesh.SetGeometry({{3.0e38f, 0, 0}, {3.2e38f, 0, 1}, {3.1e38f, 1, 0}},
+                                 {physics_support::MeshTriangle(0, 1, 2), physics_support::MeshTriangle(2, 1, 0)}));
+    EXPECT_EQ(mesh.OctreeCellCount(), 4u);
+}
+
 TEST(GmMeshOctree, TailRemovalExtractionIsNotStable)
 {
     std::vector<int> remaining = {0, 1, 2, 3, 4};
