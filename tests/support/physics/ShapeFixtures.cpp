@@ -29,6 +29,13 @@ GmIso4 TurnAboutY(float radians, const GmVec3& translation)
     return iso;
 }
 
+GmIso4 QuarterTurnAboutZ(const GmVec3& translation)
+{
+    GmIso4 iso;
+    iso.Set({{0.0f, 1.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}, translation);
+    return iso;
+}
+
 GmSurfSphere Sphere(float radius, u16 material)
 {
     GmSurfSphere sphere;

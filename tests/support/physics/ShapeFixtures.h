@@ -17,6 +17,8 @@ GmIso4 Identity();
 GmIso4 Translation(float x, float y, float z);
 // A turn of `radians` about the y axis, then the translation.
 GmIso4 TurnAboutY(float radians, const GmVec3& translation);
+// An exact quarter turn about z (x goes to y), then the translation.
+GmIso4 QuarterTurnAboutZ(const GmVec3& translation);
 
 GmSurfSphere Sphere(float radius, u16 material = 0);
 GmSurfEllipsoid Ellipsoid(const GmVec3& radii, u16 material = 0);

@@ -28,6 +28,25 @@ struct SMeshMeshCollide {
     void EmitCollision(const GmSurfMeshTriangle& triangleA, const GmSurfMeshTriangle& triangleB);
 };
 
+// The signed distances, scaled by the normal's length, of three vertices to
+// the plane with normal n through p.
+struct PlaneDistances {
+    float d0;
+    float d1;
+    float d2;
+
+    PlaneDistances(const GmVec3& n, const GmVec3& p, const GmVec3& v0, const GmVec3& v1, const GmVec3& v2)
+    {
+        const float offset = -n.Dot(p);
+        d0 = n.Dot(v0) + offset;
+        d1 = n.Dot(v1) + offset;
+        d2 = n.Dot(v2) + offset;
+    }
+
+    // Strictly on one side: no vertex on the plane.
+    bool AllOnOneSide() const { return 0.0f < d0 * d1 && 0.0f < d0 * d2; }
+};
+
 struct CellPair {
     u32 a;
     u32 b;
@@ -85,19 +104,13 @@ int SMeshMeshCollide::TriTri(const SMeshOctreeCell& leafA, const SMeshOctreeCell
     const GmVec3 b2 = bToA.TransformPointForGmSurf(meshB.Vertex(triangleB.vertexIndex[2]));
 
     const GmVec3 nA = a1.SubtractForCollision(a0).Cross(a2.SubtractForCollision(a0));
-    const float pA = -nA.Dot(a0);
-    const float dB0 = nA.Dot(b0) + pA;
-    const float dB1 = nA.Dot(b1) + pA;
-    const float dB2 = nA.Dot(b2) + pA;
-    if (0.0f < dB0 * dB1 && 0.0f < dB0 * dB2) {
+    const PlaneDistances toA(nA, a0, b0, b1, b2);
+    if (toA.AllOnOneSide()) {
         return 0;
     }
     const GmVec3 nB = b1.SubtractForCollision(b0).Cross(b2.SubtractForCollision(b0));
-    const float pB = -nB.Dot(b0);
-    const float dA0 = nB.Dot(a0) + pB;
-    const float dA1 = nB.Dot(a1) + pB;
-    const float dA2 = nB.Dot(a2) + pB;
-    if (0.0f < dA0 * dA1 && 0.0f < dA0 * dA2) {
+    const PlaneDistances toB(nB, b0, a0, a1, a2);
+    if (toB.AllOnOneSide()) {
         return 0;
     }
 
@@ -120,12 +133,12 @@ int SMeshMeshCollide::TriTri(const SMeshOctreeCell& leafA, const SMeshOctreeCell
         return 1;
     };
     const TriTriInterval intervalA = TriTriInterval::BuildNoDiv(a0.Component(axis), a1.Component(axis),
-                                                                a2.Component(axis), dA0, dA1, dA2);
+                                                                a2.Component(axis), toB.d0, toB.d1, toB.d2);
     if (intervalA.coplanar != 0) {
         return coplanarOutcome();
     }
     const TriTriInterval intervalB = TriTriInterval::BuildNoDiv(b0.Component(axis), b1.Component(axis),
-                                                                b2.Component(axis), dB0, dB1, dB2);
+                                                                b2.Component(axis), toA.d0, toA.d1, toA.d2);
     if (intervalB.coplanar != 0) {
         return coplanarOutcome();
     }

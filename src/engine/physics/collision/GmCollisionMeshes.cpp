@@ -9,21 +9,6 @@
 
 namespace gm_collision_meshes_detail {
 
-// The query shape's frame into the mesh's frame.
-GmIso4 QueryToMesh(const LocatedGmSurf& shape, const LocatedGmSurf& mesh)
-{
-    GmIso4 t;
-    if (shape.enabled) {
-        t = shape.Iso();
-    } else {
-        t.SetIdentity();
-    }
-    if (mesh.enabled) {
-        t.MultInverse(mesh.Iso());
-    }
-    return t;
-}
-
 GmBoxAligned MovedBox(const GmVec3& center, const GmVec3& halfExtents, const GmIso4& t)
 {
     GmBoxAligned box = GmBoxAligned::FromCenterHalfExtents(center, halfExtents);
@@ -51,7 +36,7 @@ int SphereAgainstMesh(const LocatedGmSurf& sphere, const LocatedGmSurf& located,
                       std::span<const SMeshOctreeCell> cells, CellOverlap overlaps, CGmCollisionBuffer& buffer)
 {
     const float r = sphere.SphereRadius();
-    const GmIso4 t = QueryToMesh(sphere, located);
+    const GmIso4 t = sphere.FrameInto(located);
     const u32 firstNew = buffer.GetCurrentCount();
     const GmBoxAligned query = MovedBox({}, {r, r, r}, t);
     const GmVec3 center = t.translation;
@@ -102,7 +87,7 @@ int GmCollision_Ellipsoid_Mesh(const LocatedGmSurf& ellipsoid, const LocatedGmSu
     const GmSurfMesh& shape = mesh.Mesh();
     const GmVec3& radii = ellipsoid.EllipsoidRadii();
     const GmVec3 inverseRadii{1.0f / radii.x, 1.0f / radii.y, 1.0f / radii.z};
-    const GmIso4 t = QueryToMesh(ellipsoid, mesh);
+    const GmIso4 t = ellipsoid.FrameInto(mesh);
     const GmBoxAligned query = MovedBox({}, radii, t);
 
     GmIso4 meshToQuery;
@@ -150,7 +135,7 @@ int GmCollision_Box_Mesh(const LocatedGmSurf& box, const LocatedGmSurf& mesh, CG
     const GmSurfMesh& shape = mesh.Mesh();
     const GmVec3& center = box.BoxCenter();
     const GmVec3& halfExtents = box.BoxHalfExtents();
-    const GmIso4 t = QueryToMesh(box, mesh);
+    const GmIso4 t = box.FrameInto(mesh);
     const GmBoxAligned query = MovedBox(center, halfExtents, t);
 
     int hit = 0;

@@ -138,15 +138,7 @@ int GmCollision_Ellipsoid_Polygon(const LocatedGmSurf& ellipsoid, const LocatedG
         return 0;
     }
 
-    GmIso4 base;
-    if (polygon.enabled) {
-        base = polygon.Iso();
-    } else {
-        base.SetIdentity();
-    }
-    if (ellipsoid.enabled) {
-        base.MultInverse(ellipsoid.Iso());
-    }
+    const GmIso4 base = polygon.FrameInto(ellipsoid);
     const GmVec3& radii = ellipsoid.EllipsoidRadii();
     const GmVec3 inverseRadii{1.0f / radii.x, 1.0f / radii.y, 1.0f / radii.z};
     GmIso4 toUnit = base;

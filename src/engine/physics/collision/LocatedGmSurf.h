@@ -20,6 +20,21 @@ struct LocatedGmSurf {
     bool enabled = true;
 
     const GmIso4& Iso() const { return *iso; }
+    // This shape's frame into other's: each transform counts only when its
+    // shape is enabled.
+    GmIso4 FrameInto(const LocatedGmSurf& other) const
+    {
+        GmIso4 t;
+        if (enabled) {
+            t = *iso;
+        } else {
+            t.SetIdentity();
+        }
+        if (other.enabled) {
+            t.MultInverse(*other.iso);
+        }
+        return t;
+    }
     const GmSurf& Surface() const { return *surf; }
     GmLocalMaterialIndex LocalMaterial() const { return surf->material; }
 

@@ -59,10 +59,7 @@ int SSphereMeshCollide::EmitFeatureCollision(const GmVec3& f, float minimumDista
     if ((radiusCheck && radius * radius < q2) || !(minimumDistanceSquared < q2)) {
         return 0;
     }
-    const float distance = CIsqrt(q2);
-    const float k = 1.0f / distance;
-    const float p = (distance - radius) * k;
-    Append({g.x * k, g.y * k, g.z * k}, {g.x * p, g.y * p, g.z * p}, f);
+    AppendFeature(g, CIsqrt(q2), f);
     return 1;
 }
 
@@ -73,15 +70,16 @@ int SSphereMeshCollide::EmitEndpointBCollision(const GmVec3& f, float minimumDis
     if (radius * radius < distance || !(minimumDistance < distance)) {
         return 0;
     }
-    const float root = CIsqrt(distance);
-    const float k = 1.0f / root;
-    const float p = (root - radius) * k;
-    Append({g.x * k, g.y * k, g.z * k}, {g.x * p, g.y * p, g.z * p}, f);
+    AppendFeature(g, CIsqrt(distance), f);
     return 1;
 }
 
-void SSphereMeshCollide::Append(const GmVec3& normal, const GmVec3& penetration, const GmVec3& contactPoint) const
+void SSphereMeshCollide::AppendFeature(const GmVec3& g, float length, const GmVec3& contactPoint) const
 {
+    const float k = 1.0f / length;
+    const float p = (length - radius) * k;
+    const GmVec3 normal{g.x * k, g.y * k, g.z * k};
+    const GmVec3 penetration{g.x * p, g.y * p, g.z * p};
     const GmVec3& n = triangleNormal;
     GmCollision& contact = buffer.AddCollision();
     contact.impulseNormal = normal;

@@ -31,7 +31,8 @@ struct SSphereMeshCollide {
     int EmitEndpointBCollision(const GmVec3& f, float minimumDistance) const;
 
 private:
-    void Append(const GmVec3& normal, const GmVec3& penetration, const GmVec3& contactPoint) const;
+    // g: from the feature to the centre; length: what g is divided by.
+    void AppendFeature(const GmVec3& g, float length, const GmVec3& contactPoint) const;
 };
 
 // Visits the triangle of every leaf whose cell meets the query box, in cell

@@ -3,42 +3,44 @@
 #include <cmath>
 #include <utility>
 
-TriTriInterval TriTriInterval::BuildNoDiv(float p0, float p1, float p2, float d0, float d1, float d2)
+namespace tri_tri_intersection_detail {
+
+// The interval seen from the vertex that lies alone on its side of the plane
+// (or on it): its coordinate and the two fractions towards the others.
+TriTriInterval FromBase(float pBase, float pFirst, float pSecond, float dBase, float dFirst, float dSecond)
 {
     TriTriInterval interval;
-    // The vertex alone on its side of the plane (or on it) is the base.
-    const auto baseAt2 = [&] {
-        interval.base = p2;
-        interval.delta0 = d2 * (p0 - p2);
-        interval.delta1 = d2 * (p1 - p2);
-        interval.scale0 = d2 - d0;
-        interval.scale1 = d2 - d1;
-    };
-    const auto baseAt1 = [&] {
-        interval.base = p1;
-        interval.delta0 = d1 * (p0 - p1);
-        interval.delta1 = d1 * (p2 - p1);
-        interval.scale0 = d1 - d0;
-        interval.scale1 = d1 - d2;
-    };
-    if (0.0f < d0 * d1) {
-        baseAt2();
-    } else if (0.0f < d0 * d2) {
-        baseAt1();
-    } else if (0.0f < d1 * d2 || d0 != 0.0f) {
-        interval.base = p0;
-        interval.delta0 = (p1 - p0) * d0;
-        interval.delta1 = (p2 - p0) * d0;
-        interval.scale0 = d0 - d1;
-        interval.scale1 = d0 - d2;
-    } else if (d1 != 0.0f) {
-        baseAt1();
-    } else if (d2 != 0.0f) {
-        baseAt2();
-    } else {
-        interval.coplanar = 1;
-    }
+    interval.base = pBase;
+    interval.delta0 = dBase * (pFirst - pBase);
+    interval.delta1 = dBase * (pSecond - pBase);
+    interval.scale0 = dBase - dFirst;
+    interval.scale1 = dBase - dSecond;
     return interval;
+}
+
+}  // namespace tri_tri_intersection_detail
+
+TriTriInterval TriTriInterval::BuildNoDiv(float p0, float p1, float p2, float d0, float d1, float d2)
+{
+    using tri_tri_intersection_detail::FromBase;
+    if (0.0f < d0 * d1) {
+        return FromBase(p2, p0, p1, d2, d0, d1);
+    }
+    if (0.0f < d0 * d2) {
+        return FromBase(p1, p0, p2, d1, d0, d2);
+    }
+    if (0.0f < d1 * d2 || d0 != 0.0f) {
+        return FromBase(p0, p1, p2, d0, d1, d2);
+    }
+    if (d1 != 0.0f) {
+        return FromBase(p1, p0, p2, d1, d0, d2);
+    }
+    if (d2 != 0.0f) {
+        return FromBase(p2, p0, p1, d2, d0, d1);
+    }
+    TriTriInterval coplanar;
+    coplanar.coplanar = 1;
+    return coplanar;
 }
 
 int TriTriInterval::OverlapsScaled(const TriTriInterval& other) const

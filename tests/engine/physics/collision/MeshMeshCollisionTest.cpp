@@ -14,17 +14,10 @@ namespace {
 using physics_support::CollisionList;
 using physics_support::Identity;
 using physics_support::Located;
+using physics_support::QuarterTurnAboutZ;
 using physics_support::MeshTriangle;
 using physics_support::Translation;
 using physics_test::ExpectSameBits;
-
-// A quarter turn about z (x goes to y), then the translation.
-GmIso4 QuarterTurnAboutZ(const GmVec3& translation)
-{
-    GmIso4 iso;
-    iso.Set({{0.0f, 1.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}, translation);
-    return iso;
-}
 
 TEST(MeshMesh, CrossingMeshesReportOneContact)
 {

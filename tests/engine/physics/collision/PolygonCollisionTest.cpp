@@ -12,6 +12,7 @@ namespace {
 using physics_support::CollisionList;
 using physics_support::Identity;
 using physics_support::Located;
+using physics_support::QuarterTurnAboutZ;
 using physics_support::Translation;
 using physics_test::ExpectSameBits;
 
@@ -20,14 +21,6 @@ using physics_test::ExpectSameBits;
 GmSurfPolygon Square(bool backSide = false)
 {
     return physics_support::Polygon({{0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {1, 0, 0}}, backSide, 7);
-}
-
-// A quarter turn about z (x goes to y), then the translation.
-GmIso4 QuarterTurnAboutZ(const GmVec3& translation)
-{
-    GmIso4 iso;
-    iso.Set({{0.0f, 1.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}, translation);
-    return iso;
 }
 
 TEST(SpherePolygon, FaceContactFromTheFront)
