@@ -31,12 +31,12 @@ int CellMeetsQueryInline(const GmBoxAligned& query, const GmBoxAligned& cell)
 }
 
 template <typename CellOverlap>
-int SphereAgainstMesh(const LocatedGmSurf& sphere, const LocatedGmSurf& located,
+int SphereAgainstMesh(const LocatedGmSurf& sphere, const LocatedGmSurf& mesh,
                       std::span<const GmVec3> vertices, std::span<const GmSurfMeshTriangle> triangles,
                       std::span<const SMeshOctreeCell> cells, CellOverlap overlaps, CGmCollisionBuffer& buffer)
 {
     const float r = sphere.SphereRadius();
-    const GmIso4 t = sphere.FrameInto(located);
+    const GmIso4 t = sphere.FrameInto(mesh);
     const u32 firstNew = buffer.GetCurrentCount();
     const GmBoxAligned query = MovedBox({}, {r, r, r}, t);
     const GmVec3 center = t.translation;
@@ -54,7 +54,7 @@ int SphereAgainstMesh(const LocatedGmSurf& sphere, const LocatedGmSurf& located,
     });
     if (hit != 0) {
         // The mesh's transform, even when the mesh is not enabled.
-        TransformMeshCollisionsToWorldForGmSurf(buffer, firstNew, located.Iso());
+        TransformMeshCollisionsToWorldForGmSurf(buffer, firstNew, mesh.Iso());
     }
     return hit;
 }
