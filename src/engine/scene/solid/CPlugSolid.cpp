@@ -2,37 +2,55 @@
 
 #include "engine/rendering/tree/CPlugTree.h"
 
-#include <map>
-#include <string>
+#include <typeinfo>
+#include <utility>
 
 CPlugSolid::CPlugSolid() = default;
 
 CPlugSolid::~CPlugSolid()
 {
-    delete collisionTree_;
-    collisionTree_ = nullptr;
+    physical_.BindBoundsTree(nullptr);
+    collisionTree_.reset();
     model_.Clear();
 }
 
-void CPlugSolid::GivePlugId(CMwId& out)
+void CPlugSolid::CreateDefaultData()
 {
-    out.SetNumber(nextGeneratedPlugId_);
-    ++nextGeneratedPlugId_;
+    physical_ = CPlugPhysicalObject();
+    nextGeneratedPlugId_ = 1;
+    collisionTree_.reset();
+    model_.Clear();
+    exclusionEllipsoidRadius_ = 0.0f;
+    useModel_ = true;
 }
 
-void CPlugSolid::SetOwnedTree(CPlugTree* tree, int refreshFlags)
+void CPlugSolid::SetOwnedTree(std::unique_ptr<CPlugTree> tree, int refreshFlags)
 {
-    if (tree == collisionTree_) {
-        return;
-    }
-    CPlugTree* old = collisionTree_;
-    collisionTree_ = tree;
-    delete old;
+    const std::unique_ptr<CPlugTree> old = std::exchange(collisionTree_, std::move(tree));
+    physical_.BindBoundsTree(collisionTree_.get());
     if (collisionTree_ != nullptr) {
         collisionTree_->Generate(0);
-        InternalConnectSubTree(collisionTree_);
+        InternalConnectSubTree(collisionTree_.get());
         collisionTree_->UpdateBoundingBox(refreshFlags);
     }
+}
+
+void CPlugSolid::AddTree(std::unique_ptr<CPlugTree> tree)
+{
+    if (collisionTree_ == nullptr) {
+        SetOwnedTree(std::make_unique<CPlugTree>(), 1);
+    } else if (const CPlugTree& root = *collisionTree_; typeid(root) != typeid(CPlugTree)) {
+        // A root of a derived kind goes under a plain one.
+        std::unique_ptr<CPlugTree> previousRoot = std::move(collisionTree_);
+        physical_.BindBoundsTree(nullptr);
+        SetOwnedTree(std::make_unique<CPlugTree>(), 1);
+        collisionTree_->AddOwnedChild(std::move(previousRoot));
+    }
+    // A refused tree stays ours and dies here.
+    if (tree != nullptr && collisionTree_->AddChild(tree.get())) {
+        tree.release()->UpdateBoundingBox(1);
+    }
+    collisionTree_->UpdateBoundingBox(0);
 }
 
 void CPlugSolid::InternalConnectSubTree(CPlugTree* tree)
@@ -56,70 +74,50 @@ void CPlugSolid::InternalDisconnectSubTree(CPlugTree* tree)
     }
 }
 
-namespace plug_solid_detail {
-
-// "_" then the suffix as a signed number, padded with spaces to two places.
-std::string SuffixedName(std::string_view base, u32 suffix)
+CMwNodRef<CPlugSolid> CPlugSolid::CreateModelInstance()
 {
-    std::string digits = std::to_string(static_cast<s32>(suffix));
-    if (digits.size() < 2) {
-        digits.insert(0, 2 - digits.size(), ' ');
-    }
-    std::string name(base);
-    name += '_';
-    name += digits;
-    return name;
+    CMwNodRef<CPlugSolid> instance = MakeMwNod<CPlugSolid>();
+    instance->SetModel(this);
+    return instance;
 }
 
-}  // namespace plug_solid_detail
-
-void CPlugSolid::MakeTreeIdsUnique()
+void CPlugSolid::SetModel(CPlugSolid* model)
 {
-    CPlugTree* root = collisionTree_;
-    if (root == nullptr) {
+    model_.MwSetNod(model);
+    if (model == nullptr || !useModel_) {
         return;
     }
-    if (root->GetRecursiveTreeCount(0, 1) <= 1) {
-        if (root->PlugId().IsInvalid()) {
-            CMwId id;
-            GivePlugId(id);
-            root->InternalSetMwId(id);
-        }
+    nextGeneratedPlugId_ = model->nextGeneratedPlugId_;
+    physical_.CopyFrom(model->physical_);
+    std::unique_ptr<CPlugTree> instance;
+    if (model->collisionTree_ != nullptr) {
+        instance = model->collisionTree_->InternalCreateSolidModelInstance();
+    }
+    SetOwnedTree(std::move(instance), 0);
+}
+
+void CPlugSolid::DisconnectFromModel(int keepResolvedTree)
+{
+    if (keepResolvedTree == 0 && collisionTree_ != nullptr) {
+        collisionTree_->DisconnectFromModel(1, InvalidEngineIndex);
+        collisionTree_->Generate(0);
+        collisionTree_->UpdateBoundingBox(1);
+    }
+    model_.Clear();
+}
+
+void CPlugSolid::SetUseModel(bool enabled)
+{
+    if (useModel_ == enabled) {
         return;
     }
-    std::map<CMwId, u32> used;
-    u32 cursor = root->GetAllTreeStart();
-    while (cursor != InvalidEngineIndex) {
-        CPlugTree* tree = root->GetAllTreeNext(cursor);
-        if (tree == nullptr || tree->GetIsRooted() == 0) {
-            continue;
-        }
-        CMwId id = tree->PlugId();
-        if (id.IsInvalid()) {
-            GivePlugId(id);
-            tree->InternalSetMwId(id);
-        } else if (id.HasNumberName()) {
-            u32 number = 0;
-            if (!id.TryGetNumber(number)) {
-                number = 0;
-            }
-            if (number >= nextGeneratedPlugId_ || used.count(id) != 0) {
-                GivePlugId(id);
-                tree->InternalSetMwId(id);
-            }
-        } else {
-            const auto found = used.find(id);
-            if (found != used.end()) {
-                const std::string base(id.Name());
-                u32 suffix = found->second;
-                do {
-                    ++suffix;
-                    id = CMwId::CreateFromLocalName(plug_solid_detail::SuffixedName(base, suffix));
-                } while (used.count(id) != 0);
-                found->second = suffix;
-                tree->InternalSetMwId(id);
-            }
-        }
-        used.emplace(id, 0);
+    useModel_ = enabled;
+    if (!model_) {
+        return;
+    }
+    if (useModel_) {
+        SetModel(model_.Get());
+    } else if (collisionTree_ != nullptr) {
+        collisionTree_->DisconnectFromModel(1, InvalidEngineIndex);
     }
 }

@@ -4,6 +4,7 @@
 #include "engine/game/block/CGameCtnBlockInfoClip.h"
 #include "engine/game/block/CGameCtnBlockInfoPylon.h"
 #include "engine/game/block/CGameCtnBlockUnitInfo.h"
+#include "engine/physics/world/CHmsItemFlagWords.h"
 #include "engine/scene/mobil/CSceneMobil.h"
 #include "format/archive/CMwIdArchiveCodec.h"
 #include "format/assets/block_info/BlockInfoReader.h"
@@ -142,7 +143,8 @@ CMwNodRef<CSceneMobil> BuildBlockMobil(CGameCtnBlockInfo& blockInfo, const Block
             solidSources->MakeKeyForVariant(mobil.refName, mobil.refPath, mobil.solidName, mobil.useFile);
     }
     if (mobil.hasItemProperties) {
-        target->SetInitialItemProperties(mobil.itemWords);
+        const std::array<u32, 3>& words = mobil.itemWords;
+        target->SetInitialItemProperties(UnpackArchiveFlagWords(words[0], words[1], words[2]));
     }
     target->SetReplayMotionChangesLocations(mobil.motionChangesLocations);
     target->SetReplayCollisionUsesInitialTransform(mobil.collisionUsesInitialTransform);

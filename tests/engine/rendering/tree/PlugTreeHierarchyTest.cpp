@@ -217,7 +217,7 @@ TEST(CPlugTreeHierarchy, ModelInstancesFollowTheirModel)
     CPlugTree* wheel = AddNamedChild(*root, "Wheel");
     wheel->SetIsVisible(0);
     CPlugTree* rootRaw = root.get();
-    solid->SetOwnedTree(root.release(), 0);
+    solid->SetOwnedTree(std::move(root), 0);
 
     std::unique_ptr<CPlugTree> rootInstance = rootRaw->CreateModelInstance();
     EXPECT_TRUE(rootInstance->ModelNodeId().IsInvalid()) << "a numbered root links to the model's root";
@@ -286,7 +286,7 @@ TEST(CPlugTreeHierarchy, DroppingGeneratorKeepsOrDeletesGeneratedChildren)
     auto root = std::make_unique<CPlugTree>();
     CPlugTree* rootRaw = root.get();
     AddNamedChild(*root, "a");
-    solid->SetOwnedTree(root.release(), 0);
+    solid->SetOwnedTree(std::move(root), 0);
     rootRaw->SetGenerator(generator.Get(), 1);
     ASSERT_EQ(rootRaw->GetChildCount(), 2u);
     rootRaw->SetGenerator(nullptr, 0);
@@ -304,7 +304,7 @@ TEST(CPlugSolid, MakeTreeIdsUniqueSuffixesNames)
     for (int i = 0; i < 3; ++i) {
         AddNamedChild(*root, "Body");
     }
-    solid->SetOwnedTree(root.release(), 0);
+    solid->SetOwnedTree(std::move(root), 0);
     EXPECT_TRUE(rootRaw->PlugId().HasNumberName());
     EXPECT_EQ(Children(*rootRaw)[0]->PlugId().Name(), "Body");
     EXPECT_EQ(Children(*rootRaw)[1]->PlugId().Name(), "Body_ 1");
@@ -325,7 +325,7 @@ TEST(CPlugSolid, SingleTreeOnlyFillsInvalidRootId)
     auto root = std::make_unique<CPlugTree>();
     root->InternalSetMwId(CMwId::CreateFromLocalName("Root"));
     CPlugTree* rootRaw = root.get();
-    solid->SetOwnedTree(root.release(), 0);
+    solid->SetOwnedTree(std::move(root), 0);
     EXPECT_EQ(rootRaw->PlugId().Name(), "Root");
     EXPECT_EQ(rootRaw->OwningSolid(), solid.Get());
     std::unique_ptr<CPlugTree> detached;

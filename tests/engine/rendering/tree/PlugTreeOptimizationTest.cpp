@@ -234,7 +234,7 @@ TEST(CPlugTreeOptimization, ForcedSingleNodeIsNotAlsoMerged)
     CMwNodRef<CPlugVisualIndexedTriangles> visual = MakeTriangles(9);
     modelRoot->SetVisual(visual.Get(), shader.Get(), nullptr, 0);
     CPlugTree* modelRaw = modelRoot.get();
-    model->SetOwnedTree(modelRoot.release(), 0);
+    model->SetOwnedTree(std::move(modelRoot), 0);
 
     CPlugTree root;
     std::unique_ptr<CPlugTree> instance = modelRaw->CreateModelInstance();

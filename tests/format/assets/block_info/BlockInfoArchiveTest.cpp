@@ -216,9 +216,13 @@ TEST_F(BlockInfoPackTest, BlockInfoCarriesUnitsMobilsTriggersAndHelpers)
     CSceneMobil* mobil = repository_->Mobil(handle, true, 1);
     ASSERT_NE(mobil, nullptr);
     EXPECT_TRUE(mobil->StaticSolidAsset().IsSpecified());
+    // Flag words 0x00080001, _, 1: one casted shadow, static collision, a light.
     ASSERT_TRUE(mobil->InitialItemProperties().has_value());
-    EXPECT_EQ((*mobil->InitialItemProperties())[0], 0x00080001u);
-    EXPECT_EQ((*mobil->InitialItemProperties())[2], 1u);
+    const CHmsItem::Properties& properties = *mobil->InitialItemProperties();
+    EXPECT_EQ(properties.shadowTexCastedCount, 1u);
+    EXPECT_TRUE(properties.collisionStatic);
+    EXPECT_TRUE(properties.lightEmitter);
+    EXPECT_EQ(mobil->HmsItem()->GetProperties(), properties);
     EXPECT_EQ(repository_->Mobil(handle, false, 0), nullptr);
     ASSERT_FALSE(solids_.variantPaths.empty());
     EXPECT_EQ(solids_.variantPaths[0], "Stadium\\Media\\Solid\\Road.Solid.Gbx");

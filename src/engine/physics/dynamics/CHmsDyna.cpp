@@ -1,0 +1,308 @@
+#include "engine/physics/dynamics/CHmsDyna.h"
+
+#include "engine/core/math/GmMath.h"
+
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+namespace hms_dyna_detail {
+
+// The world inverse inertia of a body placed with rotation r: (r x B) then
+// by the transpose of r. The integrator groups the same product differently.
+GmMat3 PlacedInverseInertia(const GmMat3& r, const GmMat3& bodyInverseInertia)
+{
+    GmMat3 inertia;
+    inertia.SetMult(r, bodyInverseInertia);
+    inertia.MultTranspose(r);
+    return inertia;
+}
+
+// The centre of mass for a force applied at a point: each row adds its Y
+// term first and the position last.
+GmVec3 CenterOfMassForForceAtPoint(const GmMat3& r, const GmVec3& com, const GmVec3& position)
+{
+    return {((r.basisY.x * com.y + r.basisX.x * com.x) + r.basisZ.x * com.z) + position.x,
+            ((r.basisY.y * com.y + r.basisX.y * com.x) + r.basisZ.y * com.z) + position.y,
+            ((r.basisY.z * com.y + r.basisX.z * com.x) + r.basisZ.z * com.z) + position.z};
+}
+
+}  // namespace hms_dyna_detail
+
+void CHmsDyna::CHmsStateDyna::Reset()
+{
+    linearSpeed = {};
+    linearCorrectionSpeed = {};
+    angularSpeed = {};
+    force = {};
+    torque = {};
+    tweakedLinearSpeedValid = false;
+    tweakedLinearSpeed = {};
+}
+
+void CHmsDyna::SetDynamicType(EDynamicType type)
+{
+    dynamicType_ = type;
+    for (CHmsStateDyna* state : {&writeState_, &currentState_}) {
+        state->angularSpeed = {};
+        state->torque = {};
+    }
+}
+
+void CHmsDyna::Reset()
+{
+    tempState_.Reset();
+    writeState_.Reset();
+    currentState_.Reset();
+    pendingCollisionReplacements_.clear();
+    maxAngularSpeed_.reset();
+    isDynamicActive_ = false;
+    dynamicType_ = EDynamicType_LinearOnly;
+}
+
+void CHmsDyna::SetLocation(const GmIso4& location)
+{
+    const GmIso4 pose = location;
+    GmQuat quat;
+    quat.Set(pose.rotation);
+    const GmMat3 inertia = hms_dyna_detail::PlacedInverseInertia(pose.rotation, dynaParams_.bodyInertiaLike);
+    for (CHmsStateDyna* state : {&writeState_, &currentState_}) {
+        state->rotationQuat = quat;
+        state->rotation = pose.rotation;
+        state->position = pose.translation;
+        state->inverseInertiaWorld = inertia;
+    }
+}
+
+void CHmsDyna::SetTranslation(const GmVec3& translation)
+{
+    GmIso4 location;
+    location.Set(currentState_.rotation, translation);
+    SetLocation(location);
+}
+
+void CHmsDyna::RotateOf(const GmMat3& rotation)
+{
+    GmMat3 rotated;
+    rotated.SetMult(rotation, currentState_.rotation);
+    rotated.OrthoNormalize();
+    GmIso4 location;
+    location.Set(rotated, currentState_.position);
+    SetLocation(location);
+}
+
+GmIso4 CHmsDyna::CurrentPose() const
+{
+    GmIso4 pose;
+    pose.Set(currentState_.rotation, currentState_.position);
+    return pose;
+}
+
+GmVec3 CHmsDyna::WorldCenterOfMass() const
+{
+    return GmMath::TransformPoint(CurrentPose(), dynaParams_.localCenterOfMass);
+}
+
+GmVec3 CHmsDyna::LocalDirectionToWorld(const GmVec3& direction) const
+{
+    return GmMath::TransformDirection(currentState_.rotation, direction);
+}
+
+GmVec3 CHmsDyna::LocalPointToWorld(const GmVec3& point) const
+{
+    return GmMath::TransformPoint(CurrentPose(), point);
+}
+
+GmVec3 CHmsDyna::WorldDirectionToLocal(const GmVec3& direction) const
+{
+    return GmMath::TransformDirectionTranspose(currentState_.rotation, direction);
+}
+
+void CHmsDyna::AddForce(const GmVec3& force)
+{
+    currentState_.force = GmMath::Add(currentState_.force, force);
+}
+
+void CHmsDyna::AddForce(const GmVec3& force, const GmVec3& point)
+{
+    const GmVec3 f = force;
+    const GmVec3 p = point;
+    AddForce(f);
+    const GmVec3 com =
+        hms_dyna_detail::CenterOfMassForForceAtPoint(currentState_.rotation, dynaParams_.localCenterOfMass, currentState_.position);
+    const GmVec3 arm = GmMath::Subtract(p, com);
+    currentState_.torque = GmMath::Add(currentState_.torque, GmMath::Cross(arm, f));
+}
+
+void CHmsDyna::AddTorque(const GmVec3& torque)
+{
+    currentState_.torque = GmMath::Add(currentState_.torque, torque);
+}
+
+void CHmsDyna::AddLocalForce(const GmVec3& force)
+{
+    AddForce(LocalDirectionToWorld(force));
+}
+
+void CHmsDyna::AddLocalForce(const GmVec3& force, const GmVec3& point)
+{
+    AddForce(LocalDirectionToWorld(force), LocalPointToWorld(point));
+}
+
+void CHmsDyna::SetLocalForce(const GmVec3& force)
+{
+    SetForce(LocalDirectionToWorld(force));
+}
+
+GmVec3 CHmsDyna::GetLocalForce() const
+{
+    return WorldDirectionToLocal(currentState_.force);
+}
+
+void CHmsDyna::SetLocalTorque(const GmVec3& torque)
+{
+    SetTorque(LocalDirectionToWorld(torque));
+}
+
+void CHmsDyna::AddLocalTorque(const GmVec3& torque)
+{
+    AddTorque(LocalDirectionToWorld(torque));
+}
+
+void CHmsDyna::AddLocalImpulse(const GmVec3& impulse)
+{
+    AddImpulse(LocalDirectionToWorld(impulse));
+}
+
+void CHmsDyna::AddLocalImpulse(const GmVec3& impulse, const GmVec3& point)
+{
+    AddImpulse(LocalDirectionToWorld(impulse), LocalPointToWorld(point));
+}
+
+void CHmsDyna::SetLocalLinearSpeed(const GmVec3& speed)
+{
+    SetLinearSpeed(LocalDirectionToWorld(speed));
+}
+
+GmVec3 CHmsDyna::GetLocalLinearSpeed() const
+{
+    return WorldDirectionToLocal(currentState_.linearSpeed);
+}
+
+void CHmsDyna::SetLocalAngularSpeed(const GmVec3& speed)
+{
+    SetAngularSpeed(LocalDirectionToWorld(speed));
+}
+
+GmVec3 CHmsDyna::GetLocalAngularSpeed() const
+{
+    return WorldDirectionToLocal(currentState_.angularSpeed);
+}
+
+void CHmsDyna::AddImpulse(const GmVec3& impulse)
+{
+    if (dynamicType_ == EDynamicType_Frozen) {
+        return;
+    }
+    Activate();
+    const GmVec3 change = GmMath::Scale(impulse, InverseMass());
+    currentState_.linearSpeed = GmMath::Add(currentState_.linearSpeed, change);
+}
+
+void CHmsDyna::AddImpulse(const GmVec3& impulse, const GmVec3& point)
+{
+    if (dynamicType_ == EDynamicType_Frozen) {
+        return;
+    }
+    const GmVec3 i = impulse;
+    const GmVec3 p = point;
+    AddImpulse(i);
+    if (dynamicType_ != EDynamicType_FullAngularDynamics) {
+        return;
+    }
+    const GmVec3 arm = GmMath::Subtract(p, WorldCenterOfMass());
+    const GmVec3 change = GmMath::TransformDirection(currentState_.inverseInertiaWorld, GmMath::Cross(arm, i));
+    currentState_.angularSpeed = GmMath::Add(currentState_.angularSpeed, change);
+}
+
+void CHmsDyna::GetSpeed(const GmVec3& point, GmVec3& out) const
+{
+    if (dynamicType_ == EDynamicType_Frozen) {
+        out = {};
+        return;
+    }
+    const GmVec3 p = point;
+    out = currentState_.linearSpeed;
+    if (dynamicType_ == EDynamicType_FullAngularDynamics) {
+        const GmVec3 arm = GmMath::Subtract(p, WorldCenterOfMass());
+        out = GmMath::Add(out, GmMath::Cross(currentState_.angularSpeed, arm));
+    }
+}
+
+void CHmsDyna::AddReplacement(const GmVec3& replacement)
+{
+    Activate();
+    pendingCollisionReplacements_.push_back(replacement);
+}
+
+void CHmsDyna::ApplyReplacement(const GmVec3& replacement)
+{
+    currentState_.position = GmMath::Add(currentState_.position, replacement);
+}
+
+void CHmsDyna::DoPostCollisionDynamic()
+{
+    GmVec3 replacement;
+    ComputeSynthetizedReplacement(replacement);
+    ApplyReplacement(replacement);
+}
+
+void CHmsDyna::DoPreCollisionDynamic(float dt)
+{
+    const CHmsStateDyna source = currentState_;
+    IntegrateStep(source, currentState_, dt);
+    ClearCollisionReplacements();
+}
+
+CHmsDyna::RuntimeClone CHmsDyna::CaptureRuntimeClone() const
+{
+    RuntimeClone clone;
+    CaptureRuntimeClone(clone);
+    return clone;
+}
+
+void CHmsDyna::CaptureRuntimeClone(RuntimeClone& clone) const
+{
+    clone.maxAngularSpeed = maxAngularSpeed_;
+    clone.dynaParams = dynaParams_;
+    clone.tempState = tempState_;
+    clone.writeState = writeState_;
+    clone.currentState = currentState_;
+    clone.pendingCollisionReplacements = pendingCollisionReplacements_;
+    clone.isDynamicActive = isDynamicActive_;
+    clone.dynamicType = dynamicType_;
+}
+
+bool CHmsDyna::PrepareRuntimeCloneRestore(const RuntimeClone& clone)
+{
+    try {
+        pendingCollisionReplacements_.reserve(clone.pendingCollisionReplacements.size());
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+    return true;
+}
+
+void CHmsDyna::RestoreRuntimeClone(RuntimeClone clone) noexcept
+{
+    maxAngularSpeed_ = clone.maxAngularSpeed;
+    dynaParams_ = clone.dynaParams;
+    tempState_ = clone.tempState;
+    writeState_ = clone.writeState;
+    currentState_ = clone.currentState;
+    pendingCollisionReplacements_.swap(clone.pendingCollisionReplacements);
+    isDynamicActive_ = clone.isDynamicActive;
+    dynamicType_ = clone.dynamicType;
+}

@@ -1,0 +1,183 @@
+#pragma once
+
+#include "engine/core/Types.h"
+#include "engine/core/math/GmIso4.h"
+#include "engine/core/math/GmMat3.h"
+#include "engine/core/math/GmQuat.h"
+#include "engine/core/math/GmVec3.h"
+#include "engine/physics/dynamics/CHmsDynaParams.h"
+
+#include <optional>
+#include <vector>
+
+// The rigid-body dynamics of one corpus: mass properties, three copies of
+// the body state and the pending collision replacements.
+//
+// The physics step works on the current state; the write state is what the
+// corpus reports as its location (refreshed at every force computation, and
+// set back to the pre-tick state after the corpus's last substep); the
+// temporary state keeps the state from before the substeps of a tick.
+//
+// Everything is binary32, rounded after each operation, in the order written.
+class CHmsDyna {
+public:
+    enum EDynamicType : u32 {
+        // Translation only; the orientation is kept.
+        EDynamicType_LinearOnly = 0,
+        EDynamicType_FullAngularDynamics = 1,
+        // Integration copies the state; impulses are ignored.
+        EDynamicType_Frozen = 2,
+    };
+
+    // One body state, in world axes. Copied always as a whole record.
+    struct CHmsStateDyna {
+        GmQuat rotationQuat;
+        // Kept equal to the quaternion's matrix by the integrator.
+        GmMat3 rotation;
+        GmVec3 position;
+        GmVec3 linearSpeed;
+        // Applied to the position once by the next integration, then zeroed.
+        GmVec3 linearCorrectionSpeed;
+        GmVec3 angularSpeed;
+        GmVec3 force;
+        GmVec3 torque;
+        GmMat3 inverseInertiaWorld;
+        // Carried along with the state; nothing in the physics reads them.
+        bool tweakedLinearSpeedValid = false;
+        GmVec3 tweakedLinearSpeed;
+
+        // At rest: speeds, force and torque zero; pose and inertia kept.
+        void Reset();
+    };
+
+    // Everything a runtime clone saves and restores.
+    struct RuntimeClone {
+        std::optional<float> maxAngularSpeed;
+        CHmsDynaParams dynaParams;
+        CHmsStateDyna tempState;
+        CHmsStateDyna writeState;
+        CHmsStateDyna currentState;
+        std::vector<GmVec3> pendingCollisionReplacements;
+        bool isDynamicActive = false;
+        EDynamicType dynamicType = EDynamicType_LinearOnly;
+    };
+
+    CHmsDyna() = default;
+
+    // ---- parameters, states and flags ----
+    CHmsDynaParams& Parameters() { return dynaParams_; }
+    const CHmsDynaParams& Parameters() const { return dynaParams_; }
+    const CHmsStateDyna& CurrentState() const { return currentState_; }
+    const CHmsStateDyna& WriteState() const { return writeState_; }
+    const CHmsStateDyna& TemporaryState() const { return tempState_; }
+
+    void SetAngularSpeedLimit(std::optional<float> limit) { maxAngularSpeed_ = limit; }
+    const std::optional<float>& AngularSpeedLimit() const { return maxAngularSpeed_; }
+    void SetDynamicActive(bool active) { isDynamicActive_ = active; }
+    bool IsDynamicActive() const { return isDynamicActive_; }
+    void Activate() { isDynamicActive_ = true; }
+    EDynamicType DynamicType() const { return dynamicType_; }
+    // Stores the type and zeroes angular speed and torque of the write and
+    // current states, even when the type does not change.
+    void SetDynamicType(EDynamicType type);
+    bool UsesFullAngularDynamics() const { return dynamicType_ == EDynamicType_FullAngularDynamics; }
+    bool UsesAngularIntegration() const { return dynamicType_ != EDynamicType_LinearOnly; }
+    bool IsKinematicOrFrozen() const { return dynamicType_ == EDynamicType_Frozen; }
+    float InverseMass() const { return 1.0f / dynaParams_.mass; }
+
+    // ---- state management ----
+    // Every state at rest, no replacements, no limit, inactive, linear only.
+    void Reset();
+    // write := current.
+    void ValidateDynamicState() { writeState_ = currentState_; }
+    // temporary := current.
+    void CopyStateToTemp() { tempState_ = currentState_; }
+    // write := temporary.
+    void CopyTempToState() { writeState_ = tempState_; }
+
+    // Places the write and current states (orientation, position and world
+    // inverse inertia); speeds, forces and the temporary state stay.
+    void SetLocation(const GmIso4& location);
+    void SetTranslation(const GmVec3& translation);
+    // Turns the current orientation by rotation (then re-orthonormalised).
+    void RotateOf(const GmMat3& rotation);
+
+    // ---- speeds, forces and torques of the current state (world axes) ----
+    const GmVec3& GetLinearSpeed() const { return currentState_.linearSpeed; }
+    void SetLinearSpeed(const GmVec3& speed) { currentState_.linearSpeed = speed; }
+    const GmVec3& GetAngularSpeed() const { return currentState_.angularSpeed; }
+    void SetAngularSpeed(const GmVec3& speed) { currentState_.angularSpeed = speed; }
+    const GmVec3& GetForce() const { return currentState_.force; }
+    void SetForce(const GmVec3& force) { currentState_.force = force; }
+    void SetTorque(const GmVec3& torque) { currentState_.torque = torque; }
+
+    void AddForce(const GmVec3& force);
+    // Also the torque of the force about the world centre of mass.
+    void AddForce(const GmVec3& force, const GmVec3& point);
+    void AddTorque(const GmVec3& torque);
+
+    // ---- the same in body axes ----
+    void AddLocalForce(const GmVec3& force);
+    void AddLocalForce(const GmVec3& force, const GmVec3& point);
+    void SetLocalForce(const GmVec3& force);
+    GmVec3 GetLocalForce() const;
+    void SetLocalTorque(const GmVec3& torque);
+    void AddLocalTorque(const GmVec3& torque);
+    void AddLocalImpulse(const GmVec3& impulse);
+    void AddLocalImpulse(const GmVec3& impulse, const GmVec3& point);
+    void SetLocalLinearSpeed(const GmVec3& speed);
+    GmVec3 GetLocalLinearSpeed() const;
+    void SetLocalAngularSpeed(const GmVec3& speed);
+    GmVec3 GetLocalAngularSpeed() const;
+
+    // ---- impulses (ignored by a frozen body; they activate the others) ----
+    void AddImpulse(const GmVec3& impulse);
+    // Angular part only with full angular dynamics.
+    void AddImpulse(const GmVec3& impulse, const GmVec3& point);
+    // Velocity of a world point of the body; zero for a frozen body.
+    void GetSpeed(const GmVec3& point, GmVec3& out) const;
+
+    // ---- collision replacements ----
+    // Activates the body and queues the replacement.
+    void AddReplacement(const GmVec3& replacement);
+    void ClearCollisionReplacements() { pendingCollisionReplacements_.clear(); }
+    const std::vector<GmVec3>& PendingCollisionReplacements() const { return pendingCollisionReplacements_; }
+    // The pending replacements merged so that those pointing the same way do
+    // not add up, shortened by 0.01 along the result.
+    void ComputeSynthetizedReplacement(GmVec3& out) const;
+    void ApplyReplacement(const GmVec3& replacement);
+    // Applies the merged replacement; the queue is cleared by the next
+    // DoPreCollisionDynamic, not here.
+    void DoPostCollisionDynamic();
+
+    // ---- integration ----
+    // Explicit integration of source over dt into destination, which keeps
+    // every field the rules do not write.
+    void IntegrateStep(const CHmsStateDyna& source, CHmsStateDyna& destination, float dt) const;
+    // Integrates the current state over dt and clears the replacements.
+    void DoPreCollisionDynamic(float dt);
+
+    // ---- runtime clones ----
+    RuntimeClone CaptureRuntimeClone() const;
+    void CaptureRuntimeClone(RuntimeClone& clone) const;
+    // Reserves what RestoreRuntimeClone needs; false (nothing changed) when
+    // that memory cannot be had.
+    bool PrepareRuntimeCloneRestore(const RuntimeClone& clone);
+    void RestoreRuntimeClone(RuntimeClone clone) noexcept;
+
+private:
+    GmIso4 CurrentPose() const;
+    GmVec3 WorldCenterOfMass() const;
+    GmVec3 LocalDirectionToWorld(const GmVec3& direction) const;
+    GmVec3 LocalPointToWorld(const GmVec3& point) const;
+    GmVec3 WorldDirectionToLocal(const GmVec3& direction) const;
+
+    std::optional<float> maxAngularSpeed_;
+    CHmsDynaParams dynaParams_;
+    CHmsStateDyna tempState_;
+    CHmsStateDyna writeState_;
+    CHmsStateDyna currentState_;
+    std::vector<GmVec3> pendingCollisionReplacements_;
+    bool isDynamicActive_ = false;
+    EDynamicType dynamicType_ = EDynamicType_LinearOnly;
+};

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "engine/core/Types.h"
+#include "engine/core/math/GmIso4.h"
+#include "engine/core/math/GmMat3.h"
+#include "engine/core/math/GmVec3.h"
+#include "engine/core/math/GmVec4.h"
+#include "engine/physics/collision/CHmsCollisionManager.h"
+#include "engine/physics/world/CHmsCorpusId.h"
+
+class CHmsDyna;
+class CHmsItem;
+class CHmsZone;
+class CPlugTree;
+
+// One body of an item in one zone: a location, the rigid-body dynamics (none
+// for a static body) and the registration with a collision zone. Item,
+// dynamics and zones are pointed to; each side keeps the links consistent.
+class CHmsCorpus {
+public:
+    CHmsCorpus();
+    CHmsCorpus(const CHmsCorpus&) = delete;
+    CHmsCorpus& operator=(const CHmsCorpus&) = delete;
+    // Leaves its zones and its item.
+    virtual ~CHmsCorpus();
+
+    // The write state's pose with dynamics (the pose from before the
+    // current tick's substeps), else the local location. The result is
+    // scratch storage that the next location query overwrites.
+    virtual const GmIso4* GetLocation();
+
+    CHmsItem* Item() const { return item_; }
+    // Nothing when unchanged; otherwise leaves the old item's list and joins
+    // the new one's.
+    void SetItem(CHmsItem* item);
+    void SetDynamics(CHmsDyna* dyna) { dyna_ = dyna; }
+    CHmsDyna* Dynamics() const { return dyna_; }
+
+    const GmIso4& LocalLocation() const { return localIso_; }
+    void RestoreLocalLocation(const GmIso4& location) { localIso_ = location; }
+    // The current state's pose with dynamics, else the local location.
+    const GmIso4& LocationIso();
+    const GmIso4& VirtualLocationIso() { return LocationIso(); }
+    void SetLocation(const GmIso4& location);
+    void SetTranslation(const GmVec3& translation);
+    void RotateOf(const GmMat3& rotation);
+
+    // The collision tree of the item's solid, or null.
+    CPlugTree* CollisionTree() const;
+    // Copies the solid's physical parameters into the dynamics' parameters.
+    void RefreshFromSolid();
+    // Resets the dynamics, when there is one.
+    void Reset();
+
+    // ---- zones ----
+    CHmsZone* OwningZone() const { return zone_; }
+    // Leaves the zone and the collision zone, then the item.
+    void DetachFromWorld();
+    CHmsCorpusId Id() const { return collisionManagerId_; }
+    CHmsCollisionManager::SZone* RegisteredCollisionManagerZone() const { return collisionManagerZone_; }
+    CHmsCollisionManager::SGroup* RegisteredCollisionManagerGroup() const { return collisionManagerGroup_; }
+    void BindCollisionManagerRegistration(CHmsCollisionManager::SZone* zone, CHmsCollisionManager::SGroup* group,
+                                          CHmsCorpusId id);
+    // Only when zone is the registered one.
+    void ClearCollisionManagerRegistration(const CHmsCollisionManager::SZone* zone);
+
+    // ---- the physics step ----
+    // True for an item in a collision group: such corpora are integrated by
+    // the substep loop, not by the initial force pass.
+    bool IsExcludedFromInitialForcePass() const;
+    void ComputeOwnerForces(float dt);
+    void NotifyOwnerAfterContacts();
+
+    // 1 with the world plane of the first water surface of the collision
+    // tree; 0 when it has none.
+    int WaterGetPlaneEqInZone(GmVec4& plane);
+
+private:
+    friend class CHmsZone;
+    void SetOwningZone(CHmsZone* zone) { zone_ = zone; }
+    const GmIso4& QueriedPose(const GmMat3& rotation, const GmVec3& position);
+
+    GmIso4 localIso_;
+    CHmsItem* item_ = nullptr;
+    CHmsDyna* dyna_ = nullptr;
+    CHmsCorpusId collisionManagerId_;
+    CHmsCollisionManager::SZone* collisionManagerZone_ = nullptr;
+    CHmsCollisionManager::SGroup* collisionManagerGroup_ = nullptr;
+    GmIso4 queriedLocation_;
+    CHmsZone* zone_ = nullptr;
+};

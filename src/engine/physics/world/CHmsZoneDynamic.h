@@ -1,0 +1,77 @@
+#pragma once
+
+#include "engine/core/Types.h"
+#include "engine/physics/collision/CHmsCollisionBuffer.h"
+#include "engine/physics/collision/CHmsCollisionManager.h"
+#include "engine/physics/world/CHmsZone.h"
+
+#include <vector>
+
+class CHmsCollisionSubstepObserver;
+class CHmsCorpus;
+class CHmsDyna;
+
+// Milliseconds to seconds (0.001 as binary32).
+inline constexpr float CHmsZoneDynamic_MwTimeToSeconds = 0.001f;
+// Upper bound on the substeps of one corpus in one tick.
+inline constexpr u32 CHmsZoneDynamic_PhysicsStep2MaxSubsteps = 1000;
+
+// The zone the physics step runs on: corpora with dynamics in the order they
+// were added, the zone damping, the collision zone it is bound to (it takes
+// corpora only while bound) and an optional substep observer.
+class CHmsZoneDynamic : public CHmsZone {
+public:
+    CHmsZoneDynamic();
+    // Removes every corpus, then unbinds from the collision zone.
+    ~CHmsZoneDynamic() override;
+
+    CHmsCollisionManager::SZone* GetCollisionZone() const override { return collisionManagerZone_; }
+    // Also registers the corpus with the bound collision zone; ignored while
+    // none is bound.
+    void AddCorpus(CHmsCorpus* corpus) override;
+    void RemoveCorpus(CHmsCorpus* corpus) override;
+
+    // Called by the collision zone's AttachDynamicZone / DetachDynamicZone.
+    void BindCollisionManager(CHmsCollisionManager::SZone* managerZone) { collisionManagerZone_ = managerZone; }
+    void UnbindCollisionManager(const CHmsCollisionManager::SZone* managerZone);
+    // Refused (without a report) while bound elsewhere with corpora.
+    void SetCollisionManagerZone(CHmsCollisionManager::SZone* managerZone);
+    // Back to the constructed state; the observer stays.
+    void ResetSimulationState();
+
+    // ---- forces ----
+    // Removes every field (the last one first) and sets the damping.
+    void ResetForceFields(float linearDamping, float angularDamping);
+    // Field forces, damping, then the owner's callback. Nothing for a corpus
+    // without dynamics.
+    void ComputeCorpusForces(CHmsCorpus& corpus, float dt);
+    float LinearDampingCoef() const { return linearDampingCoef_; }
+    float AngularDampingCoef() const { return angularDampingCoef_; }
+
+    // ---- the tick ----
+    // Advances every body of the zone by the current command-buffer core's
+    // tick period.
+    void PhysicsStep2();
+    void SetCollisionSubstepObserver(CHmsCollisionSubstepObserver* observer) { collisionSubstepObserver_ = observer; }
+    // Responds to the contacts in the zone's buffer.
+    void ComputeCollisionResponse();
+
+    const std::vector<CHmsCorpus*>& DynamicCorpuses() const { return dynamicCorpuses_; }
+    const std::vector<CHmsCorpus*>& ZombieCorpuses() const { return zombieCorpuses_; }
+    CHmsCollisionBuffer& CollisionBuffer() { return collisionBuffer_; }
+
+private:
+    void RunSubsteps(CHmsCorpus& corpus, float dt);
+    void RunSubstep(CHmsCorpus& corpus, CHmsDyna& dyna, float h);
+    void DetectAndRespond(CHmsCorpus& corpus);
+    void NotifyBeforeCollisionSubstep(CHmsCorpus& corpus, float dt);
+    void NotifyAfterCollisionSubstep(CHmsCorpus& corpus, float dt);
+
+    float linearDampingCoef_ = 1.0f;
+    float angularDampingCoef_ = 1.0f;
+    std::vector<CHmsCorpus*> dynamicCorpuses_;
+    std::vector<CHmsCorpus*> zombieCorpuses_;
+    CHmsCollisionBuffer collisionBuffer_;
+    CHmsCollisionManager::SZone* collisionManagerZone_ = nullptr;
+    CHmsCollisionSubstepObserver* collisionSubstepObserver_ = nullptr;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "engine/physics/world/CHmsItem.h"
+
+class CSceneMobil;
+
+// The callback objects a mobil installs on its physics items. Each callback
+// forwards to the owner mobil's virtual operations, and does nothing once the
+// owner is invalidated (while the mobil is being destroyed).
+class CSceneMobilCallbackBinding {
+public:
+    explicit CSceneMobilCallbackBinding(CSceneMobil* owner) : owner_(owner), callbacks_(*this) {}
+    CSceneMobilCallbackBinding(const CSceneMobilCallbackBinding&) = delete;
+    CSceneMobilCallbackBinding& operator=(const CSceneMobilCallbackBinding&) = delete;
+
+    // Writes all three slots: the forces and after-contacts ones with
+    // physics updates, the absorb-contact one with contact absorption.
+    void Install(CHmsItem& item, bool physicsUpdatesEnabled, bool absorbContactEnabled);
+    // True when every slot holds what Install would put there.
+    bool Matches(const CHmsItem& item, bool physicsUpdatesEnabled, bool absorbContactEnabled);
+    // Clears the slots holding this binding's callbacks; others stay.
+    void Uninstall(CHmsItem& item);
+    void InvalidateOwner() noexcept { owner_ = nullptr; }
+
+private:
+    class Callbacks final : public CHmsItem::CCallbackComputeForces,
+                            public CHmsItem::CCallbackAfterContacts,
+                            public CHmsItem::CCallbackAbsorbContact {
+    public:
+        explicit Callbacks(CSceneMobilCallbackBinding& binding) : binding_(binding) {}
+        void ComputeForces(CHmsItem* item, float dt) override;
+        void AfterContacts(CHmsItem* item) override;
+        void AbsorbContact(CHmsItem* item, CHmsPhysicalContact& contact) override;
+
+    private:
+        CSceneMobilCallbackBinding& binding_;
+    };
+
+    CHmsItem::CCallback* Expected(CHmsItem::ECallback type, bool physicsUpdatesEnabled, bool absorbContactEnabled);
+    void ForwardComputeForces(float dt);
+    void ForwardAfterContacts();
+    void ForwardAbsorbContact(CHmsPhysicalContact& contact);
+
+    CSceneMobil* owner_;
+    Callbacks callbacks_;
+};
