@@ -18,15 +18,6 @@ GmMat3 PlacedInverseInertia(const GmMat3& r, const GmMat3& bodyInverseInertia)
     return inertia;
 }
 
-// The centre of mass for a force applied at a point: each row adds its Y
-// term first and the position last.
-GmVec3 CenterOfMassForForceAtPoint(const GmMat3& r, const GmVec3& com, const GmVec3& position)
-{
-    return {((r.basisY.x * com.y + r.basisX.x * com.x) + r.basisZ.x * com.z) + position.x,
-            ((r.basisY.y * com.y + r.basisX.y * com.x) + r.basisZ.y * com.z) + position.y,
-            ((r.basisY.z * com.y + r.basisX.z * com.x) + r.basisZ.z * com.z) + position.z};
-}
-
 }  // namespace hms_dyna_detail
 
 void CHmsDyna::CHmsStateDyna::Reset()
@@ -128,9 +119,9 @@ void CHmsDyna::AddForce(const GmVec3& force, const GmVec3& point)
     const GmVec3 f = force;
     const GmVec3 p = point;
     AddForce(f);
-    const GmVec3 com =
-        hms_dyna_detail::CenterOfMassForForceAtPoint(currentState_.rotation, dynaParams_.localCenterOfMass, currentState_.position);
-    const GmVec3 arm = GmMath::Subtract(p, com);
+    // The game sums the Y term of each row first here; swapping the two
+    // operands of one sum gives the same bits as WorldCenterOfMass.
+    const GmVec3 arm = GmMath::Subtract(p, WorldCenterOfMass());
     currentState_.torque = GmMath::Add(currentState_.torque, GmMath::Cross(arm, f));
 }
 

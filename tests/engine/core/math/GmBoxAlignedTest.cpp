@@ -1,6 +1,6 @@
 #include "engine/core/math/GmBoxAligned.h"
 
-#include "GmBits.h"
+#include "support/math/GmBits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "engine/core/math/GmIso4.h"
 #include "engine/core/math/GmMath.h"
 
-#include "GmBits.h"
+#include "support/math/GmBits.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "engine/core/math/GmMath.h"
 #include "engine/core/math/GmQuat.h"
 
-#include "GmBits.h"
+#include "support/math/GmBits.h"
 
 #include <gtest/gtest.h>
 

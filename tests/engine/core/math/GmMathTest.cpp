@@ -4,7 +4,7 @@
 #include "engine/core/math/GmVec4.h"
 #include "engine/core/math/PhysicsTolerance.h"
 
-#include "GmBits.h"
+#include "support/math/GmBits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "engine/core/math/GmMat3.h"
 #include "engine/core/math/GmQuat.h"
 
-#include "GmBits.h"
+#include "support/math/GmBits.h"
 
 #include <gtest/gtest.h>
 

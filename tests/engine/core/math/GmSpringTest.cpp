@@ -1,7 +1,7 @@
 #include "engine/core/binary32/ElementaryFunctions.h"
 #include "engine/core/math/GmSpring.h"
 
-#include "GmBits.h"
+#include "support/math/GmBits.h"
 
 #include <gtest/gtest.h>
 

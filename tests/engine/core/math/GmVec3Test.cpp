@@ -5,7 +5,7 @@
 #include "engine/core/math/GmVec3.h"
 #include "engine/core/math/GmVec4.h"
 
-#include "GmBits.h"
+#include "support/math/GmBits.h"
 
 #include <gtest/gtest.h>
 
