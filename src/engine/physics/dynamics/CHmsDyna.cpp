@@ -1,6 +1,7 @@
 #include "engine/physics/dynamics/CHmsDyna.h"
 
 #include "engine/core/math/GmMath.h"
+#include "engine/physics/geometry/PoseRotation.h"
 
 #include <new>
 #include <stdexcept>
@@ -74,12 +75,7 @@ void CHmsDyna::SetTranslation(const GmVec3& translation)
 
 void CHmsDyna::RotateOf(const GmMat3& rotation)
 {
-    GmMat3 rotated;
-    rotated.SetMult(rotation, currentState_.rotation);
-    rotated.OrthoNormalize();
-    GmIso4 location;
-    location.Set(rotated, currentState_.position);
-    SetLocation(location);
+    SetLocation(TurnedPose(rotation, currentState_.rotation, currentState_.position));
 }
 
 GmIso4 CHmsDyna::CurrentPose() const

@@ -2,6 +2,7 @@
 
 #include "engine/physics/collision/CHmsCollisionZone.h"
 #include "engine/physics/dynamics/CHmsDyna.h"
+#include "engine/physics/geometry/PoseRotation.h"
 #include "engine/physics/world/CHmsItem.h"
 #include "engine/physics/world/CHmsZone.h"
 #include "engine/rendering/bitmap/CPlugBitmapRenderWater.h"
@@ -93,12 +94,7 @@ void CHmsCorpus::RotateOf(const GmMat3& rotation)
         dyna_->RotateOf(rotation);
         return;
     }
-    GmMat3 rotated;
-    rotated.SetMult(rotation, localIso_.rotation);
-    rotated.OrthoNormalize();
-    GmIso4 location;
-    location.Set(rotated, localIso_.translation);
-    SetLocation(location);
+    SetLocation(TurnedPose(rotation, localIso_.rotation, localIso_.translation));
 }
 
 CPlugTree* CHmsCorpus::CollisionTree() const

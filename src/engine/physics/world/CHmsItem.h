@@ -189,7 +189,8 @@ public:
     // ---- corpora (attached and detached by CHmsCorpus::SetItem) ----
     void AddCorpus(CHmsCorpus* corpus);
     void RemoveCorpus(CHmsCorpus* corpus);
-    CHmsCorpus* CorpusAt(u32 index) const { return corpuses_[index]; }
+    // Null past the end.
+    CHmsCorpus* CorpusAt(u32 index) const { return index < corpuses_.size() ? corpuses_[index] : nullptr; }
     u32 CorpusCount() const { return static_cast<u32>(corpuses_.size()); }
     CHmsDyna* FirstDyna() const;
     CHmsZone* GetZone(u32 index) const;

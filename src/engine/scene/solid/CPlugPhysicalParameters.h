@@ -19,6 +19,4 @@ struct CPlugPhysicalParameters {
     // forceScale.
     float vehicleContactFeedbackScale = 1.0f;
     GmVec3 localCenterOfMass;
-
-    friend bool operator==(const CPlugPhysicalParameters&, const CPlugPhysicalParameters&) = default;
 };

@@ -68,6 +68,17 @@ TEST(CHmsDyna, SetLocationPlacesWriteAndCurrentStatesOnly)
     ExpectSameBits(dyna.TemporaryState().position, {});
 }
 
+TEST(CHmsDyna, RotateOfTurnsInTheBodysOwnAxes)
+{
+    CHmsDyna dyna = PlacedBody(CHmsDyna::EDynamicType_FullAngularDynamics);
+    // A quarter turn about z: x goes to y. Turned first, then the body's own
+    // quarter turn about y leaves y where it is.
+    const GmMat3 quarterZ{{0.0f, 1.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+    dyna.RotateOf(quarterZ);
+    ExpectSameBits(dyna.CurrentState().rotation.basisX, {0.0f, 1.0f, 0.0f});
+    ExpectSameBits(dyna.WriteState().position, {1.0f, 2.0f, 3.0f});
+}
+
 TEST(CHmsDyna, SetDynamicTypeZeroesSpinAndTorqueEvenWhenUnchanged)
 {
     CHmsDyna dyna = PlacedBody(CHmsDyna::EDynamicType_FullAngularDynamics);

@@ -193,6 +193,8 @@ TEST(CHmsItem, SetLocationMovesEveryCorpusRigidly)
     EXPECT_EQ(item.GetCorpusIndex(&elsewhere), InvalidEngineIndex);
     EXPECT_EQ(item.GetCorpus(&zoneB), &follower);
     EXPECT_EQ(item.GetZone(1), &zoneB);
+    EXPECT_EQ(item.CorpusAt(2), nullptr);
+    EXPECT_EQ(item.GetZone(2), nullptr);
 }
 
 TEST(CHmsItem, RefreshCopiesTheSolidsParametersIntoTheDynamics)
