@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/math/GmBits.h"
+#include "support/math/GmBits.h"
 #include "engine/core/math/GmBoxAligned.h"
 #include "engine/physics/collision/GmCollision.h"
 

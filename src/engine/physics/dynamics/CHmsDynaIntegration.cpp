@@ -58,7 +58,7 @@ void CHmsDyna::IntegrateStep(const CHmsStateDyna& source, CHmsStateDyna& destina
 
     const GmVec3 angularAcceleration = GmMath::TransformDirection(src.inverseInertiaWorld, src.torque);
     const float spinSquared = src.angularSpeed.LengthSquaredYXZ();
-    if (dynamics_constants::AngularSpeedSquaredEpsilon < spinSquared) {
+    if (dynamics_constants::SquaredLengthEpsilon < spinSquared) {
         GmQuat quat = d::AdvancedQuaternion(src.rotationQuat, d::QuaternionDerivative(src.rotationQuat, src.angularSpeed), dt);
         quat.Normalize();
         dst.rotationQuat = quat;

@@ -31,7 +31,7 @@ void CHmsDyna::ComputeSynthetizedReplacement(GmVec3& out) const
         if (projection > 0.0f) {
             // Take out the part of the sum that the next one already covers.
             const float lengthSquared = d::ReplacementLengthSquared(sum);
-            if (k::ReplacementEpsilonSquared < lengthSquared) {
+            if (k::SquaredLengthEpsilon < lengthSquared) {
                 const float covered = lengthSquared < projection ? lengthSquared : projection;
                 const float fraction = covered / lengthSquared;
                 work = GmMath::Subtract(work, GmMath::Scale(work, fraction));

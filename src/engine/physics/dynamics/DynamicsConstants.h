@@ -9,11 +9,10 @@
 // mixed up.
 namespace dynamics_constants {
 
-// Below (or at) this squared length the angular speed does not turn the body,
-// and a merged replacement direction is not projected out.
-inline constexpr float AngularSpeedSquaredEpsilon = 1.0e-10f;
-static_assert(std::bit_cast<u32>(AngularSpeedSquaredEpsilon) == 0x2EDBE6FFu);
-inline constexpr float ReplacementEpsilonSquared = 1.0e-10f;
+// At or below this squared length an angular speed does not turn the body,
+// and a merged replacement is too short to project onto.
+inline constexpr float SquaredLengthEpsilon = 1.0e-10f;
+static_assert(std::bit_cast<u32>(SquaredLengthEpsilon) == 0x2EDBE6FFu);
 
 // A merged replacement is shortened by this much; one no longer than it is
 // dropped.

@@ -1,6 +1,6 @@
 #include "engine/physics/geometry/TriTriIntersection.h"
 
-#include "engine/core/math/GmBits.h"
+#include "support/math/GmBits.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "engine/physics/surface/CPlugSurfaceMaterialLibrary.h"
 #include "engine/rendering/material/CPlugMaterial.h"
 
-#include "engine/core/math/GmBits.h"
+#include "support/math/GmBits.h"
 
 #include <gtest/gtest.h>
 
