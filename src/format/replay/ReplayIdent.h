@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+// The game's three-part identifier of a map, a decoration or a car.
+struct ReplayIdent {
+    std::string id;
+    std::string collection;
+    std::string author;
+
+    friend bool operator==(const ReplayIdent&, const ReplayIdent&) = default;
+};
