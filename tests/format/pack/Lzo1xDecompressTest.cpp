@@ -1,6 +1,6 @@
 #include "format/pack/Lzo1xDecompress.h"
 
-#include <lzo/lzo1x.h>
+#include "support/gbx/CompressedGbx.h"
 
 #include <gtest/gtest.h>
 
@@ -17,21 +17,10 @@ std::vector<u8> LzoSample()
     return bytes;
 }
 
-std::vector<u8> LzoCompress(const std::vector<u8>& bytes)
-{
-    EXPECT_EQ(lzo_init(), LZO_E_OK);
-    std::vector<u8> out(bytes.size() + bytes.size() / 16 + 64 + 3);
-    std::vector<u8> work(LZO1X_1_MEM_COMPRESS);
-    lzo_uint length = out.size();
-    EXPECT_EQ(lzo1x_1_compress(bytes.data(), bytes.size(), out.data(), &length, work.data()), LZO_E_OK);
-    out.resize(length);
-    return out;
-}
-
 TEST(Lzo1xDecompressSafe, DecompressesACompleteBlock)
 {
     const std::vector<u8> original = LzoSample();
-    const std::vector<u8> compressed = LzoCompress(original);
+    const std::vector<u8> compressed = gbxtest::LzoCompress(original);
     ASSERT_LT(compressed.size(), original.size());
 
     std::vector<u8> out(original.size());
@@ -50,7 +39,7 @@ TEST(Lzo1xDecompressSafe, DecompressesACompleteBlock)
 TEST(Lzo1xDecompressSafe, FailuresAreNegativeAndReportTheProducedLength)
 {
     const std::vector<u8> original = LzoSample();
-    const std::vector<u8> compressed = LzoCompress(original);
+    const std::vector<u8> compressed = gbxtest::LzoCompress(original);
     std::vector<u8> out(original.size());
 
     u64 length = original.size() - 1;
