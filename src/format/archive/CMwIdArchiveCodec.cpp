@@ -2,6 +2,7 @@
 
 #include "engine/core/nod/CMwId.h"
 
+#include <charconv>
 #include <new>
 
 namespace DodoFormat {
@@ -63,6 +64,29 @@ bool CMwIdArchiveCodec::MakeRecord(const DecodedWord& decoded, std::string_view 
     record.number = decoded.payload;
     record.name.clear();
     return true;
+}
+
+bool CMwIdArchiveCodec::MakeLegacyRecord(u32 word, std::string_view text, Record& record)
+{
+    switch (word) {
+    case 0:
+        return MakeRecord(DecodedWord{KindNone, 0}, {}, record);
+    case 1:
+        return MakeRecord(DecodedWord{KindLocalName, 0}, text, record);
+    case 2:
+        return MakeRecord(DecodedWord{KindTranslatedName, 0}, text, record);
+    case 3: {
+        u32 number = 0;
+        const char* last = text.data() + text.size();
+        const auto [end, error] = std::from_chars(text.data(), last, number);
+        if (text.empty() || error != std::errc() || end != last) {
+            return false;
+        }
+        return MakeRecord(DecodedWord{KindNumber, number}, {}, record);
+    }
+    default:
+        return false;
+    }
 }
 
 bool CMwIdArchiveCodec::ApplyRecord(const Record& record, CMwId& id)

@@ -46,6 +46,9 @@ public:
 
     // A name kind needs a non-empty text; other kinds keep the payload as number.
     static bool MakeRecord(const DecodedWord& decoded, std::string_view text, Record& record);
+    // A version-1 word and the text that followed it: 0 is the empty id, 1 and
+    // 2 the two name kinds, 3 a number written in decimal; other words fail.
+    static bool MakeLegacyRecord(u32 word, std::string_view text, Record& record);
     // None, number and the two name kinds map onto an identifier; the fourth
     // kind has no identifier form and is refused.
     static bool ApplyRecord(const Record& record, CMwId& id);
