@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+using namespace DodoFormat;
+
 // The first byte picks the id-table limit; the reader then walks the rest,
 // each operation chosen by the low bits of the next byte it sees.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+using namespace DodoFormat;
+
 // Inputs whose first byte is even get a valid head with no user data in
 // front, so most runs reach the reference table instead of the magic check.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize)

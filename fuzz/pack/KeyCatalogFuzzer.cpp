@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+using namespace DodoFormat;
+
 // The authentication code stops random bytes at the door, so half of the
 // inputs are sealed first: a count word, then the body to decode.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

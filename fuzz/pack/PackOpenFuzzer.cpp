@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+using namespace DodoFormat;
+
 namespace {
 
 const InstalledPackKeyCatalog& FuzzCatalog()

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <new>
 
+namespace DodoFormat {
+
 bool ArchiveByteReader::Reset(const u8* data, u32 size, u32 tableLimit)
 {
     offset_ = 0;
@@ -180,3 +182,5 @@ bool ArchiveByteReader::ReadMwIdAfterVersion(u32 word, DodoFormat::CMwIdArchiveC
     }
     return Codec::MakeRecord(decoded, text, record);
 }
+
+}  // namespace DodoFormat

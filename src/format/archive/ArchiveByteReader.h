@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace DodoFormat {
+
 // A bounded little-endian cursor over an archive body, with the lookback
 // table of its id words. A failed read leaves the cursor where it was.
 // Copying a reader copies its id version and table, so a caller can read
@@ -47,3 +49,5 @@ private:
     u32 idTableLimit_ = 0;
     std::vector<std::string> idTable_;
 };
+
+}  // namespace DodoFormat

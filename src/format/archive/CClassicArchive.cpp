@@ -66,7 +66,7 @@ void CClassicArchive::TransferNat32Array(u32* values, u32 count, bool)
         if (!storing_) {
             for (u32 i = 0; i < n; ++i) {
                 const u8* p = staging.data() + i * 4;
-                values[done + i] = LoadLittleEndianU32(p);
+                values[done + i] = DodoFormat::LoadLittleEndianU32(p);
             }
         }
         done += n;
@@ -97,7 +97,7 @@ void CClassicArchive::TransferNat16Array(u16* values, u32 count, bool)
         }
         if (!storing_) {
             for (u32 i = 0; i < n; ++i) {
-                values[done + i] = LoadLittleEndianU16(&staging[i * 2]);
+                values[done + i] = DodoFormat::LoadLittleEndianU16(&staging[i * 2]);
             }
         }
         done += n;

@@ -10,7 +10,7 @@ CClassicBufferCrypted::~CClassicBufferCrypted()
 std::unique_ptr<CClassicBufferCrypted> CClassicBufferCrypted::CreateFromMemory(
     const u8* bytes, u32 size, u32 dataOffset, const u8* key)
 {
-    static_assert(BlockSize == PackCipher::BlockSize && BlockSize == PackCipher::IvSize);
+    static_assert(BlockSize == DodoFormat::PackCipher::BlockSize && BlockSize == DodoFormat::PackCipher::IvSize);
     try {
         std::unique_ptr<CClassicBufferCrypted> buffer(new CClassicBufferCrypted());
         if (bytes == nullptr || key == nullptr || dataOffset < BlockSize || dataOffset > size) {

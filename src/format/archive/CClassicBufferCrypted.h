@@ -42,11 +42,11 @@ private:
     bool DecryptNextBlock();
 
     std::vector<u8> bytes_;
-    PackCipher cipher_;
+    DodoFormat::PackCipher cipher_;
     std::array<u8, BlockSize> block_{};
     u32 next_ = 0;
     u32 blockUsed_ = BlockSize;
     u32 delivered_ = 0;
-    CryptedStreamMix mix_;
+    DodoFormat::CryptedStreamMix mix_;
     bool failed_ = true;
 };

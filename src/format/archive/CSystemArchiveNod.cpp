@@ -5,7 +5,7 @@
 
 void CSystemArchiveNod::TransferNode(CMwNod*& node)
 {
-    ArchiveVertexStreamNode(*this, node, nodes_);
+    DodoFormat::ArchiveVertexStreamNode(*this, node, nodes_);
 }
 
 bool CSystemArchiveNod::DoLoadNode(CMwNodRef<CMwNod>& node)

@@ -4,6 +4,8 @@
 
 #include <bit>
 
+namespace DodoFormat {
+
 // The running state that words fed into a decrypting stream leave behind.
 // Each delivered byte is XORed with the state byte of its place in the
 // cipher block, so a fed word changes every byte that follows it. A stream
@@ -30,3 +32,5 @@ private:
 
     u64 state_ = 0;
 };
+
+}  // namespace DodoFormat

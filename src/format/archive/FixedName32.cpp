@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace DodoFormat {
+
 FixedName32::Slot* FixedName32::At(u32 level)
 {
     return level < LevelCount ? &slots_[level] : nullptr;
@@ -38,3 +40,5 @@ void FixedName32::ClearFrom(u32 level)
         slots_[i].fill('\0');
     }
 }
+
+}  // namespace DodoFormat

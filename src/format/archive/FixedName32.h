@@ -5,6 +5,8 @@
 #include <array>
 #include <string_view>
 
+namespace DodoFormat {
+
 // The folder-name stack of a reference table: one fixed slot per folder depth.
 class FixedName32 {
 public:
@@ -28,3 +30,5 @@ public:
 private:
     std::array<Slot, LevelCount> slots_{};
 };
+
+}  // namespace DodoFormat

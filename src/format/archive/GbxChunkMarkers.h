@@ -2,6 +2,8 @@
 
 #include "engine/core/Types.h"
 
+namespace DodoFormat {
+
 // The words of a GBX chunk list that every body reader meets.
 namespace GbxChunkMarkers {
 
@@ -11,3 +13,5 @@ inline constexpr u32 End = 0xFACADE01u;
 inline constexpr u32 Skip = 0x534B4950u;
 
 }  // namespace GbxChunkMarkers
+
+}  // namespace DodoFormat

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <new>
 
+namespace DodoFormat {
+
 namespace gbx_reference_table_detail {
 
 constexpr u32 HeadSize = 17;
@@ -193,3 +195,5 @@ bool ResolveGbxReferencePath(const GbxReferenceTable& table, std::string_view re
         return false;
     }
 }
+
+}  // namespace DodoFormat

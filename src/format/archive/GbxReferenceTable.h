@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace DodoFormat {
+
 // One file (or resource) that the nodes of an archive refer to.
 struct GbxExternalReference {
     static constexpr u32 ResourceIndexFlag = 4;
@@ -55,3 +57,5 @@ bool LocateGbxBody(const u8* data, u32 size, u32& classId, u32& bodyOffset);
 // climbed up by the ancestor level, then the reference's folder and name.
 bool ResolveGbxReferencePath(const GbxReferenceTable& table, std::string_view referencingPath,
     const GbxExternalReference& reference, std::string& path);
+
+}  // namespace DodoFormat

@@ -2,6 +2,8 @@
 
 #include "engine/core/Types.h"
 
+namespace DodoFormat {
+
 // Every file we read stores its words little-endian, whatever the host does.
 inline u32 LoadLittleEndianU32(const u8* p)
 {
@@ -13,3 +15,5 @@ inline u16 LoadLittleEndianU16(const u8* p)
 {
     return static_cast<u16>(p[0] | (p[1] << 8));
 }
+
+}  // namespace DodoFormat

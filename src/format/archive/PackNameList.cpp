@@ -4,6 +4,8 @@
 
 #include <new>
 
+namespace DodoFormat {
+
 bool PackNameList::Add(const FixedName32& names, u32 depth)
 {
     if (depth >= FixedName32::LevelCount || paths_.size() >= 0xFFFFFFFFu) {
@@ -44,3 +46,5 @@ bool PackNameList::TryGet(u32 index, std::string_view& path) const
     path = paths_[index - 1];
     return true;
 }
+
+}  // namespace DodoFormat

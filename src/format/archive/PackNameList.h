@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace DodoFormat {
+
 class FixedName32;
 
 // The folder paths of a reference table in reading order, each ending in "\".
@@ -29,3 +31,5 @@ public:
 private:
     std::vector<std::string> paths_;
 };
+
+}  // namespace DodoFormat

@@ -1,5 +1,7 @@
 #include "format/archive/RemapArchiveClassId.h"
 
+namespace DodoFormat {
+
 u32 RemapArchiveClassId(u32 classId)
 {
     switch (classId) {
@@ -17,3 +19,5 @@ u32 RemapArchiveClassId(u32 classId)
         return classId;
     }
 }
+
+}  // namespace DodoFormat

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <utility>
 
+namespace DodoFormat {
+
 namespace archive_vertex_stream_detail {
 
 constexpr u32 kNoNode = 0xFFFFFFFFu;
@@ -278,3 +280,5 @@ bool ArchiveVertexStreamChunk(CSystemArchiveNod& archive, CPlugVertexStream& str
         return false;
     }
 }
+
+}  // namespace DodoFormat

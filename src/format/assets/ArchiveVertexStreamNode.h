@@ -10,6 +10,8 @@
 class CMwNod;
 class CPlugVertexStream;
 
+namespace DodoFormat {
+
 // The archived form of vertex streams, class identifier 0x09056000. One path
 // serves both directions: the archive's mode decides whether it reads or
 // writes, field by field in the same order.
@@ -30,3 +32,5 @@ bool EncodeArchivedVertexDeclarations(const ArchivedVertexStreamContent& content
 bool DecodeArchivedVertexDeclarations(const std::vector<ArchivedVertexDeclaration>& records, u32 vertexCount,
                                       ArchivedVertexStreamContent& out);
 bool ApplyArchivedVertexStreamContent(const ArchivedVertexStreamContent& content, CPlugVertexStream& stream);
+
+}  // namespace DodoFormat

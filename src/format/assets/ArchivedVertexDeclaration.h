@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace DodoFormat {
+
 // One declaration record as stored in a vertex-stream chunk.
 struct ArchivedVertexDeclaration {
     u32 declaration = 0;
@@ -26,3 +28,5 @@ u32 PackArchivedVertexDeclarationWord(const ArchivedVertexDeclaration& record);
 // False for a word that breaks the layout's validity rules; record keeps
 // its data, source and offset.
 bool UnpackArchivedVertexDeclarationWord(u32 word, ArchivedVertexDeclaration& record);
+
+}  // namespace DodoFormat

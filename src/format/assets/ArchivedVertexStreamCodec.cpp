@@ -12,6 +12,8 @@
 #include <type_traits>
 #include <utility>
 
+namespace DodoFormat {
+
 namespace archived_vertex_stream_detail {
 
 constexpr u32 kMaxVertexCount = 0x10000000u;
@@ -534,3 +536,5 @@ bool ApplyArchivedVertexStreamContent(const ArchivedVertexStreamContent& content
     stream.SetDirty(content.dirty ? 1 : 0);
     return true;
 }
+
+}  // namespace DodoFormat

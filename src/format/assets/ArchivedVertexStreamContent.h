@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+namespace DodoFormat {
+
 // The canonical interleaved block of an archived stream: position, normal
 // and colour of every vertex, 40 bytes each.
 struct ArchivedCanonicalVertexBlock {
@@ -30,3 +32,5 @@ struct ArchivedVertexStreamContent {
     std::optional<ArchivedCanonicalVertexBlock> canonical;
     std::vector<std::vector<CPlugVertexStream::SDataDecl>> groups;
 };
+
+}  // namespace DodoFormat

@@ -3,6 +3,8 @@
 #include <new>
 #include <stdexcept>
 
+namespace DodoFormat {
+
 bool TryAppendBytes(std::vector<u8>& buffer, const void* data, std::size_t size)
 {
     if (size == 0) {
@@ -34,3 +36,5 @@ bool TryResizeBytes(std::vector<u8>& buffer, std::size_t size)
     }
     return true;
 }
+
+}  // namespace DodoFormat

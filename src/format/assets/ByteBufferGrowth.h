@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace DodoFormat {
+
 // Growth of byte buffers that reports failure instead of throwing; after a
 // failure the buffer holds what it held before.
 
@@ -13,3 +15,5 @@ bool TryAppendBytes(std::vector<u8>& buffer, const void* data, std::size_t size)
 
 // Resizes to size bytes; new bytes are zero, shrinking drops the tail.
 bool TryResizeBytes(std::vector<u8>& buffer, std::size_t size);
+
+}  // namespace DodoFormat

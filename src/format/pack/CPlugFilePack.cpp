@@ -23,7 +23,7 @@ bool PackInflate(const u8* payload, std::size_t payloadSize, u32 size, std::vect
         return false;
     }
     // One spare byte catches a stream that would produce more than announced.
-    if (!TryResizeBytes(out, static_cast<std::size_t>(size) + 1)) {
+    if (!DodoFormat::TryResizeBytes(out, static_cast<std::size_t>(size) + 1)) {
         return false;
     }
     z_stream stream{};
@@ -51,10 +51,10 @@ template <typename Visit>
 bool PackVisitHashedAlternatives(const char* name, Visit&& visit)
 {
     char hashed[512];
-    if (IsMediaSolidPath(name) && HashedSolidPackFileName(name, hashed, sizeof hashed) && visit(hashed)) {
+    if (DodoFormat::IsMediaSolidPath(name) && DodoFormat::HashedSolidPackFileName(name, hashed, sizeof hashed) && visit(hashed)) {
         return true;
     }
-    if (IsMobilPath(name) && HashedMobilPackFileName(name, hashed, sizeof hashed) && visit(hashed)) {
+    if (DodoFormat::IsMobilPath(name) && DodoFormat::HashedMobilPackFileName(name, hashed, sizeof hashed) && visit(hashed)) {
         return true;
     }
     const char* lastSeparator = std::strrchr(name, '\\');
@@ -68,7 +68,7 @@ bool PackVisitHashedAlternatives(const char* name, Visit&& visit)
     }
     std::memcpy(folder, name, folderLength);
     folder[folderLength] = '\0';
-    return HashedPackFileName(name, folder, hashed, sizeof hashed) && visit(hashed);
+    return DodoFormat::HashedPackFileName(name, folder, hashed, sizeof hashed) && visit(hashed);
 }
 
 }  // namespace
@@ -91,19 +91,19 @@ void CPlugFilePack::Close()
     open_ = false;
 }
 
-bool CPlugFilePack::OpenFromMemory(const void* data, std::size_t size, const InstalledPackKeyCatalog& catalog,
+bool CPlugFilePack::OpenFromMemory(const void* data, std::size_t size, const DodoFormat::InstalledPackKeyCatalog& catalog,
                                    const char* name)
 {
     Close();
     if (data == nullptr || name == nullptr || name[0] == '\0') {
         return false;
     }
-    const InstalledPackKeyCatalog::Entry* keyEntry = catalog.FindPack(name);
+    const DodoFormat::InstalledPackKeyCatalog::Entry* keyEntry = catalog.FindPack(name);
     if (keyEntry == nullptr) {
         return false;
     }
-    PackLayout::PackHead head;
-    if (!PackLayout::DecodePackHead(static_cast<const u8*>(data), size, keyEntry->key, head)) {
+    DodoFormat::PackLayout::PackHead head;
+    if (!DodoFormat::PackLayout::DecodePackHead(static_cast<const u8*>(data), size, keyEntry->key, head)) {
         return false;
     }
     try {
@@ -111,7 +111,7 @@ bool CPlugFilePack::OpenFromMemory(const void* data, std::size_t size, const Ins
         folders.reserve(head.folders.size());
         std::vector<std::string> folderPaths;
         folderPaths.reserve(head.folders.size());
-        for (PackLayout::FolderRecord& record : head.folders) {
+        for (DodoFormat::PackLayout::FolderRecord& record : head.folders) {
             std::string path;
             if (record.parentIndex != InvalidEngineIndex) {
                 path = folderPaths[record.parentIndex];
@@ -183,7 +183,7 @@ bool CPlugFilePack::ExtractEntry(const FileEntry& entry, std::vector<u8>& out) c
     }
     u64 stored = 0;
     const u64 begin = static_cast<u64>(dataStart_) + entry.offset;
-    if (!PackLayout::EntryStoredByteCount(entry, stored) || begin > size_ || size_ - begin < stored) {
+    if (!DodoFormat::PackLayout::EntryStoredByteCount(entry, stored) || begin > size_ || size_ - begin < stored) {
         return false;
     }
     const u8* bytes = data_ + begin;
@@ -192,13 +192,13 @@ bool CPlugFilePack::ExtractEntry(const FileEntry& entry, std::vector<u8>& out) c
     std::vector<u8> decrypted;
     const u8* payload = bytes;
     if (entry.IsEncrypted()) {
-        const std::size_t blockBytes = static_cast<std::size_t>(stored) - PackLayout::IvSize;
-        if (!TryResizeBytes(decrypted, blockBytes)) {
+        const std::size_t blockBytes = static_cast<std::size_t>(stored) - DodoFormat::PackLayout::IvSize;
+        if (!DodoFormat::TryResizeBytes(decrypted, blockBytes)) {
             return false;
         }
-        PackCipher cipher;
+        DodoFormat::PackCipher cipher;
         if (!cipher.SetKey(key_.data(), key_.size()) || !cipher.Reset(bytes) ||
-            !cipher.DecryptBlocks(bytes + PackLayout::IvSize, decrypted.data(), blockBytes / PackLayout::BlockSize)) {
+            !cipher.DecryptBlocks(bytes + DodoFormat::PackLayout::IvSize, decrypted.data(), blockBytes / DodoFormat::PackLayout::BlockSize)) {
             return false;
         }
         payload = decrypted.data();
@@ -207,7 +207,7 @@ bool CPlugFilePack::ExtractEntry(const FileEntry& entry, std::vector<u8>& out) c
     if (entry.IsCompressed()) {
         return PackInflate(payload, payloadSize, entry.size, out);
     }
-    if (!TryAppendBytes(out, payload, payloadSize)) {
+    if (!DodoFormat::TryAppendBytes(out, payload, payloadSize)) {
         out.clear();
         return false;
     }
@@ -221,7 +221,7 @@ bool CPlugFilePack::ReadFile(std::string_view fullName, std::vector<u8>& out) co
     return entry != nullptr && ExtractEntry(*entry, out);
 }
 
-bool CPlugFilePack::ReadFileToBuffer(std::string_view fullName, PackMemoryBuffer& out) const
+bool CPlugFilePack::ReadFileToBuffer(std::string_view fullName, DodoFormat::PackMemoryBuffer& out) const
 {
     return ReadFile(fullName, out.bytes);
 }
@@ -234,7 +234,7 @@ bool CPlugFilePack::ReadFileWithReferences(std::string_view fullName, std::vecto
         return false;
     }
     if (entry->IsArchiveNode()) {
-        return RebuildPackArchiveNodeFile(*this, *entry, out);
+        return DodoFormat::RebuildPackArchiveNodeFile(*this, *entry, out);
     }
     return ExtractEntry(*entry, out);
 }

@@ -10,13 +10,15 @@
 #include <string_view>
 #include <vector>
 
+namespace DodoFormat {
 class InstalledPackKeyCatalog;
+}
 
 // An opened installed pack. It reads from the caller's bytes, which must
 // outlive it; nothing is decrypted until a file is read.
 class CPlugFilePack {
 public:
-    using FileEntry = PackFileEntry;
+    using FileEntry = DodoFormat::PackFileEntry;
 
     struct Folder {
         u32 parentIndex = InvalidEngineIndex;
@@ -32,7 +34,7 @@ public:
     // must hold the pack's key, and the decrypted head must authenticate and
     // decode. name is the pack's name without extension. On failure the pack
     // stays closed.
-    bool OpenFromMemory(const void* data, std::size_t size, const InstalledPackKeyCatalog& catalog, const char* name);
+    bool OpenFromMemory(const void* data, std::size_t size, const DodoFormat::InstalledPackKeyCatalog& catalog, const char* name);
 
     bool IsOpen() const { return open_; }
 
@@ -55,7 +57,7 @@ public:
     // Extracts a whole file, decrypted and inflated. The output is emptied
     // first; false when there is no such entry or extraction fails.
     bool ReadFile(std::string_view fullName, std::vector<u8>& out) const;
-    bool ReadFileToBuffer(std::string_view fullName, PackMemoryBuffer& out) const;
+    bool ReadFileToBuffer(std::string_view fullName, DodoFormat::PackMemoryBuffer& out) const;
     // As ReadFile, except that entries kept as archive nodes are rebuilt.
     bool ReadFileWithReferences(std::string_view fullName, std::vector<u8>& out) const;
     // Extraction of a known entry of this pack.

@@ -6,6 +6,8 @@
 
 #include <new>
 
+namespace DodoFormat {
+
 namespace {
 
 bool CatalogNamesEqual(std::string_view a, std::string_view b)
@@ -75,3 +77,5 @@ const InstalledPackKeyCatalog::Entry* InstalledPackKeyCatalog::FindPack(std::str
     }
     return nullptr;
 }
+
+}  // namespace DodoFormat

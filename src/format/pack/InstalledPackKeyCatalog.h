@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace DodoFormat {
+
 // The decoded key catalog of an installed game: per pack its name and key.
 class InstalledPackKeyCatalog {
 public:
@@ -37,3 +39,5 @@ private:
     std::vector<Entry> entries_;
     bool loaded_ = false;
 };
+
+}  // namespace DodoFormat

@@ -4,6 +4,8 @@
 
 #include <limits>
 
+namespace DodoFormat {
+
 namespace {
 
 bool LzoLibraryReady()
@@ -37,3 +39,5 @@ int Lzo1xDecompressSafe(const u8* source, u64 sourceLength, u8* destination, u64
     *destinationLength = produced;
     return result;
 }
+
+}  // namespace DodoFormat

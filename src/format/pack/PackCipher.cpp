@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+namespace DodoFormat {
+
 // The low-level Blowfish calls are deprecated in OpenSSL 3 but still the only
 // way to reach the cipher without loading the legacy provider.
 #pragma GCC diagnostic push
@@ -104,3 +106,5 @@ bool PackCipher::EncryptBlocks(const u8* in, u8* out, std::size_t blockCount)
 }
 
 #pragma GCC diagnostic pop
+
+}  // namespace DodoFormat

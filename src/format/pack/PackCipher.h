@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <memory>
 
+namespace DodoFormat {
+
 // The cipher of installed packs and of the key catalog: Blowfish on 8-byte
 // blocks chained as CBC (each plaintext block is the block decryption XOR the
 // previous ciphertext block, the first one XOR the 8-byte IV). Every reader of
@@ -44,3 +46,5 @@ private:
     std::array<u8, BlockSize> chain_{};
     bool hasKey_ = false;
 };
+
+}  // namespace DodoFormat

@@ -2,6 +2,8 @@
 
 #include "format/pack/PackLayout.h"
 
+namespace DodoFormat {
+
 bool PackFileEntry::IsPlainFile() const
 {
     return (flags & (PackLayout::FlagStoredClear | PackLayout::FlagArchiveNode)) == 0;
@@ -26,3 +28,5 @@ u32 PackFileEntry::StoredSize() const
 {
     return IsCompressed() ? compressedSize : size;
 }
+
+}  // namespace DodoFormat

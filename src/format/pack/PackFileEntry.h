@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace DodoFormat {
+
 // One file of a pack's file table, as stored in the pack head.
 struct PackFileEntry {
     u32 folderIndex = InvalidEngineIndex;  // InvalidEngineIndex: the pack root
@@ -24,3 +26,5 @@ struct PackFileEntry {
     // The payload: the compressed size of a compressed entry, else its size.
     u32 StoredSize() const;
 };
+
+}  // namespace DodoFormat

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+namespace DodoFormat {
+
 namespace {
 
 constexpr std::size_t HashedNameMaxRestLength = 160;
@@ -106,3 +108,5 @@ bool IsMobilPath(const char* path)
 {
     return path != nullptr && std::string_view(path).find(HashedNameMobilFolder) != std::string_view::npos;
 }
+
+}  // namespace DodoFormat

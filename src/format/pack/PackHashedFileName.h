@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace DodoFormat {
+
 // Packs may store a file under a hashed form of its name: the prefix (a
 // folder), then the length of the rest of the path and the MD5 of the
 // lower-cased rest, as upper-case hexadecimal digits, each byte low nibble
@@ -19,3 +21,5 @@ bool HashedMobilPackFileName(const char* path, char* buffer, std::size_t capacit
 
 bool IsMediaSolidPath(const char* path);
 bool IsMobilPath(const char* path);
+
+}  // namespace DodoFormat

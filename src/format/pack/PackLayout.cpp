@@ -12,6 +12,8 @@
 #include <limits>
 #include <new>
 
+namespace DodoFormat {
+
 namespace PackLayout {
 namespace detail {
 
@@ -344,3 +346,5 @@ bool DecodePackHead(const u8* data, std::size_t size, const std::array<u8, KeySi
 }
 
 }  // namespace PackLayout
+
+}  // namespace DodoFormat

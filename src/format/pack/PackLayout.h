@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace DodoFormat {
+
 // The byte layout of the key catalog ("packlist.dat") and of a pack's head
 // and file table. Only this pair knows where fields lie; docs/formats/packs.md
 // describes the same layout for people.
@@ -76,3 +78,5 @@ bool EntryStoredByteCount(const PackFileEntry& entry, u64& count);
 u64 MaxInflatedSize(u64 compressedSize);
 
 }  // namespace PackLayout
+
+}  // namespace DodoFormat

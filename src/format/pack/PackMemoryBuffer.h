@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace DodoFormat {
+
 // The bytes of one extracted pack file: a data pointer (null when empty) and a size.
 struct PackMemoryBuffer {
     std::vector<u8> bytes;
@@ -14,3 +16,5 @@ struct PackMemoryBuffer {
     bool Empty() const { return bytes.empty(); }
     void Clear() { bytes.clear(); }
 };
+
+}  // namespace DodoFormat

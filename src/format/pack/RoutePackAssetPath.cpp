@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+namespace DodoFormat {
+
 namespace {
 
 constexpr std::array<std::string_view, 8> RoutedFolderPrefixes = {
@@ -51,3 +53,5 @@ bool RoutePackAssetPath(const char* folderPath, const char* name, const char* en
     buffer[length] = '\0';
     return true;
 }
+
+}  // namespace DodoFormat

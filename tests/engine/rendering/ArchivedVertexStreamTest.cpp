@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace DodoFormat;
+
 namespace {
 
 using vertex_stream_fixtures::Bits;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+using namespace DodoFormat;
+
 namespace {
 
 using Codec = DodoFormat::CMwIdArchiveCodec;

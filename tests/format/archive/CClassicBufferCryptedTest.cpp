@@ -8,6 +8,8 @@
 #include <numeric>
 #include <vector>
 
+using namespace DodoFormat;
+
 namespace {
 
 const std::array<u8, 16> kKey = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace DodoFormat;
+
 namespace {
 
 using Codec = DodoFormat::CMwIdArchiveCodec;

@@ -5,6 +5,8 @@
 
 #include <string>
 
+using namespace DodoFormat;
+
 namespace {
 
 TEST(FixedName32, SlotsExistBelowThirtyTwoLevels)

@@ -11,6 +11,8 @@
 
 #include <cstring>
 
+using namespace DodoFormat;
+
 namespace {
 
 using packtest::PatternBytes;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace DodoFormat;
+
 namespace {
 
 using packtest::PutName;

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+using namespace DodoFormat;
+
 namespace {
 
 std::vector<u8> LzoSample()

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace DodoFormat;
+
 namespace {
 
 TEST(PackCipher, DecryptsTheChainWrittenByOpenSslCbc)

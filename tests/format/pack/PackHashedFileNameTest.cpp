@@ -4,6 +4,8 @@
 
 #include <string>
 
+using namespace DodoFormat;
+
 namespace {
 
 // MD5("abc") = 900150983cd24fb0d6963f7d28e17f72 and

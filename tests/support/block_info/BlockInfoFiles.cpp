@@ -2,6 +2,8 @@
 
 #include "support/pack/KeyCatalogWriter.h"
 
+using namespace DodoFormat;
+
 namespace blockinfotest {
 
 void WriteCollectorPrefix(gbxtest::ChunkWriter& body, const std::string& identifier, const std::string& collection,

@@ -43,7 +43,7 @@ void WriteInlineSceneMobil(gbxtest::ChunkWriter& body, u32 nodeIndex, const std:
 // An opened pack over the writer's files, with the catalog and bytes it reads from.
 struct OpenedPack {
     std::vector<u8> catalogBytes;
-    InstalledPackKeyCatalog keys;
+    DodoFormat::InstalledPackKeyCatalog keys;
     std::vector<u8> bytes;
     CPlugFilePack pack;
 };

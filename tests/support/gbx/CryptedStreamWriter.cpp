@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+using namespace DodoFormat;
+
 namespace gbxtest {
 
 CryptedStreamWriter::CryptedStreamWriter(const std::array<u8, 16>& key, const std::array<u8, 8>& iv)

@@ -24,8 +24,8 @@ public:
     std::vector<u8> Finish();
 
 private:
-    PackCipher cipher_;
-    CryptedStreamMix mix_;
+    DodoFormat::PackCipher cipher_;
+    DodoFormat::CryptedStreamMix mix_;
     std::vector<u8> out_;
     std::array<u8, 8> block_{};
     u32 blockFill_ = 0;

@@ -4,6 +4,8 @@
 #include <openssl/hmac.h>
 #include <zlib.h>
 
+using namespace DodoFormat;
+
 namespace testpack {
 namespace {
 

@@ -13,12 +13,12 @@ namespace testpack {
 // A catalog file around a body given byte by byte (padded to whole blocks
 // here), with a valid authentication code: for tests of the body's checks.
 std::vector<u8> SealCatalogBody(std::vector<u8> body, u32 count,
-                                std::string_view authenticationKey = PackLayout::DefaultCatalogAuthenticationKey);
+                                std::string_view authenticationKey = DodoFormat::PackLayout::DefaultCatalogAuthenticationKey);
 
 class KeyCatalogWriter {
 public:
     void AddPack(std::string name, const PackKey& key);
-    std::vector<u8> Build(std::string_view authenticationKey = PackLayout::DefaultCatalogAuthenticationKey) const;
+    std::vector<u8> Build(std::string_view authenticationKey = DodoFormat::PackLayout::DefaultCatalogAuthenticationKey) const;
 
 private:
     struct Pack {

@@ -11,6 +11,8 @@
 #include <map>
 #include <stdexcept>
 
+using namespace DodoFormat;
+
 namespace testpack {
 namespace {
 

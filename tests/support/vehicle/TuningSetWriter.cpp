@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+using namespace DodoFormat;
+
 namespace vehicletest {
 
 float DefaultReal(u32 chunkId, u32 realIndex)

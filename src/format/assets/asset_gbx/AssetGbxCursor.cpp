@@ -9,6 +9,8 @@
 #include <charconv>
 #include <new>
 
+namespace DodoFormat {
+
 namespace asset_gbx_cursor_detail {
 
 constexpr u32 MaxRefArrayCount = 0x100000u;
@@ -362,3 +364,5 @@ bool AssetGbxCursor::ReadDescriptorRefPath(std::string* path, u32 capacity)
     }
     return SkipInlineUnitAfterRef(nodeIndex);
 }
+
+}  // namespace DodoFormat

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace DodoFormat {
+
 class AssetGbxHeader;
 
 // A bounded little-endian cursor over an uncompressed asset body. Copying it
@@ -63,3 +65,5 @@ private:
     bool ReadIdWord(u32& word);
     bool SkipInlineUnitAfterRef(u32 nodeIndex);
 };
+
+}  // namespace DodoFormat

@@ -9,6 +9,8 @@
 #include <new>
 #include <string_view>
 
+namespace DodoFormat {
+
 namespace asset_gbx_header_detail {
 
 constexpr u32 MaxNodeCount = 0x100000u;
@@ -275,3 +277,5 @@ u32 ClassifyZonePath(const std::string& path)
     }
     return 3;
 }
+
+}  // namespace DodoFormat

@@ -9,6 +9,8 @@
 
 class CPlugFilePack;
 
+namespace DodoFormat {
+
 // One external reference of an asset file's reference table.
 struct AssetGbxExternalRef {
     u32 nodeIndex = 0;
@@ -68,3 +70,5 @@ u32 ClassifyZonePath(const std::string& path);
 
 // True when the path lies under one of the two block-info folders.
 bool IsBlockInfoFolderPath(const std::string& path);
+
+}  // namespace DodoFormat

@@ -13,6 +13,8 @@
 
 #include <new>
 
+namespace DodoFormat {
+
 namespace block_info_construction_detail {
 
 CSceneMobil* SlotMobil(const CGameCtnBlockInfo& blockInfo, const BlockMobilPlacement& placement)
@@ -305,3 +307,5 @@ CMwNodRef<CGameCtnBlockInfo> BuildBlockInfo(const BlockInfoDescriptor& descripto
         return {};
     }
 }
+
+}  // namespace DodoFormat

@@ -6,10 +6,13 @@
 
 #include <string>
 
-class BlockInfoSolidSources;
 class CGameCtnBlockInfo;
 class CGameCtnBlockUnitInfo;
 class CSceneMobil;
+
+namespace DodoFormat {
+
+class BlockInfoSolidSources;
 class InstalledBlockInfoArchive;
 
 // The engine block info of a descriptor; none when any part cannot be built.
@@ -26,3 +29,5 @@ bool ApplyMobilLinks(CGameCtnBlockInfo& blockInfo, const BlockMobilList& mobils)
 CSceneMobil* HelperMobilFromPath(CSceneMobil* existing, const std::string& path, BlockInfoSolidSources* solidSources,
                                  CMwNodRef<CSceneMobil>& created);
 void LinkChildMobil(CSceneMobil& parent, CSceneMobil& child, const BlockMobilDescriptor& mobil);
+
+}  // namespace DodoFormat

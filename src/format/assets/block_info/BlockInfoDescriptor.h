@@ -14,6 +14,8 @@
 
 class CPlugFilePack;
 
+namespace DodoFormat {
+
 struct BlockInfoReadRequest {
     const u8* bytes = nullptr;
     u32 size = 0;
@@ -47,3 +49,5 @@ struct BlockInfoDescriptor {
     bool pylonSourcesRead = false;
     BlockMobilList mobils;
 };
+
+}  // namespace DodoFormat

@@ -8,6 +8,8 @@
 
 #include <new>
 
+namespace DodoFormat {
+
 namespace block_info_reader_detail {
 
 enum class EChunkResult { Continue, Stop, Fail };
@@ -353,3 +355,5 @@ std::optional<EBlockType> BlockTypeForClassId(u32 classId)
         return std::nullopt;
     }
 }
+
+}  // namespace DodoFormat

@@ -9,6 +9,8 @@
 #include <optional>
 #include <utility>
 
+namespace DodoFormat {
+
 class AssetGbxCursor;
 
 inline constexpr u32 BlockInfoClassId = 0x0304E000u;
@@ -26,3 +28,5 @@ bool SkipCollectorPrefixChunks(AssetGbxCursor& cursor);
 GmIso4 ArchiveBasisToGmIso4(const std::array<float, 12>& values);
 // The catalog kind of a block-info subclass; none for other classes.
 std::optional<EBlockType> BlockTypeForClassId(u32 classId);
+
+}  // namespace DodoFormat

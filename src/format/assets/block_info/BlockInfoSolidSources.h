@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace DodoFormat {
+
 // Hands out the static solid asset keys of block mobils; the static-solid
 // side implements it over its key table. A reference stays unspecified when
 // no key can be made.
@@ -22,3 +24,5 @@ protected:
     BlockInfoSolidSources(const BlockInfoSolidSources&) = default;
     BlockInfoSolidSources& operator=(const BlockInfoSolidSources&) = default;
 };
+
+}  // namespace DodoFormat

@@ -6,6 +6,8 @@
 #include <array>
 #include <string>
 
+namespace DodoFormat {
+
 // One mobil found in a block-info file, with what its scene mobil needs.
 struct BlockMobilDescriptor {
     std::string blockPath;
@@ -32,3 +34,5 @@ struct BlockMobilTriggerRecord {
     std::array<u32, 3> words{};
     bool isTrigger = false;
 };
+
+}  // namespace DodoFormat

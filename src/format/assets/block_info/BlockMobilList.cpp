@@ -2,6 +2,8 @@
 
 #include <new>
 
+namespace DodoFormat {
+
 bool RegisterMobilPlacement(BlockMobilList& mobils, u32 nodeIndex, const BlockMobilPlacement& placement,
                             bool inlineSceneMobil)
 {
@@ -41,3 +43,5 @@ std::optional<BlockMobilPlacement> FindMobilPlacement(const BlockMobilList& mobi
     }
     return found->placement;
 }
+
+}  // namespace DodoFormat

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+namespace DodoFormat {
+
 // The mobils of one block-info file in order of discovery, which node index
 // filled which slot, and the slots that share one inline scene mobil.
 struct BlockMobilList {
@@ -32,3 +34,5 @@ bool RegisterMobilPlacement(BlockMobilList& mobils, u32 nodeIndex, const BlockMo
                             bool inlineSceneMobil);
 // The placement of an index registered exactly once, as an inline scene mobil.
 std::optional<BlockMobilPlacement> FindMobilPlacement(const BlockMobilList& mobils, u32 nodeIndex);
+
+}  // namespace DodoFormat

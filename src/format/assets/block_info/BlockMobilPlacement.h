@@ -2,6 +2,8 @@
 
 #include "engine/core/Types.h"
 
+namespace DodoFormat {
+
 // Which slot a mobil fills: family kinds 0 air, 1 ground, 2 ground helper,
 // 3 air helper, 4 common helper, 5-7 pylon sources (first, middle, last).
 struct BlockMobilPlacement {
@@ -18,3 +20,5 @@ inline constexpr u32 GroundHelperMobilKind = 2;
 inline constexpr u32 AirHelperMobilKind = 3;
 inline constexpr u32 CommonHelperMobilKind = 4;
 inline constexpr u32 FirstPylonMobilKind = 5;
+
+}  // namespace DodoFormat

@@ -13,6 +13,8 @@
 #include <new>
 #include <vector>
 
+namespace DodoFormat {
+
 namespace block_mobil_reader_detail {
 
 constexpr u32 MaxVariantCount = 0x10000u;
@@ -479,3 +481,5 @@ bool ReadPylonSourceRefs(AssetGbxCursor& cursor, BlockMobilReadContext& context,
     sources = slots;
     return true;
 }
+
+}  // namespace DodoFormat

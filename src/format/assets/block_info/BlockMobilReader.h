@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+namespace DodoFormat {
+
 class AssetGbxCursor;
 class AssetGbxHeader;
 struct AssetGbxExternalRef;
@@ -60,3 +62,5 @@ bool ReadHelperMobilRefs(AssetGbxCursor& cursor, BlockMobilReadContext& context,
                          BlockHelperMobilPaths& paths);
 bool ReadPylonSourceRefs(AssetGbxCursor& cursor, BlockMobilReadContext& context,
                          std::array<std::optional<BlockMobilPlacement>, 3>& sources);
+
+}  // namespace DodoFormat

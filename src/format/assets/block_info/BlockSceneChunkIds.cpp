@@ -1,5 +1,7 @@
 #include "format/assets/block_info/BlockSceneChunkIds.h"
 
+namespace DodoFormat {
+
 u32 RemapLegacySceneChunkId(u32 chunkId)
 {
     const u32 low = chunkId & 0xFFFFu;
@@ -51,3 +53,5 @@ bool IsSolidChunkId(u32 chunkId)
     const u32 id = RemapLegacySolidChunkId(chunkId);
     return id == 0x09007161u || id == 0xFACADE01u || id == 0xFFFFFFFFu || (id >= 0x09005000u && id <= 0x09005012u);
 }
+
+}  // namespace DodoFormat

@@ -2,6 +2,8 @@
 
 #include "engine/core/Types.h"
 
+namespace DodoFormat {
+
 // Chunk ids of scene and solid nodes, shared with the static-solid archive.
 // Old files number some scene and solid chunks under other class ids.
 u32 RemapLegacySceneChunkId(u32 chunkId);
@@ -13,3 +15,5 @@ bool MatchesSceneObjectClassIds(u32 classId);
 bool IsSceneMobilChunkId(u32 chunkId);
 u32 RemapLegacySolidChunkId(u32 chunkId);
 bool IsSolidChunkId(u32 chunkId);
+
+}  // namespace DodoFormat

@@ -9,6 +9,8 @@
 #include <map>
 #include <new>
 
+namespace DodoFormat {
+
 namespace block_scene_node_detail {
 
 constexpr u32 MaxSceneObjectCount = 0x100000u;
@@ -694,3 +696,5 @@ bool ReadMotionNode(AssetGbxCursor& cursor, u32 nodeIndex, u32 classId, bool& ch
     usesInitialTransform = walk.usedInitialTransform && !walk.changedLocations;
     return true;
 }
+
+}  // namespace DodoFormat

@@ -3,6 +3,8 @@
 #include "engine/core/Types.h"
 #include "format/assets/block_info/BlockMobilReader.h"
 
+namespace DodoFormat {
+
 class AssetGbxCursor;
 
 // The scene-object list chunk of a scene mobil.
@@ -20,3 +22,5 @@ bool ReadSolidNode(AssetGbxCursor& cursor, BlockMobilReadContext& context, const
 // moves only on success.
 bool ReadMotionNode(AssetGbxCursor& cursor, u32 nodeIndex, u32 classId, bool& changesLocations,
                     bool& usesInitialTransform);
+
+}  // namespace DodoFormat

@@ -7,6 +7,8 @@
 #include <array>
 #include <string>
 
+namespace DodoFormat {
+
 // One block unit as read from its inline node.
 struct BlockUnitDescriptor {
     GmNat3 offset;
@@ -18,3 +20,5 @@ struct BlockUnitDescriptor {
     // Kept only for units with exactly four clips.
     std::array<std::string, 4> clipPaths;
 };
+
+}  // namespace DodoFormat

@@ -6,6 +6,8 @@
 #include <new>
 #include <utility>
 
+namespace DodoFormat {
+
 namespace block_unit_reader_detail {
 
 constexpr u32 MaxClipCount = 0x100000u;
@@ -174,3 +176,5 @@ bool ReadBlockUnitList(AssetGbxCursor& cursor, BlockUnitGrid* grid, std::vector<
     }
     return true;
 }
+
+}  // namespace DodoFormat

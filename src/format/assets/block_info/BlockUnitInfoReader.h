@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace DodoFormat {
+
 class AssetGbxCursor;
 
 // The chunks of one unit node whose class id was consumed, through its end
@@ -17,3 +19,5 @@ bool ReadBlockUnitRef(AssetGbxCursor& cursor, GmNat3& offset, bool& isInline, Bl
 
 // A counted list of unit references; the list given is replaced.
 bool ReadBlockUnitList(AssetGbxCursor& cursor, BlockUnitGrid* grid, std::vector<BlockUnitDescriptor>* list);
+
+}  // namespace DodoFormat

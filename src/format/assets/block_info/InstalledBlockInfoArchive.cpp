@@ -15,6 +15,8 @@
 #include <new>
 #include <stdexcept>
 
+namespace DodoFormat {
+
 namespace installed_block_info_detail {
 
 constexpr u32 CollectorLookbackLimit = 512;
@@ -277,3 +279,5 @@ bool PopulateBlockInfoCatalog(const CPlugFilePack& pack, InstalledBlockInfoArchi
     }
     return catalog.Size() > 0;
 }
+
+}  // namespace DodoFormat

@@ -11,10 +11,13 @@
 #include <vector>
 
 class BlockInfoCatalog;
-class BlockInfoSolidSources;
 class CGameCtnBlockInfo;
 class CPlugFilePack;
 class CSceneMobil;
+
+namespace DodoFormat {
+
+class BlockInfoSolidSources;
 
 // Identifier, collection and author of a block-info, clip or pylon file.
 struct BlockInfoCollectorIdentity {
@@ -63,3 +66,5 @@ private:
 bool PopulateBlockInfoCatalog(const CPlugFilePack& pack, InstalledBlockInfoArchive& archive, BlockInfoCatalog& catalog);
 
 bool ReadCollectorIdentity(const u8* bytes, u32 size, BlockInfoCollectorIdentity& identity);
+
+}  // namespace DodoFormat

@@ -12,6 +12,8 @@
 #include <limits>
 #include <new>
 
+namespace DodoFormat {
+
 namespace collection_archive_detail {
 
 constexpr u32 HeadChunkId = 0x03033009u;
@@ -310,3 +312,5 @@ bool LoadCollectionArchive(CollectionArchive& archive, const CPlugFilePack* pack
         return false;
     }
 }
+
+}  // namespace DodoFormat

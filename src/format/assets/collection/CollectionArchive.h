@@ -10,6 +10,8 @@
 
 class CPlugFilePack;
 
+namespace DodoFormat {
+
 // What the map builder needs of one environment collection file and the
 // zone files it names. Use it only after a load returned true.
 class CollectionArchive {
@@ -50,3 +52,5 @@ public:
 // Resets the archive and fills it from the pack's collection file of that
 // name and its zone files. No pack or no name leaves it empty and succeeds.
 bool LoadCollectionArchive(CollectionArchive& archive, const CPlugFilePack* pack, std::string_view collectionName);
+
+}  // namespace DodoFormat

@@ -5,6 +5,8 @@
 
 #include <bit>
 
+namespace DodoFormat {
+
 bool CollectionBodyCursor::ReadNat32(u32& value)
 {
     if (Remaining() < 4) {
@@ -95,3 +97,5 @@ bool CollectionBodyCursor::SkipCollectionNameId()
     position += 4 + length;
     return true;
 }
+
+}  // namespace DodoFormat

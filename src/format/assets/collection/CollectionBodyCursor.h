@@ -2,6 +2,8 @@
 
 #include "engine/core/Types.h"
 
+namespace DodoFormat {
+
 // The little cursor the collection body is read with: id words are skipped
 // without a lookback table.
 struct CollectionBodyCursor {
@@ -20,3 +22,5 @@ struct CollectionBodyCursor {
     // A name id that may or may not carry its text (see the .cpp).
     bool SkipCollectionNameId();
 };
+
+}  // namespace DodoFormat

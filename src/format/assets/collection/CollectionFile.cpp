@@ -5,6 +5,8 @@
 #include <limits>
 #include <new>
 
+namespace DodoFormat {
+
 namespace collection_file_detail {
 
 bool TryRead(CollectionFile& file, const CPlugFilePack& pack, std::string_view collectionName,
@@ -45,3 +47,5 @@ bool OpenCollectionFile(CollectionFile& file, const CPlugFilePack* pack, std::st
         return false;
     }
 }
+
+}  // namespace DodoFormat

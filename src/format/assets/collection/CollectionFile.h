@@ -9,6 +9,8 @@
 
 class CPlugFilePack;
 
+namespace DodoFormat {
+
 // One collection file read out of a pack. Its header has no pack attached,
 // so its references are routed under the default environment.
 struct CollectionFile {
@@ -23,3 +25,5 @@ struct CollectionFile {
 // Reads "Collections\<name>.TMCollection.Gbx", else the ".TMElementColl.Gbx"
 // file. The name is plain data in the path.
 bool OpenCollectionFile(CollectionFile& file, const CPlugFilePack* pack, std::string_view collectionName);
+
+}  // namespace DodoFormat

@@ -8,6 +8,8 @@
 #include <new>
 #include <string>
 
+namespace DodoFormat {
+
 void CollectionSurfaceReplacementList::Clear()
 {
     pairs_.clear();
@@ -103,3 +105,5 @@ bool LoadCollectionSurfaceReplacements(CollectionSurfaceReplacementList& list, c
         return false;
     }
 }
+
+}  // namespace DodoFormat

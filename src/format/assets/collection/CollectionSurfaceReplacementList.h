@@ -6,8 +6,11 @@
 #include <string_view>
 #include <vector>
 
-class AssetGbxHeader;
 class CPlugFilePack;
+
+namespace DodoFormat {
+
+class AssetGbxHeader;
 
 // The (source, target) surface pairs a collection replaces; at most 16, the
 // rest only counted.
@@ -33,3 +36,5 @@ bool LoadCollectionSurfaceReplacements(CollectionSurfaceReplacementList& list, c
                                        std::string_view collectionName);
 bool ParseCollectionSurfaceReplacements(CollectionSurfaceReplacementList& list, const u8* bytes, u32 size,
                                         const AssetGbxHeader& header);
+
+}  // namespace DodoFormat

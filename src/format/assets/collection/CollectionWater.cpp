@@ -11,6 +11,8 @@
 #include <new>
 #include <vector>
 
+namespace DodoFormat {
+
 namespace collection_water_detail {
 
 constexpr u32 ClipClassId = 0x03053000u;
@@ -200,3 +202,5 @@ bool ApplyCollectionZonesToCatalog(const CollectionArchive& archive, const CPlug
         return false;
     }
 }
+
+}  // namespace DodoFormat

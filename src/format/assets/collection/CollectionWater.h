@@ -8,8 +8,11 @@
 #include <string_view>
 
 class BlockInfoCatalog;
-class CollectionArchive;
 class CPlugFilePack;
+
+namespace DodoFormat {
+
+class CollectionArchive;
 
 // The collection's water settings and its flat and frontier zones; the
 // output is written only on success.
@@ -25,3 +28,5 @@ bool ResolveZoneComponent(const CPlugFilePack* pack, std::string_view collection
 // Writes the zones' land heights into the catalog, all of them or none.
 bool ApplyCollectionZonesToCatalog(const CollectionArchive& archive, const CPlugFilePack* pack,
                                    std::string_view collectionName, BlockInfoCatalog& catalog);
+
+}  // namespace DodoFormat

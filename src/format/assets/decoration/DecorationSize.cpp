@@ -10,6 +10,8 @@
 #include <limits>
 #include <new>
 
+namespace DodoFormat {
+
 namespace decoration_size_detail {
 
 constexpr u32 DecorationClass = 0x03038000u;
@@ -415,3 +417,5 @@ std::optional<CatalogDecorationSizeDefinition> ResolveDecorationSize(const CPlug
         return std::nullopt;
     }
 }
+
+}  // namespace DodoFormat

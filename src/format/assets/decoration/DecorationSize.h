@@ -10,9 +10,12 @@
 #include <string_view>
 #include <vector>
 
-class ArchiveByteReader;
 class CGameCtnReplayMapInput;
 class CPlugFilePack;
+
+namespace DodoFormat {
+
+class ArchiveByteReader;
 
 // The three ids a decoration file names itself by, with the id version word.
 struct DecorationIdentity {
@@ -65,3 +68,5 @@ std::optional<DecorationSizeRecord> ReadEmbeddedDecorationSize(const u8* bytes, 
 bool CompleteDecorationSizePaths(const CPlugFilePack& pack, std::string_view decorationPath,
                                  std::string_view basePath, std::string_view sizePath, bool embedded,
                                  const GbxReferenceTable& table, u32 baseSceneNode, DecorationSizeRecord* record);
+
+}  // namespace DodoFormat

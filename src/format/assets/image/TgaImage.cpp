@@ -4,6 +4,8 @@
 #include <limits>
 #include <new>
 
+namespace DodoFormat {
+
 namespace tga_detail {
 
 constexpr std::size_t HeaderSize = 18;
@@ -67,3 +69,5 @@ std::optional<TgaImage> DecodeTga(const u8* bytes, std::size_t size)
         return std::nullopt;
     }
 }
+
+}  // namespace DodoFormat

@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+namespace DodoFormat {
+
 // An uncompressed true-colour TGA image. The pixels are the file's bytes as
 // stored: rows and channels in file order, nothing converted.
 struct TgaImage {
@@ -20,3 +22,5 @@ struct TgaImage {
 // None for anything but an uncompressed true-colour image without a colour
 // map whose pixel data is all present; bytes after the pixels are ignored.
 std::optional<TgaImage> DecodeTga(const u8* bytes, std::size_t size);
+
+}  // namespace DodoFormat

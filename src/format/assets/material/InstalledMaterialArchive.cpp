@@ -9,6 +9,8 @@
 #include <limits>
 #include <new>
 
+namespace DodoFormat {
+
 namespace installed_material_detail {
 
 constexpr std::string_view MaterialExtension = ".Material.Gbx";
@@ -126,3 +128,5 @@ bool ReadMaterialFileBytes(const CPlugFilePack& pack, const std::string& plainPa
     }
     return pack.ReadFile(hashed.data(), bytes);
 }
+
+}  // namespace DodoFormat

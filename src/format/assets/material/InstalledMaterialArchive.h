@@ -14,6 +14,8 @@
 
 class CPlugFilePack;
 
+namespace DodoFormat {
+
 struct InstalledMaterialEntry {
     std::string plainPath;
     MaterialSurfaceDefinition surface;
@@ -58,3 +60,5 @@ bool ReadMaterialFileBytes(const CPlugFilePack& pack, const std::string& plainPa
 // Replaces the table from the pack's collection and terrain modifiers; false,
 // with the table unchanged, when a listed file cannot be read.
 bool BuildMaterialRemapTable(const CPlugFilePack& pack, MaterialRemapTable& table);
+
+}  // namespace DodoFormat

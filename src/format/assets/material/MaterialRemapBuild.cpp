@@ -11,6 +11,8 @@
 #include <limits>
 #include <new>
 
+namespace DodoFormat {
+
 namespace material_remap_build_detail {
 
 constexpr u32 PathCapacity = 192;
@@ -196,3 +198,5 @@ bool BuildMaterialRemapTable(const CPlugFilePack& pack, MaterialRemapTable& tabl
         return false;
     }
 }
+
+}  // namespace DodoFormat

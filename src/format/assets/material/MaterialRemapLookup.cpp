@@ -1,5 +1,7 @@
 #include "format/assets/material/MaterialRemapTable.h"
 
+namespace DodoFormat {
+
 namespace material_remap_detail {
 
 bool EntryMatches(const MaterialRemapEntry& entry, std::string_view path)
@@ -37,3 +39,5 @@ std::optional<std::string> FindMaterialRemap(const MaterialRemapTable& table, st
     }
     return std::nullopt;
 }
+
+}  // namespace DodoFormat

@@ -4,6 +4,8 @@
 #include "format/archive/GbxChunkMarkers.h"
 #include "format/archive/LittleEndian.h"
 
+namespace DodoFormat {
+
 namespace material_render_cursor_detail {
 
 constexpr u32 MaxString = 0x10000u;
@@ -183,3 +185,5 @@ bool MaterialRenderCursor::SkipGpuFxList()
     }
     return true;
 }
+
+}  // namespace DodoFormat

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace DodoFormat {
+
 struct GbxExternalReference;
 struct GbxReferenceTable;
 
@@ -52,3 +54,5 @@ private:
     u32 position_;
     const GbxReferenceTable& table_;
 };
+
+}  // namespace DodoFormat

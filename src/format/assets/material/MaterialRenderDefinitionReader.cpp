@@ -12,6 +12,8 @@
 #include <new>
 #include <vector>
 
+namespace DodoFormat {
+
 namespace material_render_detail {
 
 using Ref = MaterialRenderCursor::NodeRef;
@@ -289,3 +291,5 @@ std::optional<MaterialRenderDefinition> LoadMaterialRenderDefinition(const CPlug
         return std::nullopt;
     }
 }
+
+}  // namespace DodoFormat

@@ -7,6 +7,9 @@
 #include <string>
 
 class CPlugFilePack;
+
+namespace DodoFormat {
+
 class MaterialRenderCursor;
 struct GbxReferenceTable;
 
@@ -27,3 +30,5 @@ bool ReadMaterialCustomNode(MaterialRenderCursor& cursor, const CPlugFilePack& p
                             MaterialRenderDefinition& definition);
 bool LoadMaterialModel(const CPlugFilePack& pack, const std::string& modelPlainPath,
                        const std::string& modelSelectedPath, MaterialRenderDefinition& definition);
+
+}  // namespace DodoFormat

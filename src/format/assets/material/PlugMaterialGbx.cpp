@@ -7,6 +7,8 @@
 
 #include <new>
 
+namespace DodoFormat {
+
 namespace material_gbx_detail {
 
 constexpr u32 EndMarker = GbxChunkMarkers::End;
@@ -483,3 +485,5 @@ std::optional<MaterialSurfaceDefinition> ParsePlugMaterialGbx(const u8* data, u3
         }
     }
 }
+
+}  // namespace DodoFormat

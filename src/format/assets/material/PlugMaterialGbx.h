@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+namespace DodoFormat {
+
 struct GbxExternalReference;
 struct GbxReferenceTable;
 
@@ -72,3 +74,5 @@ private:
 // Validates a whole material file and folds its flags words; empty when the
 // file is rejected. The surface id is the flags word's low byte.
 std::optional<MaterialSurfaceDefinition> ParsePlugMaterialGbx(const u8* data, u32 size);
+
+}  // namespace DodoFormat

@@ -9,6 +9,8 @@
 #include <limits>
 #include <new>
 
+namespace DodoFormat {
+
 namespace shader_apply_detail {
 
 using Ref = MaterialRenderCursor::NodeRef;
@@ -477,3 +479,5 @@ bool ReadBitmapFile(const u8* bytes, u32 size, u32& renderClassId)
         }
     }
 }
+
+}  // namespace DodoFormat

@@ -7,6 +7,9 @@
 #include <vector>
 
 class CPlugFilePack;
+
+namespace DodoFormat {
+
 class MaterialRenderCursor;
 struct GbxExternalReference;
 struct GbxReferenceTable;
@@ -40,3 +43,5 @@ bool ResolveBitmap(const CPlugFilePack& pack, const GbxReferenceTable& table, co
                    const GbxExternalReference& reference, const std::string& samplerName,
                    MaterialRenderBitmapDefinition& bitmap);
 bool ReadBitmapFile(const u8* bytes, u32 size, u32& renderClassId);
+
+}  // namespace DodoFormat

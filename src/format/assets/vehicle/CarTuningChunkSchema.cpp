@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+namespace DodoFormat {
+
 namespace car_tuning_schema_detail {
 
 constexpr CarTuningChunkSchema SchemaRow(u32 chunkId, std::string_view kinds)
@@ -109,3 +111,5 @@ const CarTuningChunkSchema* FindCarTuningChunkSchema(u32 chunkId)
     }
     return nullptr;
 }
+
+}  // namespace DodoFormat

@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace DodoFormat {
+
 // How a field of a car tuning chunk lies in the file.
 enum class CarTuningFieldKind : u8 {
     Real = 0,
@@ -26,3 +28,5 @@ struct CarTuningChunkSchema {
 
 // The row of the chunk id, or null for a chunk the tuning readers cannot step over.
 const CarTuningChunkSchema* FindCarTuningChunkSchema(u32 chunkId);
+
+}  // namespace DodoFormat

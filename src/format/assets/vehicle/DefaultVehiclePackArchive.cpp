@@ -13,6 +13,8 @@
 #include <new>
 #include <string>
 
+namespace DodoFormat {
+
 namespace vehicle_pack_detail {
 
 constexpr u32 EndMarker = GbxChunkMarkers::End;
@@ -336,3 +338,5 @@ std::optional<DefaultVehiclePackData> DefaultVehiclePackArchive::LoadFromPack(co
         return std::nullopt;
     }
 }
+
+}  // namespace DodoFormat

@@ -10,8 +10,11 @@
 #include <string_view>
 #include <vector>
 
-class ArchiveByteReader;
 class CPlugFilePack;
+
+namespace DodoFormat {
+
+class ArchiveByteReader;
 
 // Reads the tuning, initial parameters, contact materials, fake-contact
 // texture and wheel contact settings of the vehicle in an opened pack.
@@ -36,3 +39,5 @@ bool ReadVehicleFakeContactTexture(const std::vector<u8>& bytes, ReplayVehicleSo
 bool ReadVehicleMaterialNode(ArchiveByteReader& reader, VehicleMaterialDefinition& material);
 // A chunk this reader does not know: "SKIP", a size, that many bytes.
 bool SkipUnknownVehicleChunk(ArchiveByteReader& reader);
+
+}  // namespace DodoFormat

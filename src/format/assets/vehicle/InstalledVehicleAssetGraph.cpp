@@ -8,6 +8,8 @@
 #include <new>
 #include <vector>
 
+namespace DodoFormat {
+
 namespace vehicle_asset_graph_detail {
 
 constexpr std::size_t MaxPathLength = 512;
@@ -109,3 +111,5 @@ std::optional<InstalledVehicleAssetGraph> InstalledVehicleAssetGraph::ResolveFro
         return std::nullopt;
     }
 }
+
+}  // namespace DodoFormat

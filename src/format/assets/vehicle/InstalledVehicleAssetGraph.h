@@ -9,6 +9,8 @@
 
 class CPlugFilePack;
 
+namespace DodoFormat {
+
 // One archive node of the vehicle: its name as the referencing archive writes
 // it, the full path of its file in the pack and the class found there.
 struct InstalledVehicleAssetNode {
@@ -45,3 +47,5 @@ public:
 private:
     std::array<InstalledVehicleAssetNode, NodeCount> nodes_;
 };
+
+}  // namespace DodoFormat

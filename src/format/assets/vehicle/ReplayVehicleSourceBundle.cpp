@@ -1,5 +1,7 @@
 #include "format/assets/vehicle/ReplayVehicleSourceBundle.h"
 
+namespace DodoFormat {
+
 bool ReplayVehicleSourceBundle::HasRequiredAssets() const
 {
     if (!solid.IsComplete() || !vehicle.HasCompleteWheelContactSettings() || !vehicle.materials.has_value()) {
@@ -10,3 +12,5 @@ bool ReplayVehicleSourceBundle::HasRequiredAssets() const
            texture->height == VehicleFakeContactTextureSide &&
            texture->rgbPixels.size() == VehicleFakeContactTexturePixelBytes;
 }
+
+}  // namespace DodoFormat

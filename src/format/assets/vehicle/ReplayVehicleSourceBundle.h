@@ -4,6 +4,8 @@
 #include "engine/game/vehicle/ReplayVehicleSourceDefinition.h"
 #include "engine/game/vehicle/ReplayVehicleTuningDefinition.h"
 
+namespace DodoFormat {
+
 // Everything decoded of one vehicle model: its solid, tuning and pack data.
 struct ReplayVehicleSourceBundle {
     ReplayVehicleSolidDefinition solid;
@@ -17,3 +19,5 @@ struct ReplayVehicleSourceBundle {
     // Whether the bundle can define a vehicle; the same test.
     bool IsComplete() const { return HasRequiredAssets(); }
 };
+
+}  // namespace DodoFormat

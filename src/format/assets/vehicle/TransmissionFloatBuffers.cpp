@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <new>
 
+namespace DodoFormat {
+
 namespace transmission_detail {
 
 constexpr u32 RpmWantedChunk = 0x0A029057u;
@@ -252,3 +254,5 @@ TransmissionFloatBufferApplyStatus ApplyTransmissionFloatBuffers(const std::vect
     }
     return TransmissionFloatBufferApplyStatus::Applied;
 }
+
+}  // namespace DodoFormat

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace DodoFormat {
+
 enum class TransmissionFloatBufferSource : u32 {
     GearSpeedRatio = 0,
     UpshiftThreshold = 1,
@@ -64,3 +66,5 @@ TransmissionFloatBufferApplyStatus ApplyTransmissionFloatBuffers(const std::vect
 // False when a buffer is missing or shorter than the builder's count.
 bool BuildTransmissionTables(TransmissionTableBuilder& builder, float engineInputMaximum);
 void InstallTransmissionTables(const TransmissionTableBuilder& builder, ReplayVehicleTuningDefinition& tuning);
+
+}  // namespace DodoFormat

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+namespace DodoFormat {
+
 namespace tuning_archive_detail {
 
 constexpr u32 BodyVersion = 10;
@@ -225,3 +227,5 @@ bool TuningArchiveCursor::SkipEmbeddedNode()
         }
     }
 }
+
+}  // namespace DodoFormat

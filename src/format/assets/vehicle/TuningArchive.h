@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace DodoFormat {
+
 // An opened tuning-set file: an owned copy of its bytes and the byte range of
 // the active car tuning's chunk list. Every read is bounded by the whole file.
 struct TuningArchive {
@@ -62,3 +64,5 @@ private:
     const TuningArchive* archive_;
     u64 position_;
 };
+
+}  // namespace DodoFormat

@@ -4,6 +4,8 @@
 
 #include <new>
 
+namespace DodoFormat {
+
 bool DecodeTuningChunk(const TuningArchive& archive, u64& position, TuningChunkValues& values)
 {
     TuningArchiveCursor cursor(archive, position);
@@ -88,3 +90,5 @@ TuningChunkDecodeStatus DecodeTuningChunkValues(const TuningArchive& archive, st
     list.clear();
     return TuningChunkDecodeStatus::NoEndMarker;
 }
+
+}  // namespace DodoFormat

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace DodoFormat {
+
 // The plain values of one decoded car tuning chunk: its reals and its
 // naturals, each in field order. Curves and arrays are read by other passes.
 struct TuningChunkValues {
@@ -34,3 +36,5 @@ TuningChunkDecodeStatus DecodeTuningChunkValues(const TuningArchive& archive, st
 
 // Decodes the chunk at position and moves position past it.
 bool DecodeTuningChunk(const TuningArchive& archive, u64& position, TuningChunkValues& values);
+
+}  // namespace DodoFormat

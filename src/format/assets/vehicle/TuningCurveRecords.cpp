@@ -8,6 +8,8 @@
 #include <new>
 #include <optional>
 
+namespace DodoFormat {
+
 namespace tuning_curve_detail {
 
 constexpr u32 NoNode = 0xFFFFFFFFu;
@@ -295,3 +297,5 @@ TuningCurveApplyStatus ApplyTuningCurves(const std::vector<TuningCurveRecord>& r
     }
     return TuningCurveApplyStatus::Applied;
 }
+
+}  // namespace DodoFormat

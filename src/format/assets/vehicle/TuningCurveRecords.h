@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace DodoFormat {
+
 // One key curve as read from a car tuning chunk. ordinal counts the chunk's
 // curve fields from 0, absent curves included.
 struct TuningCurveRecord {
@@ -45,3 +47,5 @@ bool ReadTuningCurveNode(TuningArchiveCursor& cursor, TuningCurveRecord& record)
 // file provides and the three fixed feedback ramps.
 TuningCurveApplyStatus ApplyTuningCurves(const std::vector<TuningCurveRecord>& records,
                                          ReplayVehicleTuningDefinition& tuning);
+
+}  // namespace DodoFormat

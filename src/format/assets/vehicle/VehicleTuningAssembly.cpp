@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <new>
 
+namespace DodoFormat {
+
 namespace tuning_assembly_detail {
 
 // Index-checked access to the decoded values of one entry.
@@ -405,3 +407,5 @@ std::optional<ReplayVehicleTuningDefinition> LoadVehicleTuningArchive(const std:
         return std::nullopt;
     }
 }
+
+}  // namespace DodoFormat

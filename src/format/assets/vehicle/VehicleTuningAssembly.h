@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+namespace DodoFormat {
+
 enum class TuningScalarApplyStatus : u8 {
     Applied,
     NonFiniteReal,
@@ -24,3 +26,5 @@ std::optional<ReplayVehicleTuningDefinition> LoadVehicleTuningArchive(const std:
 TuningScalarApplyStatus ApplyTuningScalarChunks(const std::vector<TuningChunkValues>& list,
                                                 ReplayVehicleTuningDefinition& tuning);
 TuningScalarApplyStatus ApplyTuningScalarChunk(ReplayVehicleTuningDefinition& working, const TuningChunkValues& values);
+
+}  // namespace DodoFormat

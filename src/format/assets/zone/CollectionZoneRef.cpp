@@ -4,6 +4,8 @@
 
 #include <new>
 
+namespace DodoFormat {
+
 bool ReadZoneRef(const AssetGbxHeader& header, u32 nodeIndex, CollectionZoneRef& zoneRef)
 {
     zoneRef = CollectionZoneRef{};
@@ -26,3 +28,5 @@ bool ReadZoneRef(const AssetGbxHeader& header, u32 nodeIndex, CollectionZoneRef&
     }
     return true;
 }
+
+}  // namespace DodoFormat

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace DodoFormat {
+
 class AssetGbxHeader;
 
 // A zone file that a collection names by node reference.
@@ -25,3 +27,5 @@ struct CollectionZoneRef {
 // Resets the reference, then fills it from the header's external reference of
 // that node, if there is one; false when its path cannot be built or is too long.
 bool ReadZoneRef(const AssetGbxHeader& header, u32 nodeIndex, CollectionZoneRef& zoneRef);
+
+}  // namespace DodoFormat

@@ -5,6 +5,8 @@
 
 #include <new>
 
+namespace DodoFormat {
+
 namespace zone_archive_detail {
 
 constexpr u32 NameCapacity = 64;
@@ -166,3 +168,5 @@ bool ReadZoneArchive(CollectionZoneRecord& record, const u8* bytes, u32 size, co
         return false;
     }
 }
+
+}  // namespace DodoFormat

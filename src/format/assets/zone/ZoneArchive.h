@@ -8,6 +8,8 @@
 
 class CPlugFilePack;
 
+namespace DodoFormat {
+
 struct CollectionZoneRecord {
     CollectionZoneRef ref;
     ZoneArchiveContent content;
@@ -25,3 +27,5 @@ bool ReadZoneArchive(CollectionZoneRecord& record, const u8* bytes, u32 size, co
 // The file name of the record's path up to ".TMZone"; false when the name
 // is empty or does not fit the capacity (terminator included).
 bool ZoneNameFromPath(const CollectionZoneRecord& record, std::string& name, u32 capacity);
+
+}  // namespace DodoFormat

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+namespace DodoFormat {
+
 // What one zone file tells: its name, its block-info files and its land.
 struct ZoneArchiveContent {
     static constexpr u32 SlotCount = 4;
@@ -29,3 +31,5 @@ struct ZoneArchiveContent {
     const std::string& Slot(u32 index) const;
     bool NoteSlot(u32 index);
 };
+
+}  // namespace DodoFormat

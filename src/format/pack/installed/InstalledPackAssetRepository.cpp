@@ -11,6 +11,8 @@
 #include <new>
 #include <utility>
 
+namespace DodoFormat {
+
 InstalledPackAssetRepository::InstalledPackAssetRepository(const void* data, std::size_t size,
                                                            const InstalledPackKeyCatalog& keyCatalog,
                                                            std::string packName, BlockInfoSolidSources* solidSources)
@@ -212,3 +214,5 @@ std::optional<ResolvedMaterialDefinition> InstalledPackAssetRepository::ResolveM
     InstalledMaterialArchive* materials = MaterialArchive();
     return materials != nullptr ? materials->ResolveMaterialPath(plainPath) : std::nullopt;
 }
+
+}  // namespace DodoFormat

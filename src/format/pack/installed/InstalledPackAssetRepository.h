@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+namespace DodoFormat {
+
 class BlockInfoSolidSources;
 class InstalledBlockInfoArchive;
 class InstalledMaterialArchive;
@@ -86,3 +88,5 @@ private:
     std::unique_ptr<PackState> state_;
     bool openFailed_ = false;
 };
+
+}  // namespace DodoFormat

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+using namespace DodoFormat;
+
 namespace {
 
 std::vector<u8> HeadBytes(u32 extra)

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+using namespace DodoFormat;
+
 namespace {
 
 using blockinfotest::UnitSpec;

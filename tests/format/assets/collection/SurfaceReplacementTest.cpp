@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+using namespace DodoFormat;
+
 namespace {
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;

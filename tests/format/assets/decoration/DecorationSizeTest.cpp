@@ -11,6 +11,8 @@
 
 #include <string>
 
+using namespace DodoFormat;
+
 namespace {
 
 std::vector<u8> IdentityUserData(const char* mood, const char* collection, const char* author)

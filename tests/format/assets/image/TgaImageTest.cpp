@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace DodoFormat;
+
 namespace {
 
 using vehicletest::BuildTga;

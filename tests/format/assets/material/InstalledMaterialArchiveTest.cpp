@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+using namespace DodoFormat;
+
 namespace {
 
 constexpr const char* PackName = "Stadium";

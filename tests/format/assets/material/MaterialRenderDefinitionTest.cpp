@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+using namespace DodoFormat;
+
 namespace {
 
 constexpr const char* Folder = "Stadium\\Media\\Material\\";

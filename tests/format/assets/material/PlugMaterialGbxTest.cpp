@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+using namespace DodoFormat;
+
 namespace {
 
 constexpr u32 End = 0xFACADE01u;

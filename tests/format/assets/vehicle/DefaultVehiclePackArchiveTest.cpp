@@ -11,6 +11,8 @@
 #include <bit>
 #include <string>
 
+using namespace DodoFormat;
+
 namespace {
 
 using namespace vehicletest;

@@ -8,6 +8,8 @@
 #include <limits>
 #include <string>
 
+using namespace DodoFormat;
+
 namespace {
 
 using vehicletest::BuildTuningSetFile;

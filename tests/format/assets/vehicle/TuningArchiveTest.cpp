@@ -9,6 +9,8 @@
 #include <bit>
 #include <string>
 
+using namespace DodoFormat;
+
 namespace {
 
 using vehicletest::BuildTuningSetFile;

@@ -11,6 +11,8 @@
 #include <limits>
 #include <string>
 
+using namespace DodoFormat;
+
 namespace {
 
 using vehicletest::BuildTuningSetFile;

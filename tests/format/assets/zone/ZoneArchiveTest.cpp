@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+using namespace DodoFormat;
+
 namespace {
 
 constexpr const char* FlatPath = "Stadium\\ConstructionZone\\ConstructionZoneFlat\\Grass.TMZone.Gbx";
