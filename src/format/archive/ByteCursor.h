@@ -37,6 +37,21 @@ public:
     // The word at any offset of the bytes, for readers that search for a pattern.
     bool PeekNat32At(u32 offset, u32& value) const;
 
+    // The first offset, from the cursor's on, of a word that matches; the cursor does not move.
+    template <typename Matches>
+    bool FindWord(Matches&& matches, u32& offset) const
+    {
+        for (u32 at = offset_; at < size_ && size_ - at >= 4; ++at) {
+            u32 word = 0;
+            PeekNat32At(at, word);
+            if (matches(word)) {
+                offset = at;
+                return true;
+            }
+        }
+        return false;
+    }
+
     bool ReadNat8(u8& value);
     bool ReadNat16(u16& value);
     bool ReadNat32(u32& value);

@@ -1,120 +1,117 @@
 #include "format/archive/GbxReferenceTable.h"
 
-#include "format/archive/ArchiveByteReader.h"
+#include "format/archive/ByteCursor.h"
 #include "format/archive/FixedName32.h"
-#include "format/archive/LittleEndian.h"
+#include "format/archive/GbxHead.h"
+#include "format/archive/NodeReference.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 
 namespace DodoFormat {
 
 namespace gbx_reference_table_detail {
 
-constexpr u32 HeadSize = 17;
 // Every external reference takes at least flags, one word and a node index.
 constexpr u32 MinExternalBytes = 12;
 
-bool ReadFolderLevel(ArchiveByteReader& reader, FixedName32& names, PackNameList& folders, u32 depth)
+bool ReadFolderLevel(ByteCursor& cursor, FixedName32& names, PackNameList& folders, u32 depth)
 {
     if (depth >= FixedName32::LevelCount) {
         return false;
     }
     u32 count = 0;
-    if (!reader.ReadNat32(count) || count > GbxReferenceTable::MaxFolderCount) {
+    if (!cursor.ReadNat32(count) || count > GbxReferenceTable::MaxFolderCount) {
         return false;
     }
     for (u32 i = 0; i < count; ++i) {
-        std::string name;
-        if (!reader.ReadString(name) || !names.Set(depth, name)) {
+        std::string_view name;
+        if (!cursor.ReadStringView(name, FixedName32::SlotBytes - 1) || !names.Set(depth, name)) {
             return false;
         }
         if (!folders.Add(names, depth)) {
             return false;
         }
         names.ClearFrom(depth);
-        if (!ReadFolderLevel(reader, names, folders, depth + 1)) {
+        if (!ReadFolderLevel(cursor, names, folders, depth + 1)) {
             return false;
         }
     }
     return true;
 }
 
-bool ParseTable(const u8* data, u32 size, u32& classId, GbxReferenceTable& table)
+bool ReadExternal(ByteCursor& cursor, u16 version, GbxExternalReference& reference)
 {
-    if (data == nullptr || size <= 16 || std::memcmp(data, "GBX", 3) != 0) {
+    if (!cursor.ReadNat32(reference.flags)) {
         return false;
     }
-    ArchiveByteReader reader;
-    reader.Reset(data, size, 0);
-
-    table.version = LoadLittleEndianU16(&data[3]);
-    u32 userDataSize = 0;
-    reader.Seek(9);
-    reader.ReadNat32(classId);
-    reader.ReadNat32(userDataSize);
-    if (userDataSize > size - HeadSize || !reader.Seek(HeadSize + userDataSize)) {
+    if (reference.UsesResourceIndex()) {
+        if (!cursor.ReadNat32(reference.resourceIndex)) {
+            return false;
+        }
+    } else if (!cursor.ReadString(reference.name, GbxExternalReference::MaxNameLength)) {
         return false;
     }
+    if (!cursor.ReadNat32(reference.nodeIndex)) {
+        return false;
+    }
+    if (version >= 5 && !cursor.ReadNat32(reference.useFile)) {
+        return false;
+    }
+    return reference.UsesResourceIndex() || cursor.ReadNat32(reference.folderIndex);
+}
 
+bool ParseTable(const u8* data, u32 size, u32& classId, GbxReferenceTable& table, GbxReferenceRules rules)
+{
+    GbxHead head;
+    if (!ParseGbxHead(data, size, head)) {
+        return false;
+    }
+    classId = head.classId;
+    table.version = head.version;
+    ByteCursor cursor(data, size, head.ReferenceTableOffset());
     u32 externalCount = 0;
-    if (!reader.ReadNat32(table.nodeCount) || !reader.ReadNat32(externalCount)) {
+    if (!cursor.ReadNat32(table.nodeCount) || !cursor.ReadNat32(externalCount)) {
         return false;
     }
-    if (table.nodeCount > GbxReferenceTable::MaxNodeCount || externalCount > table.nodeCount) {
+    const u32 maxExternals = rules.checkNodeIndices ? table.nodeCount : GbxReferenceTable::MaxNodeCount;
+    if (table.nodeCount > GbxReferenceTable::MaxNodeCount || externalCount > maxExternals) {
         return false;
     }
     if (externalCount == 0) {
-        table.bodyOffset = reader.Offset();
+        table.bodyOffset = cursor.Offset();
         return true;
     }
 
-    if (!reader.ReadNat32(table.ancestorLevel)) {
+    if (!cursor.ReadNat32(table.ancestorLevel)) {
         return false;
     }
     FixedName32 names;
-    if (!ReadFolderLevel(reader, names, table.folders, 0)) {
+    if (!ReadFolderLevel(cursor, names, table.folders, 0)) {
         return false;
     }
 
     // The count is bounded by the bytes that could hold it before anything is reserved.
-    if (externalCount > reader.Remaining() / MinExternalBytes) {
+    if (externalCount > cursor.Remaining() / MinExternalBytes) {
         return false;
     }
     table.externals.reserve(externalCount);
-    std::vector<bool> used(static_cast<std::size_t>(table.nodeCount) + 1, false);
+    std::vector<bool> used(rules.checkNodeIndices ? static_cast<std::size_t>(table.nodeCount) + 1 : 0, false);
     for (u32 i = 0; i < externalCount; ++i) {
         GbxExternalReference reference;
-        if (!reader.ReadNat32(reference.flags)) {
+        if (!ReadExternal(cursor, table.version, reference)) {
             return false;
         }
-        if (reference.UsesResourceIndex()) {
-            if (!reader.ReadNat32(reference.resourceIndex)) {
+        if (rules.checkNodeIndices) {
+            const u32 nodeIndex = reference.nodeIndex;
+            if (nodeIndex == 0 || nodeIndex == NoneNodeIndex || nodeIndex > table.nodeCount || used[nodeIndex]) {
                 return false;
             }
-        } else {
-            if (!reader.ReadString(reference.name) || reference.name.size() > GbxExternalReference::MaxNameLength) {
-                return false;
-            }
-        }
-        if (!reader.ReadNat32(reference.nodeIndex)) {
-            return false;
-        }
-        const u32 nodeIndex = reference.nodeIndex;
-        if (nodeIndex == 0 || nodeIndex == 0xFFFFFFFFu || nodeIndex > table.nodeCount || used[nodeIndex]) {
-            return false;
-        }
-        used[nodeIndex] = true;
-        if (table.version >= 5 && !reader.ReadNat32(reference.useFile)) {
-            return false;
-        }
-        if (!reference.UsesResourceIndex() && !reader.ReadNat32(reference.folderIndex)) {
-            return false;
+            used[nodeIndex] = true;
         }
         table.externals.push_back(std::move(reference));
     }
-    table.bodyOffset = reader.Offset();
+    table.bodyOffset = cursor.Offset();
     return true;
 }
 
@@ -132,12 +129,13 @@ const GbxExternalReference* GbxReferenceTable::FindExternal(u32 nodeIndex) const
     return found == externals.end() ? nullptr : &*found;
 }
 
-bool ParseGbxReferenceTable(const u8* data, u32 size, u32& classId, GbxReferenceTable& table)
+bool ParseGbxReferenceTable(const u8* data, u32 size, u32& classId, GbxReferenceTable& table,
+    GbxReferenceRules rules)
 {
     try {
         GbxReferenceTable parsed;
         u32 parsedClassId = 0;
-        if (!gbx_reference_table_detail::ParseTable(data, size, parsedClassId, parsed)) {
+        if (!gbx_reference_table_detail::ParseTable(data, size, parsedClassId, parsed, rules)) {
             return false;
         }
         classId = parsedClassId;

@@ -45,9 +45,22 @@ struct GbxReferenceTable {
     const GbxExternalReference* FindExternal(u32 nodeIndex) const;
 };
 
+// How strictly a reader takes the external references. The node archives
+// require that each names its own node of the table; the installed-asset
+// readers only look references up by node index and accept any.
+struct GbxReferenceRules {
+    bool checkNodeIndices = true;
+
+    static constexpr GbxReferenceRules Strict() { return {true}; }
+    static constexpr GbxReferenceRules Lenient() { return {false}; }
+};
+
 // Checks the head ("GBX", version, class id, user data) and reads the
 // reference table. The class id is reported as stored, without remapping.
-bool ParseGbxReferenceTable(const u8* data, u32 size, u32& classId, GbxReferenceTable& table);
+// Strict rules: at most as many externals as nodes, each with a distinct node
+// index from 1 to the node count. Nothing is written on failure.
+bool ParseGbxReferenceTable(const u8* data, u32 size, u32& classId, GbxReferenceTable& table,
+    GbxReferenceRules rules = GbxReferenceRules::Strict());
 
 // The class id and where the body starts, for readers that take the body in
 // place; nothing is decompressed.

@@ -5,10 +5,10 @@
 
 #include <vector>
 
+namespace DodoFormat {
+
 struct GbxExternalReference;
 struct GbxReferenceTable;
-
-namespace DodoFormat {
 
 // The node index that names no node.
 inline constexpr u32 NoneNodeIndex = 0xFFFFFFFFu;

@@ -23,6 +23,11 @@ struct Reader {
     ArchiveByteReader reader;
 };
 
+std::vector<std::string> Names(const ArchiveByteReader& reader)
+{
+    return {reader.IdTable().begin(), reader.IdTable().end()};
+}
+
 TEST(ArchiveByteReader, ReadsLittleEndianValuesWithinBounds)
 {
     ChunkWriter writer;
@@ -122,7 +127,7 @@ TEST(ArchiveByteReader, VersionThreeNamesUseTheLookbackTable)
     EXPECT_EQ(record.kind, Codec::KindNone);
     ASSERT_TRUE(r.reader.ReadMwId(record));
     EXPECT_EQ(record, (Codec::Record{Codec::KindOther, 2, ""}));
-    EXPECT_EQ(r.reader.IdTable(), (std::vector<std::string>{"Rock", "Sand"}));
+    EXPECT_EQ(Names(r.reader), (std::vector<std::string>{"Rock", "Sand"}));
 }
 
 TEST(ArchiveByteReader, IdFailuresLeaveTheReaderUnchanged)
@@ -192,7 +197,7 @@ TEST(ArchiveByteReader, VersionTwoAndUnversionedNamesAlwaysCarryText)
     EXPECT_TRUE(ro.reader.IdTable().empty());
     ASSERT_TRUE(ro.reader.ReadMwId(record));
     EXPECT_EQ(ro.reader.IdVersion(), 3u);
-    EXPECT_EQ(ro.reader.IdTable(), (std::vector<std::string>{"Kept"}));
+    EXPECT_EQ(Names(ro.reader), (std::vector<std::string>{"Kept"}));
 }
 
 TEST(ArchiveByteReader, VersionOneLegacyIds)

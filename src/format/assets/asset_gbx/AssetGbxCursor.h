@@ -1,57 +1,58 @@
 #pragma once
 
 #include "engine/core/Types.h"
+#include "format/archive/ByteCursor.h"
 #include "format/archive/CMwIdArchiveCodec.h"
 #include "format/archive/GbxChunkMarkers.h"
+#include "format/archive/IdWordReader.h"
+#include "format/archive/NodeReference.h"
+#include "format/archive/ids/GameIds.h"
 
-#include <array>
 #include <string>
-#include <vector>
 
 namespace DodoFormat {
 
 class AssetGbxHeader;
 
-// A bounded little-endian cursor over an uncompressed asset body. Copying it
+// The cursor of the installed-asset readers over an uncompressed body, with
+// the lookback table of its id words and the head that resolves its node
+// references. Every read either succeeds or moves nothing. Copying a cursor
 // copies everything, so a copy can look ahead and be dropped or copied back.
-class AssetGbxCursor {
+class AssetGbxCursor : public ByteCursor {
 public:
-    static constexpr u32 NoneNodeIndex = 0xFFFFFFFFu;
+    static constexpr u32 NoneNodeIndex = DodoFormat::NoneNodeIndex;
     static constexpr u32 EndMarker = GbxChunkMarkers::End;
     static constexpr u32 SkipMarker = GbxChunkMarkers::Skip;
-    static constexpr u32 UnitInfoClassId = 0x03036000u;
+    // The one node class that may stand inline behind any reference.
+    static constexpr u32 UnitInfoClassId = GameIds::BlockUnitInfo::ClassId;
 
-    const u8* data = nullptr;
-    u32 size = 0;
-    u32 position = 0;
-    u32 idVersion = 0;
-    u32 idVersionSeen = 0;
-    std::vector<std::string> lookback;
-    const AssetGbxHeader* header = nullptr;
+    AssetGbxCursor() = default;
+    AssetGbxCursor(const u8* data, u32 size, u32 position, const AssetGbxHeader* header = nullptr)
+        : ByteCursor(data, size, position), header_(header)
+    {
+    }
+    // At the header's body offset.
+    AssetGbxCursor(const u8* data, u32 size, const AssetGbxHeader& header);
 
-    u32 Remaining() const { return position < size ? size - position : 0; }
-    // The next u32 without consuming it.
-    bool PeekNat32(u32& value) const;
+    const AssetGbxHeader* Header() const { return header_; }
+    const IdWordReader& Ids() const { return ids_; }
 
-    bool ReadNat32(u32* value);
-    bool ReadNat32(u32& value) { return ReadNat32(&value); }
+    using ByteCursor::ReadNat16;
+    using ByteCursor::ReadNat32;
+    using ByteCursor::ReadNat8;
+    bool ReadNat32(u32* value) { return value != nullptr && ReadNat32(*value); }
     bool ReadNat8(u32& value);
     bool ReadNat16(u32& value);
-    bool ReadReal(float& value);
-    bool ReadReals(std::array<float, 12>& values);
-    bool Skip(u32 count);
-    bool SkipSizedBlock();
-    bool ReadString(std::string& text);
     // Keeps at most capacity - 1 characters; no buffer drops the text.
     bool ReadStringInto(std::string* text, u32 capacity);
     bool ReadStringExact(std::string& text, u32 capacity);
 
-    bool SkipMwId();
-    // A missing lookback entry gives an empty text, not a failure.
+    bool SkipMwId() { return ReadMwIdText(nullptr, 0, nullptr); }
+    // A lookback word whose entry is missing gives an empty text, not a failure.
     bool ReadMwIdText(std::string* text, u32 capacity, u32* word);
-    bool ReadMwIdRecord(DodoFormat::CMwIdArchiveCodec::Record& record);
+    bool ReadMwIdRecord(CMwIdArchiveCodec::Record& record) { return ids_.ReadRecord(*this, record); }
 
-    bool ReadNodeRef(u32& nodeIndex);
+    bool ReadNodeRef(u32& nodeIndex) { return ReadNat32(nodeIndex); }
     // The reference, then an inline unit node when one follows.
     bool SkipNodeRef();
     bool SkipNodeRefArray();
@@ -60,10 +61,14 @@ public:
     bool ReadDescriptorRefPath(std::string* path, u32 capacity);
 
 private:
-    enum class EIdTextMode { Skip, Text, Record };
-    // The word after the version word, and whether it names a string that follows.
-    bool ReadIdWord(u32& word);
     bool SkipInlineUnitAfterRef(u32 nodeIndex);
+    bool SkipNodeRefs(u32 count);
+    // Runs a read that is made of several reads; on failure nothing moves.
+    template <typename Read>
+    bool Whole(Read&& read);
+
+    IdWordReader ids_;
+    const AssetGbxHeader* header_ = nullptr;
 };
 
 }  // namespace DodoFormat

@@ -1,45 +1,35 @@
 #pragma once
 
 #include "engine/core/Types.h"
-#include "format/archive/PackNameList.h"
+#include "format/archive/GbxReferenceTable.h"
 
-#include <optional>
 #include <string>
-#include <vector>
 
 class CPlugFilePack;
 
 namespace DodoFormat {
 
-// One external reference of an asset file's reference table.
-struct AssetGbxExternalRef {
-    u32 nodeIndex = 0;
-    // 0 for heads below version 5, which do not store it.
-    u32 useFile = 0;
-    // 0 for references by resource index.
-    u32 folderIndex = 0;
-    // Empty for references by resource index.
-    std::string name;
-};
+// One external reference of an asset file's reference table. The use-file
+// word is 0 for heads below version 5; the folder index is 0 and the name
+// empty for references by resource index.
+using AssetGbxExternalRef = GbxExternalReference;
 
 // The parsed head of an asset file whose body is stored uncompressed behind
-// the reference table.
-class AssetGbxHeader {
+// the reference table, with the pack whose environment routes its
+// references. The table is read with the lenient rules: these readers only
+// look references up by node index.
+class AssetGbxHeader : public GbxReferenceTable {
 public:
     static constexpr u32 MaxEnvironmentLength = 63;
-    static constexpr u32 MaxExternalNameLength = 127;
+    static constexpr u32 MaxExternalNameLength = GbxExternalReference::MaxNameLength;
     static constexpr u32 MaxFolderNameLength = 63;
     // Environment of pack-routed references when none is attached.
     static constexpr const char* DefaultEnvironment = "Vudiriz";
 
-    PackNameList folders;
     const CPlugFilePack* pack = nullptr;
     std::string environment;
-    std::vector<AssetGbxExternalRef> externals;
-    u32 nodeCount = 0;
-    u32 bodyOffset = 0;
+    // As stored, without legacy remapping.
     u32 classId = 0;
-    u16 version = 0;
 
     // Takes the pack's name as environment when it is short enough.
     void AttachPack(const CPlugFilePack* filePack);
@@ -47,7 +37,7 @@ public:
     // environment) when that folder is empty or too long.
     bool AttachEnvironmentFromPath(const CPlugFilePack* filePack, const std::string& path);
 
-    const AssetGbxExternalRef* FindExternalRef(u32 nodeIndex) const;
+    const AssetGbxExternalRef* FindExternalRef(u32 nodeIndex) const { return FindExternal(nodeIndex); }
     // The pack path of a reference; an unnamed reference gives an empty path.
     bool ExternalRefPath(const AssetGbxExternalRef& reference, std::string& path, u32 capacity) const;
     // As ExternalRefPath, but an unknown folder gives an empty path.
@@ -61,8 +51,8 @@ private:
     bool BuildRefPath(const AssetGbxExternalRef& reference, std::string& path, u32 capacity, bool emptyOnBadFolder) const;
 };
 
-// Fills the header from a whole file in memory. A rejected head leaves the
-// header untouched; a later failure leaves it partly filled.
+// Fills the header from a whole file in memory. A buffer that is no GBX file
+// leaves the header untouched; a later failure leaves it cleared.
 bool ParseAssetGbxHeader(AssetGbxHeader& header, const u8* bytes, u32 size);
 
 // 0 none, 1 flat, 2 frontier, 3 other construction zone.

@@ -7,6 +7,7 @@
 #include "engine/physics/world/CHmsItemFlagWords.h"
 #include "engine/scene/mobil/CSceneMobil.h"
 #include "format/archive/CMwIdArchiveCodec.h"
+#include "format/archive/ids/GameIds.h"
 #include "format/assets/block_info/BlockInfoReader.h"
 #include "format/assets/block_info/BlockInfoSolidSources.h"
 #include "format/assets/block_info/InstalledBlockInfoArchive.h"
@@ -44,10 +45,10 @@ CSceneMobil* HelperOf(const CGameCtnBlockInfo& blockInfo, u32 familyKind)
 
 CMwNodRef<CGameCtnBlockInfo> CreateForClass(u32 classId, BlockInfoAssetHandle handle)
 {
-    if (classId == BlockInfoPylonClassId) {
+    if (classId == GameIds::BlockInfoPylon::ClassId) {
         return MakeMwNod<CGameCtnBlockInfoPylon>();
     }
-    if (classId == BlockInfoClipClassId) {
+    if (classId == GameIds::BlockInfoClip::ClassId) {
         CMwNodRef<CGameCtnBlockInfoClip> clip = MakeMwNod<CGameCtnBlockInfoClip>();
         clip->SetSourceAsset(handle);
         return clip;
@@ -261,7 +262,7 @@ CMwNodRef<CGameCtnBlockInfo> BuildBlockInfo(const BlockInfoDescriptor& descripto
         if (!ApplyMobilLinks(*blockInfo, mobils)) {
             return {};
         }
-        if (descriptor.classId == BlockInfoPylonClassId) {
+        if (descriptor.classId == GameIds::BlockInfoPylon::ClassId) {
             if (!descriptor.pylonSourcesRead) {
                 return {};
             }

@@ -1,6 +1,8 @@
 #include "format/assets/block_info/BlockInfoReader.h"
 
+#include "format/archive/ChunkTable.h"
 #include "format/archive/GbxReferenceTable.h"
+#include "format/archive/ids/GameIds.h"
 #include "format/assets/asset_gbx/AssetGbxCursor.h"
 #include "format/assets/asset_gbx/AssetGbxHeader.h"
 #include "format/assets/block_info/BlockMobilReader.h"
@@ -12,18 +14,13 @@ namespace DodoFormat {
 
 namespace block_info_reader_detail {
 
-enum class EChunkResult { Continue, Stop, Fail };
+namespace ids = GameIds;
 
 bool IsMainChunk(u32 chunkId)
 {
-    return chunkId == 0x0304E000u || chunkId == 0x0304E001u || chunkId == 0x0304E004u || chunkId == 0x0304E005u ||
-           chunkId == 0x0304E008u;
-}
-
-bool SkipMarkedChunk(AssetGbxCursor& cursor)
-{
-    u32 marker = 0;
-    return cursor.ReadNat32(marker) && marker == AssetGbxCursor::SkipMarker && cursor.SkipSizedBlock();
+    return chunkId == ids::BlockInfo::MainChunk || chunkId == ids::BlockInfo::MainChunkV1 ||
+           chunkId == ids::BlockInfo::MainChunkV4 || chunkId == ids::BlockInfo::MainChunkV5 ||
+           chunkId == ids::BlockInfo::MainChunkV8;
 }
 
 bool ReadMainChunk(AssetGbxCursor& cursor, u32 chunkId, BlockInfoDescriptor& descriptor,
@@ -46,146 +43,159 @@ bool ReadMainChunk(AssetGbxCursor& cursor, u32 chunkId, BlockInfoDescriptor& des
     } else if (!cursor.SkipNodeRefArrays() || !cursor.SkipNodeRefArrays()) {
         return false;
     }
-    if (chunkId == 0x0304E004u || chunkId == 0x0304E005u || chunkId == 0x0304E008u) {
-        if (!cursor.Skip(7)) {
-            return false;
-        }
-    }
-    if (chunkId == 0x0304E005u || chunkId == 0x0304E008u) {
-        if (!cursor.Skip(2)) {
-            return false;
-        }
-    }
-    return chunkId != 0x0304E008u || cursor.SkipSizedBlock();
+    const bool fromV4 = chunkId == ids::BlockInfo::MainChunkV4 || chunkId == ids::BlockInfo::MainChunkV5 ||
+                        chunkId == ids::BlockInfo::MainChunkV8;
+    const bool fromV5 = chunkId == ids::BlockInfo::MainChunkV5 || chunkId == ids::BlockInfo::MainChunkV8;
+    return (!fromV4 || cursor.Skip(7)) && (!fromV5 || cursor.Skip(2)) &&
+           (chunkId != ids::BlockInfo::MainChunkV8 || cursor.SkipSizedBlock());
 }
 
-// A failure inside one of these chunks ends the walk as a success: the
-// descriptor keeps what was read before it.
-EChunkResult ReadOptionalChunk(AssetGbxCursor& cursor, u32 chunkId, BlockInfoDescriptor& descriptor,
-                               BlockMobilReadContext& context, bool& known)
+// The chunks that may follow the main chunk. A failure inside one of them
+// ends the walk as a success: the descriptor keeps what was read before it.
+struct OptionalChunkReader {
+    AssetGbxCursor& cursor;
+    BlockInfoDescriptor& descriptor;
+    BlockMobilReadContext& context;
+};
+
+bool SkipName(OptionalChunkReader& r, u32 chunkId)
 {
-    known = true;
-    bool ok = true;
-    switch (chunkId) {
-    case 0x0304E002u:
-        ok = cursor.SkipMwId();
-        break;
-    case 0x0304E003u:
-        ok = cursor.Skip(8) && cursor.SkipMwId();
-        break;
-    case 0x0304E006u:
-        ok = cursor.Skip(4) && cursor.SkipMwId();
-        break;
-    case 0x0304E007u: {
-        std::array<float, 12> spawn{};
-        ok = cursor.ReadReals(spawn);
-        if (ok) {
-            descriptor.groundSpawn = spawn;
-            descriptor.airSpawn = spawn;
-            descriptor.hasGroundSpawn = 1;
-            descriptor.hasAirSpawn = 1;
-        }
-        break;
-    }
-    case 0x0304E009u:
-    case 0x0304E00Du:
-        ok = cursor.Skip(4);
-        break;
-    case 0x0304E00Au:
-    case 0x0304E00Bu:
-    case 0x0304E00Eu: {
-        const bool withCommon = chunkId != 0x0304E00Au;
-        BlockHelperMobilPaths paths;
-        paths.common = descriptor.commonHelperPath;
-        ok = ReadHelperMobilRefs(cursor, context, withCommon, paths);
-        if (ok) {
-            descriptor.groundHelperPath = std::move(paths.ground);
-            descriptor.airHelperPath = std::move(paths.air);
-            descriptor.commonHelperPath = std::move(paths.common);
-        }
-        break;
-    }
-    case 0x0304E00Cu: {
-        std::array<float, 12> ground{};
-        std::array<float, 12> air{};
-        ok = cursor.ReadReals(ground) && cursor.ReadReals(air);
-        if (ok) {
-            descriptor.groundSpawn = ground;
-            descriptor.airSpawn = air;
-            descriptor.hasGroundSpawn = 1;
-            descriptor.hasAirSpawn = 1;
-        }
-        break;
-    }
-    case 0x0304E00Fu: {
-        u32 value = 0;
-        ok = cursor.ReadNat32(value);
-        if (ok) {
-            descriptor.respawnUsesCurrentTransform = value != 0 ? 1u : 0u;
-        }
-        break;
-    }
-    default:
-        known = false;
-        return EChunkResult::Continue;
-    }
-    return ok ? EChunkResult::Continue : EChunkResult::Stop;
+    const u32 before = chunkId == ids::BlockInfo::NameAfterEightBytesChunk  ? 8
+                       : chunkId == ids::BlockInfo::NameAfterFourBytesChunk ? 4
+                                                                             : 0;
+    return r.cursor.Skip(before) && r.cursor.SkipMwId();
 }
+
+bool SkipWord(OptionalChunkReader& r, u32) { return r.cursor.Skip(4); }
+
+bool ReadSpawn(OptionalChunkReader& r, u32)
+{
+    std::array<float, 12> spawn{};
+    if (!r.cursor.ReadReals(spawn)) {
+        return false;
+    }
+    r.descriptor.groundSpawn = spawn;
+    r.descriptor.airSpawn = spawn;
+    r.descriptor.hasGroundSpawn = 1;
+    r.descriptor.hasAirSpawn = 1;
+    return true;
+}
+
+bool ReadGroundAndAirSpawn(OptionalChunkReader& r, u32)
+{
+    std::array<float, 12> ground{};
+    std::array<float, 12> air{};
+    if (!r.cursor.ReadReals(ground) || !r.cursor.ReadReals(air)) {
+        return false;
+    }
+    r.descriptor.groundSpawn = ground;
+    r.descriptor.airSpawn = air;
+    r.descriptor.hasGroundSpawn = 1;
+    r.descriptor.hasAirSpawn = 1;
+    return true;
+}
+
+bool ReadHelperMobils(OptionalChunkReader& r, u32 chunkId)
+{
+    BlockHelperMobilPaths paths;
+    paths.common = r.descriptor.commonHelperPath;
+    if (!ReadHelperMobilRefs(r.cursor, r.context, chunkId != ids::BlockInfo::HelperMobilsChunk, paths)) {
+        return false;
+    }
+    r.descriptor.groundHelperPath = std::move(paths.ground);
+    r.descriptor.airHelperPath = std::move(paths.air);
+    r.descriptor.commonHelperPath = std::move(paths.common);
+    return true;
+}
+
+bool ReadRespawnTransform(OptionalChunkReader& r, u32)
+{
+    u32 value = 0;
+    if (!r.cursor.ReadNat32(value)) {
+        return false;
+    }
+    r.descriptor.respawnUsesCurrentTransform = value != 0 ? 1u : 0u;
+    return true;
+}
+
+constexpr auto OptionalChunks = MakeChunkTable<OptionalChunkReader>({
+    {ids::BlockInfo::NameChunk, SkipName},
+    {ids::BlockInfo::NameAfterEightBytesChunk, SkipName},
+    {ids::BlockInfo::NameAfterFourBytesChunk, SkipName},
+    {ids::BlockInfo::SpawnChunk, ReadSpawn},
+    {ids::BlockInfo::Chunk(0x09), SkipWord},
+    {ids::BlockInfo::Chunk(0x0D), SkipWord},
+    {ids::BlockInfo::HelperMobilsChunk, ReadHelperMobils},
+    {ids::BlockInfo::HelperMobilsWithCommonChunk, ReadHelperMobils},
+    {ids::BlockInfo::HelperMobilsWithCommonChunkV2, ReadHelperMobils},
+    {ids::BlockInfo::GroundAndAirSpawnChunk, ReadGroundAndAirSpawn},
+    {ids::BlockInfo::RespawnTransformChunk, ReadRespawnTransform},
+});
+
+// The chunks before the first main chunk, stepped over by their sizes alone.
+bool SkipNodeRefs(AssetGbxCursor& cursor, u32 count)
+{
+    for (u32 i = 0; i < count; ++i) {
+        if (!cursor.SkipNodeRef()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PrePassName(AssetGbxCursor& cursor, u32 chunkId)
+{
+    const u32 before = chunkId == ids::BlockInfo::NameAfterEightBytesChunk  ? 8
+                       : chunkId == ids::BlockInfo::NameAfterFourBytesChunk ? 4
+                                                                             : 0;
+    return cursor.Skip(before) && cursor.SkipMwId();
+}
+
+bool PrePassWord(AssetGbxCursor& cursor, u32) { return cursor.Skip(4); }
+bool PrePassSpawn(AssetGbxCursor& cursor, u32) { return cursor.Skip(48); }
+bool PrePassGroundAndAirSpawn(AssetGbxCursor& cursor, u32) { return cursor.Skip(96); }
+bool PrePassRoad(AssetGbxCursor& cursor, u32) { return SkipNodeRefs(cursor, 1); }
+bool PrePassPylonSources(AssetGbxCursor& cursor, u32) { return SkipNodeRefs(cursor, 3); }
+
+bool PrePassHelperMobils(AssetGbxCursor& cursor, u32 chunkId)
+{
+    return cursor.Skip(4) && SkipNodeRefs(cursor, chunkId == ids::BlockInfo::HelperMobilsChunk ? 2 : 3);
+}
+
+constexpr auto PrePassChunks = MakeChunkTable<AssetGbxCursor>({
+    {ids::BlockInfo::NameChunk, PrePassName},
+    {ids::BlockInfoClip::NameChunk, PrePassName},
+    {ids::BlockInfo::NameAfterEightBytesChunk, PrePassName},
+    {ids::BlockInfo::NameAfterFourBytesChunk, PrePassName},
+    {ids::BlockInfo::SpawnChunk, PrePassSpawn},
+    {ids::BlockInfo::Chunk(0x09), PrePassWord},
+    {ids::BlockInfo::Chunk(0x0D), PrePassWord},
+    {ids::BlockInfo::RespawnTransformChunk, PrePassWord},
+    {ids::BlockInfo::HelperMobilsChunk, PrePassHelperMobils},
+    {ids::BlockInfo::HelperMobilsWithCommonChunk, PrePassHelperMobils},
+    {ids::BlockInfo::HelperMobilsWithCommonChunkV2, PrePassHelperMobils},
+    {ids::BlockInfo::GroundAndAirSpawnChunk, PrePassGroundAndAirSpawn},
+    {ids::BlockInfoRoad::RoadChunk, PrePassRoad},
+    {ids::BlockInfoPylon::SourcesChunk, PrePassPylonSources},
+});
 
 bool SkipPrePassChunk(AssetGbxCursor& cursor, u32 chunkId)
 {
-    switch (chunkId) {
-    case 0x0304E002u:
-    case 0x03053002u:
-        return cursor.SkipMwId();
-    case 0x0304E003u:
-        return cursor.Skip(8) && cursor.SkipMwId();
-    case 0x0304E006u:
-        return cursor.Skip(4) && cursor.SkipMwId();
-    case 0x0304E007u:
-        return cursor.Skip(48);
-    case 0x0304E009u:
-    case 0x0304E00Du:
-    case 0x0304E00Fu:
-        return cursor.Skip(4);
-    case 0x0304E00Au:
-        return cursor.Skip(4) && cursor.SkipNodeRef() && cursor.SkipNodeRef();
-    case 0x0304E00Bu:
-    case 0x0304E00Eu:
-        return cursor.Skip(4) && cursor.SkipNodeRef() && cursor.SkipNodeRef() && cursor.SkipNodeRef();
-    case 0x0304E00Cu:
-        return cursor.Skip(96);
-    case 0x03052000u:
-        return cursor.SkipNodeRef();
-    case 0x03055000u:
-        return cursor.SkipNodeRef() && cursor.SkipNodeRef() && cursor.SkipNodeRef();
-    default:
-        return SkipMarkedChunk(cursor);
-    }
+    const auto* handler = PrePassChunks.Find(chunkId);
+    return handler != nullptr ? handler->read(cursor, chunkId) : cursor.SkipMarkedChunk();
 }
 
 }  // namespace block_info_reader_detail
 
 bool SkipCollectorPrefixChunks(AssetGbxCursor& cursor)
 {
-    u32 word = 0;
-    u32 value = 0;
-    if (!cursor.ReadNat32(word) || word != 0x0301A006u || !cursor.ReadNat32(value)) {
-        return false;
-    }
-    if (!cursor.ReadNat32(word) || word != 0x0301A007u || !cursor.Skip(24)) {
-        return false;
-    }
+    namespace collector = GameIds::Collector;
     u32 flag = 0;
-    if (!cursor.ReadNat32(word) || word != 0x0301A009u || !cursor.SkipSizedBlock() || !cursor.ReadNat32(flag) ||
-        (flag != 0 && !cursor.Skip(4)) || !cursor.SkipMwId()) {
-        return false;
-    }
-    if (!cursor.ReadNat32(word) || word != 0x0301A00Au || !cursor.SkipMwId()) {
-        return false;
-    }
-    return cursor.ReadNat32(word) && word == 0x0301A00Bu && cursor.SkipMwId() && cursor.SkipMwId() &&
-           cursor.SkipMwId();
+    return cursor.ExpectNat32(collector::FlagsChunk) && cursor.Skip(4) && cursor.ExpectNat32(collector::IconChunk) &&
+           cursor.Skip(24) && cursor.ExpectNat32(collector::DescriptionChunk) && cursor.SkipSizedBlock() &&
+           cursor.ReadNat32(flag) && (flag == 0 || cursor.Skip(4)) && cursor.SkipMwId() &&
+           cursor.ExpectNat32(collector::CollectionIdChunk) && cursor.SkipMwId() &&
+           cursor.ExpectNat32(collector::IdentityChunk) && cursor.SkipMwId() && cursor.SkipMwId() && cursor.SkipMwId();
 }
 
 bool ReadBlockInfoUnitGrids(const u8* bytes, u32 size, std::pair<BlockUnitGrid, BlockUnitGrid>& grids)
@@ -198,10 +208,7 @@ bool ReadBlockInfoUnitGrids(const u8* bytes, u32 size, std::pair<BlockUnitGrid, 
     }
     grids.first = BlockUnitGrid{};
     grids.second = BlockUnitGrid{};
-    AssetGbxCursor cursor;
-    cursor.data = bytes;
-    cursor.size = size;
-    cursor.position = bodyOffset;
+    AssetGbxCursor cursor(bytes, size, bodyOffset);
     if (!SkipCollectorPrefixChunks(cursor)) {
         return false;
     }
@@ -215,7 +222,7 @@ bool ReadBlockInfoUnitGrids(const u8* bytes, u32 size, std::pair<BlockUnitGrid, 
         }
         if (d::IsMainChunk(chunkId)) {
             u32 ignored = 0;
-            if (!cursor.SkipMwId() || !cursor.Skip(12) || !cursor.Skip(4) || !cursor.Skip(4) ||
+            if (!cursor.SkipMwId() || !cursor.Skip(20) ||
                 !cursor.ReadNat32(ignored) || !cursor.SkipNodeRef() ||
                 !ReadBlockUnitList(cursor, &grids.first, nullptr) || !ReadBlockUnitList(cursor, &grids.second, nullptr)) {
                 return false;
@@ -254,11 +261,7 @@ std::optional<BlockInfoDescriptor> ReadBlockInfoDescriptor(const BlockInfoReadRe
             descriptor.unitGrids = grids;
         }
 
-        AssetGbxCursor cursor;
-        cursor.data = request.bytes;
-        cursor.size = request.size;
-        cursor.position = header.bodyOffset;
-        cursor.header = &header;
+        AssetGbxCursor cursor(request.bytes, request.size, header);
         if (!SkipCollectorPrefixChunks(cursor)) {
             return std::nullopt;
         }
@@ -285,22 +288,21 @@ std::optional<BlockInfoDescriptor> ReadBlockInfoDescriptor(const BlockInfoReadRe
                 }
                 continue;
             }
-            bool known = false;
-            const d::EChunkResult result = d::ReadOptionalChunk(cursor, chunkId, descriptor, context, known);
-            if (known) {
-                if (result == d::EChunkResult::Stop) {
+            if (const auto* optional = d::OptionalChunks.Find(chunkId)) {
+                d::OptionalChunkReader reader{cursor, descriptor, context};
+                if (!optional->read(reader, chunkId)) {
                     break;
                 }
                 continue;
             }
-            if (chunkId == BlockInfoRoadClassId) {
-                if (descriptor.classId != BlockInfoRoadClassId || !cursor.SkipNodeRef()) {
+            if (chunkId == d::ids::BlockInfoRoad::RoadChunk) {
+                if (descriptor.classId != d::ids::BlockInfoRoad::ClassId || !cursor.SkipNodeRef()) {
                     return std::nullopt;
                 }
                 continue;
             }
-            if (chunkId == BlockInfoPylonClassId) {
-                if (descriptor.classId != BlockInfoPylonClassId) {
+            if (chunkId == d::ids::BlockInfoPylon::SourcesChunk) {
+                if (descriptor.classId != d::ids::BlockInfoPylon::ClassId) {
                     if (request.pylonChunkSeen != nullptr) {
                         *request.pylonChunkSeen = true;
                     }
@@ -312,7 +314,7 @@ std::optional<BlockInfoDescriptor> ReadBlockInfoDescriptor(const BlockInfoReadRe
                 descriptor.pylonSourcesRead = true;
                 continue;
             }
-            if (!d::SkipMarkedChunk(cursor)) {
+            if (!cursor.SkipMarkedChunk()) {
                 return std::nullopt;
             }
         }
@@ -334,22 +336,23 @@ GmIso4 ArchiveBasisToGmIso4(const std::array<float, 12>& v)
 
 std::optional<EBlockType> BlockTypeForClassId(u32 classId)
 {
+    namespace ids = GameIds;
     switch (classId) {
-    case 0x0304F000u:
+    case ids::BlockInfoFlat::ClassId:
         return EBlockType::Flat;
-    case 0x03050000u:
+    case ids::BlockInfoFrontier::ClassId:
         return EBlockType::Frontier;
-    case 0x03051000u:
+    case ids::BlockInfoClassic::ClassId:
         return EBlockType::Classic;
-    case 0x03052000u:
+    case ids::BlockInfoRoad::ClassId:
         return EBlockType::Road;
-    case 0x03053000u:
+    case ids::BlockInfoClip::ClassId:
         return EBlockType::Clip;
-    case 0x03054000u:
+    case ids::BlockInfoSlope::ClassId:
         return EBlockType::Slope;
-    case 0x03055000u:
+    case ids::BlockInfoPylon::ClassId:
         return EBlockType::Pylon;
-    case 0x03056000u:
+    case ids::BlockInfoRectAsym::ClassId:
         return EBlockType::RectAsym;
     default:
         return std::nullopt;

@@ -13,11 +13,6 @@ namespace DodoFormat {
 
 class AssetGbxCursor;
 
-inline constexpr u32 BlockInfoClassId = 0x0304E000u;
-inline constexpr u32 BlockInfoClipClassId = 0x03053000u;
-inline constexpr u32 BlockInfoPylonClassId = 0x03055000u;
-inline constexpr u32 BlockInfoRoadClassId = 0x03052000u;
-
 // Empty on any failure.
 std::optional<BlockInfoDescriptor> ReadBlockInfoDescriptor(const BlockInfoReadRequest& request);
 // The family sizes, from the unit offsets of the first main chunk.

@@ -1,6 +1,11 @@
 #include "format/assets/block_info/BlockMobilReader.h"
 
 #include "engine/core/math/GmNat3.h"
+#include "format/archive/ChunkTable.h"
+#include "format/archive/ids/HmsIds.h"
+#include "format/archive/ids/MotionIds.h"
+#include "format/archive/ids/PlugIds.h"
+#include "format/archive/ids/SceneIds.h"
 #include "format/assets/asset_gbx/AssetGbxCursor.h"
 #include "format/assets/asset_gbx/AssetGbxHeader.h"
 #include "format/assets/block_info/BlockSceneChunkIds.h"
@@ -20,8 +25,7 @@ namespace block_mobil_reader_detail {
 constexpr u32 MaxVariantCount = 0x10000u;
 constexpr u32 MaxMobilCount = 0x10000u;
 constexpr u32 BackReferenceIndex = 0xFFFFFFFEu;
-constexpr u32 SceneMobilClassId = 0x0A011000u;
-constexpr u32 SolidClassId = 0x09005000u;
+constexpr u32 SceneMobilClassId = SceneIds::SceneMobil::ClassId;
 constexpr u32 ExternalPathCapacity = 512;
 constexpr u32 RefPathCapacity = 192;
 constexpr u32 HashedNameCapacity = 512;
@@ -42,58 +46,55 @@ private:
     BlockMobilReadContext& context_;
 };
 
+// The item chunk of a scene mobil: its trigger's solid and item properties.
+struct ItemReader {
+    AssetGbxCursor& cursor;
+    BlockMobilReadContext& context;
+    const BlockMobilPlacement& placement;
+    BlockMobilTriggerRecord record;
+};
+
+bool ReadItemSolid(ItemReader& r, u32)
+{
+    return ReadMobilRef(r.cursor, r.context, r.placement, &r.record, EBlockMobilRefMode::Solid, nullptr);
+}
+
+bool ReadItemProperties(ItemReader& r, u32)
+{
+    BlockMobilTriggerRecord& record = r.record;
+    u32 low = 0;
+    if (!r.cursor.ReadNat32(record.words[0]) || !r.cursor.ReadNat32(record.words[1]) || !r.cursor.ReadNat16(low)) {
+        return false;
+    }
+    record.words[2] = low;
+    record.present = true;
+    for (BlockMobilDescriptor& descriptor : r.context.mobils->descriptors) {
+        if (descriptor.blockPath == *r.context.blockPath && descriptor.placement == r.placement &&
+            (!descriptor.isTrigger || record.isTrigger)) {
+            descriptor.hasItemProperties = true;
+            descriptor.itemWords = record.words;
+            descriptor.isTrigger = record.isTrigger;
+        }
+    }
+    return true;
+}
+
+constexpr auto ItemChunks = MakeChunkTable<ItemReader>({
+    {HmsIds::Item::SolidChunk, ReadItemSolid},
+    {HmsIds::Item::PropertiesChunk, ReadItemProperties},
+});
+
 bool ReadTriggerChunk(AssetGbxCursor& cursor, BlockMobilReadContext& context, const BlockMobilPlacement& placement,
                       const std::string& mobilName)
 {
-    BlockMobilTriggerRecord record;
-    record.isTrigger = IsTriggerName(mobilName);
-    for (;;) {
-        u32 chunkId = 0;
-        if (!cursor.ReadNat32(chunkId)) {
-            return false;
-        }
-        if (chunkId == AssetGbxCursor::EndMarker) {
-            return true;
-        }
-        if (chunkId == 0x06003001u) {
-            if (!ReadMobilRef(cursor, context, placement, &record, EBlockMobilRefMode::Solid, nullptr)) {
-                return false;
-            }
-            continue;
-        }
-        if (chunkId == 0x06003011u) {
-            u32 low = 0;
-            if (!cursor.ReadNat32(record.words[0]) || !cursor.ReadNat32(record.words[1]) || !cursor.ReadNat16(low)) {
-                return false;
-            }
-            record.words[2] = low;
-            record.present = true;
-            for (BlockMobilDescriptor& descriptor : context.mobils->descriptors) {
-                if (descriptor.blockPath == *context.blockPath && descriptor.placement == placement &&
-                    (!descriptor.isTrigger || record.isTrigger)) {
-                    descriptor.hasItemProperties = true;
-                    descriptor.itemWords = record.words;
-                    descriptor.isTrigger = record.isTrigger;
-                }
-            }
-            continue;
-        }
-        u32 marker = 0;
-        if (cursor.PeekNat32(marker) && marker == AssetGbxCursor::SkipMarker) {
-            cursor.position += 4;
-            if (!cursor.SkipSizedBlock()) {
-                return false;
-            }
-            continue;
-        }
-        return true;
-    }
+    ItemReader reader{cursor, context, placement, {}};
+    reader.record.isTrigger = IsTriggerName(mobilName);
+    return ReadChunkList(cursor, reader, ItemChunks, {EUnlistedChunk::SkipMarkedElseEnd});
 }
 
 bool IsFinalSceneMobilWord(u32 word)
 {
-    return word == AssetGbxCursor::EndMarker || word == 0x0A005001u || word == 0x0A005003u || word == 0x0A011003u ||
-           word == 0x0A011005u || word == 0x0A011006u;
+    return word == AssetGbxCursor::EndMarker || IsSceneMobilChunkId(word);
 }
 
 }  // namespace block_mobil_reader_detail
@@ -162,7 +163,7 @@ bool ReadMobilNode(AssetGbxCursor& cursor, u32 nodeIndex, BlockMobilReadContext&
             return ReadExternalMobilFile(context, *external, placement, trigger, d::SceneMobilClassId);
         case EBlockMobilRefMode::InlineOnly: {
             u32 next = 0;
-            if (!cursor.PeekNat32(next) || next != 0x08034000u) {
+            if (!cursor.PeekNat32(next) || next != MotionIds::Track::ClassId) {
                 return true;
             }
             break;
@@ -178,14 +179,14 @@ bool ReadMobilNode(AssetGbxCursor& cursor, u32 nodeIndex, BlockMobilReadContext&
     }
     switch (classId) {
     case AssetGbxCursor::UnitInfoClassId: {
-        cursor.position += 4;
+        cursor.Skip(4);
         GmNat3 offset;
         return ReadBlockUnitInfoBody(cursor, offset, nullptr);
     }
-    case 0x08028000u:
-    case 0x08034000u:
-    case 0x0804C000u: {
-        cursor.position += 4;
+    case MotionIds::Group::ClassId:
+    case MotionIds::Track::ClassId:
+    case MotionIds::InitialTransform::ClassId: {
+        cursor.Skip(4);
         BlockMobilMotionFlags flags;
         if (!ReadMotionNode(cursor, nodeIndex, classId, flags.changesLocations, flags.collisionUsesInitialTransform)) {
             return false;
@@ -195,11 +196,11 @@ bool ReadMobilNode(AssetGbxCursor& cursor, u32 nodeIndex, BlockMobilReadContext&
         }
         return true;
     }
-    case d::SolidClassId:
-        cursor.position += 4;
+    case PlugIds::Solid::ClassId:
+        cursor.Skip(4);
         return ReadSolidNode(cursor, context, placement);
     case d::SceneMobilClassId:
-        cursor.position += 4;
+        cursor.Skip(4);
         return ReadSceneMobilNode(cursor, context, placement);
     default:
         return true;
@@ -263,11 +264,7 @@ bool ReadExternalMobilFile(BlockMobilReadContext& context, const AssetGbxExterna
         !header.AttachEnvironmentFromPath(context.header->pack, path)) {
         return false;
     }
-    AssetGbxCursor cursor;
-    cursor.data = bytes.data();
-    cursor.size = static_cast<u32>(bytes.size());
-    cursor.position = header.bodyOffset;
-    cursor.header = &header;
+    AssetGbxCursor cursor(bytes.data(), static_cast<u32>(bytes.size()), header);
     BlockMobilReadContext fileContext = context;
     fileContext.header = &header;
     return ReadSceneMobilNode(cursor, fileContext, placement);
@@ -338,10 +335,10 @@ bool ReadSceneMobilNode(AssetGbxCursor& cursor, BlockMobilReadContext& context, 
         bool ok = true;
         bool stop = false;
         switch (chunkId) {
-        case 0x0A005001u:
+        case SceneIds::SceneObject::NameChunk:
             ok = cursor.ReadMwIdText(&name, d::MobilNameCapacity, nullptr);
             break;
-        case 0x0A005003u: {
+        case SceneIds::SceneObject::MotionChunk: {
             BlockMobilMotionFlags flags;
             ok = ReadMobilRef(cursor, context, placement, nullptr, EBlockMobilRefMode::InlineOnly, &flags);
             motion.changesLocations = motion.changesLocations || flags.changesLocations;
@@ -349,13 +346,13 @@ bool ReadSceneMobilNode(AssetGbxCursor& cursor, BlockMobilReadContext& context, 
                 motion.collisionUsesInitialTransform || flags.collisionUsesInitialTransform;
             break;
         }
-        case 0x0A011003u:
+        case SceneIds::SceneMobil::SceneObjectsChunk:
             ok = ReadSceneObjectList(cursor, context, placement);
             break;
-        case 0x0A011005u:
+        case SceneIds::SceneMobil::ItemChunk:
             ok = d::ReadTriggerChunk(cursor, context, placement, name);
             break;
-        case 0x0A011006u:
+        case SceneIds::SceneMobil::SolidChunk:
             ok = ReadMobilRef(cursor, context, placement, nullptr, EBlockMobilRefMode::InlineOnly, nullptr);
             break;
         default: {

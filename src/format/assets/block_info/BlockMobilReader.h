@@ -12,7 +12,8 @@ namespace DodoFormat {
 
 class AssetGbxCursor;
 class AssetGbxHeader;
-struct AssetGbxExternalRef;
+struct GbxExternalReference;
+using AssetGbxExternalRef = GbxExternalReference;
 
 // What the mobil readers share while one block-info file is read. The header
 // changes when an external mobil file is followed; the nesting guards the

@@ -1,10 +1,14 @@
 #include "format/assets/block_info/BlockSceneNodeReader.h"
 
+#include "format/archive/ChunkTable.h"
+#include "format/archive/ids/FunctionIds.h"
+#include "format/archive/ids/MotionIds.h"
+#include "format/archive/ids/PlugIds.h"
+#include "format/archive/ids/SceneIds.h"
 #include "format/assets/asset_gbx/AssetGbxCursor.h"
 #include "format/assets/asset_gbx/AssetGbxHeader.h"
 #include "format/assets/block_info/BlockSceneChunkIds.h"
 #include "format/pack/PackHashedFileName.h"
-#include "format/archive/LittleEndian.h"
 
 #include <map>
 #include <new>
@@ -13,18 +17,24 @@ namespace DodoFormat {
 
 namespace block_scene_node_detail {
 
+namespace fn = FunctionIds;
+namespace motion = MotionIds;
+namespace scene = SceneIds;
+namespace solid = PlugIds::Solid;
+
 constexpr u32 MaxSceneObjectCount = 0x100000u;
 constexpr u32 MaxMotionCount = 0x100000u;
 constexpr u32 MaxMotionDepth = 64;
-constexpr u32 SceneObjectClassId = 0x0A014000u;
 constexpr u32 LocationSpan = 52;
 constexpr u32 MaxResyncDistance = 64;
 constexpr u32 SolidRefPathCapacity = 192;
 
+// Callers look only where four bytes remain.
 u32 WordAt(const AssetGbxCursor& cursor, u32 offset)
 {
-    const u8* p = cursor.data + offset;
-    return LoadLittleEndianU32(p);
+    u32 word = 0;
+    cursor.PeekNat32At(offset, word);
+    return word;
 }
 
 bool IsTriggerChildName(const std::string& name) { return name == "TriggerCheckpoint" || name == "TriggerFinishLine"; }
@@ -45,8 +55,8 @@ void MarkChildren(BlockMobilReadContext& context, std::size_t start, bool trigge
 bool SearchLocation(AssetGbxCursor& cursor, BlockMobilReadContext& context, std::size_t start,
                     bool requireChunkBoundary)
 {
-    const u32 first = cursor.position;
-    for (u32 at = first; at <= cursor.size && cursor.size - at >= 56; ++at) {
+    const u32 first = cursor.Offset();
+    for (u32 at = first; at <= cursor.Size() && cursor.Size() - at >= 56; ++at) {
         if (requireChunkBoundary && at != first && (at < 4 || WordAt(cursor, at - 4) != AssetGbxCursor::EndMarker)) {
             continue;
         }
@@ -54,10 +64,9 @@ bool SearchLocation(AssetGbxCursor& cursor, BlockMobilReadContext& context, std:
         if (following != AssetGbxCursor::EndMarker && !MatchesSceneObjectClassIds(following)) {
             continue;
         }
-        cursor.position = at;
-        AssetGbxCursor probe = cursor;
+        cursor.Seek(at);
         std::array<float, 12> location{};
-        if (!probe.ReadReals(location)) {
+        if (!ByteCursor(cursor).ReadReals(location)) {
             return false;
         }
         std::vector<BlockMobilDescriptor>& descriptors = context.mobils->descriptors;
@@ -75,16 +84,16 @@ bool SearchLocation(AssetGbxCursor& cursor, BlockMobilReadContext& context, std:
 u32 SolidChunkFixedSize(u32 chunkId)
 {
     switch (chunkId) {
-    case 0x09005000u:
-    case 0x09005010u:
-    case 0x09007161u:
+    case solid::ClassId:
+    case solid::TreeChunk:
+    case solid::ForeignChunk:
         return 4;
-    case 0x0900500Eu:
+    case solid::Chunk(0x0E):
         return 64;
-    case 0x0900500Fu:
-    case 0x09005011u:
+    case solid::Chunk(0x0F):
+    case solid::TwoReferenceSolidChunk:
         return 8;
-    case 0x09005012u:
+    case solid::LastChunk:
         return 1;
     default:
         return 0;
@@ -98,15 +107,15 @@ bool Resynchronise(AssetGbxCursor& cursor, BlockMobilReadContext& context, const
     if (cursor.Remaining() < 4) {
         return true;
     }
-    const u32 here = RemapLegacySolidChunkId(WordAt(cursor, cursor.position));
+    const u32 here = RemapLegacySolidChunkId(WordAt(cursor, cursor.Offset()));
     if (IsSolidChunkId(here) && cursor.Remaining() - 4 >= SolidChunkFixedSize(here)) {
         return true;
     }
     u32 found = 0;
     bool any = false;
     for (u32 i = 1; i <= MaxResyncDistance && cursor.Remaining() >= i + 4; ++i) {
-        if (IsSolidChunkId(RemapLegacySolidChunkId(WordAt(cursor, cursor.position + i)))) {
-            found = cursor.position + i;
+        if (IsSolidChunkId(RemapLegacySolidChunkId(WordAt(cursor, cursor.Offset() + i)))) {
+            found = cursor.Offset() + i;
             any = true;
             break;
         }
@@ -126,7 +135,7 @@ bool Resynchronise(AssetGbxCursor& cursor, BlockMobilReadContext& context, const
             }
         }
     }
-    cursor.position = found;
+    cursor.Seek(found);
     return true;
 }
 
@@ -181,21 +190,21 @@ public:
     MotionWalk(AssetGbxCursor& cursor, const AssetGbxHeader& header) : cursor_(cursor), header_(header) {}
 
     bool Walk(u32 nodeIndex, u32 classId);
-    bool changedLocations = false;  // a 0x08037000 node
-    bool usedInitialTransform = false;  // a 0x0804C000 node
+    bool changedLocations = false;  // a location-changer node
+    bool usedInitialTransform = false;  // an initial-transform node
 
     static bool IsAcceptedClass(u32 classId)
     {
         switch (classId) {
-        case 0x05005000u:
-        case 0x05006000u:
-        case 0x05030000u:
-        case 0x08028000u:
-        case 0x0802B000u:
-        case 0x08034000u:
-        case 0x08037000u:
-        case 0x0804C000u:
-        case 0x0804D000u:
+        case fn::KeyTracks::ClassId:
+        case fn::KeyValues::ClassId:
+        case fn::KeyReals::ClassId:
+        case motion::Group::ClassId:
+        case motion::Blend::ClassId:
+        case motion::Track::ClassId:
+        case motion::LocationChanger::ClassId:
+        case motion::InitialTransform::ClassId:
+        case motion::InitialTransformChild::ClassId:
             return true;
         default:
             return false;
@@ -213,10 +222,10 @@ public:
         } catch (const std::bad_alloc&) {
             return false;
         }
-        if (classId == 0x08037000u) {
+        if (classId == motion::LocationChanger::ClassId) {
             changedLocations = true;
         }
-        if (classId == 0x0804C000u) {
+        if (classId == motion::InitialTransform::ClassId) {
             usedInitialTransform = true;
         }
         return true;
@@ -240,24 +249,24 @@ private:
 bool MotionWalk::Accepts(u32 classId, u32 chunkId)
 {
     switch (classId) {
-    case 0x05005000u:
-        return chunkId >= 0x05005000u && chunkId <= 0x05005002u;
-    case 0x05006000u:
-        return (chunkId >= 0x05002000u && chunkId <= 0x05002003u) || chunkId == 0x05006000u || chunkId == 0x05006001u;
-    case 0x05030000u:
-        return (chunkId >= 0x05002000u && chunkId <= 0x05002003u) || chunkId == 0x05030000u;
-    case 0x08028000u:
-        return chunkId == 0x08001000u || chunkId == 0x08028000u || chunkId == 0x08028001u;
-    case 0x0802B000u:
-        return chunkId == 0x0802B000u;
-    case 0x08034000u:
-        return chunkId == 0x08001000u || (chunkId >= 0x08034000u && chunkId <= 0x08034004u);
-    case 0x08037000u:
-        return chunkId == 0x08037000u;
-    case 0x0804C000u:
-        return chunkId == 0x08001000u || chunkId == 0x0804C000u || chunkId == 0x0804C001u;
-    case 0x0804D000u:
-        return chunkId == 0x0804C000u;
+    case fn::KeyTracks::ClassId:
+        return chunkId >= fn::KeyTracks::ClassId && chunkId <= fn::KeyTracks::KeysChunk;
+    case fn::KeyValues::ClassId:
+        return (chunkId >= fn::Func::Chunk(0x00) && chunkId <= fn::Func::NameChunk) || chunkId == fn::KeyValues::ClassId || chunkId == fn::KeyValues::ValuesChunk;
+    case fn::KeyReals::ClassId:
+        return (chunkId >= fn::Func::Chunk(0x00) && chunkId <= fn::Func::NameChunk) || chunkId == fn::KeyReals::ClassId;
+    case motion::Group::ClassId:
+        return chunkId == motion::Motion::NameChunk || chunkId == motion::Group::ClassId || chunkId == motion::Group::ChildrenChunkV1;
+    case motion::Blend::ClassId:
+        return chunkId == motion::Blend::ClassId;
+    case motion::Track::ClassId:
+        return chunkId == motion::Motion::NameChunk || (chunkId >= motion::Track::ClassId && chunkId <= motion::Track::KeysWithValueChunk);
+    case motion::LocationChanger::ClassId:
+        return chunkId == motion::LocationChanger::ClassId;
+    case motion::InitialTransform::ClassId:
+        return chunkId == motion::Motion::NameChunk || chunkId == motion::InitialTransform::ClassId || chunkId == motion::InitialTransform::SourceChunkV1;
+    case motion::InitialTransformChild::ClassId:
+        return chunkId == motion::InitialTransform::ClassId;
     default:
         return false;
     }
@@ -277,16 +286,16 @@ bool MotionWalk::Walk(u32 nodeIndex, u32 classId)
         u32 chunkId = 0;
         cursor_.PeekNat32(chunkId);
         if (chunkId == AssetGbxCursor::EndMarker) {
-            cursor_.position += 4;
+            cursor_.Skip(4);
             return true;
         }
         if (!Accepts(classId, chunkId)) {
-            const u32 scene = RemapLegacySceneChunkId(chunkId);
-            const bool sceneChunk = IsClass0A005000ChunkKind1(scene) || IsClass0A005000ChunkKind3(scene) ||
-                                    IsClass0A011000ChunkKind1(scene) || IsClass0A011000ChunkKind3(scene);
+            const u32 sceneChunkId = RemapLegacySceneChunkId(chunkId);
+            const bool sceneChunk = IsSceneObjectSkippedChunk(sceneChunkId) || IsSceneObjectReadChunk(sceneChunkId) ||
+                                    IsSceneMobilSkippedChunk(sceneChunkId) || IsSceneMobilReadChunk(sceneChunkId);
             return depth_ == 1 && sceneChunk;
         }
-        cursor_.position += 4;
+        cursor_.Skip(4);
         if (!ReadChunk(nodeIndex, classId, chunkId)) {
             return false;
         }
@@ -352,7 +361,7 @@ bool MotionWalk::ReadKeyList(u32 nodeIndex, bool withValues)
 
 bool MotionWalk::ReadTrack(u32 chunkId)
 {
-    if (chunkId == 0x08034002u && !NestedReference()) {
+    if (chunkId == motion::Track::KeysWithSourceChunk && !NestedReference()) {
         return false;
     }
     for (;;) {
@@ -365,21 +374,21 @@ bool MotionWalk::ReadTrack(u32 chunkId)
         }
         u32 length = 0;
         switch (sub) {
-        case 0x08029000u:
-        case 0x0802A002u:
+        case motion::TrackKeys::KeysChunk:
+        case motion::TrackCurves::CurveChunkV2:
             length = 16;
             break;
-        case 0x08029001u:
-        case 0x0802A003u:
+        case motion::TrackKeys::KeysChunkV1:
+        case motion::TrackCurves::CurveChunkV3:
             length = 20;
             break;
-        case 0x08029002u:
+        case motion::TrackKeys::KeysChunkV2:
             length = 24;
             break;
-        case 0x0802A000u:
+        case motion::TrackCurves::CurveChunk:
             length = 8;
             break;
-        case 0x0802A001u:
+        case motion::TrackCurves::CurveChunkV1:
             length = 12;
             break;
         default:
@@ -390,7 +399,7 @@ bool MotionWalk::ReadTrack(u32 chunkId)
         }
     }
     u32 value = 0;
-    if (!cursor_.Skip(4) || (chunkId == 0x08034004u && !Nat32(value)) || !cursor_.SkipMwId()) {
+    if (!cursor_.Skip(4) || (chunkId == motion::Track::KeysWithValueChunk && !Nat32(value)) || !cursor_.SkipMwId()) {
         return false;
     }
     u32 count = 0;
@@ -400,45 +409,45 @@ bool MotionWalk::ReadTrack(u32 chunkId)
 bool MotionWalk::ReadChunk(u32 nodeIndex, u32 classId, u32 chunkId)
 {
     u32 count = 0;
-    if (classId == 0x05005000u) {
-        if (chunkId == 0x05005002u) {
+    if (classId == fn::KeyTracks::ClassId) {
+        if (chunkId == fn::KeyTracks::KeysChunk) {
             return ReadKeyList(nodeIndex, false);
         }
         if (!Nat32(count) || count > MaxMotionCount) {
             return false;
         }
         for (u32 i = 0; i < count; ++i) {
-            const bool entry = chunkId == 0x05005000u ? cursor_.SkipSizedBlock() : cursor_.SkipMwId();
+            const bool entry = chunkId == fn::KeyTracks::ClassId ? cursor_.SkipSizedBlock() : cursor_.SkipMwId();
             if (!entry || !cursor_.Skip(4)) {
                 return false;
             }
         }
         return ReadKeyList(nodeIndex, true);
     }
-    if (classId == 0x05006000u || classId == 0x05030000u) {
+    if (classId == fn::KeyValues::ClassId || classId == fn::KeyReals::ClassId) {
         switch (chunkId) {
-        case 0x05002000u:
+        case fn::Func::Chunk(0x00):
             return cursor_.SkipSizedBlock();
-        case 0x05002001u:
-        case 0x05030000u:
+        case fn::Func::PositionsChunk:
+        case fn::KeyReals::ClassId:
             return Nat32(count) && count <= MaxMotionCount && cursor_.Skip(count * 4);
-        case 0x05002002u:
+        case fn::Func::Chunk(0x02):
             return cursor_.Skip(8);
-        case 0x05002003u:
+        case fn::Func::NameChunk:
             return cursor_.SkipMwId();
-        case 0x05006000u: {
+        case fn::KeyValues::ClassId: {
             u32 source = 0;
             if (!NestedReference(&source)) {
                 return false;
             }
             const auto found = nodes_.find(source);
-            if (found == nodes_.end() || found->second.classId != 0x05005000u || !found->second.keysKnown) {
+            if (found == nodes_.end() || found->second.classId != fn::KeyTracks::ClassId || !found->second.keysKnown) {
                 return false;
             }
             nodes_[nodeIndex].keySource = source;
             return true;
         }
-        case 0x05006001u: {
+        case fn::KeyValues::ValuesChunk: {
             const auto self = nodes_.find(nodeIndex);
             if (self == nodes_.end()) {
                 return false;
@@ -460,31 +469,105 @@ bool MotionWalk::ReadChunk(u32 nodeIndex, u32 classId, u32 chunkId)
             return false;
         }
     }
-    if (chunkId == 0x08001000u) {
+    if (chunkId == motion::Motion::NameChunk) {
         return cursor_.SkipMwId();
     }
     switch (classId) {
-    case 0x08028000u:
+    case motion::Group::ClassId:
         return Nat32(count) && count <= MaxMotionCount && NestedReferences(count);
-    case 0x0802B000u:
+    case motion::Blend::ClassId:
         return NestedReferences(3);
-    case 0x08034000u:
-        if (chunkId == 0x08034000u || chunkId == 0x08034001u) {
+    case motion::Track::ClassId:
+        if (chunkId == motion::Track::ClassId || chunkId == motion::Track::NamedTargetChunk) {
             if (!Nat32(count) || (count != 0 && !NestedReference())) {
                 return false;
             }
-            return chunkId == 0x08034000u || cursor_.SkipMwId();
+            return chunkId == motion::Track::ClassId || cursor_.SkipMwId();
         }
         return ReadTrack(chunkId);
-    case 0x08037000u:
-    case 0x0804D000u:
+    case motion::LocationChanger::ClassId:
+    case motion::InitialTransformChild::ClassId:
         return NestedReference();
-    case 0x0804C000u:
-        return NestedReference() && cursor_.Skip(12) && cursor_.Skip(chunkId == 0x0804C000u ? 4 : 12);
+    case motion::InitialTransform::ClassId:
+        return NestedReference() && cursor_.Skip(12) && cursor_.Skip(chunkId == motion::InitialTransform::ClassId ? 4 : 12);
     default:
         return false;
     }
 }
+
+// The chunks of scene-object and solid nodes, with what a chunk needs to
+// add the mobils it names.
+struct NodeReader {
+    AssetGbxCursor& cursor;
+    BlockMobilReadContext& context;
+    const BlockMobilPlacement& placement;
+};
+
+bool ReadLocatedChild(NodeReader& r, u32)
+{
+    return ReadChildWithLocation(r.cursor, r.context, r.placement, true) && r.cursor.Skip(LocationSpan);
+}
+
+bool ReadChildOrNamedChild(NodeReader& r, u32)
+{
+    u32 named = 0;
+    return r.cursor.ReadNat32(named) &&
+           (named == 0 ? ReadChildWithLocation(r.cursor, r.context, r.placement, true)
+                       : ReadNamedChildWithLocation(r.cursor, r.context, r.placement)) &&
+           r.cursor.Skip(LocationSpan);
+}
+
+bool SkipName(NodeReader& r, u32 chunkId)
+{
+    return r.cursor.SkipMwId() && (chunkId != scene::ListedSceneObject::NameWithEightBytesChunk || r.cursor.Skip(8));
+}
+
+template <u32 Size>
+bool SkipFixed(NodeReader& r, u32)
+{
+    return r.cursor.Skip(Size);
+}
+
+constexpr auto SceneObjectChunks = MakeChunkTable<NodeReader>({
+    {scene::LocatedChild::ChildChunk, ReadLocatedChild},
+    {scene::ListedSceneObject::ChildChunk, ReadLocatedChild},
+    {scene::LocatedChild::Chunk(0x01), SkipFixed<28>},
+    {scene::LocatedChild::Chunk(0x02), SkipFixed<4>},
+    {scene::ListedSceneObject::ChildOrNamedChildChunk, ReadChildOrNamedChild},
+    {scene::ListedSceneObject::NameWithEightBytesChunk, SkipName},
+    {scene::ListedSceneObject::NameChunk, SkipName},
+});
+
+bool ReadTwoReferences(NodeReader& r, u32 chunkId)
+{
+    return ReadTwoReferenceChunk(r.cursor, r.context, r.placement, chunkId == solid::TwoReferenceSolidChunk);
+}
+
+bool SkipAndResynchronise(NodeReader& r, u32)
+{
+    return r.cursor.Skip(64) && Resynchronise(r.cursor, r.context, r.placement);
+}
+
+bool ReadTree(NodeReader& r, u32)
+{
+    return ReadMobilRef(r.cursor, r.context, r.placement, nullptr, EBlockMobilRefMode::InlineOnly, nullptr) &&
+           Resynchronise(r.cursor, r.context, r.placement);
+}
+
+// The chunk id that stands for no chunk carries nothing.
+bool ReadNothing(NodeReader&, u32) { return true; }
+
+constexpr auto SolidChunks = MakeChunkTable<NodeReader>({
+    {solid::ClassId, SkipFixed<4>},
+    {solid::ForeignChunk, SkipFixed<4>},
+    {solid::TwoReferenceChunk, ReadTwoReferences},
+    {solid::Chunk(0x0E), SkipAndResynchronise},
+    {solid::Chunk(0x0F), SkipFixed<8>},
+    {solid::TreeChunk, ReadTree},
+    {solid::TwoReferenceSolidChunk, ReadTwoReferences},
+    {solid::LastChunk, SkipFixed<1>},
+    {0xFFFFFFFFu, ReadNothing},
+});
 
 }  // namespace block_scene_node_detail
 
@@ -501,10 +584,11 @@ bool ReadSceneObjectList(AssetGbxCursor& cursor, BlockMobilReadContext& context,
             return false;
         }
         u32 next = 0;
-        if (nodeIndex == AssetGbxCursor::NoneNodeIndex || !cursor.PeekNat32(next) || next != d::SceneObjectClassId) {
+        if (nodeIndex == AssetGbxCursor::NoneNodeIndex || !cursor.PeekNat32(next) ||
+            next != SceneIds::ListedSceneObject::ClassId) {
             continue;
         }
-        cursor.position += 4;
+        cursor.Skip(4);
         if (!ReadSceneObjectNode(cursor, context, placement)) {
             return false;
         }
@@ -514,47 +598,8 @@ bool ReadSceneObjectList(AssetGbxCursor& cursor, BlockMobilReadContext& context,
 
 bool ReadSceneObjectNode(AssetGbxCursor& cursor, BlockMobilReadContext& context, const BlockMobilPlacement& placement)
 {
-    namespace d = block_scene_node_detail;
-    for (;;) {
-        u32 chunkId = 0;
-        if (!cursor.ReadNat32(chunkId)) {
-            return false;
-        }
-        bool ok = true;
-        switch (chunkId) {
-        case AssetGbxCursor::EndMarker:
-            return true;
-        case 0x0A00F000u:
-        case 0x0A014000u:
-            ok = ReadChildWithLocation(cursor, context, placement, true) && cursor.Skip(d::LocationSpan);
-            break;
-        case 0x0A00F001u:
-            ok = cursor.Skip(28);
-            break;
-        case 0x0A00F002u:
-            ok = cursor.Skip(4);
-            break;
-        case 0x0A014001u: {
-            u32 v = 0;
-            ok = cursor.ReadNat32(v) &&
-                 (v == 0 ? ReadChildWithLocation(cursor, context, placement, true)
-                         : ReadNamedChildWithLocation(cursor, context, placement)) &&
-                 cursor.Skip(d::LocationSpan);
-            break;
-        }
-        case 0x0A014002u:
-            ok = cursor.SkipMwId() && cursor.Skip(8);
-            break;
-        case 0x0A014003u:
-            ok = cursor.SkipMwId();
-            break;
-        default:
-            return false;
-        }
-        if (!ok) {
-            return false;
-        }
-    }
+    block_scene_node_detail::NodeReader reader{cursor, context, placement};
+    return ReadChunkList(cursor, reader, block_scene_node_detail::SceneObjectChunks);
 }
 
 bool ReadChildWithLocation(AssetGbxCursor& cursor, BlockMobilReadContext& context,
@@ -623,67 +668,20 @@ bool ReadSolidNode(AssetGbxCursor& cursor, BlockMobilReadContext& context, const
     if (context.nesting > MaxBlockMobilNesting) {
         return false;
     }
-    for (;;) {
-        u32 chunkId = 0;
-        if (!cursor.ReadNat32(chunkId)) {
-            return false;
-        }
-        chunkId = RemapLegacySolidChunkId(chunkId);
-        bool ok = true;
-        switch (chunkId) {
-        case AssetGbxCursor::EndMarker:
-            return true;
-        case 0x09005000u:
-        case 0x09007161u:
-            ok = cursor.Skip(4);
-            break;
-        case 0x0900500Du:
-            ok = d::ReadTwoReferenceChunk(cursor, context, placement, false);
-            break;
-        case 0x0900500Eu:
-            ok = cursor.Skip(64) && d::Resynchronise(cursor, context, placement);
-            break;
-        case 0x0900500Fu:
-            ok = cursor.Skip(8);
-            break;
-        case 0x09005010u:
-            ok = ReadMobilRef(cursor, context, placement, nullptr, EBlockMobilRefMode::InlineOnly, nullptr) &&
-                 d::Resynchronise(cursor, context, placement);
-            break;
-        case 0x09005011u:
-            ok = d::ReadTwoReferenceChunk(cursor, context, placement, true);
-            break;
-        case 0x09005012u:
-            ok = cursor.Skip(1);
-            break;
-        case 0xFFFFFFFFu:
-            break;
-        default: {
-            u32 marker = 0;
-            if (!cursor.PeekNat32(marker) || marker != AssetGbxCursor::SkipMarker) {
-                return true;
-            }
-            cursor.position += 4;
-            ok = cursor.SkipSizedBlock();
-            break;
-        }
-        }
-        if (!ok) {
-            return false;
-        }
-    }
+    d::NodeReader reader{cursor, context, placement};
+    return ReadChunkList(cursor, reader, d::SolidChunks, {EUnlistedChunk::SkipMarkedElseEnd, RemapLegacySolidChunkId});
 }
 
 bool ReadMotionNode(AssetGbxCursor& cursor, u32 nodeIndex, u32 classId, bool& changesLocations,
                     bool& usesInitialTransform)
 {
     namespace d = block_scene_node_detail;
-    if (cursor.header == nullptr || nodeIndex == AssetGbxCursor::NoneNodeIndex || nodeIndex == 0xFFFFFFFEu ||
-        nodeIndex > cursor.header->nodeCount || !d::MotionWalk::IsAcceptedClass(classId)) {
+    if (cursor.Header() == nullptr || nodeIndex == AssetGbxCursor::NoneNodeIndex || nodeIndex == 0xFFFFFFFEu ||
+        nodeIndex > cursor.Header()->nodeCount || !d::MotionWalk::IsAcceptedClass(classId)) {
         return false;
     }
     AssetGbxCursor copy = cursor;
-    d::MotionWalk walk(copy, *cursor.header);
+    d::MotionWalk walk(copy, *cursor.Header());
     try {
         if (!walk.Register(nodeIndex, classId) || !walk.Walk(nodeIndex, classId)) {
             return false;

@@ -1,5 +1,7 @@
 #include "format/assets/block_info/BlockUnitInfoReader.h"
 
+#include "format/archive/ChunkTable.h"
+#include "format/archive/ids/GameIds.h"
 #include "format/assets/asset_gbx/AssetGbxCursor.h"
 
 #include <algorithm>
@@ -10,100 +12,98 @@ namespace DodoFormat {
 
 namespace block_unit_reader_detail {
 
+namespace ids = GameIds::BlockUnitInfo;
+
 constexpr u32 MaxClipCount = 0x100000u;
 constexpr u32 MaxUnitCount = 0x100000u;
 constexpr u32 ClipPathCapacity = 160;
 constexpr u32 SurfaceNameCapacity = 64;
 
-bool SkipMarkedChunk(AssetGbxCursor& cursor)
+struct UnitReader {
+    AssetGbxCursor& cursor;
+    BlockUnitDescriptor unit;
+    bool keep = false;
+};
+
+bool ReadPlacement(UnitReader& r, u32)
+{
+    AssetGbxCursor& cursor = r.cursor;
+    BlockUnitDescriptor& unit = r.unit;
+    u32 junctions = 0;
+    u32 helper = 0;
+    u32 ignored = 0;
+    u32 clipCount = 0;
+    if (!cursor.ReadNat32(junctions) || !cursor.ReadNat32(helper) || !cursor.ReadNat32(ignored) ||
+        !cursor.ReadNat32(unit.offset.x) || !cursor.ReadNat32(unit.offset.y) || !cursor.ReadNat32(unit.offset.z) ||
+        !cursor.ReadNat32(clipCount) || clipCount > MaxClipCount) {
+        return false;
+    }
+    unit.junctionMask = junctions;
+    unit.helperMask = helper != 0 ? 255u : 0u;
+    const bool keepClips = r.keep && clipCount == 4;
+    for (u32 i = 0; i < clipCount; ++i) {
+        std::string* path = keepClips ? &unit.clipPaths[i] : nullptr;
+        if (!cursor.ReadDescriptorRefPath(path, ClipPathCapacity)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReadSurface(UnitReader& r, u32)
+{
+    return r.cursor.ReadMwIdText(r.keep ? &r.unit.surfaceIdName : nullptr, SurfaceNameCapacity, nullptr) &&
+           r.cursor.Skip(8);
+}
+
+// Stored behind a "SKIP" header; the flag opens the chunk.
+bool ReadUnderground(UnitReader& r, u32)
 {
     u32 marker = 0;
-    return cursor.ReadNat32(marker) && marker == AssetGbxCursor::SkipMarker && cursor.SkipSizedBlock();
+    u32 chunkSize = 0;
+    u32 flag = 0;
+    if (!r.cursor.ReadNat32(marker) || marker != AssetGbxCursor::SkipMarker || !r.cursor.ReadNat32(chunkSize) ||
+        chunkSize < 4 || !r.cursor.ReadNat32(flag) || !r.cursor.Skip(chunkSize - 4)) {
+        return false;
+    }
+    r.unit.underground = flag != 0;
+    return true;
 }
+
+bool ReadPylon(UnitReader& r, u32)
+{
+    u32 first = 0;
+    u32 second = 0;
+    return r.cursor.SkipNodeRef() && r.cursor.SkipMwId() && r.cursor.ReadNat32(first) && r.cursor.ReadNat32(second);
+}
+
+bool ReadHelperMask(UnitReader& r, u32) { return r.cursor.ReadNat32(r.unit.helperMask); }
+
+bool ReadTerrainModifier(UnitReader& r, u32) { return r.cursor.ReadMwIdRecord(r.unit.terrainModifier); }
+
+constexpr auto Chunks = MakeChunkTable<UnitReader>({
+    {ids::PlacementChunk, ReadPlacement},
+    {ids::SurfaceChunk, ReadSurface},
+    {ids::UndergroundChunk, ReadUnderground},
+    {ids::PylonChunk, ReadPylon},
+    {ids::HelperMaskChunk, ReadHelperMask},
+    {ids::TerrainModifierChunk, ReadTerrainModifier},
+});
 
 }  // namespace block_unit_reader_detail
 
 bool ReadBlockUnitInfoBody(AssetGbxCursor& cursor, GmNat3& offset, BlockUnitDescriptor* descriptor)
 {
     namespace d = block_unit_reader_detail;
-    BlockUnitDescriptor unit;
-    const bool keep = descriptor != nullptr;
-    for (;;) {
-        u32 chunkId = 0;
-        if (!cursor.ReadNat32(chunkId)) {
-            return false;
-        }
-        switch (chunkId) {
-        case 0x03036000u: {
-            u32 a = 0;
-            u32 b = 0;
-            u32 ignored = 0;
-            u32 clipCount = 0;
-            if (!cursor.ReadNat32(a) || !cursor.ReadNat32(b) || !cursor.ReadNat32(ignored) ||
-                !cursor.ReadNat32(unit.offset.x) || !cursor.ReadNat32(unit.offset.y) ||
-                !cursor.ReadNat32(unit.offset.z) || !cursor.ReadNat32(clipCount) || clipCount > d::MaxClipCount) {
-                return false;
-            }
-            unit.junctionMask = a;
-            unit.helperMask = b != 0 ? 255u : 0u;
-            const bool keepClips = keep && clipCount == 4;
-            for (u32 i = 0; i < clipCount; ++i) {
-                std::string* path = keepClips ? &unit.clipPaths[i] : nullptr;
-                if (!cursor.ReadDescriptorRefPath(path, d::ClipPathCapacity)) {
-                    return false;
-                }
-            }
-            break;
-        }
-        case 0x03036001u: {
-            if (!cursor.ReadMwIdText(keep ? &unit.surfaceIdName : nullptr, d::SurfaceNameCapacity, nullptr) ||
-                !cursor.Skip(8)) {
-                return false;
-            }
-            break;
-        }
-        case 0x03036002u: {
-            u32 marker = 0;
-            u32 chunkSize = 0;
-            u32 flag = 0;
-            if (!cursor.ReadNat32(marker) || marker != AssetGbxCursor::SkipMarker || !cursor.ReadNat32(chunkSize) ||
-                chunkSize < 4 || !cursor.ReadNat32(flag) || !cursor.Skip(chunkSize - 4)) {
-                return false;
-            }
-            unit.underground = flag != 0;
-            break;
-        }
-        case 0x03036003u: {
-            u32 first = 0;
-            u32 second = 0;
-            if (!cursor.SkipNodeRef() || !cursor.SkipMwId() || !cursor.ReadNat32(first) || !cursor.ReadNat32(second)) {
-                return false;
-            }
-            break;
-        }
-        case 0x03036004u:
-            if (!cursor.ReadNat32(unit.helperMask)) {
-                return false;
-            }
-            break;
-        case 0x03036005u:
-            if (!cursor.ReadMwIdRecord(unit.terrainModifier)) {
-                return false;
-            }
-            break;
-        case AssetGbxCursor::EndMarker:
-            offset = unit.offset;
-            if (keep) {
-                *descriptor = std::move(unit);
-            }
-            return true;
-        default:
-            if (!d::SkipMarkedChunk(cursor)) {
-                return false;
-            }
-            break;
-        }
+    d::UnitReader reader{cursor, {}, descriptor != nullptr};
+    if (!ReadChunkList(cursor, reader, d::Chunks, {EUnlistedChunk::SkipMarked})) {
+        return false;
     }
+    offset = reader.unit.offset;
+    if (descriptor != nullptr) {
+        *descriptor = std::move(reader.unit);
+    }
+    return true;
 }
 
 bool ReadBlockUnitRef(AssetGbxCursor& cursor, GmNat3& offset, bool& isInline, BlockUnitDescriptor* descriptor)
@@ -114,7 +114,7 @@ bool ReadBlockUnitRef(AssetGbxCursor& cursor, GmNat3& offset, bool& isInline, Bl
     }
     u32 next = 0;
     if (nodeIndex != AssetGbxCursor::NoneNodeIndex && cursor.PeekNat32(next) && next == AssetGbxCursor::UnitInfoClassId) {
-        cursor.position += 4;
+        cursor.Skip(4);
         BlockUnitDescriptor fresh;
         if (!ReadBlockUnitInfoBody(cursor, offset, descriptor != nullptr ? &fresh : nullptr)) {
             return false;

@@ -6,6 +6,7 @@
 #include "engine/scene/mobil/CSceneMobil.h"
 #include "format/archive/ArchiveByteReader.h"
 #include "format/archive/GbxReferenceTable.h"
+#include "format/archive/ids/GameIds.h"
 #include "format/assets/asset_gbx/AssetGbxHeader.h"
 #include "format/assets/block_info/BlockInfoConstruction.h"
 #include "format/assets/block_info/BlockInfoReader.h"
@@ -110,7 +111,7 @@ CGameCtnBlockInfo* InstalledBlockInfoArchive::LoadBlockInfo(BlockInfoAssetHandle
         lastFailureReason_ = "descriptor-parse";
         return nullptr;
     }
-    if (descriptor->classId == BlockInfoPylonClassId) {
+    if (descriptor->classId == GameIds::BlockInfoPylon::ClassId) {
         request.fullParse = true;
         descriptor = ReadBlockInfoDescriptor(request);
         if (!descriptor || !descriptor->pylonSourcesRead) {
@@ -189,17 +190,17 @@ bool ReadCollectorIdentity(const u8* bytes, u32 size, BlockInfoCollectorIdentity
             }
             Record record;
             switch (chunkId) {
-            case 0x0301A006u:
+            case GameIds::Collector::FlagsChunk:
                 if (!reader.Skip(4)) {
                     return false;
                 }
                 break;
-            case 0x0301A007u:
+            case GameIds::Collector::IconChunk:
                 if (!reader.Skip(24)) {
                     return false;
                 }
                 break;
-            case 0x0301A009u: {
+            case GameIds::Collector::DescriptionChunk: {
                 std::string text;
                 u32 flag = 0;
                 if (!reader.ReadString(text) || !reader.ReadNat32(flag) || (flag != 0 && !reader.Skip(4)) ||
@@ -208,12 +209,12 @@ bool ReadCollectorIdentity(const u8* bytes, u32 size, BlockInfoCollectorIdentity
                 }
                 break;
             }
-            case 0x0301A00Au:
+            case GameIds::Collector::CollectionIdChunk:
                 if (!reader.ReadMwId(record)) {
                     return false;
                 }
                 break;
-            case 0x0301A00Bu: {
+            case GameIds::Collector::IdentityChunk: {
                 Record identifier;
                 Record collection;
                 Record author;

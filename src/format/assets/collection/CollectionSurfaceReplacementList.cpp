@@ -1,9 +1,9 @@
 #include "format/assets/collection/CollectionSurfaceReplacementList.h"
 
+#include "format/archive/ids/GameIds.h"
 #include "format/assets/asset_gbx/AssetGbxCursor.h"
 #include "format/assets/asset_gbx/AssetGbxHeader.h"
 #include "format/assets/collection/CollectionFile.h"
-#include "format/archive/LittleEndian.h"
 
 #include <new>
 #include <string>
@@ -53,23 +53,13 @@ bool ParseCollectionSurfaceReplacements(CollectionSurfaceReplacementList& list, 
         return false;
     }
     list.Clear();
+    // Found by a search for its id rather than by walking the chunks.
+    AssetGbxCursor cursor(bytes, size, header);
     u32 found = 0;
-    bool any = false;
-    for (u32 at = header.bodyOffset; size - at >= 4 && !any; ++at) {
-        const u32 word = LoadLittleEndianU32(&bytes[at]);
-        if (word == 0x0303301Du) {
-            found = at + 4;
-            any = true;
-        }
-    }
-    if (!any) {
+    if (!cursor.FindWord([](u32 word) { return word == GameIds::Collection::SurfaceReplacementsChunk; }, found)) {
         return true;
     }
-    AssetGbxCursor cursor;
-    cursor.data = bytes;
-    cursor.size = size;
-    cursor.position = found;
-    cursor.header = &header;
+    cursor.Seek(found + 4);
     u32 count = 0;
     if (!cursor.ReadNat32(count) || count > 0x100000u) {
         return false;

@@ -1,3 +1,5 @@
+#include "format/archive/ids/GameIds.h"
+#include "format/archive/ids/PlugIds.h"
 #include "format/assets/asset_gbx/AssetGbxCursor.h"
 #include "format/assets/asset_gbx/AssetGbxHeader.h"
 #include "format/assets/collection/CollectionFile.h"
@@ -5,7 +7,6 @@
 #include "format/assets/material/MaterialRemapTable.h"
 #include "format/assets/material/PlugMaterialGbx.h"
 #include "format/pack/CPlugFilePack.h"
-#include "format/archive/LittleEndian.h"
 
 #include <array>
 #include <limits>
@@ -16,7 +17,7 @@ namespace DodoFormat {
 namespace material_remap_build_detail {
 
 constexpr u32 PathCapacity = 192;
-constexpr u32 TerrainModifierClassId = 0x0303C000u;
+constexpr u32 TerrainModifierClassId = GameIds::TerrainModifier::ClassId;
 
 bool ReadPackFileForRemap(const CPlugFilePack& pack, const std::string& path, std::vector<u8>& bytes)
 {
@@ -32,56 +33,39 @@ bool UsableSize(const std::vector<u8>& bytes)
     return !bytes.empty() && bytes.size() <= std::numeric_limits<u32>::max();
 }
 
-AssetGbxCursor BodyCursor(const AssetGbxHeader& header, const std::vector<u8>& bytes)
+bool IsSurfaceReplacementsChunk(u32 word)
 {
-    AssetGbxCursor cursor;
-    cursor.data = bytes.data();
-    cursor.size = static_cast<u32>(bytes.size());
-    cursor.position = header.bodyOffset;
-    cursor.header = &header;
-    return cursor;
-}
-
-bool ExpectWord(AssetGbxCursor& cursor, u32 expected)
-{
-    u32 value = 0;
-    return cursor.ReadNat32(value) && value == expected;
+    return word == GameIds::Collection::SurfaceReplacementsChunk ||
+           word == GameIds::Collection::LegacySurfaceReplacementsChunk;
 }
 
 bool ReadCollectionTerrainModifierList(const CollectionFile& file, std::vector<u32>& nodeIndices)
 {
     nodeIndices.clear();
     const std::vector<u8>& bytes = file.bytes;
-    std::size_t found = 0;
-    bool any = false;
-    for (std::size_t at = file.header.bodyOffset; at + 4 <= bytes.size() && !any; ++at) {
-        const u32 word = LoadLittleEndianU32(&bytes[at]);
-        if (word == 0x0303301Du || word == 0x5601D808u) {
-            found = at + 4;
-            any = true;
-        }
-    }
-    if (!any) {
+    // Found by a search for its id rather than by walking the chunks.
+    AssetGbxCursor cursor(bytes.data(), static_cast<u32>(bytes.size()), file.header);
+    u32 found = 0;
+    if (!cursor.FindWord(IsSurfaceReplacementsChunk, found)) {
         return true;
     }
-    AssetGbxCursor cursor = BodyCursor(file.header, bytes);
-    cursor.position = static_cast<u32>(found);
+    cursor.Seek(found + 4);
     u32 pairs = 0;
     if (!cursor.ReadNat32(pairs) || pairs > 0x100000u) {
         return false;
     }
     for (u32 i = 0; i < pairs; ++i) {
-        if (!cursor.ReadMwIdText(nullptr, 0, nullptr) || !cursor.ReadMwIdText(nullptr, 0, nullptr)) {
+        if (!cursor.SkipMwId() || !cursor.SkipMwId()) {
             return false;
         }
     }
     u32 count = 0;
-    if (!ExpectWord(cursor, 10) || !cursor.ReadNat32(count) || count > 128) {
+    if (!cursor.ExpectNat32(10) || !cursor.ReadNat32(count) || count > 128) {
         return false;
     }
     for (u32 i = 0; i < count; ++i) {
         u32 index = 0;
-        if (!cursor.ReadNat32(index) || index == 0xFFFFFFFFu || index == 0xFFFFFFFEu) {
+        if (!cursor.ReadNat32(index) || index == NoneNodeIndex || index == 0xFFFFFFFEu) {
             return false;
         }
         nodeIndices.push_back(index);
@@ -97,10 +81,11 @@ bool ReadMaterialReplacementFile(const CPlugFilePack& pack, const std::vector<u8
         return false;
     }
     header.AttachPack(&pack);
-    AssetGbxCursor cursor = BodyCursor(header, bytes);
+    AssetGbxCursor cursor(bytes.data(), static_cast<u32>(bytes.size()), header);
+    namespace replacement = GameIds::MaterialReplacement;
     u32 marker = 0;
-    if (!ExpectWord(cursor, 0x03031003u) || !cursor.SkipSizedBlock() || !cursor.SkipSizedBlock() ||
-        !ExpectWord(cursor, 0x03031004u) || !cursor.ReadNat8(marker) || marker != 4 || !cursor.SkipSizedBlock() ||
+    if (!cursor.ExpectNat32(replacement::Chunk(0x03)) || !cursor.SkipSizedBlock() || !cursor.SkipSizedBlock() ||
+        !cursor.ExpectNat32(replacement::Chunk(0x04)) || !cursor.ReadNat8(marker) || marker != 4 || !cursor.SkipSizedBlock() ||
         !cursor.SkipSizedBlock() || !cursor.SkipSizedBlock()) {
         return false;
     }
@@ -114,10 +99,10 @@ bool ReadMaterialReplacementFile(const CPlugFilePack& pack, const std::vector<u8
         u32 present = 0;
         u32 nodeIndex = 0;
         if (!cursor.ReadNat32(classId) || !cursor.ReadStringExact(name, 96) || !cursor.ReadNat32(present) ||
-            !cursor.ReadNat32(nodeIndex) || !ExpectWord(cursor, 0)) {
+            !cursor.ReadNat32(nodeIndex) || !cursor.ExpectNat32(0)) {
             return false;
         }
-        if (classId != PlugMaterialClassId || present == 0) {
+        if (classId != PlugIds::Material::ClassId || present == 0) {
             continue;
         }
         const AssetGbxExternalRef* reference = header.FindExternalRef(nodeIndex);
@@ -149,11 +134,11 @@ bool ReadTerrainModifierRemaps(const CPlugFilePack& pack, const CollectionFile& 
         header.classId != TerrainModifierClassId || !header.AttachEnvironmentFromPath(&pack, modifierPath)) {
         return false;
     }
-    AssetGbxCursor cursor = BodyCursor(header, bytes);
+    AssetGbxCursor cursor(bytes.data(), static_cast<u32>(bytes.size()), header);
     u32 replacementNode = 0;
     std::string folder;
-    if (!ExpectWord(cursor, TerrainModifierClassId) || !cursor.ReadNat32(replacementNode) ||
-        replacementNode == 0xFFFFFFFFu || replacementNode == 0xFFFFFFFEu ||
+    if (!cursor.ExpectNat32(TerrainModifierClassId) || !cursor.ReadNat32(replacementNode) ||
+        replacementNode == NoneNodeIndex || replacementNode == 0xFFFFFFFEu ||
         !cursor.ReadStringExact(folder, PathCapacity) || folder.empty()) {
         return false;
     }

@@ -1,24 +1,20 @@
 #pragma once
 
 #include "engine/core/Types.h"
+#include "format/archive/ByteCursor.h"
+#include "format/archive/NodeReference.h"
+#include "format/assets/material/MaterialIdWords.h"
 
 #include <string>
-#include <vector>
 
 namespace DodoFormat {
 
 struct GbxExternalReference;
 struct GbxReferenceTable;
 
-// The names an id-string reader has met so far; one per reading function.
-struct IdNameTable {
-    u32 version = 0;
-    std::vector<std::string> names;
-};
-
 // A bounded cursor over a render file's body. Inline nodes are read where
 // they stand; there are no back references.
-class MaterialRenderCursor {
+class MaterialRenderCursor : public ByteCursor {
 public:
     enum class ERefKind { None, External, Inline };
     struct NodeRef {
@@ -30,12 +26,11 @@ public:
     MaterialRenderCursor(const u8* data, u32 size, const GbxReferenceTable& table);
 
     const GbxReferenceTable& Table() const { return table_; }
-    u32 Remaining() const { return position_ < size_ ? size_ - position_ : 0u; }
 
-    bool ReadNat(u32& value);
-    bool SkipBytes(u64 count);
-    bool SkipElements(u32 count, u32 elementSize);
-    bool ReadByte(u8& value);
+    bool ReadNat(u32& value) { return ReadNat32(value); }
+    bool SkipBytes(u64 count) { return count <= Remaining() && Skip(static_cast<u32>(count)); }
+    bool SkipElements(u32 count, u32 elementSize) { return elementSize != 0 && ByteCursor::SkipElements(count, elementSize); }
+    bool ReadByte(u8& value) { return ReadNat8(value); }
     bool ReadString(std::string& text);
     bool SkipNatArray();
     bool SkipNatArray16();
@@ -43,15 +38,15 @@ public:
     bool ReadNodeRef(NodeRef& ref);
     bool ReadNoneOrExternalRef(NodeRef& ref);
     bool ReadNoneOrExternalRef();
+    // The "SKIP" marker, then a size that must equal the one given, then the bytes.
     bool SkipSizedChunk(u32 size);
-    bool ReadIdString(IdNameTable& table, std::string& name);
+    bool ReadIdString(MaterialIdWords& ids, std::string& name) { return ids.Read(*this, &name); }
     bool SkipGpuFxList();
-    bool ExpectNat(u32 expected);
+    bool ExpectNat(u32 expected) { return ExpectNat32(expected); }
 
 private:
-    const u8* data_;
-    u32 size_;
-    u32 position_;
+    bool SkipCountedElements(u32 elementSize);
+
     const GbxReferenceTable& table_;
 };
 

@@ -1,6 +1,7 @@
 #include "format/assets/material/MaterialRenderDefinitionReader.h"
 
 #include "format/archive/GbxReferenceTable.h"
+#include "format/archive/ids/PlugIds.h"
 #include "format/assets/material/MaterialRenderCursor.h"
 #include "format/assets/material/PlugMaterialGbx.h"
 #include "format/assets/material/ShaderApplyFile.h"
@@ -21,7 +22,7 @@ using RefKind = MaterialRenderCursor::ERefKind;
 
 constexpr u32 EndMarker = GbxChunkMarkers::End;
 constexpr u32 MaxList = 0x100000u;
-constexpr u32 CustomMaterialClassId = 0x0903A000u;
+constexpr u32 CustomMaterialClassId = PlugIds::CustomMaterial::ClassId;
 constexpr u32 HighestDeviceWord = 0x30004u;
 
 struct ModelParameter {
@@ -63,7 +64,7 @@ bool ReadModelParameters(MaterialRenderCursor& cursor, std::vector<u8>& visited,
             }
             if (visited[ref.index] == 0) {
                 visited[ref.index] = 1;
-                if (!cursor.ExpectNat(ShaderApplyClassId) || !ReadShaderApplyNode(cursor)) {
+                if (!cursor.ExpectNat(PlugIds::ShaderApply::ClassId) || !ReadShaderApplyNode(cursor)) {
                     return false;
                 }
             }
@@ -81,7 +82,7 @@ bool ReadModelParameters(MaterialRenderCursor& cursor, std::vector<u8>& visited,
 bool ReadMaterialCustomNode(MaterialRenderCursor& cursor, const CPlugFilePack& pack, const std::string& plainPath,
                             MaterialRenderDefinition& definition)
 {
-    IdNameTable names;
+    MaterialIdWords names;
     std::string name;
     for (;;) {
         u32 chunkId = 0;
@@ -93,10 +94,10 @@ bool ReadMaterialCustomNode(MaterialRenderCursor& cursor, const CPlugFilePack& p
         switch (chunkId) {
         case material_render_detail::EndMarker:
             return true;
-        case 0x0903A004u:
+        case PlugIds::CustomMaterial::NatArrayChunk:
             ok = cursor.SkipNatArray();
             break;
-        case 0x0903A006u:
+        case PlugIds::CustomMaterial::BitmapsChunk:
             ok = cursor.ReadNat(count) && count <= material_render_detail::MaxList;
             for (u32 i = 0; ok && i < count; ++i) {
                 material_render_detail::Ref ref;
@@ -107,25 +108,25 @@ bool ReadMaterialCustomNode(MaterialRenderCursor& cursor, const CPlugFilePack& p
                      definition.AppendBitmap(std::move(bitmap));
             }
             break;
-        case 0x0903A00Au:
+        case PlugIds::CustomMaterial::GpuFxChunk:
             ok = cursor.SkipGpuFxList() && cursor.SkipGpuFxList();
             break;
-        case 0x0903A00Cu:
+        case PlugIds::CustomMaterial::FlaggedNamesChunk:
             ok = cursor.ReadNat(count) && count <= material_render_detail::MaxList;
             for (u32 i = 0; ok && i < count; ++i) {
                 u32 flag = 0;
                 ok = cursor.ReadIdString(names, name) && cursor.ReadNat(flag) && flag <= 1;
             }
             break;
-        case 0x0903A00Du: {
+        case PlugIds::CustomMaterial::FlaggedBlockChunk: {
             u32 flags = 0;
             ok = cursor.ReadNat(flags) && cursor.SkipBytes((flags & 1u) != 0 ? 16u : 12u);
             break;
         }
-        case 0x0903A00Fu:
+        case PlugIds::CustomMaterial::SkippableChunk:
             ok = cursor.ExpectNat(GbxChunkMarkers::Skip) && cursor.ReadNat(count) && cursor.SkipBytes(count);
             break;
-        case 0x0903A011u:
+        case PlugIds::CustomMaterial::SkippableWordChunk:
             ok = cursor.SkipSizedChunk(4);
             break;
         default:
@@ -157,23 +158,23 @@ bool ReadMaterialRenderChunks(const u8* bytes, u32 size, const GbxReferenceTable
         case material_render_detail::EndMarker:
             return cursor.Remaining() == 0 && sawCustom && sawModel &&
                    LoadMaterialModel(pack, modelPlain, modelSelected, definition);
-        case 0x09079001u:
+        case PlugIds::Material::ShaderChunk:
             ok = cursor.ReadNoneOrExternalRef();
             break;
-        case 0x09079007u:
+        case PlugIds::Material::CustomMaterialChunk:
             ok = !sawCustom && cursor.ReadNodeRef(ref) && ref.kind == material_render_detail::RefKind::Inline &&
                  cursor.ExpectNat(material_render_detail::CustomMaterialClassId) &&
                  ReadMaterialCustomNode(cursor, pack, plainPath, definition);
             sawCustom = true;
             break;
-        case 0x0907900Du:
+        case PlugIds::Material::ModelChunk:
             ok = !sawModel && cursor.ReadNodeRef(ref) && ref.kind == material_render_detail::RefKind::External &&
                  ResolveGbxReferencePath(table, plainPath, *ref.external, modelPlain) &&
                  material_render_detail::ResolveSelected(pack, modelPlain, modelSelected);
             sawModel = true;
             break;
-        case 0x0907900Eu:
-        case 0x0907900Fu:
+        case PlugIds::Material::FlagsChunkV3:
+        case PlugIds::Material::WordChunk:
             ok = cursor.SkipBytes(4);
             break;
         default:
@@ -194,7 +195,7 @@ bool LoadMaterialModel(const CPlugFilePack& pack, const std::string& modelPlainP
     GbxReferenceTable table;
     if (!material_render_detail::ReadFileBytes(pack, modelSelectedPath, bytes) ||
         !ParseGbxReferenceTable(bytes.data(), static_cast<u32>(bytes.size()), classId, table) ||
-        classId != PlugMaterialClassId) {
+        classId != PlugIds::Material::ClassId) {
         return false;
     }
     std::vector<u8> visited(static_cast<std::size_t>(table.nodeCount) + 1u, 0);
@@ -211,15 +212,15 @@ bool LoadMaterialModel(const CPlugFilePack& pack, const std::string& modelPlainP
         }
         bool ok = false;
         switch (chunkId) {
-        case 0x09079001u:
-        case 0x09079007u:
+        case PlugIds::Material::ShaderChunk:
+        case PlugIds::Material::CustomMaterialChunk:
             ok = cursor.ReadNoneOrExternalRef();
             break;
-        case 0x0907900Eu:
-        case 0x0907900Fu:
+        case PlugIds::Material::FlagsChunkV3:
+        case PlugIds::Material::WordChunk:
             ok = cursor.SkipBytes(4);
             break;
-        case 0x0907900Du:
+        case PlugIds::Material::ModelChunk:
             ok = !sawParams && material_render_detail::ReadModelParameters(cursor, visited, params);
             sawParams = true;
             break;
@@ -251,7 +252,7 @@ bool LoadMaterialModel(const CPlugFilePack& pack, const std::string& modelPlainP
     }
     bool water = false;
     for (const MaterialRenderBitmapDefinition& bitmap : shader.bitmaps) {
-        water = water || bitmap.renderClassId == BitmapRenderWaterClassId;
+        water = water || bitmap.renderClassId == PlugIds::BitmapRenderWater::ClassId;
     }
     if (!water) {
         return false;
@@ -278,7 +279,7 @@ std::optional<MaterialRenderDefinition> LoadMaterialRenderDefinition(const CPlug
         if (!material_render_detail::ResolveSelected(pack, plain, selected) ||
             !material_render_detail::ReadFileBytes(pack, selected, bytes) ||
             !ParseGbxReferenceTable(bytes.data(), static_cast<u32>(bytes.size()), classId, table) ||
-            classId != PlugMaterialClassId) {
+            classId != PlugIds::Material::ClassId) {
             return std::nullopt;
         }
         MaterialRenderDefinition definition;

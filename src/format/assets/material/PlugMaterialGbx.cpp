@@ -1,9 +1,10 @@
 #include "format/assets/material/PlugMaterialGbx.h"
 
 #include "engine/game/material/MaterialSurfaceDefinitionFormatAccess.h"
-#include "format/archive/GbxReferenceTable.h"
+#include "format/archive/ChunkTable.h"
 #include "format/archive/GbxChunkMarkers.h"
-#include "format/archive/LittleEndian.h"
+#include "format/archive/GbxReferenceTable.h"
+#include "format/archive/ids/PlugIds.h"
 
 #include <new>
 
@@ -11,25 +12,145 @@ namespace DodoFormat {
 
 namespace material_gbx_detail {
 
-constexpr u32 EndMarker = GbxChunkMarkers::End;
-constexpr u32 SkipMarker = GbxChunkMarkers::Skip;
-constexpr u32 NoNode = 0xFFFFFFFFu;
+namespace ids = PlugIds;
+
 constexpr u32 MaxListCount = 0x100000u;
+constexpr u32 MaxParameterCount = 0x10000000u;
 constexpr u32 MaxStringLength = 0x10000u;
-constexpr u32 MaxIdStrings = 0x100000u;
 constexpr u32 InitialFlags = 0x800E0000u;
 // Inline nodes nest through their references; real files nest a few levels,
 // and the bound keeps a crafted chain from exhausting the stack.
 constexpr u32 MaxInlineDepth = 256;
 
+bool ReadBoundedCount(MaterialGbxCursor& cursor, u32& count)
+{
+    return cursor.ReadNat(count) && count <= MaxListCount;
+}
+
+// The chunks of an inline custom material: each id list has its own id words.
+struct CustomMaterialWalk {
+    MaterialGbxCursor& cursor;
+    MaterialIdWords ids;
+};
+
+bool SkipNatList(CustomMaterialWalk& w, u32)
+{
+    u32 count = 0;
+    return ReadBoundedCount(w.cursor, count) && w.cursor.SkipBytes(static_cast<u64>(count) * 4u);
+}
+
+bool SkipBitmapList(CustomMaterialWalk& w, u32)
+{
+    u32 count = 0;
+    if (!ReadBoundedCount(w.cursor, count)) {
+        return false;
+    }
+    for (u32 i = 0; i < count; ++i) {
+        if (!w.cursor.SkipIdWord(w.ids) || !w.cursor.SkipNat() || !w.cursor.SkipNodeRef()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SkipGpuFxLists(CustomMaterialWalk& w, u32)
+{
+    for (int list = 0; list < 2; ++list) {
+        u32 count = 0;
+        if (!ReadBoundedCount(w.cursor, count)) {
+            return false;
+        }
+        for (u32 i = 0; i < count; ++i) {
+            u32 a = 0;
+            u32 b = 0;
+            u32 flag = 0;
+            if (!w.cursor.SkipIdWord(w.ids) || !w.cursor.ReadNat(a) || !w.cursor.ReadNat(b) ||
+                !w.cursor.ReadNat(flag) || flag > 1 || a > MaxListCount || b > MaxListCount) {
+                return false;
+            }
+            const u64 product = static_cast<u64>(a) * b;
+            if (product > 0x3FFFFFFFu || !w.cursor.SkipBytes(product * 4u)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool SkipFlaggedNames(CustomMaterialWalk& w, u32)
+{
+    u32 count = 0;
+    if (!ReadBoundedCount(w.cursor, count)) {
+        return false;
+    }
+    for (u32 i = 0; i < count; ++i) {
+        u32 flag = 0;
+        if (!w.cursor.SkipIdWord(w.ids) || !w.cursor.ReadNat(flag) || flag > 1) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SkipFlaggedBlock(CustomMaterialWalk& w, u32)
+{
+    u32 flags = 0;
+    return w.cursor.ReadNat(flags) && w.cursor.SkipBytes((flags & 1u) != 0 ? 16u : 12u);
+}
+
+bool SkipSkippable(CustomMaterialWalk& w, u32) { return w.cursor.SkipSkippableChunk(); }
+
+// A skippable chunk whose size must be 4.
+bool SkipSkippableWord(CustomMaterialWalk& w, u32)
+{
+    return w.cursor.ExpectNat32(GbxChunkMarkers::Skip) && w.cursor.ExpectNat32(4) && w.cursor.SkipBytes(4);
+}
+
+constexpr auto CustomMaterialChunks = MakeChunkTable<CustomMaterialWalk>({
+    {ids::CustomMaterial::NatArrayChunk, SkipNatList},
+    {ids::CustomMaterial::BitmapsChunk, SkipBitmapList},
+    {ids::CustomMaterial::GpuFxChunk, SkipGpuFxLists},
+    {ids::CustomMaterial::FlaggedNamesChunk, SkipFlaggedNames},
+    {ids::CustomMaterial::FlaggedBlockChunk, SkipFlaggedBlock},
+    {ids::CustomMaterial::SkippableChunk, SkipSkippable},
+    {ids::CustomMaterial::SkippableWordChunk, SkipSkippableWord},
+});
+
+bool SkipPassesAndReferences(MaterialGbxCursor& cursor, u32)
+{
+    return cursor.SkipNodeRef() && cursor.SkipNodeRefArray() && cursor.SkipNodeRef() && cursor.SkipNodeRefArray();
+}
+
+bool SkipShaderFlags(MaterialGbxCursor& cursor, u32)
+{
+    return cursor.SkipBytes(12) && cursor.SkipNodeRef() && cursor.SkipBytes(2);
+}
+
+bool SkipBindings(MaterialGbxCursor& cursor, u32) { return cursor.SkipNodeRefArray(); }
+
+template <u32 Size>
+bool SkipFixed(MaterialGbxCursor& cursor, u32)
+{
+    return cursor.SkipBytes(Size);
+}
+
+constexpr auto ShaderApplyChunks = MakeChunkTable<MaterialGbxCursor>({
+    {ids::Shader::PassesChunk, SkipPassesAndReferences},
+    {ids::Shader::FlagsChunk, SkipShaderFlags},
+    {ids::ShaderApplyBase::Chunk(0x03), SkipFixed<88>},
+    {ids::ShaderApply::BindingsChunk, SkipBindings},
+    {ids::ShaderApply::Chunk(0x04), SkipFixed<4>},
+    {ids::ShaderApply::Chunk(0x08), SkipFixed<8>},
+});
+
 }  // namespace material_gbx_detail
 
 u32 NormalizeMaterialFlags(u32 value, u32 chunkId)
 {
-    if (chunkId == 0x09079002u) {
+    if (chunkId == PlugIds::Material::FlagsChunk) {
         return (value & 0x7E1FFFFFu) | 0x80000000u;
     }
-    if (chunkId == 0x0907900Au) {
+    if (chunkId == PlugIds::Material::FlagsChunkV2) {
         return value | 0x80000000u;
     }
     return value;
@@ -37,159 +158,67 @@ u32 NormalizeMaterialFlags(u32 value, u32 chunkId)
 
 bool IsMaterialNodeRefChunk(u32 chunkId)
 {
-    return chunkId == 0x09079001u || chunkId == 0x09079007u || chunkId == 0x0907900Bu;
+    namespace material = PlugIds::Material;
+    return chunkId == material::ShaderChunk || chunkId == material::CustomMaterialChunk ||
+           chunkId == material::ShaderChunkV2;
 }
 
 bool IsMaterialParameterListChunk(u32 chunkId)
 {
-    return chunkId == 0x09079008u || chunkId == 0x09079009u || chunkId == 0x0907900Cu || chunkId == 0x0907900Du;
+    return chunkId == PlugIds::Material::ParametersChunk || MaterialListEntryHasExtraNodeRefs(chunkId);
 }
 
 bool MaterialListEntryHasExtraNodeRefs(u32 chunkId)
 {
-    return chunkId == 0x09079009u || chunkId == 0x0907900Cu || chunkId == 0x0907900Du;
+    return chunkId == PlugIds::Material::ParametersWithReferencesChunk || MaterialListHasTrailingNatArray(chunkId);
 }
 
 bool MaterialListHasTrailingNatArray(u32 chunkId)
 {
-    return chunkId == 0x0907900Cu || chunkId == 0x0907900Du;
+    return chunkId == PlugIds::Material::ParametersWithArrayChunk || chunkId == PlugIds::Material::ModelChunk;
 }
 
 MaterialGbxCursor::MaterialGbxCursor(const u8* data, u32 size, const GbxReferenceTable& table)
-    : data_(data), size_(size), position_(table.bodyOffset), table_(table)
+    : ByteCursor(data, size, table.bodyOffset), table_(table), valid_(visits_.Reset(table.nodeCount))
 {
-    try {
-        visited_.assign(static_cast<std::size_t>(table.nodeCount) + 1u, 0);
-        valid_ = true;
-    } catch (const std::bad_alloc&) {
-        valid_ = false;
-    }
-}
-
-bool MaterialGbxCursor::ReadNat(u32& value)
-{
-    if (Remaining() < 4) {
-        return false;
-    }
-    const u8* p = data_ + position_;
-    value = LoadLittleEndianU32(p);
-    position_ += 4;
-    return true;
 }
 
 u32 MaterialGbxCursor::PeekNat() const
 {
-    if (Remaining() < 4) {
-        return 0;
-    }
-    const u8* p = data_ + position_;
-    return LoadLittleEndianU32(p);
-}
-
-bool MaterialGbxCursor::SkipBytes(u64 count)
-{
-    if (count > Remaining()) {
-        return false;
-    }
-    position_ += static_cast<u32>(count);
-    return true;
-}
-
-bool MaterialGbxCursor::ReadByte(u8& value)
-{
-    if (Remaining() < 1) {
-        return false;
-    }
-    value = data_[position_++];
-    return true;
-}
-
-bool MaterialGbxCursor::SkipNat()
-{
-    return SkipBytes(4);
+    u32 value = 0;
+    return PeekNat32(value) ? value : 0;
 }
 
 bool MaterialGbxCursor::SkipNatArray()
 {
+    const u32 start = Offset();
     u32 count = 0;
-    return ReadNat(count) && SkipBytes(static_cast<u64>(count) * 4u);
-}
-
-bool MaterialGbxCursor::SkipString()
-{
-    u32 length = 0;
-    return ReadNat(length) && length <= material_gbx_detail::MaxStringLength && SkipBytes(length);
-}
-
-bool MaterialGbxCursor::SkipIdWord(IdState& state)
-{
-    u32 word = 0;
-    if (!ReadNat(word)) {
-        return false;
-    }
-    if (state.version == 0 && word >= 1 && word <= 3) {
-        state.version = word;
-        if (!ReadNat(word)) {
-            return false;
-        }
-    }
-    if (state.version == 1) {
-        if (word == 0) {
-            return true;
-        }
-        return word <= 3 && SkipString();
-    }
-    const u32 top = word >> 30;
-    if (top != 1 && top != 2) {
+    if (ReadNat(count) && SkipBytes(static_cast<u64>(count) * 4u)) {
         return true;
     }
-    const u32 index = word & 0x0FFFFFFFu;
-    if (index != 0) {
-        if (state.version == 3) {
-            return index <= state.stringCount;
-        }
-        if (state.version == 0) {
-            return false;
-        }
-    }
-    if (state.version == 3) {
-        if (state.stringCount >= material_gbx_detail::MaxIdStrings) {
-            return false;
-        }
-        ++state.stringCount;
-    }
-    return SkipString();
+    Seek(start);
+    return false;
 }
 
-const GbxExternalReference* MaterialGbxCursor::FindExternalReference(u32 nodeIndex) const
-{
-    return table_.FindExternal(nodeIndex);
-}
+bool MaterialGbxCursor::SkipString() { return ByteCursor::SkipString(material_gbx_detail::MaxStringLength); }
 
 bool MaterialGbxCursor::ReadNodeRef(bool& wasNone)
 {
     wasNone = false;
-    u32 index = 0;
-    if (!ReadNat(index)) {
+    NodeReference reference;
+    if (!ReadNodeReference(*this, table_, reference)) {
         return false;
     }
-    if (index == material_gbx_detail::NoNode) {
+    if (reference.IsNone()) {
         wasNone = true;
         return true;
     }
-    if (index == 0 || index > table_.nodeCount) {
-        return false;
-    }
-    if (FindExternalReference(index) != nullptr || visited_[index] != 0) {
+    // Marked before the body is read, so that a node naming itself ends as a back reference.
+    if (reference.IsExternal() || !visits_.FirstVisit(reference.index)) {
         return true;
     }
     u32 classId = 0;
-    if (!ReadNat(classId)) {
-        return false;
-    }
-    // Marked first so that a node naming itself ends as a back reference.
-    visited_[index] = 1;
-    return SkipInlineNode(classId);
+    return ReadNat(classId) && SkipInlineNode(classId);
 }
 
 bool MaterialGbxCursor::SkipInlineNode(u32 classId)
@@ -200,14 +229,14 @@ bool MaterialGbxCursor::SkipInlineNode(u32 classId)
     ++depth_;
     bool ok = false;
     switch (classId) {
-    case 0x0903A000u:
+    case PlugIds::CustomMaterial::ClassId:
         ok = SkipMaterialCustomNode();
         break;
-    case 0x09026000u:
+    case PlugIds::ShaderApply::ClassId:
         ok = SkipShaderApplyNode();
         break;
-    case 0x09012000u:
-        ok = SkipNode09012000();
+    case PlugIds::BitmapBinding::ClassId:
+        ok = SkipBitmapBindingNode();
         break;
     default:
         ok = false;
@@ -239,163 +268,35 @@ bool MaterialGbxCursor::SkipNodeRefArray()
 
 bool MaterialGbxCursor::ReadExternalNodeRef()
 {
-    u32 index = 0;
-    if (!ReadNat(index)) {
-        return false;
-    }
-    if (index == material_gbx_detail::NoNode) {
-        return true;
-    }
-    return index != 0 && index <= table_.nodeCount && FindExternalReference(index) != nullptr;
-}
-
-bool MaterialGbxCursor::SkipSkippableChunk()
-{
-    u32 size = 0;
-    return ExpectNat(material_gbx_detail::SkipMarker) && ReadNat(size) && SkipBytes(size);
-}
-
-bool MaterialGbxCursor::ExpectNat(u32 expected)
-{
-    u32 value = 0;
-    return ReadNat(value) && value == expected;
+    NodeReference reference;
+    return ReadNodeReference(*this, table_, reference) && !reference.IsInternal();
 }
 
 bool MaterialGbxCursor::SkipMaterialCustomNode()
 {
-    IdState ids;
-    for (;;) {
-        u32 chunkId = 0;
-        if (!ReadNat(chunkId)) {
-            return false;
-        }
-        u32 count = 0;
-        switch (chunkId) {
-        case material_gbx_detail::EndMarker:
-            return true;
-        case 0x0903A004u:
-            if (!ReadNat(count) || count > material_gbx_detail::MaxListCount || !SkipBytes(static_cast<u64>(count) * 4u)) {
-                return false;
-            }
-            break;
-        case 0x0903A006u:
-            if (!ReadNat(count) || count > material_gbx_detail::MaxListCount) {
-                return false;
-            }
-            for (u32 i = 0; i < count; ++i) {
-                if (!SkipIdWord(ids) || !SkipNat() || !SkipNodeRef()) {
-                    return false;
-                }
-            }
-            break;
-        case 0x0903A00Au:
-            for (int list = 0; list < 2; ++list) {
-                if (!ReadNat(count) || count > material_gbx_detail::MaxListCount) {
-                    return false;
-                }
-                for (u32 i = 0; i < count; ++i) {
-                    u32 a = 0;
-                    u32 b = 0;
-                    u32 flag = 0;
-                    if (!SkipIdWord(ids) || !ReadNat(a) || !ReadNat(b) || !ReadNat(flag) || flag > 1 ||
-                        a > material_gbx_detail::MaxListCount || b > material_gbx_detail::MaxListCount) {
-                        return false;
-                    }
-                    const u64 product = static_cast<u64>(a) * b;
-                    if (product > 0x3FFFFFFFu || !SkipBytes(product * 4u)) {
-                        return false;
-                    }
-                }
-            }
-            break;
-        case 0x0903A00Cu:
-            if (!ReadNat(count) || count > material_gbx_detail::MaxListCount) {
-                return false;
-            }
-            for (u32 i = 0; i < count; ++i) {
-                u32 flag = 0;
-                if (!SkipIdWord(ids) || !ReadNat(flag) || flag > 1) {
-                    return false;
-                }
-            }
-            break;
-        case 0x0903A00Du: {
-            u32 flags = 0;
-            if (!ReadNat(flags) || !SkipBytes((flags & 1u) != 0 ? 16u : 12u)) {
-                return false;
-            }
-            break;
-        }
-        case 0x0903A00Fu:
-            if (!SkipSkippableChunk()) {
-                return false;
-            }
-            break;
-        case 0x0903A011u:
-            if (!ExpectNat(material_gbx_detail::SkipMarker) || !ExpectNat(4) || !SkipBytes(4)) {
-                return false;
-            }
-            break;
-        default:
-            return false;
-        }
-    }
+    material_gbx_detail::CustomMaterialWalk walk{*this, {}};
+    return ReadChunkList(*this, walk, material_gbx_detail::CustomMaterialChunks);
 }
 
-bool MaterialGbxCursor::SkipShaderApplyNode()
-{
-    for (;;) {
-        u32 chunkId = 0;
-        if (!ReadNat(chunkId)) {
-            return false;
-        }
-        bool ok = false;
-        switch (chunkId) {
-        case material_gbx_detail::EndMarker:
-            return true;
-        case 0x0900200Eu:
-            ok = SkipNodeRef() && SkipNodeRefArray() && SkipNodeRef() && SkipNodeRefArray();
-            break;
-        case 0x09002016u:
-            ok = SkipBytes(12) && SkipNodeRef() && SkipBytes(2);
-            break;
-        case 0x09004003u:
-            ok = SkipBytes(88);
-            break;
-        case 0x09026002u:
-            ok = SkipNodeRefArray();
-            break;
-        case 0x09026004u:
-            ok = SkipBytes(4);
-            break;
-        case 0x09026008u:
-            ok = SkipBytes(8);
-            break;
-        default:
-            ok = false;
-            break;
-        }
-        if (!ok) {
-            return false;
-        }
-    }
-}
+bool MaterialGbxCursor::SkipShaderApplyNode() { return ReadChunkList(*this, *this, material_gbx_detail::ShaderApplyChunks); }
 
-bool MaterialGbxCursor::SkipNode09012000()
+bool MaterialGbxCursor::SkipBitmapBindingNode()
 {
-    IdState ids;
-    if (!ExpectNat(0x0907E008u) || !SkipIdWord(ids) || !SkipNodeRef() || !SkipBytes(8)) {
+    namespace ids = PlugIds;
+    MaterialIdWords names;
+    if (!ExpectNat32(ids::SamplerName::NameChunk) || !SkipIdWord(names) || !SkipNodeRef() || !SkipBytes(8)) {
         return false;
     }
     u8 flag = 0;
-    if (!ExpectNat(0x09047007u) || !SkipBytes(4) || !SkipNodeRef() || !ReadByte(flag) || flag > 1) {
+    if (!ExpectNat32(ids::BitmapBindingBase::BitmapChunk) || !SkipBytes(4) || !SkipNodeRef() || !ReadByte(flag) ||
+        flag > 1) {
         return false;
     }
     if (flag == 1 && !SkipBytes(24)) {
         return false;
     }
-    return ExpectNat(0x09047009u) && SkipBytes(4) && ExpectNat(0x09012004u) && SkipBytes(4) &&
-           ExpectNat(material_gbx_detail::EndMarker);
+    return ExpectNat32(ids::BitmapBindingBase::WordChunk) && SkipBytes(4) &&
+           ExpectNat32(ids::BitmapBinding::LastChunk) && SkipBytes(4) && ExpectNat32(GbxChunkMarkers::End);
 }
 
 namespace material_gbx_detail {
@@ -410,7 +311,7 @@ bool SkipParameterList(MaterialGbxCursor& cursor, u32 chunkId)
         return true;
     }
     u32 count = 0;
-    if (!cursor.ReadNat(count) || count > 0x10000000u) {
+    if (!cursor.ReadNat(count) || count > MaxParameterCount) {
         return false;
     }
     const bool extra = MaterialListEntryHasExtraNodeRefs(chunkId);
@@ -446,7 +347,7 @@ std::optional<MaterialSurfaceDefinition> ParsePlugMaterialGbx(const u8* data, u3
     }
     u32 classId = 0;
     GbxReferenceTable table;
-    if (!ParseGbxReferenceTable(data, size, classId, table) || classId != PlugMaterialClassId) {
+    if (!ParseGbxReferenceTable(data, size, classId, table) || classId != PlugIds::Material::ClassId) {
         return std::nullopt;
     }
     MaterialGbxCursor cursor(data, size, table);
@@ -460,7 +361,7 @@ std::optional<MaterialSurfaceDefinition> ParsePlugMaterialGbx(const u8* data, u3
             return std::nullopt;
         }
         bool ok = false;
-        if (chunkId == material_gbx_detail::EndMarker) {
+        if (chunkId == GbxChunkMarkers::End) {
             if (cursor.Remaining() != 0) {
                 return std::nullopt;
             }
@@ -470,15 +371,15 @@ std::optional<MaterialSurfaceDefinition> ParsePlugMaterialGbx(const u8* data, u3
             ok = cursor.SkipNodeRef();
         } else if (IsMaterialParameterListChunk(chunkId)) {
             ok = material_gbx_detail::SkipParameterList(cursor, chunkId);
-        } else if (chunkId == 0x09079002u || chunkId == 0x0907900Au || chunkId == 0x0907900Eu) {
+        } else if (chunkId == PlugIds::Material::FlagsChunk || chunkId == PlugIds::Material::FlagsChunkV2 ||
+                   chunkId == PlugIds::Material::FlagsChunkV3) {
             u32 value = 0;
             ok = cursor.ReadNat(value);
             flags = NormalizeMaterialFlags(value, chunkId);
-        } else if (chunkId == 0x0907900Fu) {
+        } else if (chunkId == PlugIds::Material::WordChunk) {
             ok = cursor.SkipNat();
         } else {
-            ok = cursor.Remaining() >= 8 && cursor.PeekNat() == material_gbx_detail::SkipMarker &&
-                 cursor.SkipSkippableChunk();
+            ok = cursor.SkipSkippableChunk();
         }
         if (!ok) {
             return std::nullopt;

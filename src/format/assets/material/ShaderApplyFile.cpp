@@ -1,6 +1,7 @@
 #include "format/assets/material/ShaderApplyFile.h"
 
 #include "format/archive/GbxReferenceTable.h"
+#include "format/archive/ids/PlugIds.h"
 #include "format/assets/material/MaterialRenderCursor.h"
 #include "format/pack/CPlugFilePack.h"
 #include "format/archive/GbxChunkMarkers.h"
@@ -16,11 +17,16 @@ namespace shader_apply_detail {
 using Ref = MaterialRenderCursor::NodeRef;
 using RefKind = MaterialRenderCursor::ERefKind;
 
+namespace ids = PlugIds;
+
 constexpr u32 EndMarker = GbxChunkMarkers::End;
 constexpr u32 MaxList = 0x100000u;
-constexpr u32 BindingClassId = 0x09012000u;
-constexpr u32 ShaderPassClassId = 0x09067000u;
-constexpr u32 SourceClassId = 0x0902F000u;
+constexpr u32 BindingClassId = ids::BitmapBinding::ClassId;
+constexpr u32 ShaderPassClassId = ids::ShaderPass::ClassId;
+constexpr u32 SourceClassId = ids::BitmapSource::ClassId;
+constexpr u32 ShaderApplyClassId = ids::ShaderApply::ClassId;
+constexpr u32 BitmapClassId = ids::Bitmap::ClassId;
+constexpr u32 BitmapRenderWaterClassId = ids::BitmapRenderWater::ClassId;
 
 bool ReadInlineClass(MaterialRenderCursor& cursor, const Ref& ref, u32 expected)
 {
@@ -46,7 +52,7 @@ bool ReadReferenceList(MaterialRenderCursor& cursor)
     return true;
 }
 
-bool ReadParameterBlock(MaterialRenderCursor& cursor, IdNameTable& names)
+bool ReadParameterBlock(MaterialRenderCursor& cursor, MaterialIdWords& names)
 {
     u32 flag = 0;
     if (!cursor.ReadNat(flag) || flag > 1 || !cursor.ReadNoneOrExternalRef()) {
@@ -70,7 +76,7 @@ bool ReadParameterBlock(MaterialRenderCursor& cursor, IdNameTable& names)
 
 bool ReadShaderPassNode(MaterialRenderCursor& cursor)
 {
-    IdNameTable names;
+    MaterialIdWords names;
     for (;;) {
         u32 chunkId = 0;
         if (!cursor.ReadNat(chunkId)) {
@@ -80,11 +86,11 @@ bool ReadShaderPassNode(MaterialRenderCursor& cursor)
         if (chunkId == EndMarker) {
             return true;
         }
-        if (chunkId == 0x09067006u) {
+        if (chunkId == ids::ShaderPass::ReferencesChunk) {
             ok = ReadReferenceList(cursor);
-        } else if (chunkId == 0x09067007u) {
+        } else if (chunkId == ids::ShaderPass::WordChunk) {
             ok = cursor.SkipBytes(4);
-        } else if (chunkId == 0x0906700Au) {
+        } else if (chunkId == ids::ShaderPass::ParametersChunk) {
             u32 count = 0;
             ok = ReadCount(cursor, count);
             std::string name;
@@ -178,11 +184,11 @@ bool WalkShaderApply(MaterialRenderCursor& cursor, const ShaderApplyWalk& walk)
                 return sawFlags && sawBindings && cursor.Remaining() == 0;
             }
             return true;
-        case 0x0900200Eu:
+        case ids::Shader::PassesChunk:
             ok = cursor.ReadNoneOrExternalRef() && ReadPassList(cursor) && cursor.ReadNoneOrExternalRef() &&
                  ReadReferenceList(cursor);
             break;
-        case 0x09002016u:
+        case ids::Shader::FlagsChunk:
             if (walk.file) {
                 ok = !sawFlags && cursor.SkipBytes(4) && cursor.ReadNat(walk.result->flags) && cursor.SkipBytes(4) &&
                      cursor.ReadNoneOrExternalRef() && cursor.SkipBytes(2);
@@ -191,17 +197,17 @@ bool WalkShaderApply(MaterialRenderCursor& cursor, const ShaderApplyWalk& walk)
             }
             sawFlags = true;
             break;
-        case 0x09004003u:
+        case ids::ShaderApplyBase::Chunk(0x03):
             ok = cursor.SkipBytes(88);
             break;
-        case 0x09026002u:
+        case ids::ShaderApply::BindingsChunk:
             ok = !(walk.file && sawBindings) && ReadBindings(cursor, walk);
             sawBindings = true;
             break;
-        case 0x09026004u:
+        case ids::ShaderApply::Chunk(0x04):
             ok = cursor.SkipBytes(4);
             break;
-        case 0x09026008u:
+        case ids::ShaderApply::Chunk(0x08):
             ok = cursor.SkipBytes(8);
             break;
         default:
@@ -247,27 +253,27 @@ bool ReadWaterRenderNode(MaterialRenderCursor& cursor)
         switch (chunkId) {
         case EndMarker:
             return true;
-        case 0x09086003u:
+        case ids::BitmapRender::Chunk(0x03):
             ok = cursor.SkipBytes(8);
             break;
-        case 0x09086008u:
+        case ids::BitmapRender::Chunk(0x08):
             ok = cursor.SkipSizedChunk(8);
             break;
-        case 0x0908600Au:
-        case 0x0908600Du:
-        case 0x0908600Eu:
+        case ids::BitmapRender::Chunk(0x0A):
+        case ids::BitmapRender::Chunk(0x0D):
+        case ids::BitmapRender::Chunk(0x0E):
             ok = cursor.SkipBytes(4);
             break;
-        case 0x0908600Bu:
+        case ids::BitmapRender::Chunk(0x0B):
             ok = cursor.SkipBytes(8) && cursor.ReadNoneOrExternalRef() && cursor.SkipBytes(8);
             break;
-        case 0x0908600Cu:
+        case ids::BitmapRender::Chunk(0x0C):
             ok = cursor.ReadNoneOrExternalRef();
             break;
-        case 0x09087005u:
+        case ids::BitmapRenderWater::Chunk(0x05):
             ok = cursor.SkipSizedChunk(92);
             break;
-        case 0x09087006u:
+        case ids::BitmapRenderWater::Chunk(0x06):
             ok = cursor.SkipSizedChunk(4);
             break;
         default:
@@ -332,20 +338,20 @@ bool ReadShaderApplyNode(MaterialRenderCursor& cursor)
 
 bool ReadBitmapBindingNode(MaterialRenderCursor& cursor, BitmapBinding& binding)
 {
-    IdNameTable names;
+    MaterialIdWords names;
     shader_apply_detail::Ref bitmap;
     u8 flag = 0;
-    if (!cursor.ExpectNat(0x0907E008u) || !cursor.ReadIdString(names, binding.samplerName) ||
+    if (!cursor.ExpectNat(PlugIds::SamplerName::NameChunk) || !cursor.ReadIdString(names, binding.samplerName) ||
         binding.samplerName.empty() || !cursor.ReadNodeRef(bitmap) ||
         bitmap.kind != shader_apply_detail::RefKind::External || !cursor.SkipBytes(8)) {
         return false;
     }
     binding.bitmap = bitmap.external;
-    if (!cursor.ExpectNat(0x09047007u) || !cursor.SkipBytes(4) || !cursor.ReadNoneOrExternalRef() ||
+    if (!cursor.ExpectNat(PlugIds::BitmapBindingBase::BitmapChunk) || !cursor.SkipBytes(4) || !cursor.ReadNoneOrExternalRef() ||
         !cursor.ReadByte(flag) || flag > 1 || (flag == 1 && !cursor.SkipBytes(24))) {
         return false;
     }
-    return cursor.ExpectNat(0x09047009u) && cursor.SkipBytes(4) && cursor.ExpectNat(0x09012004u) &&
+    return cursor.ExpectNat(PlugIds::BitmapBindingBase::WordChunk) && cursor.SkipBytes(4) && cursor.ExpectNat(PlugIds::BitmapBinding::LastChunk) &&
            cursor.SkipBytes(4) && cursor.ExpectNat(shader_apply_detail::EndMarker);
 }
 
@@ -369,9 +375,9 @@ bool LoadShaderApplyFile(const CPlugFilePack& pack, const std::string& plainPath
         std::vector<u8> bytes;
         u32 classId = 0;
         GbxReferenceTable table;
-        if (!shader_apply_detail::ReadPackBytes(pack, plainPath, ShaderApplyClassId, selected, bytes) ||
+        if (!shader_apply_detail::ReadPackBytes(pack, plainPath, PlugIds::ShaderApply::ClassId, selected, bytes) ||
             !ParseGbxReferenceTable(bytes.data(), static_cast<u32>(bytes.size()), classId, table) ||
-            classId != ShaderApplyClassId) {
+            classId != PlugIds::ShaderApply::ClassId) {
             return false;
         }
         ShaderApplyResult read;
@@ -397,11 +403,11 @@ bool ResolveBitmap(const CPlugFilePack& pack, const GbxReferenceTable& table, co
         std::vector<u8> bytes;
         u32 renderClassId = 0;
         if (!ResolveGbxReferencePath(table, referencingPath, reference, plain) ||
-            !shader_apply_detail::ReadPackBytes(pack, plain, BitmapClassId, selected, bytes) ||
+            !shader_apply_detail::ReadPackBytes(pack, plain, PlugIds::Bitmap::ClassId, selected, bytes) ||
             !ReadBitmapFile(bytes.data(), static_cast<u32>(bytes.size()), renderClassId)) {
             return false;
         }
-        bitmap = MaterialRenderBitmapDefinition{samplerName, std::move(plain), std::move(selected), BitmapClassId,
+        bitmap = MaterialRenderBitmapDefinition{samplerName, std::move(plain), std::move(selected), PlugIds::Bitmap::ClassId,
                                                 renderClassId};
         return true;
     } catch (const std::bad_alloc&) {
@@ -413,7 +419,7 @@ bool ReadBitmapFile(const u8* bytes, u32 size, u32& renderClassId)
 {
     u32 classId = 0;
     GbxReferenceTable table;
-    if (bytes == nullptr || !ParseGbxReferenceTable(bytes, size, classId, table) || classId != BitmapClassId) {
+    if (bytes == nullptr || !ParseGbxReferenceTable(bytes, size, classId, table) || classId != PlugIds::Bitmap::ClassId) {
         return false;
     }
     MaterialRenderCursor cursor(bytes, size, table);
@@ -433,41 +439,41 @@ bool ReadBitmapFile(const u8* bytes, u32 size, u32& renderClassId)
             }
             renderClassId = render;
             return true;
-        case 0x09011014u:
-        case 0x09011015u:
+        case PlugIds::Bitmap::Chunk(0x14):
+        case PlugIds::Bitmap::Chunk(0x15):
             ok = shader_apply_detail::ReadSourceRef(cursor, inlineSource) && cursor.SkipBytes(24);
             break;
-        case 0x09011018u:
-        case 0x09011022u:
+        case PlugIds::Bitmap::Chunk(0x18):
+        case PlugIds::Bitmap::Chunk(0x22):
             ok = shader_apply_detail::ReadSourceRef(cursor, inlineSource) && cursor.SkipBytes(24) &&
                  (!inlineSource || shader_apply_detail::ReadRenderRef(cursor, render));
             break;
-        case 0x09011019u:
-        case 0x0901101Bu:
-        case 0x0901101Du:
-        case 0x0901101Fu:
-        case 0x09011021u:
-        case 0x09011023u:
-        case 0x09011024u:
-        case 0x0901102Eu:
+        case PlugIds::Bitmap::Chunk(0x19):
+        case PlugIds::Bitmap::Chunk(0x1B):
+        case PlugIds::Bitmap::Chunk(0x1D):
+        case PlugIds::Bitmap::Chunk(0x1F):
+        case PlugIds::Bitmap::Chunk(0x21):
+        case PlugIds::Bitmap::Chunk(0x23):
+        case PlugIds::Bitmap::Chunk(0x24):
+        case PlugIds::Bitmap::Chunk(0x2E):
             ok = cursor.SkipBytes(4);
             break;
-        case 0x0901101Cu:
+        case PlugIds::Bitmap::Chunk(0x1C):
             ok = cursor.SkipBytes(20);
             break;
-        case 0x0901101Eu:
+        case PlugIds::Bitmap::Chunk(0x1E):
             ok = cursor.ReadNat(count) && count <= shader_apply_detail::MaxList && cursor.SkipElements(count, 8);
             break;
-        case 0x09011020u:
+        case PlugIds::Bitmap::Chunk(0x20):
             ok = cursor.SkipNatArray();
             break;
-        case 0x09011025u:
+        case PlugIds::Bitmap::Chunk(0x25):
             ok = cursor.SkipBytes(24);
             break;
-        case 0x09011028u:
+        case PlugIds::Bitmap::Chunk(0x28):
             ok = cursor.SkipBytes(8);
             break;
-        case 0x09011030u:
+        case PlugIds::Bitmap::Chunk(0x30):
             ok = true;
             break;
         default:

@@ -14,10 +14,6 @@ class MaterialRenderCursor;
 struct GbxExternalReference;
 struct GbxReferenceTable;
 
-inline constexpr u32 ShaderApplyClassId = 0x09026000u;
-inline constexpr u32 BitmapClassId = 0x09011000u;
-inline constexpr u32 BitmapRenderWaterClassId = 0x09087000u;
-
 struct ShaderApplyResult {
     u32 flags = 0;
     std::vector<MaterialRenderBitmapDefinition> bitmaps;

@@ -1,6 +1,8 @@
 #include "format/assets/zone/ZoneArchive.h"
 
 #include "format/assets/asset_gbx/AssetGbxCursor.h"
+#include "format/archive/ChunkTable.h"
+#include "format/archive/ids/GameIds.h"
 #include "format/assets/asset_gbx/AssetGbxHeader.h"
 
 #include <new>
@@ -9,79 +11,103 @@ namespace DodoFormat {
 
 namespace zone_archive_detail {
 
+namespace ids = GameIds;
+
 constexpr u32 NameCapacity = 64;
 constexpr u32 SlotPathCapacity = 160;
 constexpr u32 NoFamily = 0xFFFFFFFFu;
 
 const std::string EmptySlot;
 
-bool ReadSlot(AssetGbxCursor& cursor, ZoneArchiveContent& content, u32 index)
+struct ZoneReader {
+    AssetGbxCursor& cursor;
+    ZoneArchiveContent& content;
+    u32 family = NoFamily;
+
+    bool Slot(u32 index)
+    {
+        return cursor.ReadDescriptorRefPath(&content.slots[index], SlotPathCapacity) && content.NoteSlot(index);
+    }
+    bool Name(std::string& name) { return cursor.ReadMwIdText(&name, NameCapacity, nullptr); }
+};
+
+bool ReadFamily(ZoneReader& r, u32)
 {
-    return cursor.ReadDescriptorRefPath(&content.slots[index], SlotPathCapacity) && content.NoteSlot(index);
+    return r.cursor.Skip(8) && r.cursor.ReadNat32(r.family) && r.cursor.SkipNodeRefArray();
 }
 
-bool ReadChunk(AssetGbxCursor& cursor, u32 chunkId, ZoneArchiveContent& content, u32& family)
+bool ReadNamedFamily(ZoneReader& r, u32 chunkId)
 {
-    switch (chunkId) {
-    case 0x0305C000u:
-        return cursor.Skip(8) && cursor.ReadNat32(family) && cursor.SkipNodeRefArray();
-    case 0x0305C001u:
-        return cursor.Skip(4) && cursor.ReadMwIdText(&content.name, NameCapacity, nullptr) &&
-               cursor.ReadNat32(family) && cursor.SkipNodeRefArray();
-    case 0x0305C002u:
-        return cursor.Skip(4) && cursor.ReadMwIdText(&content.name, NameCapacity, nullptr) && cursor.ReadNat32(family);
-    case 0x0305C003u: {
-        u32 height = 0;
-        std::string dropped;
-        if (!cursor.ReadNat32(height)) {
-            return false;
-        }
-        content.landZoneHeight = height;
-        content.height = height;
-        return cursor.ReadMwIdText(&content.name, NameCapacity, nullptr) &&
-               cursor.ReadMwIdText(&dropped, NameCapacity, nullptr) && cursor.ReadNat32(family);
-    }
-    case 0x0305C004u: {
-        u32 oldZone = 0;
-        if (!cursor.Skip(8) || !cursor.ReadNat32(content.depth) || !cursor.ReadNat32(oldZone)) {
-            return false;
-        }
-        content.oldZone = oldZone != 0;
-        return true;
-    }
-    case 0x0305C005u: {
-        u32 water = 0;
-        if (!cursor.ReadNat32(water)) {
-            return false;
-        }
-        content.hasWater = water != 0;
-        return true;
-    }
-    case 0x0305D000u:
-        return ReadSlot(cursor, content, 0) && ReadSlot(cursor, content, 1) && ReadSlot(cursor, content, 2);
-    case 0x0305D001u:
-        return ReadSlot(cursor, content, 0) && ReadSlot(cursor, content, 1) && ReadSlot(cursor, content, 2) &&
-               ReadSlot(cursor, content, 3);
-    case 0x0305D002u: {
-        u32 word = 0;
-        if (!cursor.ReadNat32(word)) {
-            return false;
-        }
-        if (word == AssetGbxCursor::SkipMarker) {
-            u32 size = 0;
-            return cursor.ReadNat32(size) && cursor.Skip(size);
-        }
-        return cursor.Skip(8);
-    }
-    case 0x0305E000u:
-    case 0x0305E001u:
-        return cursor.ReadDescriptorRefPath(&content.slots[0], SlotPathCapacity) &&
-               cursor.ReadMwIdText(&content.frontierParent, NameCapacity, nullptr) &&
-               cursor.ReadMwIdText(&content.frontierChild, NameCapacity, nullptr) && content.NoteSlot(0);
-    default:
+    return r.cursor.Skip(4) && r.Name(r.content.name) && r.cursor.ReadNat32(r.family) &&
+           (chunkId == ids::Zone::NamedFamilyChunkV2 || r.cursor.SkipNodeRefArray());
+}
+
+bool ReadHeight(ZoneReader& r, u32)
+{
+    u32 height = 0;
+    if (!r.cursor.ReadNat32(height)) {
         return false;
     }
+    r.content.landZoneHeight = height;
+    r.content.height = height;
+    std::string dropped;
+    return r.Name(r.content.name) && r.Name(dropped) && r.cursor.ReadNat32(r.family);
 }
+
+bool ReadDepth(ZoneReader& r, u32)
+{
+    u32 oldZone = 0;
+    if (!r.cursor.Skip(8) || !r.cursor.ReadNat32(r.content.depth) || !r.cursor.ReadNat32(oldZone)) {
+        return false;
+    }
+    r.content.oldZone = oldZone != 0;
+    return true;
+}
+
+bool ReadWater(ZoneReader& r, u32)
+{
+    u32 water = 0;
+    if (!r.cursor.ReadNat32(water)) {
+        return false;
+    }
+    r.content.hasWater = water != 0;
+    return true;
+}
+
+bool ReadFlatSlots(ZoneReader& r, u32 chunkId)
+{
+    return r.Slot(0) && r.Slot(1) && r.Slot(2) && (chunkId == ids::ZoneFlat::SlotsChunk || r.Slot(3));
+}
+
+// Either a skippable chunk or 8 bytes.
+bool ReadFlatChunk02(ZoneReader& r, u32)
+{
+    u32 word = 0;
+    if (!r.cursor.ReadNat32(word)) {
+        return false;
+    }
+    return word == AssetGbxCursor::SkipMarker ? r.cursor.SkipSizedBlock() : r.cursor.Skip(8);
+}
+
+bool ReadFrontier(ZoneReader& r, u32)
+{
+    return r.cursor.ReadDescriptorRefPath(&r.content.slots[0], SlotPathCapacity) &&
+           r.Name(r.content.frontierParent) && r.Name(r.content.frontierChild) && r.content.NoteSlot(0);
+}
+
+constexpr auto Chunks = MakeChunkTable<ZoneReader>({
+    {ids::Zone::FamilyChunk, ReadFamily},
+    {ids::Zone::NamedFamilyChunk, ReadNamedFamily},
+    {ids::Zone::NamedFamilyChunkV2, ReadNamedFamily},
+    {ids::Zone::HeightChunk, ReadHeight},
+    {ids::Zone::DepthChunk, ReadDepth},
+    {ids::Zone::WaterChunk, ReadWater},
+    {ids::ZoneFlat::SlotsChunk, ReadFlatSlots},
+    {ids::ZoneFlat::SlotsWithPylonChunk, ReadFlatSlots},
+    {ids::ZoneFlat::Chunk(0x02), ReadFlatChunk02},
+    {ids::ZoneFrontier::FrontierChunk, ReadFrontier},
+    {ids::ZoneFrontier::FrontierChunkV1, ReadFrontier},
+});
 
 }  // namespace zone_archive_detail
 
@@ -132,29 +158,17 @@ bool ReadZoneArchive(CollectionZoneRecord& record, const u8* bytes, u32 size, co
     try {
         AssetGbxHeader header;
         if (!ParseAssetGbxHeader(header, bytes, size) ||
-            header.classId != (record.ref.IsFlat() ? FlatZoneClassId : FrontierZoneClassId)) {
+            header.classId != (record.ref.IsFlat() ? GameIds::ZoneFlat::ClassId : GameIds::ZoneFrontier::ClassId)) {
             return false;
         }
         header.AttachPack(pack);
-        AssetGbxCursor cursor;
-        cursor.data = bytes;
-        cursor.size = size;
-        cursor.position = header.bodyOffset;
-        cursor.header = &header;
+        AssetGbxCursor cursor(bytes, size, header);
         ZoneArchiveContent scratch;
-        u32 family = zone_archive_detail::NoFamily;
-        for (;;) {
-            u32 chunkId = 0;
-            if (!cursor.ReadNat32(chunkId)) {
-                return false;
-            }
-            if (chunkId == AssetGbxCursor::EndMarker) {
-                break;
-            }
-            if (!zone_archive_detail::ReadChunk(cursor, chunkId, scratch, family)) {
-                return false;
-            }
+        zone_archive_detail::ZoneReader reader{cursor, scratch};
+        if (!ReadChunkList(cursor, reader, zone_archive_detail::Chunks)) {
+            return false;
         }
+        const u32 family = reader.family;
         if (scratch.name.empty() && !ZoneNameFromPath(record, scratch.name, zone_archive_detail::NameCapacity)) {
             return false;
         }

@@ -17,9 +17,6 @@ struct CollectionZoneRecord {
     bool loaded = false;
 };
 
-inline constexpr u32 FlatZoneClassId = 0x0305D000u;
-inline constexpr u32 FrontierZoneClassId = 0x0305E000u;
-
 // Reads a flat or frontier zone file into the record; on failure the content
 // stays reset and the record unloaded.
 bool ReadZoneArchive(CollectionZoneRecord& record, const u8* bytes, u32 size, const CPlugFilePack* pack);

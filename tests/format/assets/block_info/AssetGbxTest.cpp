@@ -96,10 +96,7 @@ TEST(AssetGbxHeaderTest, ClassifiesZonePaths)
 
 AssetGbxCursor CursorOver(const std::vector<u8>& bytes)
 {
-    AssetGbxCursor cursor;
-    cursor.data = bytes.data();
-    cursor.size = static_cast<u32>(bytes.size());
-    return cursor;
+    return AssetGbxCursor(bytes.data(), static_cast<u32>(bytes.size()), 0);
 }
 
 TEST(AssetGbxCursorTest, IdWordsUseTheLookbackTable)
@@ -110,16 +107,16 @@ TEST(AssetGbxCursorTest, IdWordsUseTheLookbackTable)
     DodoFormat::CMwIdArchiveCodec::Record record;
     ASSERT_TRUE(cursor.ReadMwIdRecord(record));
     EXPECT_EQ(record.name, "Road");
-    ASSERT_EQ(cursor.lookback.size(), 1u);
+    ASSERT_EQ(cursor.Ids().Table().size(), 1u);
     std::string text;
     u32 word = 0;
     ASSERT_TRUE(cursor.ReadMwIdText(&text, 64, &word));
     EXPECT_EQ(text, "Road");
     EXPECT_EQ(word, 0x40000001u);
+    const u32 before = cursor.Offset();
     EXPECT_FALSE(cursor.ReadMwIdRecord(record));
-    AssetGbxCursor again = cursor;
-    again.position -= 4;
-    ASSERT_TRUE(again.ReadMwIdText(&text, 64, nullptr));
+    EXPECT_EQ(cursor.Offset(), before);
+    ASSERT_TRUE(cursor.ReadMwIdText(&text, 64, nullptr));
     EXPECT_TRUE(text.empty());
 }
 
@@ -129,10 +126,10 @@ TEST(AssetGbxCursorTest, NoneBeforeTheVersionLeavesItUnset)
     w.U32(0xFFFFFFFFu).U32(2).U32(0x40000005u).String("Name");
     AssetGbxCursor cursor = CursorOver(w.Data());
     ASSERT_TRUE(cursor.SkipMwId());
-    EXPECT_EQ(cursor.idVersionSeen, 0u);
+    EXPECT_FALSE(cursor.Ids().VersionSeen());
     std::string text;
     ASSERT_TRUE(cursor.ReadMwIdText(&text, 64, nullptr));
-    EXPECT_EQ(cursor.idVersion, 2u);
+    EXPECT_EQ(cursor.Ids().Version(), 2u);
     EXPECT_EQ(text, "Name");
     EXPECT_EQ(cursor.Remaining(), 0u);
 }
@@ -145,14 +142,15 @@ TEST(AssetGbxCursorTest, StringsAndBoundedReads)
     std::string text;
     ASSERT_TRUE(cursor.ReadStringInto(&text, 8));
     EXPECT_EQ(text, "abcdefg");
-    EXPECT_EQ(cursor.position, 24u);
-    const u32 before = cursor.position;
+    EXPECT_EQ(cursor.Offset(), 24u);
+    const u32 before = cursor.Offset();
     EXPECT_FALSE(cursor.SkipSizedBlock());
-    cursor.position = before + 4;
+    EXPECT_EQ(cursor.Offset(), before);
+    ASSERT_TRUE(cursor.Skip(4));
     u32 value = 0;
     ASSERT_TRUE(cursor.ReadNat8(value));
     EXPECT_FALSE(cursor.ReadNat32(value));
-    EXPECT_EQ(cursor.position, before + 5);
+    EXPECT_EQ(cursor.Offset(), before + 5);
 }
 
 }  // namespace

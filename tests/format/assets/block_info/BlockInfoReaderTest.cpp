@@ -20,11 +20,7 @@ using blockinfotest::UnitSpec;
 
 AssetGbxCursor CursorOver(const std::vector<u8>& bytes, const AssetGbxHeader* header = nullptr)
 {
-    AssetGbxCursor cursor;
-    cursor.data = bytes.data();
-    cursor.size = static_cast<u32>(bytes.size());
-    cursor.header = header;
-    return cursor;
+    return AssetGbxCursor(bytes.data(), static_cast<u32>(bytes.size()), 0, header);
 }
 
 TEST(BlockUnitListTest, FamilySizeCoversTheUnitOffsets)

@@ -1,3 +1,4 @@
+#include "format/archive/ids/PlugIds.h"
 #include "format/assets/material/InstalledMaterialArchive.h"
 #include "format/assets/material/MaterialRemapTable.h"
 #include "format/assets/material/PlugMaterialGbx.h"
@@ -26,7 +27,7 @@ constexpr const char* RoadDirtPath = "Stadium\\Media\\Material\\RoadDirt.Materia
 std::vector<u8> MaterialWithSurface(u32 surface)
 {
     gbxtest::GbxWriter gbx;
-    gbx.SetClassId(PlugMaterialClassId);
+    gbx.SetClassId(PlugIds::Material::ClassId);
     gbx.Body().U32(0x0907900Au).U32(surface).End();
     return gbx.Build();
 }
@@ -59,8 +60,8 @@ std::vector<u8> Replacement(u32 lastEntryWord)
     gbxtest::ChunkWriter& body = gbx.Body();
     body.U32(0x03031003u).String("a").String("b").U32(0x03031004u).U8(4).String("c").String("d").String("e");
     body.U8(3);
-    body.U32(PlugMaterialClassId).String("RoadDirt").U32(1).U32(2).U32(0);
-    body.U32(PlugMaterialClassId).String("GrassDirt").U32(0).U32(3).U32(0);
+    body.U32(PlugIds::Material::ClassId).String("RoadDirt").U32(1).U32(2).U32(0);
+    body.U32(PlugIds::Material::ClassId).String("GrassDirt").U32(0).U32(3).U32(0);
     body.U32(0x09026000u).String("Other").U32(1).U32(3).U32(lastEntryWord);
     return gbx.Build();
 }

@@ -1,3 +1,4 @@
+#include "format/archive/ids/PlugIds.h"
 #include "format/assets/material/InstalledMaterialArchive.h"
 #include "format/assets/material/MaterialRenderDefinitionReader.h"
 #include "format/assets/material/PlugMaterialGbx.h"
@@ -45,14 +46,14 @@ struct Spec {
     u32 shaderFlags = 0x00800000u;
     bool waterRender = true;
     bool shaderFlagsChunk = true;
-    u32 shaderPackClass = ShaderApplyClassId;
+    u32 shaderPackClass = PlugIds::ShaderApply::ClassId;
     bool flagsChunkInMaterial = false;
 };
 
 std::vector<u8> MaterialFile(const Spec& spec)
 {
     gbxtest::GbxWriter gbx;
-    gbx.SetClassId(PlugMaterialClassId).SetNodeCount(4);
+    gbx.SetClassId(PlugIds::Material::ClassId).SetNodeCount(4);
     gbx.AddExternalReference(1, "WaterModel.Material.Gbx", 0);
     gbx.AddExternalReference(2, "Foam.Bitmap.Gbx", 0);
     gbxtest::ChunkWriter& b = gbx.Body();
@@ -68,7 +69,7 @@ std::vector<u8> MaterialFile(const Spec& spec)
 std::vector<u8> ModelFile(const Spec& spec)
 {
     gbxtest::GbxWriter gbx;
-    gbx.SetClassId(PlugMaterialClassId).SetNodeCount(4);
+    gbx.SetClassId(PlugIds::Material::ClassId).SetNodeCount(4);
     gbx.AddExternalReference(1, "Water.Shader.Gbx", 0);
     gbxtest::ChunkWriter& b = gbx.Body();
     b.U32(0x0907900Du).NoNode().U32(static_cast<u32>(spec.keys.size()) + 2);
@@ -76,7 +77,7 @@ std::vector<u8> ModelFile(const Spec& spec)
         b.U32(KeyWord(key)).U32(1).NodeRef(1).NoNode().NoNode();
     }
     // Two inline shader parameters on the same node: the second is not read again.
-    b.U32(KeyWord(0x90000u)).U32(0).NodeRef(3).U32(ShaderApplyClassId).U32(0x09026004u).U32(0).U32(End);
+    b.U32(KeyWord(0x90000u)).U32(0).NodeRef(3).U32(PlugIds::ShaderApply::ClassId).U32(0x09026004u).U32(0).U32(End);
     b.NoNode().NoNode();
     b.U32(KeyWord(0x90000u)).U32(0).NodeRef(3).NoNode().NoNode();
     b.U32(1).U32(7).U32(End);
@@ -86,7 +87,7 @@ std::vector<u8> ModelFile(const Spec& spec)
 std::vector<u8> ShaderFile(const Spec& spec)
 {
     gbxtest::GbxWriter gbx;
-    gbx.SetClassId(ShaderApplyClassId).SetNodeCount(5);
+    gbx.SetClassId(PlugIds::ShaderApply::ClassId).SetNodeCount(5);
     gbx.AddExternalReference(1, "Other.Bitmap.Gbx", 0);
     gbx.AddExternalReference(2, "Waves.Bitmap.Gbx", 0);
     gbxtest::ChunkWriter& b = gbx.Body();
@@ -103,7 +104,7 @@ std::vector<u8> ShaderFile(const Spec& spec)
 std::vector<u8> BitmapFile(const std::function<void(gbxtest::ChunkWriter&)>& chunks)
 {
     gbxtest::GbxWriter gbx;
-    gbx.SetClassId(BitmapClassId).SetNodeCount(4);
+    gbx.SetClassId(PlugIds::Bitmap::ClassId).SetNodeCount(4);
     gbx.AddExternalReference(3, "Source.Dds", 0);
     chunks(gbx.Body());
     gbx.Body().U32(End);
@@ -116,7 +117,7 @@ void WaterBitmapChunks(gbxtest::ChunkWriter& b)
     for (int i = 0; i < 6; ++i) {
         b.U32(0);
     }
-    b.NodeRef(2).U32(BitmapRenderWaterClassId).U32(0x0908600Cu).NoNode().U32(0x09087006u).U32(0x534B4950u).U32(4);
+    b.NodeRef(2).U32(PlugIds::BitmapRenderWater::ClassId).U32(0x0908600Cu).NoNode().U32(0x09087006u).U32(0x534B4950u).U32(4);
     b.U32(0).U32(End);
 }
 
@@ -128,15 +129,15 @@ testpack::PackWriter RenderPack(const Spec& spec)
         return options;
     };
     testpack::PackWriter writer;
-    writer.AddFile(InFolder("Water.Material.Gbx"), MaterialFile(spec), with(PlugMaterialClassId));
-    writer.AddFile(InFolder("WaterModel.Material.Gbx"), ModelFile(spec), with(PlugMaterialClassId));
+    writer.AddFile(InFolder("Water.Material.Gbx"), MaterialFile(spec), with(PlugIds::Material::ClassId));
+    writer.AddFile(InFolder("WaterModel.Material.Gbx"), ModelFile(spec), with(PlugIds::Material::ClassId));
     writer.AddFile(InFolder("Water.Shader.Gbx"), ShaderFile(spec), with(spec.shaderPackClass));
     writer.AddFile(InFolder("Foam.Bitmap.Gbx"), BitmapFile([](gbxtest::ChunkWriter& b) { b.U32(0x09011030u); }),
-                   with(BitmapClassId));
+                   with(PlugIds::Bitmap::ClassId));
     writer.AddFile(InFolder("Waves.Bitmap.Gbx"),
                    BitmapFile(spec.waterRender ? WaterBitmapChunks
                                                : [](gbxtest::ChunkWriter& b) { b.U32(0x09011019u).U32(0); }),
-                   with(BitmapClassId));
+                   with(PlugIds::Bitmap::ClassId));
     return writer;
 }
 
@@ -173,12 +174,12 @@ TEST(MaterialRenderDefinitionTest, ReadsTheWaterShaderOfTheModel)
     const MaterialRenderBitmapDefinition& foam = render->Bitmaps()[0];
     EXPECT_EQ(foam.samplerName, "Foam");
     EXPECT_EQ(foam.plainPath, InFolder("Foam.Bitmap.Gbx"));
-    EXPECT_EQ(foam.bitmapClassId, BitmapClassId);
+    EXPECT_EQ(foam.bitmapClassId, PlugIds::Bitmap::ClassId);
     EXPECT_EQ(foam.renderClassId, 0u);
     const MaterialRenderBitmapDefinition& waves = render->Bitmaps()[1];
     EXPECT_EQ(waves.samplerName, "Waves");
     EXPECT_EQ(waves.selectedPath, InFolder("Waves.Bitmap.Gbx"));
-    EXPECT_EQ(waves.renderClassId, BitmapRenderWaterClassId);
+    EXPECT_EQ(waves.renderClassId, PlugIds::BitmapRenderWater::ClassId);
 }
 
 TEST(MaterialRenderDefinitionTest, ChoosesTheLastEntryAtOrBelowTheDeviceLimit)
@@ -242,7 +243,7 @@ TEST(MaterialRenderDefinitionTest, BitmapFiles)
     };
     const Case cases[] = {
         {"empty chunk", [](gbxtest::ChunkWriter& b) { b.U32(0x09011030u); }, 0u},
-        {"water render", WaterBitmapChunks, BitmapRenderWaterClassId},
+        {"water render", WaterBitmapChunks, PlugIds::BitmapRenderWater::ClassId},
         {"render none", [&](gbxtest::ChunkWriter& b) { inlineSource(b, 1); b.NoNode(); }, 0u},
         {"external render", [&](gbxtest::ChunkWriter& b) { inlineSource(b, 1); b.NodeRef(3); }, std::nullopt},
         {"source kind 9", [&](gbxtest::ChunkWriter& b) { inlineSource(b, 9); b.NoNode(); }, std::nullopt},

@@ -1,3 +1,4 @@
+#include "format/archive/ids/PlugIds.h"
 #include "format/assets/material/PlugMaterialGbx.h"
 #include "support/gbx/GbxWriter.h"
 
@@ -16,7 +17,7 @@ constexpr u32 Skip = 0x534B4950u;
 
 // A material file of nodeCount nodes whose node 1 is an external reference,
 // with the body written by `body` and closed by the end marker.
-std::vector<u8> MaterialFile(const std::function<void(gbxtest::ChunkWriter&)>& body, u32 classId = PlugMaterialClassId,
+std::vector<u8> MaterialFile(const std::function<void(gbxtest::ChunkWriter&)>& body, u32 classId = PlugIds::Material::ClassId,
                              u32 nodeCount = 8)
 {
     gbxtest::GbxWriter gbx;
@@ -220,7 +221,7 @@ TEST(PlugMaterialGbxTest, DeepInlineChainIsRefusedNotOverflowed)
             }
             b.U32(End);
         },
-        PlugMaterialClassId, Depth);
+        PlugIds::Material::ClassId, Depth);
     EXPECT_FALSE(SurfaceOf(file));
 }
 

@@ -1,4 +1,5 @@
 #include "format/assets/asset_gbx/AssetGbxHeader.h"
+#include "format/archive/ids/GameIds.h"
 #include "format/assets/zone/ZoneArchive.h"
 #include "support/gbx/GbxWriter.h"
 
@@ -49,7 +50,7 @@ bool Read(CollectionZoneRecord& record, const std::vector<u8>& file)
 TEST(ZoneArchiveTest, FlatZoneWithoutNameChunksIsNamedAfterItsFile)
 {
     CollectionZoneRecord record = Record(1);
-    const std::vector<u8> file = ZoneFile(FlatZoneClassId, [](gbxtest::ChunkWriter& b) {
+    const std::vector<u8> file = ZoneFile(GameIds::ZoneFlat::ClassId, [](gbxtest::ChunkWriter& b) {
         b.U32(0x0305D001u).NodeRef(BlockNode).NodeRef(ClipNode).NoNode().NodeRef(PylonNode);
         b.U32(0x0305C004u).U32(0).U32(0).U32(2).U32(1);
         b.U32(0x0305C005u).U32(1);
@@ -107,20 +108,20 @@ TEST(ZoneArchiveTest, ChunksAndFamilyWord)
         bool loads;
     };
     const Case cases[] = {
-        {"flat family 0", 1, FlatZoneClassId, [](gbxtest::ChunkWriter& b) { b.U32(0x0305C002u).U32(0).Id("Grass").U32(0); },
+        {"flat family 0", 1, GameIds::ZoneFlat::ClassId, [](gbxtest::ChunkWriter& b) { b.U32(0x0305C002u).U32(0).Id("Grass").U32(0); },
          true},
-        {"flat family 1", 1, FlatZoneClassId, [](gbxtest::ChunkWriter& b) { b.U32(0x0305C002u).U32(0).Id("Grass").U32(1); },
+        {"flat family 1", 1, GameIds::ZoneFlat::ClassId, [](gbxtest::ChunkWriter& b) { b.U32(0x0305C002u).U32(0).Id("Grass").U32(1); },
          false},
-        {"frontier family 1", 2, FrontierZoneClassId,
+        {"frontier family 1", 2, GameIds::ZoneFrontier::ClassId,
          [](gbxtest::ChunkWriter& b) { b.U32(0x0305C000u).U32(0).U32(0).U32(1).U32(0); }, true},
-        {"class of the other kind", 1, FrontierZoneClassId, [](gbxtest::ChunkWriter&) {}, false},
-        {"kind other", 3, FlatZoneClassId, [](gbxtest::ChunkWriter&) {}, false},
-        {"unknown chunk", 1, FlatZoneClassId, [](gbxtest::ChunkWriter& b) { b.U32(0x0305C006u); }, false},
-        {"skip form within the bytes", 1, FlatZoneClassId,
+        {"class of the other kind", 1, GameIds::ZoneFrontier::ClassId, [](gbxtest::ChunkWriter&) {}, false},
+        {"kind other", 3, GameIds::ZoneFlat::ClassId, [](gbxtest::ChunkWriter&) {}, false},
+        {"unknown chunk", 1, GameIds::ZoneFlat::ClassId, [](gbxtest::ChunkWriter& b) { b.U32(0x0305C006u); }, false},
+        {"skip form within the bytes", 1, GameIds::ZoneFlat::ClassId,
          [](gbxtest::ChunkWriter& b) { b.U32(0x0305D002u).U32(0x534B4950u).U32(4).U32(0); }, true},
-        {"skip form beyond the bytes", 1, FlatZoneClassId,
+        {"skip form beyond the bytes", 1, GameIds::ZoneFlat::ClassId,
          [](gbxtest::ChunkWriter& b) { b.U32(0x0305D002u).U32(0x534B4950u).U32(400); }, false},
-        {"plain form", 1, FlatZoneClassId, [](gbxtest::ChunkWriter& b) { b.U32(0x0305D002u).U32(1).U32(2).U32(3); }, true},
+        {"plain form", 1, GameIds::ZoneFlat::ClassId, [](gbxtest::ChunkWriter& b) { b.U32(0x0305D002u).U32(1).U32(2).U32(3); }, true},
     };
     for (const Case& c : cases) {
         CollectionZoneRecord record = Record(c.kind);
@@ -135,7 +136,7 @@ TEST(ZoneArchiveTest, ChunksAndFamilyWord)
 TEST(ZoneArchiveTest, LandHeightSlotsAndFrontierNeighbours)
 {
     CollectionZoneRecord flat = Record(1);
-    ASSERT_TRUE(Read(flat, ZoneFile(FlatZoneClassId, [](gbxtest::ChunkWriter& b) {
+    ASSERT_TRUE(Read(flat, ZoneFile(GameIds::ZoneFlat::ClassId, [](gbxtest::ChunkWriter& b) {
         b.U32(0x0305D000u).NodeRef(OutsideNode).NodeRef(ClipNode).NodeRef(PylonNode);
         b.U32(0x0305C003u).U32(7).Id("Meadow").Id("Dropped").U32(0);
     })));
@@ -147,14 +148,14 @@ TEST(ZoneArchiveTest, LandHeightSlotsAndFrontierNeighbours)
     EXPECT_EQ(flat.content.Slot(3), "");
 
     CollectionZoneRecord outside = Record(1);
-    ASSERT_TRUE(Read(outside, ZoneFile(FlatZoneClassId, [](gbxtest::ChunkWriter& b) {
+    ASSERT_TRUE(Read(outside, ZoneFile(GameIds::ZoneFlat::ClassId, [](gbxtest::ChunkWriter& b) {
         b.U32(0x0305D000u).NodeRef(OutsideNode).NoNode().NoNode();
     })));
     EXPECT_EQ(outside.content.slotCount, 0u);
 
     CollectionZoneRecord frontier =
         Record(2, "Stadium\\ConstructionZone\\ConstructionZoneFrontier\\GrassToDirt.TMZone.Gbx");
-    ASSERT_TRUE(Read(frontier, ZoneFile(FrontierZoneClassId, [](gbxtest::ChunkWriter& b) {
+    ASSERT_TRUE(Read(frontier, ZoneFile(GameIds::ZoneFrontier::ClassId, [](gbxtest::ChunkWriter& b) {
         b.U32(0x0305E001u).NodeRef(BlockNode).Id("Grass").Id("Dirt");
     })));
     EXPECT_EQ(frontier.content.name, "GrassToDirt");
@@ -165,7 +166,7 @@ TEST(ZoneArchiveTest, LandHeightSlotsAndFrontierNeighbours)
 
 TEST(ZoneArchiveTest, TruncatedFilesAreRefused)
 {
-    const std::vector<u8> file = ZoneFile(FlatZoneClassId, [](gbxtest::ChunkWriter& b) {
+    const std::vector<u8> file = ZoneFile(GameIds::ZoneFlat::ClassId, [](gbxtest::ChunkWriter& b) {
         b.U32(0x0305D001u).NodeRef(BlockNode).NodeRef(ClipNode).NoNode().NodeRef(PylonNode);
         b.U32(0x0305C003u).U32(7).Id("Meadow").Id("Dropped").U32(0);
     });

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "engine/core/Types.h"
+
+// Class and chunk ids of the game classes (family 0x03) that the readers
+// meet. A chunk id is its class id plus the chunk's index; chunks that no
+// reader interprets are named by that index through Chunk().
+namespace DodoFormat::GameIds {
+
+// The base of every collected asset: its identity and description chunks.
+namespace Collector {
+inline constexpr u32 ClassId = 0x0301A000u;
+inline constexpr u32 IdentityHeaderChunk = 0x0301A003u;
+inline constexpr u32 FlagsChunk = 0x0301A006u;
+inline constexpr u32 IconChunk = 0x0301A007u;
+inline constexpr u32 DescriptionChunk = 0x0301A009u;
+inline constexpr u32 CollectionIdChunk = 0x0301A00Au;
+inline constexpr u32 IdentityChunk = 0x0301A00Bu;
+}  // namespace Collector
+
+namespace CollectorList {
+inline constexpr u32 ClassId = 0x0301B000u;
+}
+
+// The vehicle's root node.
+namespace VehicleItem {
+inline constexpr u32 ClassId = 0x0301C000u;
+}
+
+namespace MaterialReplacement {
+inline constexpr u32 ClassId = 0x03031000u;
+constexpr u32 Chunk(u32 index) { return ClassId + index; }
+}  // namespace MaterialReplacement
+
+namespace Collection {
+inline constexpr u32 ClassId = 0x03033000u;
+inline constexpr u32 HeadChunk = 0x03033009u;
+inline constexpr u32 SurfaceReplacementsChunk = 0x0303301Du;
+inline constexpr u32 WaterOffsetsChunk = 0x0303301Eu;
+inline constexpr u32 WaterPlanesChunk = 0x03033022u;
+constexpr u32 Chunk(u32 index) { return ClassId + index; }
+// Old files number two chunks outside the class.
+inline constexpr u32 LegacySurfaceReplacementsChunk = 0x5601D808u;
+inline constexpr u32 LegacySixteenByteChunk = 0xA803300Du;
+}  // namespace Collection
+
+namespace BlockUnitInfo {
+inline constexpr u32 ClassId = 0x03036000u;
+inline constexpr u32 PlacementChunk = 0x03036000u;
+inline constexpr u32 SurfaceChunk = 0x03036001u;
+inline constexpr u32 UndergroundChunk = 0x03036002u;
+inline constexpr u32 PylonChunk = 0x03036003u;
+inline constexpr u32 HelperMaskChunk = 0x03036004u;
+inline constexpr u32 TerrainModifierChunk = 0x03036005u;
+}  // namespace BlockUnitInfo
+
+namespace Decoration {
+inline constexpr u32 ClassId = 0x03038000u;
+inline constexpr u32 InlineSizeChunk = 0x03038011u;
+}  // namespace Decoration
+
+namespace DecorationSize {
+inline constexpr u32 ClassId = 0x0303B000u;
+inline constexpr u32 HeadChunk = 0x0303B000u;
+inline constexpr u32 ValuesChunk = 0x0303B001u;
+}  // namespace DecorationSize
+
+namespace TerrainModifier {
+inline constexpr u32 ClassId = 0x0303C000u;
+}  // namespace TerrainModifier
+
+namespace Challenge {
+inline constexpr u32 ClassId = 0x03043000u;
+}
+
+namespace BlockInfo {
+inline constexpr u32 ClassId = 0x0304E000u;
+// The main chunk in its five forms; later forms append fields.
+inline constexpr u32 MainChunk = 0x0304E000u;
+inline constexpr u32 MainChunkV1 = 0x0304E001u;
+inline constexpr u32 MainChunkV4 = 0x0304E004u;
+inline constexpr u32 MainChunkV5 = 0x0304E005u;
+inline constexpr u32 MainChunkV8 = 0x0304E008u;
+inline constexpr u32 NameChunk = 0x0304E002u;
+inline constexpr u32 NameAfterEightBytesChunk = 0x0304E003u;
+inline constexpr u32 NameAfterFourBytesChunk = 0x0304E006u;
+inline constexpr u32 SpawnChunk = 0x0304E007u;
+inline constexpr u32 HelperMobilsChunk = 0x0304E00Au;
+inline constexpr u32 HelperMobilsWithCommonChunk = 0x0304E00Bu;
+inline constexpr u32 GroundAndAirSpawnChunk = 0x0304E00Cu;
+inline constexpr u32 HelperMobilsWithCommonChunkV2 = 0x0304E00Eu;
+inline constexpr u32 RespawnTransformChunk = 0x0304E00Fu;
+constexpr u32 Chunk(u32 index) { return ClassId + index; }
+}  // namespace BlockInfo
+
+// The block-info subclasses; a subclass's chunk 0 holds its own references.
+namespace BlockInfoFlat {
+inline constexpr u32 ClassId = 0x0304F000u;
+}
+namespace BlockInfoFrontier {
+inline constexpr u32 ClassId = 0x03050000u;
+}
+namespace BlockInfoClassic {
+inline constexpr u32 ClassId = 0x03051000u;
+}
+namespace BlockInfoRoad {
+inline constexpr u32 ClassId = 0x03052000u;
+inline constexpr u32 RoadChunk = 0x03052000u;
+}  // namespace BlockInfoRoad
+namespace BlockInfoClip {
+inline constexpr u32 ClassId = 0x03053000u;
+inline constexpr u32 NameChunk = 0x03053002u;
+}  // namespace BlockInfoClip
+namespace BlockInfoSlope {
+inline constexpr u32 ClassId = 0x03054000u;
+}
+namespace BlockInfoPylon {
+inline constexpr u32 ClassId = 0x03055000u;
+inline constexpr u32 SourcesChunk = 0x03055000u;
+}  // namespace BlockInfoPylon
+namespace BlockInfoRectAsym {
+inline constexpr u32 ClassId = 0x03056000u;
+}
+
+namespace ChallengeParameters {
+inline constexpr u32 ClassId = 0x0305B000u;
+}
+
+namespace Zone {
+inline constexpr u32 ClassId = 0x0305C000u;
+inline constexpr u32 FamilyChunk = 0x0305C000u;
+inline constexpr u32 NamedFamilyChunk = 0x0305C001u;
+inline constexpr u32 NamedFamilyChunkV2 = 0x0305C002u;
+inline constexpr u32 HeightChunk = 0x0305C003u;
+inline constexpr u32 DepthChunk = 0x0305C004u;
+inline constexpr u32 WaterChunk = 0x0305C005u;
+}  // namespace Zone
+
+namespace ZoneFlat {
+inline constexpr u32 ClassId = 0x0305D000u;
+inline constexpr u32 SlotsChunk = 0x0305D000u;
+inline constexpr u32 SlotsWithPylonChunk = 0x0305D001u;
+constexpr u32 Chunk(u32 index) { return ClassId + index; }
+}  // namespace ZoneFlat
+
+namespace ZoneFrontier {
+inline constexpr u32 ClassId = 0x0305E000u;
+inline constexpr u32 FrontierChunk = 0x0305E000u;
+inline constexpr u32 FrontierChunkV1 = 0x0305E001u;
+}  // namespace ZoneFrontier
+
+namespace Ghost {
+inline constexpr u32 ClassId = 0x03092000u;
+}
+
+namespace ReplayRecord {
+inline constexpr u32 ClassId = 0x03093000u;
+}
+
+}  // namespace DodoFormat::GameIds
