@@ -1,11 +1,13 @@
 #include "format/assets/collection/CollectionArchive.h"
 
+#include "format/archive/ChunkTable.h"
+#include "format/archive/GbxChunkMarkers.h"
 #include "format/archive/GbxReferenceTable.h"
+#include "format/archive/ids/GameIds.h"
 #include "format/assets/block_info/InstalledBlockInfoArchive.h"
 #include "format/assets/collection/CollectionBodyCursor.h"
 #include "format/assets/collection/CollectionFile.h"
 #include "format/pack/CPlugFilePack.h"
-#include "format/archive/GbxChunkMarkers.h"
 
 #include <array>
 #include <cmath>
@@ -16,10 +18,12 @@ namespace DodoFormat {
 
 namespace collection_archive_detail {
 
-constexpr u32 HeadChunkId = 0x03033009u;
-constexpr u32 EndMarker = GbxChunkMarkers::End;
+namespace ids = GameIds::Collection;
+
 constexpr u32 MaxZoneCount = 65536;
-constexpr u32 PylonClassId = 0x03055000u;
+constexpr u32 MaxListCount = 0x100000u;
+// Chunks come in ascending order of their index, each at most once.
+constexpr u32 HighestChunkIndex = 0x24u;
 
 struct WaterValues {
     float surfaceOffset = -1000.0f;
@@ -36,14 +40,11 @@ bool ReadHeadChunk(CollectionArchive& archive, const CollectionFile& file, Colle
     if (file.bytes.size() < header.bodyOffset) {
         return false;
     }
-    cursor.data = file.bytes.data();
-    cursor.size = static_cast<u32>(file.bytes.size());
-    cursor.position = header.bodyOffset;
-    u32 chunkId = 0;
+    cursor = CollectionBodyCursor(file.bytes.data(), static_cast<u32>(file.bytes.size()), header.bodyOffset);
     u32 unused = 0;
     u32 count = 0;
-    if (!cursor.ReadNat32(chunkId) || chunkId != HeadChunkId || !cursor.SkipCollectionId() ||
-        !cursor.ReadNat32(unused) || !cursor.ReadNat32(count) || count > header.nodeCount || count > MaxZoneCount) {
+    if (!cursor.ExpectNat32(ids::HeadChunk) || !cursor.SkipCollectionId() || !cursor.ReadNat32(unused) ||
+        !cursor.ReadNat32(count) || count > header.nodeCount || count > MaxZoneCount) {
         return false;
     }
     for (u32 i = 0; i < count; ++i) {
@@ -70,82 +71,124 @@ bool ReadHeadChunk(CollectionArchive& archive, const CollectionFile& file, Colle
     return true;
 }
 
-bool ReadChunk(CollectionBodyCursor& cursor, u32 chunkId, WaterValues& water)
+struct ChunkReader {
+    CollectionBodyCursor& cursor;
+    WaterValues water;
+};
+
+template <u32 Size>
+bool SkipFixed(ChunkReader& r, u32)
 {
-    u32 value = 0;
-    switch (chunkId) {
-    case 0x0303300Cu:
-        return cursor.Skip(8);
-    case 0x0303300Du:
-        return cursor.Skip(16);
-    case 0x0303300Eu:
-    case 0x03033011u:
-    case 0x03033019u:
-        return cursor.Skip(4);
-    case 0x0303301Au:
-        return cursor.Skip(48);
-    case 0x0303301Du: {
-        if (!cursor.ReadNat32(value) || value > 0x100000u) {
-            return false;
-        }
-        for (u32 i = 0; i < value; ++i) {
-            if (!cursor.SkipCollectionId() || !cursor.SkipCollectionId() || !cursor.Skip(4)) {
-                return false;
-            }
-        }
-        return cursor.Skip(8);
-    }
-    case 0x0303301Eu:
-        if (!cursor.ReadReal(water.surfaceOffset) || !cursor.ReadReal(water.secondaryOffset) ||
-            !cursor.ReadReal(water.renderCullOffset) || !cursor.ReadNat32(value) || value > 1 ||
-            !std::isfinite(water.surfaceOffset) || !std::isfinite(water.secondaryOffset) ||
-            !std::isfinite(water.renderCullOffset)) {
-            return false;
-        }
-        water.defaultWater = value != 0;
-        water.present = true;
-        return true;
-    case 0x0303301Fu:
-        return cursor.ReadNat32(value) && value <= 0x100000u && value <= cursor.Remaining() / 4u &&
-               cursor.Skip(value * 4u);
-    case 0x03033020u:
-        return cursor.SkipSizedBlock() && cursor.SkipSizedBlock() && cursor.SkipSizedBlock() && cursor.SkipSizedBlock();
-    case 0x03033021u:
-        return cursor.SkipSizedBlock();
-    case 0x03033022u:
-        if (!cursor.ReadNat32(value) || value > 1) {
-            return false;
-        }
-        water.geometryWaterPlanes = value != 0;
-        water.present = true;
-        return true;
-    case 0x03033023u:
-        return cursor.ReadNat32(value) && value <= 1;
-    case 0x03033024u:
-        return cursor.Skip(28);
-    default:
+    return r.cursor.Skip(Size);
+}
+
+bool SkipSurfaceReplacements(ChunkReader& r, u32)
+{
+    u32 count = 0;
+    if (!r.cursor.ReadNat32(count) || count > MaxListCount) {
         return false;
     }
+    for (u32 i = 0; i < count; ++i) {
+        if (!r.cursor.SkipCollectionId() || !r.cursor.SkipCollectionId() || !r.cursor.Skip(4)) {
+            return false;
+        }
+    }
+    return r.cursor.Skip(8);
+}
+
+bool ReadFlag(CollectionBodyCursor& cursor, bool& flag)
+{
+    u32 value = 0;
+    if (!cursor.ReadNat32(value) || value > 1) {
+        return false;
+    }
+    flag = value != 0;
+    return true;
+}
+
+bool ReadWaterOffsets(ChunkReader& r, u32)
+{
+    WaterValues& water = r.water;
+    if (!r.cursor.ReadReal(water.surfaceOffset) || !r.cursor.ReadReal(water.secondaryOffset) ||
+        !r.cursor.ReadReal(water.renderCullOffset) || !ReadFlag(r.cursor, water.defaultWater) ||
+        !std::isfinite(water.surfaceOffset) || !std::isfinite(water.secondaryOffset) ||
+        !std::isfinite(water.renderCullOffset)) {
+        return false;
+    }
+    water.present = true;
+    return true;
+}
+
+bool SkipWordList(ChunkReader& r, u32)
+{
+    u32 count = 0;
+    return r.cursor.ReadNat32(count) && count <= MaxListCount && count <= r.cursor.Remaining() / 4u &&
+           r.cursor.Skip(count * 4u);
+}
+
+bool SkipFourBlocks(ChunkReader& r, u32)
+{
+    return r.cursor.SkipSizedBlock() && r.cursor.SkipSizedBlock() && r.cursor.SkipSizedBlock() &&
+           r.cursor.SkipSizedBlock();
+}
+
+bool SkipBlock(ChunkReader& r, u32) { return r.cursor.SkipSizedBlock(); }
+
+bool ReadWaterPlanes(ChunkReader& r, u32)
+{
+    if (!ReadFlag(r.cursor, r.water.geometryWaterPlanes)) {
+        return false;
+    }
+    r.water.present = true;
+    return true;
+}
+
+bool SkipFlag(ChunkReader& r, u32)
+{
+    bool ignored = false;
+    return ReadFlag(r.cursor, ignored);
+}
+
+constexpr auto Chunks = MakeChunkTable<ChunkReader>({
+    {ids::Chunk(0x0C), SkipFixed<8>},
+    {ids::Chunk(0x0D), SkipFixed<16>},
+    {ids::Chunk(0x0E), SkipFixed<4>},
+    {ids::Chunk(0x11), SkipFixed<4>},
+    {ids::Chunk(0x19), SkipFixed<4>},
+    {ids::Chunk(0x1A), SkipFixed<48>},
+    {ids::SurfaceReplacementsChunk, SkipSurfaceReplacements},
+    {ids::WaterOffsetsChunk, ReadWaterOffsets},
+    {ids::Chunk(0x1F), SkipWordList},
+    {ids::Chunk(0x20), SkipFourBlocks},
+    {ids::Chunk(0x21), SkipBlock},
+    {ids::WaterPlanesChunk, ReadWaterPlanes},
+    {ids::Chunk(0x23), SkipFlag},
+    {ids::Chunk(0x24), SkipFixed<28>},
+});
+
+u32 RemapLegacyChunkId(u32 chunkId)
+{
+    if (chunkId == ids::LegacySurfaceReplacementsChunk) {
+        return ids::SurfaceReplacementsChunk;
+    }
+    return chunkId == ids::LegacySixteenByteChunk ? ids::Chunk(0x0D) : chunkId;
 }
 
 bool ReadChunks(CollectionArchive& archive, CollectionBodyCursor& cursor)
 {
-    WaterValues water;
-    u32 previous = HeadChunkId & 0xFFu;
+    ChunkReader reader{cursor, {}};
+    u32 previous = ids::HeadChunk - ids::ClassId;
     for (;;) {
         u32 chunkId = 0;
         if (!cursor.ReadNat32(chunkId)) {
             return false;
         }
-        if (chunkId == 0x5601D808u) {
-            chunkId = 0x0303301Du;
-        } else if (chunkId == 0xA803300Du) {
-            chunkId = 0x0303300Du;
-        }
-        if (chunkId == EndMarker) {
-            if (cursor.position != cursor.size) {
+        chunkId = RemapLegacyChunkId(chunkId);
+        if (chunkId == GbxChunkMarkers::End) {
+            if (!cursor.AtEnd()) {
                 return false;
             }
+            const WaterValues& water = reader.water;
             archive.surfaceOffset = water.surfaceOffset;
             archive.secondaryOffset = water.secondaryOffset;
             archive.renderCullOffset = water.renderCullOffset;
@@ -154,9 +197,9 @@ bool ReadChunks(CollectionArchive& archive, CollectionBodyCursor& cursor)
             archive.hasWaterSettings = water.present;
             return true;
         }
-        const u32 index = chunkId & 0xFFu;
-        if ((chunkId & 0xFFFFFF00u) != 0x03033000u || index <= previous || index > 0x24u ||
-            !ReadChunk(cursor, chunkId, water)) {
+        const u32 index = chunkId - ids::ClassId;
+        const auto* handler = Chunks.Find(chunkId);
+        if (index <= previous || index > HighestChunkIndex || handler == nullptr || !handler->read(reader, chunkId)) {
             return false;
         }
         previous = index;
@@ -212,7 +255,8 @@ bool LoadDefaultIdentifiers(CollectionArchive& archive, const CPlugFilePack& pac
     u32 bodyOffset = 0;
     BlockInfoCollectorIdentity pylon;
     if (!ReadWholeFile(pack, pylonPath, bytes) ||
-        !LocateGbxBody(bytes.data(), static_cast<u32>(bytes.size()), classId, bodyOffset) || classId != PylonClassId ||
+        !LocateGbxBody(bytes.data(), static_cast<u32>(bytes.size()), classId, bodyOffset) ||
+        classId != GameIds::BlockInfoPylon::ClassId ||
         bodyOffset >= bytes.size() || !ReadCollectorIdentity(bytes.data(), static_cast<u32>(bytes.size()), pylon) ||
         pylon.identifier.empty() || pylon.collection != collectionName) {
         return false;

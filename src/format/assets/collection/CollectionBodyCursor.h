@@ -1,26 +1,26 @@
 #pragma once
 
 #include "engine/core/Types.h"
+#include "format/archive/ByteCursor.h"
+#include "format/archive/IdWordReader.h"
 
 namespace DodoFormat {
 
-// The little cursor the collection body is read with: id words are skipped
-// without a lookback table.
-struct CollectionBodyCursor {
-    const u8* data = nullptr;
-    u32 size = 0;
-    u32 position = 0;
-    u32 idVersion = 0;
-    bool idVersionSeen = false;
+// The cursor the collection body is read with: id words are stepped over
+// without a lookback table, and version-1 words carry no text.
+class CollectionBodyCursor : public ByteCursor {
+public:
+    CollectionBodyCursor();
+    CollectionBodyCursor(const u8* data, u32 size, u32 position);
 
-    u32 Remaining() const { return position < size ? size - position : 0u; }
-    bool ReadNat32(u32& value);
-    bool ReadReal(float& value);
-    bool Skip(u32 count);
-    bool SkipSizedBlock();
+    const IdWordReader& Ids() const { return ids_; }
+
     bool SkipCollectionId();
     // A name id that may or may not carry its text (see the .cpp).
     bool SkipCollectionNameId();
+
+private:
+    IdWordReader ids_;
 };
 
 }  // namespace DodoFormat

@@ -2,6 +2,7 @@
 
 #include "engine/resources/catalog/BlockInfoCatalog.h"
 #include "format/archive/GbxReferenceTable.h"
+#include "format/archive/ids/GameIds.h"
 #include "format/assets/block_info/InstalledBlockInfoArchive.h"
 #include "format/assets/collection/CollectionArchive.h"
 #include "format/pack/CPlugFilePack.h"
@@ -15,8 +16,8 @@ namespace DodoFormat {
 
 namespace collection_water_detail {
 
-constexpr u32 ClipClassId = 0x03053000u;
-constexpr u32 PylonClassId = 0x03055000u;
+constexpr u32 ClipClassId = GameIds::BlockInfoClip::ClassId;
+constexpr u32 PylonClassId = GameIds::BlockInfoPylon::ClassId;
 
 bool UsableSize(const std::vector<u8>& bytes)
 {

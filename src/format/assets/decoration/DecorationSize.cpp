@@ -2,9 +2,13 @@
 
 #include "engine/game/replay_map/CGameCtnReplayMapInput.h"
 #include "format/archive/ArchiveByteReader.h"
-#include "format/pack/CPlugFilePack.h"
+#include "format/archive/ByteCursor.h"
 #include "format/archive/GbxChunkMarkers.h"
-#include "format/archive/LittleEndian.h"
+#include "format/archive/GbxHead.h"
+#include "format/archive/NodeReference.h"
+#include "format/archive/ids/GameIds.h"
+#include "format/archive/ids/SceneIds.h"
+#include "format/pack/CPlugFilePack.h"
 
 #include <array>
 #include <limits>
@@ -14,24 +18,12 @@ namespace DodoFormat {
 
 namespace decoration_size_detail {
 
-constexpr u32 DecorationClass = 0x03038000u;
-constexpr u32 SizeClass = 0x0303B000u;
-constexpr u32 BaseSceneClass = 0x0A003000u;
-constexpr u32 IdentityChunk = 0x0301A003u;
-constexpr u32 SizeHeadChunk = 0x0303B000u;
-constexpr u32 SizeValuesChunk = 0x0303B001u;
-constexpr u32 InlineSizeChunk = 0x03038011u;
-constexpr u32 EndMarker = GbxChunkMarkers::End;
-constexpr u32 NoNode = 0xFFFFFFFFu;
+namespace ids = GameIds;
+
 constexpr u32 MaxHeaderChunks = 50;
 constexpr u32 LookbackNameLimit = 512;
 constexpr std::size_t PathCapacity = 512;
 constexpr std::string_view SizeFileSuffix = ".TMDecorationSize.Gbx";
-
-u32 LoadDecorationU32(const u8* bytes, std::size_t offset)
-{
-    return LoadLittleEndianU32(&bytes[offset]);
-}
 
 bool FitsU32(std::size_t size) { return size <= std::numeric_limits<u32>::max(); }
 
@@ -40,23 +32,15 @@ bool EndsWith(std::string_view text, std::string_view suffix)
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
-// The id at offset, read by the carried-over reader; offset moves past it.
-bool ReadIdAt(ArchiveByteReader& reader, std::size_t& offset, DodoFormat::CMwIdArchiveCodec::Record& record)
+// A chunk id followed by a body of a known length, stepped over.
+bool SkipFixedChunk(ByteCursor& cursor, u32 chunkId, u32 length)
 {
-    if (!reader.Seek(static_cast<u32>(offset)) || !reader.ReadMwId(record)) {
-        return false;
+    const u32 start = cursor.Offset();
+    if (cursor.ExpectNat32(chunkId) && cursor.Skip(length)) {
+        return true;
     }
-    offset = reader.Offset();
-    return true;
-}
-
-bool ExpectFixedChunk(const u8* bytes, std::size_t size, std::size_t& offset, u32 chunkId, std::size_t length)
-{
-    if (size - offset < 4 + length || LoadDecorationU32(bytes, offset) != chunkId) {
-        return false;
-    }
-    offset += 4 + length;
-    return true;
+    cursor.Seek(start);
+    return false;
 }
 
 bool ReadPackBytes(const CPlugFilePack& pack, std::string_view name, std::vector<u8>& bytes)
@@ -89,50 +73,43 @@ bool ReadDecorationIdentity(const u8* bytes, std::size_t size, DecorationIdentit
     if (bytes == nullptr || identity == nullptr || size <= 20 || !FitsU32(size)) {
         return false;
     }
-    const u32 userSize = LoadDecorationU32(bytes, 13);
-    if (userSize < 4 || userSize > size - 17) {
+    const u32 fileSize = static_cast<u32>(size);
+    u32 userSize = 0;
+    ByteCursor(bytes, fileSize, GbxHead::UserDataSizeOffset).ReadNat32(userSize);
+    if (userSize < 4 || userSize > fileSize - GbxHead::Size) {
         return false;
     }
-    const u32 chunkCount = LoadDecorationU32(bytes, 17);
-    if (chunkCount > MaxHeaderChunks || chunkCount > (userSize - 4) / 8) {
+    ByteCursor userData(bytes, GbxHead::Size + userSize, GbxHead::Size);
+    std::vector<GbxHeaderChunk> chunks;
+    if (!ReadGbxHeaderChunks(userData, MaxHeaderChunks, chunks)) {
         return false;
     }
-    const std::size_t userEnd = 17 + static_cast<std::size_t>(userSize);
-    std::size_t data = 21 + 8 * static_cast<std::size_t>(chunkCount);
-    std::size_t identityStart = 0;
-    std::size_t identityEnd = 0;
-    bool found = false;
-    for (u32 i = 0; i < chunkCount; ++i) {
-        const u32 chunkId = LoadDecorationU32(bytes, 21 + 8 * static_cast<std::size_t>(i));
-        const u32 chunkSize = LoadDecorationU32(bytes, 25 + 8 * static_cast<std::size_t>(i)) & 0x7FFFFFFFu;
-        if (chunkSize > userEnd - data) {
+    const GbxHeaderChunk* found = nullptr;
+    for (const GbxHeaderChunk& chunk : chunks) {
+        if (chunk.chunkId != ids::Collector::IdentityHeaderChunk) {
+            continue;
+        }
+        if (found != nullptr || chunk.size < 4) {
             return false;
         }
-        if (chunkId == IdentityChunk) {
-            if (found || chunkSize < 4) {
-                return false;
-            }
-            found = true;
-            identityStart = data;
-            identityEnd = data + chunkSize;
-        }
-        data += chunkSize;
+        found = &chunk;
     }
-    if (!found || data != userEnd) {
+    if (found == nullptr) {
         return false;
     }
-    const u32 version = LoadDecorationU32(bytes, identityStart);
+    u32 version = 0;
+    userData.PeekNat32At(found->offset, version);
     if (version < 1 || version > 3) {
         return false;
     }
     try {
         ArchiveByteReader ids;
-        DodoFormat::CMwIdArchiveCodec::Record identifier;
-        DodoFormat::CMwIdArchiveCodec::Record collection;
-        DodoFormat::CMwIdArchiveCodec::Record author;
-        if (!ids.Reset(bytes, static_cast<u32>(size), LookbackNameLimit) || !ids.Seek(static_cast<u32>(identityStart)) ||
-            !ids.ReadMwId(identifier) || !ids.ReadMwId(collection) || !ids.ReadMwId(author) ||
-            ids.Offset() > identityEnd || identifier.name.empty() || collection.name.empty()) {
+        CMwIdArchiveCodec::Record identifier;
+        CMwIdArchiveCodec::Record collection;
+        CMwIdArchiveCodec::Record author;
+        if (!ids.Reset(bytes, fileSize, LookbackNameLimit) || !ids.Seek(found->offset) || !ids.ReadMwId(identifier) ||
+            !ids.ReadMwId(collection) || !ids.ReadMwId(author) || ids.Offset() > found->offset + found->size ||
+            identifier.name.empty() || collection.name.empty()) {
             return false;
         }
         DecorationIdentity read{identifier.name, collection.name, author.name, version};
@@ -157,38 +134,40 @@ std::optional<DecorationSizeRecord> ReadDecorationSizeChunks(const u8* bytes, st
                                                              const GbxReferenceTable& table)
 {
     using namespace decoration_size_detail;
-    if (bytes == nullptr || start > size) {
+    if (bytes == nullptr || start > size || !FitsU32(size)) {
         return std::nullopt;
     }
+    ByteCursor cursor(bytes, static_cast<u32>(size), static_cast<u32>(start));
     DecorationSizeRecord record;
     bool headSeen = false;
     bool valuesSeen = false;
-    std::size_t offset = start;
     for (;;) {
-        if (size - offset < 4) {
+        u32 chunkId = 0;
+        if (!cursor.ReadNat32(chunkId)) {
             return std::nullopt;
         }
-        const u32 chunkId = LoadDecorationU32(bytes, offset);
-        offset += 4;
-        if (chunkId == EndMarker) {
-            if (!headSeen || !valuesSeen || !FitsU32(offset)) {
+        if (chunkId == GbxChunkMarkers::End) {
+            if (!headSeen || !valuesSeen) {
                 return std::nullopt;
             }
-            record.endOffset = static_cast<u32>(offset);
+            record.endOffset = cursor.Offset();
             return record;
         }
-        if (size - offset < 20) {
+        // Both chunks hold 20 bytes.
+        ByteCursor body = cursor;
+        if (!cursor.Skip(20)) {
             return std::nullopt;
         }
-        if (chunkId == SizeHeadChunk && !headSeen && !valuesSeen) {
+        if (chunkId == ids::DecorationSize::HeadChunk && !headSeen && !valuesSeen) {
             headSeen = true;
-        } else if (chunkId == SizeValuesChunk && headSeen && !valuesSeen) {
-            const u32 zoneHeight = LoadDecorationU32(bytes, offset);
+        } else if (chunkId == ids::DecorationSize::ValuesChunk && headSeen && !valuesSeen) {
+            u32 zoneHeight = 0;
             GmNat3& mapSize = record.definition.mapSize;
-            mapSize.x = LoadDecorationU32(bytes, offset + 4);
-            mapSize.y = LoadDecorationU32(bytes, offset + 8);
-            mapSize.z = LoadDecorationU32(bytes, offset + 12);
-            record.baseSceneNode = LoadDecorationU32(bytes, offset + 16);
+            body.ReadNat32(zoneHeight);
+            body.ReadNat32(mapSize.x);
+            body.ReadNat32(mapSize.y);
+            body.ReadNat32(mapSize.z);
+            body.ReadNat32(record.baseSceneNode);
             if (mapSize.x == 0 || mapSize.y == 0 || mapSize.z == 0 || zoneHeight >= mapSize.y ||
                 table.FindExternal(record.baseSceneNode) == nullptr) {
                 return std::nullopt;
@@ -198,7 +177,6 @@ std::optional<DecorationSizeRecord> ReadDecorationSizeChunks(const u8* bytes, st
         } else {
             return std::nullopt;
         }
-        offset += 20;
     }
 }
 
@@ -211,7 +189,7 @@ std::optional<DecorationSizeFile> ReadDecorationSizeFile(const u8* bytes, std::s
     try {
         DecorationSizeFile file;
         u32 classId = 0;
-        if (!ParseGbxReferenceTable(bytes, static_cast<u32>(size), classId, file.table) || classId != SizeClass) {
+        if (!ParseGbxReferenceTable(bytes, static_cast<u32>(size), classId, file.table) || classId != ids::DecorationSize::ClassId) {
             return std::nullopt;
         }
         const auto record = ReadDecorationSizeChunks(bytes, size, file.table.bodyOffset, file.table);
@@ -240,34 +218,34 @@ std::optional<DecorationSizeRecord> ReadEmbeddedDecorationSize(const u8* bytes, 
                                                                ArchiveByteReader* reader)
 {
     using namespace decoration_size_detail;
-    if (reader == nullptr || bytes == nullptr || table.bodyOffset > size) {
+    if (reader == nullptr || bytes == nullptr || table.bodyOffset > size || !FitsU32(size)) {
         return std::nullopt;
     }
-    std::size_t offset = table.bodyOffset;
-    if (!ExpectFixedChunk(bytes, size, offset, 0x0301A006u, 4) ||
-        !ExpectFixedChunk(bytes, size, offset, 0x0301A007u, 24) ||
-        !ExpectFixedChunk(bytes, size, offset, 0x0301A009u, 20)) {
+    namespace collector = ids::Collector;
+    ByteCursor cursor(bytes, static_cast<u32>(size), table.bodyOffset);
+    if (!SkipFixedChunk(cursor, collector::FlagsChunk, 4) || !SkipFixedChunk(cursor, collector::IconChunk, 24) ||
+        !SkipFixedChunk(cursor, collector::DescriptionChunk, 20)) {
         return std::nullopt;
     }
+    // The id words continue the identity's lookback table.
     try {
-        DodoFormat::CMwIdArchiveCodec::Record id;
-        if (!ExpectFixedChunk(bytes, size, offset, 0x0301A00Au, 0) || !ReadIdAt(*reader, offset, id) ||
-            !ExpectFixedChunk(bytes, size, offset, 0x0301A00Bu, 0) || !ReadIdAt(*reader, offset, id) ||
-            !ReadIdAt(*reader, offset, id) || !ReadIdAt(*reader, offset, id)) {
+        CMwIdArchiveCodec::Record id;
+        if (!cursor.ExpectNat32(collector::CollectionIdChunk) || !reader->Seek(cursor.Offset()) ||
+            !reader->ReadMwId(id) || !cursor.Seek(reader->Offset()) || !cursor.ExpectNat32(collector::IdentityChunk) ||
+            !reader->Seek(cursor.Offset()) || !reader->ReadMwId(id) || !reader->ReadMwId(id) || !reader->ReadMwId(id) ||
+            !cursor.Seek(reader->Offset())) {
             return std::nullopt;
         }
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
-    if (size - offset < 12 || LoadDecorationU32(bytes, offset) != InlineSizeChunk) {
+    u32 node = 0;
+    if (!cursor.ExpectNat32(ids::Decoration::InlineSizeChunk) || !cursor.ReadNat32(node) || node == 0 ||
+        node == NoneNodeIndex || node > table.nodeCount || table.HasNodeIndex(node) ||
+        !cursor.ExpectNat32(ids::DecorationSize::ClassId)) {
         return std::nullopt;
     }
-    const u32 node = LoadDecorationU32(bytes, offset + 4);
-    if (node == 0 || node == NoNode || node > table.nodeCount || table.HasNodeIndex(node) ||
-        LoadDecorationU32(bytes, offset + 8) != SizeClass) {
-        return std::nullopt;
-    }
-    return ReadDecorationSizeChunks(bytes, size, offset + 12, table);
+    return ReadDecorationSizeChunks(bytes, size, cursor.Offset(), table);
 }
 
 bool CompleteDecorationSizePaths(const CPlugFilePack& pack, std::string_view decorationPath,
@@ -286,7 +264,7 @@ bool CompleteDecorationSizePaths(const CPlugFilePack& pack, std::string_view dec
         std::string plainPath;
         std::string selected;
         if (!ResolveGbxReferencePath(table, basePath, *reference, plainPath) ||
-            !ResolveEntryOfClass(pack, plainPath, BaseSceneClass, selected)) {
+            !ResolveEntryOfClass(pack, plainPath, SceneIds::BaseScene::ClassId, selected)) {
             return false;
         }
         CatalogDecorationSizeDefinition& definition = record->definition;
@@ -313,7 +291,7 @@ std::optional<CatalogDecorationSizeDefinition> LoadDecorationSizeDefinition(cons
         GbxReferenceTable table;
         u32 classId = 0;
         if (!ParseGbxReferenceTable(bytes.data(), static_cast<u32>(bytes.size()), classId, table) ||
-            classId != DecorationClass) {
+            classId != ids::Decoration::ClassId) {
             return std::nullopt;
         }
 
@@ -326,7 +304,7 @@ std::optional<CatalogDecorationSizeDefinition> LoadDecorationSizeDefinition(cons
             }
             std::string sizeSelected;
             std::vector<u8> sizeBytes;
-            if (found.has_value() || !ResolveEntryOfClass(pack, sizePlainPath, SizeClass, sizeSelected) ||
+            if (found.has_value() || !ResolveEntryOfClass(pack, sizePlainPath, ids::DecorationSize::ClassId, sizeSelected) ||
                 !ReadPackBytes(pack, sizeSelected, sizeBytes)) {
                 return std::nullopt;
             }
@@ -353,7 +331,7 @@ std::optional<CatalogDecorationSizeDefinition> LoadDecorationSizeDefinition(cons
         if (table.bodyOffset >= bytes.size()) {
             if (!ReadPackBytes(pack, decorationName, reread) ||
                 !ParseGbxReferenceTable(reread.data(), static_cast<u32>(reread.size()), classId, table) ||
-                classId != DecorationClass) {
+                classId != ids::Decoration::ClassId) {
                 return std::nullopt;
             }
             body = &reread;
@@ -386,7 +364,7 @@ std::optional<CatalogDecorationSizeDefinition> ResolveDecorationSize(const CPlug
         u32 matches = 0;
         std::array<char, PathCapacity> name{};
         for (const PackFileEntry& entry : pack.Files()) {
-            if (entry.classId != DecorationClass || !pack.GetFileFullName(entry, name.data(), name.size())) {
+            if (entry.classId != ids::Decoration::ClassId || !pack.GetFileFullName(entry, name.data(), name.size())) {
                 continue;
             }
             std::vector<u8> bytes;

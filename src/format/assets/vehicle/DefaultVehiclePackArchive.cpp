@@ -3,6 +3,10 @@
 #include "engine/game/material/EPlugSurfaceMaterialId.h"
 #include "format/archive/ArchiveByteReader.h"
 #include "format/archive/GbxReferenceTable.h"
+#include "format/archive/NodeReference.h"
+#include "format/archive/ids/MwIds.h"
+#include "format/archive/ids/PlugIds.h"
+#include "format/archive/ids/SceneIds.h"
 #include "format/assets/image/TgaImage.h"
 #include "format/assets/vehicle/VehicleTuningAssembly.h"
 #include "format/pack/CPlugFilePack.h"
@@ -18,24 +22,23 @@ namespace DodoFormat {
 namespace vehicle_pack_detail {
 
 constexpr u32 EndMarker = GbxChunkMarkers::End;
-constexpr u32 SkipMarker = GbxChunkMarkers::Skip;
 
-constexpr u32 TuningSetClass = 0x0A030000u;
-constexpr u32 InitialParametersClass = 0x0A02B000u;
-constexpr u32 MaterialSetClass = 0x01026000u;
-constexpr u32 MaterialClass = 0x0A031000u;
-constexpr u32 WheelSettingsClass = 0x0A039000u;
-constexpr u32 FakeContactTextureClass = 0x09023000u;
+constexpr u32 TuningSetClass = SceneIds::TuningSet::ClassId;
+constexpr u32 InitialParametersClass = SceneIds::VehicleInitialParameters::ClassId;
+constexpr u32 MaterialSetClass = MwIds::MaterialSet::ClassId;
+constexpr u32 MaterialClass = SceneIds::VehicleMaterial::ClassId;
+constexpr u32 WheelSettingsClass = SceneIds::WheelSettings::ClassId;
+constexpr u32 FakeContactTextureClass = PlugIds::FakeContactTexture::ClassId;
 
-constexpr u32 InitialParametersChunk = 0x0A02B00Cu;
+constexpr u32 InitialParametersChunk = SceneIds::VehicleInitialParameters::ParametersChunk;
 constexpr u32 InitialParametersTailSize = 40;
-constexpr u32 MaterialTextureChunk = 0x0A031004u;
-constexpr u32 MaterialBlendChunk = 0x0A031005u;
-constexpr u32 MaterialContactChunk = 0x0A03100Eu;
-constexpr u32 MaterialFeedbackChunk = 0x0A03100Fu;
-constexpr u32 NoTextureReference = 0xFFFFFFFFu;
+constexpr u32 MaterialTextureChunk = SceneIds::VehicleMaterial::TextureChunk;
+constexpr u32 MaterialBlendChunk = SceneIds::VehicleMaterial::BlendChunk;
+constexpr u32 MaterialContactChunk = SceneIds::VehicleMaterial::ContactChunk;
+constexpr u32 MaterialFeedbackChunk = SceneIds::VehicleMaterial::FeedbackChunk;
+constexpr u32 NoTextureReference = NoneNodeIndex;
 constexpr u32 MaxVehicleMaterials = 31;
-constexpr u32 WheelSettingsChunk = 0x0A039005u;
+constexpr u32 WheelSettingsChunk = SceneIds::WheelSettings::WheelsChunk;
 constexpr u32 WheelCount = 4;
 constexpr u32 WheelIdTableLimit = 32;
 constexpr u32 ReaderIdTableLimit = 32;
@@ -57,12 +60,6 @@ bool LocateBody(const std::vector<u8>& bytes, u32 expectedClass, u32& bodyOffset
     u32 classId = 0;
     return LocateGbxBody(bytes.data(), static_cast<u32>(bytes.size()), classId, bodyOffset) &&
            classId == expectedClass;
-}
-
-bool ExpectNat32(ArchiveByteReader& reader, u32 expected)
-{
-    u32 value = 0;
-    return reader.ReadNat32(value) && value == expected;
 }
 
 const std::string* NodePath(const InstalledVehicleAssetGraph& graph, u32 classId)
@@ -106,7 +103,7 @@ bool ReadVehicleInitialParameters(const std::vector<u8>& bytes, ReplayVehicleSou
     ArchiveByteReader reader;
     if (!reader.Reset(bytes.data(), size, vehicle_pack_detail::ReaderIdTableLimit) ||
         !reader.Seek(size - InitialParametersTailSize) ||
-        !vehicle_pack_detail::ExpectNat32(reader, vehicle_pack_detail::InitialParametersChunk)) {
+        !reader.ExpectNat32(vehicle_pack_detail::InitialParametersChunk)) {
         return false;
     }
     VehicleInitialParameters parameters;
@@ -115,19 +112,14 @@ bool ReadVehicleInitialParameters(const std::vector<u8>& bytes, ReplayVehicleSou
     if (!reader.ReadReal(parameters.linearSpeedCap) || !reader.ReadReal(parameters.reverseGearSpeedThreshold) ||
         !reader.ReadReal(center.x) || !reader.ReadReal(center.y) || !reader.ReadReal(center.z) ||
         !reader.ReadReal(half.x) || !reader.ReadReal(half.y) || !reader.ReadReal(half.z) ||
-        !vehicle_pack_detail::ExpectNat32(reader, vehicle_pack_detail::EndMarker) || reader.Remaining() != 0) {
+        !reader.ExpectNat32(vehicle_pack_detail::EndMarker) || reader.Remaining() != 0) {
         return false;
     }
     vehicle.initialParameters = parameters;
     return true;
 }
 
-bool SkipUnknownVehicleChunk(ArchiveByteReader& reader)
-{
-    u32 size = 0;
-    return vehicle_pack_detail::ExpectNat32(reader, vehicle_pack_detail::SkipMarker) && reader.ReadNat32(size) &&
-           reader.Skip(size);
-}
+bool SkipUnknownVehicleChunk(ArchiveByteReader& reader) { return reader.SkipMarkedChunk(); }
 
 bool ReadVehicleMaterialNode(ArchiveByteReader& reader, VehicleMaterialDefinition& material)
 {
@@ -207,7 +199,7 @@ bool ReadVehicleMaterialSet(const std::vector<u8>& bytes, ReplayVehicleSourceDef
     }
     u32 nonZero = 0;
     u32 count = 0;
-    if (!ExpectNat32(reader, MaterialSetClass) || !ExpectNat32(reader, MaterialClass) || !ExpectNat32(reader, 1) ||
+    if (!reader.ExpectNat32(MaterialSetClass) || !reader.ExpectNat32(MaterialClass) || !reader.ExpectNat32(1) ||
         !reader.ReadNat32(nonZero) || nonZero == 0 || !reader.ReadNat32(count) || count < 1 ||
         count > MaxVehicleMaterials) {
         return false;
@@ -219,14 +211,14 @@ bool ReadVehicleMaterialSet(const std::vector<u8>& bytes, ReplayVehicleSourceDef
         for (u32 i = 0; i < count; ++i) {
             u32 nodeIndex = 0;
             VehicleMaterialDefinition material;
-            if (!reader.ReadNat32(nodeIndex) || nodeIndex <= previousNode || !ExpectNat32(reader, MaterialClass) ||
+            if (!reader.ReadNat32(nodeIndex) || nodeIndex <= previousNode || !reader.ExpectNat32(MaterialClass) ||
                 !ReadVehicleMaterialNode(reader, material)) {
                 return false;
             }
             previousNode = nodeIndex;
             set.materials.push_back(material);
         }
-        if (!ExpectNat32(reader, EndMarker) || reader.Remaining() != 0) {
+        if (!reader.ExpectNat32(EndMarker) || reader.Remaining() != 0) {
             return false;
         }
         set.materialIndexByNaturalId.assign(EPlugSurfaceMaterialId_Count, 0);
@@ -250,7 +242,7 @@ bool ReadVehicleWheelContactSettings(const std::vector<u8>& bytes, ReplayVehicle
     try {
         ArchiveByteReader reader;
         if (!reader.Reset(bytes.data(), static_cast<u32>(bytes.size()), WheelIdTableLimit) ||
-            !reader.Seek(bodyOffset) || !ExpectNat32(reader, WheelSettingsChunk) || !ExpectNat32(reader, WheelCount)) {
+            !reader.Seek(bodyOffset) || !reader.ExpectNat32(WheelSettingsChunk) || !reader.ExpectNat32(WheelCount)) {
             return false;
         }
         for (u32 i = 0; i < WheelCount; ++i) {

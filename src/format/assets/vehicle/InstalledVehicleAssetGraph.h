@@ -1,6 +1,10 @@
 #pragma once
 
 #include "engine/core/Types.h"
+#include "format/archive/ids/GameIds.h"
+#include "format/archive/ids/MwIds.h"
+#include "format/archive/ids/PlugIds.h"
+#include "format/archive/ids/SceneIds.h"
 
 #include <array>
 #include <cstddef>
@@ -28,7 +32,14 @@ class InstalledVehicleAssetGraph {
 public:
     static constexpr std::size_t NodeCount = 8;
     static constexpr std::array<u32, NodeCount> ExpectedClassIds = {
-        0x0301C000u, 0x0A02B000u, 0x09005000u, 0x0A030000u, 0x01026000u, 0x0A039000u, 0x09011000u, 0x09023000u,
+        GameIds::VehicleItem::ClassId,
+        SceneIds::VehicleInitialParameters::ClassId,
+        PlugIds::Solid::ClassId,
+        SceneIds::TuningSet::ClassId,
+        MwIds::MaterialSet::ClassId,
+        SceneIds::WheelSettings::ClassId,
+        PlugIds::Bitmap::ClassId,
+        PlugIds::FakeContactTexture::ClassId,
     };
 
     // Starts from the pack's first file of the vehicle class and follows the

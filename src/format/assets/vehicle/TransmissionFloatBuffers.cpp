@@ -1,5 +1,6 @@
 #include "format/assets/vehicle/TransmissionFloatBuffers.h"
 
+#include "format/archive/ids/SceneIds.h"
 #include "format/assets/vehicle/CarTuningChunkSchema.h"
 
 #include <cmath>
@@ -10,8 +11,8 @@ namespace DodoFormat {
 
 namespace transmission_detail {
 
-constexpr u32 RpmWantedChunk = 0x0A029057u;
-constexpr u32 GearTablesChunk = 0x0A02905Du;
+constexpr u32 RpmWantedChunk = SceneIds::CarTuning::Chunk(0x57);
+constexpr u32 GearTablesChunk = SceneIds::CarTuning::Chunk(0x5D);
 
 std::size_t SourceSlot(TransmissionFloatBufferSource source)
 {

@@ -1,7 +1,10 @@
 #include "format/assets/vehicle/TuningArchive.h"
-#include "format/archive/LittleEndian.h"
 
-#include <cstring>
+#include "format/archive/ChunkTable.h"
+#include "format/archive/GbxHead.h"
+#include "format/archive/NodeReference.h"
+
+#include <limits>
 #include <new>
 
 namespace DodoFormat {
@@ -9,19 +12,30 @@ namespace DodoFormat {
 namespace tuning_archive_detail {
 
 constexpr u32 BodyVersion = 10;
-constexpr u32 NoNode = 0xFFFFFFFFu;
-constexpr u32 CurvePositionsChunk = 0x05002001u;
-constexpr u32 CurveUnusedChunk = 0x05002003u;
-constexpr u32 CurveValuesChunk = 0x0501A001u;
-constexpr u32 TuningFirstChunk = 0x0A029000u;
-constexpr u32 TuningSecondChunk = 0x0A029001u;
-// 0x0A029000 holds 12 reals, so 0x0A029001 follows 52 bytes after its id.
+// The first chunk holds 12 reals, so the second follows 52 bytes after its id.
 constexpr u64 SecondChunkDistance = 52;
 
 u32 LoadU32(const std::vector<u8>& bytes, u64 offset)
 {
-    return LoadLittleEndianU32(&bytes[offset]);
+    u32 word = 0;
+    ByteCursor(bytes.data(), static_cast<u32>(bytes.size())).PeekNat32At(static_cast<u32>(offset), word);
+    return word;
 }
+
+bool SkipPositions(TuningArchiveCursor& cursor, u32) { return cursor.SkipNatArray(TuningArchive::MaxArrayCount); }
+
+bool SkipName(TuningArchiveCursor& cursor, u32) { return cursor.SkipNat(); }
+
+bool SkipValues(TuningArchiveCursor& cursor, u32)
+{
+    return cursor.SkipNatArray(TuningArchive::MaxArrayCount) && cursor.SkipNat();
+}
+
+constexpr auto CurveChunks = MakeChunkTable<TuningArchiveCursor>({
+    {FunctionIds::Func::PositionsChunk, SkipPositions},
+    {FunctionIds::Func::NameChunk, SkipName},
+    {FunctionIds::Curve::ValuesChunk, SkipValues},
+});
 
 }  // namespace tuning_archive_detail
 
@@ -30,13 +44,13 @@ bool TuningArchive::FindChunk(u32 chunkId, u64& position) const
     if (activeEnd > bytes.size()) {
         return false;
     }
-    for (u64 p = activeBegin; p + 4 <= activeEnd; ++p) {
-        if (tuning_archive_detail::LoadU32(bytes, p) == chunkId) {
-            position = p;
-            return true;
-        }
+    const ByteCursor active(bytes.data(), static_cast<u32>(activeEnd), static_cast<u32>(activeBegin));
+    u32 found = 0;
+    if (!active.FindWord([chunkId](u32 word) { return word == chunkId; }, found)) {
+        return false;
     }
-    return false;
+    position = found;
+    return true;
 }
 
 TuningArchiveOpenStatus OpenTuningArchive(TuningArchive& archive, const std::vector<u8>& bytes)
@@ -58,21 +72,22 @@ TuningArchiveOpenStatus OpenTuningArchive(TuningArchive& archive, const std::vec
 
     const std::vector<u8>& data = archive.bytes;
     const u64 size = data.size();
-    if (size < 25 || std::memcmp(data.data(), "GBX", 3) != 0 || LoadU32(data, 9) != TuningArchive::ClassId) {
+    GbxHead head;
+    if (size > std::numeric_limits<u32>::max() || !ParseGbxHead(data.data(), static_cast<u32>(size), head) ||
+        head.classId != TuningArchive::ClassId) {
         return TuningArchiveOpenStatus::NotTuningSet;
     }
-    const u64 referenceTable = 17 + static_cast<u64>(LoadU32(data, 13));
-    if (size < referenceTable + 8 || LoadU32(data, referenceTable + 4) != 0) {
+    // The reference table must hold no external references.
+    ByteCursor cursor(data.data(), static_cast<u32>(size), head.ReferenceTableOffset());
+    u32 nodeCount = 0;
+    if (!cursor.ReadNat32(nodeCount) || !cursor.ExpectNat32(0)) {
         return TuningArchiveOpenStatus::NotTuningSet;
     }
 
-    const u64 bodyStart = referenceTable + 8;
-    if (size < bodyStart + 12 || LoadU32(data, bodyStart) != TuningArchive::ClassId ||
-        LoadU32(data, bodyStart + 4) != tuning_archive_detail::BodyVersion) {
-        return TuningArchiveOpenStatus::BadBodyHeader;
-    }
-    const u32 tuningCount = LoadU32(data, bodyStart + 8);
-    if (tuningCount < 1 || tuningCount > TuningArchive::MaxTuningCount) {
+    const u64 bodyStart = cursor.Offset();
+    u32 tuningCount = 0;
+    if (!cursor.ExpectNat32(TuningArchive::ClassId) || !cursor.ExpectNat32(tuning_archive_detail::BodyVersion) ||
+        !cursor.ReadNat32(tuningCount) || tuningCount < 1 || tuningCount > TuningArchive::MaxTuningCount) {
         return TuningArchiveOpenStatus::BadBodyHeader;
     }
     if (LoadU32(data, size - 4) != TuningArchive::EndMarker) {
@@ -89,9 +104,8 @@ TuningArchiveOpenStatus OpenTuningArchive(TuningArchive& archive, const std::vec
     try {
         starts.reserve(TuningArchive::MaxTuningCount);
         for (u64 p = bodyStart; p + tuning_archive_detail::SecondChunkDistance + 4 <= size; ++p) {
-            if (LoadU32(data, p) == tuning_archive_detail::TuningFirstChunk &&
-                LoadU32(data, p + tuning_archive_detail::SecondChunkDistance) ==
-                    tuning_archive_detail::TuningSecondChunk) {
+            if (LoadU32(data, p) == SceneIds::CarTuning::FirstChunk &&
+                LoadU32(data, p + tuning_archive_detail::SecondChunkDistance) == SceneIds::CarTuning::SecondChunk) {
                 if (starts.size() == TuningArchive::MaxTuningCount) {
                     return TuningArchiveOpenStatus::TuningCountMismatch;
                 }
@@ -113,62 +127,26 @@ TuningArchiveOpenStatus OpenTuningArchive(TuningArchive& archive, const std::vec
     return TuningArchiveOpenStatus::Opened;
 }
 
-u64 TuningArchiveCursor::Remaining() const
+TuningArchiveCursor::TuningArchiveCursor(const TuningArchive& archive, u64 position)
+    : ByteCursor(archive.bytes.data(), static_cast<u32>(archive.bytes.size()),
+                 position > std::numeric_limits<u32>::max() ? std::numeric_limits<u32>::max() : static_cast<u32>(position))
 {
-    const u64 size = archive_->bytes.size();
-    return position_ < size ? size - position_ : 0;
-}
-
-bool TuningArchiveCursor::ReadNat(u32& value)
-{
-    if (Remaining() < 4) {
-        return false;
-    }
-    value = tuning_archive_detail::LoadU32(archive_->bytes, position_);
-    position_ += 4;
-    return true;
-}
-
-bool TuningArchiveCursor::ReadReal(float& value)
-{
-    u32 bits = 0;
-    if (!ReadNat(bits)) {
-        return false;
-    }
-    std::memcpy(&value, &bits, sizeof(value));
-    return true;
-}
-
-bool TuningArchiveCursor::SkipNat()
-{
-    if (Remaining() < 4) {
-        return false;
-    }
-    position_ += 4;
-    return true;
 }
 
 bool TuningArchiveCursor::SkipNatArray(u32 bound)
 {
-    if (Remaining() < 4) {
+    u32 count = 0;
+    if (!PeekNat32(count) || count > bound || static_cast<u64>(count) * 4 > Remaining() - 4) {
         return false;
     }
-    const u32 count = tuning_archive_detail::LoadU32(archive_->bytes, position_);
-    if (count > bound || Remaining() < 4 + 4 * static_cast<u64>(count)) {
-        return false;
-    }
-    position_ += 4 + 4 * static_cast<u64>(count);
-    return true;
+    return Skip(4 + 4 * count);
 }
 
 bool TuningArchiveCursor::ReadRealArray(std::vector<float>& values, u32 bound)
 {
     values.clear();
     u32 count = 0;
-    if (!ReadNat(count)) {
-        return false;
-    }
-    if (count > bound || 4 * static_cast<u64>(count) > Remaining()) {
+    if (!PeekNat32(count) || count > bound || 4 * static_cast<u64>(count) > Remaining() - 4) {
         return false;
     }
     try {
@@ -177,55 +155,26 @@ bool TuningArchiveCursor::ReadRealArray(std::vector<float>& values, u32 bound)
         values.clear();
         return false;
     }
-    for (float& value : values) {
-        if (!ReadReal(value)) {
-            values.clear();
-            return false;
-        }
-    }
+    Skip(4);
+    ReadReals(values);
     return true;
 }
 
 bool TuningArchiveCursor::SkipEmbeddedNode()
 {
+    const u32 start = Offset();
     u32 reference = 0;
     if (!ReadNat(reference)) {
         return false;
     }
-    if (reference == tuning_archive_detail::NoNode) {
+    if (reference == NoneNodeIndex) {
         return true;
     }
-    u32 classId = 0;
-    if (!ReadNat(classId) || classId != TuningArchive::CurveClassId) {
-        return false;
+    if (ExpectNat32(TuningArchive::CurveClassId) && ReadChunkList(*this, *this, tuning_archive_detail::CurveChunks)) {
+        return true;
     }
-    for (;;) {
-        u32 chunkId = 0;
-        if (!ReadNat(chunkId)) {
-            return false;
-        }
-        switch (chunkId) {
-        case TuningArchive::EndMarker:
-            return true;
-        case tuning_archive_detail::CurvePositionsChunk:
-            if (!SkipNatArray(TuningArchive::MaxArrayCount)) {
-                return false;
-            }
-            break;
-        case tuning_archive_detail::CurveUnusedChunk:
-            if (!SkipNat()) {
-                return false;
-            }
-            break;
-        case tuning_archive_detail::CurveValuesChunk:
-            if (!SkipNatArray(TuningArchive::MaxArrayCount) || !SkipNat()) {
-                return false;
-            }
-            break;
-        default:
-            return false;
-        }
-    }
+    Seek(start);
+    return false;
 }
 
 }  // namespace DodoFormat

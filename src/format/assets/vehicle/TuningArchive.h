@@ -1,7 +1,10 @@
 #pragma once
 
 #include "engine/core/Types.h"
+#include "format/archive/ByteCursor.h"
 #include "format/archive/GbxChunkMarkers.h"
+#include "format/archive/ids/FunctionIds.h"
+#include "format/archive/ids/SceneIds.h"
 
 #include <vector>
 
@@ -10,9 +13,9 @@ namespace DodoFormat {
 // An opened tuning-set file: an owned copy of its bytes and the byte range of
 // the active car tuning's chunk list. Every read is bounded by the whole file.
 struct TuningArchive {
-    static constexpr u32 ClassId = 0x0A030000u;
-    static constexpr u32 CarTuningClassId = 0x0A029000u;
-    static constexpr u32 CurveClassId = 0x0501A000u;
+    static constexpr u32 ClassId = SceneIds::TuningSet::ClassId;
+    static constexpr u32 CarTuningClassId = SceneIds::CarTuning::ClassId;
+    static constexpr u32 CurveClassId = FunctionIds::Curve::ClassId;
     static constexpr u32 EndMarker = GbxChunkMarkers::End;
     static constexpr u32 MaxTuningCount = 256;
     static constexpr u32 MaxArrayCount = 4096;
@@ -42,27 +45,20 @@ enum class TuningArchiveOpenStatus : u8 {
 
 TuningArchiveOpenStatus OpenTuningArchive(TuningArchive& archive, const std::vector<u8>& bytes);
 
-// A read position over an opened archive. A failed operation leaves the
-// cursor unusable; callers stop at the first failure.
-class TuningArchiveCursor {
+// A read position over an opened archive, bounded by the whole file. A
+// failed read moves nothing; callers stop at the first failure.
+class TuningArchiveCursor : public ByteCursor {
 public:
-    TuningArchiveCursor(const TuningArchive& archive, u64 position) : archive_(&archive), position_(position) {}
+    TuningArchiveCursor(const TuningArchive& archive, u64 position);
 
-    u64 Position() const { return position_; }
-    // Bytes left before the end of the file.
-    u64 Remaining() const;
+    u64 Position() const { return Offset(); }
 
-    bool ReadNat(u32& value);
-    bool ReadReal(float& value);
-    bool SkipNat();
+    bool ReadNat(u32& value) { return ReadNat32(value); }
+    bool SkipNat() { return Skip(4); }
     bool SkipNatArray(u32 bound);
     bool ReadRealArray(std::vector<float>& values, u32 bound);
     // A curve node reference: none (0xFFFFFFFF) or an inline curve node.
     bool SkipEmbeddedNode();
-
-private:
-    const TuningArchive* archive_;
-    u64 position_;
 };
 
 }  // namespace DodoFormat

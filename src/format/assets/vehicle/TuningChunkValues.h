@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Types.h"
+#include "format/archive/ids/SceneIds.h"
 #include "format/assets/vehicle/TuningArchive.h"
 
 #include <vector>
@@ -26,7 +27,7 @@ enum class TuningChunkDecodeStatus : u8 {
 };
 
 // The entry that opens every decoded list; it carries no values.
-inline constexpr u32 TuningChunkListHeadId = 0x0A02E000u;
+inline constexpr u32 TuningChunkListHeadId = SceneIds::TuningBase::ClassId;
 // Head entry, at most 126 chunks, end marker.
 inline constexpr u32 MaxTuningChunkEntries = 128;
 

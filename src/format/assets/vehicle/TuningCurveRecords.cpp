@@ -1,5 +1,8 @@
 #include "format/assets/vehicle/TuningCurveRecords.h"
 
+#include "format/archive/NodeReference.h"
+#include "format/archive/ids/FunctionIds.h"
+#include "format/archive/ids/SceneIds.h"
 #include "format/assets/vehicle/CarTuningChunkSchema.h"
 
 #include <array>
@@ -12,10 +15,12 @@ namespace DodoFormat {
 
 namespace tuning_curve_detail {
 
-constexpr u32 NoNode = 0xFFFFFFFFu;
-constexpr u32 PositionsChunk = 0x05002001u;
-constexpr u32 UnusedChunk = 0x05002003u;
-constexpr u32 ValuesChunk = 0x0501A001u;
+using SceneIds::CarTuning::Chunk;
+
+constexpr u32 NoNode = NoneNodeIndex;
+constexpr u32 PositionsChunk = FunctionIds::Func::PositionsChunk;
+constexpr u32 UnusedChunk = FunctionIds::Func::NameChunk;
+constexpr u32 ValuesChunk = FunctionIds::Curve::ValuesChunk;
 constexpr u32 ConstantInterpolationWord = 1;
 
 using CurveSlot = std::optional<ReplayTuningCurveDefinition> ReplayVehicleTuningCurves::*;
@@ -29,29 +34,29 @@ struct CurveSource {
 
 // In the order the slots are filled.
 const std::array<CurveSource, 23> CurveSources = {{
-    {0x0A029024, 0, &ReplayVehicleTuningCurves::slipResponseAccelFromSpeed, true},
-    {0x0A02902A, 0, &ReplayVehicleTuningCurves::lateralContactSlowDownFromSpeed, true},
-    {0x0A02902B, 0, &ReplayVehicleTuningCurves::steerSlowDownFromSpeed, true},
-    {0x0A029030, 0, &ReplayVehicleTuningCurves::steeringDriveTorqueFromSpeed, true},
-    {0x0A029028, 0, &ReplayVehicleTuningCurves::maxSideFrictionFromSpeed, true},
-    {0x0A029029, 0, &ReplayVehicleTuningCurves::rolloverLateralFromSpeed, true},
-    {0x0A02902C, 0, &ReplayVehicleTuningCurves::rolloverLateralCoefficientFromAngle, true},
-    {0x0A029036, 0, &ReplayVehicleTuningCurves::radiusSteeringRadiusFromSpeed, true},
-    {0x0A029038, 0, &ReplayVehicleTuningCurves::radiusSteeringMaxFrictionFromSpeed, true},
-    {0x0A02903D, 0, &ReplayVehicleTuningCurves::slipResponseSlippingAccelFromSpeed, true},
-    {0x0A029046, 2, &ReplayVehicleTuningCurves::splashVerticalImpulse, true},
-    {0x0A029046, 0, &ReplayVehicleTuningCurves::splashHorizontalImpulse, true},
-    {0x0A029046, 1, &ReplayVehicleTuningCurves::waterFrictionFromSpeed, true},
-    {0x0A029049, 0, &ReplayVehicleTuningCurves::suspensionDamperAbsorbModulation, true},
-    {0x0A02905D, 0, &ReplayVehicleTuningCurves::reverseGearAccelFromSpeed, true},
-    {0x0A029052, 0, &ReplayVehicleTuningCurves::burnoutRolloverLateralFromSpeedRatio, true},
-    {0x0A02904F, 0, &ReplayVehicleTuningCurves::burnoutRadiusFromSpeed, true},
-    {0x0A02905D, 1, &ReplayVehicleTuningCurves::burnoutLateralSpeedFromRadius, true},
-    {0x0A02905D, 3, &ReplayVehicleTuningCurves::donutRolloverFromSpeed, true},
-    {0x0A02905D, 2, &ReplayVehicleTuningCurves::burnoutRolloverFromSpeed, true},
-    {0x0A02905E, 0, &ReplayVehicleTuningCurves::airControlZScale, true},
-    {0x0A029061, 0, &ReplayVehicleTuningCurves::wheelVisualSteerAngleFromSpeed, false},
-    {0x0A02905B, 0, &ReplayVehicleTuningCurves::surfaceFeedback, true},
+    {Chunk(0x24), 0, &ReplayVehicleTuningCurves::slipResponseAccelFromSpeed, true},
+    {Chunk(0x2A), 0, &ReplayVehicleTuningCurves::lateralContactSlowDownFromSpeed, true},
+    {Chunk(0x2B), 0, &ReplayVehicleTuningCurves::steerSlowDownFromSpeed, true},
+    {Chunk(0x30), 0, &ReplayVehicleTuningCurves::steeringDriveTorqueFromSpeed, true},
+    {Chunk(0x28), 0, &ReplayVehicleTuningCurves::maxSideFrictionFromSpeed, true},
+    {Chunk(0x29), 0, &ReplayVehicleTuningCurves::rolloverLateralFromSpeed, true},
+    {Chunk(0x2C), 0, &ReplayVehicleTuningCurves::rolloverLateralCoefficientFromAngle, true},
+    {Chunk(0x36), 0, &ReplayVehicleTuningCurves::radiusSteeringRadiusFromSpeed, true},
+    {Chunk(0x38), 0, &ReplayVehicleTuningCurves::radiusSteeringMaxFrictionFromSpeed, true},
+    {Chunk(0x3D), 0, &ReplayVehicleTuningCurves::slipResponseSlippingAccelFromSpeed, true},
+    {Chunk(0x46), 2, &ReplayVehicleTuningCurves::splashVerticalImpulse, true},
+    {Chunk(0x46), 0, &ReplayVehicleTuningCurves::splashHorizontalImpulse, true},
+    {Chunk(0x46), 1, &ReplayVehicleTuningCurves::waterFrictionFromSpeed, true},
+    {Chunk(0x49), 0, &ReplayVehicleTuningCurves::suspensionDamperAbsorbModulation, true},
+    {Chunk(0x5D), 0, &ReplayVehicleTuningCurves::reverseGearAccelFromSpeed, true},
+    {Chunk(0x52), 0, &ReplayVehicleTuningCurves::burnoutRolloverLateralFromSpeedRatio, true},
+    {Chunk(0x4F), 0, &ReplayVehicleTuningCurves::burnoutRadiusFromSpeed, true},
+    {Chunk(0x5D), 1, &ReplayVehicleTuningCurves::burnoutLateralSpeedFromRadius, true},
+    {Chunk(0x5D), 3, &ReplayVehicleTuningCurves::donutRolloverFromSpeed, true},
+    {Chunk(0x5D), 2, &ReplayVehicleTuningCurves::burnoutRolloverFromSpeed, true},
+    {Chunk(0x5E), 0, &ReplayVehicleTuningCurves::airControlZScale, true},
+    {Chunk(0x61), 0, &ReplayVehicleTuningCurves::wheelVisualSteerAngleFromSpeed, false},
+    {Chunk(0x5B), 0, &ReplayVehicleTuningCurves::surfaceFeedback, true},
 }};
 
 constexpr std::array<CurveSlot, ReplayVehicleTuningCurves::CurveCount> AllCurveSlots = {

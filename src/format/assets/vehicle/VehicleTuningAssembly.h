@@ -2,20 +2,13 @@
 
 #include "engine/core/Types.h"
 #include "engine/game/vehicle/ReplayVehicleTuningDefinition.h"
+#include "format/assets/vehicle/CarTuningChunkTable.h"
 #include "format/assets/vehicle/TuningChunkValues.h"
 
 #include <optional>
 #include <vector>
 
 namespace DodoFormat {
-
-enum class TuningScalarApplyStatus : u8 {
-    Applied,
-    NonFiniteReal,
-    InvalidSurfaceMaterial,
-    // The entry holds fewer values than its chunk's mapping reads.
-    MissingValue,
-};
 
 // The whole tuning load from the bytes of a tuning-set file: none on any
 // failure, with one line on stderr for each refusal of a value.
