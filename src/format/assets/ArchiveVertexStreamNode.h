@@ -2,6 +2,7 @@
 
 #include "engine/core/Types.h"
 #include "format/archive/CSystemArchiveNod.h"
+#include "format/archive/ids/PlugIds.h"
 #include "format/assets/ArchivedVertexDeclaration.h"
 #include "format/assets/ArchivedVertexStreamContent.h"
 
@@ -12,10 +13,10 @@ class CPlugVertexStream;
 
 namespace DodoFormat {
 
-// The archived form of vertex streams, class identifier 0x09056000. One path
-// serves both directions: the archive's mode decides whether it reads or
-// writes, field by field in the same order.
-inline constexpr u32 ArchivedVertexStreamClassId = 0x09056000u;
+// The archived form of vertex streams. One path serves both directions: the
+// archive's mode decides whether it reads or writes, field by field in the
+// same order.
+inline constexpr u32 ArchivedVertexStreamClassId = PlugIds::VertexStream::ClassId;
 
 // The node archive's node transfer: one node reference. Failures mark the
 // archive failed; on reading the node comes back null then.

@@ -1,5 +1,6 @@
 #include "format/pack/PackLayout.h"
 
+#include "format/archive/ByteCursor.h"
 #include "format/pack/PackCipher.h"
 #include "format/archive/LittleEndian.h"
 
@@ -17,82 +18,31 @@ namespace DodoFormat {
 namespace PackLayout {
 namespace detail {
 
-// Little-endian reads that never pass the end.
-class LayoutCursor {
-public:
-    LayoutCursor(const u8* data, std::size_t size) : data_(data), size_(size) {}
+// A u32-counted name of 1..MaxNameLength bytes without a backslash or NUL.
+bool ReadLayoutName(ByteCursor& cursor, std::string& out)
+{
+    std::string_view text;
+    if (!cursor.ReadStringView(text, MaxNameLength) || text.empty() ||
+        text.find_first_of(std::string_view("\\\0", 2)) != std::string_view::npos) {
+        return false;
+    }
+    out.assign(text);
+    return true;
+}
 
-    std::size_t Remaining() const { return size_ - offset_; }
-    std::size_t Offset() const { return offset_; }
-
-    bool U32(u32& value)
-    {
-        if (Remaining() < 4) {
+// What is left must be fewer than a block of zero bytes.
+bool OnlyPaddingLeft(const ByteCursor& cursor)
+{
+    if (cursor.Remaining() >= BlockSize) {
+        return false;
+    }
+    for (u32 i = cursor.Offset(); i < cursor.Size(); ++i) {
+        if (cursor.Data()[i] != 0) {
             return false;
         }
-        value = LoadLittleEndianU32(&data_[offset_]);
-        offset_ += 4;
-        return true;
     }
-
-    bool U64(u64& value)
-    {
-        u32 low = 0;
-        u32 high = 0;
-        if (Remaining() < 8 || !U32(low) || !U32(high)) {
-            return false;
-        }
-        value = static_cast<u64>(low) | (static_cast<u64>(high) << 32);
-        return true;
-    }
-
-    bool Bytes(u8* out, std::size_t count)
-    {
-        if (Remaining() < count) {
-            return false;
-        }
-        std::memcpy(out, data_ + offset_, count);
-        offset_ += count;
-        return true;
-    }
-
-    // A u32-counted name of 1..MaxNameLength bytes without a backslash or NUL.
-    bool Name(std::string& out)
-    {
-        u32 length = 0;
-        if (!U32(length) || length == 0 || length > MaxNameLength || Remaining() < length) {
-            return false;
-        }
-        const char* text = reinterpret_cast<const char*>(data_ + offset_);
-        for (u32 i = 0; i < length; ++i) {
-            if (text[i] == '\0' || text[i] == '\\') {
-                return false;
-            }
-        }
-        out.assign(text, length);
-        offset_ += length;
-        return true;
-    }
-
-    // What is left must be fewer than a block of zero bytes.
-    bool OnlyPaddingLeft() const
-    {
-        if (Remaining() >= BlockSize) {
-            return false;
-        }
-        for (std::size_t i = offset_; i < size_; ++i) {
-            if (data_[i] != 0) {
-                return false;
-            }
-        }
-        return true;
-    }
-
-private:
-    const u8* data_;
-    std::size_t size_;
-    std::size_t offset_ = 0;
-};
+    return true;
+}
 
 u32 LayoutReadU32(const u8* data)
 {
@@ -180,12 +130,12 @@ bool DecodeCatalog(const u8* data, std::size_t size, std::string_view authentica
 
         std::vector<CatalogRecord> records;
         records.reserve(count);
-        detail::LayoutCursor cursor(body.bytes.data(), body.bytes.size());
+        ByteCursor cursor(body.bytes.data(), bodySize);
         for (u32 i = 0; i < count; ++i) {
             CatalogRecord record;
             u32 checksum = 0;
-            if (!cursor.Name(record.name) || !cursor.Bytes(record.key.data(), KeySize) ||
-                !cursor.U32(checksum)) {
+            if (!detail::ReadLayoutName(cursor, record.name) || !cursor.ReadBytes(record.key) ||
+                !cursor.ReadNat32(checksum)) {
                 return false;
             }
             uLong crc = crc32(0L, Z_NULL, 0);
@@ -196,7 +146,7 @@ bool DecodeCatalog(const u8* data, std::size_t size, std::string_view authentica
             }
             records.push_back(std::move(record));
         }
-        if (!cursor.OnlyPaddingLeft()) {
+        if (!detail::OnlyPaddingLeft(cursor)) {
             return false;
         }
         out = std::move(records);
@@ -260,9 +210,9 @@ bool DecodePackHead(const u8* data, std::size_t size, const std::array<u8, KeySi
         }
 
         PackHead result;
-        detail::LayoutCursor cursor(head, headSize);
+        ByteCursor cursor(head, headSize);
         u32 folderCount = 0;
-        if (!cursor.U32(result.dataStart) || !cursor.U32(folderCount)) {
+        if (!cursor.ReadNat32(result.dataStart) || !cursor.ReadNat32(folderCount)) {
             return false;
         }
         if (result.dataStart < PackHeadOffset + headSize || result.dataStart > size) {
@@ -277,7 +227,7 @@ bool DecodePackHead(const u8* data, std::size_t size, const std::array<u8, KeySi
         folderPathLength.reserve(folderCount);
         for (u32 i = 0; i < folderCount; ++i) {
             FolderRecord folder;
-            if (!cursor.U32(folder.parentIndex) || !cursor.Name(folder.name)) {
+            if (!cursor.ReadNat32(folder.parentIndex) || !detail::ReadLayoutName(cursor, folder.name)) {
                 return false;
             }
             std::size_t length = folder.name.size() + 1;
@@ -296,7 +246,7 @@ bool DecodePackHead(const u8* data, std::size_t size, const std::array<u8, KeySi
         }
 
         u32 fileCount = 0;
-        if (!cursor.U32(fileCount)) {
+        if (!cursor.ReadNat32(fileCount)) {
             return false;
         }
         constexpr std::size_t minimumFile = 4 + 4 + 1 + 5 * 4 + 8;
@@ -306,9 +256,9 @@ bool DecodePackHead(const u8* data, std::size_t size, const std::array<u8, KeySi
         result.files.reserve(fileCount);
         for (u32 i = 0; i < fileCount; ++i) {
             PackFileEntry entry;
-            if (!cursor.U32(entry.folderIndex) || !cursor.Name(entry.name) || !cursor.U32(entry.unused) ||
-                !cursor.U32(entry.size) || !cursor.U32(entry.compressedSize) || !cursor.U32(entry.classId) ||
-                !cursor.U32(entry.offset) || !cursor.U64(entry.flags)) {
+            if (!cursor.ReadNat32(entry.folderIndex) || !detail::ReadLayoutName(cursor, entry.name) || !cursor.ReadNat32(entry.unused) ||
+                !cursor.ReadNat32(entry.size) || !cursor.ReadNat32(entry.compressedSize) || !cursor.ReadNat32(entry.classId) ||
+                !cursor.ReadNat32(entry.offset) || !cursor.ReadNat64(entry.flags)) {
                 return false;
             }
             std::size_t length = entry.name.size();
@@ -334,7 +284,7 @@ bool DecodePackHead(const u8* data, std::size_t size, const std::array<u8, KeySi
             }
             result.files.push_back(std::move(entry));
         }
-        if (!cursor.OnlyPaddingLeft()) {
+        if (!detail::OnlyPaddingLeft(cursor)) {
             return false;
         }
         out = std::move(result);

@@ -213,7 +213,29 @@ TEST(GbxReferenceTable, NodeIndexRules)
             writer.AddExternalReference(index, "F.Gbx", 0);
         }
         EXPECT_EQ(Parses(writer.Build()), c.accepted) << c.nodeIndices.front();
+        // The lenient rules take every index as stored.
+        const std::vector<u8> file = writer.Build();
+        u32 classId = 0;
+        GbxReferenceTable table;
+        ASSERT_TRUE(ParseGbxReferenceTable(file.data(), static_cast<u32>(file.size()), classId, table,
+                                           GbxReferenceRules::Lenient()));
+        EXPECT_EQ(table.externals.size(), c.nodeIndices.size());
     }
+}
+
+TEST(GbxReferenceTable, LenientRulesAllowMoreExternalsThanNodes)
+{
+    GbxWriter writer;
+    writer.SetNodeCount(1);
+    writer.AddExternalReference(1, "A.Gbx", 0).AddExternalReference(1, "B.Gbx", 0);
+    const std::vector<u8> file = writer.Build();
+    u32 classId = 0;
+    GbxReferenceTable table;
+    EXPECT_FALSE(ParseGbxReferenceTable(file.data(), static_cast<u32>(file.size()), classId, table));
+    ASSERT_TRUE(ParseGbxReferenceTable(file.data(), static_cast<u32>(file.size()), classId, table,
+                                       GbxReferenceRules::Lenient()));
+    ASSERT_NE(table.FindExternal(1), nullptr);
+    EXPECT_EQ(table.FindExternal(1)->name, "A.Gbx");
 }
 
 TEST(GbxReferenceTable, NameAndFolderLimits)
