@@ -21,11 +21,13 @@ struct ChunkHandler {
 };
 
 // The chunks a node reader knows, from chunk id to handler. A reader defines
-// its table once, as a constant; a chunk id listed twice does not compile.
+// its table once, as a constexpr constant; a chunk id listed twice does not
+// compile. (constexpr rather than consteval: clang 14 miscompiles lambdas
+// converted to function pointers inside immediate functions.)
 template <typename NodeReader, std::size_t Count>
 class ChunkTable {
 public:
-    consteval explicit ChunkTable(const ChunkHandler<NodeReader> (&handlers)[Count])
+    constexpr explicit ChunkTable(const ChunkHandler<NodeReader> (&handlers)[Count])
     {
         for (std::size_t i = 0; i < Count; ++i) {
             for (std::size_t j = 0; j < i; ++j) {
@@ -53,7 +55,7 @@ private:
 };
 
 template <typename NodeReader, std::size_t Count>
-consteval ChunkTable<NodeReader, Count> MakeChunkTable(const ChunkHandler<NodeReader> (&handlers)[Count])
+constexpr ChunkTable<NodeReader, Count> MakeChunkTable(const ChunkHandler<NodeReader> (&handlers)[Count])
 {
     return ChunkTable<NodeReader, Count>(handlers);
 }

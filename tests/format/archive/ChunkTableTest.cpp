@@ -48,6 +48,21 @@ Walk Walked(const ChunkWriter& writer, const ChunkListRules& rules)
     return {ok, recorder.read, cursor.Offset()};
 }
 
+constexpr auto LambdaChunks = MakeChunkTable<Recorder>({
+    {0x0A000001u, [](Recorder& r, u32 chunkId) { return ReadWord(r, chunkId + 1); }},
+});
+
+// Lambdas as handlers must reach their node reader (clang 14 dropped it
+// when tables were built in immediate functions).
+TEST(ChunkTable, LambdaHandlersGetTheirReader)
+{
+    const std::vector<u8> bytes = ChunkWriter().U32(0x0A000001u).U32(3).End().Data();
+    ByteCursor cursor(bytes.data(), static_cast<u32>(bytes.size()));
+    Recorder recorder{cursor, {}};
+    ASSERT_TRUE(ReadChunkList(cursor, recorder, LambdaChunks));
+    EXPECT_EQ(recorder.read, (std::vector<u32>{0x0A000002u}));
+}
+
 TEST(ChunkTable, FindsHandlersByChunkId)
 {
     ASSERT_NE(Chunks.Find(0x0A000002u), nullptr);

@@ -15,7 +15,7 @@ using Apply = void (*)(ReplayVehicleTuningDefinition&, TuningChunkValueReader&);
 
 // A chunk by its index in the car tuning class, its field kinds as digits
 // (CarTuningFieldKind) and its mapping.
-consteval CarTuningChunkRow Row(u32 index, std::string_view kinds, Apply apply = nullptr)
+constexpr CarTuningChunkRow Row(u32 index, std::string_view kinds, Apply apply = nullptr)
 {
     CarTuningChunkRow row;
     row.schema.chunkId = SceneIds::CarTuning::Chunk(index);
@@ -28,7 +28,7 @@ consteval CarTuningChunkRow Row(u32 index, std::string_view kinds, Apply apply =
     return row;
 }
 
-consteval CarTuningChunkRow MappingOnly(u32 index, Apply apply)
+constexpr CarTuningChunkRow MappingOnly(u32 index, Apply apply)
 {
     CarTuningChunkRow row;
     row.schema.chunkId = SceneIds::CarTuning::Chunk(index);
