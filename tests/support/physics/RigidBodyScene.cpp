@@ -42,8 +42,12 @@ RigidBodyScene::~RigidBodyScene()
 RigidBody& RigidBodyScene::AddBody(const BodySpec& spec)
 {
     RigidBody& body = *bodies.emplace_back(std::make_unique<RigidBody>());
+    if (spec.solid) {
+        body.item.SetSolid(spec.solid.Get());
+    }
     CHmsItem::Properties properties;
     properties.collisionGroup = spec.collisionGroup;
+    properties.dynamicType = spec.impulsePriority;
     body.item.SetProperties(properties);
     body.dyna.SetDynamicType(spec.dynamicType);
     body.dyna.Parameters() = spec.params;
@@ -52,6 +56,18 @@ RigidBody& RigidBodyScene::AddBody(const BodySpec& spec)
     body.dyna.SetAngularSpeed(spec.angularSpeed);
     body.dyna.SetDynamicActive(true);
     zone.AddCorpus(&body.corpus);
+    return body;
+}
+
+StaticBody& RigidBodyScene::AddStaticBody(CPlugSolid* solid, const GmIso4& location)
+{
+    StaticBody& body = *staticBodies.emplace_back(std::make_unique<StaticBody>());
+    body.item.SetSolid(solid);
+    body.item.ApplyBlockMobilDefaults();
+    body.corpus.SetItem(&body.item);
+    body.corpus.SetLocation(location);
+    collisionZone.AddCorpus(&body.corpus);
+    collisionZone.UpdateStaticCollisionTrees();
     return body;
 }
 

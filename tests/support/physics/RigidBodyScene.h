@@ -4,12 +4,14 @@
 #include "engine/core/cmdbuffer/CMwCmdBufferCore.h"
 #include "engine/core/math/GmIso4.h"
 #include "engine/core/math/GmVec3.h"
+#include "engine/core/nod/CMwNodRef.h"
 #include "engine/physics/collision/CHmsCollisionZone.h"
 #include "engine/physics/dynamics/CHmsDyna.h"
 #include "engine/physics/world/CHmsCorpus.h"
 #include "engine/physics/world/CHmsForceField.h"
 #include "engine/physics/world/CHmsItem.h"
 #include "engine/physics/world/CHmsZoneDynamic.h"
+#include "engine/scene/solid/CPlugSolid.h"
 
 #include <memory>
 #include <vector>
@@ -28,10 +30,21 @@ struct RigidBody {
     RigidBody& operator=(const RigidBody&) = delete;
 };
 
+// A static body the way the map's static scene builds one: item and corpus,
+// no dynamics.
+struct StaticBody {
+    CHmsItem item;
+    CHmsCorpus corpus;
+};
+
 struct BodySpec {
+    // Replaces the empty solid (before the parameters are set).
+    CMwNodRef<CPlugSolid> solid;
     CHmsDynaParams params;
     CHmsDyna::EDynamicType dynamicType = CHmsDyna::EDynamicType_FullAngularDynamics;
     CHmsItem::ECollisionGroup collisionGroup = CHmsItem::ECollisionGroup_Dynamic;
+    // Who takes the position correction of a contact with impulses.
+    CHmsItem::EDynamicType impulsePriority = CHmsItem::EDynamicType_Static;
     GmIso4 location;
     GmVec3 linearSpeed;
     GmVec3 angularSpeed;
@@ -52,6 +65,10 @@ public:
 
     // Active dynamics placed and set moving, then added to the zone.
     RigidBody& AddBody(const BodySpec& spec);
+    // A body without dynamics holding solid, with the block-mobil defaults
+    // (static, group 4), registered in the collision zone, whose static
+    // trees are then rebuilt.
+    StaticBody& AddStaticBody(CPlugSolid* solid, const GmIso4& location);
     void Step() { zone.PhysicsStep2(); }
 
     CMwCmdBufferCore core;
@@ -59,6 +76,7 @@ public:
     CHmsZoneDynamic zone;
     CHmsForceFieldUniform gravity;
     std::vector<std::unique_ptr<RigidBody>> bodies;
+    std::vector<std::unique_ptr<StaticBody>> staticBodies;
 
 private:
     CMwCmdBufferCore* previousCore_;

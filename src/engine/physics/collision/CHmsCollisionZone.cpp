@@ -1,78 +1,19 @@
 #include "engine/physics/collision/CHmsCollisionZone.h"
 
-#include "engine/physics/dynamics/CHmsDyna.h"
+#include "engine/core/containers/UnorderedErase.h"
 #include "engine/physics/world/CHmsCorpus.h"
 #include "engine/physics/world/CHmsItem.h"
 #include "engine/physics/world/CHmsZoneDynamic.h"
 
-#include "engine/core/containers/UnorderedErase.h"
-
-#include <algorithm>
 #include <utility>
 
 using SGroup = CHmsCollisionManager::SGroup;
 using SZone = CHmsCollisionManager::SZone;
 
-void SGroup::Reset()
-{
-    allCorpuses_.clear();
-    movingCorpuses_.clear();
-    groupIndex_ = 0;
-    disabled_ = false;
-}
-
-void SGroup::AddCorpus(CHmsCorpus* corpus)
-{
-    allCorpuses_.push_back(corpus);
-    AddNonStaticCorpus(corpus);
-}
-
-void SGroup::AddNonStaticCorpus(CHmsCorpus* corpus)
-{
-    movingCorpuses_.push_back({corpus, 0.0f});
-}
-
-void SGroup::RemoveNonStaticCorpus(CHmsCorpus* corpus)
-{
-    const auto found = std::find_if(movingCorpuses_.begin(), movingCorpuses_.end(),
-                                    [corpus](const MovingCorpusState& state) { return state.corpus == corpus; });
-    if (found == movingCorpuses_.end()) {
-        return;
-    }
-    *found = movingCorpuses_.back();
-    movingCorpuses_.pop_back();
-}
-
-void SGroup::RemoveCorpus(CHmsCorpus* corpus)
-{
-    if (corpus == nullptr) {
-        return;
-    }
-    const auto found = std::find(allCorpuses_.begin(), allCorpuses_.end(), corpus);
-    if (found == allCorpuses_.end()) {
-        return;
-    }
-    allCorpuses_.erase(found);
-    RemoveNonStaticCorpus(corpus);
-}
-
-void SGroup::ComputeNonStaticCorpusInfos()
-{
-    if (disabled_) {
-        return;
-    }
-    for (MovingCorpusState& state : movingCorpuses_) {
-        GmVec3 speed;
-        if (const CHmsDyna* dyna = state.corpus->Dynamics()) {
-            speed = dyna->GetLinearSpeed();
-        }
-        state.linearSpeedSquared = speed.LengthSquaredForCollision();
-    }
-}
-
 SZone::SZone(u32 zoneId, CHmsCollisionManager* manager) : zoneId_(zoneId), manager_(manager)
 {
     InitGroupHeaders();
+    AppendDefaultAgainstGroups();
 }
 
 SZone::~SZone()
@@ -89,6 +30,42 @@ void SZone::InitGroupHeaders()
     }
 }
 
+u32 SZone::AppendDefaultAgainstGroups()
+{
+    u32 appended = 0;
+    for (const CHmsItem::SHmsCollisionGroupPair& row : CHmsItem::DefaultCollisionGroupPairs()) {
+        if (row.groupA == 0 || row.groupA > CHmsCollisionManager_GroupCount || row.groupB == 0
+            || row.groupB > CHmsCollisionManager_GroupCount) {
+            continue;
+        }
+        SGroup& a = groups_[row.groupA - 1];
+        SGroup& b = groups_[row.groupB - 1];
+        a.againstGroups_.emplace_back(&b, &row);
+        ++appended;
+        if (row.groupA != row.groupB) {
+            b.againstGroups_.emplace_back(&a, &row);
+            ++appended;
+        }
+    }
+    return appended;
+}
+
+void SZone::ClearSphereContacts()
+{
+    ownedSphereContacts_.clear();
+    sphereContactCache_.fill({});
+    sphereBufferContacts_.clear();
+}
+
+void SZone::ClearActiveState()
+{
+    activeCollisionGroupPair_ = nullptr;
+    activeCorpusA_ = nullptr;
+    activeCorpusB_ = nullptr;
+    activeCollisionBuffer_ = nullptr;
+    activeStaticTargetGroup_ = nullptr;
+}
+
 void SZone::Reset()
 {
     DetachRegisteredCorpuses();
@@ -96,10 +73,14 @@ void SZone::Reset()
     for (SGroup& group : groups_) {
         group.Reset();
     }
+    waterZone_.Disable();
+    ClearActiveState();
     zoneId_ = 0;
     manager_ = nullptr;
     nextCorpusRegistrationOrder_ = 0;
+    ClearSphereContacts();
     InitGroupHeaders();
+    AppendDefaultAgainstGroups();
 }
 
 void SZone::AddCorpus(CHmsCorpus* corpus)
@@ -129,8 +110,21 @@ void SZone::RemoveCorpus(CHmsCorpus* corpus)
     if (SGroup* group = corpus->RegisteredCollisionManagerGroup()) {
         group->RemoveCorpus(corpus);
     }
+    if (activeCorpusA_ == corpus) {
+        activeCorpusA_ = nullptr;
+    }
+    if (activeCorpusB_ == corpus) {
+        activeCorpusB_ = nullptr;
+    }
     EraseByMovingLast(registeredCorpuses_, corpus);
     corpus->ClearCollisionManagerRegistration(this);
+}
+
+void SZone::UpdateStaticCollisionTrees()
+{
+    for (SGroup& group : groups_) {
+        group.UpdateStaticCollisionTrees();
+    }
 }
 
 void SZone::PrepareCollisions()
@@ -138,14 +132,9 @@ void SZone::PrepareCollisions()
     for (SGroup& group : groups_) {
         group.ComputeNonStaticCorpusInfos();
     }
-}
-
-void SZone::DetectCollisionsCorpus(CHmsCollisionBuffer& buffer, CHmsCorpus& corpus)
-{
-    // Contacts come from the groups' pair schedules and the surfaces' shape
-    // queries, which are not part of the zone yet: a corpus meets nothing.
-    static_cast<void>(buffer);
-    static_cast<void>(corpus);
+    for (SGroup& group : groups_) {
+        group.ComputeIsToPerformCollisions();
+    }
 }
 
 void SZone::AttachDynamicZone(CHmsZoneDynamic* zone)

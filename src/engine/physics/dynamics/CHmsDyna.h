@@ -136,6 +136,11 @@ public:
     void AddImpulse(const GmVec3& impulse, const GmVec3& point);
     // Velocity of a world point of the body; zero for a frozen body.
     void GetSpeed(const GmVec3& point, GmVec3& out) const;
+    // The impulse solver's effective inverse mass at the contact point for a
+    // unit impulse direction: inverse mass plus the angular term (its dot
+    // product summed in another order on side B).
+    float AngularEffectiveMassTermForSolveImpulse(const GmVec3& contactPoint, const GmVec3& direction,
+                                                  int sideB) const;
 
     // ---- collision replacements ----
     // Activates the body and queues the replacement.

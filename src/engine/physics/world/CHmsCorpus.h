@@ -10,8 +10,10 @@
 
 class CHmsDyna;
 class CHmsItem;
+class CHmsPhysicalContact;
 class CHmsZone;
 class CPlugTree;
+struct SHmsPhysicalCollision;
 
 // One body of an item in one zone: a location, the rigid-body dynamics (none
 // for a static body) and the registration with a collision zone. Item,
@@ -74,6 +76,38 @@ public:
     // 1 with the world plane of the first water surface of the collision
     // tree; 0 when it has none.
     int WaterGetPlaneEqInZone(GmVec4& plane);
+
+    // ---- collision response and impulses ----
+    // Both read the dynamics' current state at the time of the call: the
+    // pose built from it with dynamics, else the local location.
+    GmIso4 LocationForCollisionResponse() const;
+    GmVec3 TranslationForCollisionResponse() const { return LocationForCollisionResponse().translation; }
+    GmIso4 LocationForSolveImpulse() const { return LocationForCollisionResponse(); }
+    bool RequestsLocalContactPayloadForCollisionResponse() const;
+    // The record's impulse normal, and its contact point relative to this
+    // corpus, in this corpus's frame; zero without the local payload.
+    // worldOut (when given) receives the vector before the rotation.
+    GmVec3 LocalImpulseNormalForCollisionResponse(const SHmsPhysicalCollision& collision, GmVec3* worldOut) const;
+    GmVec3 LocalContactPointForCollisionResponse(const SHmsPhysicalCollision& collision, GmVec3* worldOut) const;
+    int WantsAbsorbContactForCollisionResponse() const;
+    // 1 when the item's handler ran.
+    int RunAbsorbContactForCollisionResponse(CHmsPhysicalContact* contact);
+
+    // The velocity of the body at a world point; zero without dynamics.
+    GmVec3 CollisionPointVelocityForSolveImpulse(const GmVec3& point) const;
+    // The item forces point dynamic collision response: impulses act
+    // linearly, without angular effect.
+    bool UsesLinearImpulseOnlyForSolveImpulse() const;
+    // Shows the handler the proposed world replacement and the relative
+    // speed (negated on side A) in this body's frame, then carries back
+    // whatever it left there. Nothing without a contact.
+    void RunContactHandlerAndApplyReplacementForSolveImpulse(CHmsPhysicalContact* contact, GmVec3& worldReplacement,
+                                                             GmVec3& relativeSpeed, int sideAContact);
+    // The impulse that reflects this body's speed at the contact along the
+    // record's normal, with restitution, its tangential part limited by the
+    // friction cone. Nothing without dynamics.
+    void ApplyImpulseForSolveImpulse(CHmsDyna* dyna, const SHmsPhysicalCollision& collision, const GmVec3& speed,
+                                     float restitution, float friction, int sideB);
 
 private:
     friend class CHmsZone;

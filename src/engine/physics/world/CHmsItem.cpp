@@ -13,7 +13,23 @@ namespace hms_item_detail {
 
 inline constexpr u32 ShadowCasterGroupMaskBits = 0xFFFu;
 
+// Group 3 (dynamic) meets group 1, whose handler alone runs; it meets itself
+// and group 4 (static) with impulses and both handlers; group 2 meets group 4
+// and group 1 meets group 5, each with the first group's handler only.
+inline constexpr CHmsItem::SHmsCollisionGroupPair DefaultCollisionGroupPairs[] = {
+    {3, 1, false, false, true},
+    {2, 4, false, true, false},
+    {3, 3, true, true, true},
+    {3, 4, true, true, true},
+    {1, 5, false, true, false},
+};
+
 }  // namespace hms_item_detail
+
+std::span<const CHmsItem::SHmsCollisionGroupPair> CHmsItem::DefaultCollisionGroupPairs()
+{
+    return hms_item_detail::DefaultCollisionGroupPairs;
+}
 
 CHmsItem::CHmsItem() = default;
 

@@ -7,6 +7,7 @@
 #include "engine/core/nod/CMwNodRef.h"
 #include "engine/physics/world/EHmsCorpusCat.h"
 
+#include <span>
 #include <vector>
 
 class CHmsCorpus;
@@ -102,6 +103,9 @@ public:
                                                            : CHmsCollisionContactSide_GroupA;
         }
     };
+
+    // The table every collision zone builds its against-group entries from.
+    static std::span<const SHmsCollisionGroupPair> DefaultCollisionGroupPairs();
 
     // ---- callbacks (implemented by the owner's side) ----
     class CCallback {

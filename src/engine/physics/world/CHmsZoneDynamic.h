@@ -10,6 +10,8 @@
 class CHmsCollisionSubstepObserver;
 class CHmsCorpus;
 class CHmsDyna;
+class CHmsPhysicalContact;
+struct SHmsPhysicalCollision;
 
 // Milliseconds to seconds (0.001 as binary32).
 inline constexpr float CHmsZoneDynamic_MwTimeToSeconds = 0.001f;
@@ -55,6 +57,16 @@ public:
     void SetCollisionSubstepObserver(CHmsCollisionSubstepObserver* observer) { collisionSubstepObserver_ = observer; }
     // Responds to the contacts in the zone's buffer.
     void ComputeCollisionResponse();
+    // Sorts the buffer's contacts, then hands each, in that order, to the
+    // impulse solver or (for rules without impulses) to the bodies'
+    // contact handlers only.
+    void ComputeCollisionResponse(CHmsCollisionBuffer& buffer);
+    // One contact of a rule with impulses: position corrections split by the
+    // bodies' dynamic types (or masses), the handlers' say, then one impulse
+    // for each body with dynamics. The record is not changed; a side's
+    // contact is given when its handler is to run.
+    static void SolveImpulse(const SHmsPhysicalCollision& collision, CHmsPhysicalContact* contactA,
+                             CHmsPhysicalContact* contactB);
 
     const std::vector<CHmsCorpus*>& DynamicCorpuses() const { return dynamicCorpuses_; }
     const std::vector<CHmsCorpus*>& ZombieCorpuses() const { return zombieCorpuses_; }

@@ -110,12 +110,6 @@ void CHmsZoneDynamic::DetectAndRespond(CHmsCorpus& corpus)
     ComputeCollisionResponse();
 }
 
-void CHmsZoneDynamic::ComputeCollisionResponse()
-{
-    // Contacts reach the buffer once detection exists; until then there is
-    // nothing to respond to.
-}
-
 void CHmsZoneDynamic::NotifyBeforeCollisionSubstep(CHmsCorpus& corpus, float dt)
 {
     if (collisionSubstepObserver_ != nullptr) {

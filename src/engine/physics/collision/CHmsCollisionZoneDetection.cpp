@@ -1,0 +1,304 @@
+#include "engine/physics/collision/CHmsCollisionBuffer.h"
+#include "engine/physics/collision/CHmsCollisionZone.h"
+#include "engine/physics/surface/CPlugSurface.h"
+#include "engine/physics/surface/SPlugSurfaceLocatedPair.h"
+#include "engine/physics/world/CHmsCorpus.h"
+#include "engine/physics/world/CHmsItem.h"
+#include "engine/rendering/tree/CPlugTree.h"
+
+#include <cstdint>
+
+using SGroup = CHmsCollisionManager::SGroup;
+using SZone = CHmsCollisionManager::SZone;
+
+namespace collision_detection_detail {
+
+// The cache slot of a tree node: bits 4 to 8 of its address.
+u32 SphereContactSlot(const CPlugTree* tree)
+{
+    return static_cast<u32>((reinterpret_cast<std::uintptr_t>(tree) >> 4) & (SZone::TreeSphereContactCacheSize - 1));
+}
+
+}  // namespace collision_detection_detail
+
+void SZone::DetectCollisionsCorpus(CHmsCollisionBuffer& buffer, CHmsCorpus& corpus)
+{
+    activeCollisionBuffer_ = &buffer;
+    const CHmsItem* item = corpus.Item();
+    const u32 groupValue = item != nullptr ? item->CollisionGroup() : 0;
+    SGroup* group = groupValue >= 1 ? GroupAtOrNull(groupValue - 1) : nullptr;
+    CPlugTree* tree = corpus.CollisionTree();
+    if (group != nullptr && tree != nullptr) {
+        for (const SGroup::SAgainstGroup& entry : group->againstGroups_) {
+            activeCollisionGroupPair_ = entry.CollisionGroupPair();
+            SGroup* target = entry.TargetGroup();
+            if (target == nullptr) {
+                continue;
+            }
+            // The corpus is among its own group's targets; its self pair is
+            // never enabled.
+            for (const SGroup::MovingCorpusState& other : target->movingCorpuses_) {
+                if (entry.Schedule().IsEnabled(&corpus, other.corpus)) {
+                    DetectCollisionBetween(corpus, *other.corpus);
+                }
+            }
+            activeStaticTargetGroup_ = target;
+            if (target->StaticTreeCount() > 1) {
+                activeCorpusA_ = &corpus;
+                const GmIso4 location = corpus.LocationIso();
+                DetectCollisionBetweenTreeAndStaticCollisionTree(location, tree);
+            }
+        }
+    }
+    MergeQueuedSphereContacts(buffer);
+}
+
+void SZone::DetectCollisionBetween(CHmsCorpus& a, CHmsCorpus& b)
+{
+    activeCorpusA_ = &a;
+    activeCorpusB_ = &b;
+    CPlugTree* treeA = a.CollisionTree();
+    CPlugTree* treeB = b.CollisionTree();
+    if (treeA == nullptr || treeB == nullptr) {
+        return;
+    }
+    // Copies: a corpus's location query reuses one scratch pose.
+    const GmIso4 isoA = a.LocationIso();
+    const GmIso4 isoB = b.LocationIso();
+    ComputeCollision({treeA, &isoA, treeB, &isoB});
+}
+
+int SZone::ComputeCollision(const SPlugTreeLocatedPair& pair)
+{
+    CPlugTree& treeA = *pair.treeA;
+    CPlugTree& treeB = *pair.treeB;
+    if (!treeA.AllowsSurfaceCollision() || !treeB.HasWorldBox()) {
+        return 0;
+    }
+    GmBoxAligned boxA;
+    GmBoxAligned boxB;
+    treeA.GetTransformedCollisionBox(*pair.isoA, boxA);
+    treeB.GetTransformedCollisionBox(*pair.isoB, boxB);
+    if (boxA.TestInter(boxB) == 0) {
+        return 0;
+    }
+    GmIso4 poseA;
+    GmIso4 poseB;
+    treeA.ComposeCollisionIso(*pair.isoA, poseA);
+    treeB.ComposeCollisionIso(*pair.isoB, poseB);
+
+    const CPlugSurface* surfaceA = treeA.Surface();
+    const CPlugSurface* surfaceB = treeB.Surface();
+    int hit = 0;
+    if (surfaceA != nullptr && surfaceB != nullptr) {
+        hit |= ComputeSurfaceCollisionAndTag(&treeA, poseA, *surfaceA, &treeB, poseB, *surfaceB);
+    }
+    const u32 childCountA = treeA.GetChildCount();
+    const u32 childCountB = treeB.GetChildCount();
+    if (surfaceA != nullptr) {
+        for (u32 j = 0; j < childCountB; ++j) {
+            hit |= ComputeCollisionTree1RootOnly({&treeA, &poseA, treeB.GetChild(j), &poseB}, boxA);
+        }
+    }
+    if (surfaceB != nullptr) {
+        for (u32 i = 0; i < childCountA; ++i) {
+            hit |= ComputeCollisionTree2RootOnly({treeA.GetChild(i), &poseA, &treeB, &poseB}, boxB);
+        }
+    }
+    for (u32 i = 0; i < childCountA; ++i) {
+        for (u32 j = 0; j < childCountB; ++j) {
+            hit |= ComputeCollision({treeA.GetChild(i), &poseA, treeB.GetChild(j), &poseB});
+        }
+    }
+    return hit;
+}
+
+int SZone::ComputeCollisionTree1RootOnly(const SPlugTreeLocatedPair& pair, const GmBoxAligned& boxA)
+{
+    CPlugTree& treeB = *pair.treeB;
+    if (!treeB.HasWorldBox()) {
+        return 0;
+    }
+    GmBoxAligned boxB;
+    treeB.GetTransformedCollisionBox(*pair.isoB, boxB);
+    if (boxB.TestInter(boxA) == 0) {
+        return 0;
+    }
+    GmIso4 poseB;
+    treeB.ComposeCollisionIso(*pair.isoB, poseB);
+    int hit = 0;
+    const CPlugSurface* surfaceA = pair.treeA->Surface();
+    const CPlugSurface* surfaceB = treeB.Surface();
+    if (surfaceA != nullptr && surfaceB != nullptr) {
+        hit |= ComputeSurfaceCollisionAndTag(pair.treeA, *pair.isoA, *surfaceA, &treeB, poseB, *surfaceB);
+    }
+    const u32 childCount = treeB.GetChildCount();
+    for (u32 j = 0; j < childCount; ++j) {
+        hit |= ComputeCollisionTree1RootOnly({pair.treeA, pair.isoA, treeB.GetChild(j), &poseB}, boxA);
+    }
+    return hit;
+}
+
+int SZone::ComputeCollisionTree2RootOnly(const SPlugTreeLocatedPair& pair, const GmBoxAligned& boxB)
+{
+    CPlugTree& treeA = *pair.treeA;
+    if (!treeA.AllowsSurfaceCollision()) {
+        return 0;
+    }
+    GmBoxAligned boxA;
+    treeA.GetTransformedCollisionBox(*pair.isoA, boxA);
+    if (boxA.TestInter(boxB) == 0) {
+        return 0;
+    }
+    GmIso4 poseA;
+    treeA.ComposeCollisionIso(*pair.isoA, poseA);
+    int hit = 0;
+    const CPlugSurface* surfaceA = treeA.Surface();
+    const CPlugSurface* surfaceB = pair.treeB->Surface();
+    if (surfaceA != nullptr && surfaceB != nullptr) {
+        hit |= ComputeSurfaceCollisionAndTag(&treeA, poseA, *surfaceA, pair.treeB, *pair.isoB, *surfaceB);
+    }
+    const u32 childCount = treeA.GetChildCount();
+    for (u32 i = 0; i < childCount; ++i) {
+        hit |= ComputeCollisionTree2RootOnly({treeA.GetChild(i), &poseA, pair.treeB, pair.isoB}, boxB);
+    }
+    return hit;
+}
+
+void SZone::DetectCollisionBetweenTreeAndStaticCollisionTree(const GmIso4& movingIso, CPlugTree* movingTree)
+{
+    if (movingTree == nullptr || !movingTree->HasWorldBox()) {
+        return;
+    }
+    GmIso4 pose;
+    movingTree->ComposeCollisionIso(movingIso, pose);
+    const u32 childCount = movingTree->GetChildCount();
+    for (u32 i = 0; i < childCount; ++i) {
+        DetectCollisionBetweenTreeAndStaticCollisionTree(pose, movingTree->GetChild(i));
+    }
+    const CPlugSurface* movingSurface = movingTree->Surface();
+    if (movingSurface == nullptr || activeStaticTargetGroup_ == nullptr) {
+        return;
+    }
+    GmBoxAligned movingBox;
+    movingTree->GetTransformedCollisionBox(movingIso, movingBox);
+
+    const CHmsStaticCollisionOctree& cells = activeStaticTargetGroup_->StaticTrees();
+    const u32 cellCount = cells.GetCount();
+    u32 i = 0;
+    while (i < cellCount) {
+        const SColOctreeCell& cell = cells[i];
+        if (movingBox.TestInter(cell.Bounds()) == 0) {
+            i += cell.SubtreeEntryCount();
+            continue;
+        }
+        if (cell.ContainsSurface() && cell.SurfaceData().tree->HasWorldBox()) {
+            const SColOctreeCell::StaticSurface& target = cell.SurfaceData();
+            SHmsSphereBufferContact* sphere = nullptr;
+            CHmsCollisionBuffer& output = ChooseCollisionOutputBuffer(movingTree, *movingSurface, sphere);
+            const u32 firstNew = output.PhysicalCollisionCount();
+            const SPlugSurfaceLocatedPair surfaces(*movingSurface, pose, *target.surface, target.location);
+            if (CPlugSurface::ComputeCollision(surfaces, output) != 0) {
+                if (sphere != nullptr) {
+                    AddSphereContactOnce(*sphere);
+                }
+                TagNewStaticCollisions(output, firstNew, movingTree, cell);
+            }
+        }
+        i += 1;
+    }
+}
+
+int SZone::ComputeSurfaceCollisionAndTag(CPlugTree* treeA, const GmIso4& poseA, const CPlugSurface& surfaceA,
+                                         CPlugTree* treeB, const GmIso4& poseB, const CPlugSurface& surfaceB)
+{
+    SHmsSphereBufferContact* sphere = nullptr;
+    CHmsCollisionBuffer& output = ChooseCollisionOutputBuffer(treeA, surfaceA, sphere);
+    const u32 firstNew = output.PhysicalCollisionCount();
+    if (CPlugSurface::ComputeCollision(SPlugSurfaceLocatedPair(surfaceA, poseA, surfaceB, poseB), output) == 0) {
+        return 0;
+    }
+    if (sphere != nullptr) {
+        AddSphereContactOnce(*sphere);
+    }
+    TagNewCollisions(output, firstNew, treeA, treeB);
+    return 1;
+}
+
+CHmsCollisionBuffer& SZone::ChooseCollisionOutputBuffer(CPlugTree* treeA, const CPlugSurface& surfaceA,
+                                                        SHmsSphereBufferContact*& sphereContact)
+{
+    if (surfaceA.UsesSphereContactBuffer() != 0) {
+        sphereContact = &EnsureTreeSphereContact(treeA);
+        return *sphereContact;
+    }
+    sphereContact = nullptr;
+    return *activeCollisionBuffer_;
+}
+
+SHmsSphereBufferContact& SZone::EnsureTreeSphereContact(CPlugTree* tree)
+{
+    CachedSphereContact& slot = sphereContactCache_[collision_detection_detail::SphereContactSlot(tree)];
+    if (tree != nullptr && slot.tree == tree) {
+        return *slot.contact;
+    }
+    for (const OwnedSphereContact& owned : ownedSphereContacts_) {
+        if (owned.tree == tree) {
+            slot = {tree, owned.contact.get()};
+            return *owned.contact;
+        }
+    }
+    OwnedSphereContact& created = ownedSphereContacts_.emplace_back();
+    created.tree = tree;
+    created.contact = std::make_unique<SHmsSphereBufferContact>();
+    slot = {tree, created.contact.get()};
+    return *created.contact;
+}
+
+void SZone::AddSphereContactOnce(SHmsSphereBufferContact& contact)
+{
+    if (!contact.queuedForMerge) {
+        contact.queuedForMerge = true;
+        sphereBufferContacts_.push_back(&contact);
+    }
+}
+
+void SZone::MergeQueuedSphereContacts(CHmsCollisionBuffer& buffer)
+{
+    for (SHmsSphereBufferContact* contact : sphereBufferContacts_) {
+        contact->MergeAndAddToCollisions(buffer);
+    }
+    sphereBufferContacts_.clear();
+}
+
+void SZone::TagNewCollisions(CHmsCollisionBuffer& buffer, u32 firstNew, CPlugTree* treeA, CPlugTree* treeB)
+{
+    const u32 count = buffer.PhysicalCollisionCount();
+    for (u32 i = firstNew; i < count; ++i) {
+        buffer.PhysicalCollisionAtOrNull(i)->BindCollisionActors(activeCorpusA_, treeA, activeCorpusB_, treeB,
+                                                                 activeCollisionGroupPair_);
+    }
+}
+
+void SZone::TagNewStaticCollisions(CHmsCollisionBuffer& buffer, u32 firstNew, CPlugTree* movingTree,
+                                   const SColOctreeCell& staticCell)
+{
+    const SColOctreeCell::StaticSurface& target = staticCell.SurfaceData();
+    const u32 count = buffer.PhysicalCollisionCount();
+    for (u32 i = firstNew; i < count; ++i) {
+        buffer.PhysicalCollisionAtOrNull(i)->BindCollisionActors(activeCorpusA_, movingTree, target.corpus,
+                                                                 target.tree, activeCollisionGroupPair_);
+    }
+}
+
+void SZone::BeginReplayStaticCollisionPass(CHmsCollisionBuffer& buffer, CHmsCorpus& source)
+{
+    activeCollisionBuffer_ = &buffer;
+    activeCorpusA_ = &source;
+}
+
+void SZone::SelectReplayStaticCollisionTarget(const SGroup::SAgainstGroup& entry)
+{
+    activeCollisionGroupPair_ = entry.CollisionGroupPair();
+    activeStaticTargetGroup_ = entry.TargetGroup();
+}

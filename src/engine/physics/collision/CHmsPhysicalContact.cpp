@@ -1,0 +1,51 @@
+#include "engine/physics/collision/CHmsPhysicalContact.h"
+
+#include "engine/core/math/GmIso4.h"
+#include "engine/physics/collision/SHmsPhysicalCollision.h"
+#include "engine/physics/world/CHmsCorpus.h"
+
+namespace physical_contact_detail {
+
+void InitForSide(CHmsPhysicalContact& contact, const SHmsPhysicalCollision& collision, CHmsCorpus* self,
+                 CPlugTree* tree, EPlugSurfaceMaterialId ownMaterial, CHmsCorpus* peer, CPlugTree* peerTree,
+                 EPlugSurfaceMaterialId peerMaterial)
+{
+    contact = CHmsPhysicalContact();
+    contact.self = self;
+    contact.contactTree = tree;
+    contact.ownMaterial = ownMaterial;
+    if (self != nullptr) {
+        contact.localImpulseNormal = self->LocalImpulseNormalForCollisionResponse(collision, nullptr);
+        contact.localContactPoint = self->LocalContactPointForCollisionResponse(collision, nullptr);
+    }
+    contact.peer = peer;
+    contact.peerCollisionTree = peerTree;
+    contact.peerMaterial = peerMaterial;
+}
+
+}  // namespace physical_contact_detail
+
+void CHmsPhysicalContact::InitForCollisionAResponse(const SHmsPhysicalCollision& collision)
+{
+    physical_contact_detail::InitForSide(*this, collision, collision.CorpusA(), collision.TreeA(),
+                                         collision.materialA, collision.CorpusB(), collision.TreeB(),
+                                         collision.materialB);
+}
+
+void CHmsPhysicalContact::InitForCollisionBResponse(const SHmsPhysicalCollision& collision)
+{
+    physical_contact_detail::InitForSide(*this, collision, collision.CorpusB(), collision.TreeB(),
+                                         collision.materialB, collision.CorpusA(), collision.TreeA(),
+                                         collision.materialA);
+}
+
+void CHmsPhysicalContact::SetLocalRelativeSpeedForCollisionResponse(CHmsCorpus& corpus,
+                                                                     const GmVec3& worldRelativeSpeed)
+{
+    if (!corpus.RequestsLocalContactPayloadForCollisionResponse()) {
+        return;
+    }
+    GmVec3 local = worldRelativeSpeed;
+    local.MultTranspose(corpus.LocationForCollisionResponse().rotation);
+    localRelativeSpeed = local;
+}

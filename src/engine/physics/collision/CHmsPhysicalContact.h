@@ -1,0 +1,40 @@
+#pragma once
+
+#include "engine/core/math/GmVec3.h"
+#include "engine/game/material/EPlugSurfaceMaterialId.h"
+
+class CHmsCorpus;
+class CPlugTree;
+struct SHmsPhysicalCollision;
+
+// One contact as a body's contact handler sees it: from that body's side,
+// with the geometry in its local frame when its item asks for the local
+// payload (contact interest above basic). On contacts that get impulses the
+// handler may rewrite replacement (the body's position correction, local
+// frame) and clear accepted to veto the impulses.
+class CHmsPhysicalContact {
+public:
+    // Side A's view of the record: A is self.
+    void InitForCollisionAResponse(const SHmsPhysicalCollision& collision);
+    // Side B's view; the normal and point keep A's point of view, only
+    // expressed in B's frame.
+    void InitForCollisionBResponse(const SHmsPhysicalCollision& collision);
+    // The peer's speed relative to the corpus, in its frame; stays zero
+    // unless the corpus's item asks for the local payload.
+    void SetLocalRelativeSpeedForCollisionResponse(CHmsCorpus& corpus, const GmVec3& worldRelativeSpeed);
+
+    CPlugTree* ContactTree() const { return contactTree; }
+    CPlugTree* PeerCollisionTree() const { return peerCollisionTree; }
+
+    CHmsCorpus* self = nullptr;
+    CPlugTree* contactTree = nullptr;
+    EPlugSurfaceMaterialId ownMaterial = EPlugSurfaceMaterialId_Concrete;
+    GmVec3 localImpulseNormal;
+    GmVec3 localContactPoint;
+    GmVec3 localRelativeSpeed;
+    GmVec3 replacement;
+    bool accepted = false;
+    CHmsCorpus* peer = nullptr;
+    CPlugTree* peerCollisionTree = nullptr;
+    EPlugSurfaceMaterialId peerMaterial = EPlugSurfaceMaterialId_Concrete;
+};

@@ -1,0 +1,134 @@
+#include "engine/physics/collision/CHmsCollisionBuffer.h"
+#include "engine/physics/collision/CollisionResponseSort.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace {
+
+// Records told apart by their separation x, which no sort key reaches
+// before the nine keys are exhausted only when the other keys are equal.
+SHmsPhysicalCollision Record(const GmVec3& point, float tag = 0.0f, bool primary = false)
+{
+    SHmsPhysicalCollision record;
+    record.contactPoint = point;
+    record.extraNegated = {tag, 0.0f, 0.0f};
+    record.sphereMergePrimary = primary;
+    return record;
+}
+
+std::vector<float> Tags(const std::vector<SHmsPhysicalCollision>& records)
+{
+    std::vector<float> tags;
+    for (const SHmsPhysicalCollision& record : records) {
+        tags.push_back(record.extraNegated.x);
+    }
+    return tags;
+}
+
+TEST(CollisionResponseSort, ComparisonIsDescendingAndNeverEqual)
+{
+    const SHmsPhysicalCollision low = Record({0.0f, 0.0f, 1.0f});
+    const SHmsPhysicalCollision high = Record({0.0f, 0.0f, 2.0f});
+    EXPECT_EQ(low.CompareForCollisionResponseSort(high), 1);
+    EXPECT_EQ(high.CompareForCollisionResponseSort(low), -1);
+    EXPECT_EQ(low.CompareForCollisionResponseSort(low), 1) << "equal records each claim to go after";
+
+    const SHmsPhysicalCollision nan = Record({std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f});
+    EXPECT_EQ(nan.CompareForCollisionResponseSort(low), 1);
+    EXPECT_EQ(low.CompareForCollisionResponseSort(nan), 1);
+
+    const SHmsPhysicalCollision primary = Record({}, 0.0f, true);
+    const SHmsPhysicalCollision plain = Record({});
+    EXPECT_EQ(plain.CompareForCollisionResponseSort(primary), -1);
+    EXPECT_EQ(primary.CompareForCollisionResponseSort(plain), 1);
+}
+
+TEST(CollisionResponseSort, LaterKeysDecideOnlyOnEqualEarlierOnes)
+{
+    SHmsPhysicalCollision a = Record({1.0f, 2.0f, 3.0f});
+    SHmsPhysicalCollision b = a;
+    a.impulseNormal = {0.0f, 1.0f, 0.0f};
+    b.impulseNormal = {0.0f, 0.5f, 0.0f};
+    b.separation = {9.0f, 9.0f, 9.0f};
+    EXPECT_EQ(a.CompareForCollisionResponseSort(b), -1);
+    b.impulseNormal = a.impulseNormal;
+    EXPECT_EQ(a.CompareForCollisionResponseSort(b), 1) << "then the separation";
+}
+
+TEST(CollisionResponseSort, TwoRecordsPutTheLargerContactPointFirst)
+{
+    std::vector<SHmsPhysicalCollision> records{Record({0.0f, 0.0f, 1.0f}, 1.0f), Record({0.0f, 0.0f, 2.0f}, 2.0f)};
+    SortCollisionsForResponse(records);
+    EXPECT_EQ(Tags(records), (std::vector<float>{2.0f, 1.0f}));
+}
+
+TEST(CollisionResponseSort, EqualRecordsComeOutInTheOrderOfTheExactSteps)
+{
+    struct Case {
+        int count;
+        std::vector<float> order;
+    };
+    const Case cases[] = {
+        {8, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {9, {8, 4, 2, 3, 1, 5, 6, 7, 0}},
+        {10, {9, 5, 2, 3, 4, 1, 6, 7, 8, 0}},
+    };
+    for (const Case& c : cases) {
+        std::vector<SHmsPhysicalCollision> records;
+        for (int i = 0; i < c.count; ++i) {
+            records.push_back(Record({1.0f, 1.0f, 1.0f}, static_cast<float>(i)));
+        }
+        SortCollisionsForResponse(records);
+        EXPECT_EQ(Tags(records), c.order) << c.count << " records";
+    }
+}
+
+TEST(CollisionResponseSort, SortsDistinctRecordsDescendingAtAnySize)
+{
+    std::mt19937 random(17);
+    std::uniform_int_distribution<int> coordinate(-3, 3);
+    for (const int count : {0, 1, 2, 7, 8, 9, 33, 200, 1000}) {
+        std::vector<SHmsPhysicalCollision> records;
+        for (int i = 0; i < count; ++i) {
+            const auto c = [&] { return static_cast<float>(coordinate(random)); };
+            SHmsPhysicalCollision record = Record({c(), c(), c()}, static_cast<float>(i));
+            record.impulseNormal = {c(), c(), c()};
+            // Unique last key, so the expected order is total.
+            record.separation = {static_cast<float>(i), 0.0f, 0.0f};
+            records.push_back(record);
+        }
+        std::vector<SHmsPhysicalCollision> expected = records;
+        std::sort(expected.begin(), expected.end(), [](const auto& l, const auto& r) {
+            return l.CompareForCollisionResponseSort(r) < 0;
+        });
+        SortCollisionsForResponse(records);
+        EXPECT_EQ(Tags(records), Tags(expected)) << count << " records";
+    }
+}
+
+TEST(CollisionResponseSort, ManyEqualRecordsStayWithinTheFixedStack)
+{
+    std::vector<SHmsPhysicalCollision> records(5000, Record({1.0f, 2.0f, 3.0f}));
+    records[1234].contactPoint.x = 5.0f;
+    SortCollisionsForResponse(records);
+    EXPECT_EQ(records.front().contactPoint.x, 5.0f);
+}
+
+TEST(CollisionResponseSort, TheBufferSortsItsOwnRecords)
+{
+    CHmsCollisionBuffer buffer;
+    buffer.AddPhysicalCollision(Record({0.0f, 0.0f, 1.0f}, 1.0f));
+    buffer.AddPhysicalCollision(Record({0.0f, 0.0f, 3.0f}, 3.0f));
+    buffer.AddPhysicalCollision(Record({0.0f, 0.0f, 2.0f}, 2.0f));
+    buffer.SortForCollisionResponse();
+    EXPECT_EQ(buffer.PhysicalCollisionAtOrNull(0)->extraNegated.x, 3.0f);
+    EXPECT_EQ(buffer.PhysicalCollisionAtOrNull(2)->extraNegated.x, 1.0f);
+}
+
+}  // namespace
