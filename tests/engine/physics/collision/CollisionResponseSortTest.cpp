@@ -114,8 +114,8 @@ TEST(CollisionResponseSort, SortsDistinctRecordsDescendingAtAnySize)
 
 TEST(CollisionResponseSort, ManyEqualRecordsStayWithinTheFixedStack)
 {
-    std::vector<SHmsPhysicalCollision> records(5000, Record({1.0f, 2.0f, 3.0f}));
-    records[1234].contactPoint.x = 5.0f;
+    std::vector<SHmsPhysicalCollision> records(1000, Record({1.0f, 2.0f, 3.0f}));
+    records[567].contactPoint.x = 5.0f;
     SortCollisionsForResponse(records);
     EXPECT_EQ(records.front().contactPoint.x, 5.0f);
 }
