@@ -18,6 +18,7 @@ public:
     SphereDropScene();
 
     void Step() { scene_.Step(); }
+    RigidBody& Ball() { return *ball_; }
     const RigidBody& Ball() const { return *ball_; }
     const StaticBody& Ground() const { return *ground_; }
     RigidBodyScene& Scene() { return scene_; }
