@@ -19,6 +19,16 @@ u32 SphereContactSlot(const CPlugTree* tree)
     return static_cast<u32>((reinterpret_cast<std::uintptr_t>(tree) >> 4) & (SZone::TreeSphereContactCacheSize - 1));
 }
 
+// Names the actors of every record from firstNew on.
+void Tag(CHmsCollisionBuffer& buffer, u32 firstNew, CHmsCorpus* corpusA, CPlugTree* treeA, CHmsCorpus* corpusB,
+         CPlugTree* treeB, const CHmsItem::SHmsCollisionGroupPair* pair)
+{
+    const u32 count = buffer.PhysicalCollisionCount();
+    for (u32 i = firstNew; i < count; ++i) {
+        buffer.PhysicalCollisionAtOrNull(i)->BindCollisionActors(corpusA, treeA, corpusB, treeB, pair);
+    }
+}
+
 }  // namespace collision_detection_detail
 
 void SZone::DetectCollisionsCorpus(CHmsCollisionBuffer& buffer, CHmsCorpus& corpus)
@@ -273,22 +283,16 @@ void SZone::MergeQueuedSphereContacts(CHmsCollisionBuffer& buffer)
 
 void SZone::TagNewCollisions(CHmsCollisionBuffer& buffer, u32 firstNew, CPlugTree* treeA, CPlugTree* treeB)
 {
-    const u32 count = buffer.PhysicalCollisionCount();
-    for (u32 i = firstNew; i < count; ++i) {
-        buffer.PhysicalCollisionAtOrNull(i)->BindCollisionActors(activeCorpusA_, treeA, activeCorpusB_, treeB,
-                                                                 activeCollisionGroupPair_);
-    }
+    collision_detection_detail::Tag(buffer, firstNew, activeCorpusA_, treeA, activeCorpusB_, treeB,
+                                    activeCollisionGroupPair_);
 }
 
 void SZone::TagNewStaticCollisions(CHmsCollisionBuffer& buffer, u32 firstNew, CPlugTree* movingTree,
                                    const SColOctreeCell& staticCell)
 {
     const SColOctreeCell::StaticSurface& target = staticCell.SurfaceData();
-    const u32 count = buffer.PhysicalCollisionCount();
-    for (u32 i = firstNew; i < count; ++i) {
-        buffer.PhysicalCollisionAtOrNull(i)->BindCollisionActors(activeCorpusA_, movingTree, target.corpus,
-                                                                 target.tree, activeCollisionGroupPair_);
-    }
+    collision_detection_detail::Tag(buffer, firstNew, activeCorpusA_, movingTree, target.corpus, target.tree,
+                                    activeCollisionGroupPair_);
 }
 
 void SZone::BeginReplayStaticCollisionPass(CHmsCollisionBuffer& buffer, CHmsCorpus& source)

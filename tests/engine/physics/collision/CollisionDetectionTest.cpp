@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -50,6 +51,19 @@ std::vector<std::unique_ptr<CPlugTree>> Nodes(std::unique_ptr<CPlugTree> a, std:
     return nodes;
 }
 
+// Registers the bodies, builds the static trees, prepares the tick and
+// detects the contacts of one body.
+void Detect(CHmsCollisionManager::SZone& zone, std::initializer_list<Body*> bodies, Body& detected,
+            CHmsCollisionBuffer& buffer)
+{
+    for (Body* body : bodies) {
+        zone.AddCorpus(&body->corpus);
+    }
+    zone.UpdateStaticCollisionTrees();
+    zone.PrepareCollisions();
+    zone.DetectCollisionsCorpus(buffer, detected.corpus);
+}
+
 TreePairs Tagged(const CHmsCollisionBuffer& buffer)
 {
     TreePairs pairs;
@@ -74,12 +88,8 @@ TEST(CollisionDetection, SurfacePairsComeRootsFirstThenEachRootAgainstTheOtherSu
     CHmsCollisionManager::SZone zone;
     Body a(UnitBox(Nodes(UnitBox(), UnitBox())), Translation(0.0f, 0.0f, 0.0f));
     Body b(Ball(Nodes(Ball())), Translation(0.0f, 1.2f, 0.0f));
-    zone.AddCorpus(&a.corpus);
-    zone.AddCorpus(&b.corpus);
-    zone.PrepareCollisions();
-
     CHmsCollisionBuffer buffer;
-    zone.DetectCollisionsCorpus(buffer, a.corpus);
+    Detect(zone, {&a, &b}, a, buffer);
     const CPlugTree* ar = &a.Tree();
     const CPlugTree* a1 = ar->GetChild(0);
     const CPlugTree* a2 = ar->GetChild(1);
@@ -101,11 +111,8 @@ TEST(CollisionDetection, TheWalkStopsAtTheFirstBoxesThatDoNotMeet)
     Body b(Ball(), Translation(0.0f, 1.2f, 0.0f));
     // The root claims a box far from everything its subtree holds.
     a.Tree().SetTreeBounds({{100.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}});
-    zone.AddCorpus(&a.corpus);
-    zone.AddCorpus(&b.corpus);
-    zone.PrepareCollisions();
     CHmsCollisionBuffer buffer;
-    zone.DetectCollisionsCorpus(buffer, a.corpus);
+    Detect(zone, {&a, &b}, a, buffer);
     EXPECT_EQ(buffer.PhysicalCollisionCount(), 0u);
 }
 
@@ -121,14 +128,8 @@ TEST(CollisionDetection, SphereContactsWithTheStaticTreeAreMergedOnceAtTheEnd)
     Body mover(CollisionNode(Owned(Box({}, {0.2f, 0.2f, 0.2f})), nullptr,
                              Nodes(physicstest::PlacedCollisionNode(Translation(0.0f, 0.25f, 0.0f), Owned(Sphere(0.5f))))),
                Translation(0.0f, 0.15f, 0.0f));
-    for (Body* body : {&left, &right, &mover}) {
-        zone.AddCorpus(&body->corpus);
-    }
-    zone.UpdateStaticCollisionTrees();
-    zone.PrepareCollisions();
-
     CHmsCollisionBuffer buffer;
-    zone.DetectCollisionsCorpus(buffer, mover.corpus);
+    Detect(zone, {&left, &right, &mover}, mover, buffer);
     ASSERT_GT(buffer.PhysicalCollisionCount(), 2u);
     CPlugTree* ball = mover.Tree().GetChild(0);
     bool seenBall = false;
@@ -155,13 +156,8 @@ TEST(CollisionDetection, AnEntrysMovingTargetsComeBeforeItsStaticSurfaces)
                 CHmsItem::ECollisionGroup_Dynamic, true);
     Body a(UnitBox(), Translation(0.0f, 0.9f, 0.0f));
     Body b(Ball(), Translation(0.0f, 2.2f, 0.0f));
-    for (Body* body : {&ground, &a, &b}) {
-        zone.AddCorpus(&body->corpus);
-    }
-    zone.UpdateStaticCollisionTrees();
-    zone.PrepareCollisions();
     CHmsCollisionBuffer buffer;
-    zone.DetectCollisionsCorpus(buffer, a.corpus);
+    Detect(zone, {&ground, &a, &b}, a, buffer);
     ASSERT_GE(buffer.PhysicalCollisionCount(), 2u);
     EXPECT_EQ(buffer.PhysicalCollisionAtOrNull(0)->CorpusB(), &b.corpus);
     for (u32 i = 1; i < buffer.PhysicalCollisionCount(); ++i) {
