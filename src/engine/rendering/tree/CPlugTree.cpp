@@ -8,8 +8,8 @@
 #include "engine/rendering/shader/CPlugShaderApply.h"
 #include "engine/rendering/tree/CFuncTree.h"
 #include "engine/rendering/tree/CPlugTreeGenerator.h"
+#include "engine/rendering/tree/CPlugTreeOwner.h"
 #include "engine/resources/system/CSystemPackDesc.h"
-#include "engine/scene/solid/CPlugSolid.h"
 
 CPlugTree::CPlugTree()
 {
@@ -228,7 +228,7 @@ void CPlugTree::SetPlugId(const CMwId& id)
     }
 }
 
-void CPlugTree::SetOwningSolidRecursive(CPlugSolid* solid)
+void CPlugTree::SetOwningSolidRecursive(CPlugTreeOwner* solid)
 {
     owningSolid_ = solid;
     const u32 count = GetChildCount();

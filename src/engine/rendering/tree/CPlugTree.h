@@ -18,7 +18,7 @@
 class CFuncTree;
 class CPlugMaterial;
 class CPlugShader;
-class CPlugSolid;
+class CPlugTreeOwner;
 class CPlugSurface;
 class CPlugTreeGenerator;
 class CPlugVisual;
@@ -159,11 +159,11 @@ public:
     void InternalSetMwId(const CMwId& id) { id_ = id; }
     // The owning solid may rename the node to keep its rooted ids unique.
     void SetPlugId(const CMwId& id);
-    CPlugSolid* OwningSolid() const { return owningSolid_; }
-    void InternalSetSolid(CPlugSolid* solid) { owningSolid_ = solid; }
-    void SetOwningSolidRecursive(CPlugSolid* solid);
+    CPlugTreeOwner* OwningSolid() const { return owningSolid_; }
+    void InternalSetSolid(CPlugTreeOwner* solid) { owningSolid_ = solid; }
+    void SetOwningSolidRecursive(CPlugTreeOwner* solid);
     CPlugTree* ParentTree() const { return parent_; }
-    CPlugSolid* ModelSolidReference() const { return modelSolid_.Get(); }
+    CPlugTreeOwner* ModelSolidReference() const { return modelSolid_.Get(); }
     const CMwId& ModelNodeId() const { return modelId_; }
 
     // Hides subtrees that hold nothing renderable; returns the final visibility.
@@ -251,9 +251,9 @@ protected:
     u32 OwnChildCount() const { return static_cast<u32>(children_.size()); }
 
 private:
-    CPlugSolid* owningSolid_ = nullptr;
+    CPlugTreeOwner* owningSolid_ = nullptr;
     CMwId id_;
-    CMwNodRef<CPlugSolid> modelSolid_;
+    CMwNodRef<CPlugTreeOwner> modelSolid_;
     CMwId modelId_;
     CPlugTree* parent_ = nullptr;
     GmBoxAligned box_;

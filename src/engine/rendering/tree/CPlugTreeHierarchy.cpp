@@ -2,7 +2,7 @@
 #include "engine/rendering/tree/CPlugTree.h"
 #include "engine/rendering/tree/CPlugTreeGenSolid.h"
 #include "engine/rendering/tree/CPlugTreeGenerator.h"
-#include "engine/scene/solid/CPlugSolid.h"
+#include "engine/rendering/tree/CPlugTreeOwner.h"
 
 #include <algorithm>
 

@@ -5,9 +5,9 @@
 #include "engine/rendering/tree/CFuncTree.h"
 #include "engine/rendering/tree/CPlugTree.h"
 #include "engine/rendering/tree/CPlugTreeGenerator.h"
+#include "engine/rendering/tree/CPlugTreeOwner.h"
 #include "engine/rendering/tree/CPlugTreeVisualMip.h"
 #include "engine/resources/system/CSystemFidParameters.h"
-#include "engine/scene/solid/CPlugSolid.h"
 
 #include <new>
 #include <utility>

@@ -3,7 +3,7 @@
 #include "engine/core/Types.h"
 #include "engine/core/nod/CMwId.h"
 #include "engine/core/nod/CMwNodRef.h"
-#include "engine/core/nod/CPlug.h"
+#include "engine/rendering/tree/CPlugTreeOwner.h"
 #include "engine/scene/solid/CPlugPhysicalObject.h"
 
 #include <memory>
@@ -14,7 +14,7 @@ class CPlugTree;
 // visuals (owned), its mass properties, and the model solid it is an
 // instance of. It also hands out the generated ids of the tree's rooted
 // nodes.
-class CPlugSolid : public CPlug {
+class CPlugSolid : public CPlugTreeOwner {
 public:
     // The id of the "pack brother shaders" fid parameter.
     static inline const CMwId s_ParamId_PackBrotherShaders = CMwId::CreateFromLocalName("PlugSolidPackBrotherShaders");
@@ -25,7 +25,7 @@ public:
     // Back to a fresh solid: default physical object, no tree, no model.
     virtual void CreateDefaultData();
 
-    CPlugTree* CollisionTree() const { return collisionTree_.get(); }
+    CPlugTree* CollisionTree() const override { return collisionTree_.get(); }
     CPlugPhysicalObject& Physical() { return physical_; }
     const CPlugPhysicalObject& Physical() const { return physical_; }
     CPlugSolid* Model() const { return model_.Get(); }
@@ -41,9 +41,9 @@ public:
     // tree when it is of a derived kind).
     void AddTree(std::unique_ptr<CPlugTree> tree);
     // The tree and all its descendants get this solid, then ids are made unique.
-    void InternalConnectSubTree(CPlugTree* tree);
+    void InternalConnectSubTree(CPlugTree* tree) override;
     // The tree and all its descendants lose their solid.
-    void InternalDisconnectSubTree(CPlugTree* tree);
+    void InternalDisconnectSubTree(CPlugTree* tree) override;
 
     // ---- ids ----
     u32 NextGeneratedPlugId() const { return nextGeneratedPlugId_; }
@@ -53,7 +53,7 @@ public:
     // Null without a tree or for an invalid id.
     CPlugTree* GetPlugFromId(const CMwId& id) const;
     // Gives every rooted tree of the collision tree an id no other one has.
-    void MakeTreeIdsUnique();
+    void MakeTreeIdsUnique() override;
 
     // ---- models ----
     // A new solid that instantiates this one.
