@@ -14,11 +14,11 @@
 #include "engine/core/nod/CMwNodRef.h"
 #include "engine/core/nod/CPlug.h"
 #include "engine/core/vertex_attribute/CStridedArrayBytes.h"
+#include "engine/core/vertex_attribute/EPlugVDcl.h"
+#include "engine/core/vertex_attribute/EPlugVDclType.h"
 #include "engine/rendering/CPlugVertexStream.h"
 #include "engine/rendering/GxVertex.h"
 #include "engine/rendering/SPlugVDcls.h"
-#include "engine/rendering/plug_vertex_declaration/EPlugVDcl.h"
-#include "engine/rendering/plug_vertex_declaration/EPlugVDclType.h"
 
 #include <memory>
 #include <optional>

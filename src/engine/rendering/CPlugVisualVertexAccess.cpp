@@ -1,6 +1,6 @@
+#include "engine/core/vertex_attribute/PlugVDclQueries.h"
 #include "engine/rendering/CPlugVisual.h"
 #include "engine/rendering/CPlugVisual3D.h"
-#include "engine/rendering/plug_vertex_declaration/PlugVDclQueries.h"
 
 #include <vector>
 

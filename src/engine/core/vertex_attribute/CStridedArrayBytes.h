@@ -2,9 +2,9 @@
 
 #include "engine/core/Types.h"
 #include "engine/core/containers/CStridedArray.h"
+#include "engine/core/vertex_attribute/EPlugVDclType.h"
 #include "engine/core/vertex_attribute/VertexAttributeMutableView.h"
 #include "engine/core/vertex_attribute/VertexAttributeValue.h"
-#include "engine/rendering/plug_vertex_declaration/EPlugVDclType.h"
 
 // The byte form of the strided view: a vertex attribute view that reads and
 // writes whole values of its declared type instead of raw bytes.

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/core/Types.h"
+#include "engine/core/vertex_attribute/EPlugVDclType.h"
 #include "engine/core/vertex_attribute/VertexAttributeValue.h"
-#include "engine/rendering/plug_vertex_declaration/EPlugVDclType.h"
 
 #include <variant>
 

@@ -5,8 +5,8 @@
 #include "engine/core/math/GmVec2.h"
 #include "engine/core/math/GmVec3.h"
 #include "engine/core/math/GmVec4.h"
+#include "engine/core/vertex_attribute/EPlugVDclType.h"
 #include "engine/core/vertex_attribute/VertexPackedRecords.h"
-#include "engine/rendering/plug_vertex_declaration/EPlugVDclType.h"
 
 #include <cstddef>
 #include <type_traits>

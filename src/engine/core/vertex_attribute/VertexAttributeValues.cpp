@@ -1,7 +1,7 @@
 #include "engine/core/vertex_attribute/VertexAttributeValues.h"
 
 #include "engine/core/gx/GxTexCoordSet.h"
-#include "engine/rendering/plug_vertex_declaration/PlugVDclQueries.h"
+#include "engine/core/vertex_attribute/PlugVDclQueries.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "engine/rendering/plug_vertex_declaration/PlugVDclQueries.h"
+#include "engine/core/vertex_attribute/PlugVDclQueries.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/core/Types.h"
-#include "engine/rendering/plug_vertex_declaration/EPlugVDcl.h"
-#include "engine/rendering/plug_vertex_declaration/EPlugVDclSpace.h"
-#include "engine/rendering/plug_vertex_declaration/EPlugVDclType.h"
+#include "engine/core/vertex_attribute/EPlugVDcl.h"
+#include "engine/core/vertex_attribute/EPlugVDclSpace.h"
+#include "engine/core/vertex_attribute/EPlugVDclType.h"
 
 constexpr bool PlugVDclIsValid(EPlugVDcl declaration)
 {
