@@ -3,7 +3,7 @@
 #include "engine/core/Types.h"
 #include "format/archive/CClassicBuffer.h"
 #include "format/archive/CryptedStreamMix.h"
-#include "format/pack/PackCipher.h"
+#include "format/archive/PackCipher.h"
 
 #include <array>
 #include <memory>

@@ -9,16 +9,21 @@
 class CSystemFid;
 
 // The node archive: node references index its node table (entries may be
-// null). The only node bodies it carries are vertex streams.
+// null). The kind of node bodies it carries comes from its creator (the asset
+// readers carry vertex streams); without one a node transfer fails.
 class CSystemArchiveNod : public CClassicArchive {
 public:
     using NodeTable = std::vector<CMwNodRef<CMwNod>>;
+    using NodeTransfer = void (*)(CSystemArchiveNod& archive, CMwNod*& node, NodeTable& table);
 
     // The load mode of a fid's node load.
     static constexpr u32 LoadModeNode = 7;
 
     CSystemArchiveNod() = default;
-    CSystemArchiveNod(CClassicBuffer* buffer, bool storing) : CClassicArchive(buffer, storing) {}
+    CSystemArchiveNod(CClassicBuffer* buffer, bool storing, NodeTransfer transfer)
+        : CClassicArchive(buffer, storing), transfer_(transfer)
+    {
+    }
     CSystemArchiveNod(CSystemFid* fid, u32 loadMode) : fid_(fid), loadMode_(loadMode) {}
 
     void TransferNode(CMwNod*& node) override;
@@ -35,6 +40,7 @@ public:
 
 private:
     NodeTable nodes_;
+    NodeTransfer transfer_ = nullptr;
     CSystemFid* fid_ = nullptr;
     u32 loadMode_ = 0;
 };

@@ -1,9 +1,9 @@
 #include "format/pack/CPlugFilePack.h"
 
+#include "format/archive/PackCipher.h"
 #include "format/assets/ByteBufferGrowth.h"
 #include "format/pack/InstalledPackKeyCatalog.h"
 #include "format/pack/PackArchiveNodeRebuild.h"
-#include "format/pack/PackCipher.h"
 #include "format/pack/PackHashedFileName.h"
 #include "format/pack/PackLayout.h"
 

@@ -1,8 +1,8 @@
 #include "format/pack/PackLayout.h"
 
 #include "format/archive/ByteCursor.h"
-#include "format/pack/PackCipher.h"
 #include "format/archive/LittleEndian.h"
+#include "format/archive/PackCipher.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>

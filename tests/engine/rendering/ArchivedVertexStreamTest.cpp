@@ -83,7 +83,7 @@ struct ReadResult {
 ReadResult Read(const std::vector<u8>& bytes)
 {
     CClassicBufferMemory buffer(bytes.data(), static_cast<u32>(bytes.size()));
-    CSystemArchiveNod archive(&buffer, false);
+    CSystemArchiveNod archive(&buffer, false, ArchiveVertexStreamNode);
     CMwNod* node = reinterpret_cast<CMwNod*>(&buffer);  // must be overwritten
     archive.TransferNode(node);
     ReadResult result;
@@ -99,7 +99,7 @@ ReadResult Read(const std::vector<u8>& bytes)
 std::vector<u8> Write(CMwNod* node, bool* ok = nullptr)
 {
     CClassicBufferMemory buffer;
-    CSystemArchiveNod archive(&buffer, true);
+    CSystemArchiveNod archive(&buffer, true, ArchiveVertexStreamNode);
     archive.TransferNode(node);
     if (ok != nullptr) {
         *ok = archive.IsOk();
@@ -242,7 +242,7 @@ TEST(ArchivedVertexStream, ModelledStreamWritesTheModelInsideItsChunk)
 
     // A second reference to a stream already read is just its index.
     CClassicBufferMemory buffer;
-    CSystemArchiveNod archive(&buffer, true);
+    CSystemArchiveNod archive(&buffer, true, ArchiveVertexStreamNode);
     CMwNod* node = stream.Get();
     archive.TransferNode(node);
     const std::size_t before = buffer.Bytes().size();
@@ -382,7 +382,7 @@ TEST(ArchivedVertexStream, FailedReferenceLeavesAnExistingEntryAlone)
     auto existing = MakeStream(1, {});
     std::vector<u8> bytes = Bytes().U32(0).Get();
     CClassicBufferMemory buffer(bytes.data(), static_cast<u32>(bytes.size()));
-    CSystemArchiveNod archive(&buffer, false);
+    CSystemArchiveNod archive(&buffer, false, ArchiveVertexStreamNode);
     archive.Nodes().emplace_back(existing.Get());
     CMwNod* node = nullptr;
     ArchiveVertexStreamNode(archive, node, archive.Nodes());

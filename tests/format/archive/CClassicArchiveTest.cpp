@@ -112,6 +112,16 @@ TEST(CClassicArchive, PlainNodeTransferDoesNothing)
     EXPECT_TRUE(archive.IsOk());
 }
 
+TEST(CSystemArchiveNod, WithoutANodeTransferANodeFailsTheArchive)
+{
+    CClassicBufferMemory buffer;
+    CSystemArchiveNod archive(&buffer, false, nullptr);
+    CMwNod* node = nullptr;
+    archive.TransferNode(node);
+    EXPECT_EQ(node, nullptr);
+    EXPECT_FALSE(archive.IsOk());
+}
+
 TEST(CSystemFid, LoadNodeNeverYieldsANode)
 {
     CSystemFid fid;

@@ -3,9 +3,8 @@
 #include "format/pack/PackHashedFileName.h"
 #include "format/pack/PackLayout.h"
 #include "support/pack/KeyCatalogWriter.h"
+#include "support/pack/PackTestBytes.h"
 #include "support/pack/PackWriter.h"
-
-#include "PackTestBytes.h"
 
 #include <gtest/gtest.h>
 

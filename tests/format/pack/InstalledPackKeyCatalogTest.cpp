@@ -1,7 +1,6 @@
 #include "format/pack/InstalledPackKeyCatalog.h"
 #include "support/pack/KeyCatalogWriter.h"
-
-#include "PackTestBytes.h"
+#include "support/pack/PackTestBytes.h"
 
 #include <zlib.h>
 

@@ -24,9 +24,14 @@ public:
     EAssetType AssetType() const { return assetType_; }
     void SetAssetType(EAssetType assetType) { assetType_ = assetType; }
 
-    // Loads the file's node through a node archive; the node loader has no
-    // node loading, so the node is always null and the result false.
+    // Loads the file's node with the installed loader (the archive layer's
+    // node archive, whose node loading is an empty stub); without a loader,
+    // and in every case today, the node is null and the result false.
     bool LoadNode(CMwNodRef<CMwNod>& node);
+
+    using NodeLoader = bool (*)(CSystemFid& fid, CMwNodRef<CMwNod>& node);
+    // Installed by the archive layer, which this layer cannot name.
+    static void SetNodeLoader(NodeLoader loader);
 
 private:
     CSystemFidParameters parameters_;

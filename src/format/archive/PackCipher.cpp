@@ -1,4 +1,4 @@
-#include "format/pack/PackCipher.h"
+#include "format/archive/PackCipher.h"
 
 #include <openssl/blowfish.h>
 #include <openssl/crypto.h>
