@@ -7,6 +7,7 @@
 #include "engine/core/nod/CMwNodRef.h"
 #include "engine/core/nod/CPlug.h"
 #include "engine/rendering/bitmap/EGxTexAddress.h"
+#include "engine/resources/image/CPlugFileVideoTarget.h"
 #include "engine/resources/image/EPlugVideoTimer.h"
 
 #include <memory>
@@ -20,7 +21,7 @@ class CPlugFileVideo;
 
 // The engine's texture node: one image and the settings the game meant it to
 // be used with. Nothing is uploaded; a renderer would read these settings.
-class CPlugBitmap : public CPlug {
+class CPlugBitmap : public CPlug, public CPlugFileVideoTarget {
 public:
     enum EColorDepth : u32 {
         EColorDepth_Default = 0,
@@ -200,9 +201,12 @@ protected:
     void ForceImageBorders();
     void UpdateFromImage();
 
-private:
-    friend class CPlugFileVideo;
+    // Installs the video's pixel update and asks for high colour depth.
+    // Playback on DefaultVideoTimer() from frame 0 would start here; nothing
+    // plays video in this library.
+    void BindVideo(CPlugFileVideo& video) override;
 
+private:
     void InstallVideoPixelUpdate(CPlugFileVideo& video);
     SPixelDirty* PixelDirtyPayload();
 

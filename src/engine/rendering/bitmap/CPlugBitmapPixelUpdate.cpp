@@ -92,6 +92,12 @@ void CPlugBitmap::InstallPixelUpdatePayload(EPixelUpdate kind, CPlugBitmapRender
     pixelUpdate_ = std::move(state);
 }
 
+void CPlugBitmap::BindVideo(CPlugFileVideo& video)
+{
+    InstallVideoPixelUpdate(video);
+    SetWantedColorDepth(EColorDepth_High);
+}
+
 void CPlugBitmap::InstallVideoPixelUpdate(CPlugFileVideo& video)
 {
     SetPixelUpdate(PixelUpdate_Dirty, nullptr);

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "engine/resources/image/CPlugFileImg.h"
-
-class CPlugBitmap;
+#include "engine/resources/image/CPlugFileVideoTarget.h"
 
 // A video file: an image whose pixels a player would update. Nothing here
 // plays video; the class exists for its identity and run-time type.
@@ -12,5 +11,5 @@ public:
     ~CPlugFileVideo() override = default;
 
     // Makes this video the bitmap's pixel source; nothing for null.
-    void AutoInitBitmap(CPlugBitmap* bitmap);
+    void AutoInitBitmap(CPlugFileVideoTarget* bitmap);
 };
