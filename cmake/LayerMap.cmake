@@ -142,6 +142,13 @@ quenwick_layer_knot(engine/physics engine/scene/solid/CPlugSolid.h
 quenwick_layer_knot(engine/physics engine/scene/sound/CPlugSound.h
   "a sound source holds its sound")
 
+# The static scene reads the mobils of placed blocks and attaches its
+# checkpoint triggers' items to mobils.
+quenwick_layer_knot(engine/scene/static_scene engine/scene/mobil/CSceneMobil.h
+  "static models come from mobils, and a checkpoint trigger's item is attached to one")
+quenwick_layer_knot(format/static_solid engine/scene/mobil/CSceneMobil.h
+  "the loading seeds its names from the placed mobils")
+
 # The runtime uses the optimized backend's caches, math-path choice and
 # compiled forces, and the GPU layouts for its session's GPU preparation.
 foreach(folder simulation/runtime simulation/backends)
