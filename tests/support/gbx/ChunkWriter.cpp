@@ -39,6 +39,12 @@ ChunkWriter& ChunkWriter::Bytes(const void* data, std::size_t size)
     return *this;
 }
 
+ChunkWriter& ChunkWriter::MarkFeed(u32 word)
+{
+    feeds_.push_back(Feed{Size(), word});
+    return *this;
+}
+
 ChunkWriter& ChunkWriter::String(std::string_view text)
 {
     U32(static_cast<u32>(text.size()));

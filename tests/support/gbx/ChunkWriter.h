@@ -49,6 +49,15 @@ public:
     // The end of a chunk list.
     ChunkWriter& End() { return U32(EndMarker); }
 
+    // Marks that a reader feeds word into its cipher once it has decoded
+    // the bytes written so far (see docs/formats/gbx.md); nothing is written.
+    struct Feed {
+        u32 offset = 0;
+        u32 word = 0;
+    };
+    ChunkWriter& MarkFeed(u32 word);
+    const std::vector<Feed>& Feeds() const { return feeds_; }
+
     const std::vector<u8>& Data() const { return bytes_; }
     u32 Size() const { return static_cast<u32>(bytes_.size()); }
     void PatchU32(u32 offset, u32 value);
@@ -61,6 +70,7 @@ private:
     std::vector<u8> bytes_;
     std::vector<std::string> idTable_;
     std::vector<u32> openChunks_;
+    std::vector<Feed> feeds_;
     u32 idVersion_ = 3;
     bool idVersionWritten_ = false;
 };

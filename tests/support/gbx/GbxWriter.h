@@ -34,6 +34,7 @@ public:
     GbxWriter& AddResourceReference(u32 nodeIndex, u32 resourceIndex, u32 useFile = 0);
 
     ChunkWriter& Body() { return body_; }
+    const ChunkWriter& Body() const { return body_; }
 
     // The reference table alone, as it follows the user data.
     std::vector<u8> BuildReferenceTable() const;

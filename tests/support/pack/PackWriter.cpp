@@ -1,6 +1,7 @@
 #include "support/pack/PackWriter.h"
 
 #include "format/pack/PackLayout.h"
+#include "support/gbx/CryptedStreamWriter.h"
 
 #include <openssl/blowfish.h>
 #include <openssl/evp.h>
@@ -79,6 +80,22 @@ std::vector<u8> EncryptPackPayload(const PackKey& key, const std::array<u8, 8>& 
 }
 #pragma GCC diagnostic pop
 
+std::vector<u8> EncryptPackPayloadWithFeeds(const PackKey& key, const std::array<u8, 8>& iv,
+                                            const std::vector<u8>& payload, const std::vector<PayloadFeed>& feeds)
+{
+    gbxtest::CryptedStreamWriter writer(key, iv);
+    std::size_t written = 0;
+    for (const PayloadFeed& feed : feeds) {
+        if (feed.payloadOffset < written || feed.payloadOffset > payload.size()) {
+            throw std::logic_error("feeds must be in payload order and inside the payload");
+        }
+        writer.Write(payload.data() + written, feed.payloadOffset - written).Mix(feed.word);
+        written = feed.payloadOffset;
+    }
+    writer.Write(payload.data() + written, payload.size() - written);
+    return writer.Finish();
+}
+
 std::vector<u8> SealPackHead(const PackKey& key, const std::vector<u8>& plainHead)
 {
     std::vector<u8> out(PackLayout::PackMagic.begin(), PackLayout::PackMagic.end());
@@ -128,6 +145,9 @@ void PackWriter::AddFile(std::string fullName, std::vector<u8> bytes, PackFileOp
     }
     // Encryption needs the key, so it happens in Build; mark the payload for it.
     file.stored = std::move(payload);
+    if (encrypted) {
+        file.feeds = std::move(options.feeds);
+    }
     files_.push_back(std::move(file));
 }
 
@@ -177,7 +197,8 @@ std::vector<u8> PackWriter::Build(const PackKey& key) const
         if ((file.flags & asGiven) != 0 || !encrypted) {
             stored.push_back(file.stored);
         } else {
-            stored.push_back(EncryptPackPayload(key, WriterIv(i), file.stored));
+            stored.push_back(file.feeds.empty() ? EncryptPackPayload(key, WriterIv(i), file.stored)
+                                                : EncryptPackPayloadWithFeeds(key, WriterIv(i), file.stored, file.feeds));
         }
     }
 

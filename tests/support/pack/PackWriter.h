@@ -14,12 +14,21 @@ using PackKey = std::array<u8, 16>;
 // A key whose bytes are seed, seed + 1, ...: distinct seeds give distinct keys.
 PackKey MakePackKey(u8 seed);
 
+// A word fed into the decrypting stream before payload byte payloadOffset
+// is delivered (see docs/formats/gbx.md, "Encrypted streams").
+struct PayloadFeed {
+    u32 payloadOffset = 0;
+    u32 word = 0;
+};
+
 struct PackFileOptions {
     bool compressed = false;
     bool encrypted = true;
     u32 classId = 0;
     // Marks the entry as kept as an archive node (such entries are not encrypted).
     bool archiveNode = false;
+    // Feeds of an encrypted entry, in payload order; ignored in the clear.
+    std::vector<PayloadFeed> feeds;
 };
 
 // Where Build put the parts of the pack, for tests that damage them.
@@ -53,6 +62,7 @@ private:
         u32 compressedSize = 0;
         u32 classId = 0;
         u64 flags = 0;
+        std::vector<PayloadFeed> feeds;
     };
     std::vector<File> files_;
     mutable PackWriterLayout layout_;
@@ -61,6 +71,9 @@ private:
 // The stored form of a payload under the pack cipher: the IV, then the
 // payload padded with zeros to whole blocks, encrypted.
 std::vector<u8> EncryptPackPayload(const PackKey& key, const std::array<u8, 8>& iv, const std::vector<u8>& payload);
+// The same with words fed into the stream at their payload offsets.
+std::vector<u8> EncryptPackPayloadWithFeeds(const PackKey& key, const std::array<u8, 8>& iv,
+                                            const std::vector<u8>& payload, const std::vector<PayloadFeed>& feeds);
 
 // The plain prefix, MAC, IV and encrypted head for a head given byte by byte
 // (its length must be a multiple of 8); the data area is left to the caller.

@@ -1,0 +1,105 @@
+#include "format/static_solid/archive/StaticSolidArchive.h"
+
+#include "format/pack/CPlugFilePack.h"
+#include "format/static_solid/archive/StaticSolidModelList.h"
+
+#include <new>
+
+namespace DodoFormat {
+
+void StaticSolidArchive::Reset()
+{
+    *this = StaticSolidArchive{};
+}
+
+bool StaticSolidArchive::SetPack(const CPlugFilePack* pack)
+{
+    pack_ = pack;
+    return true;
+}
+
+const u8* StaticSolidArchive::PackKey() const
+{
+    return pack_ != nullptr ? pack_->Key().data() : nullptr;
+}
+
+std::optional<u32> StaticSolidArchive::FindNode(std::string_view name) const
+{
+    if (name.empty()) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < nodes_.size(); ++i) {
+        if (nodes_[i].path == name) {
+            return static_cast<u32>(i);
+        }
+    }
+    return std::nullopt;
+}
+
+const StaticSolidArchiveNode* StaticSolidArchive::NodeAt(u32 index) const
+{
+    return index < nodes_.size() ? &nodes_[index] : nullptr;
+}
+
+ArchiveMemorySpan StaticSolidArchive::NodeBodySpan(u32 index, u32 offset, u32 length) const
+{
+    const StaticSolidArchiveNode* node = NodeAt(index);
+    if (node == nullptr || !node->IsBodyKept()) {
+        return ArchiveMemorySpan{};
+    }
+    const u32 size = node->body.Size();
+    if (size < offset || size - offset < length) {
+        return ArchiveMemorySpan{};
+    }
+    return ArchiveMemorySpan::From(node->body.Data() + offset, length);
+}
+
+bool StaticSolidArchive::TryAppend(const StaticSolidArchiveNode& node)
+{
+    if (nodes_.size() >= InvalidEngineIndex) {
+        return false;
+    }
+    try {
+        nodes_.push_back(node);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+bool StaticSolidArchive::TryAppend(StaticSolidArchiveNode&& node)
+{
+    if (nodes_.size() >= InvalidEngineIndex) {
+        return false;
+    }
+    try {
+        nodes_.push_back(std::move(node));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+StaticSolidArchiveSnapshot StaticSolidArchive::CaptureSnapshot(const StaticSolidModelList* modelList) const
+{
+    StaticSolidArchiveSnapshot snapshot;
+    snapshot.poolCounts = pools_.CaptureCounts();
+    if (modelList != nullptr) {
+        snapshot.modelCount = modelList->Count();
+    }
+    return snapshot;
+}
+
+bool StaticSolidArchive::RollBackToSnapshot(const StaticSolidArchiveSnapshot& snapshot,
+                                            StaticSolidModelList* modelList)
+{
+    if (!pools_.CountsAtLeast(snapshot.poolCounts) || snapshot.modelCount.has_value() != (modelList != nullptr)) {
+        return false;
+    }
+    if (modelList != nullptr && (modelList->Count() < *snapshot.modelCount || !modelList->TruncateTo(*snapshot.modelCount))) {
+        return false;
+    }
+    return pools_.TruncateToCounts(snapshot.poolCounts);
+}
+
+}  // namespace DodoFormat

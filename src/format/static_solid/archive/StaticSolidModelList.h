@@ -1,0 +1,40 @@
+#pragma once
+
+#include "engine/core/Types.h"
+#include "engine/core/math/GmIso4.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace DodoFormat {
+
+// One placed static model that a scene node of an archive asks for.
+struct StaticSolidModelRecord {
+    // The archive node whose solid the model shows.
+    std::string path;
+    // Empty for plain environment pieces.
+    std::string sceneObjectId;
+    // A tree inside the node's file, by node-ref index.
+    std::optional<u32> variant;
+    // All zero (not the identity) until set.
+    GmIso4 worldIso;
+};
+
+// The placed static models of one map, in the order they were read.
+class StaticSolidModelList {
+public:
+    // Saturates at the largest u32.
+    u32 Count() const;
+    const std::vector<StaticSolidModelRecord>& Records() const { return records_; }
+    // False for a record without a path, or when memory runs out.
+    bool Add(StaticSolidModelRecord record);
+    // False when the list holds fewer than count records.
+    bool TruncateTo(u32 count);
+    void Clear() { records_.clear(); }
+
+private:
+    std::vector<StaticSolidModelRecord> records_;
+};
+
+}  // namespace DodoFormat
