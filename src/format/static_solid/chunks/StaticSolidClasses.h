@@ -16,6 +16,11 @@ inline constexpr u32 Material = 0x09079000u;
 inline constexpr u32 VisualIndexedTriangles = 0x0901E000u;
 inline constexpr u32 VisualIndexedStrip = 0x09020000u;
 inline constexpr u32 FileReferences = 0x090A2000u;
+// Files of a pack that can become archive nodes besides solids and surfaces.
+inline constexpr u32 OptionalScene = 0x090A3000u;
+inline constexpr u32 MapScene = 0x0A003000u;
+inline constexpr u32 DecorationSize = 0x03038000u;
+inline constexpr u32 Decoration = 0x0303B000u;
 // A body without chunks: a fixed layout read as a whole.
 inline constexpr u32 FixedBody = 0x0902F000u;
 // Bodies of this class take their cipher feeds deferred to the next fetch.

@@ -1,0 +1,85 @@
+#include "format/static_solid/loading/PackEntryCandidates.h"
+
+#include "format/pack/CPlugFilePack.h"
+#include "format/static_solid/body/PackEntryBodyRange.h"
+#include "format/static_solid/chunks/StaticSolidClasses.h"
+
+#include <limits>
+#include <new>
+
+namespace DodoFormat {
+
+namespace {
+
+bool IsPackEntryCandidate(u32 classId, std::string_view fullName)
+{
+    switch (classId) {
+    case StaticSolidClass::Solid:
+        return fullName.find("\\Media\\Solid\\") != std::string_view::npos;
+    case StaticSolidClass::Surface:
+    case StaticSolidClass::OptionalScene:
+    case StaticSolidClass::MapScene:
+    case StaticSolidClass::DecorationSize:
+    case StaticSolidClass::Decoration:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+bool ListPackEntryCandidates(const CPlugFilePack& pack, PackEntryCandidateList& candidates)
+{
+    candidates.clear();
+    const std::vector<PackFileEntry>& files = pack.Files();
+    char fullName[PackEntryBodyRange::MaxNameLength + 1];
+    try {
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const PackFileEntry& entry = files[i];
+            if (!pack.GetFileFullName(entry, fullName, sizeof fullName)) {
+                candidates.clear();
+                return false;
+            }
+            if (!IsPackEntryCandidate(entry.classId, fullName)) {
+                continue;
+            }
+            if (candidates.size() >= std::numeric_limits<u32>::max()) {
+                candidates.clear();
+                return false;
+            }
+            PackEntryCandidate candidate;
+            candidate.entryIndex = static_cast<u32>(i);
+            candidate.nextIndex = static_cast<u32>(i + 1);
+            candidate.classId = entry.classId;
+            candidate.entryFlags = static_cast<u32>(entry.flags);
+            candidate.relativeDataOffset = entry.offset;
+            candidate.compressedSize = entry.compressedSize;
+            candidate.uncompressedSize = entry.size;
+            candidate.compressed = entry.IsCompressed();
+            candidate.encrypted = entry.IsEncrypted();
+            candidate.name = fullName;
+            candidate.path = fullName;
+            candidates.push_back(std::move(candidate));
+        }
+    } catch (const std::bad_alloc&) {
+        candidates.clear();
+        return false;
+    }
+    return !candidates.empty();
+}
+
+const PackEntryCandidate* FindPackEntryCandidate(const PackEntryCandidateList& candidates, std::string_view name)
+{
+    if (name.empty()) {
+        return nullptr;
+    }
+    for (const PackEntryCandidate& candidate : candidates) {
+        if (candidate.path == name) {
+            return &candidate;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace DodoFormat

@@ -1,0 +1,79 @@
+#include "format/static_solid/loading/StaticSolidNameQueues.h"
+
+#include "format/static_solid/archive/StaticSolidArchive.h"
+#include "format/static_solid/archive/StaticSolidModelList.h"
+#include "format/static_solid/chunks/StaticSolidClasses.h"
+#include "format/static_solid/loading/StaticSolidPendingNames.h"
+
+namespace DodoFormat {
+
+namespace {
+
+bool QueueCandidateOfClass(const PackEntryCandidateList& candidates, const std::string& name, u32 classId,
+                           StaticSolidPendingNames& names)
+{
+    const PackEntryCandidate* candidate = FindPackEntryCandidate(candidates, name);
+    return candidate != nullptr && candidate->classId == classId && names.AddExpected(name);
+}
+
+}  // namespace
+
+bool QueueOptionalSceneNames(const PackEntryCandidateList& candidates, StaticSolidPendingNames& names)
+{
+    for (const PackEntryCandidate& candidate : candidates) {
+        if (candidate.classId == StaticSolidClass::OptionalScene && !names.AddOptional(candidate.path)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool QueueModelListNames(const StaticSolidModelList& models, StaticSolidPendingNames& names)
+{
+    for (const StaticSolidModelRecord& record : models.Records()) {
+        if (!names.AddExpected(record.path)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool QueueDecorationNames(const StaticSolidDecorationNames& decoration, const PackEntryCandidateList& candidates,
+                          StaticSolidPendingNames& names)
+{
+    if (decoration.decorationNameAbsent != decoration.decorationName.empty()) {
+        return false;
+    }
+    if (!QueueCandidateOfClass(candidates, decoration.sizeName, StaticSolidClass::DecorationSize, names)) {
+        return false;
+    }
+    if (!decoration.decorationNameAbsent
+        && !QueueCandidateOfClass(candidates, decoration.decorationName, StaticSolidClass::Decoration, names)) {
+        return false;
+    }
+    return QueueCandidateOfClass(candidates, decoration.sceneName, StaticSolidClass::MapScene, names);
+}
+
+bool QueueDecorationSceneNames(const PackEntryCandidateList* candidates, const StaticSolidDecorationNames* decoration,
+                               StaticSolidPendingNames& names)
+{
+    return candidates != nullptr && decoration != nullptr && QueueDecorationNames(*decoration, *candidates, names)
+        && QueueOptionalSceneNames(*candidates, names);
+}
+
+bool QueueFileReferences(const StaticSolidArchive& archive, StaticSolidPendingNames* names, u32 first)
+{
+    if (names == nullptr) {
+        return false;
+    }
+    const auto& records = archive.Pools().Pool<ArchivePool::FileReferences>().Records();
+    for (std::size_t i = first; i < records.size(); ++i) {
+        const std::string& name = records[i].name;
+        if (!name.empty() && !archive.ContainsNode(name) && !names->AddExpected(name)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace DodoFormat

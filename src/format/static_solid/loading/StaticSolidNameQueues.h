@@ -1,0 +1,43 @@
+#pragma once
+
+#include "engine/core/Types.h"
+#include "format/static_solid/loading/PackEntryCandidates.h"
+
+#include <string>
+
+namespace DodoFormat {
+
+class StaticSolidArchive;
+class StaticSolidModelList;
+class StaticSolidPendingNames;
+
+// The files of a map's decoration: its size, the decoration itself (absent
+// for some maps) and its scene.
+struct StaticSolidDecorationNames {
+    std::string sizeName;
+    std::string decorationName;
+    std::string sceneName;
+    bool decorationNameAbsent = false;
+};
+
+// Every optional-scene candidate, not expected.
+bool QueueOptionalSceneNames(const PackEntryCandidateList& candidates, StaticSolidPendingNames& names);
+
+// The path of every model record, expected; stops at the first failure.
+bool QueueModelListNames(const StaticSolidModelList& models, StaticSolidPendingNames& names);
+
+// The decoration's size, decoration and scene files, expected; each must name
+// a candidate of its own class. The absent flag and the decoration name
+// must agree.
+bool QueueDecorationNames(const StaticSolidDecorationNames& decoration, const PackEntryCandidateList& candidates,
+                          StaticSolidPendingNames& names);
+
+// The decoration's files, then the optional scenes.
+bool QueueDecorationSceneNames(const PackEntryCandidateList* candidates, const StaticSolidDecorationNames* decoration,
+                               StaticSolidPendingNames& names);
+
+// The files named by the file-reference records from index first on that
+// the archive does not hold yet, expected.
+bool QueueFileReferences(const StaticSolidArchive& archive, StaticSolidPendingNames* names, u32 first);
+
+}  // namespace DodoFormat
