@@ -15,4 +15,10 @@ bool StaticSolidArchiveNode::SetBody(const u8* bytes, u32 length)
     return true;
 }
 
+void StaticSolidArchiveNode::TakeBody(ArchiveBodyBuffer& decoded)
+{
+    body.MoveFrom(decoded);
+    loadState = ArchiveNodeLoadState::BodyKept;
+}
+
 }  // namespace DodoFormat

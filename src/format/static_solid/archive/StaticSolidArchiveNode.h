@@ -16,6 +16,8 @@ struct StaticSolidArchiveNode : PackEntryBodyRange {
     // Keeps a copy of the decoded body; false when bytes is null with a
     // length, or when memory runs out (the body is then left empty).
     bool SetBody(const u8* bytes, u32 length);
+    // Keeps a decoded body without copying it.
+    void TakeBody(ArchiveBodyBuffer& decoded);
     bool IsBodyKept() const { return loadState == ArchiveNodeLoadState::BodyKept; }
 };
 

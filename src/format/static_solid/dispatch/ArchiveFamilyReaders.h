@@ -1,0 +1,35 @@
+#pragma once
+
+#include "engine/core/Types.h"
+#include "format/static_solid/chunks/ArchiveClassTables.h"
+
+#include <array>
+
+namespace DodoFormat {
+
+struct ArchiveChunkContext;
+
+// A family reader consumes the body of one chunk of a node of its family
+// and returns true, or fails the node. A chunk id it does not know fails.
+using ArchiveFamilyReader = bool (*)(ArchiveChunkContext& context, u32 classId, u32 chunkId);
+// One reader per family, in family order; family 0 has none.
+using ArchiveFamilyReaderTable = std::array<ArchiveFamilyReader, ArchiveClassFamilyCount>;
+
+// The readers of this system's families.
+const ArchiveFamilyReaderTable& StaticSolidFamilyReaders();
+
+bool ReadBlockInfoFamilyChunk(ArchiveChunkContext& context, u32 classId, u32 chunkId);
+bool ReadPlugNodeChunk(ArchiveChunkContext& context, u32 classId, u32 chunkId);
+bool ReadTuningNodeChunk(ArchiveChunkContext& context, u32 classId, u32 chunkId);
+bool ReadVehicleAuxiliaryNodeChunk(ArchiveChunkContext& context, u32 classId, u32 chunkId);
+bool ReadTrackFamilyChunk(ArchiveChunkContext& context, u32 classId, u32 chunkId);
+bool ReadSceneNodeChunk(ArchiveChunkContext& context, u32 classId, u32 chunkId);
+bool ReadItemFamilyChunk(ArchiveChunkContext& context, u32 classId, u32 chunkId);
+bool ReadSolidNodeChunk(ArchiveChunkContext& context, u32 classId, u32 chunkId);
+bool ReadTreeNodeChunk(ArchiveChunkContext& context, u32 classId, u32 chunkId);
+bool ReadMaterialFamilyChunk(ArchiveChunkContext& context, u32 classId, u32 chunkId);
+bool ReadParameterBlockChunk(ArchiveChunkContext& context, u32 classId, u32 chunkId);
+bool ReadAuxiliaryNodeChunk(ArchiveChunkContext& context, u32 classId, u32 chunkId);
+bool ReadFileReferenceChunk(ArchiveChunkContext& context, u32 classId, u32 chunkId);
+
+}  // namespace DodoFormat

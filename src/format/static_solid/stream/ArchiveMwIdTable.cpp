@@ -1,0 +1,150 @@
+#include "format/static_solid/stream/ArchiveMwIdTable.h"
+
+#include "format/archive/CMwIdArchiveCodec.h"
+#include "format/static_solid/body/ArchiveBodyReader.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <new>
+
+namespace DodoFormat {
+
+namespace {
+
+using Codec = CMwIdArchiveCodec;
+
+constexpr u32 kLegacyNoneWord = 0;
+constexpr u32 kLegacyLocalWord = 1;
+constexpr u32 kLegacyNumberWord = 3;
+
+bool ParseDecimalU32(const std::string& text, u32& value)
+{
+    if (text.empty()) {
+        return false;
+    }
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc{} && stop == end;
+}
+
+void CopyIdText(std::string_view name, char* text, u32 capacity)
+{
+    if (text == nullptr || capacity == 0) {
+        return;
+    }
+    const std::size_t length = std::min<std::size_t>(name.size(), capacity - 1);
+    std::memcpy(text, name.data(), length);
+    text[length] = '\0';
+}
+
+// A version-1 id: 0 for none, else 1 (local name), 2 (translated name) or
+// 3 (a decimal number) followed by the text.
+bool ReadLegacyMwId(ArchiveBodyReader& reader, u32 word, CMwId& id, std::string& name)
+{
+    if (word == kLegacyNoneWord) {
+        id.SetInvalid();
+        return true;
+    }
+    if (word > kLegacyNumberWord || !reader.ReadStdString(name)) {
+        return false;
+    }
+    if (word == kLegacyNumberWord) {
+        u32 number = 0;
+        if (!ParseDecimalU32(name, number)) {
+            return false;
+        }
+        id.SetNumber(number);
+        return true;
+    }
+    const u8 kind = word == kLegacyLocalWord ? Codec::KindLocalName : Codec::KindTranslatedName;
+    return Codec::ToMwId(Codec::DecodedWord{kind, 0}, name, id);
+}
+
+}  // namespace
+
+void ArchiveMwIdTable::ResetForOpen()
+{
+    entries_.clear();
+    entries_.reserve(Capacity);
+    lastName_.clear();
+}
+
+bool ReadArchiveMwId(ArchiveMwIdTable& table, ArchiveBodyReader& reader, CMwId* idOut, char* text, u32 textCapacity)
+{
+    CopyIdText({}, text, textCapacity);
+    table.lastName_.clear();
+    const u32 start = reader.Position();
+    const u8 startVersion = table.version_;
+    auto fail = [&] {
+        reader.Seek(start);
+        table.version_ = startVersion;
+        return false;
+    };
+
+    u32 word = 0;
+    if (!reader.ReadU32(word)) {
+        return fail();
+    }
+    if (table.version_ == 0 && word >= 1 && word <= 3) {
+        table.version_ = static_cast<u8>(word);
+        if (!reader.ReadU32(word)) {
+            return fail();
+        }
+    }
+
+    CMwId id;
+    std::string name;
+    bool storeInTable = false;
+    try {
+        if (table.version_ == 1) {
+            if (!ReadLegacyMwId(reader, word, id, name)) {
+                return fail();
+            }
+        } else {
+            const Codec::DecodedWord decoded = Codec::DecodeWord(word);
+            if (Codec::IsNameKind(decoded) && decoded.payload != 0 && table.version_ == 3) {
+                if (decoded.payload > table.entries_.size()) {
+                    return fail();
+                }
+                id = table.entries_[decoded.payload - 1];
+                name = id.Name();
+            } else if (Codec::IsNameKind(decoded)) {
+                if (decoded.payload != 0 && table.version_ == 0) {
+                    return fail();
+                }
+                if (!reader.ReadStdString(name) || !Codec::ToMwId(decoded, name, id)) {
+                    return fail();
+                }
+                storeInTable = table.version_ == 3;
+            } else if (!Codec::ToMwId(decoded, {}, id)) {
+                return fail();
+            }
+        }
+        if (storeInTable && table.entries_.size() < ArchiveMwIdTable::Capacity) {
+            table.entries_.push_back(id);
+        }
+        if (!name.empty()) {
+            table.lastName_.assign(name.substr(0, ArchiveMwIdTable::MaxLastNameLength));
+        }
+    } catch (const std::bad_alloc&) {
+        return fail();
+    }
+    CopyIdText(name, text, textCapacity);
+    if (idOut != nullptr) {
+        *idOut = std::move(id);
+    }
+    return true;
+}
+
+bool SkipArchiveMwId(ArchiveMwIdTable& table, ArchiveBodyReader& reader)
+{
+    return ReadArchiveMwId(table, reader, nullptr, nullptr, 0);
+}
+
+bool ReadArchiveMwIdInto(ArchiveMwIdTable& table, ArchiveBodyReader& reader, CMwId* id)
+{
+    return id != nullptr && ReadArchiveMwId(table, reader, id, nullptr, 0);
+}
+
+}  // namespace DodoFormat
