@@ -10,15 +10,21 @@ constexpr u32 kUnknownChunk = 0x0777A000u;
 
 }  // namespace
 
-void WriteFixedBody(StaticSolidFileWriter& writer, const std::vector<FixedBodyNode>& children, bool broken)
+void WriteFixedBody(StaticSolidFileWriter& writer, const std::vector<FixedBodyNode>& children, bool broken,
+                    u32 padding)
 {
     gbxtest::ChunkWriter& body = writer.Body();
     if (broken) {
         body.U32(kFixedBodyBadVersion);
         return;
     }
-    // Version, marker, three empty arrays, an empty byte run, then the references.
-    body.U32(kFixedBodyWithReferences).U32(0).U32(0).U32(0).U32(0).U32(0);
+    // Version, marker, three empty arrays, the byte run, then the references.
+    body.U32(kFixedBodyWithReferences).U32(0).U32(0).U32(0).U32(0).U32(padding);
+    u32 noise = padding;
+    for (u32 i = 0; i < padding; ++i) {
+        noise = noise * 1664525u + 1013904223u;
+        body.U8(static_cast<u8>(noise >> 24));
+    }
     body.U32(static_cast<u32>(children.size()));
     for (const FixedBodyNode& child : children) {
         if (child.referenceOnly) {
@@ -26,15 +32,15 @@ void WriteFixedBody(StaticSolidFileWriter& writer, const std::vector<FixedBodyNo
             continue;
         }
         writer.InlineNode(child.index, FixedBodyClass);
-        WriteFixedBody(writer, child.children, child.broken);
+        WriteFixedBody(writer, child.children, child.broken, child.padding);
     }
 }
 
-StaticSolidFile FixedBodyFile(const std::vector<FixedBodyNode>& children, u32 nodeCount, bool broken)
+StaticSolidFile FixedBodyFile(const std::vector<FixedBodyNode>& children, u32 nodeCount, bool broken, u32 padding)
 {
     StaticSolidFileWriter writer(FixedBodyClass);
     writer.Gbx().SetNodeCount(nodeCount);
-    WriteFixedBody(writer, children, broken);
+    WriteFixedBody(writer, children, broken, padding);
     return writer.Build();
 }
 

@@ -19,13 +19,18 @@ struct FixedBodyNode {
     // Only the index is written: a reference to a node read before, or to
     // an external file.
     bool referenceOnly = false;
+    // Bytes the node carries before its references, so that later nodes
+    // start at any offset and in later inflate windows.
+    u32 padding = 0;
 };
 
 // The fixed body of one node, with its children written inline.
-void WriteFixedBody(StaticSolidFileWriter& writer, const std::vector<FixedBodyNode>& children, bool broken = false);
+void WriteFixedBody(StaticSolidFileWriter& writer, const std::vector<FixedBodyNode>& children, bool broken = false,
+                    u32 padding = 0);
 
 // A whole file whose root is a fixed body.
-StaticSolidFile FixedBodyFile(const std::vector<FixedBodyNode>& children, u32 nodeCount, bool broken = false);
+StaticSolidFile FixedBodyFile(const std::vector<FixedBodyNode>& children, u32 nodeCount, bool broken = false,
+                              u32 padding = 0);
 
 // A root node of any class with chunks that no reader needs: a chunk 0xFFFFFFFF,
 // an unknown chunk behind a "SKIP" header (of padding bytes), then the end.
