@@ -34,7 +34,9 @@ void CopyIdText(std::string_view name, char* text, u32 capacity)
         return;
     }
     const std::size_t length = std::min<std::size_t>(name.size(), capacity - 1);
-    std::memcpy(text, name.data(), length);
+    if (length > 0) {
+        std::memcpy(text, name.data(), length);
+    }
     text[length] = '\0';
 }
 

@@ -1,0 +1,62 @@
+#include "StaticSolidNodeFuzzInput.h"
+
+#include "support/static_solid/StaticSolidFixtures.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+// Writes the starting corpus of the static-solid node fuzzer into the
+// directory given on the command line: the test writers' files in every
+// storage of a pack.
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s corpus-directory\n", argv[0]);
+        return 2;
+    }
+    const std::filesystem::path directory = argv[1];
+    std::filesystem::create_directories(directory);
+
+    using solidtest::FixedBodyNode;
+    const FixedBodyNode leaf{3, {}, false, false, 5};
+    const FixedBodyNode brokenLeaf{3, {}, true, false, 0};
+    const FixedBodyNode back{3, {}, false, true, 0};
+    std::vector<solidtest::StaticSolidFile> files = {
+        solidtest::ChunkListFile(0x09005000u),
+        solidtest::ChunkListFile(0x0900C000u, 40),
+        solidtest::ChunkListFile(0x09079000u),
+        solidtest::ChunkListFile(0x0A030000u, 8),
+        solidtest::FixedBodyFile({FixedBodyNode{1, {}, false, false, 2}, FixedBodyNode{2, {leaf}, false, false, 9}, back},
+                                 4),
+        solidtest::FixedBodyFile({FixedBodyNode{2, {brokenLeaf}, false, false, 0}}, 4),
+    };
+    solidtest::StaticSolidFileWriter withReferences(0x09005000u);
+    withReferences.Gbx().SetNodeCount(3);
+    withReferences.Gbx().AddExternalReference(1, "Other.Solid.Gbx", withReferences.Gbx().AddFolderPath("Media\\Solid"));
+    withReferences.Gbx().AddResourceReference(2, 5);
+    withReferences.Body().U32(0xFFFFFFFFu).End();
+    files.push_back(withReferences.Build());
+
+    int written = 0;
+    for (const solidtest::StaticSolidFile& file : files) {
+        for (u32 mode = 0; mode < 32; mode += 3) {
+            StaticSolidNodeFuzzInput input;
+            input.file = file.bytes;
+            input.encrypted = (mode & 1) != 0;
+            input.compressed = (mode & 2) != 0;
+            input.expected = (mode & 4) != 0;
+            input.withModelList = (mode & 8) != 0;
+            input.singleEntry = (mode & 16) != 0;
+            const std::vector<u8> bytes = input.Encode();
+            std::ofstream out(directory / ("seed-" + std::to_string(written++)), std::ios::binary);
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            if (!out) {
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
