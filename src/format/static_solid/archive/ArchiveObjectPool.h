@@ -14,26 +14,13 @@ namespace DodoFormat {
 template <typename Record>
 class ArchiveObjectPool {
 public:
-    static constexpr u32 MaxRecords = std::numeric_limits<u32>::max();
+    // A pool never reaches 0xFFFFFFFF records, the value that names no index.
+    static constexpr u32 MaxRecords = std::numeric_limits<u32>::max() - 1;
 
-    // Saturates at MaxRecords.
-    u32 Count() const
-    {
-        return records_.size() >= MaxRecords ? MaxRecords : static_cast<u32>(records_.size());
-    }
+    u32 Count() const { return static_cast<u32>(records_.size()); }
 
-    bool Add(Record record)
-    {
-        if (records_.size() >= MaxRecords) {
-            return false;
-        }
-        try {
-            records_.push_back(std::move(record));
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-        return true;
-    }
+    bool Add(const Record& record) { return Append(record); }
+    bool Add(Record&& record) { return Append(std::move(record)); }
 
     // False when the pool holds fewer than count records.
     bool TruncateTo(u32 count)
@@ -49,6 +36,20 @@ public:
     std::vector<Record>& MutableRecords() { return records_; }
 
 private:
+    template <typename R>
+    bool Append(R&& record)
+    {
+        if (records_.size() >= MaxRecords) {
+            return false;
+        }
+        try {
+            records_.push_back(std::forward<R>(record));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+
     std::vector<Record> records_;
 };
 

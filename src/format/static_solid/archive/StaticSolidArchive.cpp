@@ -3,7 +3,6 @@
 #include "format/pack/CPlugFilePack.h"
 #include "format/static_solid/archive/StaticSolidModelList.h"
 
-#include <new>
 
 namespace DodoFormat {
 
@@ -28,8 +27,9 @@ std::optional<u32> StaticSolidArchive::FindNode(std::string_view name) const
     if (name.empty()) {
         return std::nullopt;
     }
-    for (std::size_t i = 0; i < nodes_.size(); ++i) {
-        if (nodes_[i].path == name) {
+    const std::vector<StaticSolidArchiveNode>& nodes = nodes_.Records();
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        if (nodes[i].path == name) {
             return static_cast<u32>(i);
         }
     }
@@ -38,7 +38,7 @@ std::optional<u32> StaticSolidArchive::FindNode(std::string_view name) const
 
 const StaticSolidArchiveNode* StaticSolidArchive::NodeAt(u32 index) const
 {
-    return index < nodes_.size() ? &nodes_[index] : nullptr;
+    return index < nodes_.Records().size() ? &nodes_.Records()[index] : nullptr;
 }
 
 ArchiveMemorySpan StaticSolidArchive::NodeBodySpan(u32 index, u32 offset, u32 length) const
@@ -52,32 +52,6 @@ ArchiveMemorySpan StaticSolidArchive::NodeBodySpan(u32 index, u32 offset, u32 le
         return ArchiveMemorySpan{};
     }
     return ArchiveMemorySpan::From(node->body.Data() + offset, length);
-}
-
-bool StaticSolidArchive::TryAppend(const StaticSolidArchiveNode& node)
-{
-    if (nodes_.size() >= InvalidEngineIndex) {
-        return false;
-    }
-    try {
-        nodes_.push_back(node);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return true;
-}
-
-bool StaticSolidArchive::TryAppend(StaticSolidArchiveNode&& node)
-{
-    if (nodes_.size() >= InvalidEngineIndex) {
-        return false;
-    }
-    try {
-        nodes_.push_back(std::move(node));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return true;
 }
 
 StaticSolidArchiveSnapshot StaticSolidArchive::CaptureSnapshot(const StaticSolidModelList* modelList) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Types.h"
+#include "format/static_solid/archive/ArchiveObjectPool.h"
 #include "format/static_solid/archive/StaticSolidArchiveNode.h"
 #include "format/static_solid/archive/StaticSolidArchiveObjectPools.h"
 #include "format/static_solid/archive/StaticSolidArchiveSnapshot.h"
@@ -8,7 +9,7 @@
 
 #include <optional>
 #include <string_view>
-#include <vector>
+#include <utility>
 
 class CPlugFilePack;
 class InstalledPackAssetRepository;
@@ -40,8 +41,8 @@ public:
     StaticSolidArchiveObjectPools& Pools() { return pools_; }
     const StaticSolidArchiveObjectPools& Pools() const { return pools_; }
 
-    u32 NodeCount() const { return static_cast<u32>(nodes_.size()); }
-    bool HasNodes() const { return !nodes_.empty(); }
+    u32 NodeCount() const { return nodes_.Count(); }
+    bool HasNodes() const { return NodeCount() != 0; }
     // The first node whose path is name, byte for byte; none for an empty name.
     std::optional<u32> FindNode(std::string_view name) const;
     bool ContainsNode(std::string_view name) const { return FindNode(name).has_value(); }
@@ -49,8 +50,8 @@ public:
     // Body bytes [offset, offset + length) of a node whose body is kept;
     // otherwise the invalid span.
     ArchiveMemorySpan NodeBodySpan(u32 index, u32 offset, u32 length) const;
-    bool TryAppend(const StaticSolidArchiveNode& node);
-    bool TryAppend(StaticSolidArchiveNode&& node);
+    bool TryAppend(const StaticSolidArchiveNode& node) { return nodes_.Add(node); }
+    bool TryAppend(StaticSolidArchiveNode&& node) { return nodes_.Add(std::move(node)); }
 
     StaticSolidArchiveSnapshot CaptureSnapshot(const StaticSolidModelList* modelList) const;
     // Checks everything before truncating anything: false (and nothing
@@ -60,7 +61,7 @@ public:
     bool RollBackToSnapshot(const StaticSolidArchiveSnapshot& snapshot, StaticSolidModelList* modelList);
 
 private:
-    std::vector<StaticSolidArchiveNode> nodes_;
+    ArchiveObjectPool<StaticSolidArchiveNode> nodes_;
     const CPlugFilePack* pack_ = nullptr;
     StaticSolidArchiveObjectPools pools_;
     InstalledPackAssetRepository* repository_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Types.h"
 #include "engine/core/math/GmIso4.h"
+#include "format/static_solid/archive/ArchiveObjectPool.h"
 
 #include <optional>
 #include <string>
@@ -25,16 +26,16 @@ struct StaticSolidModelRecord {
 class StaticSolidModelList {
 public:
     // Saturates at the largest u32.
-    u32 Count() const;
-    const std::vector<StaticSolidModelRecord>& Records() const { return records_; }
+    u32 Count() const { return records_.Count(); }
+    const std::vector<StaticSolidModelRecord>& Records() const { return records_.Records(); }
     // False for a record without a path, or when memory runs out.
     bool Add(StaticSolidModelRecord record);
     // False when the list holds fewer than count records.
-    bool TruncateTo(u32 count);
-    void Clear() { records_.clear(); }
+    bool TruncateTo(u32 count) { return records_.TruncateTo(count); }
+    void Clear() { records_.TruncateTo(0); }
 
 private:
-    std::vector<StaticSolidModelRecord> records_;
+    ArchiveObjectPool<StaticSolidModelRecord> records_;
 };
 
 }  // namespace DodoFormat

@@ -2,7 +2,6 @@
 
 #include "format/pack/CPlugFilePack.h"
 #include "format/pack/PackLayout.h"
-#include "format/static_solid/loading/PackEntryCandidate.h"
 
 #include <limits>
 #include <new>
@@ -14,19 +13,6 @@ namespace {
 constexpr u32 kMaxEncryptedPayload = 0xFFFFFFF8u;
 const u8 kNoStoredByte = 0;
 
-bool AssignRangeName(std::string& out, std::string_view text)
-{
-    if (text.size() > PackEntryBodyRange::MaxNameLength) {
-        return false;
-    }
-    try {
-        out.assign(text);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 u32 StoredByteCount(u32 payload, bool encrypted)
@@ -37,7 +23,7 @@ u32 StoredByteCount(u32 payload, bool encrypted)
     return ((payload + 7u) & ~7u) + static_cast<u32>(PackLayout::IvSize);
 }
 
-bool PackEntryBodyRange::InitializeSizes(u32 packDataStart)
+bool PackEntryBodyRange::Locate(u32 packDataStart)
 {
     const u32 payload = PayloadSize();
     if (payload > kMaxEncryptedPayload || relativeDataOffset > std::numeric_limits<u32>::max() - packDataStart) {
@@ -52,33 +38,24 @@ bool PackEntryBodyRange::InitializeFromEntry(const PackFileEntry& entry, u32 pac
                                              u32 nextIndexValue, std::string_view nameValue,
                                              std::string_view pathValue)
 {
-    *this = PackEntryBodyRange{};
-    entryIndex = entryIndexValue;
-    nextIndex = nextIndexValue;
-    classId = entry.classId;
-    relativeDataOffset = entry.offset;
-    compressedSize = entry.compressedSize;
-    uncompressedSize = entry.size;
-    compressed = entry.IsCompressed();
     // The entry's own storage decides: an entry kept in the clear is not
     // deciphered.
-    encrypted = entry.IsEncrypted();
-    return AssignRangeName(name, nameValue) && AssignRangeName(path, pathValue) && InitializeSizes(packDataStart);
+    *this = PackEntryBodyRange{};
+    return Describe(entry, entryIndexValue, nextIndexValue, nameValue, pathValue) && Locate(packDataStart);
 }
 
-bool PackEntryBodyRange::InitializeFromCandidate(const PackEntryCandidate& candidate, u32 packDataStart)
+bool PackEntryBodyRange::InitializeFromCandidate(const PackEntryDescription& candidate, u32 packDataStart)
 {
     *this = PackEntryBodyRange{};
-    entryIndex = candidate.entryIndex;
-    nextIndex = candidate.nextIndex;
-    classId = candidate.classId;
-    relativeDataOffset = candidate.relativeDataOffset;
-    compressedSize = candidate.compressedSize;
-    uncompressedSize = candidate.uncompressedSize;
-    compressed = candidate.compressed;
-    encrypted = candidate.encrypted;
-    return AssignRangeName(name, candidate.name) && AssignRangeName(path, candidate.path)
-        && InitializeSizes(packDataStart);
+    if (candidate.name.size() > MaxNameLength || candidate.path.size() > MaxNameLength) {
+        return false;
+    }
+    try {
+        static_cast<PackEntryDescription&>(*this) = candidate;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return Locate(packDataStart);
 }
 
 bool PackEntryBodyRange::LoadBytes(const CPlugFilePack* pack)

@@ -2,8 +2,8 @@
 
 #include "engine/core/Types.h"
 #include "format/static_solid/body/ArchiveMemorySpan.h"
+#include "format/static_solid/body/PackEntryDescription.h"
 
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -11,8 +11,6 @@ class CPlugFilePack;
 struct PackFileEntry;
 
 namespace DodoFormat {
-
-struct PackEntryCandidate;
 
 enum class ArchiveNodeLoadState : u32 {
     NotRead = 0,
@@ -24,35 +22,21 @@ enum class ArchiveNodeLoadState : u32 {
 // Where the stored bytes of one pack entry lie and how they decode: an
 // encrypted entry stores an 8-byte IV and whole cipher blocks, a compressed
 // one a zlib stream of the compressed size.
-struct PackEntryBodyRange {
-    // Longest name or path, in characters.
-    static constexpr u32 MaxNameLength = 191;
+struct PackEntryBodyRange : PackEntryDescription {
     // Bodies are decoded into memory whole; a declared size above this is
     // refused before anything is allocated.
     static constexpr u32 MaxBodySize = 256u << 20;
 
-    u32 entryIndex = InvalidEngineIndex;
-    u32 nextIndex = InvalidEngineIndex;
-    u32 classId = 0;
-    u32 relativeDataOffset = 0;
     u32 absoluteDataOffset = 0;
     u32 storedSize = 0;
     ArchiveNodeLoadState loadState = ArchiveNodeLoadState::NotRead;
-    u32 compressedSize = 0;
-    u32 uncompressedSize = 0;
-    bool compressed = false;
-    bool encrypted = false;
-    std::string name;
-    std::string path;
     std::vector<u8> storedBytes;
-
-    // The compressed size of a compressed entry, else the uncompressed size.
-    u32 PayloadSize() const { return compressed ? compressedSize : uncompressedSize; }
 
     // A single pack entry as a node. Name and path must fit MaxNameLength.
     bool InitializeFromEntry(const PackFileEntry& entry, u32 packDataStart, u32 entryIndexValue, u32 nextIndexValue,
                              std::string_view nameValue, std::string_view pathValue);
-    bool InitializeFromCandidate(const PackEntryCandidate& candidate, u32 packDataStart);
+    // A listed candidate (or any described entry) as a node.
+    bool InitializeFromCandidate(const PackEntryDescription& candidate, u32 packDataStart);
 
     // Copies the stored bytes out of the pack (again on every call); false
     // when they do not lie inside the pack.
@@ -65,7 +49,7 @@ struct PackEntryBodyRange {
     bool HasDecodableSize() const;
 
 private:
-    bool InitializeSizes(u32 packDataStart);
+    bool Locate(u32 packDataStart);
 };
 
 // Stored bytes of a payload: an IV and the payload rounded up to whole

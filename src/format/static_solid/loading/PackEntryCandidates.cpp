@@ -49,17 +49,11 @@ bool ListPackEntryCandidates(const CPlugFilePack& pack, PackEntryCandidateList& 
                 return false;
             }
             PackEntryCandidate candidate;
-            candidate.entryIndex = static_cast<u32>(i);
-            candidate.nextIndex = static_cast<u32>(i + 1);
-            candidate.classId = entry.classId;
+            if (!candidate.Describe(entry, static_cast<u32>(i), static_cast<u32>(i + 1), fullName, fullName)) {
+                candidates.clear();
+                return false;
+            }
             candidate.entryFlags = static_cast<u32>(entry.flags);
-            candidate.relativeDataOffset = entry.offset;
-            candidate.compressedSize = entry.compressedSize;
-            candidate.uncompressedSize = entry.size;
-            candidate.compressed = entry.IsCompressed();
-            candidate.encrypted = entry.IsEncrypted();
-            candidate.name = fullName;
-            candidate.path = fullName;
             candidates.push_back(std::move(candidate));
         }
     } catch (const std::bad_alloc&) {

@@ -168,17 +168,23 @@ bool StaticSolidArchiveStream::ReadNodeRef(u32& index)
     return ReadNodeRef(index, parsedInline);
 }
 
+StaticSolidArchiveStream::NodeIndex StaticSolidArchiveStream::ReadNodeIndex(u32& index)
+{
+    if (!reader_.ReadU32(index)) {
+        return NodeIndex::Refused;
+    }
+    if (!IsArchiveNodeIndex(index)) {
+        return NodeIndex::None;
+    }
+    return index <= nodeCount_ ? NodeIndex::Node : NodeIndex::Refused;
+}
+
 bool StaticSolidArchiveStream::ReadNodeRef(u32& index, u32& parsedInline)
 {
     parsedInline = 0;
-    if (!reader_.ReadU32(index)) {
-        return false;
-    }
-    if (!IsArchiveNodeIndex(index)) {
-        return true;
-    }
-    if (index > nodeCount_) {
-        return false;
+    const NodeIndex read = ReadNodeIndex(index);
+    if (read != NodeIndex::Node) {
+        return read == NodeIndex::None;
     }
     if (nodeRefs_.Contains(index)) {
         parsedInline = nodeRefs_.Slot(index)->external ? 0 : 1;
@@ -201,14 +207,9 @@ bool StaticSolidArchiveStream::ReadNodeRef(u32& index, u32& parsedInline)
 
 bool StaticSolidArchiveStream::ReadParsedNodeRef(u32& index)
 {
-    if (!reader_.ReadU32(index)) {
-        return false;
-    }
-    if (!IsArchiveNodeIndex(index)) {
-        return true;
-    }
-    if (index > nodeCount_) {
-        return false;
+    const NodeIndex read = ReadNodeIndex(index);
+    if (read != NodeIndex::Node) {
+        return read == NodeIndex::None;
     }
     const ArchiveNodeRefSlot* slot = nodeRefs_.Slot(index);
     return slot != nullptr && slot->present && slot->external;
@@ -262,7 +263,8 @@ bool StaticSolidArchiveStream::ParseNode(u32 nodeIndex, u32 classId, bool refere
     const u32 outerClassId = currentClassId_;
     currentNodeIndex_ = nodeIndex;
     currentClassId_ = classId;
-    const bool result = classId == StaticSolidClass::FixedBody ? ReadFixedBody() : ReadChunks(outerClassId);
+    const ChunkListRules rules{outerClassId, RejectsUnlistedChunks(classId), true};
+    const bool result = classId == StaticSolidClass::FixedBody ? ReadFixedBody() : ReadChunkList(classId, rules);
     currentNodeIndex_ = outerNodeIndex;
     currentClassId_ = outerClassId;
     return result;
@@ -293,19 +295,20 @@ bool StaticSolidArchiveStream::Dispatch(u32 classId, u32 chunkId)
     return DispatchArchiveChunk(familyReaders_, context, classId, chunkId);
 }
 
-// The chunks of the current node, up to its end marker. A node also ends
-// early at a chunk that its own class does not know but the enclosing
-// node's class does: that chunk belongs to the enclosing node.
-bool StaticSolidArchiveStream::ReadChunks(u32 outerClassId)
+// The chunks of a node up to its end marker. A node read by index also
+// ends early at a chunk that its own class does not list but the enclosing
+// node's class does: that chunk belongs to the enclosing node. An embedded
+// node has no enclosing class to give way to, fails no chunk for being
+// unlisted, and hands chunk ids on as they are.
+bool StaticSolidArchiveStream::ReadChunkList(u32 classId, const ChunkListRules& rules)
 {
-    const u32 classId = currentClassId_;
     for (;;) {
         u32 peeked = 0;
         if (!reader_.PeekU32(peeked)) {
             return false;
         }
-        if (outerClassId != 0 && ClassifyArchiveChunk(classId, peeked) == ArchiveChunkKind::Unlisted
-            && IsKnownChunkKind(ClassifyArchiveChunk(outerClassId, RemapLegacySceneChunkId(peeked)))) {
+        if (rules.outerClassId != 0 && ClassifyArchiveChunk(classId, peeked) == ArchiveChunkKind::Unlisted
+            && IsKnownChunkKind(ClassifyArchiveChunk(rules.outerClassId, RemapLegacySceneChunkId(peeked)))) {
             return true;
         }
         u32 chunkId = 0;
@@ -317,7 +320,7 @@ bool StaticSolidArchiveStream::ReadChunks(u32 outerClassId)
         }
         const ArchiveChunkKind kind = ClassifyArchiveChunk(classId, chunkId);
         if (kind == ArchiveChunkKind::Unlisted) {
-            if (RejectsUnlistedChunks(classId)) {
+            if (rules.failUnlisted) {
                 return Fail(classId, chunkId);
             }
             const UnlistedChunk skipped = SkipUnlistedChunk();
@@ -333,9 +336,9 @@ bool StaticSolidArchiveStream::ReadChunks(u32 outerClassId)
             return Fail(classId, chunkId);
         }
         u32 dispatched = chunkId;
-        if (classId == StaticSolidClass::Solid) {
+        if (rules.remapLegacyIds && classId == StaticSolidClass::Solid) {
             dispatched = RemapLegacySolidChunkId(chunkId);
-        } else if (StaticSolidClass::IsTree(classId)) {
+        } else if (rules.remapLegacyIds && StaticSolidClass::IsTree(classId)) {
             dispatched = RemapLegacyTreeId(chunkId);
         }
         if (!Dispatch(classId, dispatched)) {
@@ -346,32 +349,7 @@ bool StaticSolidArchiveStream::ReadChunks(u32 outerClassId)
 
 bool StaticSolidArchiveStream::ParseEmbeddedNode(u32 classId)
 {
-    if (!FeedParent(classId, true)) {
-        return false;
-    }
-    for (;;) {
-        u32 chunkId = 0;
-        if (!reader_.ReadU32(chunkId)) {
-            return false;
-        }
-        if (chunkId == GbxChunkMarkers::End) {
-            return true;
-        }
-        const ArchiveChunkKind kind = ClassifyArchiveChunk(classId, chunkId);
-        if (kind == ArchiveChunkKind::Unlisted) {
-            const UnlistedChunk skipped = SkipUnlistedChunk();
-            if (skipped == UnlistedChunk::Ended) {
-                return true;
-            }
-            if (skipped == UnlistedChunk::Failed) {
-                return Fail(classId, chunkId);
-            }
-            continue;
-        }
-        if ((kind == ArchiveChunkKind::KnownAfterSkipHeader && !reader_.Skip(8)) || !Dispatch(classId, chunkId)) {
-            return Fail(classId, chunkId);
-        }
-    }
+    return FeedParent(classId, true) && ReadChunkList(classId, ChunkListRules{});
 }
 
 bool StaticSolidArchiveStream::SkipCountedArray(u32 maxCount, u32 width)

@@ -86,9 +86,19 @@ private:
     void PrepareForBody(StaticSolidArchive* archive, StaticSolidModelList* modelList, u32 archiveNodeIndex);
     bool ReadFolderLevel(FixedName32& names, u32 depth);
     bool ReadExternalReference(const StaticSolidArchiveHeader& header);
+    // A node index: none, one within the node count, or refused (above it,
+    // or the bytes ran out).
+    enum class NodeIndex { None, Node, Refused };
+    NodeIndex ReadNodeIndex(u32& index);
     bool FeedParent(u32 classId, bool referenced);
     bool RegisterNode(u32 nodeIndex, u32 classId);
-    bool ReadChunks(u32 classId);
+    struct ChunkListRules {
+        // The class of the enclosing node; 0 for none.
+        u32 outerClassId = 0;
+        bool failUnlisted = false;
+        bool remapLegacyIds = false;
+    };
+    bool ReadChunkList(u32 classId, const ChunkListRules& rules);
     // Steps over a chunk the class does not list when it carries a "SKIP"
     // header: skipped, ended (no marker: the node ends there) or failed.
     enum class UnlistedChunk { Skipped, Ended, Failed };
