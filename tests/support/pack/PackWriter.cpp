@@ -128,6 +128,12 @@ std::vector<u8> ZlibCompress(const std::vector<u8>& bytes)
 
 void PackWriter::AddFile(std::string fullName, std::vector<u8> bytes, PackFileOptions options)
 {
+    AddFile(std::move(fullName), std::move(bytes), options, {});
+}
+
+void PackWriter::AddFile(std::string fullName, std::vector<u8> bytes, PackFileOptions options,
+                         std::vector<PayloadFeed> feeds)
+{
     File file;
     file.fullName = std::move(fullName);
     file.size = static_cast<u32>(bytes.size());
@@ -146,7 +152,7 @@ void PackWriter::AddFile(std::string fullName, std::vector<u8> bytes, PackFileOp
     // Encryption needs the key, so it happens in Build; mark the payload for it.
     file.stored = std::move(payload);
     if (encrypted) {
-        file.feeds = std::move(options.feeds);
+        file.feeds = std::move(feeds);
     }
     files_.push_back(std::move(file));
 }

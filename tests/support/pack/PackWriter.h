@@ -27,8 +27,6 @@ struct PackFileOptions {
     u32 classId = 0;
     // Marks the entry as kept as an archive node (such entries are not encrypted).
     bool archiveNode = false;
-    // Feeds of an encrypted entry, in payload order; ignored in the clear.
-    std::vector<PayloadFeed> feeds;
 };
 
 // Where Build put the parts of the pack, for tests that damage them.
@@ -45,6 +43,9 @@ struct PackWriterLayout {
 class PackWriter {
 public:
     void AddFile(std::string fullName, std::vector<u8> bytes, PackFileOptions options = {});
+    // With words fed into the stream of an encrypted entry, in payload order;
+    // an entry in the clear ignores them.
+    void AddFile(std::string fullName, std::vector<u8> bytes, PackFileOptions options, std::vector<PayloadFeed> feeds);
 
     // An entry whose bytes are stored exactly as given, with the table fields
     // as given (for fixtures that encode or damage entries themselves).

@@ -125,11 +125,12 @@ void AddStaticSolidFile(testpack::PackWriter& pack, std::string fullName, const 
     options.compressed = storage.compressed;
     options.encrypted = storage.encrypted;
     options.classId = file.classId;
+    std::vector<testpack::PayloadFeed> feeds;
     if (storage.encrypted) {
         const std::vector<u8> payload = storage.compressed ? testpack::ZlibCompress(file.bytes) : file.bytes;
-        options.feeds = PlaceStaticSolidFeeds(file, payload, storage.compressed);
+        feeds = PlaceStaticSolidFeeds(file, payload, storage.compressed);
     }
-    pack.AddFile(std::move(fullName), file.bytes, std::move(options));
+    pack.AddFile(std::move(fullName), file.bytes, options, std::move(feeds));
 }
 
 }  // namespace solidtest

@@ -7,14 +7,7 @@
 namespace DodoFormat::StaticSolidClass {
 
 inline constexpr u32 Solid = 0x09005000u;
-inline constexpr u32 Tree = 0x0904F000u;
-inline constexpr u32 TreeWithLevels = 0x09015000u;
-inline constexpr u32 TreeVariant = 0x09062000u;
 inline constexpr u32 Surface = 0x0900C000u;
-inline constexpr u32 SurfaceGeometry = 0x0900F000u;
-inline constexpr u32 Material = 0x09079000u;
-inline constexpr u32 VisualIndexedTriangles = 0x0901E000u;
-inline constexpr u32 VisualIndexedStrip = 0x09020000u;
 inline constexpr u32 FileReferences = 0x090A2000u;
 // Files of a pack that can become archive nodes besides solids and surfaces.
 inline constexpr u32 OptionalScene = 0x090A3000u;
@@ -26,14 +19,10 @@ inline constexpr u32 FixedBody = 0x0902F000u;
 // Bodies of this class take their cipher feeds deferred to the next fetch.
 inline constexpr u32 DeferredFeedBody = 0x0A030000u;
 
+// The plug tree and its two subclasses.
 constexpr bool IsTree(u32 classId)
 {
-    return classId == Tree || classId == TreeWithLevels || classId == TreeVariant;
-}
-
-constexpr bool IsVisual(u32 classId)
-{
-    return classId == VisualIndexedTriangles || classId == VisualIndexedStrip;
+    return classId == 0x0904F000u || classId == 0x09015000u || classId == 0x09062000u;
 }
 
 }  // namespace DodoFormat::StaticSolidClass

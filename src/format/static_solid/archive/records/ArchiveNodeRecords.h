@@ -3,6 +3,7 @@
 #include "engine/core/Types.h"
 #include "engine/core/nod/CMwId.h"
 #include "format/static_solid/archive/StaticSolidNodeKey.h"
+#include "format/static_solid/chunks/StaticSolidClasses.h"
 
 #include <string>
 
@@ -14,6 +15,13 @@ struct ArchiveNodeInstanceRecord {
     u32 classId = 0;
     u32 hasId = 0;
     CMwId id;
+
+    // What the builders look for among the parsed nodes.
+    bool IsTree() const { return StaticSolidClass::IsTree(classId); }
+    bool IsSurface() const { return classId == StaticSolidClass::Surface; }
+    bool IsSurfaceGeometry() const { return classId == 0x0900F000u; }
+    bool IsMaterial() const { return classId == 0x09079000u; }
+    bool IsVisual() const { return classId == 0x0901E000u || classId == 0x09020000u; }
 };
 
 // Pool 12: the name that came with a node's identifier.
