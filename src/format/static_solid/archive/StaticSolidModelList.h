@@ -2,6 +2,7 @@
 
 #include "engine/core/Types.h"
 #include "engine/core/math/GmIso4.h"
+#include "engine/physics/world/CHmsItem.h"
 #include "format/static_solid/archive/ArchiveObjectPool.h"
 
 #include <optional>
@@ -20,6 +21,8 @@ struct StaticSolidModelRecord {
     std::optional<u32> variant;
     // All zero (not the identity) until set.
     GmIso4 worldIso;
+    // The properties a placed item node gives its model, when it has any.
+    std::optional<CHmsItem::Properties> itemProperties;
 };
 
 // The placed static models of one map, in the order they were read.
