@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Types.h"
+#include "format/archive/ids/PlugIds.h"
 #include "support/static_solid/StaticSolidFileWriter.h"
 
 #include <vector>
@@ -9,7 +10,7 @@ namespace solidtest {
 
 // A class whose nodes have a fixed layout instead of chunks and may list
 // node references: trees of them exercise inline nodes without any chunk reader.
-inline constexpr u32 FixedBodyClass = 0x0902F000u;
+inline constexpr u32 FixedBodyClass = DodoFormat::PlugIds::BitmapSource::ClassId;
 
 struct FixedBodyNode {
     u32 index = 0;

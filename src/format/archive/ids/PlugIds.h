@@ -29,6 +29,11 @@ inline constexpr u32 ForeignChunk = 0x09007161u;
 constexpr u32 Chunk(u32 index) { return ClassId + index; }
 }  // namespace Solid
 
+// A collision surface: its geometry node and material table.
+namespace Surface {
+inline constexpr u32 ClassId = 0x0900C000u;
+}
+
 namespace Bitmap {
 inline constexpr u32 ClassId = 0x09011000u;
 constexpr u32 Chunk(u32 index) { return ClassId + index; }
@@ -115,5 +120,17 @@ namespace BitmapRenderWater {
 inline constexpr u32 ClassId = 0x09087000u;
 constexpr u32 Chunk(u32 index) { return ClassId + index; }
 }  // namespace BitmapRenderWater
+
+// Trees that show or hide other files of the pack; each chunk is one entry.
+namespace FileReferences {
+inline constexpr u32 ClassId = 0x090A2000u;
+inline constexpr u32 FirstEntryChunk = 0x090A2000u;
+inline constexpr u32 LastEntryChunk = 0x090A2009u;
+}  // namespace FileReferences
+
+// Scene files a map load reads when they are there; none is required.
+namespace OptionalScene {
+inline constexpr u32 ClassId = 0x090A3000u;
+}
 
 }  // namespace DodoFormat::PlugIds

@@ -12,10 +12,10 @@
 #include <utility>
 
 class CPlugFilePack;
-class InstalledPackAssetRepository;
 
 namespace DodoFormat {
 
+class InstalledPackAssetRepository;
 class StaticSolidAssetKeyTable;
 class StaticSolidModelList;
 

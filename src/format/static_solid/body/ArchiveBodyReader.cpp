@@ -1,15 +1,15 @@
 #include "format/static_solid/body/ArchiveBodyReader.h"
 
+#include "format/archive/ByteCursor.h"
 #include "format/archive/CClassicBufferCrypted.h"
-#include "format/archive/LittleEndian.h"
 #include "format/static_solid/body/ArchiveBodyBuffer.h"
 #include "format/static_solid/body/ArchiveFeedbackQueue.h"
 #include "format/static_solid/body/PackEntryBodyRange.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
-#include <new>
+#include <span>
+#include <string_view>
 
 namespace DodoFormat {
 
@@ -104,25 +104,42 @@ bool ArchiveBodyReader::EnsureDecoded(u32 end)
     return true;
 }
 
-bool ArchiveBodyReader::Read(void* bytes, u32 count)
-{
-    if ((bytes == nullptr && count > 0) || !CanRead(count) || !EnsureDecoded(position_ + count)) {
-        return false;
-    }
-    if (count > 0) {
-        std::memcpy(bytes, DecodedBytes() + position_, count);
-    }
-    position_ += count;
-    return true;
-}
-
-bool ArchiveBodyReader::Skip(u32 count)
+// Reads count decoded bytes at the position through the shared cursor,
+// decoding them first; the position moves only when the read succeeds.
+template <typename ReadDecoded>
+bool ArchiveBodyReader::ReadThroughCursor(u32 count, ReadDecoded&& read)
 {
     if (!CanRead(count) || !EnsureDecoded(position_ + count)) {
         return false;
     }
-    position_ += count;
+    ByteCursor cursor(DecodedBytes(), decodedCount_, position_);
+    if (!read(cursor)) {
+        return false;
+    }
+    position_ = cursor.Offset();
     return true;
+}
+
+// The length word of a text at the position, and the text decoded after it.
+bool ArchiveBodyReader::DecodeLengthPrefixed(u32 maxLength, u32& length)
+{
+    return PeekU32(length) && length <= maxLength && CanRead(length) && size_ - position_ - length >= 4
+        && EnsureDecoded(position_ + 4 + length);
+}
+
+bool ArchiveBodyReader::Read(void* bytes, u32 count)
+{
+    if (bytes == nullptr && count > 0) {
+        return false;
+    }
+    return ReadThroughCursor(count, [&](ByteCursor& cursor) {
+        return cursor.ReadBytes(std::span<u8>(static_cast<u8*>(bytes), count));
+    });
+}
+
+bool ArchiveBodyReader::Skip(u32 count)
+{
+    return ReadThroughCursor(count, [&](ByteCursor& cursor) { return cursor.Skip(count); });
 }
 
 bool ArchiveBodyReader::SkipArray(u32 count, u32 width)
@@ -133,32 +150,17 @@ bool ArchiveBodyReader::SkipArray(u32 count, u32 width)
 
 bool ArchiveBodyReader::ReadU32(u32& value)
 {
-    std::array<u8, 4> bytes{};
-    if (!Read(bytes.data(), 4)) {
-        return false;
-    }
-    value = LoadLittleEndianU32(bytes.data());
-    return true;
+    return ReadThroughCursor(4, [&](ByteCursor& cursor) { return cursor.ReadNat32(value); });
 }
 
 bool ArchiveBodyReader::ReadU16(u16& value)
 {
-    std::array<u8, 2> bytes{};
-    if (!Read(bytes.data(), 2)) {
-        return false;
-    }
-    value = LoadLittleEndianU16(bytes.data());
-    return true;
+    return ReadThroughCursor(2, [&](ByteCursor& cursor) { return cursor.ReadNat16(value); });
 }
 
 bool ArchiveBodyReader::ReadFloat(float& value)
 {
-    u32 bits = 0;
-    if (!ReadU32(bits)) {
-        return false;
-    }
-    value = std::bit_cast<float>(bits);
-    return true;
+    return ReadThroughCursor(4, [&](ByteCursor& cursor) { return cursor.ReadReal(value); });
 }
 
 bool ArchiveBodyReader::ReadRaw48(std::array<u8, RawLocationSize>& out)
@@ -168,14 +170,16 @@ bool ArchiveBodyReader::ReadRaw48(std::array<u8, RawLocationSize>& out)
 
 bool ArchiveBodyReader::ReadString(char* buffer, u32 capacity)
 {
-    if (buffer == nullptr || capacity == 0) {
+    u32 length = 0;
+    if (buffer == nullptr || capacity == 0 || !DecodeLengthPrefixed(std::min(capacity - 1, MaxStringLength), length)) {
         return false;
     }
-    const u32 start = position_;
-    u32 length = 0;
-    if (!ReadU32(length) || length >= capacity || length > MaxStringLength || !Read(buffer, length)) {
-        position_ = start;
+    std::string_view text;
+    if (!ReadThroughCursor(4 + length, [&](ByteCursor& cursor) { return cursor.ReadStringView(text); })) {
         return false;
+    }
+    if (length > 0) {
+        std::memcpy(buffer, text.data(), length);
     }
     buffer[length] = '\0';
     return true;
@@ -184,32 +188,16 @@ bool ArchiveBodyReader::ReadString(char* buffer, u32 capacity)
 bool ArchiveBodyReader::ReadStdString(std::string& text)
 {
     text.clear();
-    const u32 start = position_;
     u32 length = 0;
-    if (!ReadU32(length) || length > MaxStringLength || !CanRead(length) || !EnsureDecoded(position_ + length)) {
-        position_ = start;
-        return false;
-    }
-    try {
-        text.assign(reinterpret_cast<const char*>(DecodedBytes() + position_), length);
-    } catch (const std::bad_alloc&) {
-        text.clear();
-        position_ = start;
-        return false;
-    }
-    position_ += length;
-    return true;
+    return DecodeLengthPrefixed(MaxStringLength, length)
+        && ReadThroughCursor(4 + length, [&](ByteCursor& cursor) { return cursor.ReadString(text); });
 }
 
 bool ArchiveBodyReader::SkipString()
 {
-    const u32 start = position_;
     u32 length = 0;
-    if (!ReadU32(length) || length > MaxStringLength || !Skip(length)) {
-        position_ = start;
-        return false;
-    }
-    return true;
+    return DecodeLengthPrefixed(MaxStringLength, length)
+        && ReadThroughCursor(4 + length, [&](ByteCursor& cursor) { return cursor.SkipString(); });
 }
 
 bool ArchiveBodyReader::PeekU32At(u32 offset, u32& value)
@@ -217,8 +205,7 @@ bool ArchiveBodyReader::PeekU32At(u32 offset, u32& value)
     if (offset > size_ || size_ - offset < 4 || !EnsureDecoded(offset + 4)) {
         return false;
     }
-    value = LoadLittleEndianU32(DecodedBytes() + offset);
-    return true;
+    return ByteCursor(DecodedBytes(), decodedCount_).PeekNat32At(offset, value);
 }
 
 bool ArchiveBodyReader::Seek(u32 position)

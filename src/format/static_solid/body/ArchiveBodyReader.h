@@ -12,6 +12,7 @@ class CClassicBufferCrypted;
 namespace DodoFormat {
 
 class ArchiveBodyBuffer;
+class ByteCursor;
 class ArchiveFeedbackQueue;
 struct PackEntryBodyRange;
 
@@ -20,7 +21,8 @@ struct PackEntryBodyRange;
 // because the cipher takes in the class ids of the nodes as they are parsed:
 // input is fetched in pieces only when a read needs more, every decoded byte
 // is appended once to the caller's output, and reads below the decoded count
-// never touch the source again. A failed read moves nothing.
+// never touch the source again. The reads themselves go through the shared
+// cursor over the decoded bytes. A failed read moves nothing.
 class ArchiveBodyReader {
 public:
     // Compressed input is fetched in pieces of this many bytes and inflated
@@ -83,6 +85,9 @@ public:
 
 private:
     bool CanRead(u32 count) const;
+    template <typename ReadDecoded>
+    bool ReadThroughCursor(u32 count, ReadDecoded&& read);
+    bool DecodeLengthPrefixed(u32 maxLength, u32& length);
     bool Refill();
     bool RefillPlain();
     bool RefillCompressed();

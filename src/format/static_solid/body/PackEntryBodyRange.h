@@ -8,9 +8,10 @@
 #include <vector>
 
 class CPlugFilePack;
-struct PackFileEntry;
 
 namespace DodoFormat {
+
+struct PackFileEntry;
 
 enum class ArchiveNodeLoadState : u32 {
     NotRead = 0,

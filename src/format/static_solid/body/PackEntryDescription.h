@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-struct PackFileEntry;
-
 namespace DodoFormat {
+
+struct PackFileEntry;
 
 // One file of a pack as a static-solid node sees it: where its payload
 // lies, its sizes and storage, and its full pack path (as name and path).

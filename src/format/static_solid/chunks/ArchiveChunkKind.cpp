@@ -1,7 +1,8 @@
 #include "format/static_solid/chunks/ArchiveChunkKind.h"
 
+#include "format/archive/ids/PlugIds.h"
+#include "format/assets/block_info/BlockSceneChunkIds.h"
 #include "format/static_solid/chunks/ArchiveClassTables.h"
-#include "format/static_solid/chunks/StaticSolidClasses.h"
 
 #include <span>
 
@@ -176,10 +177,10 @@ std::span<const KnownChunkRange> KnownChunksOf(u32 classId)
 // of their own chunks as theirs.
 u32 ChunkIdAsTested(u32 classId, u32 chunkId)
 {
-    if (classId == StaticSolidClass::Solid) {
+    if (classId == PlugIds::Solid::ClassId) {
         return RemapLegacySolidChunkId(chunkId);
     }
-    if (StaticSolidClass::IsTree(classId)) {
+    if (IsArchiveTreeClass(classId)) {
         return RemapLegacyTreeId(chunkId);
     }
     return chunkId;

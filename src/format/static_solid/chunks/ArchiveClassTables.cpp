@@ -1,6 +1,6 @@
 #include "format/static_solid/chunks/ArchiveClassTables.h"
 
-#include "format/static_solid/chunks/StaticSolidClasses.h"
+#include "format/archive/ids/PlugIds.h"
 
 namespace DodoFormat {
 
@@ -99,7 +99,7 @@ ArchiveClassFamily FamilyOfArchiveClass(u32 classId)
 
 ArchiveClassFamily ClassifyArchiveClassFamily(u32 classId, u32 chunkId)
 {
-    if (classId == StaticSolidClass::FileReferences && (chunkId < 0x090A2000u || chunkId > 0x090A2009u)) {
+    if (classId == PlugIds::FileReferences::ClassId && (chunkId < 0x090A2000u || chunkId > 0x090A2009u)) {
         return ArchiveClassFamily::None;
     }
     return FamilyOfArchiveClass(classId);
@@ -212,7 +212,7 @@ u32 ArchiveParentClass(u32 classId)
 bool IsKnownArchiveClass(u32 classId)
 {
     const u32 remapped = RemapLegacyTreeId(classId);
-    return FamilyOfArchiveClass(remapped) != ArchiveClassFamily::None || remapped == StaticSolidClass::FixedBody
+    return FamilyOfArchiveClass(remapped) != ArchiveClassFamily::None || remapped == PlugIds::BitmapSource::ClassId
         || ArchiveParentClass(remapped) != 0;
 }
 
@@ -223,15 +223,6 @@ u32 RemapLegacyTreeId(u32 id)
         return id;
     }
     return 0x09040000u | low;
-}
-
-u32 RemapLegacySolidChunkId(u32 id)
-{
-    const u32 low = id & 0xFFFFu;
-    if ((id >> 16) == 0x0900u || low < 0x5000u || low > 0x5012u) {
-        return id;
-    }
-    return 0x09000000u | low;
 }
 
 bool IsStrictArchiveClass(u32 classId)

@@ -33,9 +33,15 @@ u32 ArchiveParentClass(u32 classId);
 // A class whose nodes the stream can parse (legacy tree ids remapped first).
 bool IsKnownArchiveClass(u32 classId);
 
-// Foreign-engine ids of the tree and solid classes, in their own family.
+// The plug tree and its two subclasses.
+constexpr bool IsArchiveTreeClass(u32 classId)
+{
+    return classId == 0x0904F000u || classId == 0x09015000u || classId == 0x09062000u;
+}
+
+// Foreign-engine ids of the tree classes, in their own family. The solid's
+// counterpart is RemapLegacySolidChunkId, shared with the block-info readers.
 u32 RemapLegacyTreeId(u32 id);
-u32 RemapLegacySolidChunkId(u32 id);
 
 // After the root node of these classes nothing may be left of the body.
 bool IsStrictArchiveClass(u32 classId);

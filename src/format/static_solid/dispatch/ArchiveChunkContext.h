@@ -8,10 +8,10 @@ class CGameCtnReplayStaticSolidArchiveEmbeddedNodeParser;
 class CGameCtnReplayStaticSolidArchiveFeedbackSink;
 class CGameCtnReplayStaticSolidArchiveNodeParser;
 class CGameCtnReplayStaticSolidArchiveNodeRefReader;
-class PackNameList;
 
 namespace DodoFormat {
 
+class PackNameList;
 class ArchiveBodyReader;
 class ArchiveFeedbackQueue;
 class ArchiveMwIdTable;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "engine/core/Types.h"
+#include "format/archive/ChunkTable.h"
 #include "format/static_solid/chunks/ArchiveClassTables.h"
 
 #include <array>
+#include <cstddef>
 
 namespace DodoFormat {
 
@@ -17,6 +19,16 @@ using ArchiveFamilyReaderTable = std::array<ArchiveFamilyReader, ArchiveClassFam
 
 // The readers of this system's families.
 const ArchiveFamilyReaderTable& StaticSolidFamilyReaders();
+
+// A family reader lists the chunks of its classes once, in a chunk table over
+// the chunk context, and hands each chunk to its handler; the stream walks
+// the chunk list itself, so a reader only looks its chunk up.
+template <std::size_t Count>
+bool ReadListedChunk(const ChunkTable<ArchiveChunkContext, Count>& chunks, ArchiveChunkContext& context, u32 chunkId)
+{
+    const ChunkHandler<ArchiveChunkContext>* handler = chunks.Find(chunkId);
+    return handler != nullptr && handler->read(context, chunkId);
+}
 
 bool ReadBlockInfoFamilyChunk(ArchiveChunkContext& context, u32 classId, u32 chunkId);
 bool ReadPlugNodeChunk(ArchiveChunkContext& context, u32 classId, u32 chunkId);

@@ -1,8 +1,10 @@
 #include "format/static_solid/loading/PackEntryCandidates.h"
 
+#include "format/archive/ids/GameIds.h"
+#include "format/archive/ids/PlugIds.h"
+#include "format/archive/ids/SceneIds.h"
 #include "format/pack/CPlugFilePack.h"
 #include "format/static_solid/body/PackEntryBodyRange.h"
-#include "format/static_solid/chunks/StaticSolidClasses.h"
 
 #include <limits>
 #include <new>
@@ -14,13 +16,13 @@ namespace {
 bool IsPackEntryCandidate(u32 classId, std::string_view fullName)
 {
     switch (classId) {
-    case StaticSolidClass::Solid:
+    case PlugIds::Solid::ClassId:
         return fullName.find("\\Media\\Solid\\") != std::string_view::npos;
-    case StaticSolidClass::Surface:
-    case StaticSolidClass::OptionalScene:
-    case StaticSolidClass::MapScene:
-    case StaticSolidClass::DecorationSize:
-    case StaticSolidClass::Decoration:
+    case PlugIds::Surface::ClassId:
+    case PlugIds::OptionalScene::ClassId:
+    case SceneIds::BaseScene::ClassId:
+    case GameIds::Decoration::ClassId:
+    case GameIds::DecorationSize::ClassId:
         return true;
     default:
         return false;

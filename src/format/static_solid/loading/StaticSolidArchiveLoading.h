@@ -6,10 +6,10 @@
 #include <string_view>
 
 class CPlugFilePack;
-struct PackFileEntry;
 
 namespace DodoFormat {
 
+struct PackFileEntry;
 class ArchiveBodyBuffer;
 class StaticSolidArchive;
 class StaticSolidModelList;

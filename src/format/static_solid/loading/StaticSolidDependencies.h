@@ -5,10 +5,10 @@
 #include <string>
 
 class CPlugFilePack;
-class PackNameList;
 
 namespace DodoFormat {
 
+class PackNameList;
 class StaticSolidArchive;
 class StaticSolidPendingNames;
 struct ArchiveNodeRefExport;

@@ -1,8 +1,10 @@
 #include "format/static_solid/loading/StaticSolidNameQueues.h"
 
+#include "format/archive/ids/GameIds.h"
+#include "format/archive/ids/PlugIds.h"
+#include "format/archive/ids/SceneIds.h"
 #include "format/static_solid/archive/StaticSolidArchive.h"
 #include "format/static_solid/archive/StaticSolidModelList.h"
-#include "format/static_solid/chunks/StaticSolidClasses.h"
 #include "format/static_solid/loading/StaticSolidPendingNames.h"
 
 namespace DodoFormat {
@@ -21,7 +23,7 @@ bool QueueCandidateOfClass(const PackEntryCandidateList& candidates, const std::
 bool QueueOptionalSceneNames(const PackEntryCandidateList& candidates, StaticSolidPendingNames& names)
 {
     for (const PackEntryCandidate& candidate : candidates) {
-        if (candidate.classId == StaticSolidClass::OptionalScene && !names.AddOptional(candidate.path)) {
+        if (candidate.classId == PlugIds::OptionalScene::ClassId && !names.AddOptional(candidate.path)) {
             return false;
         }
     }
@@ -41,17 +43,17 @@ bool QueueModelListNames(const StaticSolidModelList& models, StaticSolidPendingN
 bool QueueDecorationNames(const StaticSolidDecorationNames& decoration, const PackEntryCandidateList& candidates,
                           StaticSolidPendingNames& names)
 {
-    if (decoration.decorationNameAbsent != decoration.decorationName.empty()) {
+    if (decoration.sizeNameAbsent != decoration.sizeName.empty()) {
         return false;
     }
-    if (!QueueCandidateOfClass(candidates, decoration.sizeName, StaticSolidClass::DecorationSize, names)) {
+    if (!QueueCandidateOfClass(candidates, decoration.decorationName, GameIds::Decoration::ClassId, names)) {
         return false;
     }
-    if (!decoration.decorationNameAbsent
-        && !QueueCandidateOfClass(candidates, decoration.decorationName, StaticSolidClass::Decoration, names)) {
+    if (!decoration.sizeNameAbsent
+        && !QueueCandidateOfClass(candidates, decoration.sizeName, GameIds::DecorationSize::ClassId, names)) {
         return false;
     }
-    return QueueCandidateOfClass(candidates, decoration.sceneName, StaticSolidClass::MapScene, names);
+    return QueueCandidateOfClass(candidates, decoration.sceneName, SceneIds::BaseScene::ClassId, names);
 }
 
 bool QueueDecorationSceneNames(const PackEntryCandidateList* candidates, const StaticSolidDecorationNames* decoration,

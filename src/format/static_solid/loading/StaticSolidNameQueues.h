@@ -11,24 +11,22 @@ class StaticSolidArchive;
 class StaticSolidModelList;
 class StaticSolidPendingNames;
 
-// The files of a map's decoration: its size, the decoration itself (absent
-// for some maps) and its scene.
+// The files of a map's decoration: the decoration itself, its size (absent
+// when the decoration holds its size inline) and the scene it stands on.
 struct StaticSolidDecorationNames {
-    std::string sizeName;
     std::string decorationName;
+    std::string sizeName;
     std::string sceneName;
-    bool decorationNameAbsent = false;
+    bool sizeNameAbsent = false;
 };
-
 // Every optional-scene candidate, not expected.
 bool QueueOptionalSceneNames(const PackEntryCandidateList& candidates, StaticSolidPendingNames& names);
 
 // The path of every model record, expected; stops at the first failure.
 bool QueueModelListNames(const StaticSolidModelList& models, StaticSolidPendingNames& names);
 
-// The decoration's size, decoration and scene files, expected; each must name
-// a candidate of its own class. The absent flag and the decoration name
-// must agree.
+// The decoration, size and scene files, expected; each must name a
+// candidate of its own class. The absent flag and the size name must agree.
 bool QueueDecorationNames(const StaticSolidDecorationNames& decoration, const PackEntryCandidateList& candidates,
                           StaticSolidPendingNames& names);
 

@@ -4,7 +4,6 @@
 #include "format/static_solid/body/ArchiveBodyReader.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <new>
 
@@ -15,18 +14,6 @@ namespace {
 using Codec = CMwIdArchiveCodec;
 
 constexpr u32 kLegacyNoneWord = 0;
-constexpr u32 kLegacyLocalWord = 1;
-constexpr u32 kLegacyNumberWord = 3;
-
-bool ParseDecimalU32(const std::string& text, u32& value)
-{
-    if (text.empty()) {
-        return false;
-    }
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    return error == std::errc{} && stop == end;
-}
 
 void CopyIdText(std::string_view name, char* text, u32 capacity)
 {
@@ -40,27 +27,15 @@ void CopyIdText(std::string_view name, char* text, u32 capacity)
     text[length] = '\0';
 }
 
-// A version-1 id: 0 for none, else 1 (local name), 2 (translated name) or
-// 3 (a decimal number) followed by the text.
+// A version-1 id: 0 for none, else a small word followed by the text of a
+// local or translated name, or of a decimal number.
 bool ReadLegacyMwId(ArchiveBodyReader& reader, u32 word, CMwId& id, std::string& name)
 {
-    if (word == kLegacyNoneWord) {
-        id.SetInvalid();
-        return true;
-    }
-    if (word > kLegacyNumberWord || !reader.ReadStdString(name)) {
+    if (word != kLegacyNoneWord && !reader.ReadStdString(name)) {
         return false;
     }
-    if (word == kLegacyNumberWord) {
-        u32 number = 0;
-        if (!ParseDecimalU32(name, number)) {
-            return false;
-        }
-        id.SetNumber(number);
-        return true;
-    }
-    const u8 kind = word == kLegacyLocalWord ? Codec::KindLocalName : Codec::KindTranslatedName;
-    return Codec::ToMwId(Codec::DecodedWord{kind, 0}, name, id);
+    Codec::Record record;
+    return Codec::MakeLegacyRecord(word, name, record) && Codec::ApplyRecord(record, id);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "format/static_solid/stream/ArchiveParseReport.h"
 
-#include "format/static_solid/chunks/StaticSolidClasses.h"
+#include "format/archive/ids/PlugIds.h"
+#include "format/static_solid/chunks/ArchiveClassTables.h"
 
 #include <limits>
 
@@ -24,9 +25,9 @@ void ArchiveParseReport::RecordFailure(u32 classId, u32 chunkId, u32 position, u
 void ArchiveParseReport::CountNode(u32 classId)
 {
     Increment(summary_.nodesParsed);
-    if (StaticSolidClass::IsTree(classId)) {
+    if (IsArchiveTreeClass(classId)) {
         Increment(summary_.treeNodes);
-    } else if (classId == StaticSolidClass::Surface) {
+    } else if (classId == PlugIds::Surface::ClassId) {
         Increment(summary_.surfaceNodes);
     }
 }

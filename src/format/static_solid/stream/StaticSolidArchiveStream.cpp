@@ -3,12 +3,13 @@
 #include "format/archive/CClassicBufferCrypted.h"
 #include "format/archive/FixedName32.h"
 #include "format/archive/GbxChunkMarkers.h"
+#include "format/archive/ids/PlugIds.h"
+#include "format/archive/ids/SceneIds.h"
 #include "format/assets/block_info/BlockSceneChunkIds.h"
 #include "format/static_solid/archive/StaticSolidArchive.h"
 #include "format/static_solid/body/PackEntryBodyRange.h"
 #include "format/static_solid/chunks/ArchiveChunkKind.h"
 #include "format/static_solid/chunks/ArchiveClassTables.h"
-#include "format/static_solid/chunks/StaticSolidClasses.h"
 #include "format/static_solid/dispatch/ArchiveChunkContext.h"
 #include "format/static_solid/dispatch/ArchiveFamilyDispatch.h"
 
@@ -21,11 +22,11 @@ namespace {
 
 constexpr u32 kExternalNamesResource = 4;
 constexpr u32 kMaxCountedElements = 0x100000u;
-constexpr u32 kMaxFixedBodyVersion = 50;
-constexpr u32 kMaxFixedBodyExtendedVersion = 5;
-constexpr u32 kMaxFixedBodyByteCount = 0x10000u;
-// The fixed body stores this value when it holds nothing of use.
-constexpr u32 kFixedBodyEmptyMarker = 9;
+constexpr u32 kMaxBitmapSourceVersion = 50;
+constexpr u32 kMaxBitmapSourceExtendedVersion = 5;
+constexpr u32 kMaxBitmapSourceByteCount = 0x10000u;
+// A bitmap source stores this value when it holds nothing of use.
+constexpr u32 kBitmapSourceEmptyMarker = 9;
 
 bool IsKnownChunkKind(ArchiveChunkKind kind)
 {
@@ -218,7 +219,7 @@ bool StaticSolidArchiveStream::ReadParsedNodeRef(u32& index)
 bool StaticSolidArchiveStream::Feed(u32 classId, bool referenced)
 {
     const PackEntryBodyRange* range = reader_.Range();
-    const bool deferred = range != nullptr && range->classId == StaticSolidClass::DeferredFeedBody;
+    const bool deferred = range != nullptr && range->classId == SceneIds::TuningSet::ClassId;
     CClassicBufferCrypted* source = reader_.Source();
     bool accepted = true;
     if (source != nullptr) {
@@ -264,7 +265,7 @@ bool StaticSolidArchiveStream::ParseNode(u32 nodeIndex, u32 classId, bool refere
     currentNodeIndex_ = nodeIndex;
     currentClassId_ = classId;
     const ChunkListRules rules{outerClassId, RejectsUnlistedChunks(classId), true};
-    const bool result = classId == StaticSolidClass::FixedBody ? ReadFixedBody() : ReadChunkList(classId, rules);
+    const bool result = classId == PlugIds::BitmapSource::ClassId ? ReadBitmapSourceBody() : ReadChunkList(classId, rules);
     currentNodeIndex_ = outerNodeIndex;
     currentClassId_ = outerClassId;
     return result;
@@ -336,9 +337,9 @@ bool StaticSolidArchiveStream::ReadChunkList(u32 classId, const ChunkListRules& 
             return Fail(classId, chunkId);
         }
         u32 dispatched = chunkId;
-        if (rules.remapLegacyIds && classId == StaticSolidClass::Solid) {
+        if (rules.remapLegacyIds && classId == PlugIds::Solid::ClassId) {
             dispatched = RemapLegacySolidChunkId(chunkId);
-        } else if (rules.remapLegacyIds && StaticSolidClass::IsTree(classId)) {
+        } else if (rules.remapLegacyIds && IsArchiveTreeClass(classId)) {
             dispatched = RemapLegacyTreeId(chunkId);
         }
         if (!Dispatch(classId, dispatched)) {
@@ -358,9 +359,9 @@ bool StaticSolidArchiveStream::SkipCountedArray(u32 maxCount, u32 width)
     return reader_.ReadU32(count) && count <= maxCount && reader_.SkipArray(count, width);
 }
 
-// A body of fixed layout instead of chunks: a version word, arrays that are
-// stepped over and, in later versions, a list of node references.
-bool StaticSolidArchiveStream::ReadFixedBody()
+// A bitmap source has a fixed layout instead of chunks: a version word,
+// arrays that are stepped over and, in later versions, node references.
+bool StaticSolidArchiveStream::ReadBitmapSourceBody()
 {
     constexpr u32 extendedBit = 0x80000000u;
     u32 version = 0;
@@ -368,17 +369,17 @@ bool StaticSolidArchiveStream::ReadFixedBody()
         return false;
     }
     if ((version & extendedBit) == 0) {
-        return version <= kMaxFixedBodyVersion && SkipCountedArray(kMaxCountedElements, 4)
-            && SkipCountedArray(kMaxCountedElements, 16) && version != kFixedBodyEmptyMarker;
+        return version <= kMaxBitmapSourceVersion && SkipCountedArray(kMaxCountedElements, 4)
+            && SkipCountedArray(kMaxCountedElements, 16) && version != kBitmapSourceEmptyMarker;
     }
     const u32 extended = version & ~extendedBit;
     u32 marker = 0;
-    if (extended > kMaxFixedBodyExtendedVersion || !reader_.ReadU32(marker)
+    if (extended > kMaxBitmapSourceExtendedVersion || !reader_.ReadU32(marker)
         || !SkipCountedArray(kMaxCountedElements, 4) || !SkipCountedArray(kMaxCountedElements, 16)
         || !SkipCountedArray(kMaxCountedElements, 4)) {
         return false;
     }
-    if (extended > 2 && !SkipCountedArray(kMaxFixedBodyByteCount, 1)) {
+    if (extended > 2 && !SkipCountedArray(kMaxBitmapSourceByteCount, 1)) {
         return false;
     }
     if (extended >= 4) {
@@ -393,7 +394,7 @@ bool StaticSolidArchiveStream::ReadFixedBody()
             }
         }
     }
-    return marker != kFixedBodyEmptyMarker;
+    return marker != kBitmapSourceEmptyMarker;
 }
 
 ArchiveChunkContext StaticSolidArchiveStream::ChunkContext()

@@ -105,7 +105,7 @@ private:
     UnlistedChunk SkipUnlistedChunk();
     bool Dispatch(u32 classId, u32 chunkId);
     bool Fail(u32 classId, u32 chunkId);
-    bool ReadFixedBody();
+    bool ReadBitmapSourceBody();
     bool SkipCountedArray(u32 maxCount, u32 width);
 
     const ArchiveFamilyReaderTable& familyReaders_;

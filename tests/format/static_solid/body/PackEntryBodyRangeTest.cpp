@@ -12,6 +12,8 @@
 namespace {
 
 using DodoFormat::PackEntryBodyRange;
+using DodoFormat::PackFileEntry;
+namespace PackLayout = DodoFormat::PackLayout;
 
 PackFileEntry Entry(u32 size, u32 compressedSize, u64 flags)
 {

@@ -1,3 +1,4 @@
+#include "format/assets/block_info/BlockSceneChunkIds.h"
 #include "format/static_solid/chunks/ArchiveClassTables.h"
 
 #include <gtest/gtest.h>

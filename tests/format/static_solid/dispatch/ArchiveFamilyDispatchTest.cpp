@@ -55,4 +55,16 @@ TEST(DispatchArchiveChunk, EveryFamilyHasAReaderThatRefusesWhatItDoesNotKnow)
     }
 }
 
+TEST(ReadListedChunk, FindsTheHandlerOfAListedChunkOnly)
+{
+    static constexpr auto chunks = DodoFormat::MakeChunkTable<ArchiveChunkContext>({
+        {0x09005000u, [](ArchiveChunkContext&, u32) { return true; }},
+        {0x09005007u, [](ArchiveChunkContext&, u32 chunkId) { return chunkId == 0x09005007u; }},
+    });
+    ArchiveChunkContext context;
+    EXPECT_TRUE(DodoFormat::ReadListedChunk(chunks, context, 0x09005000u));
+    EXPECT_TRUE(DodoFormat::ReadListedChunk(chunks, context, 0x09005007u));
+    EXPECT_FALSE(DodoFormat::ReadListedChunk(chunks, context, 0x09005001u));
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 namespace {
 
 using DodoFormat::PackEntryCandidateList;
+namespace PackLayout = DodoFormat::PackLayout;
 
 testpack::PackFileOptions OfClass(u32 classId, bool compressed = false, bool encrypted = true)
 {

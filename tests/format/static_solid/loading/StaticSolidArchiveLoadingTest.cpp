@@ -21,6 +21,7 @@ namespace {
 
 using DodoFormat::ArchiveNodeLoadState;
 using DodoFormat::ArchivePool;
+using DodoFormat::PackFileEntry;
 using DodoFormat::StaticSolidArchive;
 using DodoFormat::StaticSolidPendingNames;
 using solidtest::FixedBodyNode;

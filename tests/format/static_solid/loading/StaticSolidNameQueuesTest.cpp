@@ -25,7 +25,7 @@ PackEntryCandidate Candidate(std::string path, u32 classId)
 
 PackEntryCandidateList DecorationCandidates()
 {
-    return {Candidate("Env\\Size.Gbx", 0x03038000u), Candidate("Env\\Deco.Gbx", 0x0303B000u),
+    return {Candidate("Env\\Deco.Gbx", 0x03038000u), Candidate("Env\\Size.Gbx", 0x0303B000u),
         Candidate("Env\\Scene.Gbx", 0x0A003000u), Candidate("Env\\Optional1.Gbx", 0x090A3000u),
         Candidate("Env\\Solid.Gbx", 0x09005000u), Candidate("Env\\Optional2.Gbx", 0x090A3000u)};
 }
@@ -49,11 +49,11 @@ TEST(StaticSolidPendingNames, AddsEachNameOnceInOrder)
 TEST(StaticSolidNameQueues, DecorationNamesMustNameCandidatesOfTheirClass)
 {
     const PackEntryCandidateList candidates = DecorationCandidates();
-    StaticSolidDecorationNames decoration{"Env\\Size.Gbx", "Env\\Deco.Gbx", "Env\\Scene.Gbx", false};
+    StaticSolidDecorationNames decoration{"Env\\Deco.Gbx", "Env\\Size.Gbx", "Env\\Scene.Gbx", false};
     StaticSolidPendingNames names;
     ASSERT_TRUE(DodoFormat::QueueDecorationSceneNames(&candidates, &decoration, names));
     ASSERT_EQ(names.Count(), 5u);
-    EXPECT_EQ(names.At(0).fileName, "Env\\Size.Gbx");
+    EXPECT_EQ(names.At(0).fileName, "Env\\Deco.Gbx");
     EXPECT_EQ(names.At(2).fileName, "Env\\Scene.Gbx");
     EXPECT_TRUE(names.At(2).expected);
     EXPECT_EQ(names.At(4).fileName, "Env\\Optional2.Gbx");
@@ -64,17 +64,17 @@ TEST(StaticSolidNameQueues, DecorationNamesMustNameCandidatesOfTheirClass)
         bool queued;
     };
     const Case cases[] = {
-        {{"Env\\Size.Gbx", "", "Env\\Scene.Gbx", true}, true},
-        {{"Env\\Size.Gbx", "", "Env\\Scene.Gbx", false}, false},
-        {{"Env\\Size.Gbx", "Env\\Deco.Gbx", "Env\\Scene.Gbx", true}, false},
-        {{"Env\\Deco.Gbx", "Env\\Deco.Gbx", "Env\\Scene.Gbx", false}, false},
-        {{"Env\\Size.Gbx", "Env\\Deco.Gbx", "Env\\Missing.Gbx", false}, false},
-        {{"", "Env\\Deco.Gbx", "Env\\Scene.Gbx", false}, false},
+        {{"Env\\Deco.Gbx", "", "Env\\Scene.Gbx", true}, true},
+        {{"Env\\Deco.Gbx", "", "Env\\Scene.Gbx", false}, false},
+        {{"Env\\Deco.Gbx", "Env\\Size.Gbx", "Env\\Scene.Gbx", true}, false},
+        {{"Env\\Size.Gbx", "Env\\Size.Gbx", "Env\\Scene.Gbx", false}, false},
+        {{"Env\\Deco.Gbx", "Env\\Size.Gbx", "Env\\Missing.Gbx", false}, false},
+        {{"", "Env\\Size.Gbx", "Env\\Scene.Gbx", false}, false},
     };
     for (const Case& c : cases) {
         StaticSolidPendingNames queued;
         EXPECT_EQ(DodoFormat::QueueDecorationNames(c.decoration, candidates, queued), c.queued)
-            << c.decoration.sizeName << " / " << c.decoration.decorationName << " / " << c.decoration.sceneName;
+            << c.decoration.decorationName << " / " << c.decoration.sizeName << " / " << c.decoration.sceneName;
     }
     EXPECT_FALSE(DodoFormat::QueueDecorationSceneNames(nullptr, &decoration, names));
     EXPECT_FALSE(DodoFormat::QueueDecorationSceneNames(&candidates, nullptr, names));

@@ -2,8 +2,9 @@
 
 #include "engine/core/Types.h"
 #include "engine/core/nod/CMwId.h"
+#include "format/archive/ids/PlugIds.h"
 #include "format/static_solid/archive/StaticSolidNodeKey.h"
-#include "format/static_solid/chunks/StaticSolidClasses.h"
+#include "format/static_solid/chunks/ArchiveClassTables.h"
 
 #include <string>
 
@@ -17,8 +18,8 @@ struct ArchiveNodeInstanceRecord {
     CMwId id;
 
     // What the builders look for among the parsed nodes.
-    bool IsTree() const { return StaticSolidClass::IsTree(classId); }
-    bool IsSurface() const { return classId == StaticSolidClass::Surface; }
+    bool IsTree() const { return IsArchiveTreeClass(classId); }
+    bool IsSurface() const { return classId == PlugIds::Surface::ClassId; }
     bool IsSurfaceGeometry() const { return classId == 0x0900F000u; }
     bool IsMaterial() const { return classId == 0x09079000u; }
     bool IsVisual() const { return classId == 0x0901E000u || classId == 0x09020000u; }
