@@ -21,6 +21,10 @@
 
 namespace {
 
+using DodoFormat::InstalledPackKeyCatalog;
+using DodoFormat::LoadLittleEndianU32;
+using DodoFormat::PackFileEntry;
+
 constexpr const char* kPackName = "Env";
 constexpr const char* kNodePath = "Env\\Media\\Solid\\Fuzz.Solid.Gbx";
 constexpr u32 kSolidClass = 0x09005000u;
