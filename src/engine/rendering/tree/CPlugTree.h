@@ -249,6 +249,8 @@ protected:
     bool CloneOwnChildrenInto(CPlugTree& root, CloneFactory factory, int includeResolvable) const;
     void ApplyCurrentFidParameters();
     u32 OwnChildCount() const { return static_cast<u32>(children_.size()); }
+    // The child's place in this node's own list, or the list's size.
+    u32 OwnChildIndex(const CPlugTree* child) const;
 
 private:
     CPlugTreeOwner* owningSolid_ = nullptr;
@@ -266,5 +268,5 @@ private:
     CMwNodRef<CFuncTree> funcTree_;
     SFlags state_;
     // Owned; destroyed with delete.
-    std::vector<CPlugTree*> children_;
+    std::vector<std::unique_ptr<CPlugTree>> children_;
 };

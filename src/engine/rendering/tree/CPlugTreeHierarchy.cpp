@@ -5,6 +5,7 @@
 #include "engine/rendering/tree/CPlugTreeOwner.h"
 
 #include <algorithm>
+#include <utility>
 
 // ---- structure ----
 
@@ -15,7 +16,7 @@ u32 CPlugTree::GetChildCount() const
 
 CPlugTree* CPlugTree::GetChild(u32 index) const
 {
-    return index < children_.size() ? children_[index] : nullptr;
+    return index < children_.size() ? children_[index].get() : nullptr;
 }
 
 CPlugTree* CPlugTree::GetChildToRenderMip()
@@ -25,16 +26,20 @@ CPlugTree* CPlugTree::GetChildToRenderMip()
 
 CPlugTree* CPlugTree::GetLastChild() const
 {
-    return children_.empty() ? nullptr : children_.back();
+    return children_.empty() ? nullptr : children_.back().get();
+}
+
+u32 CPlugTree::OwnChildIndex(const CPlugTree* child) const
+{
+    const auto found = std::find_if(children_.begin(), children_.end(),
+                                    [child](const std::unique_ptr<CPlugTree>& own) { return own.get() == child; });
+    return static_cast<u32>(found - children_.begin());
 }
 
 u32 CPlugTree::GetChildIndex(const CPlugTree* child) const
 {
-    const auto found = std::find(children_.begin(), children_.end(), child);
-    if (child == nullptr || found == children_.end()) {
-        return InvalidEngineIndex;
-    }
-    return static_cast<u32>(found - children_.begin());
+    const u32 index = OwnChildIndex(child);
+    return index < children_.size() ? index : InvalidEngineIndex;
 }
 
 void CPlugTree::ConnectAsChild(CPlugTree* child, int notifyRoot)
@@ -60,7 +65,7 @@ bool CPlugTree::AddChild(CPlugTree* child)
     if (child == nullptr || child == this || child->parent_ != nullptr || child->FindTree(this) != 0) {
         return false;
     }
-    children_.push_back(child);
+    children_.emplace_back(child);
     if (owningSolid_ != nullptr) {
         child->Generate(0);
     }
@@ -86,18 +91,16 @@ void CPlugTree::AddOwnedChild(std::unique_ptr<CPlugTree> child)
 
 void CPlugTree::SetChild(CPlugTree* child, u32 index)
 {
-    if (child == nullptr || child == this || index >= children_.size() || children_[index] == child ||
+    if (child == nullptr || child == this || index >= children_.size() || children_[index].get() == child ||
         child->parent_ != nullptr || child->FindTree(this) != 0) {
         return;
     }
-    CPlugTree* old = children_[index];
-    children_[index] = child;
+    const std::unique_ptr<CPlugTree> old = std::exchange(children_[index], std::unique_ptr<CPlugTree>(child));
     if (owningSolid_ != nullptr) {
         child->Generate(0);
     }
     ConnectAsChild(child, 1);
-    DeconnectAsChild(old);
-    delete old;
+    DeconnectAsChild(old.get());
 }
 
 std::unique_ptr<CPlugTree> CPlugTree::DetachChild(u32 index)
@@ -105,32 +108,21 @@ std::unique_ptr<CPlugTree> CPlugTree::DetachChild(u32 index)
     if (index >= children_.size()) {
         return nullptr;
     }
-    CPlugTree* child = children_[index];
-    children_[index] = children_.back();
+    // The last child takes the freed place.
+    std::unique_ptr<CPlugTree> child = std::move(children_[index]);
+    if (index + 1 < children_.size()) {
+        children_[index] = std::move(children_.back());
+    }
     children_.pop_back();
-    DeconnectAsChild(child);
-    return std::unique_ptr<CPlugTree>(child);
+    DeconnectAsChild(child.get());
+    return child;
 }
 
-void CPlugTree::DeleteChild(u32 index)
-{
-    if (index >= children_.size()) {
-        return;
-    }
-    CPlugTree* child = children_[index];
-    children_[index] = children_.back();
-    children_.pop_back();
-    DeconnectAsChild(child);
-    delete child;
-}
+void CPlugTree::DeleteChild(u32 index) { DetachChild(index).reset(); }
 
 std::unique_ptr<CPlugTree> CPlugTree::DetachChildPtr(CPlugTree* child)
 {
-    const auto found = std::find(children_.begin(), children_.end(), child);
-    if (child == nullptr || found == children_.end()) {
-        return nullptr;
-    }
-    return DetachChild(static_cast<u32>(found - children_.begin()));
+    return child != nullptr ? DetachChild(OwnChildIndex(child)) : nullptr;
 }
 
 void CPlugTree::DeleteChildPtr(CPlugTree* child)
@@ -186,13 +178,13 @@ void CPlugTree::SetIsRooted(int value)
 u32 CPlugTree::GetVolatileChildCount() const
 {
     return static_cast<u32>(
-        std::count_if(children_.begin(), children_.end(), [](const CPlugTree* c) { return c->IsVolatileChild(); }));
+        std::count_if(children_.begin(), children_.end(), [](const std::unique_ptr<CPlugTree>& c) { return c->IsVolatileChild(); }));
 }
 
 u32 CPlugTree::GetRootedChildCount() const
 {
     return static_cast<u32>(std::count_if(children_.begin(), children_.end(),
-                                          [](const CPlugTree* c) { return c != nullptr && c->GetIsRooted() != 0; }));
+                                          [](const std::unique_ptr<CPlugTree>& c) { return c != nullptr && c->GetIsRooted() != 0; }));
 }
 
 u32 CPlugTree::GetRecursiveTreeCount(int requireVisible, int requireRooted) const

@@ -153,7 +153,7 @@ std::unique_ptr<CPlugTree> CPlugTree::DuplicateThis() const
 
 bool CPlugTree::CloneOwnChildrenInto(CPlugTree& root, CloneFactory factory, int includeResolvable) const
 {
-    for (const CPlugTree* child : children_) {
+    for (const std::unique_ptr<CPlugTree>& child : children_) {
         if ((includeResolvable != 0) != (child->GetIsRooted() != 0)) {
             continue;
         }
