@@ -1,8 +1,7 @@
+#include "engine/rendering/VertexStreamFixtures.h"
 #include "format/archive/CClassicBufferMemory.h"
 #include "format/archive/CSystemArchiveNod.h"
 #include "format/assets/ArchiveVertexStreamNode.h"
-
-#include "VertexStreamFixtures.h"
 
 #include <gtest/gtest.h>
 
