@@ -7,13 +7,13 @@
 #include <limits>
 #include <utility>
 
-namespace detail_visual_tex_coords {
+namespace plug_visual_tex_coords_detail {
 
 // One set per texture-coordinate declaration.
 constexpr u32 MaxTexCoordSets = 8;
 constexpr float ScaleTolerance = 1e-5f;
 
-}  // namespace detail_visual_tex_coords
+}  // namespace plug_visual_tex_coords_detail
 
 void CPlugVisual::SetTexCoordSetAt(u32 index, GxTexCoordSet&& set)
 {
@@ -52,7 +52,7 @@ void CPlugVisual::ReleaseTexCoordSetAll()
 
 u32 CPlugVisual::AddTexCoordSet(GxTexCoordSet&& set)
 {
-    if (set.Empty() || TexCoordSetCount() >= detail_visual_tex_coords::MaxTexCoordSets) {
+    if (set.Empty() || TexCoordSetCount() >= plug_visual_tex_coords_detail::MaxTexCoordSets) {
         return InvalidEngineIndex;
     }
     texCoordSets.push_back(std::move(set));
@@ -62,7 +62,7 @@ u32 CPlugVisual::AddTexCoordSet(GxTexCoordSet&& set)
 
 u32 CPlugVisual::AddTexCoordSet(float uScale, float vScale, u32, float uOffset, float vOffset)
 {
-    if (TexCoordSetCount() >= detail_visual_tex_coords::MaxTexCoordSets) {
+    if (TexCoordSetCount() >= plug_visual_tex_coords_detail::MaxTexCoordSets) {
         return InvalidEngineIndex;
     }
     GxTexCoordSet set;
@@ -70,8 +70,8 @@ u32 CPlugVisual::AddTexCoordSet(float uScale, float vScale, u32, float uOffset, 
     texCoordSets.push_back(std::move(set));
     GxTexCoordSet& appended = texCoordSets.back();
     // A NaN scale fails both tests, so it counts as 1.
-    const bool scaled = std::fabs(uScale - 1.0f) >= detail_visual_tex_coords::ScaleTolerance ||
-                        std::fabs(vScale - 1.0f) >= detail_visual_tex_coords::ScaleTolerance;
+    const bool scaled = std::fabs(uScale - 1.0f) >= plug_visual_tex_coords_detail::ScaleTolerance ||
+                        std::fabs(vScale - 1.0f) >= plug_visual_tex_coords_detail::ScaleTolerance;
     if (scaled && appended.Dimension() == GxTexCoordDimension::Two) {
         appended.Apply2DScaleOffset(uScale, vScale, uOffset, vOffset);
     }
@@ -122,7 +122,7 @@ int CPlugVisual::VStreamOrClassic_GetTexCoordSet(GxTexCoordSet& out, u32 index, 
         *outStream = nullptr;
     }
     if (HasVertexStreams()) {
-        if (index >= detail_visual_tex_coords::MaxTexCoordSets) {
+        if (index >= plug_visual_tex_coords_detail::MaxTexCoordSets) {
             return 0;
         }
         const auto declaration = static_cast<EPlugVDcl>(EPlugVDcl_TexCoord0 + index);

@@ -14,7 +14,7 @@
 #include <limits>
 #include <new>
 
-namespace {
+namespace plug_file_pack_detail {
 
 // Inflates a whole zlib stream into exactly size bytes.
 bool PackInflate(const u8* payload, std::size_t payloadSize, u32 size, std::vector<u8>& out)
@@ -71,7 +71,7 @@ bool PackVisitHashedAlternatives(const char* name, Visit&& visit)
     return DodoFormat::HashedPackFileName(name, folder, hashed, sizeof hashed) && visit(hashed);
 }
 
-}  // namespace
+}  // namespace plug_file_pack_detail
 
 CPlugFilePack::~CPlugFilePack()
 {
@@ -205,7 +205,7 @@ bool CPlugFilePack::ExtractEntry(const FileEntry& entry, std::vector<u8>& out) c
     }
 
     if (entry.IsCompressed()) {
-        return PackInflate(payload, payloadSize, entry.size, out);
+        return plug_file_pack_detail::PackInflate(payload, payloadSize, entry.size, out);
     }
     if (!DodoFormat::TryAppendBytes(out, payload, payloadSize)) {
         out.clear();
@@ -246,7 +246,7 @@ bool CPlugFilePack::ResolveFileName(const char* name, char* buffer, std::size_t 
     }
     const FileEntry* found = FindFile(name);
     if (found == nullptr) {
-        PackVisitHashedAlternatives(name, [&](const char* candidate) {
+        plug_file_pack_detail::PackVisitHashedAlternatives(name, [&](const char* candidate) {
             found = FindFile(candidate);
             return found != nullptr;
         });

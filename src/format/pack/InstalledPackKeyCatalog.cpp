@@ -8,7 +8,7 @@
 
 namespace DodoFormat {
 
-namespace {
+namespace installed_pack_key_catalog_detail {
 
 bool CatalogNamesEqual(std::string_view a, std::string_view b)
 {
@@ -31,7 +31,7 @@ bool CatalogNamesEqual(std::string_view a, std::string_view b)
     return true;
 }
 
-}  // namespace
+}  // namespace installed_pack_key_catalog_detail
 
 InstalledPackKeyCatalog::~InstalledPackKeyCatalog()
 {
@@ -71,7 +71,7 @@ bool InstalledPackKeyCatalog::LoadFromMemory(const void* data, std::size_t size,
 const InstalledPackKeyCatalog::Entry* InstalledPackKeyCatalog::FindPack(std::string_view name) const
 {
     for (const Entry& entry : entries_) {
-        if (CatalogNamesEqual(entry.name, name)) {
+        if (installed_pack_key_catalog_detail::CatalogNamesEqual(entry.name, name)) {
             return &entry;
         }
     }

@@ -6,7 +6,7 @@
 
 namespace DodoFormat {
 
-namespace {
+namespace lzo1x_decompress_detail {
 
 bool LzoLibraryReady()
 {
@@ -15,7 +15,7 @@ bool LzoLibraryReady()
     return ready;
 }
 
-}  // namespace
+}  // namespace lzo1x_decompress_detail
 
 int Lzo1xDecompressSafe(const u8* source, u64 sourceLength, u8* destination, u64* destinationLength)
 {
@@ -30,7 +30,7 @@ int Lzo1xDecompressSafe(const u8* source, u64 sourceLength, u8* destination, u64
     if (sourceLength > std::numeric_limits<lzo_uint>::max() || capacity > std::numeric_limits<lzo_uint>::max()) {
         return LZO_E_ERROR;
     }
-    if (!LzoLibraryReady()) {
+    if (!lzo1x_decompress_detail::LzoLibraryReady()) {
         return LZO_E_ERROR;
     }
     lzo_uint produced = static_cast<lzo_uint>(capacity);

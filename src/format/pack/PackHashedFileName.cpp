@@ -8,7 +8,7 @@
 
 namespace DodoFormat {
 
-namespace {
+namespace pack_hashed_file_name_detail {
 
 constexpr std::size_t HashedNameMaxRestLength = 160;
 constexpr std::string_view HashedNameSolidFolder = "\\Media\\Solid\\";
@@ -42,10 +42,11 @@ bool HashedNameUnderFolder(const char* path, std::string_view folder, char* buff
     return HashedPackFileName(path, prefix.data(), buffer, capacity);
 }
 
-}  // namespace
+}  // namespace pack_hashed_file_name_detail
 
 bool HashedPackFileName(const char* path, const char* prefix, char* buffer, std::size_t capacity)
 {
+    namespace d = pack_hashed_file_name_detail;
     if (path == nullptr || prefix == nullptr || buffer == nullptr) {
         return false;
     }
@@ -55,7 +56,7 @@ bool HashedPackFileName(const char* path, const char* prefix, char* buffer, std:
         return false;
     }
     const std::string_view rest = text.substr(head.size());
-    if (rest.size() >= HashedNameMaxRestLength) {
+    if (rest.size() >= d::HashedNameMaxRestLength) {
         return false;
     }
     const std::size_t outputLength = head.size() + 2 + 32;
@@ -63,7 +64,7 @@ bool HashedPackFileName(const char* path, const char* prefix, char* buffer, std:
         return false;
     }
 
-    std::array<unsigned char, HashedNameMaxRestLength> lowered{};
+    std::array<unsigned char, d::HashedNameMaxRestLength> lowered{};
     for (std::size_t i = 0; i < rest.size(); ++i) {
         char c = rest[i];
         if (c >= 'A' && c <= 'Z') {
@@ -81,9 +82,9 @@ bool HashedPackFileName(const char* path, const char* prefix, char* buffer, std:
     // The prefix may be the buffer's own start; move it before writing digits.
     std::memmove(buffer, prefix, head.size());
     char* out = buffer + head.size();
-    HashedNameAppendByte(out, static_cast<unsigned>(rest.size()));
+    d::HashedNameAppendByte(out, static_cast<unsigned>(rest.size()));
     for (unsigned char byte : digest) {
-        HashedNameAppendByte(out, byte);
+        d::HashedNameAppendByte(out, byte);
     }
     *out = '\0';
     return true;
@@ -91,22 +92,26 @@ bool HashedPackFileName(const char* path, const char* prefix, char* buffer, std:
 
 bool HashedSolidPackFileName(const char* path, char* buffer, std::size_t capacity)
 {
-    return HashedNameUnderFolder(path, HashedNameSolidFolder, buffer, capacity);
+    namespace d = pack_hashed_file_name_detail;
+    return d::HashedNameUnderFolder(path, d::HashedNameSolidFolder, buffer, capacity);
 }
 
 bool HashedMobilPackFileName(const char* path, char* buffer, std::size_t capacity)
 {
-    return HashedNameUnderFolder(path, HashedNameMobilFolder, buffer, capacity);
+    namespace d = pack_hashed_file_name_detail;
+    return d::HashedNameUnderFolder(path, d::HashedNameMobilFolder, buffer, capacity);
 }
 
 bool IsMediaSolidPath(const char* path)
 {
-    return path != nullptr && std::string_view(path).find(HashedNameSolidFolder) != std::string_view::npos;
+    namespace d = pack_hashed_file_name_detail;
+    return path != nullptr && std::string_view(path).find(d::HashedNameSolidFolder) != std::string_view::npos;
 }
 
 bool IsMobilPath(const char* path)
 {
-    return path != nullptr && std::string_view(path).find(HashedNameMobilFolder) != std::string_view::npos;
+    namespace d = pack_hashed_file_name_detail;
+    return path != nullptr && std::string_view(path).find(d::HashedNameMobilFolder) != std::string_view::npos;
 }
 
 }  // namespace DodoFormat

@@ -16,7 +16,7 @@
 namespace DodoFormat {
 
 namespace PackLayout {
-namespace detail {
+namespace pack_layout_detail {
 
 // A u32-counted name of 1..MaxNameLength bytes without a backslash or NUL.
 bool ReadLayoutName(ByteCursor& cursor, std::string& out)
@@ -77,7 +77,7 @@ struct LayoutSecretBuffer {
     }
 };
 
-}  // namespace detail
+}  // namespace pack_layout_detail
 
 bool DecodeCatalog(const u8* data, std::size_t size, std::string_view authenticationKey,
                    std::vector<CatalogRecord>& out)
@@ -90,11 +90,11 @@ bool DecodeCatalog(const u8* data, std::size_t size, std::string_view authentica
         authenticationKey = DefaultCatalogAuthenticationKey;
     }
     if (std::memcmp(data, CatalogMagic.data(), CatalogMagic.size()) != 0 ||
-        detail::LayoutReadU32(data + 4) != CatalogVersion) {
+        pack_layout_detail::LayoutReadU32(data + 4) != CatalogVersion) {
         return false;
     }
-    const u32 count = detail::LayoutReadU32(data + 8);
-    const u32 bodySize = detail::LayoutReadU32(data + 12);
+    const u32 count = pack_layout_detail::LayoutReadU32(data + 8);
+    const u32 bodySize = pack_layout_detail::LayoutReadU32(data + 12);
     if (bodySize % BlockSize != 0 || size - CatalogHeadSize - MacSize != bodySize) {
         return false;
     }
@@ -102,7 +102,7 @@ bool DecodeCatalog(const u8* data, std::size_t size, std::string_view authentica
     // Authenticate before anything of the body is looked at.
     std::array<u8, MacSize> mac{};
     const std::size_t macOffset = CatalogHeadSize + bodySize;
-    if (!detail::LayoutHmacMd5(authenticationKey.data(), authenticationKey.size(), data, macOffset, mac) ||
+    if (!pack_layout_detail::LayoutHmacMd5(authenticationKey.data(), authenticationKey.size(), data, macOffset, mac) ||
         CRYPTO_memcmp(mac.data(), data + macOffset, MacSize) != 0) {
         return false;
     }
@@ -115,13 +115,13 @@ bool DecodeCatalog(const u8* data, std::size_t size, std::string_view authentica
 
     try {
         std::array<u8, KeySize> bodyKey{};
-        if (!detail::LayoutMd5(authenticationKey.data(), authenticationKey.size(), bodyKey)) {
+        if (!pack_layout_detail::LayoutMd5(authenticationKey.data(), authenticationKey.size(), bodyKey)) {
             return false;
         }
         PackCipher cipher;
         const bool keyed = cipher.SetKey(bodyKey.data(), bodyKey.size());
         OPENSSL_cleanse(bodyKey.data(), bodyKey.size());
-        detail::LayoutSecretBuffer body;
+        pack_layout_detail::LayoutSecretBuffer body;
         body.bytes.resize(bodySize);
         if (!keyed || !cipher.Reset(data + 16) ||
             !cipher.DecryptBlocks(data + CatalogHeadSize, body.bytes.data(), bodySize / BlockSize)) {
@@ -134,7 +134,7 @@ bool DecodeCatalog(const u8* data, std::size_t size, std::string_view authentica
         for (u32 i = 0; i < count; ++i) {
             CatalogRecord record;
             u32 checksum = 0;
-            if (!detail::ReadLayoutName(cursor, record.name) || !cursor.ReadBytes(record.key) ||
+            if (!pack_layout_detail::ReadLayoutName(cursor, record.name) || !cursor.ReadBytes(record.key) ||
                 !cursor.ReadNat32(checksum)) {
                 return false;
             }
@@ -146,7 +146,7 @@ bool DecodeCatalog(const u8* data, std::size_t size, std::string_view authentica
             }
             records.push_back(std::move(record));
         }
-        if (!detail::OnlyPaddingLeft(cursor)) {
+        if (!pack_layout_detail::OnlyPaddingLeft(cursor)) {
             return false;
         }
         out = std::move(records);
@@ -185,10 +185,10 @@ bool DecodePackHead(const u8* data, std::size_t size, const std::array<u8, KeySi
         return false;
     }
     if (std::memcmp(data, PackMagic.data(), PackMagic.size()) != 0 ||
-        detail::LayoutReadU32(data + 4) != PackVersion) {
+        pack_layout_detail::LayoutReadU32(data + 4) != PackVersion) {
         return false;
     }
-    const u32 headSize = detail::LayoutReadU32(data + 8);
+    const u32 headSize = pack_layout_detail::LayoutReadU32(data + 8);
     if (headSize == 0 || headSize % BlockSize != 0 || headSize > size - PackHeadOffset) {
         return false;
     }
@@ -204,7 +204,7 @@ bool DecodePackHead(const u8* data, std::size_t size, const std::array<u8, KeySi
             return false;
         }
         std::array<u8, MacSize> mac{};
-        if (!detail::LayoutHmacMd5(key.data(), key.size(), macInput.data(), macInput.size(), mac) ||
+        if (!pack_layout_detail::LayoutHmacMd5(key.data(), key.size(), macInput.data(), macInput.size(), mac) ||
             CRYPTO_memcmp(mac.data(), data + PackPrefixSize, MacSize) != 0) {
             return false;
         }
@@ -227,7 +227,7 @@ bool DecodePackHead(const u8* data, std::size_t size, const std::array<u8, KeySi
         folderPathLength.reserve(folderCount);
         for (u32 i = 0; i < folderCount; ++i) {
             FolderRecord folder;
-            if (!cursor.ReadNat32(folder.parentIndex) || !detail::ReadLayoutName(cursor, folder.name)) {
+            if (!cursor.ReadNat32(folder.parentIndex) || !pack_layout_detail::ReadLayoutName(cursor, folder.name)) {
                 return false;
             }
             std::size_t length = folder.name.size() + 1;
@@ -256,8 +256,9 @@ bool DecodePackHead(const u8* data, std::size_t size, const std::array<u8, KeySi
         result.files.reserve(fileCount);
         for (u32 i = 0; i < fileCount; ++i) {
             PackFileEntry entry;
-            if (!cursor.ReadNat32(entry.folderIndex) || !detail::ReadLayoutName(cursor, entry.name) || !cursor.ReadNat32(entry.unused) ||
-                !cursor.ReadNat32(entry.size) || !cursor.ReadNat32(entry.compressedSize) || !cursor.ReadNat32(entry.classId) ||
+            if (!cursor.ReadNat32(entry.folderIndex) || !pack_layout_detail::ReadLayoutName(cursor, entry.name) ||
+                !cursor.ReadNat32(entry.unused) || !cursor.ReadNat32(entry.size) ||
+                !cursor.ReadNat32(entry.compressedSize) || !cursor.ReadNat32(entry.classId) ||
                 !cursor.ReadNat32(entry.offset) || !cursor.ReadNat64(entry.flags)) {
                 return false;
             }
@@ -284,7 +285,7 @@ bool DecodePackHead(const u8* data, std::size_t size, const std::array<u8, KeySi
             }
             result.files.push_back(std::move(entry));
         }
-        if (!detail::OnlyPaddingLeft(cursor)) {
+        if (!pack_layout_detail::OnlyPaddingLeft(cursor)) {
             return false;
         }
         out = std::move(result);

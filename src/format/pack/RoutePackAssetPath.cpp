@@ -6,14 +6,14 @@
 
 namespace DodoFormat {
 
-namespace {
+namespace route_pack_asset_path_detail {
 
 constexpr std::array<std::string_view, 8> RoutedFolderPrefixes = {
     "ConstructionBlockInfo\\", "ConstructionDecoration", "ConstructionZone\\", "DecoSolid\\",
     "Media\\",                 "Mobil\\",                "VuvovUduroZezudarAdev\\", "ZirezOvoriZone\\",
 };
 
-}  // namespace
+}  // namespace route_pack_asset_path_detail
 
 bool RoutePackAssetPath(const char* folderPath, const char* name, const char* environment, char* buffer,
                         std::size_t capacity)
@@ -24,7 +24,7 @@ bool RoutePackAssetPath(const char* folderPath, const char* name, const char* en
     const std::string_view folder(folderPath);
     const std::string_view file(name);
     bool routed = false;
-    for (std::string_view prefix : RoutedFolderPrefixes) {
+    for (std::string_view prefix : route_pack_asset_path_detail::RoutedFolderPrefixes) {
         if (folder.substr(0, prefix.size()) == prefix) {
             routed = true;
             break;

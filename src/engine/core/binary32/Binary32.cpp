@@ -6,7 +6,7 @@
 
 namespace Binary32 {
 
-namespace {
+namespace binary32_detail {
 
 constexpr u64 kNarrowFractionMask = (u64{1} << 52) - 1;
 constexpr u64 kNarrowQuietBit = u64{1} << 51;
@@ -33,22 +33,22 @@ inline u64 RoundShiftNearestEven(u64 sig, int shift, bool& inexact) {
     return kept;
 }
 
-}  // namespace
+}  // namespace binary32_detail
 
 float FromDouble(double value) {
     const u64 bits = std::bit_cast<u64>(value);
     const u32 sign = static_cast<u32>(bits >> 32) & 0x80000000u;
     const int biased = static_cast<int>((bits >> 52) & 0x7FF);
-    const u64 fraction = bits & kNarrowFractionMask;
+    const u64 fraction = bits & binary32_detail::kNarrowFractionMask;
 
     if (biased == 0x7FF) {
         if (fraction == 0) {
-            return std::bit_cast<float>(sign | kNarrowInfinity);
+            return std::bit_cast<float>(sign | binary32_detail::kNarrowInfinity);
         }
-        if ((fraction & kNarrowQuietBit) == 0) {
+        if ((fraction & binary32_detail::kNarrowQuietBit) == 0) {
             binary32_flags::RaiseInvalid();
         }
-        return std::bit_cast<float>(sign | kNarrowQuietNaN);
+        return std::bit_cast<float>(sign | binary32_detail::kNarrowQuietNaN);
     }
     if (biased == 0 && fraction == 0) {
         return std::bit_cast<float>(sign);
@@ -61,7 +61,7 @@ float FromDouble(double value) {
 
     if (floatBiased >= 1) {
         bool inexact = false;
-        u64 rounded = RoundShiftNearestEven(sig, 29, inexact);
+        u64 rounded = binary32_detail::RoundShiftNearestEven(sig, 29, inexact);
         int resultBiased = floatBiased;
         if (rounded == (u64{1} << 24)) {
             rounded >>= 1;
@@ -69,7 +69,7 @@ float FromDouble(double value) {
         }
         if (resultBiased >= 255) {
             binary32_flags::RaiseOverflowInexact();
-            return std::bit_cast<float>(sign | kNarrowInfinity);
+            return std::bit_cast<float>(sign | binary32_detail::kNarrowInfinity);
         }
         if (inexact) {
             binary32_flags::RaiseInexact();
@@ -82,14 +82,14 @@ float FromDouble(double value) {
     // Subnormal range: 23 fraction bits at the fixed exponent -126. A carry
     // out of the fraction lands on the smallest normal encoding by itself.
     bool inexact = false;
-    const u64 rounded = RoundShiftNearestEven(sig, 29 + (1 - floatBiased), inexact);
+    const u64 rounded = binary32_detail::RoundShiftNearestEven(sig, 29 + (1 - floatBiased), inexact);
     if (inexact) {
         // Tininess is judged after rounding to 24 bits with unbounded
         // exponent, as the SSE conversion does: only a value just below the
         // smallest normal can round up out of the tiny range.
         bool ignored = false;
         const bool escapesTiny =
-            floatBiased == 0 && RoundShiftNearestEven(sig, 29, ignored) == (u64{1} << 24);
+            floatBiased == 0 && binary32_detail::RoundShiftNearestEven(sig, 29, ignored) == (u64{1} << 24);
         if (escapesTiny) {
             binary32_flags::RaiseInexact();
         } else {

@@ -4,7 +4,7 @@
 
 #include <bit>
 
-namespace {
+namespace ci_exp_detail {
 
 constexpr double kInvLn2 = 1.4426950408889634;         // 0x3FF71547652B82FE
 constexpr double kLn2High = 0.6931471803691238;        // ln 2 to 32 bits, 0x3FE62E42FEE00000
@@ -27,7 +27,7 @@ double ExpPolynomial(double r) {
     return sum;
 }
 
-}  // namespace
+}  // namespace ci_exp_detail
 
 float CIexp(float value) {
     const u32 bits = std::bit_cast<u32>(value);
@@ -49,10 +49,10 @@ float CIexp(float value) {
         return bits == 0xFF800000u ? 0.0f : Binary32::FromDouble(0x1p-200);
     }
     const double x = static_cast<double>(value);
-    const double scaled = x * kInvLn2;
+    const double scaled = x * ci_exp_detail::kInvLn2;
     const s64 n = scaled >= 0.0 ? static_cast<s64>(scaled + 0.5) : static_cast<s64>(scaled - 0.5);
     const double c = static_cast<double>(n);
-    const double r = (x - c * kLn2High) - c * kLn2Low;
+    const double r = (x - c * ci_exp_detail::kLn2High) - c * ci_exp_detail::kLn2Low;
     const double scale = std::bit_cast<double>(static_cast<u64>(n + 1023) << 52);
-    return Binary32::FromDouble(ExpPolynomial(r) * scale);
+    return Binary32::FromDouble(ci_exp_detail::ExpPolynomial(r) * scale);
 }

@@ -5,7 +5,7 @@
 
 #include <bit>
 
-namespace {
+namespace ci_fmod_detail {
 
 constexpr u32 kFmodDomainNaN = 0x7FC00000u;
 
@@ -23,7 +23,7 @@ UnpackedMagnitude UnpackFinite(u32 magnitudeBits) {
     return {fraction | 0x800000u, biased - 150};
 }
 
-}  // namespace
+}  // namespace ci_fmod_detail
 
 // The remainder is always exact, so it is formed with integers: no
 // rounding, and the same bits whatever the floating-point state.
@@ -42,14 +42,14 @@ float CIfmod(float x, float y) {
     }
     if (xMag == 0x7F800000u || yMag == 0) {
         binary32_flags::RaiseInvalid();
-        return std::bit_cast<float>(kFmodDomainNaN);
+        return std::bit_cast<float>(ci_fmod_detail::kFmodDomainNaN);
     }
     if (yMag == 0x7F800000u || xMag < yMag) {
         return x;  // also keeps the sign of a zero x
     }
 
-    const UnpackedMagnitude a = UnpackFinite(xMag);
-    const UnpackedMagnitude b = UnpackFinite(yMag);
+    const ci_fmod_detail::UnpackedMagnitude a = ci_fmod_detail::UnpackFinite(xMag);
+    const ci_fmod_detail::UnpackedMagnitude b = ci_fmod_detail::UnpackFinite(yMag);
     u64 remainder = a.significand % b.significand;
     int pending = a.exponent - b.exponent;
     // Shift the dividend up in steps that keep the product below 2^64.

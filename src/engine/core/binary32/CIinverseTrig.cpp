@@ -6,7 +6,7 @@
 
 #include <bit>
 
-namespace {
+namespace ci_inverse_trig_detail {
 
 constexpr u32 kInverseTrigDomainNaN = 0x7FC00000u;
 
@@ -34,31 +34,31 @@ float UnitRadical(float value) {
     return CIsqrt(plus * minus);
 }
 
-}  // namespace
+}  // namespace ci_inverse_trig_detail
 
 float CIasin(float value) {
-    if (InverseTrigIsNaN(value) || !IsInsideUnitInterval(value)) {
-        return InverseTrigOutsideDomain(value);
+    if (ci_inverse_trig_detail::InverseTrigIsNaN(value) || !ci_inverse_trig_detail::IsInsideUnitInterval(value)) {
+        return ci_inverse_trig_detail::InverseTrigOutsideDomain(value);
     }
-    const float radical = UnitRadical(value);
+    const float radical = ci_inverse_trig_detail::UnitRadical(value);
     return Binary32::FromDouble(
         binary32_detail::AtanTwo(static_cast<double>(value), static_cast<double>(radical)));
 }
 
 float CIacos(float value) {
-    if (InverseTrigIsNaN(value) || !IsInsideUnitInterval(value)) {
-        return InverseTrigOutsideDomain(value);
+    if (ci_inverse_trig_detail::InverseTrigIsNaN(value) || !ci_inverse_trig_detail::IsInsideUnitInterval(value)) {
+        return ci_inverse_trig_detail::InverseTrigOutsideDomain(value);
     }
-    const float radical = UnitRadical(value);
+    const float radical = ci_inverse_trig_detail::UnitRadical(value);
     return Binary32::FromDouble(
         binary32_detail::AtanTwo(static_cast<double>(radical), static_cast<double>(value)));
 }
 
 float CIatan2(float y, float x) {
-    if (InverseTrigIsNaN(y)) {
+    if (ci_inverse_trig_detail::InverseTrigIsNaN(y)) {
         return Binary32::FromDouble(static_cast<double>(y));
     }
-    if (InverseTrigIsNaN(x)) {
+    if (ci_inverse_trig_detail::InverseTrigIsNaN(x)) {
         return Binary32::FromDouble(static_cast<double>(x));
     }
     return Binary32::FromDouble(

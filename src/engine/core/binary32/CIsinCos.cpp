@@ -6,7 +6,7 @@
 
 #include <bit>
 
-namespace {
+namespace ci_sin_cos_detail {
 
 constexpr u32 kSinCosDomainNaN = 0x7FC00000u;
 
@@ -23,11 +23,11 @@ float SinCosOfNonFinite(float angle) {
     return std::bit_cast<float>(kSinCosDomainNaN);
 }
 
-}  // namespace
+}  // namespace ci_sin_cos_detail
 
 float CIsin(float angle) {
-    if (SinCosIsNonFinite(angle)) {
-        return SinCosOfNonFinite(angle);
+    if (ci_sin_cos_detail::SinCosIsNonFinite(angle)) {
+        return ci_sin_cos_detail::SinCosOfNonFinite(angle);
     }
     if (angle == 0.0f) {
         return angle;  // the polynomial would turn -0 into +0
@@ -44,8 +44,8 @@ float CIsin(float angle) {
 }
 
 float CIcos(float angle) {
-    if (SinCosIsNonFinite(angle)) {
-        return SinCosOfNonFinite(angle);
+    if (ci_sin_cos_detail::SinCosIsNonFinite(angle)) {
+        return ci_sin_cos_detail::SinCosOfNonFinite(angle);
     }
     const binary32_detail::ReducedAngle reduced = binary32_detail::ReduceAngle(angle);
     double result = 0.0;

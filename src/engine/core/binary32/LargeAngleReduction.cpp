@@ -5,7 +5,7 @@
 
 namespace binary32_detail {
 
-namespace {
+namespace large_angle_reduction_detail {
 
 // Binary digits of 2/pi after the point, most significant first: bit j of
 // the expansion (weight 2^-j) is bit (32 - ((j - 1) % 32) - 1) of word
@@ -66,7 +66,7 @@ double LargeAngleFractionToDouble(u64 hi, u64 lo) {
     return static_cast<double>(top >> 11) * LargeAnglePowerOfTwo(scale + 64 + 11 - lz);
 }
 
-}  // namespace
+}  // namespace large_angle_reduction_detail
 
 ReducedAngle ReduceLargeAngle(float angle) {
     const u32 bits = std::bit_cast<u32>(angle);
@@ -78,7 +78,7 @@ ReducedAngle ReduceLargeAngle(float angle) {
     const int first = exponent - 1 > 1 ? exponent - 1 : 1;
     std::array<u32, 5> window{};
     for (int i = 0; i < 5; ++i) {
-        window[static_cast<std::size_t>(i)] = TwoOverPiWindow(first + 32 * i);
+        window[static_cast<std::size_t>(i)] = large_angle_reduction_detail::TwoOverPiWindow(first + 32 * i);
     }
 
     // mantissa * window, little-endian limbs.
@@ -92,9 +92,9 @@ ReducedAngle ReduceLargeAngle(float angle) {
     product[5] = static_cast<u32>(carry);
 
     const int unit = first + 159 - exponent;  // bit of weight 1 in the product
-    u64 quotient = LargeAngleLimbBits64(product, unit) & 3u;
-    u64 fracHi = LargeAngleLimbBits64(product, unit - 64);
-    u64 fracLo = LargeAngleLimbBits64(product, unit - 128);
+    u64 quotient = large_angle_reduction_detail::LargeAngleLimbBits64(product, unit) & 3u;
+    u64 fracHi = large_angle_reduction_detail::LargeAngleLimbBits64(product, unit - 64);
+    u64 fracLo = large_angle_reduction_detail::LargeAngleLimbBits64(product, unit - 128);
 
     bool negative = false;
     if ((fracHi >> 63) != 0) {
@@ -104,7 +104,7 @@ ReducedAngle ReduceLargeAngle(float angle) {
         fracLo = ~fracLo + 1;
         fracHi = ~fracHi + (fracLo == 0 ? 1u : 0u);
     }
-    double value = LargeAngleFractionToDouble(fracHi, fracLo) * kHalfPi;
+    double value = large_angle_reduction_detail::LargeAngleFractionToDouble(fracHi, fracLo) * kHalfPi;
     if (negative) {
         value = -value;
     }

@@ -2,20 +2,20 @@
 
 namespace Binary32 {
 
-namespace {
+namespace native_sqrt_scope_detail {
 thread_local bool t_nativeSqrtActive = false;
-}  // namespace
+}  // namespace native_sqrt_scope_detail
 
-NativeSqrtScope::NativeSqrtScope() : previous_(t_nativeSqrtActive) {
-    t_nativeSqrtActive = true;
+NativeSqrtScope::NativeSqrtScope() : previous_(native_sqrt_scope_detail::t_nativeSqrtActive) {
+    native_sqrt_scope_detail::t_nativeSqrtActive = true;
 }
 
 NativeSqrtScope::~NativeSqrtScope() {
-    t_nativeSqrtActive = previous_;
+    native_sqrt_scope_detail::t_nativeSqrtActive = previous_;
 }
 
 bool NativeSqrtScope::IsActive() {
-    return t_nativeSqrtActive;
+    return native_sqrt_scope_detail::t_nativeSqrtActive;
 }
 
 }  // namespace Binary32

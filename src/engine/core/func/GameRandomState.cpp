@@ -4,30 +4,31 @@
 
 #include <atomic>
 
-namespace {
+namespace game_random_state_detail {
 // Atomic so that parallel workers touching it never race; each run still
 // owns the sequence through its deterministic scope.
 std::atomic<u32> g_gameRandomState{dodo::simulation::GameRandomInitialState};
-}  // namespace
+}  // namespace game_random_state_detail
 
 namespace dodo::simulation {
 
 u32 CaptureGameRandomState() noexcept {
-    return g_gameRandomState.load(std::memory_order_relaxed);
+    return game_random_state_detail::g_gameRandomState.load(std::memory_order_relaxed);
 }
 
 void RestoreGameRandomState(u32 state) noexcept {
-    g_gameRandomState.store(state, std::memory_order_relaxed);
+    game_random_state_detail::g_gameRandomState.store(state, std::memory_order_relaxed);
 }
 
 void ResetGameRandomSequence() noexcept {
-    g_gameRandomState.store(GameRandomInitialState, std::memory_order_relaxed);
+    game_random_state_detail::g_gameRandomState.store(GameRandomInitialState, std::memory_order_relaxed);
 }
 
 u32 AdvanceGameRandomState() noexcept {
-    u32 current = g_gameRandomState.load(std::memory_order_relaxed);
+    u32 current = game_random_state_detail::g_gameRandomState.load(std::memory_order_relaxed);
     u32 next = NextGameRandomState(current);
-    while (!g_gameRandomState.compare_exchange_weak(current, next, std::memory_order_relaxed)) {
+    std::atomic<u32>& state = game_random_state_detail::g_gameRandomState;
+    while (!state.compare_exchange_weak(current, next, std::memory_order_relaxed)) {
         next = NextGameRandomState(current);
     }
     return next;

@@ -5,21 +5,21 @@
 
 #include <bit>
 
-namespace {
+namespace gm_func_detail {
 constexpr float kAsinSafeLimit = 1.0f - 1.0e-6f;
 constexpr float kAsinSafeHalfPi = 1.57079637f;  // 0x3FC90FDB
-}  // namespace
+}  // namespace gm_func_detail
 
 int GmFunc::IsPowerOfTwo(u32 value) {
     return value != 0 && value <= (u32{1} << 30) && (value & (value - 1)) == 0 ? 1 : 0;
 }
 
 float GmFunc::AsinSafe(float value) {
-    if (value < -kAsinSafeLimit) {
-        return -kAsinSafeHalfPi;
+    if (value < -gm_func_detail::kAsinSafeLimit) {
+        return -gm_func_detail::kAsinSafeHalfPi;
     }
-    if (value > kAsinSafeLimit) {
-        return kAsinSafeHalfPi;
+    if (value > gm_func_detail::kAsinSafeLimit) {
+        return gm_func_detail::kAsinSafeHalfPi;
     }
     return CIasin(value);
 }

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace detail_block_info {
+namespace game_ctn_block_info_detail {
 
 // Race blocks are recognised by name; landscape, clips, pylons and custom-sized
 // blocks never take part in the race.
@@ -28,7 +28,7 @@ BlockRaceRole DeriveRaceRole(EBlockType type, bool usesCustomSize, std::string_v
     return BlockRaceRole::None;
 }
 
-}  // namespace detail_block_info
+}  // namespace game_ctn_block_info_detail
 
 CGameCtnBlockInfo::CGameCtnBlockInfo() = default;
 CGameCtnBlockInfo::~CGameCtnBlockInfo() = default;
@@ -36,7 +36,7 @@ CGameCtnBlockInfo::~CGameCtnBlockInfo() = default;
 void CGameCtnBlockInfo::OnNodLoaded()
 {
     CMwNod::OnNodLoaded();
-    raceRole_ = detail_block_info::DeriveRaceRole(type_, usesCustomSize_, identifier.id.Name());
+    raceRole_ = game_ctn_block_info_detail::DeriveRaceRole(type_, usesCustomSize_, identifier.id.Name());
 }
 
 void CGameCtnBlockInfo::ConfigurePlacement(EBlockType type, bool usesCustomSize, BlockPlacementSource placementSource)

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <new>
 
-namespace detail_challenge {
+namespace game_ctn_challenge_detail {
 
 // Grids larger than this are refused rather than allocated.
 constexpr u64 MaximumFieldCells = u64{1} << 24;
@@ -17,7 +17,7 @@ bool IsTerrainType(EBlockType type)
     return type == EBlockType::Flat || type == EBlockType::Frontier;
 }
 
-}  // namespace detail_challenge
+}  // namespace game_ctn_challenge_detail
 
 CGameCtnChallenge::CGameCtnChallenge() = default;
 CGameCtnChallenge::~CGameCtnChallenge() = default;
@@ -163,7 +163,7 @@ void CGameCtnChallenge::FastInitChallengeData(CGameCtnCollection* collection, CG
 
     const u64 columns = u64{mapSize_.x} * u64{mapSize_.z};
     const u64 cells = columns * u64{mapSize_.y};
-    if (columns == 0 || mapSize_.y == 0 || cells > detail_challenge::MaximumFieldCells) {
+    if (columns == 0 || mapSize_.y == 0 || cells > game_ctn_challenge_detail::MaximumFieldCells) {
         return;
     }
     SZoneCell defaultCell;
@@ -213,7 +213,7 @@ u32 CGameCtnChallenge::UpdateFieldUnits(CGameCtnBlock* block)
     if (unitInfos.empty()) {
         return 0;
     }
-    const bool terrain = detail_challenge::IsTerrainType(block->GetType());
+    const bool terrain = game_ctn_challenge_detail::IsTerrainType(block->GetType());
     const GmNat3& base = block->BaseCoord();
 
     std::vector<CGameCtnBlockUnit> units;

@@ -2,7 +2,7 @@
 
 #include "engine/core/math/FiniteValues.h"
 
-namespace detail_wheel_set {
+namespace vehicle_wheel_set_definition_detail {
 
 constexpr std::array<VehicleWheelSurfaceId, VehicleWheelSetDefinition::OfficialWheelCount> CanonicalSurfaceIds{
     VehicleWheelSurfaceId::FrontLeft, VehicleWheelSurfaceId::FrontRight, VehicleWheelSurfaceId::RearRight,
@@ -18,7 +18,7 @@ bool IsFinitePose(const GmIso4& pose)
            FiniteValues::IsFinite(pose.rotation.basisZ) && FiniteValues::IsFinite(pose.translation);
 }
 
-}  // namespace detail_wheel_set
+}  // namespace vehicle_wheel_set_definition_detail
 
 bool VehicleWheelSetDefinition::IsComplete() const
 {
@@ -27,10 +27,10 @@ bool VehicleWheelSetDefinition::IsComplete() const
     }
     for (u32 index = 0; index < OfficialWheelCount; ++index) {
         const VehicleWheelDefinition& wheel = wheels[index];
-        if (wheel.surfaceId != detail_wheel_set::CanonicalSurfaceIds[index] ||
-            wheel.collisionRole != detail_wheel_set::CanonicalRoles[index] ||
+        if (wheel.surfaceId != vehicle_wheel_set_definition_detail::CanonicalSurfaceIds[index] ||
+            wheel.collisionRole != vehicle_wheel_set_definition_detail::CanonicalRoles[index] ||
             !FiniteValues::IsFinite(wheel.rollingRadius) || !FiniteValues::IsFinite(wheel.forceApplicationPoint) ||
-            !detail_wheel_set::IsFinitePose(wheel.restSurfacePose)) {
+            !vehicle_wheel_set_definition_detail::IsFinitePose(wheel.restSurfacePose)) {
             return false;
         }
     }

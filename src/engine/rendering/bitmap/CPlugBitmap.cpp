@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-namespace detail_plug_bitmap {
+namespace plug_bitmap_detail {
 
 // NaN and values at or below 0 give 0; the rest is truncated, not rounded.
 u8 UnitFloatToByte(float value)
@@ -23,7 +23,7 @@ u8 UnitFloatToByte(float value)
     return static_cast<u8>(value * 255.0f);
 }
 
-}  // namespace detail_plug_bitmap
+}  // namespace plug_bitmap_detail
 
 CPlugBitmap::CPlugBitmap() = default;
 CPlugBitmap::~CPlugBitmap() = default;
@@ -92,7 +92,7 @@ void CPlugBitmap::SetDefaultTexAddress(EGxTexAddress u, EGxTexAddress v, EGxTexA
 void CPlugBitmap::SetBorderAlpha(int enabled, float alpha)
 {
     borderAddsAlpha_ = enabled != 0;
-    borderColor_.SetAlpha(detail_plug_bitmap::UnitFloatToByte(alpha));
+    borderColor_.SetAlpha(plug_bitmap_detail::UnitFloatToByte(alpha));
     dirty_ = true;
 }
 

@@ -1,11 +1,11 @@
 #include "engine/rendering/bitmap/CPlugBitmapRender.h"
 
-namespace detail_bitmap_render {
+namespace plug_bitmap_render_detail {
 
 constexpr u32 PlugClassId = 0x0902B000u;
 constexpr u32 MwNodClassId = 0x01001000u;
 
-}  // namespace detail_bitmap_render
+}  // namespace plug_bitmap_render_detail
 
 CPlugBitmapRender::CPlugBitmapRender()
 {
@@ -22,6 +22,6 @@ u32 CPlugBitmapRender::GetMwClassId() const
 
 bool CPlugBitmapRender::MwIsKindOf(u32 classId) const
 {
-    return classId == MwClassId || classId == detail_bitmap_render::PlugClassId ||
-           classId == detail_bitmap_render::MwNodClassId;
+    return classId == MwClassId || classId == plug_bitmap_render_detail::PlugClassId ||
+           classId == plug_bitmap_render_detail::MwNodClassId;
 }

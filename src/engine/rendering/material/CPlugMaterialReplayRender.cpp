@@ -12,7 +12,7 @@
 #include <new>
 #include <optional>
 
-namespace detail_replay_render {
+namespace plug_material_replay_render_detail {
 
 enum class RenderKindResult { Created, Skipped, Rejected };
 
@@ -85,13 +85,14 @@ std::optional<std::vector<CPlugMaterial::SDeviceMat>> BuildReplayDeviceMaterials
     return result;
 }
 
-}  // namespace detail_replay_render
+}  // namespace plug_material_replay_render_detail
 
 void CPlugMaterial::SetReplayRenderDefinition(const MaterialRenderDefinition& definition)
 {
     try {
         MaterialRenderDefinition copy(definition);
-        std::optional<std::vector<SDeviceMat>> built = detail_replay_render::BuildReplayDeviceMaterials(copy);
+        std::optional<std::vector<SDeviceMat>> built =
+            plug_material_replay_render_detail::BuildReplayDeviceMaterials(copy);
         if (!built) {
             return;
         }

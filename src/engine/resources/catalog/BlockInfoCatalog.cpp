@@ -68,7 +68,7 @@ const BlockInfoCatalogEntry* BlockInfoCatalog::FindForIdentifierAndCollection(st
     return found;
 }
 
-namespace detail_land_zone {
+namespace block_info_catalog_detail {
 
 bool EntryMatches(const BlockInfoCatalogEntry& entry, const BlockInfoCatalogLandZoneHeightAssignment& assignment)
 {
@@ -79,7 +79,7 @@ bool EntryMatches(const BlockInfoCatalogEntry& entry, const BlockInfoCatalogLand
            (!assignment.alternateIdentifier.empty() && entry.identifier == assignment.alternateIdentifier);
 }
 
-}  // namespace detail_land_zone
+}  // namespace block_info_catalog_detail
 
 BlockInfoCatalogLandZoneHeightResult BlockInfoCatalog::ApplyCollectionLandZoneHeights(
     std::span<const BlockInfoCatalogLandZoneHeightAssignment> assignments)
@@ -101,7 +101,7 @@ BlockInfoCatalogLandZoneHeightResult BlockInfoCatalog::ApplyCollectionLandZoneHe
         std::size_t match = entries_.size();
         u32 matchCount = 0;
         for (std::size_t entryIndex = 0; entryIndex < entries_.size(); ++entryIndex) {
-            if (detail_land_zone::EntryMatches(entries_[entryIndex], assignment)) {
+            if (block_info_catalog_detail::EntryMatches(entries_[entryIndex], assignment)) {
                 if (matchCount == 0) {
                     match = entryIndex;
                 }

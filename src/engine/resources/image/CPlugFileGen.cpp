@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace detail_checker {
+namespace plug_file_gen_detail {
 
 struct CheckerStyle {
     CPlugFileImg::EFormat format;
@@ -40,7 +40,7 @@ void WritePixel(u8* pixel, CPlugFileImg::EFormat format, u32 color)
     }
 }
 
-}  // namespace detail_checker
+}  // namespace plug_file_gen_detail
 
 int CPlugFileGen::GenChecker(u32 index)
 {
@@ -49,14 +49,14 @@ int CPlugFileGen::GenChecker(u32 index)
     if (index >= CheckerCount) {
         return 0;
     }
-    const detail_checker::CheckerStyle& style = detail_checker::Styles[index];
+    const plug_file_gen_detail::CheckerStyle& style = plug_file_gen_detail::Styles[index];
     const u32 bytesPerPixel = BytesPerPixelOf(style.format);
     std::vector<u8> pixels(static_cast<std::size_t>(CheckerSide) * CheckerSide * bytesPerPixel);
     for (u32 y = 0; y < CheckerSide; ++y) {
         for (u32 x = 0; x < CheckerSide; ++x) {
             const bool odd = ((x / CheckerCellSide) + (y / CheckerCellSide)) % 2 != 0;
             u8* pixel = pixels.data() + (static_cast<std::size_t>(y) * CheckerSide + x) * bytesPerPixel;
-            detail_checker::WritePixel(pixel, style.format, odd ? style.odd : style.even);
+            plug_file_gen_detail::WritePixel(pixel, style.format, odd ? style.odd : style.even);
         }
     }
     if (!AssignPixels(CheckerSide, CheckerSide, 1, style.format, std::move(pixels))) {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace detail_fid_parameter_stack {
+namespace system_fid_parameters_scope_detail {
 
 // Frames are owned copies, so a scope never points at a frame its caller
 // has since changed or destroyed.
@@ -12,11 +12,11 @@ std::vector<std::unique_ptr<CSystemFidParameters>>& Frames()
     return frames;
 }
 
-}  // namespace detail_fid_parameter_stack
+}  // namespace system_fid_parameters_scope_detail
 
 CSystemFidParameters::Scope::Scope(const CSystemFidParameters& frame, bool mergeWithPrevious)
 {
-    auto& frames = detail_fid_parameter_stack::Frames();
+    auto& frames = system_fid_parameters_scope_detail::Frames();
     depth_ = frames.size();
     std::unique_ptr<CSystemFidParameters> pushed;
     if (mergeWithPrevious && !frames.empty()) {
@@ -31,7 +31,7 @@ CSystemFidParameters::Scope::Scope(const CSystemFidParameters& frame, bool merge
 CSystemFidParameters::Scope::~Scope()
 {
     // StaticRelease may already have dropped this frame.
-    auto& frames = detail_fid_parameter_stack::Frames();
+    auto& frames = system_fid_parameters_scope_detail::Frames();
     if (frames.size() > depth_) {
         frames.resize(depth_);
     }
@@ -40,16 +40,16 @@ CSystemFidParameters::Scope::~Scope()
 const CSystemFidParameters& CSystemFidParameters::GetCurrentParameters()
 {
     static const CSystemFidParameters empty;
-    const auto& frames = detail_fid_parameter_stack::Frames();
+    const auto& frames = system_fid_parameters_scope_detail::Frames();
     return frames.empty() ? empty : *frames.back();
 }
 
 u32 CSystemFidParameters::ActiveScopeCount() noexcept
 {
-    return static_cast<u32>(detail_fid_parameter_stack::Frames().size());
+    return static_cast<u32>(system_fid_parameters_scope_detail::Frames().size());
 }
 
 void CSystemFidParameters::StaticRelease()
 {
-    detail_fid_parameter_stack::Frames().clear();
+    system_fid_parameters_scope_detail::Frames().clear();
 }
