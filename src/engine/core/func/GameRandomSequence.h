@@ -10,7 +10,7 @@ constexpr u32 NextGameRandomState(u32 state) noexcept {
     return state * 1664525u + 1013904223u;
 }
 
-// Steps the process-wide state and returns the new one.
+// Steps the calling thread's state and returns the new one.
 u32 AdvanceGameRandomState() noexcept;
 
 }  // namespace dodo::simulation

@@ -2,36 +2,29 @@
 
 #include "engine/core/func/GameRandomSequence.h"
 
-#include <atomic>
-
 namespace game_random_state_detail {
-// Atomic so that parallel workers touching it never race; each run still
-// owns the sequence through its deterministic scope.
-std::atomic<u32> g_gameRandomState{dodo::simulation::GameRandomInitialState};
+// One state per thread: parallel runs each restart and restore their own,
+// so no thread's draws can shift another's sequence.
+thread_local u32 t_gameRandomState = dodo::simulation::GameRandomInitialState;
 }  // namespace game_random_state_detail
 
 namespace dodo::simulation {
 
 u32 CaptureGameRandomState() noexcept {
-    return game_random_state_detail::g_gameRandomState.load(std::memory_order_relaxed);
+    return game_random_state_detail::t_gameRandomState;
 }
 
 void RestoreGameRandomState(u32 state) noexcept {
-    game_random_state_detail::g_gameRandomState.store(state, std::memory_order_relaxed);
+    game_random_state_detail::t_gameRandomState = state;
 }
 
 void ResetGameRandomSequence() noexcept {
-    game_random_state_detail::g_gameRandomState.store(GameRandomInitialState, std::memory_order_relaxed);
+    game_random_state_detail::t_gameRandomState = GameRandomInitialState;
 }
 
 u32 AdvanceGameRandomState() noexcept {
-    u32 current = game_random_state_detail::g_gameRandomState.load(std::memory_order_relaxed);
-    u32 next = NextGameRandomState(current);
-    std::atomic<u32>& state = game_random_state_detail::g_gameRandomState;
-    while (!state.compare_exchange_weak(current, next, std::memory_order_relaxed)) {
-        next = NextGameRandomState(current);
-    }
-    return next;
+    game_random_state_detail::t_gameRandomState = NextGameRandomState(game_random_state_detail::t_gameRandomState);
+    return game_random_state_detail::t_gameRandomState;
 }
 
 }  // namespace dodo::simulation

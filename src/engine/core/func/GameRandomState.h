@@ -3,8 +3,8 @@
 #include "engine/core/Types.h"
 
 // The game's random sequence (behind GmFunc::RandNat) has one 32-bit state
-// for the whole process. Simulation saves it, restarts it at 1 for a run and
-// puts it back afterwards, so runs repeat exactly.
+// per thread. Simulation saves it, restarts it at 1 for a run and puts it
+// back afterwards, so runs repeat exactly whatever other threads draw.
 namespace dodo::simulation {
 
 inline constexpr u32 GameRandomInitialState = 1;

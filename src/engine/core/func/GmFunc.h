@@ -16,6 +16,6 @@ struct GmFunc {
     static float Mod(float value, float minimum, float maximum);
 
     // Next number of the game's random sequence, scaled to [0, count);
-    // 0 when count is 0. Advances the process-wide state either way.
+    // 0 when count is 0. Advances the calling thread's state either way.
     static u32 RandNat(u32 count);
 };

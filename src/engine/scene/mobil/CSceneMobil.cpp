@@ -1,11 +1,10 @@
 #include "engine/scene/mobil/CSceneMobil.h"
 
-#include "engine/rendering/tree/CPlugTree.h"
 #include "engine/scene/mobil/CSceneMobilCallbackBinding.h"
-#include "engine/scene/solid/CPlugSolid.h"
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 CSceneMobil::CSceneMobil()
     : callbackBinding_(std::make_unique<CSceneMobilCallbackBinding>(this)), hmsItem_(std::make_unique<CHmsItem>())
@@ -31,12 +30,51 @@ CSceneMobil::~CSceneMobil()
         hmsItem_->SetSceneMobilOwner(nullptr);
     }
     callbackBinding_->InvalidateOwner();
+    if (visibilityMotion_) {
+        visibilityMotion_->Stop();
+    }
     for (CMwNodRef<CSceneObjectLink>& link : links_) {
         if (link) {
-            link->SetParent(nullptr);
+            link->SetMobil(nullptr);
         }
     }
 }
+
+void CSceneMobil::OnEnterScene()
+{
+    CSceneObject::OnEnterScene();
+    for (CMwNodRef<CSceneObjectLink>& link : links_) {
+        if (link) {
+            link->OnEnterScene(Scene());
+        }
+    }
+}
+
+void CSceneMobil::OnLeaveScene()
+{
+    for (CMwNodRef<CSceneObjectLink>& link : links_) {
+        if (link) {
+            link->OnLeaveScene();
+        }
+    }
+    CSceneObject::OnLeaveScene();
+}
+
+void CSceneMobil::DisconnectFromModel()
+{
+    model_.Clear();
+}
+
+int CSceneMobil::DoesMotionChangeLocations() const
+{
+    return motionChangesLocations_ ? 1 : 0;
+}
+
+void CSceneMobil::VehicleBlockSpeedSet(int) {}
+
+void CSceneMobil::VehicleBlockSpeed2Set(int) {}
+
+void CSceneMobil::VehicleReset() {}
 
 void CSceneMobil::AbsorbContact(CHmsPhysicalContact&) {}
 
@@ -177,48 +215,10 @@ void CSceneMobil::EnsurePhysicsCallbacks(int absorbContactEnabled, int physicsUp
     });
 }
 
-CPlugSolid* CSceneMobil::ExistingSolid() const
+void CSceneMobil::RestoreRuntimeClone(const RuntimeClone& clone) noexcept
 {
-    const CHmsItem* item = HmsItem();
-    return item != nullptr ? item->Solid() : nullptr;
-}
-
-CPlugTree* CSceneMobil::GetTree() const
-{
-    const CPlugSolid* solid = ExistingSolid();
-    return solid != nullptr ? solid->CollisionTree() : nullptr;
-}
-
-void CSceneMobil::SetSolid(CPlugSolid* solid)
-{
-    CMwNodRef<CPlugSolid> chosen(solid);
-    if (!chosen) {
-        chosen = MakeMwNod<CPlugSolid>();
-        auto tree = std::make_unique<CPlugTree>();
-        tree->SetIsVisible(0);
-        chosen->SetOwnedTree(std::move(tree), 1);
-    }
-    if (CHmsItem* item = HmsItem()) {
-        item->SetSolid(chosen.Get());
-    }
-}
-
-void CSceneMobil::AddObject(CSceneObject* child, CSceneObjectLink** link)
-{
-    if (child == nullptr || child == this) {
-        return;
-    }
-    if (link != nullptr && *link != nullptr) {
-        return;
-    }
-    CMwNodRef<CSceneObjectLink> created = MakeMwNod<CSceneObjectLink>();
-    created->SetActive(true);
-    created->SetChild(child);
-    created->SetParent(this);
-    links_.push_back(created);
-    if (link != nullptr) {
-        *link = created.Get();
-    }
+    EnableAbsorbContactCallback(clone.absorbContactEnabled ? 1 : 0);
+    EnablePhysicsUpdates(clone.physicsUpdatesEnabled ? 1 : 0);
 }
 
 void CSceneMobil::SetInitialItemProperties(const CHmsItem::Properties& properties)

@@ -1,9 +1,19 @@
 #include "engine/scene/mobil/CSceneObjectLink.h"
 
-#include "engine/scene/mobil/CSceneObject.h"
+CSceneObjectLink::CSceneObjectLink()
+{
+    relativeLocation_.SetIdentity();
+}
 
-CSceneObjectLink::~CSceneObjectLink() = default;
+CSceneObjectLink::~CSceneObjectLink()
+{
+    OnLeaveScene();
+    SetMobil(nullptr);
+    object_.Clear();
+}
 
-void CSceneObjectLink::SetChild(CSceneObject* child) { child_.MwSetNod(child); }
-
-CSceneObject* CSceneObjectLink::Child() const { return static_cast<CSceneObject*>(child_.Get()); }
+void CSceneObjectLink::SetMobil(CSceneMobil* mobil)
+{
+    mobil_ = mobil;
+    mobilTree_ = nullptr;
+}

@@ -120,7 +120,7 @@ void LinkChildMobil(CSceneMobil& parent, CSceneMobil& child, const BlockMobilDes
         child.id = CMwId::CreateFromLocalName("TriggerCheckpoint");
     }
     CSceneObjectLink* link = nullptr;
-    parent.AddObject(&child, &link);
+    parent.AddObject(&child, link);
     if (link != nullptr && mobil.hasRelativeLocation) {
         link->SetRelativeLocation(ArchiveBasisToGmIso4(mobil.relativeLocation));
     }

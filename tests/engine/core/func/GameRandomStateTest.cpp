@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 namespace {
 
-// Puts the process-wide state back so tests do not leak into each other.
+// Puts the thread's state back so tests do not leak into each other.
 class GameRandomStateTest : public ::testing::Test {
 protected:
     void SetUp() override { saved_ = dodo::simulation::CaptureGameRandomState(); }
@@ -51,6 +52,38 @@ TEST_F(GameRandomStateTest, RandNatFollowsTheGeneratorAndStaysInRange)
     for (int i = 0; i < 1000; ++i) {
         EXPECT_LT(GmFunc::RandNat(7u), 7u);
     }
+}
+
+std::vector<std::uint32_t> DrawFromTheSeed(int count)
+{
+    dodo::simulation::ResetGameRandomSequence();
+    std::vector<std::uint32_t> draws;
+    for (int i = 0; i < count; ++i) {
+        draws.push_back(GmFunc::RandNat(1u << 20));
+    }
+    return draws;
+}
+
+TEST_F(GameRandomStateTest, EachThreadDrawsFromItsOwnState)
+{
+    const std::vector<std::uint32_t> expected = DrawFromTheSeed(2000);
+    dodo::simulation::RestoreGameRandomState(0xDEADBEEFu);
+
+    std::vector<std::uint32_t> first;
+    std::vector<std::uint32_t> second;
+    std::uint32_t freshThreadState = 0;
+    std::thread a([&] {
+        freshThreadState = dodo::simulation::CaptureGameRandomState();
+        first = DrawFromTheSeed(2000);
+    });
+    std::thread b([&] { second = DrawFromTheSeed(2000); });
+    a.join();
+    b.join();
+
+    EXPECT_EQ(freshThreadState, dodo::simulation::GameRandomInitialState);
+    EXPECT_EQ(first, expected);
+    EXPECT_EQ(second, expected);
+    EXPECT_EQ(dodo::simulation::CaptureGameRandomState(), 0xDEADBEEFu);
 }
 
 }  // namespace

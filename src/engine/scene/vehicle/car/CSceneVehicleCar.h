@@ -1,0 +1,188 @@
+#pragma once
+
+#include "engine/core/Types.h"
+#include "engine/core/math/GmIso4.h"
+#include "engine/core/math/GmSpring.h"
+#include "engine/core/math/GmVec3.h"
+#include "engine/physics/dynamics/CHmsDyna.h"
+#include "engine/scene/vehicle/CSceneVehicle.h"
+#include "engine/scene/vehicle/car/CSceneVehicleCarEnums.h"
+#include "engine/scene/vehicle/car/CSceneVehicleCarRecords.h"
+#include "engine/scene/vehicle/car/CSceneVehicleCarState.h"
+#include "engine/scene/vehicle/car/CSceneVehicleCarWheel.h"
+#include "engine/scene/vehicle/car/CSceneVehicleCarWheelSurfaceObserver.h"
+
+#include <array>
+#include <bit>
+#include <vector>
+
+class CHmsSoundSource;
+class CSceneSoundSource;
+class CSceneVehicleStruct;
+class CudaVehicleCpuReferenceAccess;
+class OptimizedCpuVehicleForceAccess;
+
+// The car: the vehicle the simulation drives. Its state is one record of
+// plain nested records plus its list of wheels; a runtime clone copies all
+// of it, so a car can be rewound or handed to another car of the same shape.
+// Its bindings (structure, turbo sound, observer, tunings, materials) are
+// borrowed and never cloned.
+class CSceneVehicleCar : public CSceneVehicle {
+public:
+    using SControls = scene_vehicle_car::SControls;
+    using SControlInput = scene_vehicle_car::SControlInput;
+    using SConditionState = scene_vehicle_car::SConditionState;
+    using SFeedback = scene_vehicle_car::SFeedback;
+    using STurbo = scene_vehicle_car::STurbo;
+    using SAirControl = scene_vehicle_car::SAirControl;
+    using SContacts = scene_vehicle_car::SContacts;
+    using SRadiusSteeringState = scene_vehicle_car::SRadiusSteeringState;
+    using SSlipMemoryState = scene_vehicle_car::SSlipMemoryState;
+    using SGearedDriveState = scene_vehicle_car::SGearedDriveState;
+    using SForceAccumulators = scene_vehicle_car::SForceAccumulators;
+    using SIntegration = scene_vehicle_car::SIntegration;
+    using SEngine = scene_vehicle_car::SEngine;
+    using SDynaPart = scene_vehicle_car::SDynaPart;
+    using SVehicleCarState = scene_vehicle_car::SVehicleCarState;
+    using SFrameHistory = scene_vehicle_car::SFrameHistory;
+    using SSimulationWheel = scene_vehicle_car::SSimulationWheel;
+    using ETurboType = scene_vehicle_car::ETurboType;
+    using enum scene_vehicle_car::ETurboType;
+
+    static constexpr u32 DynaPartCount = 4;
+    static constexpr u32 s_TurboRoulettePeriodMs = 1000;
+    // 1000 km/h in m/s.
+    static constexpr float DefaultLinearSpeedCap = std::bit_cast<float>(0x438AE38Eu);
+
+    // The car's whole dynamic state.
+    struct RuntimeClone {
+        CSceneVehicle::RuntimeClone vehicle;
+        std::vector<SSimulationWheel> wheels;
+        SControls controls;
+        SFeedback feedback;
+        float linearSpeedCap = DefaultLinearSpeedCap;
+        SIntegration integration;
+        SFrameHistory frameHistory;
+        SEngine engine;
+        float reverseGearSpeedThreshold = 10.0f;
+        STurbo turbo;
+        SAirControl airControl;
+        SContacts contacts;
+        SRadiusSteeringState radiusSteering;
+        SSlipMemoryState slipMemory;
+        SGearedDriveState gearedDrive;
+        u32 lastComputeForcesTick = 0;
+        std::array<GmSpring<float>, DynaPartCount> dynaPartSprings{};
+        SForceAccumulators forceAccumulators;
+    };
+
+    // A reset car: speed-blocked, without wheels.
+    CSceneVehicleCar();
+    // Detaches the physics item first.
+    ~CSceneVehicleCar() override;
+
+    // ---- virtual operations ----
+    // The vehicle's, then the parameters from the tuning and the body's
+    // angular speed limit.
+    void OnEnterScene() override;
+    void VehicleBlockSpeedSet(int isBlocked) override { integration_.speedBlocked = isBlocked != 0; }
+    void VehicleBlockSpeed2Set(int isBlocked) override { integration_.speedBlockedSecondary = isBlocked != 0; }
+    // Controls, history, turbo, steering and slip memories, impacts,
+    // accumulators, wheels, engine and springs back to rest, in that order.
+    void VehicleReset() override;
+    void VehicleUpdateAsync() override;
+    const SVehicleState& VehicleStateAsyncGet() const override { return frameHistory_.asyncCurrent; }
+    const SVehicleState& VehicleStatePrevAsyncGet() const override { return frameHistory_.asyncPrevious; }
+    u32 WheelGetCount() const override { return static_cast<u32>(wheels_.size()); }
+    int WheelIsSliding(u32 wheelIndex) const override;
+    // 0xFFFF without contact.
+    u16 WheelGetContactMaterial(u32 wheelIndex) const override;
+    const GmVec3& WheelGetAsyncGroundContactPos(u32 wheelIndex) const override;
+    virtual void VehicleFreeWheelingSet(int isFreeWheeling) { controls_.forcedLowSpeedFriction = isFreeWheeling != 0; }
+    virtual void OtherUpdateAsync() {}
+    virtual void OtherVehicleForces() {}
+    virtual void OtherVehiclePhysics() {}
+
+    // ---- race ----
+    void SetTurboRouletteTickOrigin(u32 tick) { turbo_.rouletteTickOrigin = tick; }
+    // Switches the integration on and lifts both speed blocks.
+    void BeginRaceSimulation();
+    void EstablishRaceSpawnFrame(const GmIso4& frame);
+    // Survive resets.
+    void ConfigureSimulationLimits(float maximumLinearSpeed, float reverseTransitionSpeed);
+
+    // ---- wheels and bindings ----
+    // New wheels are default ones; surplus wheels are dropped.
+    void SetWheelCount(u32 count);
+    // For an index below the count.
+    SSimulationWheel& WheelAt(u32 index) { return wheels_[index]; }
+    const SSimulationWheel& WheelAt(u32 index) const { return wheels_[index]; }
+    void BindVehicleStruct(CSceneVehicleStruct& vehicleStruct) { vehicleStruct_ = &vehicleStruct; }
+    // The source plays through the given sound from then on.
+    void BindTurboSound(CSceneSoundSource& source, CHmsSoundSource& sound);
+    void BindWheelSurfaceObserver(CSceneVehicleCarWheelSurfaceObserver& observer) { wheelSurfaceObserver_ = &observer; }
+    void ClearWheelSurfaceObserver() { wheelSurfaceObserver_ = nullptr; }
+    // True without an observer.
+    bool WheelSurfaceObserverPreservesDynamics() const noexcept;
+
+    // ---- controls and state ----
+    SControlInput ControlInput() const;
+    // Into the controls and the current physics state.
+    void ApplyControlInput(const SControlInput& input);
+    SConditionState ConditionState() const;
+    const SVehicleCarState& ReplayPhysicsState() const { return frameHistory_.physicsCurrent; }
+
+    // ---- turbo roulette ----
+    // 0, 0.5 or 1 by where the delta falls in the period; 0 for no period.
+    static float GetRouletteValue01(u32 tickDelta, u32 period);
+    // 1, 1.5 or 2.
+    static float GetRouletteBoostFactorFromValue01(float value);
+    float GetRouletteCurrentBoostFactor() const;
+
+    // ---- runtime clone ----
+    RuntimeClone CaptureRuntimeClone() const;
+    // Reuses the clone's wheel list.
+    void CaptureRuntimeClone(RuntimeClone& clone) const;
+    // A clone fits a car with as many wheels.
+    bool CanRestoreRuntimeClone(const RuntimeClone& clone) const noexcept;
+    // Only after CanRestoreRuntimeClone. The car keeps its own wheel trees
+    // and moves them to the restored poses.
+    void RestoreRuntimeClone(const RuntimeClone& clone) noexcept;
+
+    // ---- point impulses (r: world centre of mass to impulse point, J: world impulse) ----
+    static void BuildWorldComToImpulsePoint(GmVec3& out, const GmVec3& worldPoint, const GmVec3& worldCom);
+    static void BuildPointImpulseTorqueSeed(GmVec3& out, const GmVec3& r, const GmVec3& j);
+    static void ScaleAndAddPointImpulseAngularDelta(CHmsDyna::CHmsStateDyna& state, GmVec3& delta,
+                                                    const CSceneVehicleCarTuning& tuning);
+
+protected:
+    // Blends the presented state between the last two physics samples.
+    void ComputeAsyncState();
+    // The suspension at its rest absorb and the wheel's motion and contacts cleared.
+    void WheelReset(SSimulationWheel& wheel);
+
+private:
+    friend class ::CudaVehicleCpuReferenceAccess;
+    friend class ::OptimizedCpuVehicleForceAccess;
+
+    CSceneVehicleStruct* vehicleStruct_ = nullptr;
+    CSceneSoundSource* turboSoundSource_ = nullptr;
+    CSceneVehicleCarWheelSurfaceObserver* wheelSurfaceObserver_ = nullptr;
+    std::vector<SSimulationWheel> wheels_;
+    SControls controls_;
+    SFeedback feedback_;
+    float linearSpeedCap_ = DefaultLinearSpeedCap;
+    SIntegration integration_;
+    SFrameHistory frameHistory_;
+    SEngine engine_;
+    float reverseGearSpeedThreshold_ = 10.0f;
+    STurbo turbo_;
+    SAirControl airControl_;
+    SContacts contacts_;
+    SRadiusSteeringState radiusSteering_;
+    SSlipMemoryState slipMemory_;
+    SGearedDriveState gearedDrive_;
+    u32 lastComputeForcesTick_ = 0;
+    std::array<SDynaPart, DynaPartCount> dynaParts_;
+    SForceAccumulators forceAccumulators_;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "engine/core/funckeys/CFuncKeysReal.h"
+
+// A tuning's link to a key curve kept elsewhere (by the vehicle runtime, one
+// storage per car). Copying the link copies the reference, not the curve.
+// Evaluating through the link may switch the curve's interpolation, so one
+// curve storage must never serve two cars or two threads.
+class CSceneVehicleTuningCurve {
+public:
+    void Bind(CFuncKeysReal& curve) { curve_ = &curve; }
+    void Reset() { curve_ = nullptr; }
+    bool IsBound() const { return curve_ != nullptr; }
+    // The curve lives outside the tuning, so a read-only tuning still reaches
+    // it writable. Only for a bound link.
+    CFuncKeysReal& Value() const { return *curve_; }
+
+private:
+    CFuncKeysReal* curve_ = nullptr;
+};

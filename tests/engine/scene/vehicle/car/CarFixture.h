@@ -1,0 +1,41 @@
+#pragma once
+
+#include "engine/core/nod/CMwNodRef.h"
+#include "engine/rendering/tree/CPlugTree.h"
+#include "engine/scene/vehicle/car/CSceneVehicleCar.h"
+#include "engine/scene/vehicle/tuning/CSceneVehicleCarTuning.h"
+#include "engine/scene/vehicle/tuning/CSceneVehicleTunings.h"
+
+#include <array>
+#include <memory>
+
+namespace car_test {
+
+// A car with an active tuning and wheels whose trees the fixture owns, each
+// at its own rest pose.
+struct CarWithWheels {
+    explicit CarWithWheels(u32 wheelCount = 4)
+    {
+        tunings.SetActiveTuning(tuning);
+        car->TuningsSet(&tunings);
+        car->SetWheelCount(wheelCount);
+        for (u32 i = 0; i < wheelCount && i < trees.size(); ++i) {
+            trees[i] = std::make_unique<CPlugTree>();
+            GmIso4 rest;
+            rest.SetIdentity();
+            rest.translation = {i % 2 == 0 ? -0.8f : 0.8f, 0.35f, i < 2 ? 1.4f : -1.2f};
+            CSceneVehicleCar::SSimulationWheel& wheel = car->WheelAt(i);
+            wheel.surfaceHandler.BindTree(trees[i].get());
+            wheel.surfaceHandler.SetRestPose(rest);
+            wheel.surfaceHandler.ResetCurrentPose();
+            wheel.rollingRadius = 0.35f;
+        }
+    }
+
+    CSceneVehicleCarTuning tuning;
+    CSceneVehicleTunings tunings;
+    CMwNodRef<CSceneVehicleCar> car = MakeMwNod<CSceneVehicleCar>();
+    std::array<std::unique_ptr<CPlugTree>, 4> trees;
+};
+
+}  // namespace car_test
