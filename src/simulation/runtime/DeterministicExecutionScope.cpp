@@ -43,11 +43,11 @@ bool WriteMxcsr(u32) noexcept
 
 }  // namespace deterministic_execution_scope_detail
 
-namespace scope = deterministic_execution_scope_detail;
+namespace execution_scope = dodo::simulation::deterministic_execution_scope_detail;
 
 DeterministicExecutionScope::DeterministicExecutionScope() noexcept
 {
-    if (scope::activeExecutionScopeCount != 0 || CSystemFidParameters::ActiveScopeCount() != 0) {
+    if (execution_scope::activeExecutionScopeCount != 0 || CSystemFidParameters::ActiveScopeCount() != 0) {
         return;
     }
     if (std::fegetenv(&savedEnvironment_) != 0) {
@@ -56,14 +56,14 @@ DeterministicExecutionScope::DeterministicExecutionScope() noexcept
     environmentCaptured_ = true;
     savedCommandBuffer_ = CMwCmdBufferCore::Current();
     savedRandomState_ = CaptureGameRandomState();
-    savedMxcsr_ = scope::ReadMxcsr();
-    if (std::fesetround(FE_TONEAREST) != 0 || !scope::WriteMxcsr(DeterministicMxcsr)
+    savedMxcsr_ = execution_scope::ReadMxcsr();
+    if (std::fesetround(FE_TONEAREST) != 0 || !execution_scope::WriteMxcsr(DeterministicMxcsr)
         || std::fegetround() != FE_TONEAREST) {
         Restore();
         return;
     }
     ResetGameRandomSequence();
-    ++scope::activeExecutionScopeCount;
+    ++execution_scope::activeExecutionScopeCount;
     ownsActiveScope_ = true;
     established_ = true;
 }
@@ -94,15 +94,15 @@ bool DeterministicExecutionScope::Restore() noexcept
         if (std::fesetenv(&savedEnvironment_) != 0) {
             clean = false;
         }
-        if (!scope::WriteMxcsr(savedMxcsr_)) {
+        if (!execution_scope::WriteMxcsr(savedMxcsr_)) {
             clean = false;
         }
     }
     if (ownsActiveScope_) {
-        if (scope::activeExecutionScopeCount == 0) {
+        if (execution_scope::activeExecutionScopeCount == 0) {
             clean = false;
         } else {
-            --scope::activeExecutionScopeCount;
+            --execution_scope::activeExecutionScopeCount;
         }
         ownsActiveScope_ = false;
     }
@@ -112,7 +112,7 @@ bool DeterministicExecutionScope::Restore() noexcept
 
 bool DeterministicExecutionScope::IsActive() noexcept
 {
-    return scope::activeExecutionScopeCount != 0;
+    return execution_scope::activeExecutionScopeCount != 0;
 }
 
 }  // namespace dodo::simulation
