@@ -64,6 +64,48 @@ TEST(CSceneVehicleCar, ControlsReachTheCarAndItsPhysicsState)
     EXPECT_TRUE(state.integration.speedBlockedSecondary);
 }
 
+TEST(CSceneVehicleCar, AWheelCountChangeKeepsTheWheelsThatRemain)
+{
+    CarWithWheels fixture(3);
+    Car& car = *fixture.car;
+    car.WheelAt(1).rollingRadius = 0.4f;
+    car.WheelAt(2).rollingRadius = 0.5f;
+
+    car.SetWheelCount(2);
+    ASSERT_EQ(car.WheelGetCount(), 2u);
+    EXPECT_EQ(car.WheelAt(1).rollingRadius, 0.4f);
+    EXPECT_EQ(car.WheelAt(1).surfaceHandler.Tree(), fixture.trees[1].get());
+
+    car.SetWheelCount(4);
+    ASSERT_EQ(car.WheelGetCount(), 4u);
+    EXPECT_EQ(car.WheelAt(1).rollingRadius, 0.4f);
+    const Car::SSimulationWheel& added = car.WheelAt(2);
+    EXPECT_EQ(added.rollingRadius, 1.0f) << "a new wheel is a default one";
+    EXPECT_EQ(added.axle, VehicleWheelAxle::Rear);
+    EXPECT_EQ(added.surfaceHandler.Tree(), nullptr);
+    EXPECT_EQ(added.realTimeState.contactFrame.basisX.x, 1.0f);
+}
+
+TEST(CSceneVehicleCar, TheRaceSpawnFrameRestartsTheSlipMemory)
+{
+    const CMwNodRef<Car> car = MakeMwNod<Car>();
+    Car::RuntimeClone state = car->CaptureRuntimeClone();
+    state.slipMemory.active = true;
+    state.slipMemory.lastTick = 120;
+    state.slipMemory.startTick = 100;
+    state.slipMemory.elapsedTicks = 20;
+    car->RestoreRuntimeClone(state);
+
+    const GmIso4 spawn = gm_test::SpreadIso(3);
+    car->EstablishRaceSpawnFrame(spawn);
+    state = car->CaptureRuntimeClone();
+    gm_test::ExpectSameBits(state.gearedDrive.frameIso, spawn);
+    EXPECT_FALSE(state.slipMemory.active);
+    EXPECT_EQ(state.slipMemory.lastTick, 0xFFFFFFFFu);
+    EXPECT_EQ(state.slipMemory.startTick, 0xFFFFFFFFu);
+    EXPECT_EQ(state.slipMemory.elapsedTicks, 20u);
+}
+
 // Fills the state a reset must clear, and the state it must leave alone.
 Car::RuntimeClone BusyState(const Car& car)
 {
