@@ -1,4 +1,5 @@
 #include "format/replay/ReplayFileReader.h"
+#include "format/replay/ReplayReadLimits.h"
 
 #include "support/pack/PackWriter.h"
 #include "support/replay/ReplayWriter.h"
@@ -123,9 +124,7 @@ TEST(ReplayGhostChunks, RefuseAGhostTheWalkCannotFollow)
     GhostSpec noEnd = Standard();
     noEnd.endMarker = false;
     GhostSpec crowded = Standard();
-    for (int i = 0; i < 123; ++i) {
-        crowded.chunks.insert(crowded.chunks.begin(), SkippableChunk(0x03092004u, {}));
-    }
+    crowded.chunks.insert(crowded.chunks.end(), 123, SkippableChunk(0x03092004u, {}));
     const std::pair<const char*, GhostSpec> cases[] = {
         {"no input chunk", noInput},
         {"two input chunks", twoInputs},
@@ -305,9 +304,12 @@ TEST(ReplayGhostState, InflatesStreamsLargerThanTheFirstBuffer)
 
 TEST(ReplayGhostState, RefusesAHostileStreamBeforeItFillsMemory)
 {
-    // 80 MiB of zeros deflate to about 80 KiB: past the state limit.
-    const std::vector<u8> zeros(80u << 20, 0);
-    EXPECT_EQ(Read(ReplayWithState(testpack::ZlibCompress(zeros))), Error::GhostStateDecompressionFailed);
+    // Zeros deflate a thousandfold: one byte past the state limit is refused,
+    // the limit itself inflates (and is then refused for its contents).
+    EXPECT_EQ(Read(ReplayWithState(ZlibStreamOfZeros(ReplayReadLimits::MaxGhostStateBytes + 1))),
+              Error::GhostStateDecompressionFailed);
+    EXPECT_EQ(Read(ReplayWithState(ZlibStreamOfZeros(ReplayReadLimits::MaxGhostStateBytes))),
+              Error::InvalidGhostState);
 }
 
 TEST(ReplayGhostState, RefusesMalformedSampleBlocks)
@@ -317,7 +319,6 @@ TEST(ReplayGhostState, RefusesMalformedSampleBlocks)
         change(spec);
         return spec;
     };
-    const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::pair<const char*, GhostStateSpec> cases[] = {
         {"sample size 60", state([](GhostStateSpec& s) { s.sampleSize = 60; })},
         {"sample size 62", state([](GhostStateSpec& s) { s.sampleSize = 62; })},
@@ -328,7 +329,8 @@ TEST(ReplayGhostState, RefusesMalformedSampleBlocks)
         {"sample count", state([](GhostStateSpec& s) { s.sampleCountOverride = 3; })},
         {"zero word", state([](GhostStateSpec& s) { s.zeroWord = 1; })},
         {"bytes after the block", state([](GhostStateSpec& s) { s.trailing = {0}; })},
-        {"nan position", state([](GhostStateSpec& s) { s.positions[1].z = nan; })},
+        {"nan position",
+         state([](GhostStateSpec& s) { s.positions[1].z = std::numeric_limits<float>::quiet_NaN(); })},
         {"empty state with a period of 50", state([](GhostStateSpec& s) {
              s.positions.clear();
              s.samplePeriodMs = 50;

@@ -2,6 +2,10 @@
 
 #include "support/pack/PackWriter.h"
 
+#include <zlib.h>
+
+#include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 namespace replaytest {
@@ -30,6 +34,33 @@ std::vector<u8> EncodeGhostState(const GhostStateSpec& spec)
     }
     out.Bytes(spec.trailing);
     return out.Data();
+}
+
+std::vector<u8> ZlibStreamOfZeros(u64 count)
+{
+    z_stream stream{};
+    if (deflateInit(&stream, 1) != Z_OK) {
+        throw std::runtime_error("zlib deflate failed to initialise");
+    }
+    const std::vector<u8> zeros(1u << 20, 0);
+    std::vector<u8> out;
+    std::vector<u8> buffer(1u << 16);
+    int status = Z_OK;
+    while (status != Z_STREAM_END) {
+        const u64 piece = std::min<u64>(count, zeros.size());
+        count -= piece;
+        stream.next_in = const_cast<Bytef*>(zeros.data());
+        stream.avail_in = static_cast<uInt>(piece);
+        const int flush = count == 0 ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = buffer.data();
+            stream.avail_out = static_cast<uInt>(buffer.size());
+            status = deflate(&stream, flush);
+            out.insert(out.end(), buffer.data(), stream.next_out);
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    return out;
 }
 
 u32 AnalogData(s32 value)

@@ -31,6 +31,9 @@ struct GhostStateSpec {
     std::vector<u8> trailing;
 };
 std::vector<u8> EncodeGhostState(const GhostStateSpec& spec);
+// A zlib stream of count zero bytes, deflated piece by piece: a small
+// stream that inflates to a huge state.
+std::vector<u8> ZlibStreamOfZeros(u64 count);
 
 // One recorded event: the action's index in the name table and its 24-bit data.
 struct InputEventSpec {

@@ -1,0 +1,345 @@
+#include "format/replay/ReplayChallengeDecoder.h"
+
+#include "format/archive/ByteCursor.h"
+#include "format/archive/GbxChunkMarkers.h"
+#include "format/archive/NodeReference.h"
+#include "format/archive/RemapArchiveClassId.h"
+#include "format/replay/ReplayArchiveIds.h"
+#include "format/replay/ReplayChunkReading.h"
+#include "format/replay/ReplayGbxContainer.h"
+#include "format/replay/ReplayLookbackTable.h"
+
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace replay_challenge_decoder_detail {
+
+using DodoFormat::ByteCursor;
+namespace Ids = ReplayArchiveIds;
+
+constexpr u32 MaxCollectors = 4096;
+constexpr u32 MaxBlocks = 0x20000;
+constexpr u32 MaxMapNameLength = 0x200000;
+constexpr u32 SkinFlag = 0x8000u;
+constexpr u32 NoMobilSelection = 63;
+constexpr u32 MaxPlayMode = 5;
+
+enum class NodeKind : u8 { None, External, BackReference, NewInline };
+
+struct MapHeader {
+    ReplayIdent map;
+    std::string name;
+    ReplayIdent decoration;
+    GmNat3 size;
+    u32 blockCount = 0;
+};
+
+BlockPlacementState PlacementFromFlags(u32 flags)
+{
+    const u32 mobilSelection = (flags & 0xFC0u) >> 6;
+    return BlockPlacementState::Create(
+        flags & 0x3Fu, mobilSelection == NoMobilSelection ? std::nullopt : std::optional<u32>(mobilSelection),
+        (flags & 0x1000u) != 0 ? BlockMobilFamily::Ground : BlockMobilFamily::Air, (flags & 0x2000u) != 0,
+        (flags & 0x4000u) != 0,
+        (flags & 0x10000u) != 0 ? BlockPlacementSource::Secondary : BlockPlacementSource::Primary);
+}
+
+// One map body. Every read goes through the cursor; a failed read ends the decode.
+class ChallengeBody {
+public:
+    ChallengeBody(std::span<const u8> body, const GbxReferenceTable& table)
+        : cursor_(body.data(), static_cast<u32>(body.size())), table_(table)
+    {
+    }
+
+    bool Decode(CGameCtnReplayMapInput& mapInput, ReplayChallengeMetadata& metadata)
+    {
+        metadata = ReplayChallengeMetadata{};
+        ReplayIdent vehicle;
+        if (!visits_.Reset(table_.nodeCount) || !ExpectChunk(Ids::ChallengeVehicleChunk) || !ReadIdent(vehicle) ||
+            !ExpectChunk(Ids::ChallengeNodesChunk) || !ReadCollectors(metadata) || !ReadParameters(metadata) ||
+            !cursor_.Skip(4)) {
+            return false;
+        }
+        metadata.vehicle = std::move(vehicle);
+        MapHeader header;
+        std::vector<CGameCtnReplayMapInputBlock> blocks;
+        if (!ReadMetadataChunks(metadata) || !ReadMapHeader(header) || !ReadBlocks(header, blocks) || !ReadTail()) {
+            return false;
+        }
+        if (!CGameCtnReplayMapInput::Create(header.size, CGameCtnReplayMapIdentifier(header.map.collection),
+                                            CGameCtnReplayMapIdentifier(header.decoration.id),
+                                            CGameCtnReplayMapIdentifier(header.decoration.collection),
+                                            CGameCtnReplayMapIdentifier(header.decoration.author), std::move(blocks),
+                                            &mapInput)) {
+            return false;
+        }
+        metadata.mapName = std::move(header.name);
+        return true;
+    }
+
+private:
+    bool ReadChunkId(u32& chunkId)
+    {
+        if (!cursor_.ReadNat32(chunkId)) {
+            return false;
+        }
+        chunkId = NormalizeReplayChunkId(chunkId);
+        return true;
+    }
+
+    bool ExpectChunk(u32 expected)
+    {
+        u32 chunkId = 0;
+        return ReadChunkId(chunkId) && chunkId == expected;
+    }
+
+    bool ReadText(std::string& text)
+    {
+        ReplayLookbackTable::Entry entry;
+        if (!lookback_.Read(cursor_, entry)) {
+            return false;
+        }
+        text.assign(entry.text);
+        return true;
+    }
+
+    bool ReadIdent(ReplayIdent& ident)
+    {
+        return ReadText(ident.id) && ReadText(ident.collection) && ReadText(ident.author);
+    }
+
+    bool ReadNode(NodeKind& kind, u32& classId)
+    {
+        DodoFormat::NodeReference reference;
+        if (!DodoFormat::ReadNodeReference(cursor_, table_, reference)) {
+            return false;
+        }
+        classId = 0;
+        if (reference.IsNone()) {
+            kind = NodeKind::None;
+        } else if (reference.IsExternal()) {
+            kind = NodeKind::External;
+        } else if (!visits_.FirstVisit(reference.index)) {
+            kind = NodeKind::BackReference;
+        } else {
+            kind = NodeKind::NewInline;
+            if (!cursor_.ReadNat32(classId)) {
+                return false;
+            }
+            classId = RemapArchiveClassId(classId);
+        }
+        return true;
+    }
+
+    bool ReadCollectors(ReplayChallengeMetadata& metadata)
+    {
+        NodeKind kind = NodeKind::None;
+        u32 classId = 0;
+        if (!ReadNode(kind, classId)) {
+            return false;
+        }
+        if (kind != NodeKind::NewInline) {
+            return true;
+        }
+        u32 count = 0;
+        if (classId != Ids::CollectorListClass || !ExpectChunk(Ids::CollectorListChunk) ||
+            !cursor_.ReadNat32(count) || count > MaxCollectors) {
+            return false;
+        }
+        metadata.collectors.reserve(count);
+        for (u32 i = 0; i < count; ++i) {
+            ReplayChallengeCollector collector;
+            if (!ReadIdent(collector.identifier) || !cursor_.ReadNat32(collector.count)) {
+                return false;
+            }
+            metadata.collectors.push_back(std::move(collector));
+        }
+        return cursor_.ExpectNat32(GbxChunkMarkers::End);
+    }
+
+    // The parameters are not walked: the stunt time limit is the last chunk before their end marker.
+    bool ReadParameters(ReplayChallengeMetadata& metadata)
+    {
+        NodeKind kind = NodeKind::None;
+        u32 classId = 0;
+        if (!ReadNode(kind, classId)) {
+            return false;
+        }
+        if (kind != NodeKind::NewInline) {
+            return true;
+        }
+        const u32 start = cursor_.Offset();
+        const std::optional<u32> end = FindReplayEndMarker(cursor_, start);
+        if (classId != Ids::ChallengeParametersClass || !end) {
+            return false;
+        }
+        u32 limit = DefaultChallengeStuntsTimeLimitMs;
+        u32 word = 0;
+        if (*end - start >= 12 && cursor_.PeekNat32At(*end - 12, word) &&
+            NormalizeReplayChunkId(word) == Ids::ParametersTimeLimitAndScoreChunk) {
+            cursor_.PeekNat32At(*end - 8, limit);
+        } else if (*end - start >= 8 && cursor_.PeekNat32At(*end - 8, word) &&
+                   NormalizeReplayChunkId(word) == Ids::ParametersTimeLimitChunk) {
+            cursor_.PeekNat32At(*end - 4, limit);
+        }
+        metadata.stuntsTimeLimitMs = limit;
+        return cursor_.Seek(*end + 4);
+    }
+
+    bool ReadMetadataChunk(u32 chunkId, ReplayChallengeMetadata& metadata)
+    {
+        ByteCursor payload = cursor_;
+        if (!SkipReplayChunk(cursor_)) {
+            return false;
+        }
+        u32 payloadSize = 0;
+        payload.Skip(8);
+        payload.ReadNat32(payloadSize);
+        if (chunkId == Ids::ChallengeLapsChunk) {
+            u32 isLapRace = 0;
+            if (payloadSize != 8 || !payload.ReadNat32(isLapRace) || isLapRace > 1 ||
+                !payload.ReadNat32(metadata.lapCount)) {
+                return false;
+            }
+            metadata.isLapRace = isLapRace == 1;
+        } else if (chunkId == Ids::ChallengePlayModeChunk) {
+            u32 playMode = 0;
+            if (payloadSize != 4 || !payload.ReadNat32(playMode) || playMode > MaxPlayMode) {
+                return false;
+            }
+            metadata.playMode = static_cast<EChallengePlayMode>(playMode);
+        }
+        return true;
+    }
+
+    bool ReadMetadataChunks(ReplayChallengeMetadata& metadata)
+    {
+        while (cursor_.Remaining() >= 4) {
+            u32 chunkId = 0;
+            cursor_.PeekNat32(chunkId);
+            chunkId = NormalizeReplayChunkId(chunkId);
+            switch (chunkId) {
+            case Ids::ChallengeBlocksChunk:
+                return cursor_.Skip(4);
+            case 0x03043014u:
+            case 0x03043017u:
+            case Ids::ChallengeLapsChunk:
+            case 0x03043019u:
+            case Ids::ChallengePlayModeChunk:
+            case 0x03043029u:
+                if (!ReadMetadataChunk(chunkId, metadata)) {
+                    return false;
+                }
+                break;
+            default:
+                return false;
+            }
+        }
+        return false;
+    }
+
+    bool ReadMapHeader(MapHeader& header)
+    {
+        u32 sizeX = 0;
+        u32 sizeY = 0;
+        u32 sizeZ = 0;
+        if (!ReadIdent(header.map) || !cursor_.ReadString(header.name, MaxMapNameLength) ||
+            !ReadIdent(header.decoration) || !cursor_.ReadNat32(sizeX) || !cursor_.ReadNat32(sizeY) ||
+            !cursor_.ReadNat32(sizeZ) || !cursor_.Skip(8) || !cursor_.ReadNat32(header.blockCount) ||
+            header.blockCount > MaxBlocks) {
+            return false;
+        }
+        header.size = GmNat3{sizeX, sizeY, sizeZ};
+        return true;
+    }
+
+    // A skin's node contents, when inline, end at the first end marker.
+    bool ReadSkin()
+    {
+        std::string ignored;
+        NodeKind kind = NodeKind::None;
+        u32 classId = 0;
+        if (!ReadText(ignored) || !ReadNode(kind, classId)) {
+            return false;
+        }
+        if (kind != NodeKind::NewInline) {
+            return true;
+        }
+        const std::optional<u32> end = FindReplayEndMarker(cursor_, cursor_.Offset());
+        return end && cursor_.Seek(*end + 4);
+    }
+
+    bool ReadBlocks(const MapHeader& header, std::vector<CGameCtnReplayMapInputBlock>& blocks)
+    {
+        blocks.reserve(header.blockCount);
+        for (u32 i = 0; i < header.blockCount; ++i) {
+            std::string name;
+            u8 direction = 0;
+            u8 x = 0;
+            u8 y = 0;
+            u8 z = 0;
+            u32 flags = 0;
+            if (!ReadText(name) || cursor_.Remaining() < 8) {
+                return false;
+            }
+            cursor_.ReadNat8(direction);
+            cursor_.ReadNat8(x);
+            cursor_.ReadNat8(y);
+            cursor_.ReadNat8(z);
+            cursor_.ReadNat32(flags);
+            if ((flags & SkinFlag) != 0 && !ReadSkin()) {
+                return false;
+            }
+            // Directions count modulo 4 in the engine's rules; a larger byte never
+            // names a fifth direction.
+            blocks.emplace_back(CGameCtnReplayBlockPlacementId(i), CGameCtnReplayMapIdentifier(std::move(name)),
+                                CGameCtnReplayMapIdentifier(header.map.collection),
+                                static_cast<ECardinalDir>(direction & 3u), GmNat3{x, y, z}, PlacementFromFlags(flags));
+        }
+        return true;
+    }
+
+    bool ReadTail()
+    {
+        while (cursor_.Remaining() >= 4) {
+            u32 chunkId = 0;
+            cursor_.PeekNat32(chunkId);
+            if (NormalizeReplayChunkId(chunkId) == Ids::ChallengeEndChunk) {
+                return true;
+            }
+            if (!SkipReplayChunk(cursor_)) {
+                return false;
+            }
+        }
+        return false;
+    }
+
+    ByteCursor cursor_;
+    const GbxReferenceTable& table_;
+    ReplayLookbackTable lookback_;
+    DodoFormat::InternalNodeVisits visits_;
+};
+
+}  // namespace replay_challenge_decoder_detail
+
+ReplayFileReadError DecodeReplayChallenge(std::span<const u8> archive, CGameCtnReplayMapInput* mapInput,
+                                          ReplayChallengeMetadata* metadata)
+{
+    using namespace replay_challenge_decoder_detail;
+    if (mapInput == nullptr || metadata == nullptr) {
+        return ReplayFileReadError::InvalidRequest;
+    }
+    ReplayGbxArchive opened;
+    if (OpenReplayGbx(archive, ReplayGbxKind::Challenge, opened) != ReplayGbxOpenResult::Success) {
+        return ReplayFileReadError::InvalidEmbeddedChallenge;
+    }
+    try {
+        ChallengeBody body(opened.body, opened.table);
+        return body.Decode(*mapInput, *metadata) ? ReplayFileReadError::Success : ReplayFileReadError::InvalidMap;
+    } catch (const std::bad_alloc&) {
+        return ReplayFileReadError::InvalidMap;
+    }
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "engine/core/Types.h"
+
+// The most memory a replay may make the reader take. The file states its
+// body size and its ghost state inflates without a stated size; both are
+// refused beyond these limits before anything is allocated. A long run's
+// replay takes a few megabytes.
+namespace ReplayReadLimits {
+
+inline constexpr u32 MaxReplayBodyBytes = 64u << 20;
+inline constexpr u32 MaxGhostStateBytes = 64u << 20;
+// Set by the format: a map body never exceeds 16 MiB.
+inline constexpr u32 MaxChallengeBodyBytes = 16u << 20;
+
+}  // namespace ReplayReadLimits
