@@ -1,5 +1,6 @@
 #include "format/replay/ReplayInputChunk.h"
 
+#include "format/archive/LittleEndian.h"
 #include "format/replay/ScriptedReplayInputs.h"
 
 #include <algorithm>
@@ -109,27 +110,25 @@ Error EmptyPuzzleTimeline(const ReplayGhostInputRecord& input, const ReplayGhost
 Error ReadEvents(const ByteCursor& span, const ReplayGhostInputRecord& input,
                  const std::vector<ReplayInputActionKind>& actions, std::vector<ReplayInputEvent>& events)
 {
+    ByteCursor cursor = span;
+    std::span<const u8> table;
+    if (!cursor.Seek(input.eventsOffset) || input.eventCount > cursor.Remaining() / EventSize ||
+        !cursor.ReadView(input.eventCount * EventSize, table)) {
+        return Error::InvalidInputEvents;
+    }
     try {
         events.reserve(input.eventCount);
     } catch (const std::bad_alloc&) {
         return Error::InvalidInputEvents;
     }
-    ByteCursor cursor = span;
-    if (!cursor.Seek(input.eventsOffset)) {
-        return Error::InvalidInputEvents;
-    }
-    for (u32 k = 0; k < input.eventCount; ++k) {
-        u32 time = 0;
-        u8 index = 0;
-        u32 data = 0;
-        if (!cursor.ReadNat32(time) || !cursor.ReadNat8(index) || !cursor.ReadNat32(data)) {
-            return Error::InvalidInputEvents;
-        }
+    for (const u8* event = table.data(); event != table.data() + table.size(); event += EventSize) {
+        const u8 index = event[4];
         if (index >= actions.size()) {
             return Error::InvalidInputActions;
         }
         const ReplayInputActionKind action = actions[index];
-        events.push_back({time, action, DecodeReplayInputValue(action, data & EventDataMask)});
+        const u32 data = LoadLittleEndianU32(event + 5) & EventDataMask;
+        events.push_back({LoadLittleEndianU32(event), action, DecodeReplayInputValue(action, data)});
     }
     return Error::Success;
 }

@@ -215,6 +215,25 @@ TEST(ReadReplayBytes, RefusesABodyThatDoesNotDecompressToItsSize)
     }
 }
 
+TEST(ReadReplayBytes, RefusesATruncatedBodyAtEveryLength)
+{
+    const ReplaySpec spec = StandardReplay();
+    const std::vector<u8> body = EncodeReplayBody(spec);
+    for (std::size_t length = 4; length < body.size(); ++length) {
+        const std::vector<u8> cut(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(length));
+        EXPECT_NE(Read(gbxtest::BuildCompressedGbx(spec.container, cut)), Error::Success) << length;
+    }
+}
+
+TEST(ReadReplayBytes, RefusesATruncatedFileAtEveryLength)
+{
+    const std::vector<u8> bytes = BuildReplayFile(StandardReplay());
+    for (std::size_t length = 1; length < bytes.size(); ++length) {
+        ReplayFile file;
+        EXPECT_NE(ReadReplayBytes(bytes.data(), length, &file), Error::Success) << length;
+    }
+}
+
 TEST(ReadReplayBytes, RefusesAHostileBodySizeBeforeAllocatingIt)
 {
     ReplaySpec spec = StandardReplay();

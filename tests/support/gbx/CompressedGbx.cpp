@@ -43,6 +43,9 @@ std::vector<u8> BuildCompressedGbx(const CompressedGbxSpec& spec, const std::vec
     GbxWriter writer;
     writer.SetVersion(spec.version).SetFormat(spec.format).SetClassId(spec.classId).SetNodeCount(spec.nodeCount);
     writer.SetUserData(spec.userDataOverride ? *spec.userDataOverride : EncodeHeaderChunks(spec.headerChunks));
+    for (const u32 node : spec.externalNodes) {
+        writer.AddExternalReference(node, "External.Gbx", 0);
+    }
     writer.Body()
         .U32(spec.uncompressedSizeOverride.value_or(static_cast<u32>(body.size())))
         .U32(spec.compressedSizeOverride.value_or(static_cast<u32>(compressed.size())))

@@ -28,6 +28,8 @@ struct CompressedGbxSpec {
     // Replaces the count, index and data of the header chunks.
     std::optional<std::vector<u8>> userDataOverride;
     u32 nodeCount = 1;
+    // Node indexes that the reference table names as external files.
+    std::vector<u32> externalNodes;
     std::optional<u32> uncompressedSizeOverride;
     std::optional<u32> compressedSizeOverride;
     // After the compressed block.

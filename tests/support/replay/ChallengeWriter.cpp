@@ -36,7 +36,8 @@ void WriteParameters(ChunkWriter& out, const std::optional<ChallengeParametersSp
     }
     out.NodeRef(parameters->nodeIndex).U32(parameters->nodeClass).Bytes(parameters->leadingContent);
     out.U32(parameters->lastChunkId).U32(parameters->timeLimitMs);
-    if (parameters->lastChunkId == ReplayArchiveIds::ParametersTimeLimitAndScoreChunk) {
+    // Chunk 8 of the class, under its current or legacy id, carries the score too.
+    if ((parameters->lastChunkId & 0xFFFu) == (ReplayArchiveIds::ParametersTimeLimitAndScoreChunk & 0xFFFu)) {
         out.U32(parameters->authorScore);
     }
     out.End();
