@@ -49,7 +49,8 @@ void BuildPlans(const ReplayFile& file)
     request.appendUnobservedTrailingTick = true;
     ReplayControlPlan plan;
     const ReplayControlPlanBuildResult inputOnly = BuildReplayControlPlan(request, &plan);
-    Require(inputOnly == ReplayControlPlanBuildResult::Success || inputOnly == ReplayControlPlanBuildResult::MissingComparisonTarget);
+    Require(inputOnly == ReplayControlPlanBuildResult::Success ||
+            inputOnly == ReplayControlPlanBuildResult::MissingComparisonTarget);
 
     const ReplayGhostTrajectory& trajectory = file.GhostTrajectory();
     if (!trajectory.Empty() && trajectory.SampleTimeMs(trajectory.SampleCount() - 1) <= 5000) {

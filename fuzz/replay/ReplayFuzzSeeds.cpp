@@ -83,8 +83,9 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(folder);
     const std::vector<ReplaySpec> replays = Replays();
     for (std::size_t i = 0; i < replays.size(); ++i) {
-        Write(folder, "replay-file-" + std::to_string(i), replayfuzz::InputKind::ReplayFile, BuildReplayFile(replays[i]));
-        Write(folder, "replay-body-" + std::to_string(i), replayfuzz::InputKind::ReplayBody, EncodeReplayBody(replays[i]));
+        const std::string index = std::to_string(i);
+        Write(folder, "replay-file-" + index, replayfuzz::InputKind::ReplayFile, BuildReplayFile(replays[i]));
+        Write(folder, "replay-body-" + index, replayfuzz::InputKind::ReplayBody, EncodeReplayBody(replays[i]));
     }
     const std::vector<ChallengeSpec> challenges = Challenges();
     for (std::size_t i = 0; i < challenges.size(); ++i) {

@@ -8,6 +8,7 @@
 #include "format/replay/ReplayChunkReading.h"
 #include "format/replay/ReplayGbxContainer.h"
 #include "format/replay/ReplayLookbackTable.h"
+#include "format/replay/ReplayReadLimits.h"
 
 #include <new>
 #include <optional>
@@ -96,10 +97,17 @@ private:
         return ReadChunkId(chunkId) && chunkId == expected;
     }
 
+    // Every text copied into the results counts against one budget.
+    bool Charge(std::size_t textBytes)
+    {
+        textBytes_ += textBytes;
+        return textBytes_ <= ReplayReadLimits::MaxChallengeTextBytes;
+    }
+
     bool ReadText(std::string& text)
     {
         ReplayLookbackTable::Entry entry;
-        if (!lookback_.Read(cursor_, entry)) {
+        if (!lookback_.Read(cursor_, entry) || !Charge(entry.text.size())) {
             return false;
         }
         text.assign(entry.text);
@@ -247,9 +255,9 @@ private:
         u32 sizeY = 0;
         u32 sizeZ = 0;
         if (!ReadIdent(header.map) || !cursor_.ReadString(header.name, MaxMapNameLength) ||
-            !ReadIdent(header.decoration) || !cursor_.ReadNat32(sizeX) || !cursor_.ReadNat32(sizeY) ||
-            !cursor_.ReadNat32(sizeZ) || !cursor_.Skip(8) || !cursor_.ReadNat32(header.blockCount) ||
-            header.blockCount > MaxBlocks) {
+            !Charge(header.name.size()) || !ReadIdent(header.decoration) || !cursor_.ReadNat32(sizeX) ||
+            !cursor_.ReadNat32(sizeY) || !cursor_.ReadNat32(sizeZ) || !cursor_.Skip(8) ||
+            !cursor_.ReadNat32(header.blockCount) || header.blockCount > MaxBlocks) {
             return false;
         }
         header.size = GmNat3{sizeX, sizeY, sizeZ};
@@ -282,7 +290,7 @@ private:
             u8 y = 0;
             u8 z = 0;
             u32 flags = 0;
-            if (!ReadText(name) || cursor_.Remaining() < 8) {
+            if (!ReadText(name) || !Charge(header.map.collection.size()) || cursor_.Remaining() < 8) {
                 return false;
             }
             cursor_.ReadNat8(direction);
@@ -321,6 +329,7 @@ private:
     const GbxReferenceTable& table_;
     ReplayLookbackTable lookback_;
     DodoFormat::InternalNodeVisits visits_;
+    u64 textBytes_ = 0;
 };
 
 }  // namespace replay_challenge_decoder_detail

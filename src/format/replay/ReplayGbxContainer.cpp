@@ -51,7 +51,8 @@ bool CheckHead(ByteCursor file, ReplayGbxKind kind, u32& classId, u32& userDataE
     if (version < 3 || version > 6 || !AcceptsClass(kind, classId) || !AcceptsFormat(kind, file.Data() + 5)) {
         return false;
     }
-    if (headerChunkCount > MaxHeaderChunks || userDataSize < 4 || userDataSize > size || size - userDataSize < HeadSize) {
+    if (headerChunkCount > MaxHeaderChunks || userDataSize < 4 || userDataSize > size ||
+        size - userDataSize < HeadSize) {
         return false;
     }
     userDataEnd = userDataSize + HeadSize;

@@ -63,10 +63,10 @@ private:
     bool open_ = false;
 };
 
-u64 FirstCapacity(u64 compressedSize)
+u64 FirstCapacity(u64 compressedSize, u32 maxBytes)
 {
     const u64 guess = std::max(MinInflateCapacity, 8 * compressedSize + 4096);
-    return std::min<u64>(guess, ReplayReadLimits::MaxGhostStateBytes);
+    return std::min<u64>(guess, maxBytes);
 }
 
 Error ReadSamples(const ByteCursor& state, const SampleBlockHeader& header, ReplayGhostTrajectory* trajectory,
@@ -140,10 +140,10 @@ Error ReadEmptyState(const ByteCursor& state, const SampleBlockHeader& header, R
 
 }  // namespace replay_ghost_state_detail
 
-bool InflateGhostState(std::span<const u8> compressed, std::vector<u8>& state)
+bool InflateGhostState(std::span<const u8> compressed, u32 maxBytes, std::vector<u8>& state)
 {
     using namespace replay_ghost_state_detail;
-    if (compressed.size() > ReplayReadLimits::MaxGhostStateBytes) {
+    if (compressed.size() > maxBytes) {
         // It would inflate past the limit anyway; zlib also counts input in 32 bits.
         return false;
     }
@@ -153,13 +153,13 @@ bool InflateGhostState(std::span<const u8> compressed, std::vector<u8>& state)
             return false;
         }
         z_stream& stream = inflater.Stream();
-        state.assign(FirstCapacity(compressed.size()), 0);
+        state.assign(FirstCapacity(compressed.size(), maxBytes), 0);
         for (;;) {
             if (stream.total_out == state.size()) {
-                if (state.size() >= ReplayReadLimits::MaxGhostStateBytes) {
+                if (state.size() >= maxBytes) {
                     return false;
                 }
-                state.resize(std::min<u64>(2 * state.size(), ReplayReadLimits::MaxGhostStateBytes));
+                state.resize(std::min<u64>(2 * state.size(), maxBytes));
             }
             stream.next_out = state.data() + stream.total_out;
             stream.avail_out = static_cast<uInt>(state.size() - stream.total_out);
@@ -192,7 +192,7 @@ ReplayFileReadError ReadReplayGhostState(const ReplayGhostRecord& firstGhost, Re
         return Error::MissingGhostState;
     }
     std::vector<u8> decompressed;
-    if (!InflateGhostState(*firstGhost.stateSpan, decompressed)) {
+    if (!InflateGhostState(*firstGhost.stateSpan, ReplayReadLimits::MaxGhostStateBytes, decompressed)) {
         return Error::GhostStateDecompressionFailed;
     }
     const ByteCursor state(decompressed.data(), static_cast<u32>(decompressed.size()));

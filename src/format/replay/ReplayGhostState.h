@@ -8,8 +8,8 @@
 #include <vector>
 
 // Inflates one zlib stream (RFC 1950) that must end exactly at the end of
-// the compressed bytes, into at most ReplayReadLimits::MaxGhostStateBytes.
-bool InflateGhostState(std::span<const u8> compressed, std::vector<u8>& state);
+// the compressed bytes, into at most maxBytes.
+bool InflateGhostState(std::span<const u8> compressed, u32 maxBytes, std::vector<u8>& state);
 
 // The positions recorded in the first ghost's state stream.
 ReplayFileReadError ReadReplayGhostState(const ReplayGhostRecord& firstGhost, ReplayGhostTrajectory* trajectory,

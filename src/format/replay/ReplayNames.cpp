@@ -48,17 +48,19 @@ std::string_view NameOf(const std::array<std::string_view, N>& names, u32 number
 
 ReplayMapEnvironment ParseReplayMapEnvironment(std::string_view name)
 {
-    return static_cast<ReplayMapEnvironment>(replay_names_detail::NumberOf(replay_names_detail::EnvironmentNames, name));
+    using namespace replay_names_detail;
+    return static_cast<ReplayMapEnvironment>(NumberOf(EnvironmentNames, name));
 }
 
 ReplayVehicleModel ParseReplayVehicleModel(std::string_view name)
 {
-    for (const auto& [alias, model] : replay_names_detail::VehicleModelAliases) {
+    using namespace replay_names_detail;
+    for (const auto& [alias, model] : VehicleModelAliases) {
         if (alias == name) {
             return model;
         }
     }
-    return static_cast<ReplayVehicleModel>(replay_names_detail::NumberOf(replay_names_detail::VehicleModelNames, name));
+    return static_cast<ReplayVehicleModel>(NumberOf(VehicleModelNames, name));
 }
 
 ReplayVehicleModel DefaultVehicleModelForEnvironment(ReplayMapEnvironment environment)

@@ -92,7 +92,8 @@ TEST(DecodeReplayChallenge, TheStuntTimeLimitIsTheParametersLastChunk)
         std::optional<u32> limit;
     } cases[] = {
         {"limit and score", ChallengeParametersSpec{}, 45000},
-        {"limit alone", ChallengeParametersSpec{2, Ids::ChallengeParametersClass, {}, Ids::ParametersTimeLimitChunk, 30000, 0},
+        {"limit alone",
+         ChallengeParametersSpec{2, Ids::ChallengeParametersClass, {}, Ids::ParametersTimeLimitChunk, 30000, 0},
          30000},
         {"another last chunk", ChallengeParametersSpec{2, Ids::ChallengeParametersClass, {}, 0x0305B00Au, 30000, 0},
          DefaultChallengeStuntsTimeLimitMs},
@@ -251,6 +252,18 @@ TEST(DecodeReplayChallenge, KeepsLongNamesUpToTheLimit)
     ASSERT_EQ(decoded.error, Error::Success);
     EXPECT_EQ(decoded.metadata.mapName.size(), 0x200000u);
     spec.mapName.push_back('n');
+    EXPECT_EQ(Decode(spec).error, Error::InvalidMap);
+}
+
+TEST(DecodeReplayChallenge, RefusesTextsThatWouldMultiplyPastTheBudget)
+{
+    // Each block takes a copy of the map's 2 MiB collection name: 30 fit the
+    // 64 MiB budget, 33 do not.
+    ChallengeSpec spec = StandardChallenge();
+    spec.map.collection = std::string(0x200000, 'c');
+    spec.blocks.assign(30, ChallengeBlockSpec{"Block", 0, 1, 1, 1, 0x1000u});
+    EXPECT_EQ(Decode(spec).error, Error::Success);
+    spec.blocks.assign(33, ChallengeBlockSpec{"Block", 0, 1, 1, 1, 0x1000u});
     EXPECT_EQ(Decode(spec).error, Error::InvalidMap);
 }
 

@@ -85,11 +85,23 @@ TEST(InflateGhostState, TakesExactlyOneStream)
     const std::vector<u8> plain = {1, 2, 3, 4, 5, 6, 7, 8};
     std::vector<u8> stream = ZlibStreamOfZeros(100);
     std::vector<u8> state;
-    ASSERT_TRUE(InflateGhostState(stream, state));
+    ASSERT_TRUE(InflateGhostState(stream, 1000, state));
     EXPECT_EQ(state, std::vector<u8>(100, 0));
-    EXPECT_FALSE(InflateGhostState(plain, state));
+    EXPECT_FALSE(InflateGhostState(plain, 1000, state));
     stream.push_back(0);
-    EXPECT_FALSE(InflateGhostState(stream, state));
+    EXPECT_FALSE(InflateGhostState(stream, 1000, state));
+}
+
+TEST(InflateGhostState, StopsAtItsLimit)
+{
+    // Past the first buffer, so the limit is met while growing.
+    constexpr u32 Limit = 300000;
+    std::vector<u8> state;
+    EXPECT_TRUE(InflateGhostState(ZlibStreamOfZeros(Limit), Limit, state));
+    EXPECT_EQ(state.size(), Limit);
+    EXPECT_FALSE(InflateGhostState(ZlibStreamOfZeros(Limit + 1), Limit, state));
+    EXPECT_TRUE(InflateGhostState(ZlibStreamOfZeros(100), 100, state));
+    EXPECT_FALSE(InflateGhostState(ZlibStreamOfZeros(101), 100, state));
 }
 
 }  // namespace

@@ -304,12 +304,9 @@ TEST(ReplayGhostState, InflatesStreamsLargerThanTheFirstBuffer)
 
 TEST(ReplayGhostState, RefusesAHostileStreamBeforeItFillsMemory)
 {
-    // Zeros deflate a thousandfold: one byte past the state limit is refused,
-    // the limit itself inflates (and is then refused for its contents).
+    // Zeros deflate a thousandfold: a small stream one byte past the state limit.
     EXPECT_EQ(Read(ReplayWithState(ZlibStreamOfZeros(ReplayReadLimits::MaxGhostStateBytes + 1))),
               Error::GhostStateDecompressionFailed);
-    EXPECT_EQ(Read(ReplayWithState(ZlibStreamOfZeros(ReplayReadLimits::MaxGhostStateBytes))),
-              Error::InvalidGhostState);
 }
 
 TEST(ReplayGhostState, RefusesMalformedSampleBlocks)

@@ -17,8 +17,8 @@ constexpr u32 Base = 100000;
 
 ReplayInputEvent Switch(u32 timeMs, Kind action, bool pressed = true)
 {
-    return {timeMs, action,
-            ReplayInputActionValue::Switch(pressed ? ReplayInputSwitchState::Pressed : ReplayInputSwitchState::Released)};
+    const ReplayInputSwitchState state = pressed ? ReplayInputSwitchState::Pressed : ReplayInputSwitchState::Released;
+    return {timeMs, action, ReplayInputActionValue::Switch(state)};
 }
 
 ReplayInputEvent Analog(u32 timeMs, Kind action, s32 value)
@@ -86,7 +86,8 @@ TEST(BuildReplayControlPlan, RefusesRequestsItCannotServe)
     const ReplayInputTimeline timeline = Timeline({});
     ReplayGhostTrajectory empty;
     ReplayGhostTrajectory two;
-    ASSERT_EQ(ReplayGhostTrajectory::Create(100, std::vector<GmVec3>(2), &two), ReplayGhostTrajectoryCreateResult::Success);
+    ASSERT_EQ(ReplayGhostTrajectory::Create(100, std::vector<GmVec3>(2), &two),
+              ReplayGhostTrajectoryCreateResult::Success);
 
     ReplayControlPlan plan;
     plan.comparisonTargetCount = 99;
@@ -115,7 +116,8 @@ TEST(BuildReplayControlPlan, TargetsBeyond31BitsAreRefusedBeforeAnyTick)
 {
     const ReplayInputTimeline timeline = Timeline({});
     ReplayGhostTrajectory two;
-    ASSERT_EQ(ReplayGhostTrajectory::Create(100, std::vector<GmVec3>(2), &two), ReplayGhostTrajectoryCreateResult::Success);
+    ASSERT_EQ(ReplayGhostTrajectory::Create(100, std::vector<GmVec3>(2), &two),
+              ReplayGhostTrajectoryCreateResult::Success);
     ReplayControlPlanRequest request = InputOnly(timeline, -1, 0x7FFFFFF0u);
     request.trajectory = &two;
     request.requestedSamples = 2;
@@ -343,7 +345,8 @@ TEST(BuildReplayControlPlan, TheRaceStartResetComesOnceOnTheFirstStartAfterTheTh
 TEST(BuildReplayControlPlan, StuntInputTimesAreInSimulationTime)
 {
     const ReplayInputTimeline timeline = Timeline({Switch(Base - 50, Kind::SteerLeft), Switch(Base - 15, Kind::Brake),
-                                                   Analog(Base + 5, Kind::Gas, 0), Switch(Base + 7, Kind::RaceRunning)});
+                                                   Analog(Base + 5, Kind::Gas, 0),
+                                                   Switch(Base + 7, Kind::RaceRunning)});
     ReplayControlPlan plan;
     // Pre-start 20: input time Base - 20 is simulation time 0.
     ASSERT_EQ(BuildReplayControlPlan(InputOnly(timeline, 10, 20), &plan), Result::Success);
