@@ -27,8 +27,6 @@ constexpr u32 SkinFlag = 0x8000u;
 constexpr u32 NoMobilSelection = 63;
 constexpr u32 MaxPlayMode = 5;
 
-enum class NodeKind : u8 { None, External, BackReference, NewInline };
-
 struct MapHeader {
     ReplayIdent map;
     std::string name;
@@ -119,41 +117,43 @@ private:
         return ReadText(ident.id) && ReadText(ident.collection) && ReadText(ident.author);
     }
 
-    bool ReadNode(NodeKind& kind, u32& classId)
+    // A node reference. Only a node met here for the first time is written
+    // inline: its class (in current form) is given back, and its contents follow.
+    bool ReadNode(std::optional<u32>& inlineClass)
     {
         DodoFormat::NodeReference reference;
         if (!DodoFormat::ReadNodeReference(cursor_, table_, reference)) {
             return false;
         }
-        classId = 0;
-        if (reference.IsNone()) {
-            kind = NodeKind::None;
-        } else if (reference.IsExternal()) {
-            kind = NodeKind::External;
-        } else if (!visits_.FirstVisit(reference.index)) {
-            kind = NodeKind::BackReference;
-        } else {
-            kind = NodeKind::NewInline;
+        inlineClass.reset();
+        if (reference.IsInternal() && visits_.FirstVisit(reference.index)) {
+            u32 classId = 0;
             if (!cursor_.ReadNat32(classId)) {
                 return false;
             }
-            classId = RemapArchiveClassId(classId);
+            inlineClass = RemapArchiveClassId(classId);
         }
         return true;
     }
 
+    // The offset just past the end marker of inline contents that are not walked.
+    std::optional<u32> EndOfContents() const
+    {
+        const std::optional<u32> marker = FindReplayEndMarker(cursor_, cursor_.Offset());
+        return marker ? std::optional<u32>(*marker + 4) : std::nullopt;
+    }
+
     bool ReadCollectors(ReplayChallengeMetadata& metadata)
     {
-        NodeKind kind = NodeKind::None;
-        u32 classId = 0;
-        if (!ReadNode(kind, classId)) {
+        std::optional<u32> inlineClass;
+        if (!ReadNode(inlineClass)) {
             return false;
         }
-        if (kind != NodeKind::NewInline) {
+        if (!inlineClass) {
             return true;
         }
         u32 count = 0;
-        if (classId != Ids::CollectorListClass || !ExpectChunk(Ids::CollectorListChunk) ||
+        if (*inlineClass != Ids::CollectorListClass || !ExpectChunk(Ids::CollectorListChunk) ||
             !cursor_.ReadNat32(count) || count > MaxCollectors) {
             return false;
         }
@@ -171,30 +171,30 @@ private:
     // The parameters are not walked: the stunt time limit is the last chunk before their end marker.
     bool ReadParameters(ReplayChallengeMetadata& metadata)
     {
-        NodeKind kind = NodeKind::None;
-        u32 classId = 0;
-        if (!ReadNode(kind, classId)) {
+        std::optional<u32> inlineClass;
+        if (!ReadNode(inlineClass)) {
             return false;
         }
-        if (kind != NodeKind::NewInline) {
+        if (!inlineClass) {
             return true;
         }
         const u32 start = cursor_.Offset();
-        const std::optional<u32> end = FindReplayEndMarker(cursor_, start);
-        if (classId != Ids::ChallengeParametersClass || !end) {
+        const std::optional<u32> end = EndOfContents();
+        if (*inlineClass != Ids::ChallengeParametersClass || !end) {
             return false;
         }
+        const u32 marker = *end - 4;
         u32 limit = DefaultChallengeStuntsTimeLimitMs;
         u32 word = 0;
-        if (*end - start >= 12 && cursor_.PeekNat32At(*end - 12, word) &&
+        if (marker - start >= 12 && cursor_.PeekNat32At(marker - 12, word) &&
             NormalizeReplayChunkId(word) == Ids::ParametersTimeLimitAndScoreChunk) {
-            cursor_.PeekNat32At(*end - 8, limit);
-        } else if (*end - start >= 8 && cursor_.PeekNat32At(*end - 8, word) &&
+            cursor_.PeekNat32At(marker - 8, limit);
+        } else if (marker - start >= 8 && cursor_.PeekNat32At(marker - 8, word) &&
                    NormalizeReplayChunkId(word) == Ids::ParametersTimeLimitChunk) {
-            cursor_.PeekNat32At(*end - 4, limit);
+            cursor_.PeekNat32At(marker - 4, limit);
         }
         metadata.stuntsTimeLimitMs = limit;
-        return cursor_.Seek(*end + 4);
+        return cursor_.Seek(*end);
     }
 
     bool ReadMetadataChunk(u32 chunkId, ReplayChallengeMetadata& metadata)
@@ -268,16 +268,15 @@ private:
     bool ReadSkin()
     {
         std::string ignored;
-        NodeKind kind = NodeKind::None;
-        u32 classId = 0;
-        if (!ReadText(ignored) || !ReadNode(kind, classId)) {
+        std::optional<u32> inlineClass;
+        if (!ReadText(ignored) || !ReadNode(inlineClass)) {
             return false;
         }
-        if (kind != NodeKind::NewInline) {
+        if (!inlineClass) {
             return true;
         }
-        const std::optional<u32> end = FindReplayEndMarker(cursor_, cursor_.Offset());
-        return end && cursor_.Seek(*end + 4);
+        const std::optional<u32> end = EndOfContents();
+        return end && cursor_.Seek(*end);
     }
 
     bool ReadBlocks(const MapHeader& header, std::vector<CGameCtnReplayMapInputBlock>& blocks)
