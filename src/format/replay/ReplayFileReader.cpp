@@ -71,7 +71,7 @@ Error DecodeReplay(std::span<const u8> file, ReplayFile& output)
         return state;
     }
     output = ReplayFile(std::move(timeline), std::move(trajectory), stateSize, chunks.ghostChunkVersion,
-                        std::move(mapInput), std::move(metadata), std::move(ghost.vehicle), ghost.input.hasInput);
+                        std::move(mapInput), std::move(metadata), ghost.vehicle.ToIdent(), ghost.input.hasInput);
     return Error::Success;
 }
 

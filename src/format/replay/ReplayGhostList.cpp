@@ -8,7 +8,6 @@
 #include "format/replay/ReplayInputChunk.h"
 #include "format/replay/ReplayLookbackTable.h"
 
-#include <new>
 #include <optional>
 
 namespace replay_ghost_list_detail {
@@ -60,7 +59,7 @@ std::optional<GhostListHeader> ReadHeader(ByteCursor& cursor)
     }
 }
 
-bool ReadVehicle(ByteCursor& cursor, ReplayLookbackTable& lookback, ReplayIdent& vehicle)
+bool ReadVehicle(ByteCursor& cursor, ReplayLookbackTable& lookback, ReplayGhostVehicle& vehicle)
 {
     ReplayLookbackTable::Entry id;
     ReplayLookbackTable::Entry collection;
@@ -68,11 +67,7 @@ bool ReadVehicle(ByteCursor& cursor, ReplayLookbackTable& lookback, ReplayIdent&
     if (!lookback.Read(cursor, id) || !lookback.Read(cursor, collection) || !lookback.Read(cursor, author)) {
         return false;
     }
-    try {
-        vehicle = ReplayIdent{std::string(id.text), std::string(collection.text), std::string(author.text)};
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    vehicle = ReplayGhostVehicle{id.text, collection.text, author.text};
     return true;
 }
 
@@ -217,21 +212,17 @@ bool ReadReplayGhostList(std::span<const u8> ghostSpan, ReplayGhostRecord& first
         return false;
     }
     ReplayLookbackTable lookback;
-    try {
-        for (u32 g = 0; g < header->ghostCount; ++g) {
-            if (g > 0 && (!cursor.ExpectNat32(g + 1) || !ExpectGhostClass(cursor))) {
-                return false;
-            }
-            ReplayGhostRecord ghost;
-            if (!ReadGhostChunks(cursor, lookback, ghost)) {
-                return false;
-            }
-            if (g == 0) {
-                firstGhost = std::move(ghost);
-            }
+    for (u32 g = 0; g < header->ghostCount; ++g) {
+        if (g > 0 && (!cursor.ExpectNat32(g + 1) || !ExpectGhostClass(cursor))) {
+            return false;
         }
-    } catch (const std::bad_alloc&) {
-        return false;
+        ReplayGhostRecord ghost;
+        if (!ReadGhostChunks(cursor, lookback, ghost)) {
+            return false;
+        }
+        if (g == 0) {
+            firstGhost = std::move(ghost);
+        }
     }
     return !header->hasTrailer || ReadTrailer(cursor);
 }

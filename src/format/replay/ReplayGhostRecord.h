@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,10 +41,19 @@ struct ReplayGhostMetadataRecord {
     std::optional<u32> stuntScore;
 };
 
+// The car's three-part identifier, as the ghost names it.
+struct ReplayGhostVehicle {
+    std::string_view id;
+    std::string_view collection;
+    std::string_view author;
+
+    ReplayIdent ToIdent() const { return {std::string(id), std::string(collection), std::string(author)}; }
+};
+
 struct ReplayGhostRecord {
     ReplayGhostInputRecord input;
     // The payload of the ghost's first state chunk.
     std::optional<std::span<const u8>> stateSpan;
     ReplayGhostMetadataRecord metadata;
-    ReplayIdent vehicle;
+    ReplayGhostVehicle vehicle;
 };
