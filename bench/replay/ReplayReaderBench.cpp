@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace DodoFormat;
+
 // A replay of 10 000 input events (a long run of steering), its map and a
 // ghost of 600 samples: the whole decode, container to timeline.
 void BM_ReadReplayBytes(benchmark::State& state)

@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace DodoFormat;
+
 void Require(bool condition)
 {
     if (!condition) {

@@ -62,7 +62,7 @@ std::vector<ChallengeSpec> Challenges()
     skins.blocks[0].skin = Words({3, 0x0309A000u, 7, 0xFACADE01u});
     skins.blocks[1].flags |= 0x8000u;
     skins.blocks[1].skin = Words({1});
-    skins.parameters->lastChunkId = ReplayArchiveIds::ParametersTimeLimitChunk;
+    skins.parameters->lastChunkId = DodoFormat::GameIds::ChallengeParameters::TimeLimitChunk;
     ChallengeSpec bare = StandardChallenge();
     bare.collectors.reset();
     bare.parameters.reset();

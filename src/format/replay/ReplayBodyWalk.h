@@ -5,6 +5,8 @@
 #include <optional>
 #include <span>
 
+namespace DodoFormat {
+
 // Where the replay record's body keeps the map and the ghosts.
 struct ReplayBodyChunks {
     // The last map chunk before the ghosts.
@@ -17,3 +19,5 @@ struct ReplayBodyChunks {
 // False when the ghost chunk is not reached among the chunks a replay body
 // may hold before it.
 bool WalkReplayBody(std::span<const u8> body, ReplayBodyChunks& chunks);
+
+}  // namespace DodoFormat

@@ -4,7 +4,7 @@
 #include "format/archive/GbxChunkMarkers.h"
 #include "format/archive/NodeReference.h"
 #include "format/archive/RemapArchiveClassId.h"
-#include "format/replay/ReplayArchiveIds.h"
+#include "format/archive/ids/GameIds.h"
 #include "format/replay/ReplayChunkReading.h"
 #include "format/replay/ReplayGbxContainer.h"
 #include "format/replay/ReplayLookbackTable.h"
@@ -15,10 +15,9 @@
 #include <string>
 #include <vector>
 
-namespace replay_challenge_decoder_detail {
+namespace DodoFormat {
 
-using DodoFormat::ByteCursor;
-namespace Ids = ReplayArchiveIds;
+namespace replay_challenge_decoder_detail {
 
 constexpr u32 MaxCollectors = 4096;
 constexpr u32 MaxBlocks = 0x20000;
@@ -57,8 +56,8 @@ public:
     {
         metadata = ReplayChallengeMetadata{};
         ReplayIdent vehicle;
-        if (!visits_.Reset(table_.nodeCount) || !ExpectChunk(Ids::ChallengeVehicleChunk) || !ReadIdent(vehicle) ||
-            !ExpectChunk(Ids::ChallengeNodesChunk) || !ReadCollectors(metadata) || !ReadParameters(metadata) ||
+        if (!visits_.Reset(table_.nodeCount) || !ExpectChunk(GameIds::Challenge::VehicleChunk) || !ReadIdent(vehicle) ||
+            !ExpectChunk(GameIds::Challenge::NodesChunk) || !ReadCollectors(metadata) || !ReadParameters(metadata) ||
             !cursor_.Skip(4)) {
             return false;
         }
@@ -121,8 +120,8 @@ private:
     // inline: its class (in current form) is given back, and its contents follow.
     bool ReadNode(std::optional<u32>& inlineClass)
     {
-        DodoFormat::NodeReference reference;
-        if (!DodoFormat::ReadNodeReference(cursor_, table_, reference)) {
+        NodeReference reference;
+        if (!ReadNodeReference(cursor_, table_, reference)) {
             return false;
         }
         inlineClass.reset();
@@ -139,7 +138,7 @@ private:
     // The offset just past the end marker of inline contents that are not walked.
     std::optional<u32> EndOfContents() const
     {
-        const std::optional<u32> marker = FindReplayEndMarker(cursor_, cursor_.Offset());
+        const std::optional<u32> marker = FindReplayEndMarker(cursor_);
         return marker ? std::optional<u32>(*marker + 4) : std::nullopt;
     }
 
@@ -153,7 +152,7 @@ private:
             return true;
         }
         u32 count = 0;
-        if (*inlineClass != Ids::CollectorListClass || !ExpectChunk(Ids::CollectorListChunk) ||
+        if (*inlineClass != GameIds::CollectorList::ClassId || !ExpectChunk(GameIds::CollectorList::ListChunk) ||
             !cursor_.ReadNat32(count) || count > MaxCollectors) {
             return false;
         }
@@ -180,17 +179,17 @@ private:
         }
         const u32 start = cursor_.Offset();
         const std::optional<u32> end = EndOfContents();
-        if (*inlineClass != Ids::ChallengeParametersClass || !end) {
+        if (*inlineClass != GameIds::ChallengeParameters::ClassId || !end) {
             return false;
         }
         const u32 marker = *end - 4;
         u32 limit = DefaultChallengeStuntsTimeLimitMs;
         u32 word = 0;
         if (marker - start >= 12 && cursor_.PeekNat32At(marker - 12, word) &&
-            NormalizeReplayChunkId(word) == Ids::ParametersTimeLimitAndScoreChunk) {
+            NormalizeReplayChunkId(word) == GameIds::ChallengeParameters::TimeLimitAndScoreChunk) {
             cursor_.PeekNat32At(marker - 8, limit);
         } else if (marker - start >= 8 && cursor_.PeekNat32At(marker - 8, word) &&
-                   NormalizeReplayChunkId(word) == Ids::ParametersTimeLimitChunk) {
+                   NormalizeReplayChunkId(word) == GameIds::ChallengeParameters::TimeLimitChunk) {
             cursor_.PeekNat32At(marker - 4, limit);
         }
         metadata.stuntsTimeLimitMs = limit;
@@ -200,20 +199,20 @@ private:
     bool ReadMetadataChunk(u32 chunkId, ReplayChallengeMetadata& metadata)
     {
         ByteCursor payload = cursor_;
-        if (!SkipReplayChunk(cursor_)) {
+        if (!cursor_.Skip(4) || !cursor_.SkipMarkedChunk()) {
             return false;
         }
         u32 payloadSize = 0;
         payload.Skip(8);
         payload.ReadNat32(payloadSize);
-        if (chunkId == Ids::ChallengeLapsChunk) {
+        if (chunkId == GameIds::Challenge::LapsChunk) {
             u32 isLapRace = 0;
             if (payloadSize != 8 || !payload.ReadNat32(isLapRace) || isLapRace > 1 ||
                 !payload.ReadNat32(metadata.lapCount)) {
                 return false;
             }
             metadata.isLapRace = isLapRace == 1;
-        } else if (chunkId == Ids::ChallengePlayModeChunk) {
+        } else if (chunkId == GameIds::Challenge::PlayModeChunk) {
             u32 playMode = 0;
             if (payloadSize != 4 || !payload.ReadNat32(playMode) || playMode > MaxPlayMode) {
                 return false;
@@ -230,14 +229,14 @@ private:
             cursor_.PeekNat32(chunkId);
             chunkId = NormalizeReplayChunkId(chunkId);
             switch (chunkId) {
-            case Ids::ChallengeBlocksChunk:
+            case GameIds::Challenge::BlocksChunk:
                 return cursor_.Skip(4);
-            case 0x03043014u:
-            case 0x03043017u:
-            case Ids::ChallengeLapsChunk:
-            case 0x03043019u:
-            case Ids::ChallengePlayModeChunk:
-            case 0x03043029u:
+            case GameIds::Challenge::Chunk(0x14):
+            case GameIds::Challenge::Chunk(0x17):
+            case GameIds::Challenge::LapsChunk:
+            case GameIds::Challenge::Chunk(0x19):
+            case GameIds::Challenge::PlayModeChunk:
+            case GameIds::Challenge::Chunk(0x29):
                 if (!ReadMetadataChunk(chunkId, metadata)) {
                     return false;
                 }
@@ -314,10 +313,10 @@ private:
         while (cursor_.Remaining() >= 4) {
             u32 chunkId = 0;
             cursor_.PeekNat32(chunkId);
-            if (NormalizeReplayChunkId(chunkId) == Ids::ChallengeEndChunk) {
+            if (NormalizeReplayChunkId(chunkId) == GameIds::Challenge::EndChunk) {
                 return true;
             }
-            if (!SkipReplayChunk(cursor_)) {
+            if (!cursor_.Skip(4) || !cursor_.SkipMarkedChunk()) {
                 return false;
             }
         }
@@ -327,7 +326,7 @@ private:
     ByteCursor cursor_;
     const GbxReferenceTable& table_;
     ReplayLookbackTable lookback_;
-    DodoFormat::InternalNodeVisits visits_;
+    InternalNodeVisits visits_;
     u64 textBytes_ = 0;
 };
 
@@ -351,3 +350,5 @@ ReplayFileReadError DecodeReplayChallenge(std::span<const u8> archive, CGameCtnR
         return ReplayFileReadError::InvalidMap;
     }
 }
+
+}  // namespace DodoFormat

@@ -6,6 +6,8 @@
 
 #include <span>
 
+namespace DodoFormat {
+
 // Decodes a map archive (embedded in a replay or standalone): the chunks
 // that lead to the map input and the metadata, in the order the game writes
 // them, refusing anything else. InvalidEmbeddedChallenge for the container,
@@ -13,3 +15,5 @@
 // read; the map input is assigned only on success.
 ReplayFileReadError DecodeReplayChallenge(std::span<const u8> archive, CGameCtnReplayMapInput* mapInput,
                                           ReplayChallengeMetadata* metadata);
+
+}  // namespace DodoFormat

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace DodoFormat {
+
 // The stunt time limit of a map whose parameters name none.
 inline constexpr u32 DefaultChallengeStuntsTimeLimitMs = 60000;
 
@@ -30,3 +32,5 @@ struct ReplayChallengeMetadata {
 
     friend bool operator==(const ReplayChallengeMetadata&, const ReplayChallengeMetadata&) = default;
 };
+
+}  // namespace DodoFormat

@@ -3,41 +3,30 @@
 #include "format/archive/GbxChunkMarkers.h"
 #include "format/archive/RemapArchiveClassId.h"
 
-using DodoFormat::ByteCursor;
+namespace DodoFormat {
 
 u32 NormalizeReplayChunkId(u32 chunkId)
 {
     return (chunkId & 0xFFFu) | RemapArchiveClassId(chunkId & 0xFFFFF000u);
 }
 
-bool SkipReplayChunk(ByteCursor& cursor)
-{
-    ByteCursor ahead = cursor;
-    if (!ahead.Skip(4) || !ahead.SkipMarkedChunk()) {
-        return false;
-    }
-    cursor = ahead;
-    return true;
-}
-
 bool ReadReplayValueChunk(ByteCursor& cursor, u32& value)
 {
     ByteCursor ahead = cursor;
-    if (!ahead.Skip(4) || !ahead.ExpectNat32(GbxChunkMarkers::Skip) || !ahead.ExpectNat32(4) ||
-        !ahead.ReadNat32(value)) {
+    if (!ahead.ExpectNat32(GbxChunkMarkers::Skip) || !ahead.ExpectNat32(4) || !ahead.ReadNat32(value)) {
         return false;
     }
     cursor = ahead;
     return true;
 }
 
-std::optional<u32> FindReplayEndMarker(const ByteCursor& cursor, u32 start)
+std::optional<u32> FindReplayEndMarker(const ByteCursor& cursor)
 {
-    u32 word = 0;
-    for (u32 offset = start; cursor.PeekNat32At(offset, word); ++offset) {
-        if (word == GbxChunkMarkers::End) {
-            return offset;
-        }
+    u32 offset = 0;
+    if (!cursor.FindWord([](u32 word) { return word == GbxChunkMarkers::End; }, offset)) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return offset;
 }
+
+}  // namespace DodoFormat

@@ -8,6 +8,8 @@
 
 #include <utility>
 
+namespace DodoFormat {
+
 // Which replay chunk carried the ghosts.
 struct ReplayGhostChunkVersion {
     // The current ghost chunk.
@@ -62,3 +64,5 @@ private:
     ReplayIdent vehicleIdentifier_;
     bool hasValidationInput_ = false;
 };
+
+}  // namespace DodoFormat

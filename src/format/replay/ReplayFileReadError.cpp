@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace DodoFormat {
+
 namespace replay_file_read_error_detail {
 
 constexpr std::array<std::string_view, 22> Names = {
@@ -37,3 +39,5 @@ std::string_view ReplayFileReadErrorName(ReplayFileReadError error)
     const auto& names = replay_file_read_error_detail::Names;
     return index < names.size() ? names[index] : std::string_view("unknown replay error");
 }
+
+}  // namespace DodoFormat

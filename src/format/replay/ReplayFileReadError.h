@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+namespace DodoFormat {
+
 // The outcome of every replay and map reader operation. The values are fixed:
 // callers map each one to a failure reason of their own.
 enum class ReplayFileReadError : u32 {
@@ -33,3 +35,5 @@ enum class ReplayFileReadError : u32 {
 
 // A constant text per value; "unknown replay error" for any other value.
 std::string_view ReplayFileReadErrorName(ReplayFileReadError error);
+
+}  // namespace DodoFormat

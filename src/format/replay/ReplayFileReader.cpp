@@ -10,6 +10,8 @@
 
 #include <new>
 
+namespace DodoFormat {
+
 namespace replay_file_reader_detail {
 
 using Error = ReplayFileReadError;
@@ -126,3 +128,5 @@ ReplayFileReadError ReadChallengeBytes(const u8* data, u64 size, ReplayFile* out
                          std::move(vehicle), false);
     return Error::Success;
 }
+
+}  // namespace DodoFormat

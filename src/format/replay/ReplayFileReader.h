@@ -4,6 +4,8 @@
 #include "format/replay/ReplayFile.h"
 #include "format/replay/ReplayFileReadError.h"
 
+namespace DodoFormat {
+
 // Decodes a replay file's bytes: the container, its embedded map, the first
 // ghost's inputs and positions. The output is assigned only on Success.
 // InvalidContainer means the bytes are no replay; they may be a map.
@@ -11,3 +13,5 @@ ReplayFileReadError ReadReplayBytes(const u8* data, u64 size, ReplayFile* output
 
 // Decodes a standalone map file into a ReplayFile without inputs or ghost.
 ReplayFileReadError ReadChallengeBytes(const u8* data, u64 size, ReplayFile* output);
+
+}  // namespace DodoFormat

@@ -1,32 +1,32 @@
 #include "format/replay/ReplayGbxContainer.h"
 
 #include "format/archive/ByteCursor.h"
+#include "format/archive/GbxHead.h"
 #include "format/archive/RemapArchiveClassId.h"
+#include "format/archive/ids/GameIds.h"
 #include "format/pack/Lzo1xDecompress.h"
-#include "format/replay/ReplayArchiveIds.h"
 #include "format/replay/ReplayReadLimits.h"
 
 #include <limits>
 #include <new>
 
+namespace DodoFormat {
+
 namespace replay_gbx_container_detail {
 
-using DodoFormat::ByteCursor;
 using Result = ReplayGbxOpenResult;
 
 constexpr u32 MinFileSize = 29;
-constexpr u32 HeadSize = 17;
 constexpr u32 HeaderChunkIndexOffset = 21;
 constexpr u32 MaxHeaderChunks = 4096;
-constexpr u32 HeavyChunkFlag = 0x80000000u;
 
 bool AcceptsClass(ReplayGbxKind kind, u32 classId)
 {
     if (kind == ReplayGbxKind::Challenge) {
-        return RemapArchiveClassId(classId) == ReplayArchiveIds::ChallengeClass;
+        return RemapArchiveClassId(classId) == GameIds::Challenge::ClassId;
     }
-    return classId == ReplayArchiveIds::OldReplayRecordClass ||
-           RemapArchiveClassId(classId) == ReplayArchiveIds::ReplayRecordClass;
+    return classId == GameIds::ReplayRecord::OldClassId ||
+           RemapArchiveClassId(classId) == GameIds::ReplayRecord::ClassId;
 }
 
 // Binary, uncompressed references, compressed body; maps may also be 'E'.
@@ -37,37 +37,29 @@ bool AcceptsFormat(ReplayGbxKind kind, const u8* format)
 }
 
 // The head and the header chunks, which end where the reference table starts.
+// The header chunks' contents are not read; they need not fill the user data.
 bool CheckHead(ByteCursor file, ReplayGbxKind kind, u32& classId, u32& userDataEnd)
 {
-    const u32 size = file.Size();
-    u16 version = 0;
-    u32 userDataSize = 0;
+    GbxHead head;
     u32 headerChunkCount = 0;
-    if (size < MinFileSize || file.Data()[0] != 'G' || file.Data()[1] != 'B' || file.Data()[2] != 'X' ||
-        !file.Seek(3) || !file.ReadNat16(version) || !file.Seek(9) || !file.ReadNat32(classId) ||
-        !file.ReadNat32(userDataSize) || !file.ReadNat32(headerChunkCount)) {
+    if (file.Size() < MinFileSize || !ParseGbxHead(file.Data(), file.Size(), head) || head.version < 3 ||
+        head.version > 6 || !AcceptsClass(kind, head.classId) || !AcceptsFormat(kind, file.Data() + 5) ||
+        head.userDataSize < 4 || !file.Seek(GbxHead::Size) || !file.ReadNat32(headerChunkCount) ||
+        headerChunkCount > MaxHeaderChunks) {
         return false;
     }
-    if (version < 3 || version > 6 || !AcceptsClass(kind, classId) || !AcceptsFormat(kind, file.Data() + 5)) {
-        return false;
-    }
-    if (headerChunkCount > MaxHeaderChunks || userDataSize < 4 || userDataSize > size ||
-        size - userDataSize < HeadSize) {
-        return false;
-    }
-    userDataEnd = userDataSize + HeadSize;
-    if (userDataEnd > size || userDataEnd < HeaderChunkIndexOffset ||
-        (userDataEnd - HeaderChunkIndexOffset) / 8 < headerChunkCount) {
+    classId = head.classId;
+    userDataEnd = head.ReferenceTableOffset();
+    if ((userDataEnd - HeaderChunkIndexOffset) / 8 < headerChunkCount) {
         return false;
     }
     ByteCursor chunkData(file.Data(), userDataEnd, HeaderChunkIndexOffset + 8 * headerChunkCount);
-    file.Seek(HeaderChunkIndexOffset);
     for (u32 i = 0; i < headerChunkCount; ++i) {
         u32 chunkId = 0;
         u32 chunkSize = 0;
         file.ReadNat32(chunkId);
         file.ReadNat32(chunkSize);
-        if (!chunkData.Skip(chunkSize & ~HeavyChunkFlag)) {
+        if (!chunkData.Skip(chunkSize & ~GbxHeaderChunk::HeavyFlag)) {
             return false;
         }
     }
@@ -138,3 +130,5 @@ ReplayGbxOpenResult OpenReplayGbx(std::span<const u8> file, ReplayGbxKind kind, 
     }
     return Decompress(compressed, uncompressedSize, archive.body);
 }
+
+}  // namespace DodoFormat

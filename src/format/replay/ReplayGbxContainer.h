@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+namespace DodoFormat {
+
 // The two archives a replay reader opens: the replay itself and the map it
 // embeds (or a standalone map). Both are tested only as far as the readers
 // use them, at fixed offsets whatever the header version.
@@ -31,3 +33,5 @@ struct ReplayGbxArchive {
 // Checks the container and decompresses its body into archive.body, which
 // is left empty on failure.
 ReplayGbxOpenResult OpenReplayGbx(std::span<const u8> file, ReplayGbxKind kind, ReplayGbxArchive& archive);
+
+}  // namespace DodoFormat

@@ -1,34 +1,59 @@
 #include "format/replay/ReplayGhostList.h"
 
 #include "format/archive/ByteCursor.h"
-#include "format/archive/GbxChunkMarkers.h"
+#include "format/archive/ChunkTable.h"
 #include "format/archive/RemapArchiveClassId.h"
-#include "format/replay/ReplayArchiveIds.h"
+#include "format/archive/ids/GameIds.h"
 #include "format/replay/ReplayChunkReading.h"
 #include "format/replay/ReplayInputChunk.h"
 #include "format/replay/ReplayLookbackTable.h"
 
 #include <optional>
 
+namespace DodoFormat {
+
 namespace replay_ghost_list_detail {
 
-using DodoFormat::ByteCursor;
-namespace Ids = ReplayArchiveIds;
+using GameIds::Ghost::Chunk;
 
 constexpr u32 MaxGhostCount = 0x10000000u;
 constexpr u32 MaxChunksPerGhost = 128;
 // Chunks from here on neither set results nor keep them valid.
 constexpr u32 MetadataChunkLimit = 64;
+// A chunk of the flat block-info class that ghosts carry.
+constexpr u32 BlockInfoFlatChunk = GameIds::BlockInfoFlat::ClassId + 1;
 
 struct GhostListHeader {
     u32 ghostCount = 0;
     bool hasTrailer = false;
 };
 
+// One ghost's chunk walk; the cursor stands after the current chunk's id.
+struct GhostReader {
+    ByteCursor& cursor;
+    ReplayLookbackTable& lookback;
+    ReplayGhostRecord ghost;
+    // Of the chunk being read.
+    u32 chunkIndex = 0;
+};
+
+using GhostChunkRead = bool (*)(GhostReader&, u32);
+
+// Every chunk counts against the ghost's limit, whatever reads it.
+template <GhostChunkRead Read>
+bool Counted(GhostReader& reader, u32 chunkId)
+{
+    if (reader.chunkIndex == MaxChunksPerGhost || !Read(reader, chunkId)) {
+        return false;
+    }
+    ++reader.chunkIndex;
+    return true;
+}
+
 bool ExpectGhostClass(ByteCursor& cursor)
 {
     u32 classId = 0;
-    return cursor.ReadNat32(classId) && NormalizeReplayChunkId(classId) == Ids::GhostClass;
+    return cursor.ReadNat32(classId) && NormalizeReplayChunkId(classId) == GameIds::Ghost::ClassId;
 }
 
 std::optional<GhostListHeader> ReadHeader(ByteCursor& cursor)
@@ -40,16 +65,16 @@ std::optional<GhostListHeader> ReadHeader(ByteCursor& cursor)
     GhostListHeader header;
     u32 classId = 0;
     switch (NormalizeReplayChunkId(chunkId)) {
-    case Ids::ReplayGhostsChunk:
+    case GameIds::ReplayRecord::GhostsChunk:
         if (!cursor.Skip(4) || !cursor.ReadNat32(header.ghostCount) || header.ghostCount == 0 ||
             header.ghostCount > MaxGhostCount || !cursor.ExpectNat32(1) || !ExpectGhostClass(cursor)) {
             return std::nullopt;
         }
         header.hasTrailer = true;
         return header;
-    case Ids::ReplayLegacyGhostsChunk:
+    case GameIds::ReplayRecord::LegacyGhostsChunk:
         if (!cursor.ExpectNat32(6) || !cursor.ExpectNat32(10) || !cursor.ExpectNat32(1) || !cursor.ExpectNat32(1) ||
-            !cursor.ReadNat32(classId) || RemapArchiveClassId(classId) != Ids::GhostClass) {
+            !cursor.ReadNat32(classId) || RemapArchiveClassId(classId) != GameIds::Ghost::ClassId) {
             return std::nullopt;
         }
         header.ghostCount = 1;
@@ -59,146 +84,145 @@ std::optional<GhostListHeader> ReadHeader(ByteCursor& cursor)
     }
 }
 
-bool ReadVehicle(ByteCursor& cursor, ReplayLookbackTable& lookback, ReplayGhostVehicle& vehicle)
+bool ReadVehicleIdent(GhostReader& reader)
 {
     ReplayLookbackTable::Entry id;
     ReplayLookbackTable::Entry collection;
     ReplayLookbackTable::Entry author;
-    if (!lookback.Read(cursor, id) || !lookback.Read(cursor, collection) || !lookback.Read(cursor, author)) {
+    if (!reader.lookback.Read(reader.cursor, id) || !reader.lookback.Read(reader.cursor, collection) ||
+        !reader.lookback.Read(reader.cursor, author)) {
         return false;
     }
-    vehicle = ReplayGhostVehicle{id.text, collection.text, author.text};
+    reader.ghost.vehicle = ReplayGhostVehicle{id.text, collection.text, author.text};
     return true;
 }
 
-bool IsSkippableGhostChunk(u32 chunkId)
+bool ReadVehicle(GhostReader& reader, u32)
 {
-    switch (chunkId) {
-    case 0x0304F001u:
-    case 0x03092004u:
-    case Ids::GhostRaceTimeChunk:
-    case Ids::GhostRespawnCountChunk:
-    case 0x03092009u:
-    case Ids::GhostStuntScoreChunk:
-    case 0x0309200Bu:
-    case 0x03092013u:
-    case 0x03092014u:
-    case 0x03092016u:
-    case 0x03092017u:
-    case 0x0309201Au:
-        return true;
-    default:
+    return ReadVehicleIdent(reader);
+}
+
+bool ReadLegacyVehicle(GhostReader& reader, u32)
+{
+    ByteCursor& cursor = reader.cursor;
+    return ReadVehicleIdent(reader) && cursor.SkipString() && cursor.Skip(16) && cursor.SkipString();
+}
+
+bool ReadInput(GhostReader& reader, u32 chunkId)
+{
+    ReplayGhostInputRecord& input = reader.ghost.input;
+    if (input.inputChunkSeen ||
+        !ReadReplayInputChunk(reader.cursor, chunkId == GameIds::Ghost::InputChunk, reader.lookback, input)) {
         return false;
     }
-}
-
-// The result a value chunk replaces, for the three the walk reads.
-std::optional<u32>* RecordedValueOf(u32 chunkId, ReplayGhostMetadataRecord& metadata)
-{
-    switch (chunkId) {
-    case Ids::GhostRaceTimeChunk:
-        return &metadata.raceTimeMs;
-    case Ids::GhostRespawnCountChunk:
-        return &metadata.respawnCount;
-    case Ids::GhostStuntScoreChunk:
-        return &metadata.stuntScore;
-    default:
-        return nullptr;
+    input.inputChunkSeen = true;
+    input.hasInput = input.eventDurationMs != 0;
+    if (reader.chunkIndex >= MetadataChunkLimit) {
+        reader.ghost.metadata.valid = false;
     }
+    return true;
 }
 
-bool ReadSkippableChunk(ByteCursor& cursor, u32 chunkId, u32 chunkIndex, ReplayGhostMetadataRecord& metadata)
+// The first state chunk's payload is the ghost's; later ones are passed over.
+bool ReadState(GhostReader& reader, u32)
 {
-    std::optional<u32>* recorded = chunkIndex < MetadataChunkLimit ? RecordedValueOf(chunkId, metadata) : nullptr;
-    if (recorded != nullptr) {
+    u32 payloadSize = 0;
+    std::span<const u8> payload;
+    if (!reader.cursor.Skip(4) || !reader.cursor.ReadNat32(payloadSize) ||
+        !reader.cursor.ReadView(payloadSize, payload)) {
+        return false;
+    }
+    if (!reader.ghost.stateSpan) {
+        reader.ghost.stateSpan = payload;
+    }
+    return true;
+}
+
+bool SkipMarked(GhostReader& reader, u32)
+{
+    return reader.cursor.SkipMarkedChunk();
+}
+
+// A recorded result replaces the metadata's value; a malformed one makes
+// the metadata invalid. Late chunks are stepped over unread.
+bool ReadRecordedValue(GhostReader& reader, u32 chunkId)
+{
+    if (reader.chunkIndex < MetadataChunkLimit) {
+        ReplayGhostMetadataRecord& metadata = reader.ghost.metadata;
+        std::optional<u32>& recorded = chunkId == GameIds::Ghost::RaceTimeChunk       ? metadata.raceTimeMs
+                                       : chunkId == GameIds::Ghost::RespawnCountChunk ? metadata.respawnCount
+                                                                                      : metadata.stuntScore;
         u32 value = 0;
-        ByteCursor valueChunk = cursor;
+        ByteCursor valueChunk = reader.cursor;
         if (ReadReplayValueChunk(valueChunk, value)) {
-            *recorded = value;
+            recorded = value;
         } else {
             metadata.valid = false;
         }
     }
-    return SkipReplayChunk(cursor);
+    return reader.cursor.SkipMarkedChunk();
 }
 
-bool ReadStateChunk(ByteCursor& cursor, ReplayGhostRecord& ghost)
-{
-    u32 payloadSize = 0;
-    std::span<const u8> payload;
-    if (!cursor.Skip(8) || !cursor.ReadNat32(payloadSize) || !cursor.ReadView(payloadSize, payload)) {
-        return false;
-    }
-    if (!ghost.stateSpan) {
-        ghost.stateSpan = payload;
-    }
-    return true;
-}
-
-// One chunk of a ghost; the cursor is on its id.
-bool ReadGhostChunk(ByteCursor& cursor, u32 chunkId, u32 chunkIndex, ReplayLookbackTable& lookback,
-                    ReplayGhostRecord& ghost)
+bool SkipLookbackString(GhostReader& reader, u32)
 {
     ReplayLookbackTable::Entry ignored;
-    switch (chunkId) {
-    case Ids::GhostInputChunk:
-    case Ids::GhostLegacyInputChunk:
-        if (ghost.input.inputChunkSeen ||
-            !ReadReplayInputChunk(cursor, chunkId == Ids::GhostInputChunk, lookback, ghost.input)) {
-            return false;
-        }
-        ghost.input.inputChunkSeen = true;
-        ghost.input.hasInput = ghost.input.eventDurationMs != 0;
-        if (chunkIndex >= MetadataChunkLimit) {
-            ghost.metadata.valid = false;
-        }
-        return true;
-    case Ids::GhostStateChunk:
-        return ReadStateChunk(cursor, ghost);
-    case Ids::GhostFixedEightChunk:
-        return cursor.Skip(8);
-    case Ids::GhostLegacyVehicleChunk:
-        return cursor.Skip(4) && ReadVehicle(cursor, lookback, ghost.vehicle) && cursor.SkipString() &&
-               cursor.Skip(16) && cursor.SkipString();
-    case 0x0309200Eu:
-    case 0x03092010u:
-    case 0x03092015u:
-        return cursor.Skip(4) && lookback.Read(cursor, ignored);
-    case Ids::GhostNameStringChunk:
-        return cursor.Skip(4) && cursor.SkipString();
-    case Ids::GhostFixedTwentyFourChunk:
-        return cursor.Skip(24);
-    case Ids::GhostVehicleChunk:
-        return cursor.Skip(4) && ReadVehicle(cursor, lookback, ghost.vehicle);
-    default:
-        return IsSkippableGhostChunk(chunkId) && ReadSkippableChunk(cursor, chunkId, chunkIndex, ghost.metadata);
-    }
+    return reader.lookback.Read(reader.cursor, ignored);
 }
+
+bool SkipCountedString(GhostReader& reader, u32)
+{
+    return reader.cursor.SkipString();
+}
+
+template <u32 Bytes>
+bool SkipFixed(GhostReader& reader, u32)
+{
+    return reader.cursor.Skip(Bytes);
+}
+
+constexpr auto GhostChunks = MakeChunkTable<GhostReader>({
+    {GameIds::Ghost::InputChunk, Counted<ReadInput>},
+    {GameIds::Ghost::LegacyInputChunk, Counted<ReadInput>},
+    {GameIds::GhostStates::StreamChunk, Counted<ReadState>},
+    {BlockInfoFlatChunk, Counted<SkipMarked>},
+    {Chunk(0x04), Counted<SkipMarked>},
+    {GameIds::Ghost::RaceTimeChunk, Counted<ReadRecordedValue>},
+    {GameIds::Ghost::RespawnCountChunk, Counted<ReadRecordedValue>},
+    {Chunk(0x09), Counted<SkipMarked>},
+    {GameIds::Ghost::StuntScoreChunk, Counted<ReadRecordedValue>},
+    {Chunk(0x0B), Counted<SkipMarked>},
+    {Chunk(0x13), Counted<SkipMarked>},
+    {Chunk(0x14), Counted<SkipMarked>},
+    {Chunk(0x16), Counted<SkipMarked>},
+    {Chunk(0x17), Counted<SkipMarked>},
+    {Chunk(0x1A), Counted<SkipMarked>},
+    {Chunk(0x0C), Counted<SkipFixed<4>>},
+    {GameIds::Ghost::LegacyVehicleChunk, Counted<ReadLegacyVehicle>},
+    {Chunk(0x0E), Counted<SkipLookbackString>},
+    {Chunk(0x10), Counted<SkipLookbackString>},
+    {Chunk(0x15), Counted<SkipLookbackString>},
+    {Chunk(0x0F), Counted<SkipCountedString>},
+    {Chunk(0x12), Counted<SkipFixed<20>>},
+    {GameIds::Ghost::VehicleChunk, Counted<ReadVehicle>},
+});
 
 // A ghost's chunks up to its end marker, which must follow an input chunk.
 bool ReadGhostChunks(ByteCursor& cursor, ReplayLookbackTable& lookback, ReplayGhostRecord& ghost)
 {
-    for (u32 chunkIndex = 0;; ++chunkIndex) {
-        u32 chunkId = 0;
-        if (!cursor.PeekNat32(chunkId)) {
-            return false;
-        }
-        if (chunkId == GbxChunkMarkers::End) {
-            cursor.Skip(4);
-            return ghost.input.inputChunkSeen;
-        }
-        if (chunkIndex == MaxChunksPerGhost ||
-            !ReadGhostChunk(cursor, NormalizeReplayChunkId(chunkId), chunkIndex, lookback, ghost)) {
-            return false;
-        }
+    GhostReader reader{cursor, lookback, {}, 0};
+    if (!ReadChunkList(cursor, reader, GhostChunks, {EUnlistedChunk::Fail, NormalizeReplayChunkId}) ||
+        !reader.ghost.input.inputChunkSeen) {
+        return false;
     }
+    ghost = std::move(reader.ghost);
+    return true;
 }
 
 bool ReadTrailer(ByteCursor& cursor)
 {
     u32 nextChunk = 0;
     return cursor.ExpectNat32(0) && cursor.ExpectNat32(0) && cursor.ReadNat32(nextChunk) &&
-           NormalizeReplayChunkId(nextChunk) == Ids::ReplayAfterGhostsChunk;
+           NormalizeReplayChunkId(nextChunk) == GameIds::ReplayRecord::AfterGhostsChunk;
 }
 
 }  // namespace replay_ghost_list_detail
@@ -226,3 +250,5 @@ bool ReadReplayGhostList(std::span<const u8> ghostSpan, ReplayGhostRecord& first
     }
     return !header->hasTrailer || ReadTrailer(cursor);
 }
+
+}  // namespace DodoFormat

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace DodoFormat {
+
 // What the ghost walk gathers from one ghost's chunks for the decoders that
 // follow. Offsets count from the start of the ghost span (the replay body
 // from its ghost chunk on); views point into it.
@@ -57,3 +59,5 @@ struct ReplayGhostRecord {
     ReplayGhostMetadataRecord metadata;
     ReplayGhostVehicle vehicle;
 };
+
+}  // namespace DodoFormat

@@ -1,7 +1,8 @@
 #include "format/replay/ReplayGhostState.h"
 
 #include "format/archive/ByteCursor.h"
-#include "format/replay/ReplayArchiveIds.h"
+#include "format/archive/ids/GameIds.h"
+#include "format/archive/ids/SceneIds.h"
 #include "format/replay/ReplayReadLimits.h"
 
 #include <zlib.h>
@@ -9,11 +10,14 @@
 #include <algorithm>
 #include <new>
 
+namespace DodoFormat {
+
 namespace replay_ghost_state_detail {
 
-using DodoFormat::ByteCursor;
 using Error = ReplayFileReadError;
 
+// The samples are states of the car's parameter class.
+constexpr u32 SampleBlockClass = SceneIds::VehicleInitialParameters::ClassId;
 constexpr u64 MinInflateCapacity = 65536;
 constexpr u32 SampleSize = 61;
 constexpr u32 HeaderSize = 24;
@@ -31,7 +35,7 @@ struct SampleBlockHeader {
 
     bool IsCurrent() const
     {
-        return classId == ReplayArchiveIds::GhostSampleBlockClass && formatWord == 1 && reservedWord == 0 &&
+        return classId == SampleBlockClass && formatWord == 1 && reservedWord == 0 &&
                versionWord == 9;
     }
 };
@@ -206,3 +210,5 @@ ReplayFileReadError ReadReplayGhostState(const ReplayGhostRecord& firstGhost, Re
     return header.blockSize == 0 ? ReadEmptyState(state, header, trajectory, stateSize)
                                  : ReadSamples(state, header, trajectory, stateSize);
 }
+
+}  // namespace DodoFormat

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace DodoFormat {
+
 ReplayGhostTrajectoryCreateResult ReplayGhostTrajectory::Create(u32 samplePeriodMs, std::vector<GmVec3> positions,
                                                                 ReplayGhostTrajectory* output)
 {
@@ -28,3 +30,5 @@ ReplayGhostTrajectoryCreateResult ReplayGhostTrajectory::Create(u32 samplePeriod
     output->positions_ = std::move(positions);
     return ReplayGhostTrajectoryCreateResult::Success;
 }
+
+}  // namespace DodoFormat

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace DodoFormat {
+
 enum class ReplayGhostTrajectoryCreateResult : u32 {
     Success = 0,
     MissingOutput = 1,
@@ -44,3 +46,5 @@ struct ReplayGhostStateSize {
 
     friend bool operator==(const ReplayGhostStateSize&, const ReplayGhostStateSize&) = default;
 };
+
+}  // namespace DodoFormat

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace DodoFormat {
+
 // The game's three-part identifier of a map, a decoration or a car.
 struct ReplayIdent {
     std::string id;
@@ -10,3 +12,5 @@ struct ReplayIdent {
 
     friend bool operator==(const ReplayIdent&, const ReplayIdent&) = default;
 };
+
+}  // namespace DodoFormat

@@ -7,9 +7,10 @@
 #include <new>
 #include <optional>
 
+namespace DodoFormat {
+
 namespace replay_input_chunk_detail {
 
-using DodoFormat::ByteCursor;
 using Error = ReplayFileReadError;
 
 constexpr u32 MaxListCount = 0x10000000u;
@@ -135,12 +136,12 @@ Error ReadEvents(const ByteCursor& span, const ReplayGhostInputRecord& input,
 
 }  // namespace replay_input_chunk_detail
 
-bool ReadReplayInputChunk(DodoFormat::ByteCursor& chunk, bool isCurrentChunk, ReplayLookbackTable& lookback,
+bool ReadReplayInputChunk(ByteCursor& chunk, bool isCurrentChunk, ReplayLookbackTable& lookback,
                           ReplayGhostInputRecord& record)
 {
     using namespace replay_input_chunk_detail;
     ByteCursor cursor = chunk;
-    if (!cursor.Skip(4) || !cursor.ReadNat32(record.eventDurationMs)) {
+    if (!cursor.ReadNat32(record.eventDurationMs)) {
         return false;
     }
     record.headerOffset = cursor.Offset();
@@ -204,3 +205,5 @@ ReplayFileReadError BuildReplayInputTimeline(std::span<const u8> ghostSpan, cons
         ReplayInputTimeline::Create(std::move(metadata), std::move(actions), std::move(events), output, provenance);
     return created == ReplayInputTimelineCreateResult::Success ? Error::Success : Error::InvalidInputTimeline;
 }
+
+}  // namespace DodoFormat

@@ -9,9 +9,11 @@
 
 #include <span>
 
-// At an input chunk's id in the ghost span: records where its names and
+namespace DodoFormat {
+
+// After an input chunk's id, in the ghost span: records where its names and
 // events lie and moves past it. isCurrentChunk: the chunk ends with the validation seed.
-bool ReadReplayInputChunk(DodoFormat::ByteCursor& chunk, bool isCurrentChunk, ReplayLookbackTable& lookback,
+bool ReadReplayInputChunk(ByteCursor& chunk, bool isCurrentChunk, ReplayLookbackTable& lookback,
                           ReplayGhostInputRecord& record);
 
 // The first ghost's timeline: its names and events checked again, scripted
@@ -19,3 +21,5 @@ bool ReadReplayInputChunk(DodoFormat::ByteCursor& chunk, bool isCurrentChunk, Re
 ReplayFileReadError BuildReplayInputTimeline(std::span<const u8> ghostSpan, const ReplayGhostInputRecord& input,
                                              const ReplayGhostMetadataRecord& metadata, bool puzzleMap,
                                              ReplayInputTimeline* output);
+
+}  // namespace DodoFormat

@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+namespace DodoFormat {
+
 namespace replay_input_timeline_detail {
 
 constexpr u32 MaxTime = 0x7FFFFFFFu;
@@ -116,3 +118,5 @@ ReplayInputActionValue DecodeReplayInputValue(ReplayInputActionKind action, u32 
     return ReplayInputActionValue::Switch(bits == 1 ? ReplayInputSwitchState::Pressed
                                                     : ReplayInputSwitchState::NonCanonicalActive);
 }
+
+}  // namespace DodoFormat

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace DodoFormat {
+
 // The actions a replay's input chunk names, by the names the game gives them.
 enum class ReplayInputActionKind : u32 {
     Unmapped = 0,
@@ -146,3 +148,5 @@ ReplayInputActionValueKind ExpectedValueKind(ReplayInputActionKind action);
 // The value an event's 24-bit data stands for: analog actions store their
 // value negated, switches store 0 for released and 1 for pressed.
 ReplayInputActionValue DecodeReplayInputValue(ReplayInputActionKind action, u32 data);
+
+}  // namespace DodoFormat

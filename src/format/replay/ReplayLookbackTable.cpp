@@ -4,8 +4,7 @@
 
 #include <new>
 
-using DodoFormat::ByteCursor;
-using DodoFormat::CMwIdArchiveCodec;
+namespace DodoFormat {
 
 bool ReplayLookbackTable::Read(ByteCursor& cursor, Entry& entry)
 {
@@ -50,3 +49,5 @@ bool ReplayLookbackTable::Read(ByteCursor& cursor, Entry& entry)
     entry = read;
     return true;
 }
+
+}  // namespace DodoFormat

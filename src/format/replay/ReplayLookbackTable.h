@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace DodoFormat {
+
 // The id words of a replay body with their per-body string table. Unlike
 // other archives, a word of 1 to 3 before any id is always a version word,
 // and only version 3 is read. The texts point into the cursor's bytes,
@@ -22,7 +24,7 @@ public:
     };
 
     // Reads one id word, and the new text it introduces. Moves nothing on failure.
-    bool Read(DodoFormat::ByteCursor& cursor, Entry& entry);
+    bool Read(ByteCursor& cursor, Entry& entry);
 
     u32 Version() const { return version_; }
     u32 EntryCount() const { return static_cast<u32>(entries_.size()); }
@@ -31,3 +33,5 @@ private:
     u32 version_ = 3;
     std::vector<Entry> entries_;
 };
+
+}  // namespace DodoFormat

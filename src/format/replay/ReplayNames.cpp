@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+namespace DodoFormat {
+
 namespace replay_names_detail {
 
 constexpr std::string_view Unknown = "Unknown";
@@ -84,3 +86,5 @@ std::string_view EChallengePlayModeName(EChallengePlayMode playMode)
     // Play modes count from 0; the table helper counts from 1.
     return replay_names_detail::NameOf(replay_names_detail::PlayModeNames, static_cast<u32>(playMode) + 1);
 }
+
+}  // namespace DodoFormat

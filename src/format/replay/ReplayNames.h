@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+namespace DodoFormat {
+
 // The environment a map is built in.
 enum class ReplayMapEnvironment : u32 {
     Unknown = 0,
@@ -39,3 +41,5 @@ ReplayVehicleModel DefaultVehicleModelForEnvironment(ReplayMapEnvironment enviro
 std::string_view ReplayMapEnvironmentName(ReplayMapEnvironment environment);
 std::string_view ReplayVehicleModelName(ReplayVehicleModel model);
 std::string_view EChallengePlayModeName(EChallengePlayMode playMode);
+
+}  // namespace DodoFormat

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace DodoFormat {
+
 namespace scripted_replay_inputs_detail {
 
 constexpr u32 ScriptedClockShiftMs = 65535;
@@ -55,3 +57,5 @@ bool NormalizeScriptedReplayInputs(std::vector<ReplayInputEvent>& events, u32 du
     provenance = ReplayInputProvenance::Scripted;
     return true;
 }
+
+}  // namespace DodoFormat

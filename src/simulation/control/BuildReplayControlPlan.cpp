@@ -13,6 +13,10 @@
 
 namespace build_replay_control_plan_detail {
 
+using DodoFormat::ReplayGhostTrajectory;
+using DodoFormat::ReplayInputActionKind;
+using DodoFormat::ReplayInputEvent;
+
 constexpr s64 MaxTimeMs = std::numeric_limits<s32>::max();
 
 // A simulation time at which the run is observed.

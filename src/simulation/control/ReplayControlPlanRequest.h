@@ -5,13 +5,15 @@
 
 #include <optional>
 
+namespace DodoFormat {
 class ReplayGhostTrajectory;
 class ReplayInputTimeline;
+}  // namespace DodoFormat
 
 // What a control plan is built from. The timeline and the trajectory are
 // borrowed and must outlive the build.
 struct ReplayControlPlanRequest {
-    explicit ReplayControlPlanRequest(const ReplayInputTimeline& timeline) : inputTimeline(timeline) {}
+    explicit ReplayControlPlanRequest(const DodoFormat::ReplayInputTimeline& timeline) : inputTimeline(timeline) {}
 
     // Neither a trajectory nor leading samples, and a fixed run length: the
     // plan is observed once, at its end.
@@ -39,6 +41,6 @@ struct ReplayControlPlanRequest {
     // One more, unobserved tick after the last.
     bool appendUnobservedTrailingTick = false;
     // Ghost samples to compare with; none when null.
-    const ReplayGhostTrajectory* trajectory = nullptr;
-    const ReplayInputTimeline& inputTimeline;
+    const DodoFormat::ReplayGhostTrajectory* trajectory = nullptr;
+    const DodoFormat::ReplayInputTimeline& inputTimeline;
 };

@@ -6,6 +6,8 @@
 
 namespace replay_held_input_state_detail {
 
+using DodoFormat::ReplayInputActionKind;
+
 // Below this magnitude an analog steer tied with a digital key's time does
 // not take over from released keys.
 constexpr s32 SteerTieThreshold = 655;
@@ -34,7 +36,7 @@ std::optional<ReplayStuntInputAction> StuntInputActionOf(ReplayInputActionKind a
 
 }  // namespace replay_held_input_state_detail
 
-void ReplayHeldInputState::Apply(const ReplayInputEvent& event)
+void ReplayHeldInputState::Apply(const DodoFormat::ReplayInputEvent& event)
 {
     using namespace replay_held_input_state_detail;
     if (const auto stuntAction = StuntInputActionOf(event.action)) {
@@ -80,6 +82,7 @@ void ReplayHeldInputState::Apply(const ReplayInputEvent& event)
 ReplayVehicleControlState ReplayHeldInputState::Controls() const
 {
     using namespace replay_held_input_state_detail;
+    using DodoFormat::ReplayInputAnalogLimit;
     ReplayVehicleControlState controls;
 
     const s32 digitalSteerTime = std::max(steerLeftTime_, steerRightTime_);

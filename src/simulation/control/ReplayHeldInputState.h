@@ -11,7 +11,7 @@
 // axis wins.
 class ReplayHeldInputState {
 public:
-    void Apply(const ReplayInputEvent& event);
+    void Apply(const DodoFormat::ReplayInputEvent& event);
 
     bool RaceRunning() const { return raceRunning_; }
     ReplayVehicleControlState Controls() const;

@@ -9,9 +9,11 @@
 
 namespace {
 
+using namespace DodoFormat;
+
 using namespace replaytest;
 using Error = ReplayFileReadError;
-namespace Ids = ReplayArchiveIds;
+namespace Parameters = GameIds::ChallengeParameters;
 
 struct Decoded {
     Error error = Error::Success;
@@ -59,7 +61,7 @@ TEST(DecodeReplayChallenge, RefusesContainersThatAreNoMap)
     const auto container = [](auto change) { return Standard([&](ChallengeSpec& s) { change(s.container); }); };
     using Container = gbxtest::CompressedGbxSpec;
     const std::pair<const char*, ChallengeSpec> cases[] = {
-        {"a replay", container([](Container& c) { c.classId = Ids::ReplayRecordClass; })},
+        {"a replay", container([](Container& c) { c.classId = GameIds::ReplayRecord::ClassId; })},
         {"format A", container([](Container& c) { c.format = "BUCA"; })},
         {"text", container([](Container& c) { c.format = "TUCR"; })},
         {"version 7", container([](Container& c) { c.version = 7; })},
@@ -93,9 +95,9 @@ TEST(DecodeReplayChallenge, TheStuntTimeLimitIsTheParametersLastChunk)
     } cases[] = {
         {"limit and score", ChallengeParametersSpec{}, 45000},
         {"limit alone",
-         ChallengeParametersSpec{2, Ids::ChallengeParametersClass, {}, Ids::ParametersTimeLimitChunk, 30000, 0},
+         ChallengeParametersSpec{2, Parameters::ClassId, {}, Parameters::TimeLimitChunk, 30000, 0},
          30000},
-        {"another last chunk", ChallengeParametersSpec{2, Ids::ChallengeParametersClass, {}, 0x0305B00Au, 30000, 0},
+        {"another last chunk", ChallengeParametersSpec{2, Parameters::ClassId, {}, 0x0305B00Au, 30000, 0},
          DefaultChallengeStuntsTimeLimitMs},
         {"limit chunk under its legacy class",
          ChallengeParametersSpec{2, 0x2400C000u, {}, 0x2400C008u, 25000, 7}, 25000},
@@ -111,7 +113,7 @@ TEST(DecodeReplayChallenge, TheStuntTimeLimitIsTheParametersLastChunk)
 TEST(DecodeReplayChallenge, RefusesMalformedNodes)
 {
     ChallengeParametersSpec wrongClass;
-    wrongClass.nodeClass = Ids::CollectorListClass;
+    wrongClass.nodeClass = GameIds::CollectorList::ClassId;
     std::vector<CollectorSpec> tooMany(4097);
     const std::pair<const char*, ChallengeSpec> cases[] = {
         {"parameters of another class", Standard([&](ChallengeSpec& s) { s.parameters = wrongClass; })},
@@ -143,12 +145,12 @@ TEST(DecodeReplayChallenge, ReadsMetadataChunksStrictly)
 {
     const std::pair<const char*, ChallengeSpec> refused[] = {
         {"laps with 12 bytes", Standard([](ChallengeSpec& s) {
-             s.metadataChunks = {SkippableChunk(Ids::ChallengeLapsChunk, std::vector<u8>(12, 0))};
+             s.metadataChunks = {SkippableChunk(GameIds::Challenge::LapsChunk, std::vector<u8>(12, 0))};
          })},
         {"lap flag 2", Standard([](ChallengeSpec& s) { s.metadataChunks = {LapsChunk(2, 3)}; })},
         {"play mode 6", Standard([](ChallengeSpec& s) { s.metadataChunks = {PlayModeChunk(6)}; })},
         {"play mode with 8 bytes", Standard([](ChallengeSpec& s) {
-             s.metadataChunks = {SkippableChunk(Ids::ChallengePlayModeChunk, std::vector<u8>(8, 0))};
+             s.metadataChunks = {SkippableChunk(GameIds::Challenge::PlayModeChunk, std::vector<u8>(8, 0))};
          })},
         {"unknown chunk", Standard([](ChallengeSpec& s) { s.metadataChunks = {SkippableChunk(0x03043015u, {})}; })},
     };

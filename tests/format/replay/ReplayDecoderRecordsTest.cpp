@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace DodoFormat;
+
 using namespace replaytest;
 using Error = ReplayFileReadError;
 

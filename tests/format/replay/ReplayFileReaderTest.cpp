@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace DodoFormat;
+
 using namespace replaytest;
 using Error = ReplayFileReadError;
 

@@ -11,9 +11,10 @@
 
 namespace {
 
+using namespace DodoFormat;
+
 using namespace replaytest;
 using Error = ReplayFileReadError;
-namespace Ids = ReplayArchiveIds;
 
 // The standard replay with its ghost list replaced.
 std::vector<u8> ReplayWithGhosts(const GhostListSpec& ghosts, ChallengeSpec map = StandardChallenge())
@@ -102,7 +103,8 @@ TEST(ReplayGhostList, RefusesAMalformedList)
         {"ghost count above 2^28", list([](GhostListSpec& g) { g.countOverride = 0x10000001u; })},
         {"more ghosts counted than written", list([](GhostListSpec& g) { g.countOverride = 3; })},
         {"a ghost of another class", list([](GhostListSpec& g) { g.ghostClass = 0x03093000u; })},
-        {"a broken trailer", list([](GhostListSpec& g) { g.trailer = {0, 1, Ids::ReplayAfterGhostsChunk}; })},
+        {"a broken trailer",
+         list([](GhostListSpec& g) { g.trailer = {0, 1, GameIds::ReplayRecord::AfterGhostsChunk}; })},
         {"a trailer naming another chunk", list([](GhostListSpec& g) { g.trailer = {0, 0, 0x03093016u}; })},
         {"no trailer", list([](GhostListSpec& g) { g.trailer = {}; })},
         {"legacy list with two ghosts", list([](GhostListSpec& g) { g.legacyChunk = true; })},
@@ -131,9 +133,10 @@ TEST(ReplayGhostChunks, RefuseAGhostTheWalkCannotFollow)
         {"no end marker", noEnd},
         {"129 chunks", crowded},
         {"unknown chunk", WithChunk(0, Words({0x03092099u}))},
-        {"state payload past the body", WithChunk(StateIndex, Words({Ids::GhostStateChunk, 0, 0x7FFFFFFFu}))},
-        {"fixed chunk past the body", WithChunk(6, Words({Ids::GhostFixedTwentyFourChunk, 0}), true)},
-        {"counted string past the body", WithChunk(6, Words({Ids::GhostNameStringChunk, 0x7FFFFFFFu}), true)},
+        {"state payload past the body",
+         WithChunk(StateIndex, Words({GameIds::GhostStates::StreamChunk, 0, 0x7FFFFFFFu}))},
+        {"fixed chunk past the body", WithChunk(6, Words({GameIds::Ghost::Chunk(0x12), 0}), true)},
+        {"counted string past the body", WithChunk(6, Words({GameIds::Ghost::Chunk(0x0F), 0x7FFFFFFFu}), true)},
         {"skippable chunk without its marker", WithChunk(0, Words({0x03092013u, 0, 0}))},
         {"lookback string of version 2", WithChunk(0, Words({0x0309200Eu, 2, 0x40000000u, 0}))},
     };
@@ -150,7 +153,7 @@ TEST(ReplayGhostChunks, RefuseALegacyVehicleChunkCutShort)
     GhostSpec ghost = Standard();
     ghost.endMarker = false;
     ghost.chunks.push_back([](gbxtest::ChunkWriter& out) {
-        out.U32(Ids::GhostLegacyVehicleChunk).Id("Car").Id("").Id("").String("").U32(1).U32(2).U32(3);
+        out.U32(GameIds::Ghost::LegacyVehicleChunk).Id("Car").Id("").Id("").String("").U32(1).U32(2).U32(3);
     });
     GhostListSpec ghosts;
     ghosts.ghosts = {ghost};
@@ -165,12 +168,12 @@ TEST(ReplayGhostChunks, PassOverEveryKnownChunk)
         SkippableChunk(0x0304F001u, {1}),   SkippableChunk(0x03092004u, {}),   SkippableChunk(0x03092009u, {1, 2}),
         SkippableChunk(0x0309200Bu, {}),    SkippableChunk(0x03092013u, {}),   SkippableChunk(0x03092014u, {}),
         SkippableChunk(0x03092016u, {}),    SkippableChunk(0x03092017u, {}),   SkippableChunk(0x0309201Au, {}),
-        SkippableChunk(0x2401B01Au, {}),    Words({Ids::GhostFixedEightChunk, 1}),
-        Words({Ids::GhostFixedTwentyFourChunk, 1, 2, 3, 4, 5}),
+        SkippableChunk(0x2401B01Au, {}),    Words({GameIds::Ghost::Chunk(0x0C), 1}),
+        Words({GameIds::Ghost::Chunk(0x12), 1, 2, 3, 4, 5}),
         [](gbxtest::ChunkWriter& out) { out.U32(0x0309200Eu).Id("a"); },
         [](gbxtest::ChunkWriter& out) { out.U32(0x03092010u).Id("b"); },
         [](gbxtest::ChunkWriter& out) { out.U32(0x03092015u).Id("a"); },
-        [](gbxtest::ChunkWriter& out) { out.U32(Ids::GhostNameStringChunk).String("ghost"); },
+        [](gbxtest::ChunkWriter& out) { out.U32(GameIds::Ghost::Chunk(0x0F)).String("ghost"); },
     };
     ghost.chunks.insert(ghost.chunks.begin(), extra.begin(), extra.end());
     EXPECT_EQ(Read(ReplayWithGhost(ghost)), Error::Success);
@@ -188,9 +191,9 @@ TEST(ReplayGhostChunks, TheLastVehicleChunkNamesTheCar)
 TEST(ReplayGhostMetadata, ValueChunksFillTheRecordedResults)
 {
     GhostSpec ghost = Standard();
-    ghost.chunks[1] = ValueChunk(Ids::GhostRaceTimeChunk, 0xFFFFFFFFu);
-    ghost.chunks[2] = ValueChunk(Ids::GhostRespawnCountChunk, 4);
-    ghost.chunks.insert(ghost.chunks.begin(), ValueChunk(Ids::GhostStuntScoreChunk, 250));
+    ghost.chunks[1] = ValueChunk(GameIds::Ghost::RaceTimeChunk, 0xFFFFFFFFu);
+    ghost.chunks[2] = ValueChunk(GameIds::Ghost::RespawnCountChunk, 4);
+    ghost.chunks.insert(ghost.chunks.begin(), ValueChunk(GameIds::Ghost::StuntScoreChunk, 250));
     ReplayFile file;
     ASSERT_EQ(Read(ReplayWithGhost(ghost), &file), Error::Success);
     const ReplayInputMetadata& metadata = file.InputTimeline().Metadata();
@@ -201,9 +204,9 @@ TEST(ReplayGhostMetadata, ValueChunksFillTheRecordedResults)
 
 TEST(ReplayGhostMetadata, InvalidRecordedResultsRefuseAReplayWithInputs)
 {
-    const auto eightBytes = SkippableChunk(Ids::GhostRaceTimeChunk, {1, 0, 0, 0, 0, 0, 0, 0});
+    const auto eightBytes = SkippableChunk(GameIds::Ghost::RaceTimeChunk, {1, 0, 0, 0, 0, 0, 0, 0});
     EXPECT_EQ(Read(ReplayWithGhost(WithChunk(1, eightBytes))), Error::InvalidGhostMetadata);
-    EXPECT_EQ(Read(ReplayWithGhost(WithChunk(2, SkippableChunk(Ids::GhostRespawnCountChunk, {})))),
+    EXPECT_EQ(Read(ReplayWithGhost(WithChunk(2, SkippableChunk(GameIds::Ghost::RespawnCountChunk, {})))),
               Error::InvalidGhostMetadata);
 
     // The input chunk as the 65th chunk of its ghost.
@@ -225,7 +228,7 @@ TEST(ReplayGhostMetadata, InvalidRecordedResultsRefuseAReplayWithInputs)
 
 TEST(ReplayGhostMetadata, ARaceTimeBeyond31BitsIsAnInvalidHeader)
 {
-    EXPECT_EQ(Read(ReplayWithGhost(WithChunk(1, ValueChunk(Ids::GhostRaceTimeChunk, 0x80000000u)))),
+    EXPECT_EQ(Read(ReplayWithGhost(WithChunk(1, ValueChunk(GameIds::Ghost::RaceTimeChunk, 0x80000000u)))),
               Error::InvalidInputHeader);
 }
 

@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace DodoFormat;
+
 TEST(ReplayGhostTrajectory, SampleTimesAreMultiplesOfThePeriod)
 {
     ReplayGhostTrajectory trajectory;

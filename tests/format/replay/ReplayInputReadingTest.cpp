@@ -9,10 +9,11 @@
 
 namespace {
 
+using namespace DodoFormat;
+
 using namespace replaytest;
 using Error = ReplayFileReadError;
 using Kind = ReplayInputActionKind;
-namespace Ids = ReplayArchiveIds;
 
 std::vector<u8> ReplayWithInputs(const InputChunkSpec& inputs, ChallengeSpec map = StandardChallenge())
 {
@@ -72,7 +73,7 @@ TEST(ReplayInputChunk, WithoutRecordedInputsOnlyAPuzzleMapDecodes)
 TEST(ReplayInputChunk, TheLegacyChunkHasNoSeed)
 {
     InputChunkSpec inputs = StandardInputs();
-    inputs.chunkId = Ids::GhostLegacyInputChunk;
+    inputs.chunkId = GameIds::Ghost::LegacyInputChunk;
     ReplayFile file;
     ASSERT_EQ(Read(ReplayWithInputs(inputs), &file), Error::Success);
     EXPECT_EQ(file.InputTimeline().Metadata().validationSeed, 0u);

@@ -6,6 +6,8 @@
 
 namespace {
 
+using namespace DodoFormat;
+
 using Kind = ReplayInputActionKind;
 using Value = ReplayInputActionValue;
 using State = ReplayInputSwitchState;

@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace DodoFormat;
+
 TEST(ReplayFileReadErrorName, EveryCodeHasItsTextAndOthersAreUnknown)
 {
     const char* const expected[] = {

@@ -10,7 +10,8 @@
 
 namespace {
 
-using DodoFormat::ByteCursor;
+using namespace DodoFormat;
+
 using gbxtest::ChunkWriter;
 
 ByteCursor CursorOver(const std::vector<u8>& bytes)
@@ -28,64 +29,41 @@ TEST(NormalizeReplayChunkId, RemapsTheClassAndKeepsTheChunkNumber)
     EXPECT_EQ(NormalizeReplayChunkId(0xFACADE01u), 0xFACADE01u);
 }
 
-TEST(SkipReplayChunk, ThePayloadMayReachTheEndButNotPassIt)
-{
-    ChunkWriter writer;
-    writer.BeginChunk(0x03093007u, true).U32(1).U32(2).EndChunk();
-    std::vector<u8> bytes = writer.Data();
-    ByteCursor cursor = CursorOver(bytes);
-    ASSERT_TRUE(SkipReplayChunk(cursor));
-    EXPECT_TRUE(cursor.AtEnd());
-
-    bytes[8] += 1;  // the size claims one byte more
-    cursor = CursorOver(bytes);
-    EXPECT_FALSE(SkipReplayChunk(cursor));
-    EXPECT_EQ(cursor.Offset(), 0u);
-
-    bytes[8] -= 1;
-    bytes[4] = 'X';  // no skip marker
-    cursor = CursorOver(bytes);
-    EXPECT_FALSE(SkipReplayChunk(cursor));
-    EXPECT_EQ(cursor.Offset(), 0u);
-
-    const std::vector<u8> cut(bytes.begin(), bytes.begin() + 11);
-    cursor = CursorOver(cut);
-    EXPECT_FALSE(SkipReplayChunk(cursor));
-}
-
 TEST(ReadReplayValueChunk, NeedsExactlyOneWord)
 {
     ChunkWriter writer;
     writer.BeginChunk(0x03092005u, true).U32(1230).EndChunk();
     writer.BeginChunk(0x03092005u, true).U32(1).U32(2).EndChunk();
     const std::vector<u8> bytes = writer.Data();
-    ByteCursor cursor = CursorOver(bytes);
+    ByteCursor cursor(bytes.data(), static_cast<u32>(bytes.size()), 4);
     u32 value = 0;
     ASSERT_TRUE(ReadReplayValueChunk(cursor, value));
     EXPECT_EQ(value, 1230u);
     EXPECT_EQ(cursor.Offset(), 16u);
+    cursor.Seek(20);
     EXPECT_FALSE(ReadReplayValueChunk(cursor, value));
-    EXPECT_EQ(cursor.Offset(), 16u);
-    EXPECT_TRUE(SkipReplayChunk(cursor));
+    EXPECT_EQ(cursor.Offset(), 20u);
 
     // The value's last byte cut off.
-    const std::vector<u8> cut(bytes.begin(), bytes.begin() + 15);
-    cursor = CursorOver(cut);
-    EXPECT_FALSE(ReadReplayValueChunk(cursor, value));
+    ByteCursor cut(bytes.data(), 15, 4);
+    EXPECT_FALSE(ReadReplayValueChunk(cut, value));
+    EXPECT_EQ(cut.Offset(), 4u);
 }
 
-TEST(FindReplayEndMarker, SearchesEveryByteOffset)
+TEST(FindReplayEndMarker, SearchesEveryByteOffsetFromTheCursor)
 {
     ChunkWriter writer;
     writer.U8(7).U8(8).U8(9).End().U32(0).End();
     const std::vector<u8> bytes = writer.Data();
-    const ByteCursor cursor = CursorOver(bytes);
-    EXPECT_EQ(FindReplayEndMarker(cursor, 0), 3u);
-    EXPECT_EQ(FindReplayEndMarker(cursor, 4), 11u);
-    EXPECT_FALSE(FindReplayEndMarker(cursor, 12).has_value());
-    EXPECT_FALSE(FindReplayEndMarker(cursor, 100).has_value());
+    const auto from = [&](u32 offset) {
+        return FindReplayEndMarker(ByteCursor(bytes.data(), static_cast<u32>(bytes.size()), offset));
+    };
+    EXPECT_EQ(from(0), 3u);
+    EXPECT_EQ(from(4), 11u);
+    EXPECT_FALSE(from(12).has_value());
+    EXPECT_FALSE(from(100).has_value());
     const std::vector<u8> partial = {0x01, 0xDE, 0xCA};
-    EXPECT_FALSE(FindReplayEndMarker(CursorOver(partial), 0).has_value());
+    EXPECT_FALSE(FindReplayEndMarker(CursorOver(partial)).has_value());
 }
 
 TEST(ReplayLookbackTable, ReadsNewStringsAndRefersBackToThem)

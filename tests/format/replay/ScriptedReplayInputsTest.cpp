@@ -6,6 +6,8 @@
 
 namespace {
 
+using namespace DodoFormat;
+
 using Kind = ReplayInputActionKind;
 
 constexpr u32 Shift = 65535;

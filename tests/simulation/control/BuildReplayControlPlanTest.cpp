@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace DodoFormat;
+
 using Kind = ReplayInputActionKind;
 using Result = ReplayControlPlanBuildResult;
 

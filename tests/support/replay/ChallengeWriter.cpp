@@ -4,11 +4,13 @@
 
 namespace replaytest {
 
+namespace GameIds = DodoFormat::GameIds;
+
 using gbxtest::ChunkWriter;
 
 namespace {
 
-void WriteIdent(ChunkWriter& out, const ReplayIdent& ident)
+void WriteIdent(ChunkWriter& out, const DodoFormat::ReplayIdent& ident)
 {
     out.Id(ident.id).Id(ident.collection).Id(ident.author);
 }
@@ -19,8 +21,8 @@ void WriteCollectors(ChunkWriter& out, const ChallengeSpec& spec)
         out.NoNode();
         return;
     }
-    out.NodeRef(spec.collectorNodeIndex).U32(ReplayArchiveIds::CollectorListClass);
-    out.U32(ReplayArchiveIds::CollectorListChunk).U32(static_cast<u32>(spec.collectors->size()));
+    out.NodeRef(spec.collectorNodeIndex).U32(GameIds::CollectorList::ClassId);
+    out.U32(GameIds::CollectorList::ListChunk).U32(static_cast<u32>(spec.collectors->size()));
     for (const CollectorSpec& collector : *spec.collectors) {
         WriteIdent(out, collector.identifier);
         out.U32(collector.count);
@@ -37,7 +39,7 @@ void WriteParameters(ChunkWriter& out, const std::optional<ChallengeParametersSp
     out.NodeRef(parameters->nodeIndex).U32(parameters->nodeClass).Bytes(parameters->leadingContent);
     out.U32(parameters->lastChunkId).U32(parameters->timeLimitMs);
     // Chunk 8 of the class, under its current or legacy id, carries the score too.
-    if ((parameters->lastChunkId & 0xFFFu) == (ReplayArchiveIds::ParametersTimeLimitAndScoreChunk & 0xFFFu)) {
+    if ((parameters->lastChunkId & 0xFFFu) == (GameIds::ChallengeParameters::TimeLimitAndScoreChunk & 0xFFFu)) {
         out.U32(parameters->authorScore);
     }
     out.End();
@@ -57,28 +59,28 @@ void WriteBlock(ChunkWriter& out, const ChallengeBlockSpec& block)
 ChunkWrite LapsChunk(u32 isLapRace, u32 lapCount)
 {
     return [isLapRace, lapCount](ChunkWriter& out) {
-        out.BeginChunk(ReplayArchiveIds::ChallengeLapsChunk, true).U32(isLapRace).U32(lapCount).EndChunk();
+        out.BeginChunk(GameIds::Challenge::LapsChunk, true).U32(isLapRace).U32(lapCount).EndChunk();
     };
 }
 
 ChunkWrite PlayModeChunk(u32 playMode)
 {
-    return ValueChunk(ReplayArchiveIds::ChallengePlayModeChunk, playMode);
+    return ValueChunk(GameIds::Challenge::PlayModeChunk, playMode);
 }
 
 std::vector<u8> EncodeChallengeBody(const ChallengeSpec& spec)
 {
     ChunkWriter out;
-    out.U32(ReplayArchiveIds::ChallengeVehicleChunk);
+    out.U32(GameIds::Challenge::VehicleChunk);
     WriteIdent(out, spec.vehicle);
-    out.U32(ReplayArchiveIds::ChallengeNodesChunk);
+    out.U32(GameIds::Challenge::NodesChunk);
     WriteCollectors(out, spec);
     WriteParameters(out, spec.parameters);
     out.U32(0);
     for (const ChunkWrite& chunk : spec.metadataChunks) {
         chunk(out);
     }
-    out.U32(ReplayArchiveIds::ChallengeBlocksChunk);
+    out.U32(GameIds::Challenge::BlocksChunk);
     WriteIdent(out, spec.map);
     out.String(spec.mapName);
     WriteIdent(out, spec.decoration);
@@ -91,7 +93,7 @@ std::vector<u8> EncodeChallengeBody(const ChallengeSpec& spec)
         chunk(out);
     }
     if (spec.endChunk) {
-        out.U32(ReplayArchiveIds::ChallengeEndChunk).U32(0);
+        out.U32(GameIds::Challenge::EndChunk).U32(0);
     }
     return out.Data();
 }
@@ -104,7 +106,7 @@ std::vector<u8> BuildChallengeFile(const ChallengeSpec& spec)
 ChallengeSpec StandardChallenge()
 {
     ChallengeSpec spec;
-    spec.container.classId = ReplayArchiveIds::ChallengeClass;
+    spec.container.classId = GameIds::Challenge::ClassId;
     spec.container.nodeCount = 8;
     spec.container.headerChunks = {{0x03043002u, {1, 2, 3, 4, 5, 6, 7, 8}, false},
                                    {0x03043007u, std::vector<u8>(20, 0x7F), true}};

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/Types.h"
-#include "format/replay/ReplayArchiveIds.h"
+#include "format/archive/ids/GameIds.h"
 #include "format/replay/ReplayIdent.h"
 #include "support/gbx/CompressedGbx.h"
 #include "support/replay/GhostWriter.h"
@@ -13,7 +13,7 @@
 namespace replaytest {
 
 struct CollectorSpec {
-    ReplayIdent identifier;
+    DodoFormat::ReplayIdent identifier;
     u32 count = 0;
 };
 
@@ -21,10 +21,10 @@ struct CollectorSpec {
 // a time-limit chunk (one word, or the limit and the author score).
 struct ChallengeParametersSpec {
     u32 nodeIndex = 2;
-    u32 nodeClass = ReplayArchiveIds::ChallengeParametersClass;
+    u32 nodeClass = DodoFormat::GameIds::ChallengeParameters::ClassId;
     // Chunks the reader passes over, before the last one.
     std::vector<u8> leadingContent = {0x01, 0xB0, 0x05, 0x03, 0xAA, 0xBB, 0xCC, 0xDD};
-    u32 lastChunkId = ReplayArchiveIds::ParametersTimeLimitAndScoreChunk;
+    u32 lastChunkId = DodoFormat::GameIds::ChallengeParameters::TimeLimitAndScoreChunk;
     u32 timeLimitMs = 45000;
     u32 authorScore = 12;
 };
@@ -45,15 +45,15 @@ struct ChallengeBlockSpec {
 // and tail chunks are written as given.
 struct ChallengeSpec {
     gbxtest::CompressedGbxSpec container;
-    ReplayIdent vehicle;
+    DodoFormat::ReplayIdent vehicle;
     // None: a null node reference.
     std::optional<std::vector<CollectorSpec>> collectors;
     u32 collectorNodeIndex = 1;
     std::optional<ChallengeParametersSpec> parameters;
     std::vector<ChunkWrite> metadataChunks;
-    ReplayIdent map;
+    DodoFormat::ReplayIdent map;
     std::string mapName;
-    ReplayIdent decoration;
+    DodoFormat::ReplayIdent decoration;
     u32 sizeX = 32;
     u32 sizeY = 32;
     u32 sizeZ = 32;

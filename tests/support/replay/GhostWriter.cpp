@@ -10,6 +10,8 @@
 
 namespace replaytest {
 
+namespace GameIds = DodoFormat::GameIds;
+
 using gbxtest::ChunkWriter;
 
 std::vector<u8> EncodeGhostState(const GhostStateSpec& spec)
@@ -84,7 +86,7 @@ ChunkWrite InputChunk(InputChunkSpec spec)
             out.U32(event.timeMs).U8(event.nameIndex).U32(event.data);
         }
         out.String("inputs").U32(1).U32(2).U32(3).String("");
-        if (spec.chunkId == ReplayArchiveIds::GhostInputChunk) {
+        if (spec.chunkId == GameIds::Ghost::InputChunk) {
             out.U32(spec.validationSeed);
         }
     };
@@ -93,7 +95,7 @@ ChunkWrite InputChunk(InputChunkSpec spec)
 ChunkWrite StateChunk(std::vector<u8> zlibPayload)
 {
     return [payload = std::move(zlibPayload)](ChunkWriter& out) {
-        out.U32(ReplayArchiveIds::GhostStateChunk).U32(0).U32(static_cast<u32>(payload.size())).Bytes(payload);
+        out.U32(GameIds::GhostStates::StreamChunk).U32(0).U32(static_cast<u32>(payload.size())).Bytes(payload);
     };
 }
 
@@ -114,17 +116,17 @@ ChunkWrite ValueChunk(u32 chunkId, u32 value)
     return [chunkId, value](ChunkWriter& out) { out.BeginChunk(chunkId, true).U32(value).EndChunk(); };
 }
 
-ChunkWrite VehicleChunk(ReplayIdent vehicle)
+ChunkWrite VehicleChunk(DodoFormat::ReplayIdent vehicle)
 {
     return [vehicle = std::move(vehicle)](ChunkWriter& out) {
-        out.U32(ReplayArchiveIds::GhostVehicleChunk).Id(vehicle.id).Id(vehicle.collection).Id(vehicle.author);
+        out.U32(GameIds::Ghost::VehicleChunk).Id(vehicle.id).Id(vehicle.collection).Id(vehicle.author);
     };
 }
 
-ChunkWrite LegacyVehicleChunk(ReplayIdent vehicle)
+ChunkWrite LegacyVehicleChunk(DodoFormat::ReplayIdent vehicle)
 {
     return [vehicle = std::move(vehicle)](ChunkWriter& out) {
-        out.U32(ReplayArchiveIds::GhostLegacyVehicleChunk).Id(vehicle.id).Id(vehicle.collection).Id(vehicle.author);
+        out.U32(GameIds::Ghost::LegacyVehicleChunk).Id(vehicle.id).Id(vehicle.collection).Id(vehicle.author);
         out.String("skin").U32(1).U32(2).U32(3).U32(4).String("ghost name");
     };
 }
@@ -144,9 +146,9 @@ std::vector<u8> EncodeGhostList(const GhostListSpec& spec)
     const auto nodeIndex = [&](u32 ghost) { return spec.nodeIndex ? spec.nodeIndex(ghost) : ghost + 1; };
     ChunkWriter out;
     if (spec.legacyChunk) {
-        out.U32(ReplayArchiveIds::ReplayLegacyGhostsChunk).U32(6).U32(10).U32(count);
+        out.U32(GameIds::ReplayRecord::LegacyGhostsChunk).U32(6).U32(10).U32(count);
     } else {
-        out.U32(ReplayArchiveIds::ReplayGhostsChunk).U32(0).U32(count);
+        out.U32(GameIds::ReplayRecord::GhostsChunk).U32(0).U32(count);
     }
     for (u32 g = 0; g < spec.ghosts.size(); ++g) {
         out.U32(nodeIndex(g)).U32(spec.ghostClass);
@@ -186,7 +188,7 @@ InputChunkSpec StandardInputs(u32 durationMs, u32 eventCount)
     return spec;
 }
 
-GhostSpec StandardGhost(InputChunkSpec inputs, u32 sampleCount, ReplayIdent vehicle)
+GhostSpec StandardGhost(InputChunkSpec inputs, u32 sampleCount, DodoFormat::ReplayIdent vehicle)
 {
     GhostStateSpec state;
     for (u32 i = 0; i < sampleCount; ++i) {
@@ -194,9 +196,9 @@ GhostSpec StandardGhost(InputChunkSpec inputs, u32 sampleCount, ReplayIdent vehi
     }
     GhostSpec ghost;
     ghost.chunks = {
-        Words({ReplayArchiveIds::GhostFixedEightChunk, 0}),
-        ValueChunk(ReplayArchiveIds::GhostRaceTimeChunk, 1230),
-        ValueChunk(ReplayArchiveIds::GhostRespawnCountChunk, 0xFFFFFFFFu),
+        Words({GameIds::Ghost::Chunk(0x0C), 0}),
+        ValueChunk(GameIds::Ghost::RaceTimeChunk, 1230),
+        ValueChunk(GameIds::Ghost::RespawnCountChunk, 0xFFFFFFFFu),
         VehicleChunk(std::move(vehicle)),
         StateChunk(state),
         InputChunk(std::move(inputs)),

@@ -2,7 +2,8 @@
 
 #include "engine/core/Types.h"
 #include "engine/core/math/GmVec3.h"
-#include "format/replay/ReplayArchiveIds.h"
+#include "format/archive/ids/GameIds.h"
+#include "format/archive/ids/SceneIds.h"
 #include "format/replay/ReplayIdent.h"
 #include "support/gbx/ChunkWriter.h"
 
@@ -19,7 +20,7 @@ using ChunkWrite = std::function<void(gbxtest::ChunkWriter&)>;
 // (position, then filler up to sampleSize bytes), then count, a zero word and
 // the sample size. Without samples the stream stops after the count word.
 struct GhostStateSpec {
-    u32 classId = ReplayArchiveIds::GhostSampleBlockClass;
+    u32 classId = DodoFormat::SceneIds::VehicleInitialParameters::ClassId;
     u32 formatWord = 1;
     u32 reservedWord = 0;
     u32 samplePeriodMs = 100;
@@ -46,7 +47,7 @@ u32 AnalogData(s32 value);
 inline u32 SwitchData(bool pressed) { return pressed ? 1u : 0u; }
 
 struct InputChunkSpec {
-    u32 chunkId = ReplayArchiveIds::GhostInputChunk;
+    u32 chunkId = DodoFormat::GameIds::Ghost::InputChunk;
     // 0 ends the chunk right after it.
     u32 durationMs = 0;
     u32 firstHeaderWord = 0;
@@ -66,8 +67,8 @@ ChunkWrite StateChunk(std::vector<u8> zlibPayload);
 ChunkWrite StateChunk(const GhostStateSpec& spec);
 ChunkWrite SkippableChunk(u32 chunkId, std::vector<u8> payload);
 ChunkWrite ValueChunk(u32 chunkId, u32 value);
-ChunkWrite VehicleChunk(ReplayIdent vehicle);
-ChunkWrite LegacyVehicleChunk(ReplayIdent vehicle);
+ChunkWrite VehicleChunk(DodoFormat::ReplayIdent vehicle);
+ChunkWrite LegacyVehicleChunk(DodoFormat::ReplayIdent vehicle);
 // Plain words, for chunks of fixed layout and malformed input.
 ChunkWrite Words(std::vector<u32> words);
 
@@ -82,18 +83,18 @@ struct GhostListSpec {
     bool legacyChunk = false;
     std::vector<GhostSpec> ghosts;
     std::optional<u32> countOverride;
-    u32 ghostClass = ReplayArchiveIds::GhostClass;
+    u32 ghostClass = DodoFormat::GameIds::Ghost::ClassId;
     // Node index of ghost g; g + 1 when empty.
     std::function<u32(u32)> nodeIndex;
     // After the last ghost of a current ghost chunk.
-    std::vector<u32> trailer = {0, 0, ReplayArchiveIds::ReplayAfterGhostsChunk};
+    std::vector<u32> trailer = {0, 0, DodoFormat::GameIds::ReplayRecord::AfterGhostsChunk};
 };
 std::vector<u8> EncodeGhostList(const GhostListSpec& spec);
 
 // A ghost with a race time of 1230 ms, the given inputs and vehicle, and a
 // state of sampleCount samples at 100 ms along the x axis (x = 2 * index).
 GhostSpec StandardGhost(InputChunkSpec inputs, u32 sampleCount = 10,
-                        ReplayIdent vehicle = {"VudirizCar", "Vudiriz", "Maker"});
+                        DodoFormat::ReplayIdent vehicle = {"VudirizCar", "Vudiriz", "Maker"});
 // A run that starts the race at 100000 ms, accelerates and steers, and
 // finishes after durationMs; eventCount events in all (at least 4).
 InputChunkSpec StandardInputs(u32 durationMs = 1230, u32 eventCount = 6);

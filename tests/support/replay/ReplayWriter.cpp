@@ -6,10 +6,12 @@
 
 namespace replaytest {
 
+namespace GameIds = DodoFormat::GameIds;
+
 ChunkWrite MapChunk(std::vector<u8> challengeFile)
 {
     return [file = std::move(challengeFile)](gbxtest::ChunkWriter& out) {
-        out.U32(ReplayArchiveIds::ReplayMapChunk).U32(static_cast<u32>(file.size())).Bytes(file);
+        out.U32(GameIds::ReplayRecord::MapChunk).U32(static_cast<u32>(file.size())).Bytes(file);
     };
 }
 
@@ -35,7 +37,7 @@ std::vector<u8> BuildReplayFile(const ReplaySpec& spec)
 gbxtest::CompressedGbxSpec ReplayContainer()
 {
     gbxtest::CompressedGbxSpec container;
-    container.classId = ReplayArchiveIds::ReplayRecordClass;
+    container.classId = GameIds::ReplayRecord::ClassId;
     container.headerChunks = {{0x03093000u, {3, 0, 0, 0, 0xAB, 0xCD}, false}, {0x03093001u, {0x55, 0x66}, true}};
     return container;
 }

@@ -20,7 +20,8 @@ inline constexpr u32 IdentityChunk = 0x0301A00Bu;
 
 namespace CollectorList {
 inline constexpr u32 ClassId = 0x0301B000u;
-}
+inline constexpr u32 ListChunk = 0x0301B000u;
+}  // namespace CollectorList
 
 // The vehicle's root node.
 namespace VehicleItem {
@@ -71,7 +72,16 @@ inline constexpr u32 ClassId = 0x0303C000u;
 
 namespace Challenge {
 inline constexpr u32 ClassId = 0x03043000u;
-}
+inline constexpr u32 VehicleChunk = 0x0304300Du;
+// The collector list and the challenge parameters, as node references.
+inline constexpr u32 NodesChunk = 0x03043011u;
+inline constexpr u32 LapsChunk = 0x03043018u;
+inline constexpr u32 PlayModeChunk = 0x0304301Cu;
+// The map's identity, name, decoration, size and blocks.
+inline constexpr u32 BlocksChunk = 0x0304301Fu;
+inline constexpr u32 EndChunk = 0x03043021u;
+constexpr u32 Chunk(u32 index) { return ClassId + index; }
+}  // namespace Challenge
 
 namespace BlockInfo {
 inline constexpr u32 ClassId = 0x0304E000u;
@@ -124,7 +134,9 @@ inline constexpr u32 ClassId = 0x03056000u;
 
 namespace ChallengeParameters {
 inline constexpr u32 ClassId = 0x0305B000u;
-}
+inline constexpr u32 TimeLimitChunk = 0x0305B007u;
+inline constexpr u32 TimeLimitAndScoreChunk = 0x0305B008u;
+}  // namespace ChallengeParameters
 
 namespace Zone {
 inline constexpr u32 ClassId = 0x0305C000u;
@@ -149,12 +161,34 @@ inline constexpr u32 FrontierChunk = 0x0305E000u;
 inline constexpr u32 FrontierChunkV1 = 0x0305E001u;
 }  // namespace ZoneFrontier
 
+// A ghost carries a few chunks of other classes.
 namespace Ghost {
 inline constexpr u32 ClassId = 0x03092000u;
-}
+inline constexpr u32 RaceTimeChunk = 0x03092005u;
+inline constexpr u32 RespawnCountChunk = 0x03092008u;
+inline constexpr u32 StuntScoreChunk = 0x0309200Au;
+inline constexpr u32 LegacyVehicleChunk = 0x0309200Du;
+inline constexpr u32 LegacyInputChunk = 0x03092011u;
+inline constexpr u32 VehicleChunk = 0x03092018u;
+inline constexpr u32 InputChunk = 0x03092019u;
+constexpr u32 Chunk(u32 index) { return ClassId + index; }
+}  // namespace Ghost
+
+// The recorded car states of a ghost, as one zlib stream.
+namespace GhostStates {
+inline constexpr u32 ClassId = 0x0303F000u;
+inline constexpr u32 StreamChunk = 0x0303F005u;
+}  // namespace GhostStates
 
 namespace ReplayRecord {
 inline constexpr u32 ClassId = 0x03093000u;
-}
+// An old replay class that the legacy remapping does not list.
+inline constexpr u32 OldClassId = 0x2407E000u;
+inline constexpr u32 MapChunk = 0x03093002u;
+inline constexpr u32 LegacyGhostsChunk = 0x03093004u;
+inline constexpr u32 GhostsChunk = 0x03093014u;
+inline constexpr u32 AfterGhostsChunk = 0x03093015u;
+constexpr u32 Chunk(u32 index) { return ClassId + index; }
+}  // namespace ReplayRecord
 
 }  // namespace DodoFormat::GameIds
