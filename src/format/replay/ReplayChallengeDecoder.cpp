@@ -263,12 +263,12 @@ private:
         return true;
     }
 
-    // A skin's node contents, when inline, end at the first end marker.
+    // A skin's name is not kept; its node contents, when inline, end at the first end marker.
     bool ReadSkin()
     {
-        std::string ignored;
+        ReplayLookbackTable::Entry name;
         std::optional<u32> inlineClass;
-        if (!ReadText(ignored) || !ReadNode(inlineClass)) {
+        if (!lookback_.Read(cursor_, name) || !ReadNode(inlineClass)) {
             return false;
         }
         if (!inlineClass) {
