@@ -22,17 +22,21 @@ constexpr u32 GameNoneValue = 0xFFFFFFFFu;
 // Each lookback string takes at least its id word.
 constexpr u32 MinLookbackSize = 4;
 
+// Names past the most a timeline takes are read but not kept: the timeline
+// refuses them anyway, and a small file could otherwise list millions.
 bool ReadNames(ByteCursor& cursor, ReplayLookbackTable& lookback, ReplayGhostInputRecord& record)
 {
     try {
         record.actionNames.clear();
-        record.actionNames.reserve(std::min(record.nameCount, cursor.Remaining() / MinLookbackSize));
+        record.actionNames.reserve(std::min({record.nameCount, MaxActionNames, cursor.Remaining() / MinLookbackSize}));
         for (u32 i = 0; i < record.nameCount; ++i) {
             ReplayLookbackTable::Entry name;
             if (!lookback.Read(cursor, name)) {
                 return false;
             }
-            record.actionNames.push_back(name.text);
+            if (i < MaxActionNames) {
+                record.actionNames.push_back(name.text);
+            }
         }
     } catch (const std::bad_alloc&) {
         return false;
