@@ -6,7 +6,7 @@
 #
 #   quenwick_layer(<name> SUBSYSTEMS <n>... FOLDERS <folder>... [USES <layer>...])
 #
-# Where the specification makes a lower subsystem use a higher one, the knot
+# Where the design makes a lower subsystem use a higher one, the knot
 # is named here, from the including file or folder to the one header it
 # needs:
 #
@@ -112,7 +112,7 @@ quenwick_layer(user_interface SUBSYSTEMS 25 26
   FOLDERS qml resources
   USES viewer)
 
-# ---- knots the specification makes ----
+# ---- knots: where a lower layer uses a higher one ----
 
 # The pack reader grows its buffers with the asset readers' byte-buffer growth.
 quenwick_layer_knot(format/pack/CPlugFilePack.cpp format/assets/ByteBufferGrowth.h
