@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -70,6 +71,24 @@ TEST_F(ReplayDecoderRecords, RefusesRecordsThatDisagreeWithTheirBytes)
     ReplayGhostInputRecord events = ghost_.input;
     events.eventsOffset = static_cast<u32>(span_.size()) - 10;
     EXPECT_EQ(Build(events), Error::InvalidInputEvents);
+}
+
+TEST(ReplayGhostInputRecord, KeepsNoMoreNamesThanATimelineTakes)
+{
+    InputChunkSpec inputs = StandardInputs();
+    while (inputs.actionNames.size() < 300) {
+        inputs.actionNames.push_back("Action" + std::to_string(inputs.actionNames.size()));
+    }
+    GhostListSpec ghosts;
+    ghosts.ghosts = {StandardGhost(inputs)};
+    const std::vector<u8> span = EncodeGhostList(ghosts);
+    ReplayGhostRecord ghost;
+    ASSERT_TRUE(ReadReplayGhostList(span, ghost));
+    EXPECT_EQ(ghost.input.nameCount, 300u);
+    EXPECT_EQ(ghost.input.actionNames.size(), 256u);
+    ReplayInputTimeline timeline;
+    EXPECT_EQ(BuildReplayInputTimeline(span, ghost.input, ghost.metadata, false, &timeline),
+              Error::TooManyInputActions);
 }
 
 TEST_F(ReplayDecoderRecords, TheGhostStateNeedsItsOutputs)
