@@ -12,6 +12,7 @@
 #include <utility>
 
 class CPlugFilePack;
+class MaterialAssetRepository;
 
 namespace DodoFormat {
 
@@ -22,7 +23,8 @@ class StaticSolidModelList;
 // The static-solid files read out of one opened pack: one node per file, in
 // reading order, and the object pools their readers filled. The archive
 // owns its nodes and pools, and points to the pack, the repository that
-// started the load and that repository's key table without owning them.
+// started the load, that repository's key table and the material
+// repository without owning them.
 class StaticSolidArchive {
 public:
     // Back to a new archive: no nodes, empty pools, no pack, repository or key table.
@@ -37,6 +39,9 @@ public:
     InstalledPackAssetRepository* Repository() const { return repository_; }
     void SetKeyTable(StaticSolidAssetKeyTable* keyTable) { keyTable_ = keyTable; }
     StaticSolidAssetKeyTable* KeyTable() const { return keyTable_; }
+    // Where surfaces look up the materials of other files; may be null.
+    void SetMaterialRepository(const MaterialAssetRepository* repository) { materialRepository_ = repository; }
+    const MaterialAssetRepository* MaterialRepository() const { return materialRepository_; }
 
     StaticSolidArchiveObjectPools& Pools() { return pools_; }
     const StaticSolidArchiveObjectPools& Pools() const { return pools_; }
@@ -66,6 +71,7 @@ private:
     StaticSolidArchiveObjectPools pools_;
     InstalledPackAssetRepository* repository_ = nullptr;
     StaticSolidAssetKeyTable* keyTable_ = nullptr;
+    const MaterialAssetRepository* materialRepository_ = nullptr;
 };
 
 }  // namespace DodoFormat

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace DodoFormat {
@@ -23,6 +24,11 @@ struct StaticSolidModelRecord {
     GmIso4 worldIso;
     // The properties a placed item node gives its model, when it has any.
     std::optional<CHmsItem::Properties> itemProperties;
+
+    // Fills every field; false without a location or with an empty path,
+    // or when memory runs out.
+    bool Assign(const GmIso4* location, std::optional<u32> variantIndex, std::string_view sceneObject,
+                std::string_view modelPath, const std::optional<CHmsItem::Properties>& properties);
 };
 
 // The placed static models of one map, in the order they were read.

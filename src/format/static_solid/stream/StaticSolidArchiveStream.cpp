@@ -342,10 +342,32 @@ bool StaticSolidArchiveStream::ReadChunkList(u32 classId, const ChunkListRules& 
         } else if (rules.remapLegacyIds && IsArchiveTreeClass(classId)) {
             dispatched = RemapLegacyTreeId(chunkId);
         }
-        if (!Dispatch(classId, dispatched)) {
+        const u32 bodyStart = reader_.Position();
+        if (!Dispatch(classId, dispatched)
+            || (reader_.Position() == bodyStart && !StartsChunk(classId, rules.outerClassId))) {
             return Fail(classId, dispatched);
         }
     }
+}
+
+// What may follow a chunk whose reader took no bytes: the end of the node,
+// a chunk of this class or of the enclosing one, or a chunk with a "SKIP"
+// header. Anything else is payload the reader does not know, and reading
+// it as chunk ids would lose the node's place.
+bool StaticSolidArchiveStream::StartsChunk(u32 classId, u32 outerClassId)
+{
+    u32 next = 0;
+    if (!reader_.PeekU32(next)) {
+        return false;
+    }
+    if (next == GbxChunkMarkers::End || ClassifyArchiveChunk(classId, next) != ArchiveChunkKind::Unlisted) {
+        return true;
+    }
+    if (outerClassId != 0 && IsKnownChunkKind(ClassifyArchiveChunk(outerClassId, RemapLegacySceneChunkId(next)))) {
+        return true;
+    }
+    u32 marker = 0;
+    return reader_.PeekU32At(reader_.Position() + 4, marker) && marker == GbxChunkMarkers::Skip;
 }
 
 bool StaticSolidArchiveStream::ParseEmbeddedNode(u32 classId)

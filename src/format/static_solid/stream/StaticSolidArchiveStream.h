@@ -104,6 +104,7 @@ private:
     enum class UnlistedChunk { Skipped, Ended, Failed };
     UnlistedChunk SkipUnlistedChunk();
     bool Dispatch(u32 classId, u32 chunkId);
+    bool StartsChunk(u32 classId, u32 outerClassId);
     bool Fail(u32 classId, u32 chunkId);
     bool ReadBitmapSourceBody();
     bool SkipCountedArray(u32 maxCount, u32 width);

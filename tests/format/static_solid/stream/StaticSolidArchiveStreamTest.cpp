@@ -319,10 +319,11 @@ TEST_F(StaticSolidArchiveStreamTest, AChunkBehindASkipHeaderReachesItsReaderAfte
     const std::vector<u8> bytes = writer.Build().bytes;
     range_.uncompressedSize = static_cast<u32>(bytes.size());
     ASSERT_TRUE(stream.Open(&range_, bytes.data(), range_.uncompressedSize, nullptr, nullptr, InvalidEngineIndex));
+    // The reader takes the chunk's 4 bytes once the header is passed over.
     u32 classId = 0;
-    EXPECT_FALSE(stream.ParseRoot(range_.uncompressedSize, classId));
-    EXPECT_EQ(stream.Report().FirstFailure().classId, 0x03036000u);
-    EXPECT_EQ(stream.Report().FirstFailure().position, writer.Gbx().BodyOffset() + 12);
+    EXPECT_TRUE(stream.ParseRoot(range_.uncompressedSize, classId));
+    EXPECT_FALSE(stream.Report().HasFailure());
+    EXPECT_EQ(stream.Reader().Position(), range_.uncompressedSize);
 }
 
 TEST_F(StaticSolidArchiveStreamTest, FixedBodiesFollowTheirVersion)

@@ -14,6 +14,16 @@ struct ArchiveByteSpan {
     u32 offset = 0;
     u32 count = 0;
     u32 width = 0;
+
+    // Invalid for no elements, a width of 0 or more than 2^32 - 1 bytes.
+    static constexpr ArchiveByteSpan Of(u32 offset, u32 count, u32 width)
+    {
+        const u64 bytes = static_cast<u64>(count) * width;
+        if (count == 0 || width == 0 || bytes > 0xFFFFFFFFu) {
+            return {};
+        }
+        return {true, offset, count, width};
+    }
 };
 
 // The mesh arrays of a surface geometry: vertices (12 bytes each),
