@@ -11,7 +11,7 @@
 
 namespace DodoFormat {
 
-namespace chunk_fields {
+namespace archive_chunk_fields_detail {
 
 bool SkipCountedBlocks(ArchiveChunkContext& context, u32 maxCount, u32 width)
 {
@@ -19,7 +19,7 @@ bool SkipCountedBlocks(ArchiveChunkContext& context, u32 maxCount, u32 width)
     return ReadChunkCount(context, maxCount, count) && context.reader->SkipArray(count, width);
 }
 
-}  // namespace chunk_fields
+}  // namespace archive_chunk_fields_detail
 
 bool ReadChunkNodeRef(ArchiveChunkContext& context, u32& index)
 {
@@ -78,7 +78,7 @@ bool SkipChunkMarkedBlock(ArchiveChunkContext& context, std::optional<u32> requi
 
 bool WalkChunkField(ArchiveChunkContext& context, ArchiveFields::Field field)
 {
-    using namespace chunk_fields;
+    using namespace archive_chunk_fields_detail;
     using ArchiveFields::Kind;
     if (context.reader == nullptr) {
         return false;

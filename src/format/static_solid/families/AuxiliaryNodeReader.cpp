@@ -10,7 +10,7 @@
 
 namespace DodoFormat {
 
-namespace auxiliary_reader {
+namespace auxiliary_node_reader_detail {
 
 namespace F = ArchiveFields;
 
@@ -117,11 +117,11 @@ constexpr auto kEngine04SecondChunks = MakeChunkTable<ArchiveChunkContext>({
     {kEngine04Second + 0x5, WalkChunk<F::Bytes(8)>},
 });
 
-}  // namespace auxiliary_reader
+}  // namespace auxiliary_node_reader_detail
 
 bool ReadAuxiliaryNodeChunk(ArchiveChunkContext& context, u32 classId, u32 chunkId)
 {
-    using namespace auxiliary_reader;
+    using namespace auxiliary_node_reader_detail;
     if (context.reader == nullptr || context.idTable == nullptr || context.nodeRefReader == nullptr) {
         return false;
     }
@@ -139,7 +139,7 @@ bool ReadAuxiliaryNodeChunk(ArchiveChunkContext& context, u32 classId, u32 chunk
 
 bool ReadEngine04NodeChunk(ArchiveChunkContext& context, u32 classId, u32 chunkId)
 {
-    using namespace auxiliary_reader;
+    using namespace auxiliary_node_reader_detail;
     if (kEngine04Chunks.Find(chunkId) != nullptr) {
         return ReadListedChunk(kEngine04Chunks, context, chunkId);
     }
@@ -151,7 +151,7 @@ bool ReadEngine04NodeChunk(ArchiveChunkContext& context, u32 classId, u32 chunkI
 
 bool ReadCountedNodeRefChunk(ArchiveChunkContext& context, u32 chunkId)
 {
-    using namespace auxiliary_reader;
+    using namespace auxiliary_node_reader_detail;
     return chunkId == PlugIds::OptionalScene::ClassId && WalkChunk<F::Bytes(4), F::NodeRefList>(context, chunkId);
 }
 

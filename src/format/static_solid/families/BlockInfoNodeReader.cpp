@@ -9,7 +9,7 @@
 
 namespace DodoFormat {
 
-namespace block_info_reader {
+namespace block_info_node_reader_detail {
 
 namespace F = ArchiveFields;
 namespace Block = GameIds::BlockInfo;
@@ -94,11 +94,11 @@ bool IsBlockInfoClass(u32 classId)
     return classId >= Block::ClassId && classId <= 0x03057000u && (classId & 0xFFFu) == 0;
 }
 
-}  // namespace block_info_reader
+}  // namespace block_info_node_reader_detail
 
 bool ReadBlockInfoFamilyChunk(ArchiveChunkContext& context, u32 classId, u32 chunkId)
 {
-    using namespace block_info_reader;
+    using namespace block_info_node_reader_detail;
     if (context.reader == nullptr || context.idTable == nullptr || context.nodeRefReader == nullptr) {
         return false;
     }

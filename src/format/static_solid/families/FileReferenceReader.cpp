@@ -16,7 +16,7 @@
 
 namespace DodoFormat {
 
-namespace file_reference_reader {
+namespace file_reference_reader_detail {
 
 namespace Ids = PlugIds::FileReferences;
 
@@ -100,11 +100,11 @@ bool StoreFileReferenceRecord(ArchiveChunkContext& context, ArchiveFileReference
     return context.PoolWriter().Add<ArchivePool::FileReferences>(record);
 }
 
-}  // namespace file_reference_reader
+}  // namespace file_reference_reader_detail
 
 bool ReadFileReferenceChunk(ArchiveChunkContext& context, u32, u32 chunkId)
 {
-    using namespace file_reference_reader;
+    using namespace file_reference_reader_detail;
     if (context.reader == nullptr || context.idTable == nullptr || context.nodeRefReader == nullptr) {
         return false;
     }

@@ -10,7 +10,7 @@
 
 namespace DodoFormat {
 
-namespace item_reader {
+namespace item_node_reader_detail {
 
 namespace F = ArchiveFields;
 
@@ -103,11 +103,11 @@ constexpr auto kBodyItemChunks = MakeChunkTable<ArchiveChunkContext>({
     {kBodyItemClass + 0x5, WalkChunk<F::NodeRef, F::Bytes(8)>},
 });
 
-}  // namespace item_reader
+}  // namespace item_node_reader_detail
 
 bool ReadItemFamilyChunk(ArchiveChunkContext& context, u32 classId, u32 chunkId)
 {
-    using namespace item_reader;
+    using namespace item_node_reader_detail;
     if (context.reader == nullptr || context.nodeRefReader == nullptr) {
         return false;
     }

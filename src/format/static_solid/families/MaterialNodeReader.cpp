@@ -12,7 +12,7 @@
 
 namespace DodoFormat {
 
-namespace material_reader {
+namespace material_node_reader_detail {
 
 namespace F = ArchiveFields;
 namespace Ids = PlugIds::Material;
@@ -181,11 +181,11 @@ constexpr auto kCustomMaterialChunks = MakeChunkTable<ArchiveChunkContext>({
      [](ArchiveChunkContext& context, u32) { return SkipChunkMarkedBlock(context, kWordBlockSize); }},
 });
 
-}  // namespace material_reader
+}  // namespace material_node_reader_detail
 
 bool ReadMaterialFamilyChunk(ArchiveChunkContext& context, u32 classId, u32 chunkId)
 {
-    using namespace material_reader;
+    using namespace material_node_reader_detail;
     if (context.reader == nullptr || context.nodeRefReader == nullptr) {
         return false;
     }

@@ -22,7 +22,7 @@
 
 namespace DodoFormat {
 
-namespace model_scene_reader {
+namespace model_scene_reader_detail {
 
 namespace F = ArchiveFields;
 
@@ -286,11 +286,11 @@ constexpr auto kModelSceneChunks = MakeChunkTable<ArchiveChunkContext>({
     {SceneChunk(0x18), ReadModelScene<3>},
 });
 
-}  // namespace model_scene_reader
+}  // namespace model_scene_reader_detail
 
 bool ReadModelSceneChunk(ArchiveChunkContext& context, u32 chunkId)
 {
-    using namespace model_scene_reader;
+    using namespace model_scene_reader_detail;
     return ReadListedChunk(kModelSceneChunks, context, chunkId);
 }
 

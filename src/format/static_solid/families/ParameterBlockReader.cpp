@@ -9,7 +9,7 @@
 
 namespace DodoFormat {
 
-namespace parameter_block_reader {
+namespace parameter_block_reader_detail {
 
 namespace F = ArchiveFields;
 
@@ -85,11 +85,11 @@ constexpr auto kWaterChunks = MakeChunkTable<ArchiveChunkContext>({
     {WaterChunk(0x06), ReadMarkedBlock<4>},
 });
 
-}  // namespace parameter_block_reader
+}  // namespace parameter_block_reader_detail
 
 bool ReadParameterBlockChunk(ArchiveChunkContext& context, u32 classId, u32 chunkId)
 {
-    using namespace parameter_block_reader;
+    using namespace parameter_block_reader_detail;
     if (context.reader == nullptr || context.nodeRefReader == nullptr) {
         return false;
     }

@@ -22,7 +22,7 @@
 
 namespace DodoFormat {
 
-namespace scene_reader {
+namespace scene_node_reader_detail {
 
 namespace F = ArchiveFields;
 using SceneIds::SceneObject::Chunk;
@@ -262,11 +262,11 @@ constexpr auto kSceneEntriesChunks = MakeChunkTable<ArchiveChunkContext>({
     {kSceneEntriesClass + 0x5, ReadDeclaredEntries},
 });
 
-}  // namespace scene_reader
+}  // namespace scene_node_reader_detail
 
 bool ReadNodeRefOrScan(ArchiveChunkContext& context)
 {
-    using namespace scene_reader;
+    using namespace scene_node_reader_detail;
     if (context.nodeRefs == nullptr || context.nodeParser == nullptr) {
         return false;
     }
@@ -293,7 +293,7 @@ bool ReadNodeRefOrScan(ArchiveChunkContext& context)
 
 bool ReadSceneNodeChunk(ArchiveChunkContext& context, u32 classId, u32 chunkId)
 {
-    using namespace scene_reader;
+    using namespace scene_node_reader_detail;
     if (context.reader == nullptr || context.idTable == nullptr || context.nodeRefs == nullptr
         || context.nodeRefReader == nullptr) {
         return false;

@@ -9,7 +9,7 @@
 
 namespace DodoFormat {
 
-namespace solid_reader {
+namespace solid_node_reader_detail {
 
 namespace F = ArchiveFields;
 using PlugIds::Solid::Chunk;
@@ -215,11 +215,11 @@ constexpr auto kSolidChunks = MakeChunkTable<ArchiveChunkContext>({
     {Chunk(0x12), WalkChunk<F::Bytes(1)>},
 });
 
-}  // namespace solid_reader
+}  // namespace solid_node_reader_detail
 
 bool ReadSolidNodeChunk(ArchiveChunkContext& context, u32, u32 chunkId)
 {
-    using namespace solid_reader;
+    using namespace solid_node_reader_detail;
     return context.reader != nullptr && context.nodeRefReader != nullptr
         && ReadListedChunk(kSolidChunks, context, chunkId);
 }

@@ -22,7 +22,7 @@
 
 namespace DodoFormat {
 
-namespace surface_reader {
+namespace surface_node_reader_detail {
 
 namespace F = ArchiveFields;
 
@@ -164,12 +164,12 @@ constexpr auto kGeometryChunks = MakeChunkTable<ArchiveChunkContext>({
     {kGeometryClass + 0x04, ReadGeometryShape},
 });
 
-}  // namespace surface_reader
+}  // namespace surface_node_reader_detail
 
 bool ClassifyMaterialReference(const ArchiveChunkContext& context, const StaticSolidNodeKey& key,
                                MaterialReference& reference)
 {
-    using namespace surface_reader;
+    using namespace surface_node_reader_detail;
     reference = MaterialReference{};
     const ArchiveNodeRefSlot* slot =
         context.nodeRefs != nullptr && IsArchiveNodeIndex(key.nodeRefIndex) ? context.nodeRefs->Slot(key.nodeRefIndex)
@@ -193,7 +193,7 @@ bool ClassifyMaterialReference(const ArchiveChunkContext& context, const StaticS
 
 bool ResolveSurfaceMaterial(ArchiveChunkContext& context, const StaticSolidNodeKey& materialKey)
 {
-    using namespace surface_reader;
+    using namespace surface_node_reader_detail;
     MaterialReference reference;
     if (context.archive == nullptr || context.nodeRefs == nullptr
         || !ClassifyMaterialReference(context, materialKey, reference)
@@ -230,13 +230,13 @@ bool ResolveSurfaceMaterial(ArchiveChunkContext& context, const StaticSolidNodeK
 
 bool ReadSurfaceChunk(ArchiveChunkContext& context, u32 chunkId)
 {
-    using namespace surface_reader;
+    using namespace surface_node_reader_detail;
     return chunkId == PlugIds::Surface::ClassId && context.nodeRefs != nullptr && ReadSurface(context, chunkId);
 }
 
 bool ReadSurfaceGeometryChunk(ArchiveChunkContext& context, u32 chunkId)
 {
-    using namespace surface_reader;
+    using namespace surface_node_reader_detail;
     return context.idTable != nullptr && ReadListedChunk(kGeometryChunks, context, chunkId);
 }
 

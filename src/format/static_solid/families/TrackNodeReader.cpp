@@ -16,7 +16,7 @@
 
 namespace DodoFormat {
 
-namespace track_reader {
+namespace track_node_reader_detail {
 
 namespace F = ArchiveFields;
 using FunctionIds::Func::Chunk;
@@ -244,11 +244,11 @@ bool ReadWithTrackBase(const ChunkTable<ArchiveChunkContext, Count>& own, Archiv
     return ReadListedChunk(own, context, chunkId);
 }
 
-}  // namespace track_reader
+}  // namespace track_node_reader_detail
 
 bool ReadTrackFamilyChunk(ArchiveChunkContext& context, u32 classId, u32 chunkId)
 {
-    using namespace track_reader;
+    using namespace track_node_reader_detail;
     if (context.reader == nullptr || context.idTable == nullptr || context.nodeRefReader == nullptr
         || context.familyState == nullptr) {
         return false;

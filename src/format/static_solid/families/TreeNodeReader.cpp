@@ -16,7 +16,7 @@
 
 namespace DodoFormat {
 
-namespace tree_reader {
+namespace tree_node_reader_detail {
 
 namespace F = ArchiveFields;
 using Slot = ArchiveTreeReferencesRecord::Slot;
@@ -293,11 +293,11 @@ constexpr auto kLodTreeChunks = MakeChunkTable<ArchiveChunkContext>({
     {kLodTreeClass + 0x02, ReadLevelOfDetailChildren},
 });
 
-}  // namespace tree_reader
+}  // namespace tree_node_reader_detail
 
 bool ReadTreeNodeChunk(ArchiveChunkContext& context, u32 classId, u32 chunkId)
 {
-    using namespace tree_reader;
+    using namespace tree_node_reader_detail;
     if (!IsArchiveTreeClass(classId) || context.reader == nullptr || context.idTable == nullptr
         || context.nodeRefReader == nullptr || context.report == nullptr) {
         return false;

@@ -17,7 +17,7 @@
 
 namespace DodoFormat {
 
-namespace tuning_reader {
+namespace tuning_node_reader_detail {
 
 namespace F = ArchiveFields;
 using SceneIds::CarTuning::Chunk;
@@ -136,11 +136,11 @@ constexpr auto kTuningSetChunks = MakeChunkTable<ArchiveChunkContext>({
     {SceneIds::TuningSet::ClassId, WalkChunk<F::Bytes(4), F::NodeRefList, F::Bytes(4)>},
 });
 
-}  // namespace tuning_reader
+}  // namespace tuning_node_reader_detail
 
 bool ReadTuningNodeChunk(ArchiveChunkContext& context, u32 classId, u32 chunkId)
 {
-    using namespace tuning_reader;
+    using namespace tuning_node_reader_detail;
     if (context.reader == nullptr) {
         return false;
     }

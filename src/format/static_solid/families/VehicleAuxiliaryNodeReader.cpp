@@ -10,7 +10,7 @@
 
 namespace DodoFormat {
 
-namespace vehicle_auxiliary_reader {
+namespace vehicle_auxiliary_node_reader_detail {
 
 namespace F = ArchiveFields;
 
@@ -120,11 +120,11 @@ constexpr auto kWheelsChunks = MakeChunkTable<ArchiveChunkContext>({
     {WheelsChunk(0x14), WalkChunk<F::TaggedNodeRefList>},
 });
 
-}  // namespace vehicle_auxiliary_reader
+}  // namespace vehicle_auxiliary_node_reader_detail
 
 bool ReadVehicleAuxiliaryNodeChunk(ArchiveChunkContext& context, u32 classId, u32 chunkId)
 {
-    using namespace vehicle_auxiliary_reader;
+    using namespace vehicle_auxiliary_node_reader_detail;
     if (context.reader == nullptr) {
         return false;
     }

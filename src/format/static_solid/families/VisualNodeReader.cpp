@@ -17,7 +17,7 @@
 
 namespace DodoFormat {
 
-namespace visual_reader {
+namespace visual_node_reader_detail {
 
 namespace F = ArchiveFields;
 
@@ -212,11 +212,11 @@ constexpr auto kIndexBufferChunks = MakeChunkTable<ArchiveChunkContext>({
      }},
 });
 
-}  // namespace visual_reader
+}  // namespace visual_node_reader_detail
 
 bool ReadVisualChunk(ArchiveChunkContext& context, u32 classId, u32 chunkId)
 {
-    using namespace visual_reader;
+    using namespace visual_node_reader_detail;
     if (context.idTable == nullptr || context.nodeRefReader == nullptr || context.familyState == nullptr
         || context.report == nullptr) {
         return false;
@@ -229,13 +229,13 @@ bool ReadVisualChunk(ArchiveChunkContext& context, u32 classId, u32 chunkId)
 
 bool ReadClass0903B000Chunk(ArchiveChunkContext& context, u32 chunkId)
 {
-    using namespace visual_reader;
+    using namespace visual_node_reader_detail;
     return chunkId == 0x0903B000u && WalkChunk<F::Bytes(16)>(context, chunkId);
 }
 
 bool ReadIndexBufferChunk(ArchiveChunkContext& context, u32 chunkId)
 {
-    using namespace visual_reader;
+    using namespace visual_node_reader_detail;
     return ReadListedChunk(kIndexBufferChunks, context, chunkId);
 }
 

@@ -8,7 +8,7 @@
 
 namespace DodoFormat {
 
-namespace visual_vertices {
+namespace visual_vertex_decoding_detail {
 
 constexpr double kNormalScale = 511.0;
 constexpr u32 kNormalFieldBits = 10;
@@ -27,12 +27,12 @@ float DecodeColourComponent(u32 word, u32 shift, float scale)
     return Binary32::FromDouble(static_cast<double>((word >> shift) & 0xFFu) * static_cast<double>(scale));
 }
 
-}  // namespace visual_vertices
+}  // namespace visual_vertex_decoding_detail
 
 bool DecodeVisualVertices(u32 flags, const u8* bytes, u32 stride, u32 availableBytes, u32 count,
                           std::vector<DecodedVisualVertex>& out)
 {
-    using namespace visual_vertices;
+    using namespace visual_vertex_decoding_detail;
     if (bytes == nullptr || count == 0 || stride == 0 || stride != VisualVertexStride(flags)
         || static_cast<u64>(availableBytes) < static_cast<u64>(stride) * count) {
         return false;
