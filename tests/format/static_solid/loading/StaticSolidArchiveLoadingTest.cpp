@@ -1,3 +1,5 @@
+#include "ArchiveLoadFixture.h"
+
 #include "format/pack/CPlugFilePack.h"
 #include "format/static_solid/archive/StaticSolidArchive.h"
 #include "format/static_solid/archive/StaticSolidModelList.h"
@@ -21,20 +23,12 @@ namespace {
 
 using DodoFormat::ArchiveNodeLoadState;
 using DodoFormat::ArchivePool;
-using DodoFormat::PackFileEntry;
-using DodoFormat::StaticSolidArchive;
-using DodoFormat::StaticSolidPendingNames;
 using solidtest::FixedBodyNode;
 using solidtest::StaticSolidFile;
 using solidtest::StaticSolidStorage;
 
 constexpr u32 kSolid = 0x09005000u;
 constexpr u32 kSurface = 0x0900C000u;
-
-std::string SolidPath(const std::string& name)
-{
-    return "Env\\Media\\Solid\\" + name + ".Solid.Gbx";
-}
 
 // A file whose root declares the entry's class, with padding to make the
 // body span several inflate windows.
@@ -61,53 +55,7 @@ StaticSolidFile NodeTree(bool brokenLeaf = false)
     return DeclaredAs(solidtest::FixedBodyFile({first, middle, last}, 5, false, 1501), kSolid);
 }
 
-class ArchiveLoadFixture : public ::testing::Test {
-protected:
-    void Open()
-    {
-        opened_ = blockinfotest::OpenPack(writer_, "Env");
-        ASSERT_NE(opened_, nullptr);
-        ASSERT_TRUE(DodoFormat::ListPackEntryCandidates(opened_->pack, candidates_));
-        archive_.SetPack(&opened_->pack);
-    }
-
-    void Add(const std::string& path, const StaticSolidFile& file, StaticSolidStorage storage)
-    {
-        solidtest::AddStaticSolidFile(writer_, path, file, storage);
-    }
-
-    bool Load()
-    {
-        return DodoFormat::ReadStaticSolidArchiveNodes(&names_, &candidates_, &archive_, &models_, &missing_);
-    }
-
-    const DodoFormat::StaticSolidArchiveNode* Node(const std::string& path) const
-    {
-        const std::optional<u32> index = archive_.FindNode(path);
-        return index ? archive_.NodeAt(*index) : nullptr;
-    }
-
-    std::multiset<u32> RecordsOfArchiveNode(u32 archiveNodeIndex) const
-    {
-        std::multiset<u32> nodes;
-        for (const auto& record : archive_.Pools().Pool<ArchivePool::NodeInstances>().Records()) {
-            if (record.key.archiveNodeIndex == archiveNodeIndex) {
-                nodes.insert(record.key.nodeRefIndex);
-            }
-        }
-        return nodes;
-    }
-
-    testpack::PackWriter writer_;
-    std::unique_ptr<blockinfotest::OpenedPack> opened_;
-    DodoFormat::PackEntryCandidateList candidates_;
-    StaticSolidArchive archive_;
-    DodoFormat::StaticSolidModelList models_;
-    StaticSolidPendingNames names_;
-    u32 missing_ = 0;
-};
-
-using StaticSolidArchiveLoadingTest = ArchiveLoadFixture;
+using StaticSolidArchiveLoadingTest = solidtest::ArchiveLoadFixture;
 
 TEST_F(StaticSolidArchiveLoadingTest, LoadsNodeByNodeAndRollsBackTheOneThatFails)
 {
@@ -249,15 +197,10 @@ TEST_F(StaticSolidArchiveLoadingTest, ReadsASinglePackEntryInEitherStorage)
     Add(SolidPath("Clear"), NodeTree(), {false, false});
     Open();
     for (const char* name : {"Ciphered", "Clear"}) {
-        const PackFileEntry* entry = opened_->pack.FindFile(SolidPath(name));
-        ASSERT_NE(entry, nullptr);
-        const u32 index = static_cast<u32>(entry - opened_->pack.Files().data());
         DodoFormat::ArchiveBodyBuffer body;
         DodoFormat::ArchiveParseSummary summary;
         const u32 before = archive_.NodeCount();
-        ASSERT_TRUE(DodoFormat::ReadStaticSolidArchiveBody(archive_, opened_->pack, *entry, index, index + 1,
-                                                           SolidPath(name), SolidPath(name), &body, &summary))
-            << name;
+        ASSERT_TRUE(ReadEntry(SolidPath(name), body, summary)) << name;
         std::vector<u8> decoded;
         ASSERT_TRUE(body.CopyTo(decoded));
         EXPECT_EQ(decoded, NodeTree().bytes);
