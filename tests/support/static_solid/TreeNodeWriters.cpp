@@ -9,27 +9,6 @@ namespace {
 
 constexpr u32 kLocationBit = 1u << 2;
 
-// The bit behind each state flag, in member order.
-struct FlagBit {
-    bool CPlugTree::SFlags::*member;
-    u32 bit;
-};
-constexpr FlagBit kFlagBits[] = {
-    {&CPlugTree::SFlags::groupingBoundary, 0},
-    {&CPlugTree::SFlags::visible, 3},
-    {&CPlugTree::SFlags::requiresMatchingShaderState, 4},
-    {&CPlugTree::SFlags::requiresMatchingMaterialState, 5},
-    {&CPlugTree::SFlags::modelInstance, 6},
-    {&CPlugTree::SFlags::collisionEnabled, 7},
-    {&CPlugTree::SFlags::groupingMarker, 8},
-    {&CPlugTree::SFlags::pickableVisual, 11},
-    {&CPlugTree::SFlags::renderBeforeFidParametrization, 12},
-    {&CPlugTree::SFlags::castsShadows, 14},
-    {&CPlugTree::SFlags::rooted, 15},
-    {&CPlugTree::SFlags::locationDirty, 16},
-    {&CPlugTree::SFlags::usesLocation, 2},
-};
-
 void WriteReferences(StaticSolidFileWriter& writer, const std::vector<NodeRefWriter>& children, bool withWords)
 {
     writer.Body().U32(static_cast<u32>(children.size()));
@@ -43,10 +22,30 @@ void WriteReferences(StaticSolidFileWriter& writer, const std::vector<NodeRefWri
 
 }  // namespace
 
+std::span<const TreeFlagBit> TreeFlagBits()
+{
+    static constexpr TreeFlagBit bits[] = {
+        {&CPlugTree::SFlags::groupingBoundary, 0},
+        {&CPlugTree::SFlags::visible, 3},
+        {&CPlugTree::SFlags::requiresMatchingShaderState, 4},
+        {&CPlugTree::SFlags::requiresMatchingMaterialState, 5},
+        {&CPlugTree::SFlags::modelInstance, 6},
+        {&CPlugTree::SFlags::collisionEnabled, 7},
+        {&CPlugTree::SFlags::groupingMarker, 8},
+        {&CPlugTree::SFlags::pickableVisual, 11},
+        {&CPlugTree::SFlags::renderBeforeFidParametrization, 12},
+        {&CPlugTree::SFlags::castsShadows, 14},
+        {&CPlugTree::SFlags::rooted, 15},
+        {&CPlugTree::SFlags::locationDirty, 16},
+        {&CPlugTree::SFlags::usesLocation, 2},
+    };
+    return bits;
+}
+
 u32 TreeFlagWord(const CPlugTree::SFlags& flags)
 {
     u32 word = 0;
-    for (const FlagBit& flag : kFlagBits) {
+    for (const TreeFlagBit& flag : TreeFlagBits()) {
         word |= flags.*flag.member ? 1u << flag.bit : 0;
     }
     return word;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,13 @@ inline constexpr u32 LodTreeClass = 0x09015000u;
 
 // The rotation by rows, then the translation, as archives store a location.
 using ArchiveLocation = std::array<float, 12>;
+
+// The bit of a tree's flag word behind each state flag, in member order.
+struct TreeFlagBit {
+    bool CPlugTree::SFlags::*member;
+    u32 bit;
+};
+std::span<const TreeFlagBit> TreeFlagBits();
 
 // The flag word whose bits give these state flags.
 u32 TreeFlagWord(const CPlugTree::SFlags& flags);

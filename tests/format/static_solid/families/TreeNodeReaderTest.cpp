@@ -89,26 +89,8 @@ TEST_F(TreeNodeReaderTest, FlagWordsAreNormalisedPerChunkBeforeTheyAreDecoded)
 
 TEST_F(TreeNodeReaderTest, EachFlagHasItsBit)
 {
-    struct Case {
-        bool CPlugTree::SFlags::*member;
-        u32 bit;
-    };
-    const Case cases[] = {
-        {&CPlugTree::SFlags::groupingBoundary, 0},
-        {&CPlugTree::SFlags::usesLocation, 2},
-        {&CPlugTree::SFlags::visible, 3},
-        {&CPlugTree::SFlags::requiresMatchingShaderState, 4},
-        {&CPlugTree::SFlags::requiresMatchingMaterialState, 5},
-        {&CPlugTree::SFlags::modelInstance, 6},
-        {&CPlugTree::SFlags::collisionEnabled, 7},
-        {&CPlugTree::SFlags::groupingMarker, 8},
-        {&CPlugTree::SFlags::pickableVisual, 11},
-        {&CPlugTree::SFlags::renderBeforeFidParametrization, 12},
-        {&CPlugTree::SFlags::castsShadows, 14},
-        {&CPlugTree::SFlags::rooted, 15},
-        {&CPlugTree::SFlags::locationDirty, 16},
-    };
-    for (const Case& c : cases) {
+    ASSERT_EQ(solidtest::TreeFlagBits().size(), 13u);
+    for (const solidtest::TreeFlagBit& c : solidtest::TreeFlagBits()) {
         archive_.Reset();
         // Bits 1, 9, 10, 13 and 17 on mean nothing.
         const u32 unused = (1u << 1) | (1u << 9) | (1u << 10) | (1u << 13) | (1u << 17);
