@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -13,8 +14,6 @@ using DodoFormat::ArchivePool;
 using DodoFormat::StaticSolidNodeKey;
 using solidtest::MaterialClass;
 using solidtest::StaticSolidFileWriter;
-
-using MaterialNodeReaderTest = solidtest::FamilyReaderTest;
 
 constexpr u32 kCustomClass = 0x0903A000u;
 constexpr u32 kSkip = 0x534B4950u;
@@ -29,6 +28,33 @@ solidtest::StaticSolidFile WithExternal(u32 rootClassId, const solidtest::NodeCh
     writer.Body().End();
     return writer.Build();
 }
+
+// One chunk after the external file, and the bytes its reader takes when it reads.
+struct LayoutCase {
+    const char* what;
+    u32 chunk;
+    std::function<void(gbxtest::ChunkWriter&)> payload;
+    u32 consumed;
+    bool read;
+};
+
+class MaterialNodeReaderTest : public solidtest::FamilyReaderTest {
+protected:
+    template <std::size_t N>
+    void ExpectLayouts(u32 rootClassId, const LayoutCase (&cases)[N])
+    {
+        for (const LayoutCase& c : cases) {
+            const bool parsed = Parse(WithExternal(rootClassId, [&](StaticSolidFileWriter& writer) {
+                writer.Body().U32(c.chunk);
+                c.payload(writer.Body());
+            }));
+            EXPECT_EQ(parsed, c.read) << c.what;
+            if (c.read) {
+                EXPECT_EQ(Consumed(c.chunk), c.consumed) << c.what;
+            }
+        }
+    }
+};
 
 TEST_F(MaterialNodeReaderTest, EachFlagsChunkRecordsTheSurfaceMaterialOfItsLowByte)
 {
@@ -62,15 +88,7 @@ TEST_F(MaterialNodeReaderTest, WithoutAnArchiveAFlagsChunkIsReadAndNothingKept)
 
 TEST_F(MaterialNodeReaderTest, ParameterListsAreReferencesOrInlineEntries)
 {
-    using Writer = std::function<void(gbxtest::ChunkWriter&)>;
-    struct Case {
-        const char* what;
-        u32 chunk;
-        Writer payload;
-        u32 consumed;
-        bool read;
-    };
-    const Case cases[] = {
+    const LayoutCase cases[] = {
         {"a reference ends the chunk", MaterialClass + 0x08, [](gbxtest::ChunkWriter& b) { b.NodeRef(2); }, 4, true},
         {"no entries", MaterialClass + 0x08, [](gbxtest::ChunkWriter& b) { b.NoNode().U32(0); }, 8, true},
         {"no entries, then words", MaterialClass + 0x0C, [](gbxtest::ChunkWriter& b) { b.NoNode().U32(0).U32(0); }, 12,
@@ -85,28 +103,11 @@ TEST_F(MaterialNodeReaderTest, ParameterListsAreReferencesOrInlineEntries)
         {"an external entry naming a node", MaterialClass + 0x08,
          [](gbxtest::ChunkWriter& b) { b.NoNode().U32(1).U32(0).U32(1).NodeRef(2); }, 0, false},
     };
-    for (const Case& c : cases) {
-        const bool parsed = Parse(WithExternal(MaterialClass, [&](StaticSolidFileWriter& writer) {
-            writer.Body().U32(c.chunk);
-            c.payload(writer.Body());
-        }));
-        EXPECT_EQ(parsed, c.read) << c.what;
-        if (c.read) {
-            EXPECT_EQ(Consumed(c.chunk), c.consumed) << c.what;
-        }
-    }
+    ExpectLayouts(MaterialClass, cases);
 }
 
 TEST_F(MaterialNodeReaderTest, CustomMaterialChunksTakeTheirLayouts)
 {
-    using Writer = std::function<void(gbxtest::ChunkWriter&)>;
-    struct Case {
-        const char* what;
-        u32 chunk;
-        Writer payload;
-        u32 consumed;
-        bool read;
-    };
     auto table = [](u32 rows, u32 columns) {
         return [rows, columns](gbxtest::ChunkWriter& b) {
             b.U32(1).Id("Register").U32(rows).U32(columns).U32(1);
@@ -116,9 +117,9 @@ TEST_F(MaterialNodeReaderTest, CustomMaterialChunksTakeTheirLayouts)
             b.U32(0);
         };
     };
-    const Case cases[] = {
-        {"mask bit 0: 4 more bytes", kCustomClass + 0x0D, [](gbxtest::ChunkWriter& b) { b.U32(1).U32(0).U32(0).U32(0).U32(0); },
-         20, true},
+    const LayoutCase cases[] = {
+        {"mask bit 0: 4 more bytes", kCustomClass + 0x0D,
+         [](gbxtest::ChunkWriter& b) { b.U32(1).U32(0).U32(0).U32(0).U32(0); }, 20, true},
         {"mask bit 1: none", kCustomClass + 0x0D, [](gbxtest::ChunkWriter& b) { b.U32(2).U32(0).U32(0).U32(0); }, 16,
          true},
         {"a skippable block", kCustomClass + 0x0F, [](gbxtest::ChunkWriter& b) { b.U32(kSkip).U32(8).U32(1).U32(2); },
@@ -137,16 +138,7 @@ TEST_F(MaterialNodeReaderTest, CustomMaterialChunksTakeTheirLayouts)
         {"an unlisted chunk of the strict class", kCustomClass + 0x05, [](gbxtest::ChunkWriter& b) { b.U32(0); }, 0,
          false},
     };
-    for (const Case& c : cases) {
-        const bool parsed = Parse(WithExternal(kCustomClass, [&](StaticSolidFileWriter& writer) {
-            writer.Body().U32(c.chunk);
-            c.payload(writer.Body());
-        }));
-        EXPECT_EQ(parsed, c.read) << c.what;
-        if (c.read) {
-            EXPECT_EQ(Consumed(c.chunk), c.consumed) << c.what;
-        }
-    }
+    ExpectLayouts(kCustomClass, cases);
 }
 
 }  // namespace
