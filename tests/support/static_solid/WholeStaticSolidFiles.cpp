@@ -9,6 +9,7 @@
 #include "support/static_solid/VisualNodeWriters.h"
 
 #include <array>
+#include <string>
 
 namespace solidtest {
 
@@ -84,6 +85,20 @@ StaticSolidFile TuningSetFile(std::string_view tuningName)
     return writer.Build();
 }
 
+namespace {
+
+// A scene of one placement of the scene mobil of solid, stored inline.
+StaticSolidFile SceneOfOneModel(StaticSolidFileWriter& writer, const NodeRefWriter& solid)
+{
+    const std::array<u32, 3> words = {0x00080001u, 0x123u, 0};
+    WriteModelScene(writer, {InlineSceneMobil(2, "Placed", solid, &words)},
+                    {{NoNodeRef(), ArchiveLocation{1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 0, -10}}});
+    writer.Body().End();
+    return writer.Build();
+}
+
+}  // namespace
+
 StaticSolidFile SceneOfOneModelFile()
 {
     const NodeRefWriter solid = InlineNodeRef(3, SolidClass, [](StaticSolidFileWriter& writer) {
@@ -91,13 +106,22 @@ StaticSolidFile SceneOfOneModelFile()
                            WriteTreeIdentifier(tree, "Model");
                        }));
     });
-    const std::array<u32, 3> words = {0x00080001u, 0x123u, 0};
     StaticSolidFileWriter writer(SceneClass);
     writer.Gbx().SetNodeCount(6);
-    WriteModelScene(writer, {InlineSceneMobil(2, "Placed", solid, &words)},
-                    {{NoNodeRef(), ArchiveLocation{1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 0, -10}}});
-    writer.Body().End();
-    return writer.Build();
+    return SceneOfOneModel(writer, solid);
+}
+
+StaticSolidFile SceneOfExternalModelFile(std::string_view solidFileName)
+{
+    constexpr u32 externalReference = 5;
+    StaticSolidFileWriter writer(SceneClass);
+    writer.Gbx().SetNodeCount(6);
+    writer.Gbx().AddExternalReference(externalReference, std::string(solidFileName),
+                                      writer.Gbx().AddFolderPath("Media\\Solid"));
+    const NodeRefWriter solid = InlineNodeRef(3, SolidClass, [](StaticSolidFileWriter& solidWriter) {
+        WriteSolidExternalTree(solidWriter, externalReference, NoNodeRef());
+    });
+    return SceneOfOneModel(writer, solid);
 }
 
 }  // namespace solidtest

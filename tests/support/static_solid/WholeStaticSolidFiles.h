@@ -18,4 +18,8 @@ StaticSolidFile TuningSetFile(std::string_view tuningName);
 // with its root tree at node 4.
 StaticSolidFile SceneOfOneModelFile();
 
+// A scene whose one placement shows a scene mobil of a solid that lives in
+// the file Media\Solid\<solidFileName>: the model names that file.
+StaticSolidFile SceneOfExternalModelFile(std::string_view solidFileName);
+
 }  // namespace solidtest

@@ -1,6 +1,7 @@
 #include "ArchiveLoadFixture.h"
 
 #include "format/static_solid/families/VisualVertexDecoding.h"
+#include "format/static_solid/loading/StaticSolidNameQueues.h"
 #include "support/static_solid/SurfaceNodeWriters.h"
 #include "support/static_solid/WholeStaticSolidFiles.h"
 
@@ -235,6 +236,34 @@ TEST_F(WholeStaticSolidFileTest, ASceneOfOneModelPlacesItsSolid)
     EXPECT_TRUE(model.itemProperties.has_value());
     EXPECT_EQ(Records<ArchivePool::SolidTreeLinks>(node).size(), 1u);
     EXPECT_EQ(Records<ArchivePool::SolidTreeLinks>(node)[0].tree, (StaticSolidNodeKey{node, 4}));
+}
+
+TEST_F(WholeStaticSolidFileTest, AModelWhoseSolidLivesInAnotherFileNamesItAndTheLoadReadsIt)
+{
+    Add(SolidPath("Scene"), solidtest::SceneOfExternalModelFile("Rock.Solid.Gbx"), {true, true});
+    Add(SolidPath("Rock"), solidtest::WholeSolidFile(), {false, true});
+    Open();
+    ASSERT_TRUE(names_.AddExpected(SolidPath("Scene")));
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(missing_, 0u);
+
+    ASSERT_EQ(models_.Count(), 1u);
+    const DodoFormat::StaticSolidModelRecord& model = models_.Records()[0];
+    EXPECT_EQ(model.path, SolidPath("Rock"));
+    EXPECT_EQ(model.sceneObjectId, "Placed");
+    EXPECT_FALSE(model.variant.has_value());
+
+    // The scene's reference to the file queued it, so the same pass read it.
+    ASSERT_EQ(names_.Count(), 2u);
+    EXPECT_EQ(names_.At(1).fileName, SolidPath("Rock"));
+    EXPECT_TRUE(DodoFormat::QueueModelListNames(models_, names_));
+    EXPECT_EQ(names_.Count(), 2u);
+    const std::optional<u32> rock = archive_.FindNode(SolidPath("Rock"));
+    ASSERT_TRUE(rock.has_value());
+    EXPECT_TRUE(archive_.NodeAt(*rock)->IsBodyKept());
+    const auto links = Records<ArchivePool::SolidTreeLinks>(*rock);
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0].tree, (StaticSolidNodeKey{*rock, 1}));
 }
 
 TEST_F(WholeStaticSolidFileTest, ATruncatedSolidFileLeavesNothingInThePools)
