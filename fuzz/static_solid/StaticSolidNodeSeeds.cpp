@@ -1,6 +1,7 @@
 #include "StaticSolidNodeFuzzInput.h"
 
 #include "support/static_solid/StaticSolidFixtures.h"
+#include "support/static_solid/WholeStaticSolidFiles.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -32,6 +33,11 @@ int main(int argc, char** argv)
         solidtest::FixedBodyFile({FixedBodyNode{1, {}, false, false, 2}, FixedBodyNode{2, {leaf}, false, false, 9}, back},
                                  4),
         solidtest::FixedBodyFile({FixedBodyNode{2, {brokenLeaf}, false, false, 0}}, 4),
+        // Whole files reach the family readers.
+        solidtest::WholeSolidFile(),
+        solidtest::TuningSetFile("CarSport"),
+        solidtest::SceneOfOneModelFile(),
+        solidtest::SceneOfExternalModelFile("Other.Solid.Gbx"),
     };
     solidtest::StaticSolidFileWriter withReferences(0x09005000u);
     withReferences.Gbx().SetNodeCount(3);
