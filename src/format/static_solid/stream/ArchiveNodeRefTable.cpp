@@ -6,7 +6,7 @@
 
 namespace DodoFormat {
 
-namespace {
+namespace archive_node_ref_table_detail {
 
 const ArchiveNodeRefSlot kAbsentNodeRefSlot;
 
@@ -30,7 +30,7 @@ bool SetPair(std::map<u32, u32>& pairs, u32 index, u32 value)
     return true;
 }
 
-}  // namespace
+}  // namespace archive_node_ref_table_detail
 
 void ArchiveNodeRefTable::Clear()
 {
@@ -70,7 +70,7 @@ const ArchiveNodeRefSlot* ArchiveNodeRefTable::Slot(u32 index) const
         return nullptr;
     }
     const auto found = slots_.find(index);
-    return found != slots_.end() ? &found->second : &kAbsentNodeRefSlot;
+    return found != slots_.end() ? &found->second : &archive_node_ref_table_detail::kAbsentNodeRefSlot;
 }
 
 ArchiveNodeRefSlot* ArchiveNodeRefTable::MutableSlot(u32 index)
@@ -199,32 +199,33 @@ bool ArchiveNodeRefTable::SetNodeModel(u32 index, u32 modelIndex)
     if (!IsArchiveNodeIndex(index)) {
         return true;
     }
-    return ReserveNodeModel(index) && SetPair(nodeModels_, index, modelIndex);
+    return ReserveNodeModel(index) && archive_node_ref_table_detail::SetPair(nodeModels_, index, modelIndex);
 }
 
 u32 ArchiveNodeRefTable::NodeModel(u32 index) const
 {
-    return index < nodeModelCapacity_ ? FindPair(nodeModels_, index) : NoArchiveNode;
+    return index < nodeModelCapacity_ ? archive_node_ref_table_detail::FindPair(nodeModels_, index) : NoArchiveNode;
 }
 
 bool ArchiveNodeRefTable::SetReferencedNode(u32 index, u32 referencedIndex)
 {
-    return !IsArchiveNodeIndex(referencedIndex) || SetPair(referencedNodes_, index, referencedIndex);
+    return !IsArchiveNodeIndex(referencedIndex)
+        || archive_node_ref_table_detail::SetPair(referencedNodes_, index, referencedIndex);
 }
 
 u32 ArchiveNodeRefTable::FindReferencedNode(u32 index) const
 {
-    return FindPair(referencedNodes_, index);
+    return archive_node_ref_table_detail::FindPair(referencedNodes_, index);
 }
 
 bool ArchiveNodeRefTable::SetExternalReference(u32 solidIndex, u32 referenceIndex)
 {
-    return SetPair(externalReferences_, solidIndex, referenceIndex);
+    return archive_node_ref_table_detail::SetPair(externalReferences_, solidIndex, referenceIndex);
 }
 
 u32 ArchiveNodeRefTable::FindExternalReference(u32 index) const
 {
-    return FindPair(externalReferences_, index);
+    return archive_node_ref_table_detail::FindPair(externalReferences_, index);
 }
 
 bool ArchiveNodeRefTable::Export(std::vector<ArchiveNodeRefExport>& out) const
