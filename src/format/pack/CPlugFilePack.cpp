@@ -5,46 +5,15 @@
 #include "format/pack/InstalledPackKeyCatalog.h"
 #include "format/pack/PackArchiveNodeRebuild.h"
 #include "format/pack/PackHashedFileName.h"
+#include "format/pack/PackInflate.h"
 #include "format/pack/PackLayout.h"
 
 #include <openssl/crypto.h>
-#include <zlib.h>
 
 #include <cstring>
-#include <limits>
 #include <new>
 
 namespace plug_file_pack_detail {
-
-// Inflates a whole zlib stream into exactly size bytes.
-bool PackInflate(const u8* payload, std::size_t payloadSize, u32 size, std::vector<u8>& out)
-{
-    if (payloadSize > std::numeric_limits<uInt>::max()) {
-        return false;
-    }
-    // One spare byte catches a stream that would produce more than announced.
-    if (!DodoFormat::TryResizeBytes(out, static_cast<std::size_t>(size) + 1)) {
-        return false;
-    }
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK) {
-        out.clear();
-        return false;
-    }
-    stream.next_in = const_cast<Bytef*>(payload);  // zlib never writes through next_in
-    stream.avail_in = static_cast<uInt>(payloadSize);
-    stream.next_out = out.data();
-    stream.avail_out = static_cast<uInt>(out.size());
-    const int result = inflate(&stream, Z_FINISH);
-    const bool complete = result == Z_STREAM_END && stream.total_out == size && stream.avail_in == 0;
-    inflateEnd(&stream);
-    if (!complete) {
-        out.clear();
-        return false;
-    }
-    out.resize(size);
-    return true;
-}
 
 // Path candidates for the hashed alternative of a name, most specific first.
 template <typename Visit>
@@ -205,7 +174,7 @@ bool CPlugFilePack::ExtractEntry(const FileEntry& entry, std::vector<u8>& out) c
     }
 
     if (entry.IsCompressed()) {
-        return plug_file_pack_detail::PackInflate(payload, payloadSize, entry.size, out);
+        return DodoFormat::InflateExactly(payload, payloadSize, entry.size, out);
     }
     if (!DodoFormat::TryAppendBytes(out, payload, payloadSize)) {
         out.clear();
