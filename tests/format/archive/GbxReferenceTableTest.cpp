@@ -187,9 +187,16 @@ TEST(GbxReferenceTable, NodeAndExternalCountLimits)
 
 TEST(GbxReferenceTable, ExternalCountIsBoundedByTheBytesBeforeReserving)
 {
+    // A 33-byte file that claims the most externals either rule allows.
     ChunkWriter table;
     table.U32(0x100000u).U32(0x100000u).U32(0).U32(0);
-    EXPECT_FALSE(Parses(RawHead(6, 1, {}, table.Data())));
+    const std::vector<u8> file = RawHead(6, 1, {}, table.Data());
+    for (const GbxReferenceRules rules : {GbxReferenceRules::Strict(), GbxReferenceRules::Lenient()}) {
+        u32 classId = 0;
+        GbxReferenceTable parsed;
+        EXPECT_FALSE(ParseGbxReferenceTable(file.data(), static_cast<u32>(file.size()), classId, parsed, rules))
+            << rules.checkNodeIndices;
+    }
 }
 
 TEST(GbxReferenceTable, NodeIndexRules)

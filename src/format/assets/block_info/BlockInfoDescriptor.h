@@ -23,8 +23,15 @@ struct BlockInfoReadRequest {
     const CPlugFilePack* pack = nullptr;
     // False stops after the first main chunk.
     bool fullParse = false;
-    // Set when a pylon chunk stands in a file of another class.
-    bool* pylonChunkSeen = nullptr;
+    // Receives why a read failed, when given.
+    struct BlockInfoReadNotes* notes = nullptr;
+};
+
+struct BlockInfoReadNotes {
+    // A pylon chunk stands in a file of another class.
+    bool pylonChunkSeen = false;
+    // The file led to more external mobil reads than one read may make.
+    bool externalMobilBudgetSpent = false;
 };
 
 // Everything the engine block info needs, as read from one file.

@@ -236,92 +236,109 @@ bool ReadBlockInfoUnitGrids(const u8* bytes, u32 size, std::pair<BlockUnitGrid, 
     return grids.first.valid && grids.second.valid;
 }
 
-std::optional<BlockInfoDescriptor> ReadBlockInfoDescriptor(const BlockInfoReadRequest& request)
+namespace block_info_reader_detail {
+
+// The caller owns the context to learn what the read spent; its pointers
+// are not used once this returns.
+std::optional<BlockInfoDescriptor> ReadDescriptor(const BlockInfoReadRequest& request, BlockMobilReadContext& context,
+                                                   BlockInfoReadNotes& notes)
 {
-    namespace d = block_info_reader_detail;
-    if (request.pylonChunkSeen != nullptr) {
-        *request.pylonChunkSeen = false;
-    }
     if (request.bytes == nullptr || request.path == nullptr) {
         return std::nullopt;
     }
-    try {
-        AssetGbxHeader header;
-        if (!ParseAssetGbxHeader(header, request.bytes, request.size)) {
-            return std::nullopt;
-        }
-        header.AttachPack(request.pack);
-
-        BlockInfoDescriptor descriptor;
-        descriptor.classId = header.classId;
-        descriptor.path = request.path;
-
-        std::pair<BlockUnitGrid, BlockUnitGrid> grids;
-        if (ReadBlockInfoUnitGrids(request.bytes, request.size, grids)) {
-            descriptor.unitGrids = grids;
-        }
-
-        AssetGbxCursor cursor(request.bytes, request.size, header);
-        if (!SkipCollectorPrefixChunks(cursor)) {
-            return std::nullopt;
-        }
-
-        BlockMobilReadContext context;
-        context.blockPath = &descriptor.path;
-        context.header = &header;
-        context.mobils = &descriptor.mobils;
-        bool mobilListsRead = false;
-        for (;;) {
-            u32 chunkId = 0;
-            if (!cursor.ReadNat32(chunkId)) {
-                return std::nullopt;
-            }
-            if (chunkId == AssetGbxCursor::EndMarker) {
-                break;
-            }
-            if (d::IsMainChunk(chunkId)) {
-                if (!d::ReadMainChunk(cursor, chunkId, descriptor, context, mobilListsRead)) {
-                    return std::nullopt;
-                }
-                if (!request.fullParse) {
-                    break;
-                }
-                continue;
-            }
-            if (const auto* optional = d::OptionalChunks.Find(chunkId)) {
-                d::OptionalChunkReader reader{cursor, descriptor, context};
-                if (!optional->read(reader, chunkId)) {
-                    break;
-                }
-                continue;
-            }
-            if (chunkId == d::ids::BlockInfoRoad::RoadChunk) {
-                if (descriptor.classId != d::ids::BlockInfoRoad::ClassId || !cursor.SkipNodeRef()) {
-                    return std::nullopt;
-                }
-                continue;
-            }
-            if (chunkId == d::ids::BlockInfoPylon::SourcesChunk) {
-                if (descriptor.classId != d::ids::BlockInfoPylon::ClassId) {
-                    if (request.pylonChunkSeen != nullptr) {
-                        *request.pylonChunkSeen = true;
-                    }
-                    return std::nullopt;
-                }
-                if (descriptor.pylonSourcesRead || !ReadPylonSourceRefs(cursor, context, descriptor.pylonSources)) {
-                    return std::nullopt;
-                }
-                descriptor.pylonSourcesRead = true;
-                continue;
-            }
-            if (!cursor.SkipMarkedChunk()) {
-                return std::nullopt;
-            }
-        }
-        return descriptor;
-    } catch (const std::bad_alloc&) {
+    AssetGbxHeader header;
+    if (!ParseAssetGbxHeader(header, request.bytes, request.size)) {
         return std::nullopt;
     }
+    header.AttachPack(request.pack);
+
+    BlockInfoDescriptor descriptor;
+    descriptor.classId = header.classId;
+    descriptor.path = request.path;
+
+    std::pair<BlockUnitGrid, BlockUnitGrid> grids;
+    if (ReadBlockInfoUnitGrids(request.bytes, request.size, grids)) {
+        descriptor.unitGrids = grids;
+    }
+
+    AssetGbxCursor cursor(request.bytes, request.size, header);
+    if (!SkipCollectorPrefixChunks(cursor)) {
+        return std::nullopt;
+    }
+
+    context.blockPath = &descriptor.path;
+    context.header = &header;
+    context.mobils = &descriptor.mobils;
+    bool mobilListsRead = false;
+    for (;;) {
+        u32 chunkId = 0;
+        if (!cursor.ReadNat32(chunkId)) {
+            return std::nullopt;
+        }
+        if (chunkId == AssetGbxCursor::EndMarker) {
+            break;
+        }
+        if (IsMainChunk(chunkId)) {
+            if (!ReadMainChunk(cursor, chunkId, descriptor, context, mobilListsRead)) {
+                return std::nullopt;
+            }
+            if (!request.fullParse) {
+                break;
+            }
+            continue;
+        }
+        if (const auto* optional = OptionalChunks.Find(chunkId)) {
+            OptionalChunkReader reader{cursor, descriptor, context};
+            if (!optional->read(reader, chunkId)) {
+                break;
+            }
+            continue;
+        }
+        if (chunkId == ids::BlockInfoRoad::RoadChunk) {
+            if (descriptor.classId != ids::BlockInfoRoad::ClassId || !cursor.SkipNodeRef()) {
+                return std::nullopt;
+            }
+            continue;
+        }
+        if (chunkId == ids::BlockInfoPylon::SourcesChunk) {
+            if (descriptor.classId != ids::BlockInfoPylon::ClassId) {
+                notes.pylonChunkSeen = true;
+                return std::nullopt;
+            }
+            if (descriptor.pylonSourcesRead || !ReadPylonSourceRefs(cursor, context, descriptor.pylonSources)) {
+                return std::nullopt;
+            }
+            descriptor.pylonSourcesRead = true;
+            continue;
+        }
+        if (!cursor.SkipMarkedChunk()) {
+            return std::nullopt;
+        }
+    }
+    return descriptor;
+}
+
+}  // namespace block_info_reader_detail
+
+std::optional<BlockInfoDescriptor> ReadBlockInfoDescriptor(const BlockInfoReadRequest& request)
+{
+    BlockInfoReadNotes notes;
+    BlockMobilReadContext context;
+    std::optional<BlockInfoDescriptor> descriptor;
+    try {
+        descriptor = block_info_reader_detail::ReadDescriptor(request, context, notes);
+    } catch (const std::bad_alloc&) {
+        descriptor.reset();
+    }
+    // A refused external read fails the file even where the chunk it stood in may end the walk.
+    notes.externalMobilBudgetSpent = context.externalReads.spent;
+    if (notes.externalMobilBudgetSpent) {
+        descriptor.reset();
+    }
+    if (request.notes != nullptr) {
+        *request.notes = notes;
+    }
+    return descriptor;
 }
 
 GmIso4 ArchiveBasisToGmIso4(const std::array<float, 12>& v)

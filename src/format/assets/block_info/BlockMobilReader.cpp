@@ -99,6 +99,17 @@ bool IsFinalSceneMobilWord(u32 word)
 
 }  // namespace block_mobil_reader_detail
 
+bool ExternalMobilBudget::Take(u64 fileSize)
+{
+    if (readsLeft == 0 || fileSize > bytesLeft) {
+        spent = true;
+        return false;
+    }
+    --readsLeft;
+    bytesLeft -= fileSize;
+    return true;
+}
+
 bool ReadMobilVariantList(AssetGbxCursor& cursor, BlockMobilReadContext& context, u32 family, BlockMobilCounts& counts)
 {
     namespace d = block_mobil_reader_detail;
@@ -238,15 +249,17 @@ bool ReadExternalMobilFile(BlockMobilReadContext& context, const AssetGbxExterna
     if (!HashedMobilPackFileName(path.c_str(), hashed.data(), hashed.size())) {
         return false;
     }
-    const std::string hashedName(hashed.data());
+    const CPlugFilePack::FileEntry* entry = pack.FindFile(hashed.data());
+    if (entry == nullptr) {
+        return reference.useFile == 0;
+    }
+    if (!context.externalReads.Take(entry->size)) {
+        return false;
+    }
     std::vector<u8> bytes;
-    if (!pack.ReadFile(hashedName, bytes)) {
+    if (!pack.ExtractEntry(*entry, bytes)) {
         if (reference.useFile != 0) {
             return false;
-        }
-        const CPlugFilePack::FileEntry* entry = pack.FindFile(hashedName);
-        if (entry == nullptr) {
-            return true;
         }
         const u64 end = static_cast<u64>(pack.DataStart()) + entry->offset + entry->StoredSize();
         return end <= pack.Size();
@@ -265,9 +278,11 @@ bool ReadExternalMobilFile(BlockMobilReadContext& context, const AssetGbxExterna
         return false;
     }
     AssetGbxCursor cursor(bytes.data(), static_cast<u32>(bytes.size()), header);
-    BlockMobilReadContext fileContext = context;
-    fileContext.header = &header;
-    return ReadSceneMobilNode(cursor, fileContext, placement);
+    const AssetGbxHeader* const outerHeader = context.header;
+    context.header = &header;
+    const bool read = ReadSceneMobilNode(cursor, context, placement);
+    context.header = outerHeader;
+    return read;
 }
 
 bool AddSolidMobilDescriptor(BlockMobilReadContext& context, const BlockMobilPlacement& placement,

@@ -15,17 +15,34 @@ class AssetGbxHeader;
 struct GbxExternalReference;
 using AssetGbxExternalRef = GbxExternalReference;
 
+inline constexpr u32 MaxBlockMobilNesting = 64;
+inline constexpr u32 MaxExternalMobilReads = 1024;
+inline constexpr u64 MaxExternalMobilBytes = u64{64} << 20;
+
+// What one block-info read may spend on external mobil files. A file may
+// list the same external file many times and each of those may do the same,
+// so without a bound the reads grow exponentially with the chain's length.
+struct ExternalMobilBudget {
+    u32 readsLeft = MaxExternalMobilReads;
+    // Counted in the files' declared sizes, before anything is extracted.
+    u64 bytesLeft = MaxExternalMobilBytes;
+    // Set when a read was refused.
+    bool spent = false;
+
+    // Takes one read of a file of the given size, or refuses it.
+    bool Take(u64 fileSize);
+};
+
 // What the mobil readers share while one block-info file is read. The header
-// changes when an external mobil file is followed; the nesting guards the
+// changes while an external mobil file is followed; the nesting guards the
 // stack against files that refer to themselves.
 struct BlockMobilReadContext {
     const std::string* blockPath = nullptr;
     const AssetGbxHeader* header = nullptr;
     BlockMobilList* mobils = nullptr;
     u32 nesting = 0;
+    ExternalMobilBudget externalReads;
 };
-
-inline constexpr u32 MaxBlockMobilNesting = 64;
 
 // How ReadMobilNode treats the reference: 0 inline nodes only (external ones
 // only before a motion node), 1 any mobil, 2 a solid reference, 3 a scene

@@ -35,6 +35,11 @@ bool IsNonEmptyName(const DodoFormat::CMwIdArchiveCodec::Record& record)
            !record.name.empty();
 }
 
+const char* ParseFailureReason(const BlockInfoReadNotes& notes)
+{
+    return notes.externalMobilBudgetSpent ? "descriptor-mobil-budget" : "descriptor-parse";
+}
+
 }  // namespace installed_block_info_detail
 
 InstalledBlockInfoArchive::InstalledBlockInfoArchive(const CPlugFilePack* pack, BlockInfoSolidSources* solidSources)
@@ -100,28 +105,28 @@ CGameCtnBlockInfo* InstalledBlockInfoArchive::LoadBlockInfo(BlockInfoAssetHandle
         lastFailureReason_ = "descriptor-bytes";
         return nullptr;
     }
+    BlockInfoReadNotes notes;
     BlockInfoReadRequest request;
     request.bytes = bytes.data();
     request.size = static_cast<u32>(bytes.size());
     request.path = path.c_str();
     request.pack = pack_;
     request.fullParse = variant == 1;
+    request.notes = &notes;
     std::optional<BlockInfoDescriptor> descriptor = ReadBlockInfoDescriptor(request);
     if (!descriptor) {
-        lastFailureReason_ = "descriptor-parse";
+        lastFailureReason_ = d::ParseFailureReason(notes);
         return nullptr;
     }
     if (descriptor->classId == GameIds::BlockInfoPylon::ClassId) {
         request.fullParse = true;
         descriptor = ReadBlockInfoDescriptor(request);
         if (!descriptor || !descriptor->pylonSourcesRead) {
-            lastFailureReason_ = "descriptor-parse";
+            lastFailureReason_ = d::ParseFailureReason(notes);
             return nullptr;
         }
     } else if (variant == 0) {
-        bool pylonChunkSeen = false;
         request.fullParse = true;
-        request.pylonChunkSeen = &pylonChunkSeen;
         const std::optional<BlockInfoDescriptor> full = ReadBlockInfoDescriptor(request);
         if (full) {
             descriptor->respawnUsesCurrentTransform = full->respawnUsesCurrentTransform;
@@ -132,8 +137,8 @@ CGameCtnBlockInfo* InstalledBlockInfoArchive::LoadBlockInfo(BlockInfoAssetHandle
             descriptor->groundHelperPath = full->groundHelperPath;
             descriptor->airHelperPath = full->airHelperPath;
             descriptor->commonHelperPath = full->commonHelperPath;
-        } else if (pylonChunkSeen) {
-            lastFailureReason_ = "descriptor-parse";
+        } else if (notes.pylonChunkSeen || notes.externalMobilBudgetSpent) {
+            lastFailureReason_ = d::ParseFailureReason(notes);
             return nullptr;
         }
     }

@@ -43,7 +43,8 @@ public:
     CGameCtnBlockInfo* LoadBlockInfo(BlockInfoAssetHandle handle, u32 variant);
     CSceneMobil* Mobil(BlockInfoAssetHandle handle, bool ground, u32 variant);
     std::optional<std::string> FirstGroundSurface(BlockInfoAssetHandle handle);
-    // "none", "unknown-asset", "descriptor-bytes", "descriptor-parse" or "descriptor-assets".
+    // "none", "unknown-asset", "descriptor-bytes", "descriptor-parse", "descriptor-mobil-budget"
+    // (the file leads to more external mobil reads than one read may make) or "descriptor-assets".
     const char* LastFailureReason() const { return lastFailureReason_; }
 
     u32 EntryCount() const { return static_cast<u32>(entries_.size()); }
