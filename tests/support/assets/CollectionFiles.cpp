@@ -3,8 +3,6 @@
 #include "support/block_info/BlockInfoFiles.h"
 #include "support/gbx/GbxWriter.h"
 
-using namespace DodoFormat;
-
 namespace collectiontest {
 
 std::vector<u8> CollectionFile(const CollectionSpec& spec)

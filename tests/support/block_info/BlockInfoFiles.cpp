@@ -1,9 +1,5 @@
 #include "support/block_info/BlockInfoFiles.h"
 
-#include "support/pack/KeyCatalogWriter.h"
-
-using namespace DodoFormat;
-
 namespace blockinfotest {
 
 void WriteCollectorPrefix(gbxtest::ChunkWriter& body, const std::string& identifier, const std::string& collection,
@@ -62,22 +58,6 @@ void WriteInlineSceneMobil(gbxtest::ChunkWriter& body, u32 nodeIndex, const std:
     }
     body.End();
     body.End();
-}
-
-std::unique_ptr<OpenedPack> OpenPack(const testpack::PackWriter& writer, const char* name)
-{
-    auto opened = std::make_unique<OpenedPack>();
-    testpack::KeyCatalogWriter catalog;
-    catalog.AddPack(name, testpack::MakePackKey(9));
-    opened->catalogBytes = catalog.Build();
-    if (!opened->keys.LoadFromMemory(opened->catalogBytes.data(), opened->catalogBytes.size())) {
-        return nullptr;
-    }
-    opened->bytes = writer.Build(testpack::MakePackKey(9));
-    if (!opened->pack.OpenFromMemory(opened->bytes.data(), opened->bytes.size(), opened->keys, name)) {
-        return nullptr;
-    }
-    return opened;
 }
 
 }  // namespace blockinfotest

@@ -1,12 +1,7 @@
 #pragma once
 
 #include "engine/core/Types.h"
-#include "format/pack/CPlugFilePack.h"
-#include "format/pack/InstalledPackKeyCatalog.h"
 #include "support/gbx/ChunkWriter.h"
-#include "support/pack/PackWriter.h"
-
-#include <memory>
 
 #include <string>
 #include <vector>
@@ -39,15 +34,5 @@ void WriteMainChunkHead(gbxtest::ChunkWriter& body, u32 chunkId = 0x0304E000u);
 // solid is the external reference solidNode; item words when given.
 void WriteInlineSceneMobil(gbxtest::ChunkWriter& body, u32 nodeIndex, const std::string& name, u32 solidNode,
                            bool withItemWords = true);
-
-// An opened pack over the writer's files, with the catalog and bytes it reads from.
-struct OpenedPack {
-    std::vector<u8> catalogBytes;
-    DodoFormat::InstalledPackKeyCatalog keys;
-    std::vector<u8> bytes;
-    CPlugFilePack pack;
-};
-// Null when the pack does not open.
-std::unique_ptr<OpenedPack> OpenPack(const testpack::PackWriter& writer, const char* name);
 
 }  // namespace blockinfotest

@@ -5,6 +5,7 @@
 #include "format/assets/block_info/BlockUnitInfoReader.h"
 #include "support/block_info/BlockInfoFiles.h"
 #include "support/gbx/GbxWriter.h"
+#include "support/pack/OpenedPack.h"
 
 #include <gtest/gtest.h>
 
@@ -147,10 +148,10 @@ std::vector<u8> BuildFile(const FileBuild& build)
 
 const CPlugFilePack& EmptyPack()
 {
-    static const std::unique_ptr<blockinfotest::OpenedPack> opened = [] {
+    static const std::unique_ptr<testpack::OpenedPack> opened = [] {
         testpack::PackWriter writer;
         writer.AddFile("Stadium\\Readme.txt", {1, 2, 3});
-        return blockinfotest::OpenPack(writer, "Stadium");
+        return testpack::OpenPack(writer, "Stadium");
     }();
     return opened->pack;
 }

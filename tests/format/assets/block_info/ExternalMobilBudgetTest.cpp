@@ -1,8 +1,8 @@
 #include "format/assets/block_info/BlockInfoReader.h"
 #include "format/assets/block_info/BlockMobilReader.h"
 #include "format/assets/block_info/InstalledBlockInfoArchive.h"
-#include "support/block_info/BlockInfoFiles.h"
 #include "support/block_info/MobilChainFiles.h"
+#include "support/pack/OpenedPack.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +24,8 @@ ChainRead ReadChain(const MobilChainSpec& spec)
 {
     testpack::PackWriter writer;
     blockinfotest::AddMobilChain(writer, spec);
-    const std::unique_ptr<blockinfotest::OpenedPack> opened =
-        blockinfotest::OpenPack(writer, blockinfotest::MobilChainPackName);
+    const std::unique_ptr<testpack::OpenedPack> opened =
+        testpack::OpenPack(writer, blockinfotest::MobilChainPackName);
     if (!opened) {
         ADD_FAILURE() << "the chain's pack does not open";
         return {};
@@ -98,8 +98,8 @@ TEST(ExternalMobilBudgetTest, TheArchiveNamesTheSpentBudget)
 {
     testpack::PackWriter writer;
     blockinfotest::AddMobilChain(writer, {24, 2, 0});
-    const std::unique_ptr<blockinfotest::OpenedPack> opened =
-        blockinfotest::OpenPack(writer, blockinfotest::MobilChainPackName);
+    const std::unique_ptr<testpack::OpenedPack> opened =
+        testpack::OpenPack(writer, blockinfotest::MobilChainPackName);
     ASSERT_TRUE(opened);
     InstalledBlockInfoArchive archive(&opened->pack, nullptr);
     const BlockInfoAssetHandle handle = archive.FindOrAddDescriptorPath(blockinfotest::MobilChainBlockPath);

@@ -1,8 +1,8 @@
 #include "format/assets/collection/CollectionArchive.h"
 #include "format/assets/collection/CollectionFile.h"
 #include "support/assets/CollectionFiles.h"
-#include "support/block_info/BlockInfoFiles.h"
 #include "support/gbx/GbxWriter.h"
+#include "support/pack/OpenedPack.h"
 
 #include <gtest/gtest.h>
 
@@ -51,11 +51,11 @@ CollectionSpec TwoZones(std::function<void(gbxtest::ChunkWriter&)> chunks = {})
     return spec;
 }
 
-std::unique_ptr<blockinfotest::OpenedPack> PackWith(const CollectionSpec& spec)
+std::unique_ptr<testpack::OpenedPack> PackWith(const CollectionSpec& spec)
 {
     testpack::PackWriter writer;
     collectiontest::AddCollection(writer, spec);
-    return blockinfotest::OpenPack(writer, collectiontest::Environment);
+    return testpack::OpenPack(writer, collectiontest::Environment);
 }
 
 bool Load(const CollectionSpec& spec, CollectionArchive& archive)
@@ -161,7 +161,7 @@ TEST(CollectionArchiveTest, RejectsDamagedFiles)
     file.push_back(0);
     testpack::PackWriter trailing;
     trailing.AddFile(collectiontest::CollectionPath, file);
-    auto opened = blockinfotest::OpenPack(trailing, collectiontest::Environment);
+    auto opened = testpack::OpenPack(trailing, collectiontest::Environment);
     ASSERT_TRUE(opened);
     CollectionArchive archive;
     EXPECT_FALSE(LoadCollectionArchive(archive, &opened->pack, collectiontest::Environment));
@@ -170,7 +170,7 @@ TEST(CollectionArchiveTest, RejectsDamagedFiles)
     for (std::size_t size = 0; size + 4 <= good.size(); size += 3) {
         testpack::PackWriter cut;
         cut.AddFile(collectiontest::CollectionPath, std::vector<u8>(good.begin(), good.begin() + static_cast<long>(size)));
-        auto pack = blockinfotest::OpenPack(cut, collectiontest::Environment);
+        auto pack = testpack::OpenPack(cut, collectiontest::Environment);
         ASSERT_TRUE(pack);
         EXPECT_FALSE(LoadCollectionArchive(archive, &pack->pack, collectiontest::Environment)) << size;
     }
@@ -193,7 +193,7 @@ TEST(CollectionArchiveTest, ZoneCountIsBounded)
         gbx.Body().NoNode().U32(0).Real(32.0f).Real(8.0f).Id("A").Id("B").Id("C").End();
         testpack::PackWriter writer;
         writer.AddFile(collectiontest::CollectionPath, gbx.Build());
-        auto opened = blockinfotest::OpenPack(writer, collectiontest::Environment);
+        auto opened = testpack::OpenPack(writer, collectiontest::Environment);
         ASSERT_TRUE(opened);
         CollectionArchive archive;
         EXPECT_FALSE(LoadCollectionArchive(archive, &opened->pack, collectiontest::Environment)) << count;
@@ -221,7 +221,7 @@ TEST(CollectionArchiveTest, DefaultZoneVariants)
     ordered.AddFile(std::string(collectiontest::BlockFolder) + "GrassPylon.TMEDPylon.Gbx",
                     collectiontest::IdentityFile(0x03055000u, "GrassPylon", "Other"));
     collectiontest::AddCollection(ordered, TwoZones());
-    auto opened = blockinfotest::OpenPack(ordered, collectiontest::Environment);
+    auto opened = testpack::OpenPack(ordered, collectiontest::Environment);
     ASSERT_TRUE(opened);
     EXPECT_FALSE(LoadCollectionArchive(archive, &opened->pack, collectiontest::Environment));
 }
@@ -235,7 +235,7 @@ TEST(CollectionFileTest, NameLengthAndFallback)
     writer.AddFile("Collections\\" + fits + ".TMCollection.Gbx", file);
     writer.AddFile("Collections\\Empty.TMCollection.Gbx", {});
     writer.AddFile("Collections\\Empty.TMElementColl.Gbx", file);
-    auto opened = blockinfotest::OpenPack(writer, collectiontest::Environment);
+    auto opened = testpack::OpenPack(writer, collectiontest::Environment);
     ASSERT_TRUE(opened);
 
     CollectionFile collection;

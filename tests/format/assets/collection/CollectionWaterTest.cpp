@@ -4,8 +4,8 @@
 #include "format/pack/InstalledPackKeyCatalog.h"
 #include "format/pack/installed/InstalledPackAssetRepository.h"
 #include "support/assets/CollectionFiles.h"
-#include "support/block_info/BlockInfoFiles.h"
 #include "support/pack/KeyCatalogWriter.h"
+#include "support/pack/OpenedPack.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,7 @@ void WaterChunk(gbxtest::ChunkWriter& body)
 }
 
 struct Loaded {
-    std::unique_ptr<blockinfotest::OpenedPack> opened;
+    std::unique_ptr<testpack::OpenedPack> opened;
     CollectionArchive archive;
 };
 
@@ -65,7 +65,7 @@ Loaded Load(std::vector<ZoneSpec> zones, u32 defaultZone = 0)
     testpack::PackWriter writer;
     collectiontest::AddCollection(writer, spec);
     Loaded loaded;
-    loaded.opened = blockinfotest::OpenPack(writer, collectiontest::Environment);
+    loaded.opened = testpack::OpenPack(writer, collectiontest::Environment);
     EXPECT_TRUE(loaded.opened);
     EXPECT_TRUE(LoadCollectionArchive(loaded.archive, &loaded.opened->pack, collectiontest::Environment));
     return loaded;

@@ -1,8 +1,8 @@
 #include "format/assets/asset_gbx/AssetGbxHeader.h"
 #include "format/assets/collection/CollectionSurfaceReplacementList.h"
 #include "support/assets/CollectionFiles.h"
-#include "support/block_info/BlockInfoFiles.h"
 #include "support/gbx/GbxWriter.h"
+#include "support/pack/OpenedPack.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +102,7 @@ TEST(SurfaceReplacementTest, LoadsThroughTheCollectionFile)
 {
     testpack::PackWriter writer;
     writer.AddFile(collectiontest::CollectionPath, FileWithPairs({{"Grass", "Dirt"}}, 1));
-    auto opened = blockinfotest::OpenPack(writer, collectiontest::Environment);
+    auto opened = testpack::OpenPack(writer, collectiontest::Environment);
     ASSERT_TRUE(opened);
     CollectionSurfaceReplacementList list;
     ASSERT_TRUE(LoadCollectionSurfaceReplacements(list, &opened->pack, collectiontest::Environment));

@@ -4,9 +4,9 @@
 #include "format/assets/material/PlugMaterialGbx.h"
 #include "format/pack/PackHashedFileName.h"
 #include "format/pack/installed/InstalledPackAssetRepository.h"
-#include "support/block_info/BlockInfoFiles.h"
 #include "support/gbx/GbxWriter.h"
 #include "support/pack/KeyCatalogWriter.h"
+#include "support/pack/OpenedPack.h"
 #include "support/pack/PackWriter.h"
 
 #include <gtest/gtest.h>
@@ -67,14 +67,14 @@ std::vector<u8> Replacement(u32 lastEntryWord)
 }
 
 struct Fixture {
-    std::unique_ptr<blockinfotest::OpenedPack> opened;
+    std::unique_ptr<testpack::OpenedPack> opened;
     std::unique_ptr<InstalledMaterialArchive> archive;
 };
 
 Fixture Open(const testpack::PackWriter& writer)
 {
     Fixture fixture;
-    fixture.opened = blockinfotest::OpenPack(writer, PackName);
+    fixture.opened = testpack::OpenPack(writer, PackName);
     if (fixture.opened) {
         fixture.archive = std::make_unique<InstalledMaterialArchive>(fixture.opened->pack);
     }

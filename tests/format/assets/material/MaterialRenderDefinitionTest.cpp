@@ -3,8 +3,8 @@
 #include "format/assets/material/MaterialRenderDefinitionReader.h"
 #include "format/assets/material/PlugMaterialGbx.h"
 #include "format/assets/material/ShaderApplyFile.h"
-#include "support/block_info/BlockInfoFiles.h"
 #include "support/gbx/GbxWriter.h"
+#include "support/pack/OpenedPack.h"
 #include "support/pack/PackWriter.h"
 
 #include <gtest/gtest.h>
@@ -143,7 +143,7 @@ testpack::PackWriter RenderPack(const Spec& spec)
 
 std::optional<MaterialRenderDefinition> Render(const Spec& spec)
 {
-    auto opened = blockinfotest::OpenPack(RenderPack(spec), "Stadium");
+    auto opened = testpack::OpenPack(RenderPack(spec), "Stadium");
     EXPECT_TRUE(opened);
     if (!opened) {
         return std::nullopt;
@@ -275,7 +275,7 @@ TEST(MaterialRenderDefinitionTest, ArchiveKeepsTheRenderBesideTheSurface)
 {
     Spec spec;
     spec.flagsChunkInMaterial = false;
-    auto opened = blockinfotest::OpenPack(RenderPack(spec), "Stadium");
+    auto opened = testpack::OpenPack(RenderPack(spec), "Stadium");
     ASSERT_TRUE(opened);
     InstalledMaterialArchive archive(opened->pack);
     const auto water = archive.ResolveMaterial("Water.Material.Gbx");
