@@ -1,5 +1,7 @@
 #include "support/block_info/BlockInfoFiles.h"
 
+#include "support/gbx/GbxWriter.h"
+
 namespace blockinfotest {
 
 void WriteCollectorPrefix(gbxtest::ChunkWriter& body, const std::string& identifier, const std::string& collection,
@@ -58,6 +60,48 @@ void WriteInlineSceneMobil(gbxtest::ChunkWriter& body, u32 nodeIndex, const std:
     }
     body.End();
     body.End();
+}
+
+std::vector<u8> BuildBlockFile(const BlockFileSpec& spec)
+{
+    gbxtest::GbxWriter gbx;
+    gbx.SetClassId(spec.classId).SetNodeCount(200);
+    const u32 solidFolder = gbx.AddFolderPath("Media\\Solid");
+    gbx.AddExternalReference(BlockFileSolidNode, "Road.Solid.Gbx", solidFolder);
+    gbxtest::ChunkWriter& body = gbx.Body();
+    WriteCollectorPrefix(body, spec.identifier, "Stadium");
+    WriteMainChunkHead(body);
+    if (spec.terrainModifierKind4) {
+        body.U32(1).NodeRef(10).U32(0x03036000u);
+        body.U32(0x03036000u).U32(0).U32(0).U32(0).U32(0).U32(0).U32(0).U32(0);
+        body.U32(0x03036005u).U32(0xC0000001u).End();
+    } else {
+        WriteUnitList(body, 10, spec.groundUnits);
+    }
+    WriteUnitList(body, 40, spec.airUnits);
+    body.U32(spec.groundVariants);
+    for (u32 v = 0; v < spec.groundVariants; ++v) {
+        body.U32(1);
+        WriteInlineSceneMobil(body, 60 + v, spec.mobilName, BlockFileSolidNode);
+    }
+    body.U32(0);  // air variants
+    if (spec.spawnChunk) {
+        body.U32(0x0304E00Cu);
+        for (u32 i = 0; i < 24; ++i) {
+            body.Real(static_cast<float>(i));
+        }
+    }
+    if (spec.helperChunk) {
+        body.U32(0x0304E00Au).U32(0).NodeRef(BlockFileSolidNode).NoNode();
+    }
+    if (spec.pylonChunk) {
+        body.U32(0x03055000u);
+        for (u32 j = 0; j < 3; ++j) {
+            WriteInlineSceneMobil(body, 90 + j, "Pylon", BlockFileSolidNode);
+        }
+    }
+    body.End();
+    return gbx.Build();
 }
 
 }  // namespace blockinfotest

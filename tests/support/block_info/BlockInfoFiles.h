@@ -35,4 +35,23 @@ void WriteMainChunkHead(gbxtest::ChunkWriter& body, u32 chunkId = 0x0304E000u);
 void WriteInlineSceneMobil(gbxtest::ChunkWriter& body, u32 nodeIndex, const std::string& name, u32 solidNode,
                            bool withItemWords = true);
 
+inline constexpr u32 BlockFileSolidNode = 1;
+
+// A block-info file with one external solid (node BlockFileSolidNode), the
+// given units, and a ground variant list of `groundVariants` variants, each
+// with one inline scene mobil named `mobilName`; optional chunks follow.
+struct BlockFileSpec {
+    u32 classId = 0x03051000u;
+    std::string identifier = "Block";
+    std::vector<UnitSpec> groundUnits;
+    std::vector<UnitSpec> airUnits;
+    u32 groundVariants = 1;
+    std::string mobilName = "Road";
+    bool spawnChunk = false;
+    bool helperChunk = false;
+    bool pylonChunk = false;
+    bool terrainModifierKind4 = false;
+};
+std::vector<u8> BuildBlockFile(const BlockFileSpec& spec);
+
 }  // namespace blockinfotest

@@ -25,6 +25,11 @@ void KeyCatalogWriter::AddPack(std::string name, const PackKey& key)
 
 std::vector<u8> KeyCatalogWriter::Build(std::string_view authenticationKey) const
 {
+    return SealCatalogBody(BuildBody(), Count(), authenticationKey);
+}
+
+std::vector<u8> KeyCatalogWriter::BuildBody() const
+{
     std::vector<u8> body;
     for (const Pack& pack : packs_) {
         CatalogPutU32(body, static_cast<u32>(pack.name.size()));
@@ -35,7 +40,7 @@ std::vector<u8> KeyCatalogWriter::Build(std::string_view authenticationKey) cons
         crc = crc32(crc, pack.key.data(), static_cast<uInt>(pack.key.size()));
         CatalogPutU32(body, static_cast<u32>(crc));
     }
-    return SealCatalogBody(std::move(body), static_cast<u32>(packs_.size()), authenticationKey);
+    return body;
 }
 
 std::vector<u8> SealCatalogBody(std::vector<u8> body, u32 count, std::string_view authenticationKey)

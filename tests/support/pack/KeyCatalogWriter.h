@@ -19,6 +19,9 @@ class KeyCatalogWriter {
 public:
     void AddPack(std::string name, const PackKey& key);
     std::vector<u8> Build(std::string_view authenticationKey = DodoFormat::PackLayout::DefaultCatalogAuthenticationKey) const;
+    // The entries before they are sealed.
+    std::vector<u8> BuildBody() const;
+    u32 Count() const { return static_cast<u32>(packs_.size()); }
 
 private:
     struct Pack {

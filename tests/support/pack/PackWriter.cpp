@@ -246,6 +246,7 @@ std::vector<u8> PackWriter::Build(const PackKey& key) const
     layout_.headOffset = PackLayout::PackHeadOffset;
     layout_.headSize = head.size();
     layout_.dataStart = dataStart;
+    layout_.plainHead = head;
     for (std::size_t i = 0; i < stored.size(); ++i) {
         layout_.entryOffsets.push_back(out.size());
         layout_.entryStoredSizes.push_back(stored[i].size());

@@ -36,6 +36,8 @@ struct PackWriterLayout {
     std::size_t dataStart = 0;
     std::vector<std::size_t> entryOffsets;  // absolute, in AddFile order
     std::vector<std::size_t> entryStoredSizes;
+    // The head before it was sealed.
+    std::vector<u8> plainHead;
 };
 
 // Writes synthetic installed packs. Full names use "\" between folders;

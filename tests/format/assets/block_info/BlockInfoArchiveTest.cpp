@@ -24,10 +24,11 @@ using namespace DodoFormat;
 
 namespace {
 
+using blockinfotest::BlockFileSpec;
+using blockinfotest::BuildBlockFile;
 using blockinfotest::UnitSpec;
 
 constexpr const char* PackName = "Stadium";
-constexpr u32 SolidNode = 1;
 
 class RecordingSolidSources : public BlockInfoSolidSources {
 public:
@@ -45,64 +46,6 @@ public:
     std::vector<std::string> variantPaths;
     std::vector<std::string> helperPaths;
 };
-
-// A block-info file with one external solid (node 1), the given units, and a
-// ground variant list of `groundVariants` variants, each with one inline
-// scene mobil named `mobilName`.
-struct BlockFileSpec {
-    u32 classId = 0x03051000u;
-    std::string identifier = "Block";
-    std::vector<UnitSpec> groundUnits;
-    std::vector<UnitSpec> airUnits;
-    u32 groundVariants = 1;
-    std::string mobilName = "Road";
-    bool spawnChunk = false;
-    bool helperChunk = false;
-    bool pylonChunk = false;
-    bool terrainModifierKind4 = false;
-};
-
-std::vector<u8> BuildBlockFile(const BlockFileSpec& spec)
-{
-    gbxtest::GbxWriter gbx;
-    gbx.SetClassId(spec.classId).SetNodeCount(200);
-    const u32 solidFolder = gbx.AddFolderPath("Media\\Solid");
-    gbx.AddExternalReference(SolidNode, "Road.Solid.Gbx", solidFolder);
-    gbxtest::ChunkWriter& body = gbx.Body();
-    blockinfotest::WriteCollectorPrefix(body, spec.identifier, "Stadium");
-    blockinfotest::WriteMainChunkHead(body);
-    if (spec.terrainModifierKind4) {
-        body.U32(1).NodeRef(10).U32(0x03036000u);
-        body.U32(0x03036000u).U32(0).U32(0).U32(0).U32(0).U32(0).U32(0).U32(0);
-        body.U32(0x03036005u).U32(0xC0000001u).End();
-    } else {
-        blockinfotest::WriteUnitList(body, 10, spec.groundUnits);
-    }
-    blockinfotest::WriteUnitList(body, 40, spec.airUnits);
-    body.U32(spec.groundVariants);
-    for (u32 v = 0; v < spec.groundVariants; ++v) {
-        body.U32(1);
-        blockinfotest::WriteInlineSceneMobil(body, 60 + v, spec.mobilName, SolidNode);
-    }
-    body.U32(0);  // air variants
-    if (spec.spawnChunk) {
-        body.U32(0x0304E00Cu);
-        for (u32 i = 0; i < 24; ++i) {
-            body.Real(static_cast<float>(i));
-        }
-    }
-    if (spec.helperChunk) {
-        body.U32(0x0304E00Au).U32(0).NodeRef(SolidNode).NoNode();
-    }
-    if (spec.pylonChunk) {
-        body.U32(0x03055000u);
-        for (u32 j = 0; j < 3; ++j) {
-            blockinfotest::WriteInlineSceneMobil(body, 90 + j, "Pylon", SolidNode);
-        }
-    }
-    body.End();
-    return gbx.Build();
-}
 
 std::string BlockPath(const std::string& name) { return std::string(PackName) + "\\ConstructionBlockInfo\\" + name; }
 

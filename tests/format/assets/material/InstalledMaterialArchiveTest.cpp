@@ -1,10 +1,9 @@
-#include "format/archive/ids/PlugIds.h"
 #include "format/assets/material/InstalledMaterialArchive.h"
 #include "format/assets/material/MaterialRemapTable.h"
 #include "format/assets/material/PlugMaterialGbx.h"
 #include "format/pack/PackHashedFileName.h"
 #include "format/pack/installed/InstalledPackAssetRepository.h"
-#include "support/gbx/GbxWriter.h"
+#include "support/assets/MaterialFiles.h"
 #include "support/pack/KeyCatalogWriter.h"
 #include "support/pack/OpenedPack.h"
 #include "support/pack/PackWriter.h"
@@ -20,51 +19,7 @@ using namespace DodoFormat;
 
 namespace {
 
-constexpr const char* PackName = "Stadium";
-constexpr const char* RoadPath = "Stadium\\Media\\Material\\Road.Material.Gbx";
-constexpr const char* RoadDirtPath = "Stadium\\Media\\Material\\RoadDirt.Material.Gbx";
-
-std::vector<u8> MaterialWithSurface(u32 surface)
-{
-    gbxtest::GbxWriter gbx;
-    gbx.SetClassId(PlugIds::Material::ClassId);
-    gbx.Body().U32(0x0907900Au).U32(surface).End();
-    return gbx.Build();
-}
-
-std::vector<u8> CollectionListing(u32 lastWord)
-{
-    gbxtest::GbxWriter gbx;
-    gbx.SetClassId(0x03033000u);
-    gbx.AddExternalReference(1, "Dirt.TMTerrainModifier.Gbx", gbx.AddFolderPath("Stadium\\TerrainModifier"));
-    gbx.Body().U32(0x0303301Du).U32(0).U32(lastWord).U32(1).U32(1).End();
-    return gbx.Build();
-}
-
-std::vector<u8> TerrainModifier()
-{
-    gbxtest::GbxWriter gbx;
-    gbx.SetClassId(0x0303C000u);
-    gbx.AddExternalReference(1, "Dirt.Replacement.Gbx", gbx.AddFolderPath("MaterialReplacement"));
-    gbx.Body().U32(0x0303C000u).U32(1).String("Stadium\\Media\\Material");
-    return gbx.Build();
-}
-
-std::vector<u8> Replacement(u32 lastEntryWord)
-{
-    gbxtest::GbxWriter gbx;
-    gbx.SetClassId(0x03031000u).SetNodeCount(3);
-    const u32 folder = gbx.AddFolderPath("Media\\Material");
-    gbx.AddExternalReference(2, "Road.Material.Gbx", folder, 1);
-    gbx.AddExternalReference(3, "Grass.Material.Gbx", folder, 1);
-    gbxtest::ChunkWriter& body = gbx.Body();
-    body.U32(0x03031003u).String("a").String("b").U32(0x03031004u).U8(4).String("c").String("d").String("e");
-    body.U8(3);
-    body.U32(PlugIds::Material::ClassId).String("RoadDirt").U32(1).U32(2).U32(0);
-    body.U32(PlugIds::Material::ClassId).String("GrassDirt").U32(0).U32(3).U32(0);
-    body.U32(0x09026000u).String("Other").U32(1).U32(3).U32(lastEntryWord);
-    return gbx.Build();
-}
+using namespace materialtest;
 
 struct Fixture {
     std::unique_ptr<testpack::OpenedPack> opened;
@@ -79,17 +34,6 @@ Fixture Open(const testpack::PackWriter& writer)
         fixture.archive = std::make_unique<InstalledMaterialArchive>(fixture.opened->pack);
     }
     return fixture;
-}
-
-testpack::PackWriter RemapPack(u32 listWord = 10, u32 lastEntryWord = 0)
-{
-    testpack::PackWriter writer;
-    writer.AddFile(RoadPath, MaterialWithSurface(16));
-    writer.AddFile(RoadDirtPath, MaterialWithSurface(6));
-    writer.AddFile("Collections\\Stadium.TMCollection.Gbx", CollectionListing(listWord));
-    writer.AddFile("Stadium\\TerrainModifier\\Dirt.TMTerrainModifier.Gbx", TerrainModifier());
-    writer.AddFile("Stadium\\MaterialReplacement\\Dirt.Replacement.Gbx", Replacement(lastEntryWord));
-    return writer;
 }
 
 TEST(InstalledMaterialArchiveTest, CachesByExactPathAndHandsOutIndexHandles)

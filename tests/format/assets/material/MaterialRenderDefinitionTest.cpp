@@ -3,6 +3,7 @@
 #include "format/assets/material/MaterialRenderDefinitionReader.h"
 #include "format/assets/material/PlugMaterialGbx.h"
 #include "format/assets/material/ShaderApplyFile.h"
+#include "support/assets/MaterialFiles.h"
 #include "support/gbx/GbxWriter.h"
 #include "support/pack/OpenedPack.h"
 #include "support/pack/PackWriter.h"
@@ -19,129 +20,9 @@ using namespace DodoFormat;
 
 namespace {
 
-constexpr const char* Folder = "Stadium\\Media\\Material\\";
-constexpr u32 End = 0xFACADE01u;
+using namespace materialtest;
 
-std::string InFolder(const std::string& name)
-{
-    return Folder + name;
-}
-
-// The stored key word whose device key is `key`.
-u32 KeyWord(u32 key)
-{
-    return ((key >> 16) & 0xFFu) | ((key >> 24) << 8) | (((key >> 8) & 0xFFu) << 16) | ((key & 0xFFu) << 24);
-}
-
-void Binding(gbxtest::ChunkWriter& b, u32 node, const std::string& sampler, u32 bitmapNode)
-{
-    b.NodeRef(node).U32(0x09012000u);
-    b.U32(0x0907E008u).IdWord(0x40000000u).String(sampler).NodeRef(bitmapNode).U32(0).U32(0);
-    b.U32(0x09047007u).U32(0).NoNode().U8(0);
-    b.U32(0x09047009u).U32(0).U32(0x09012004u).U32(0).U32(End);
-}
-
-struct Spec {
-    std::vector<u32> keys = {0x30004u};
-    u32 shaderFlags = 0x00800000u;
-    bool waterRender = true;
-    bool shaderFlagsChunk = true;
-    u32 shaderPackClass = PlugIds::ShaderApply::ClassId;
-    bool flagsChunkInMaterial = false;
-};
-
-std::vector<u8> MaterialFile(const Spec& spec)
-{
-    gbxtest::GbxWriter gbx;
-    gbx.SetClassId(PlugIds::Material::ClassId).SetNodeCount(4);
-    gbx.AddExternalReference(1, "WaterModel.Material.Gbx", 0);
-    gbx.AddExternalReference(2, "Foam.Bitmap.Gbx", 0);
-    gbxtest::ChunkWriter& b = gbx.Body();
-    if (spec.flagsChunkInMaterial) {
-        b.U32(0x09079002u).U32(13);
-    }
-    b.U32(0x09079007u).NodeRef(3).U32(0x0903A000u);
-    b.U32(0x0903A006u).U32(1).IdWord(0x40000000u).String("Foam").U32(0).NodeRef(2).U32(End);
-    b.U32(0x0907900Du).NodeRef(1).U32(0x0907900Eu).U32(0).U32(End);
-    return gbx.Build();
-}
-
-std::vector<u8> ModelFile(const Spec& spec)
-{
-    gbxtest::GbxWriter gbx;
-    gbx.SetClassId(PlugIds::Material::ClassId).SetNodeCount(4);
-    gbx.AddExternalReference(1, "Water.Shader.Gbx", 0);
-    gbxtest::ChunkWriter& b = gbx.Body();
-    b.U32(0x0907900Du).NoNode().U32(static_cast<u32>(spec.keys.size()) + 2);
-    for (u32 key : spec.keys) {
-        b.U32(KeyWord(key)).U32(1).NodeRef(1).NoNode().NoNode();
-    }
-    // Two inline shader parameters on the same node: the second is not read again.
-    b.U32(KeyWord(0x90000u)).U32(0).NodeRef(3).U32(PlugIds::ShaderApply::ClassId).U32(0x09026004u).U32(0).U32(End);
-    b.NoNode().NoNode();
-    b.U32(KeyWord(0x90000u)).U32(0).NodeRef(3).NoNode().NoNode();
-    b.U32(1).U32(7).U32(End);
-    return gbx.Build();
-}
-
-std::vector<u8> ShaderFile(const Spec& spec)
-{
-    gbxtest::GbxWriter gbx;
-    gbx.SetClassId(PlugIds::ShaderApply::ClassId).SetNodeCount(5);
-    gbx.AddExternalReference(1, "Other.Bitmap.Gbx", 0);
-    gbx.AddExternalReference(2, "Waves.Bitmap.Gbx", 0);
-    gbxtest::ChunkWriter& b = gbx.Body();
-    if (spec.shaderFlagsChunk) {
-        b.U32(0x09002016u).U32(0).U32(spec.shaderFlags).U32(0).NoNode().U16(0);
-    }
-    b.U32(0x09026002u).U32(2);
-    Binding(b, 3, "Foam", 1);
-    Binding(b, 4, "Waves", 2);
-    b.U32(0x09026008u).U32(0).U32(0).U32(End);
-    return gbx.Build();
-}
-
-std::vector<u8> BitmapFile(const std::function<void(gbxtest::ChunkWriter&)>& chunks)
-{
-    gbxtest::GbxWriter gbx;
-    gbx.SetClassId(PlugIds::Bitmap::ClassId).SetNodeCount(4);
-    gbx.AddExternalReference(3, "Source.Dds", 0);
-    chunks(gbx.Body());
-    gbx.Body().U32(End);
-    return gbx.Build();
-}
-
-void WaterBitmapChunks(gbxtest::ChunkWriter& b)
-{
-    b.U32(0x09011018u).NodeRef(1).U32(0x0902F000u).U32(1).U32(0).U32(0);
-    for (int i = 0; i < 6; ++i) {
-        b.U32(0);
-    }
-    b.NodeRef(2).U32(PlugIds::BitmapRenderWater::ClassId).U32(0x0908600Cu).NoNode().U32(0x09087006u).U32(0x534B4950u).U32(4);
-    b.U32(0).U32(End);
-}
-
-testpack::PackWriter RenderPack(const Spec& spec)
-{
-    const auto with = [](u32 classId) {
-        testpack::PackFileOptions options;
-        options.classId = classId;
-        return options;
-    };
-    testpack::PackWriter writer;
-    writer.AddFile(InFolder("Water.Material.Gbx"), MaterialFile(spec), with(PlugIds::Material::ClassId));
-    writer.AddFile(InFolder("WaterModel.Material.Gbx"), ModelFile(spec), with(PlugIds::Material::ClassId));
-    writer.AddFile(InFolder("Water.Shader.Gbx"), ShaderFile(spec), with(spec.shaderPackClass));
-    writer.AddFile(InFolder("Foam.Bitmap.Gbx"), BitmapFile([](gbxtest::ChunkWriter& b) { b.U32(0x09011030u); }),
-                   with(PlugIds::Bitmap::ClassId));
-    writer.AddFile(InFolder("Waves.Bitmap.Gbx"),
-                   BitmapFile(spec.waterRender ? WaterBitmapChunks
-                                               : [](gbxtest::ChunkWriter& b) { b.U32(0x09011019u).U32(0); }),
-                   with(PlugIds::Bitmap::ClassId));
-    return writer;
-}
-
-std::optional<MaterialRenderDefinition> Render(const Spec& spec)
+std::optional<MaterialRenderDefinition> Render(const RenderSpec& spec)
 {
     auto opened = testpack::OpenPack(RenderPack(spec), "Stadium");
     EXPECT_TRUE(opened);
@@ -160,7 +41,7 @@ TEST(MaterialRenderDefinitionTest, DeviceKeyFormula)
 
 TEST(MaterialRenderDefinitionTest, ReadsTheWaterShaderOfTheModel)
 {
-    const std::optional<MaterialRenderDefinition> render = Render(Spec{});
+    const std::optional<MaterialRenderDefinition> render = Render(RenderSpec{});
     ASSERT_TRUE(render);
     EXPECT_EQ(render->MaterialPlainPath(), InFolder("Water.Material.Gbx"));
     EXPECT_EQ(render->MaterialSelectedPath(), InFolder("Water.Material.Gbx"));
@@ -194,7 +75,7 @@ TEST(MaterialRenderDefinitionTest, ChoosesTheLastEntryAtOrBelowTheDeviceLimit)
         {{0x10000u, 0x30004u, 0x20000u}, 0x20000u},
     };
     for (const Case& c : cases) {
-        Spec spec;
+        RenderSpec spec;
         spec.keys = c.keys;
         const std::optional<MaterialRenderDefinition> render = Render(spec);
         ASSERT_TRUE(render);
@@ -206,19 +87,19 @@ TEST(MaterialRenderDefinitionTest, OnlyWaterShadersGiveADefinition)
 {
     struct Case {
         const char* what;
-        Spec spec;
+        RenderSpec spec;
     };
-    Spec flags1;
+    RenderSpec flags1;
     flags1.shaderFlags = 0x00400000u;
-    Spec flags3;
+    RenderSpec flags3;
     flags3.shaderFlags = 0x00C00000u;
-    Spec dry;
+    RenderSpec dry;
     dry.waterRender = false;
-    Spec noFlagsChunk;
+    RenderSpec noFlagsChunk;
     noFlagsChunk.shaderFlagsChunk = false;
-    Spec wrongClass;
+    RenderSpec wrongClass;
     wrongClass.shaderPackClass = 0x09005000u;
-    Spec materialFlags;
+    RenderSpec materialFlags;
     materialFlags.flagsChunkInMaterial = true;
     const Case cases[] = {{"flag bits 1", flags1},        {"flag bits 3", flags3},
                           {"no water bitmap", dry},       {"shader without flags chunk", noFlagsChunk},
@@ -273,7 +154,7 @@ TEST(MaterialRenderDefinitionTest, BitmapFiles)
 
 TEST(MaterialRenderDefinitionTest, ArchiveKeepsTheRenderBesideTheSurface)
 {
-    Spec spec;
+    RenderSpec spec;
     spec.flagsChunkInMaterial = false;
     auto opened = testpack::OpenPack(RenderPack(spec), "Stadium");
     ASSERT_TRUE(opened);

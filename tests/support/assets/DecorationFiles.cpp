@@ -1,0 +1,70 @@
+#include "support/assets/DecorationFiles.h"
+
+#include "support/gbx/GbxWriter.h"
+
+namespace decorationtest {
+
+namespace {
+
+std::vector<u8> PlainGbx(u32 classId)
+{
+    gbxtest::GbxWriter writer;
+    writer.SetClassId(classId);
+    writer.Body().End();
+    return writer.Build();
+}
+
+void Add(testpack::PackWriter& writer, std::string name, std::vector<u8> bytes, u32 classId)
+{
+    testpack::PackFileOptions options;
+    options.classId = classId;
+    writer.AddFile(std::move(name), std::move(bytes), options);
+}
+
+}  // namespace
+
+std::vector<u8> IdentityUserData(const char* mood, const char* collection, const char* author)
+{
+    gbxtest::ChunkWriter ids;
+    ids.Id(mood).Id(collection).Id(author);
+    gbxtest::ChunkWriter user;
+    user.U32(1).U32(0x0301A003).U32(ids.Size()).Bytes(ids.Data());
+    return user.Data();
+}
+
+std::vector<u8> DecorationFile(const char* mood)
+{
+    gbxtest::GbxWriter writer;
+    writer.SetClassId(0x03038000).SetUserData(IdentityUserData(mood, "Coll", "Auth"));
+    writer.AddExternalReference(1, "Deco.TMDecorationSize.Gbx", 0, 1);
+    writer.Body().End();
+    return writer.Build();
+}
+
+std::vector<u8> SizeFile(u32 zoneHeight, u32 y, std::size_t trailing)
+{
+    gbxtest::GbxWriter writer;
+    writer.SetClassId(0x0303B000);
+    writer.AddExternalReference(1, "Base.Scene.Gbx", 0, 1);
+    gbxtest::ChunkWriter& body = writer.Body();
+    body.U32(0x0303B000);
+    for (int i = 0; i < 5; ++i) {
+        body.U32(0);
+    }
+    body.U32(0x0303B001).U32(zoneHeight).U32(32).U32(y).U32(48).U32(1).End();
+    for (std::size_t i = 0; i < trailing; ++i) {
+        body.U8(0);
+    }
+    return writer.Build();
+}
+
+void AddDecoration(testpack::PackWriter& writer, const std::string& folder, std::vector<u8> sizeFile, const char* mood)
+{
+    Add(writer, folder + "\\Deco.Gbx", DecorationFile(mood), 0x03038000);
+    if (!sizeFile.empty()) {
+        Add(writer, folder + "\\Deco.TMDecorationSize.Gbx", std::move(sizeFile), 0x0303B000);
+    }
+    Add(writer, folder + "\\Base.Scene.Gbx", PlainGbx(0x0A003000), 0x0A003000);
+}
+
+}  // namespace decorationtest
