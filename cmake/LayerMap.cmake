@@ -117,6 +117,8 @@ quenwick_layer(user_interface SUBSYSTEMS 25 26
 # The pack reader grows its buffers with the asset readers' byte-buffer growth.
 quenwick_layer_knot(format/pack/CPlugFilePack.cpp format/assets/ByteBufferGrowth.h
   "the pack reader grows its byte buffers as the asset readers do")
+quenwick_layer_knot(format/pack/PackInflate.cpp format/assets/ByteBufferGrowth.h
+  "the pack reader grows its byte buffers as the asset readers do")
 
 # Plug trees carry their collision surfaces; the physics defines them.
 quenwick_layer_knot(engine/rendering/tree engine/physics/surface/CPlugSurface.h

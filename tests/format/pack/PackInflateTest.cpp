@@ -1,7 +1,6 @@
 #include "format/pack/PackInflate.h"
+#include "support/pack/PackTestBytes.h"
 #include "support/pack/PackWriter.h"
-
-#include "PackTestBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "FamilyReaderFixture.h"
 
-#include "support/block_info/BlockInfoFiles.h"
+#include "support/pack/OpenedPack.h"
 #include "support/static_solid/FileReferenceWriters.h"
 #include "support/static_solid/StaticSolidFixtures.h"
 
@@ -159,7 +159,7 @@ TEST_F(FileReferenceReaderTest, AnExternalReferenceBResolvesToItsPathAndThePacks
 {
     testpack::PackWriter packWriter;
     packWriter.AddFile("Env\\Media\\Solid\\Rock.Solid.Gbx", {1, 2, 3});
-    const std::unique_ptr<blockinfotest::OpenedPack> opened = blockinfotest::OpenPack(packWriter, "Env");
+    const std::unique_ptr<testpack::OpenedPack> opened = testpack::OpenPack(packWriter, "Env");
     ASSERT_NE(opened, nullptr);
     archive_.SetPack(&opened->pack);
     solidtest::FileReferenceEntry entry;

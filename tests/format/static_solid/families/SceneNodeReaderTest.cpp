@@ -2,7 +2,7 @@
 
 #include "engine/core/math/GmAxis.h"
 #include "engine/physics/world/CHmsItemFlagWords.h"
-#include "support/block_info/BlockInfoFiles.h"
+#include "support/pack/OpenedPack.h"
 #include "support/static_solid/ItemNodeWriters.h"
 #include "support/static_solid/SceneNodeWriters.h"
 #include "support/static_solid/SolidNodeWriters.h"
@@ -138,7 +138,7 @@ TEST_F(SceneNodeReaderTest, AModelWhoseSolidHasNoTreeHereNeedsItsFileInThePack)
 
     testpack::PackWriter packWriter;
     packWriter.AddFile("Env\\Media\\Solid\\Rock.Solid.Gbx", {1, 2, 3});
-    const std::unique_ptr<blockinfotest::OpenedPack> opened = blockinfotest::OpenPack(packWriter, "Env");
+    const std::unique_ptr<testpack::OpenedPack> opened = testpack::OpenPack(packWriter, "Env");
     ASSERT_NE(opened, nullptr);
     archive_.SetPack(&opened->pack);
     ASSERT_TRUE(Parse(file(8)));

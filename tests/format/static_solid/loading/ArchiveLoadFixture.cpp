@@ -12,7 +12,7 @@ void ArchiveLoadFixture::Open()
 
 void ArchiveLoadFixture::OpenPackOnly()
 {
-    opened_ = blockinfotest::OpenPack(writer_, "Env");
+    opened_ = testpack::OpenPack(writer_, "Env");
     ASSERT_NE(opened_, nullptr);
     archive_.SetPack(&opened_->pack);
 }

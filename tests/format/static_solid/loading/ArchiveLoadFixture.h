@@ -6,7 +6,7 @@
 #include "format/static_solid/loading/PackEntryCandidates.h"
 #include "format/static_solid/loading/StaticSolidPendingNames.h"
 #include "format/static_solid/stream/ArchiveParseReport.h"
-#include "support/block_info/BlockInfoFiles.h"
+#include "support/pack/OpenedPack.h"
 #include "support/static_solid/StaticSolidFileWriter.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@ protected:
     std::multiset<u32> RecordsOfArchiveNode(u32 archiveNodeIndex) const;
 
     testpack::PackWriter writer_;
-    std::unique_ptr<blockinfotest::OpenedPack> opened_;
+    std::unique_ptr<testpack::OpenedPack> opened_;
     DodoFormat::PackEntryCandidateList candidates_;
     DodoFormat::StaticSolidArchive archive_;
     DodoFormat::StaticSolidModelList models_;

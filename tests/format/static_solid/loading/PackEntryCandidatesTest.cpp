@@ -1,6 +1,6 @@
 #include "format/pack/PackLayout.h"
 #include "format/static_solid/loading/PackEntryCandidates.h"
-#include "support/block_info/BlockInfoFiles.h"
+#include "support/pack/OpenedPack.h"
 #include "support/pack/PackWriter.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ TEST(ListPackEntryCandidates, ListsSolidsUnderMediaSolidAndTheSceneClasses)
     writer.AddFile("Env\\Deco\\Size.Gbx", std::vector<u8>(8, 1), OfClass(0x03038000u));
     writer.AddFile("Env\\Deco\\Deco.Gbx", std::vector<u8>(8, 1), OfClass(0x0303B000u));
     writer.AddFile("Env\\Block.Gbx", std::vector<u8>(8, 1), OfClass(0x0304E000u));
-    const auto opened = blockinfotest::OpenPack(writer, "Env");
+    const auto opened = testpack::OpenPack(writer, "Env");
     ASSERT_NE(opened, nullptr);
 
     PackEntryCandidateList candidates;
@@ -57,7 +57,7 @@ TEST(ListPackEntryCandidates, FailsWhenNothingQualifiesOrANameIsTooLong)
 {
     testpack::PackWriter none;
     none.AddFile("Env\\Block.Gbx", std::vector<u8>(8, 1), OfClass(0x0304E000u));
-    const auto plain = blockinfotest::OpenPack(none, "Env");
+    const auto plain = testpack::OpenPack(none, "Env");
     ASSERT_NE(plain, nullptr);
     PackEntryCandidateList candidates(1);
     EXPECT_FALSE(DodoFormat::ListPackEntryCandidates(plain->pack, candidates));
@@ -66,7 +66,7 @@ TEST(ListPackEntryCandidates, FailsWhenNothingQualifiesOrANameIsTooLong)
     testpack::PackWriter longName;
     longName.AddFile("Env\\Media\\Solid\\Rock.Solid.Gbx", std::vector<u8>(8, 1), OfClass(0x09005000u));
     longName.AddFile("Env\\" + std::string(200, 'x'), std::vector<u8>(8, 1), OfClass(0x0304E000u));
-    const auto opened = blockinfotest::OpenPack(longName, "Env");
+    const auto opened = testpack::OpenPack(longName, "Env");
     ASSERT_NE(opened, nullptr);
     EXPECT_FALSE(DodoFormat::ListPackEntryCandidates(opened->pack, candidates));
     EXPECT_TRUE(candidates.empty());

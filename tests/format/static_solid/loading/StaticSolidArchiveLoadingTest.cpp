@@ -10,7 +10,7 @@
 #include "format/static_solid/loading/StaticSolidNodeDecoding.h"
 #include "format/static_solid/loading/StaticSolidPendingNames.h"
 #include "format/static_solid/stream/ArchiveParseReport.h"
-#include "support/block_info/BlockInfoFiles.h"
+#include "support/pack/OpenedPack.h"
 #include "support/static_solid/StaticSolidFixtures.h"
 
 #include <gtest/gtest.h>
