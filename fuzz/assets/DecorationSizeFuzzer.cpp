@@ -1,27 +1,11 @@
-#include "engine/game/replay_map/CGameCtnReplayMapInput.h"
 #include "format/assets/decoration/DecorationSize.h"
 #include "fuzz/support/FuzzPackInput.h"
+#include "fuzz/support/SampleFiles.h"
 
 #include <cstddef>
 #include <cstdint>
 
 using namespace DodoFormat;
-
-namespace {
-
-const CGameCtnReplayMapInput& FuzzMap()
-{
-    static const CGameCtnReplayMapInput* map = [] {
-        auto* created = new CGameCtnReplayMapInput();
-        CGameCtnReplayMapInput::Create({32, 40, 48}, {}, CGameCtnReplayMapIdentifier("Mood"),
-                                       CGameCtnReplayMapIdentifier("Coll"), CGameCtnReplayMapIdentifier("Auth"), {},
-                                       created);
-        return created;
-    }();
-    return *map;
-}
-
-}  // namespace
 
 // The size of the pack's decoration that a fixed map names, and every file
 // read alone as a decoration and as a decoration-size file.
@@ -32,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!opened) {
         return 0;
     }
-    ResolveDecorationSize(opened->pack, FuzzMap());
+    ResolveDecorationSize(opened->pack, fuzzsample::DecorationMap());
     for (const fuzzpack::PackFile& file : files) {
         const u8* bytes = file.bytes.empty() ? nullptr : file.bytes.data();
         DecorationIdentity identity;

@@ -1,8 +1,8 @@
-#include "engine/game/replay_map/CGameCtnReplayMapInput.h"
 #include "engine/resources/catalog/BlockInfoCatalog.h"
 #include "format/pack/installed/InstalledPackAssetRepository.h"
 #include "fuzz/support/FuzzPackInput.h"
 #include "fuzz/support/RecordingSolidSources.h"
+#include "fuzz/support/SampleFiles.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,18 +12,6 @@ using namespace DodoFormat;
 namespace {
 
 constexpr const char* PackName = "Vudiriz";
-
-const CGameCtnReplayMapInput& FuzzMap()
-{
-    static const CGameCtnReplayMapInput* map = [] {
-        auto* created = new CGameCtnReplayMapInput();
-        CGameCtnReplayMapInput::Create({32, 40, 48}, {}, CGameCtnReplayMapIdentifier("Mood"),
-                                       CGameCtnReplayMapIdentifier("Coll"), CGameCtnReplayMapIdentifier("Auth"), {},
-                                       created);
-        return created;
-    }();
-    return *map;
-}
 
 }  // namespace
 
@@ -50,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     repository.Collection(PackName);
     repository.HasSurfaceReplacement(PackName, "Grass", "Dirt");
-    repository.DecorationSize(FuzzMap());
+    repository.DecorationSize(fuzzsample::DecorationMap());
     repository.ResolveMaterial("Road.Material.Gbx");
     for (const fuzzpack::PackFile& file : files) {
         repository.ResolveMaterialPath(file.name);

@@ -6,6 +6,8 @@
 #include "support/gbx/GbxWriter.h"
 #include "support/vehicle/VehiclePackFiles.h"
 
+#include <cstdlib>
+
 namespace fuzzsample {
 
 namespace {
@@ -75,6 +77,18 @@ std::vector<std::vector<u8>> GbxFiles()
         vehicletest::BuildMaterialSetFile(vehicletest::MakeMaterialSet(2)),
         vehicletest::BuildWheelSettingsFile(vehicletest::DefaultWheels()),
     };
+}
+
+const CGameCtnReplayMapInput& DecorationMap()
+{
+    static const CGameCtnReplayMapInput map = [] {
+        CGameCtnReplayMapInput created;
+        if (!decorationtest::CreateDecorationMap(created)) {
+            std::abort();
+        }
+        return created;
+    }();
+    return map;
 }
 
 }  // namespace fuzzsample

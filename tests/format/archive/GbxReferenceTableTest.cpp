@@ -196,6 +196,7 @@ TEST(GbxReferenceTable, ExternalCountIsBoundedByTheBytesBeforeReserving)
         GbxReferenceTable parsed;
         EXPECT_FALSE(ParseGbxReferenceTable(file.data(), static_cast<u32>(file.size()), classId, parsed, rules))
             << rules.checkNodeIndices;
+        EXPECT_EQ(parsed.externals.capacity(), 0u) << rules.checkNodeIndices;
     }
 }
 

@@ -67,4 +67,11 @@ void AddDecoration(testpack::PackWriter& writer, const std::string& folder, std:
     Add(writer, folder + "\\Base.Scene.Gbx", PlainGbx(0x0A003000), 0x0A003000);
 }
 
+bool CreateDecorationMap(CGameCtnReplayMapInput& map, const GmNat3& size, const char* mood)
+{
+    return CGameCtnReplayMapInput::Create(size, {}, CGameCtnReplayMapIdentifier(mood),
+                                          CGameCtnReplayMapIdentifier("Coll"), CGameCtnReplayMapIdentifier("Auth"), {},
+                                          &map);
+}
+
 }  // namespace decorationtest

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/core/Types.h"
+#include "engine/core/math/GmNat3.h"
+#include "engine/game/replay_map/CGameCtnReplayMapInput.h"
 #include "support/pack/PackWriter.h"
 
 #include <cstddef>
@@ -23,5 +25,9 @@ std::vector<u8> SizeFile(u32 zoneHeight, u32 y, std::size_t trailing = 0);
 // Adds the decoration, its size file (unless empty) and its base scene under the folder.
 void AddDecoration(testpack::PackWriter& writer, const std::string& folder, std::vector<u8> sizeFile,
                    const char* mood = "Mood");
+
+// A map of the given size whose decoration is of that mood, collection
+// "Coll" and author "Auth"; false when the map cannot be made.
+bool CreateDecorationMap(CGameCtnReplayMapInput& map, const GmNat3& size = {32, 40, 48}, const char* mood = "Mood");
 
 }  // namespace decorationtest

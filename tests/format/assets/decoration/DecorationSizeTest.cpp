@@ -26,9 +26,7 @@ protected:
         writer.AddPack("Deco", testpack::MakePackKey(5));
         const std::vector<u8> bytes = writer.Build();
         ASSERT_TRUE(catalog_.LoadFromMemory(bytes.data(), bytes.size()));
-        ASSERT_TRUE(CGameCtnReplayMapInput::Create({32, 40, 48}, {}, CGameCtnReplayMapIdentifier("Mood"),
-                                                   CGameCtnReplayMapIdentifier("Coll"),
-                                                   CGameCtnReplayMapIdentifier("Auth"), {}, &map_));
+        ASSERT_TRUE(CreateDecorationMap(map_));
     }
 
     void AddDecoration(const std::string& folder, std::vector<u8> sizeFile, const char* mood = "Mood")
@@ -89,9 +87,7 @@ TEST_F(DecorationSizeTest, RefusesBadSizesAndEmptyMaps)
     EXPECT_FALSE(Resolve(map_).has_value());
 
     CGameCtnReplayMapInput flat;
-    ASSERT_TRUE(CGameCtnReplayMapInput::Create({32, 40, 0}, {}, CGameCtnReplayMapIdentifier("Mood"),
-                                               CGameCtnReplayMapIdentifier("Coll"),
-                                               CGameCtnReplayMapIdentifier("Auth"), {}, &flat));
+    ASSERT_TRUE(CreateDecorationMap(flat, {32, 40, 0}));
     testpack::PackWriter fresh;
     writer_ = fresh;
     AddDecoration("Deco\\C", SizeFile(1, 40));
@@ -105,9 +101,7 @@ TEST_F(DecorationSizeTest, RepositoryCachesOnlyResolvedSizes)
     InstalledPackAssetRepository repository(bytes_.data(), bytes_.size(), catalog_, "Deco");
 
     CGameCtnReplayMapInput otherMood;
-    ASSERT_TRUE(CGameCtnReplayMapInput::Create({32, 40, 48}, {}, CGameCtnReplayMapIdentifier("Unknown"),
-                                               CGameCtnReplayMapIdentifier("Coll"),
-                                               CGameCtnReplayMapIdentifier("Auth"), {}, &otherMood));
+    ASSERT_TRUE(CreateDecorationMap(otherMood, {32, 40, 48}, "Unknown"));
     EXPECT_FALSE(repository.DecorationSize(otherMood).has_value());
 
     const auto first = repository.DecorationSize(map_);
@@ -119,9 +113,7 @@ TEST_F(DecorationSizeTest, RepositoryCachesOnlyResolvedSizes)
 
     // The same decoration on a map of another size is its own entry.
     CGameCtnReplayMapInput larger;
-    ASSERT_TRUE(CGameCtnReplayMapInput::Create({64, 40, 48}, {}, CGameCtnReplayMapIdentifier("Mood"),
-                                               CGameCtnReplayMapIdentifier("Coll"),
-                                               CGameCtnReplayMapIdentifier("Auth"), {}, &larger));
+    ASSERT_TRUE(CreateDecorationMap(larger, {64, 40, 48}));
     const auto sized = repository.DecorationSize(larger);
     ASSERT_TRUE(sized.has_value());
     EXPECT_EQ(sized->mapSize.x, 64u);
