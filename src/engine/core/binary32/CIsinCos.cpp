@@ -1,33 +1,13 @@
 #include "engine/core/binary32/ElementaryFunctions.h"
 
 #include "engine/core/binary32/Binary32.h"
-#include "engine/core/binary32/FloatStatusFlags.h"
 #include "engine/core/binary32/TrigKernels.h"
 
 #include <bit>
 
-namespace ci_sin_cos_detail {
-
-constexpr u32 kSinCosDomainNaN = 0x7FC00000u;
-
-bool SinCosIsNonFinite(float value) {
-    return (std::bit_cast<u32>(value) & 0x7F800000u) == 0x7F800000u;
-}
-
-// NaN stays NaN (quiet, sign kept); an infinity has no sine: invalid.
-float SinCosOfNonFinite(float angle) {
-    if ((std::bit_cast<u32>(angle) & 0x007FFFFFu) != 0) {
-        return Binary32::FromDouble(static_cast<double>(angle));
-    }
-    binary32_flags::RaiseInvalid();
-    return std::bit_cast<float>(kSinCosDomainNaN);
-}
-
-}  // namespace ci_sin_cos_detail
-
 float CIsin(float angle) {
-    if (ci_sin_cos_detail::SinCosIsNonFinite(angle)) {
-        return ci_sin_cos_detail::SinCosOfNonFinite(angle);
+    if (binary32_detail::IsNonFiniteAngle(angle)) {
+        return binary32_detail::TrigOfNonFiniteAngle(angle);
     }
     if (angle == 0.0f) {
         return angle;  // the polynomial would turn -0 into +0
@@ -44,8 +24,8 @@ float CIsin(float angle) {
 }
 
 float CIcos(float angle) {
-    if (ci_sin_cos_detail::SinCosIsNonFinite(angle)) {
-        return ci_sin_cos_detail::SinCosOfNonFinite(angle);
+    if (binary32_detail::IsNonFiniteAngle(angle)) {
+        return binary32_detail::TrigOfNonFiniteAngle(angle);
     }
     const binary32_detail::ReducedAngle reduced = binary32_detail::ReduceAngle(angle);
     double result = 0.0;

@@ -11,6 +11,9 @@ float CIsqrt(float value);
 float CIsin(float angle);
 float CIcos(float angle);
 
+// Quiet NaN for a non-finite angle; -0 stays -0.
+float CItan(float angle);
+
 // sin(pi/4) as CIsin computes it (0x3F3504F3), raising inexact as it does.
 float CIsinQuarterPi();
 

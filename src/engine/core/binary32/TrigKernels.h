@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/core/Types.h"
+#include "engine/core/binary32/Binary32.h"
+#include "engine/core/binary32/FloatStatusFlags.h"
 
 #include <bit>
 
@@ -58,6 +60,20 @@ inline double CosPolynomial(double v) {
     c = 1.0 / 24.0 + s * c;
     c = -0.5 + s * c;
     return 1.0 + s * c;
+}
+
+inline bool IsNonFiniteAngle(float angle) {
+    return (std::bit_cast<u32>(angle) & 0x7F800000u) == 0x7F800000u;
+}
+
+// NaN stays NaN (quiet, sign kept); an infinity has no sine, cosine or
+// tangent: invalid.
+inline float TrigOfNonFiniteAngle(float angle) {
+    if ((std::bit_cast<u32>(angle) & 0x007FFFFFu) != 0) {
+        return Binary32::FromDouble(static_cast<double>(angle));
+    }
+    binary32_flags::RaiseInvalid();
+    return std::bit_cast<float>(0x7FC00000u);
 }
 
 inline ReducedAngle ReduceAngle(float angle) {

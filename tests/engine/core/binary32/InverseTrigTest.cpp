@@ -2,6 +2,7 @@
 #include "engine/core/binary32/ElementaryFunctions.h"
 
 #include "support/binary32/FloatEnvironment.h"
+#include "support/binary32/LongDoubleOracle.h"
 
 #include <gtest/gtest.h>
 
@@ -92,15 +93,6 @@ TEST(CIatan2, SignsAndAxes)
     EXPECT_TRUE(std::isnan(CIatan2(1.0f, NAN)));
 }
 
-bool NearMidpoint(long double exact)
-{
-    const float nearest = static_cast<float>(exact);
-    const long double low = static_cast<long double>(nearest);
-    const float other = std::nextafter(nearest, exact < low ? -INFINITY : INFINITY);
-    const long double gap = std::fabs(static_cast<long double>(other) - low);
-    return std::fabs(exact - (low + static_cast<long double>(other)) / 2.0L) < gap / 1024.0L;
-}
-
 TEST(CIatan2, AgreesWithLongDoubleAwayFromMidpoints)
 {
     std::mt19937 random(5u);
@@ -109,7 +101,7 @@ TEST(CIatan2, AgreesWithLongDoubleAwayFromMidpoints)
         const float y = coordinate(random) * (i % 3 == 0 ? 1e-4f : 1.0f);
         const float x = coordinate(random);
         const long double exact = std::atan2(static_cast<long double>(y), static_cast<long double>(x));
-        if (!NearMidpoint(exact)) {
+        if (!binary32_test::NearMidpoint(exact)) {
             ASSERT_EQ(Bits(CIatan2(y, x)), Bits(static_cast<float>(exact))) << std::hexfloat << y << ", " << x;
         }
     }
@@ -125,10 +117,10 @@ TEST(CIasinAcos, AgreeWithLongDoubleOnTheBinary32Radical)
         const float radical = std::sqrt(product);
         const long double asin = std::atan2(static_cast<long double>(v), static_cast<long double>(radical));
         const long double acos = std::atan2(static_cast<long double>(radical), static_cast<long double>(v));
-        if (!NearMidpoint(asin)) {
+        if (!binary32_test::NearMidpoint(asin)) {
             ASSERT_EQ(Bits(CIasin(v)), Bits(static_cast<float>(asin))) << std::hexfloat << v;
         }
-        if (!NearMidpoint(acos)) {
+        if (!binary32_test::NearMidpoint(acos)) {
             ASSERT_EQ(Bits(CIacos(v)), Bits(static_cast<float>(acos))) << std::hexfloat << v;
         }
     }
@@ -170,7 +162,7 @@ TEST(CIexp, AgreesWithLongDoubleAwayFromMidpoints)
     for (int i = 0; i < 40000; ++i) {
         const float x = argument(random) * (i % 4 == 0 ? 1e-3f : 1.0f);
         const long double exact = std::exp(static_cast<long double>(x));
-        if (!NearMidpoint(exact)) {
+        if (!binary32_test::NearMidpoint(exact)) {
             ASSERT_EQ(Bits(CIexp(x)), Bits(static_cast<float>(exact))) << std::hexfloat << x;
         }
     }

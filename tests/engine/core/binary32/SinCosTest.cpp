@@ -2,6 +2,7 @@
 #include "engine/core/binary32/ElementaryFunctions.h"
 
 #include "support/binary32/FloatEnvironment.h"
+#include "support/binary32/LongDoubleOracle.h"
 
 #include <gtest/gtest.h>
 
@@ -113,18 +114,6 @@ TEST(CIsinQuarterPi, IsTheSineOfQuarterPiWithItsFlag)
     EXPECT_EQ(shortcutFlags, fullFlags);
 }
 
-// True when the long double value is too close to a binary32 rounding
-// midpoint for its own error to be ignored.
-bool NearMidpoint(long double exact)
-{
-    const float nearest = static_cast<float>(exact);
-    const long double low = static_cast<long double>(nearest);
-    const float other = std::nextafter(nearest, exact < low ? -INFINITY : INFINITY);
-    const long double gap = std::fabs(static_cast<long double>(other) - low);
-    const long double midpoint = (low + static_cast<long double>(other)) / 2.0L;
-    return std::fabs(exact - midpoint) < gap / 1024.0L;
-}
-
 float RandomAngle(std::mt19937& random, int minExponent, int maxExponent)
 {
     std::uniform_int_distribution<int> exponent(minExponent + 127, maxExponent + 127);
@@ -142,11 +131,11 @@ TEST(CIsinCos, AgreeWithLongDoubleAwayFromMidpoints)
         const long double x = static_cast<long double>(angle);
         const long double sine = std::sin(x);
         const long double cosine = std::cos(x);
-        if (!NearMidpoint(sine)) {
+        if (!binary32_test::NearMidpoint(sine)) {
             ASSERT_EQ(Binary32::Encoding(CIsin(angle)), Binary32::Encoding(static_cast<float>(sine)))
                 << std::hexfloat << angle;
         }
-        if (!NearMidpoint(cosine)) {
+        if (!binary32_test::NearMidpoint(cosine)) {
             ASSERT_EQ(Binary32::Encoding(CIcos(angle)), Binary32::Encoding(static_cast<float>(cosine)))
                 << std::hexfloat << angle;
         }

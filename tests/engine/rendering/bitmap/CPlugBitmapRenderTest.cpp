@@ -68,8 +68,8 @@ TEST(CPlugBitmapRender, Defaults)
     EXPECT_EQ(std::bit_cast<u32>(water.Frustum().FarDistance()), std::bit_cast<u32>(1000.0f));
     EXPECT_EQ(std::bit_cast<u32>(water.Frustum().HorizontalSlope()),
               std::bit_cast<u32>(water.Frustum().VerticalSlope()));
-    EXPECT_GT(water.Frustum().VerticalSlope(), 0.577f);
-    EXPECT_LT(water.Frustum().VerticalSlope(), 0.578f);
+    // tan(30 degrees) correctly rounded, whatever the C library gives.
+    EXPECT_EQ(std::bit_cast<u32>(water.Frustum().VerticalSlope()), 0x3F13CD3Au);
     EXPECT_EQ(std::bit_cast<u32>(water.CameraTransform().rotation.basisX.x), std::bit_cast<u32>(1.0f));
 
     CPlugBitmapRenderCubeMap cube;
