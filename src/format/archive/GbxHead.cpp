@@ -18,7 +18,7 @@ bool ParseGbxHead(const u8* data, u32 size, GbxHead& head)
     ByteCursor cursor(data, size, 3);
     GbxHead read;
     cursor.ReadNat16(read.version);
-    cursor.Seek(GbxHead::ClassIdOffset);
+    cursor.ReadBytes(read.format);
     cursor.ReadNat32(read.classId);
     cursor.ReadNat32(read.userDataSize);
     if (read.userDataSize > size - GbxHead::Size) {

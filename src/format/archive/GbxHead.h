@@ -3,6 +3,7 @@
 #include "engine/core/Types.h"
 #include "format/archive/ByteCursor.h"
 
+#include <array>
 #include <vector>
 
 namespace DodoFormat {
@@ -12,12 +13,19 @@ namespace DodoFormat {
 // the size of the user data that follows them.
 struct GbxHead {
     static constexpr u32 Size = 17;
+    static constexpr u32 FormatOffset = 5;
     static constexpr u32 ClassIdOffset = 9;
     static constexpr u32 UserDataSizeOffset = 13;
+    static constexpr u8 CompressedStorage = 'C';
 
     u16 version = 0;
+    // 'B' (binary), the storage of the reference table and of the body ('C'
+    // compressed, 'U' not), then 'R' or 'E'.
+    std::array<u8, 4> format{};
     u32 classId = 0;
     u32 userDataSize = 0;
+
+    bool BodyIsCompressed() const { return format[2] == CompressedStorage; }
 
     // The reference table follows the user data.
     u32 ReferenceTableOffset() const { return Size + userDataSize; }

@@ -161,6 +161,18 @@ inline constexpr u32 FrontierChunk = 0x0305E000u;
 inline constexpr u32 FrontierChunkV1 = 0x0305E001u;
 }  // namespace ZoneFrontier
 
+// The control cameras: the settings every camera shares, and those of a
+// camera that follows a target.
+namespace ControlCamera {
+inline constexpr u32 ClassId = 0x0306B000u;
+inline constexpr u32 ConsolidatedChunk = 0x0306B00Bu;
+}  // namespace ControlCamera
+
+namespace ControlCameraTarget {
+inline constexpr u32 ClassId = 0x03072000u;
+inline constexpr u32 TargetChunk = 0x03072001u;
+}  // namespace ControlCameraTarget
+
 // A ghost carries a few chunks of other classes.
 namespace Ghost {
 inline constexpr u32 ClassId = 0x03092000u;
@@ -190,5 +202,25 @@ inline constexpr u32 GhostsChunk = 0x03093014u;
 inline constexpr u32 AfterGhostsChunk = 0x03093015u;
 constexpr u32 Chunk(u32 index) { return ClassId + index; }
 }  // namespace ReplayRecord
+
+// The race cameras keep numbers of the old 0x24 family, which are not
+// remapped. Each class's chunk 0 (numbered as the class) holds its settings;
+// Race2 and Race3 end with a second chunk.
+namespace RaceCamera {
+inline constexpr u32 ClassId = 0x24085000u;
+inline constexpr u32 SettingsChunk = 0x24085000u;
+}  // namespace RaceCamera
+
+namespace Race2Camera {
+inline constexpr u32 ClassId = 0x24086000u;
+inline constexpr u32 SettingsChunk = 0x24086000u;
+inline constexpr u32 TailChunk = 0x24086001u;
+}  // namespace Race2Camera
+
+namespace Race3Camera {
+inline constexpr u32 ClassId = 0x24087000u;
+inline constexpr u32 SettingsChunk = 0x24087000u;
+inline constexpr u32 TailChunk = 0x24087001u;
+}  // namespace Race3Camera
 
 }  // namespace DodoFormat::GameIds

@@ -1,0 +1,79 @@
+#include "engine/camera/ControllerFrame.h"
+
+#include "engine/camera/CameraMath.h"
+#include "engine/core/binary32/ElementaryFunctions.h"
+#include "engine/core/math/GmSpring.h"
+
+namespace vantorel::camera::detail {
+
+namespace controller_frame_detail {
+
+constexpr float StartDistanceBehindCar = 15.0f;
+
+}  // namespace controller_frame_detail
+
+bool IsActive(float value)
+{
+    return value > ActivityThreshold;
+}
+
+bool IsSteering(float steering)
+{
+    return steering > ActivityThreshold || steering < -ActivityThreshold;
+}
+
+float HorizontalLength(const GmVec3& v)
+{
+    return CIsqrt(v.x * v.x + v.z * v.z);
+}
+
+GmVec3 VehicleForward(const VehicleFrame& vehicle)
+{
+    return vehicle.transform.rotation.Row(GmAxis::Z);
+}
+
+GmVec3 VehicleUp(const VehicleFrame& vehicle)
+{
+    return vehicle.transform.rotation.Row(GmAxis::Y);
+}
+
+GmMat3 TrackingFrame(const GmVec3& direction)
+{
+    const GmVec3 cross = Cross(WorldUp, direction);
+    const GmVec3 side = GmMath::NormalizeOr(cross, cross, VectorNormalizeEpsilonSquared);
+    const GmVec3 up = GmMath::NormalizeOr(WorldUp, WorldUp, VectorNormalizeEpsilonSquared);
+    GmMat3 frame;
+    frame.SetRow(GmAxis::X, side);
+    frame.SetRow(GmAxis::Y, up);
+    frame.SetRow(GmAxis::Z, Cross(side, up));
+    return frame;
+}
+
+void IntegrateSpring(float target, float stiffness, float damping, float dt, float& value, float& velocity)
+{
+    GmSpring<float> spring;
+    spring.stiffness = stiffness;
+    spring.damping = damping;
+    spring.value = value;
+    spring.target = target;
+    spring.velocity = velocity;
+    spring.Integrate(dt);
+    value = spring.value;
+    velocity = spring.velocity;
+}
+
+void SetCameraPose(CameraFrame& camera, const GmVec3& position, const GmVec3& direction, const GmVec3& up)
+{
+    camera.transform.translation = position;
+    SetDovAndUp(camera.transform.rotation, direction, up);
+}
+
+void PlaceBehindCar(CameraFrame& camera, const VehicleFrame& vehicle)
+{
+    camera.transform = vehicle.transform;
+    const GmVec3 behind = {0.0f, 0.0f, -controller_frame_detail::StartDistanceBehindCar};
+    camera.transform.translation =
+        Add(vehicle.transform.translation, TransformDirection(vehicle.transform.rotation, behind));
+}
+
+}  // namespace vantorel::camera::detail

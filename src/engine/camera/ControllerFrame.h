@@ -1,0 +1,32 @@
+#pragma once
+
+#include "engine/camera/CameraFrame.h"
+#include "engine/core/math/GmMat3.h"
+#include "engine/core/math/GmVec3.h"
+
+// Frame helpers of the controllers.
+namespace vantorel::camera::detail {
+
+// Beyond the activity threshold.
+bool IsActive(float value);
+bool IsSteering(float steering);
+
+float HorizontalLength(const GmVec3& v);
+
+// The car's heading and up in world axes.
+GmVec3 VehicleForward(const VehicleFrame& vehicle);
+GmVec3 VehicleUp(const VehicleFrame& vehicle);
+
+// The heading flattened to the horizontal plane: rows X (side), Y (world
+// up) and Z (their cross product).
+GmMat3 TrackingFrame(const GmVec3& direction);
+
+// One step of a damped spring; the new velocity moves the value.
+void IntegrateSpring(float target, float stiffness, float damping, float dt, float& value, float& velocity);
+
+void SetCameraPose(CameraFrame& camera, const GmVec3& position, const GmVec3& direction, const GmVec3& up);
+
+// The Race and Race2 cameras start with the car's pose, 15 m straight behind it.
+void PlaceBehindCar(CameraFrame& camera, const VehicleFrame& vehicle);
+
+}  // namespace vantorel::camera::detail

@@ -1,0 +1,75 @@
+#include "engine/camera/RaceCameraConversions.h"
+
+#include "engine/core/math/GmMat3.h"
+
+namespace vantorel::camera::detail {
+
+GmVec3 ToInternal(const Vector3& v)
+{
+    return {v.x, v.y, v.z};
+}
+
+Vector3 ToPublic(const GmVec3& v)
+{
+    return {v.x, v.y, v.z};
+}
+
+GmQuat ToInternal(const Quaternion& q)
+{
+    GmQuat quaternion{q.w, q.x, q.y, q.z};
+    quaternion.Normalize();
+    return quaternion;
+}
+
+Quaternion ToPublic(const GmQuat& q)
+{
+    return {q.w, q.x, q.y, q.z};
+}
+
+GmIso4 ToInternal(const Transform& transform)
+{
+    GmMat3 rotation;
+    rotation.Set(ToInternal(transform.rotation));
+    GmIso4 iso;
+    iso.Set(rotation, ToInternal(transform.position));
+    return iso;
+}
+
+Transform ToPublic(const GmIso4& transform)
+{
+    GmQuat rotation;
+    rotation.Set(transform.rotation);
+    rotation.Normalize();
+    return {ToPublic(rotation), ToPublic(transform.translation)};
+}
+
+VehicleFrame ToInternal(const RaceCameraVehicleState& vehicle)
+{
+    VehicleFrame frame;
+    frame.targetId = vehicle.targetId;
+    frame.timeMs = vehicle.timeMs;
+    frame.transform = ToInternal(vehicle.transform);
+    frame.linearSpeed = ToInternal(vehicle.linearSpeed);
+    frame.signedSpeed = vehicle.signedSpeed;
+    frame.steering = vehicle.steering;
+    frame.accelerate = vehicle.accelerate;
+    frame.brake = vehicle.brake;
+    frame.turbo = vehicle.turbo;
+    frame.cameraFlightTransition = vehicle.cameraFlightTransition;
+    frame.burning = vehicle.burning;
+    frame.gearChanged = vehicle.gearChanged;
+    frame.isVehicleCar = vehicle.isVehicleCar;
+    frame.wheelContact = vehicle.wheelContact;
+    frame.wheelHasSurface = vehicle.wheelHasSurface;
+    frame.cameraSupportUp = ToInternal(vehicle.cameraSupportUp);
+    return frame;
+}
+
+RaceCameraOutput ToPublic(const CameraFrame& camera)
+{
+    const CameraLens& lens = camera.lens;
+    return {ToPublic(camera.transform),
+            {lens.fieldOfViewDegrees, lens.parameter1, lens.parameter2, lens.nearClipDistance, lens.farClipDistance}};
+}
+
+}  // namespace vantorel::camera::detail
