@@ -168,6 +168,12 @@ void AddVehicleFiles(testpack::PackWriter& writer, const VehiclePackContent& con
         const bool inMaterials = std::string(NodeFiles[i].folder) == "Car\\Materials";
         root.AddExternalReference(i + 2, NodeFiles[i].name, inMaterials ? materials : car, 1);
     }
+    if (!content.cameras.empty()) {
+        const u32 cameras = root.AddFolderPath("Car\\Cameras");
+        for (u32 i = 0; i < content.cameras.size(); ++i) {
+            root.AddExternalReference(static_cast<u32>(NodeFiles.size()) + 2 + i, content.cameras[i].name, cameras, 1);
+        }
+    }
     root.Body().End();
     testpack::PackFileOptions rootOptions;
     rootOptions.classId = 0x0301C000u;
@@ -185,6 +191,14 @@ void AddVehicleFiles(testpack::PackWriter& writer, const VehiclePackContent& con
         options.classId = NodeFiles[i].classId;
         writer.AddFile(VehicleNodePath(i + 1), payloads[i] != nullptr ? *payloads[i] : PlainGbx(NodeFiles[i].classId),
                        options);
+    }
+    for (const VehicleCameraFile& camera : content.cameras) {
+        if (!camera.inPack) {
+            continue;
+        }
+        testpack::PackFileOptions options;
+        options.classId = camera.classId;
+        writer.AddFile("Vehicles\\Car\\Cameras\\" + camera.name, camera.bytes, options);
     }
 }
 

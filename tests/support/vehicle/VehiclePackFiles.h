@@ -66,6 +66,16 @@ struct WheelSpec {
 std::array<WheelSpec, 4> DefaultWheels();
 std::vector<u8> BuildWheelSettingsFile(const std::array<WheelSpec, 4>& wheels, u32 count = 4);
 
+// A race camera file that the vehicle refers to, under "Vehicles\Car\Cameras\".
+struct VehicleCameraFile {
+    std::string name;
+    std::vector<u8> bytes;
+    // The class the pack's file table gives it.
+    u32 classId = 0;
+    // False leaves the referenced file out of the pack.
+    bool inPack = true;
+};
+
 // The files of a complete vehicle pack, under "Vehicles\Car\".
 struct VehiclePackContent {
     std::vector<u8> tuning = BuildTuningSetFile(CarTuningSpec::Complete());
@@ -76,6 +86,8 @@ struct VehiclePackContent {
     // Leave one of the seven referenced files out of the pack (1..7 in graph
     // order), 0 to keep them all.
     u32 omittedNode = 0;
+    // Referenced after the seven nodes, in this order.
+    std::vector<VehicleCameraFile> cameras;
 };
 
 inline constexpr const char* VehiclePackName = "Vehicles";
