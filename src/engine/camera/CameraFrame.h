@@ -3,18 +3,14 @@
 #include "engine/core/Types.h"
 #include "engine/core/math/GmIso4.h"
 #include "engine/core/math/GmVec3.h"
+#include "vantorel/camera/RaceCameraValues.h"
 
 #include <array>
 
 namespace vantorel::camera::detail {
 
-struct CameraLens {
-    float fieldOfViewDegrees = 90.0f;
-    float parameter1 = 60.0f;
-    float parameter2 = 3.0f;
-    float nearClipDistance = -1.0f;
-    float farClipDistance = -1.0f;
-};
+// Field of view in degrees, two lens values, and clip distances (-1: not set).
+using CameraLens = RaceCameraLens;
 
 // What a controller answers for one frame: +Z of the rotation's rows is the
 // direction of view.

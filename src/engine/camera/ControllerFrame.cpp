@@ -68,6 +68,13 @@ void SetCameraPose(CameraFrame& camera, const GmVec3& position, const GmVec3& di
     SetDovAndUp(camera.transform.rotation, direction, up);
 }
 
+FrameStep AdvanceFrameClock(u32& lastTimeMs, u32 timeMs)
+{
+    const u32 milliseconds = DeltaTimeMs(timeMs, lastTimeMs);
+    lastTimeMs = timeMs;
+    return {milliseconds, static_cast<float>(milliseconds) * MillisecondsToSeconds};
+}
+
 void PlaceBehindCar(CameraFrame& camera, const VehicleFrame& vehicle)
 {
     camera.transform = vehicle.transform;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/camera/CameraFrame.h"
+#include "engine/core/Types.h"
 #include "engine/core/math/GmMat3.h"
 #include "engine/core/math/GmVec3.h"
 
@@ -25,6 +26,16 @@ GmMat3 TrackingFrame(const GmVec3& direction);
 void IntegrateSpring(float target, float stiffness, float damping, float dt, float& value, float& velocity);
 
 void SetCameraPose(CameraFrame& camera, const GmVec3& position, const GmVec3& direction, const GmVec3& up);
+
+// The time a frame moves the camera on: at most MaximumFrameDeltaMs, and
+// nothing when time went back.
+struct FrameStep {
+    u32 milliseconds = 0;
+    float seconds = 0.0f;
+};
+
+// The step from the last frame time to this frame's, which becomes the last.
+FrameStep AdvanceFrameClock(u32& lastTimeMs, u32 timeMs);
 
 // The Race and Race2 cameras start with the car's pose, 15 m straight behind it.
 void PlaceBehindCar(CameraFrame& camera, const VehicleFrame& vehicle);

@@ -52,9 +52,9 @@ void Race2Controller::UpdateCamera(const VehicleFrame& vehicle, const SegmentCol
         Reset(vehicle);
     }
     const u32 t = vehicle.timeMs;
-    const u32 dtMs = DeltaTimeMs(t, lastTimeMs_);
-    const float dt = static_cast<float>(dtMs) * MillisecondsToSeconds;
-    lastTimeMs_ = t;
+    const FrameStep step = AdvanceFrameClock(lastTimeMs_, t);
+    const u32 dtMs = step.milliseconds;
+    const float dt = step.seconds;
 
     const bool car = vehicle.isVehicleCar;
     if (car) {

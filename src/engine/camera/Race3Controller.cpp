@@ -136,9 +136,9 @@ void Race3Controller::UpdateCamera(const VehicleFrame& vehicle, const SegmentCol
     }
     fallbackUp_ = camera_.transform.rotation.Row(GmAxis::Y);
     const u32 t = vehicle.timeMs;
-    const u32 dtMs = DeltaTimeMs(t, lastTimeMs_);
-    const float dt = static_cast<float>(dtMs) * MillisecondsToSeconds;
-    lastTimeMs_ = t;
+    const FrameStep step = AdvanceFrameClock(lastTimeMs_, t);
+    const u32 dtMs = step.milliseconds;
+    const float dt = step.seconds;
 
     const bool car = vehicle.isVehicleCar;
     if (car) {

@@ -67,9 +67,7 @@ VehicleFrame ToInternal(const RaceCameraVehicleState& vehicle)
 
 RaceCameraOutput ToPublic(const CameraFrame& camera)
 {
-    const CameraLens& lens = camera.lens;
-    return {ToPublic(camera.transform),
-            {lens.fieldOfViewDegrees, lens.parameter1, lens.parameter2, lens.nearClipDistance, lens.farClipDistance}};
+    return {ToPublic(camera.transform), camera.lens};
 }
 
 }  // namespace vantorel::camera::detail

@@ -11,7 +11,7 @@ namespace vantorel::camera {
 
 namespace detail {
 
-namespace environment_factory_detail {
+namespace race_camera_environment_detail {
 
 template <typename Config>
 void CompleteProfile(std::optional<Config>& settings, std::vector<ResourceConfig<Config>>& resources,
@@ -25,11 +25,11 @@ void CompleteProfile(std::optional<Config>& settings, std::vector<ResourceConfig
     }
 }
 
-}  // namespace environment_factory_detail
+}  // namespace race_camera_environment_detail
 
 RaceCameraEnvironment RaceCameraEnvironmentFactory::Create(EnvironmentConfig config)
 {
-    using environment_factory_detail::CompleteProfile;
+    using race_camera_environment_detail::CompleteProfile;
     CompleteProfile(config.race, config.raceResources, config.sourceName);
     CompleteProfile(config.race2, config.race2Resources, config.sourceName);
     CompleteProfile(config.race3, config.race3Resources, config.sourceName);

@@ -8,13 +8,13 @@
 
 namespace vantorel::camera::detail {
 
-namespace smooth_real_detail {
+namespace smooth_real2_detail {
 
 // Keeps the inverse away from the ends, where acos is steepest.
 constexpr float LowestPosition = VectorNormalizeEpsilonSquared;
 constexpr float HighestPosition = std::bit_cast<float>(0x3F7FFF58u);  // 0.99999
 
-}  // namespace smooth_real_detail
+}  // namespace smooth_real2_detail
 
 float SmoothedValue(SmoothDirection direction, float progress)
 {
@@ -24,9 +24,9 @@ float SmoothedValue(SmoothDirection direction, float progress)
 
 float SmoothedPosition(SmoothDirection direction, float value)
 {
-    float c = smooth_real_detail::LowestPosition;
-    if (value > smooth_real_detail::LowestPosition) {
-        c = value >= smooth_real_detail::HighestPosition ? smooth_real_detail::HighestPosition : value;
+    float c = smooth_real2_detail::LowestPosition;
+    if (value > smooth_real2_detail::LowestPosition) {
+        c = value >= smooth_real2_detail::HighestPosition ? smooth_real2_detail::HighestPosition : value;
     }
     if (direction == SmoothDirection::Rising) {
         return CIacos(1.0f - (c + c)) / Pi;

@@ -7,12 +7,12 @@
 
 namespace DodoFormat::camera_gbx {
 
-namespace curve_detail {
+namespace camera_gbx_search_detail {
 
 // Keys and values of one curve; a count outside is refused before anything is allocated.
 constexpr u32 MaxCurveKeyCount = 128;
 
-}  // namespace curve_detail
+}  // namespace camera_gbx_search_detail
 
 u32 WordAt(const ByteCursor& file, u64 offset)
 {
@@ -85,7 +85,7 @@ Failure ReadCameraCurve(const ByteCursor& file, u32 root, u32 end,
         return "camera GBX curve has a truncated value count";
     }
     const u32 count = WordAt(file, v + 12);
-    if (count == 0 || count > curve_detail::MaxCurveKeyCount || !HasBytes(file, v + 16, u64{4} * count)) {
+    if (count == 0 || count > camera_gbx_search_detail::MaxCurveKeyCount || !HasBytes(file, v + 16, u64{4} * count)) {
         return "camera GBX curve has an invalid value array";
     }
     const u64 r = root;

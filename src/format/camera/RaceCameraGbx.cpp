@@ -15,7 +15,7 @@ namespace camera_gbx {
 
 using namespace vantorel::camera::detail;
 
-namespace reader_detail {
+namespace race_camera_gbx_detail {
 
 // Data bytes each chunk must have after its id.
 constexpr u32 ConsolidatedChunkSize = 156;
@@ -259,7 +259,7 @@ Failure ReadCameraFile(const u8* bytes, u32 size, EnvironmentConfig& config)
     }
 }
 
-}  // namespace reader_detail
+}  // namespace race_camera_gbx_detail
 
 }  // namespace camera_gbx
 
@@ -269,7 +269,7 @@ bool ParseRaceCameraGbx(const void* data, u64 size, vantorel::camera::detail::En
     camera_gbx::Failure failure = "invalid camera GBX input";
     if (config != nullptr && data != nullptr && size <= std::numeric_limits<u32>::max()) {
         const auto* bytes = static_cast<const u8*>(data);
-        failure = camera_gbx::reader_detail::ReadCameraFile(bytes, static_cast<u32>(size), *config);
+        failure = camera_gbx::race_camera_gbx_detail::ReadCameraFile(bytes, static_cast<u32>(size), *config);
     }
     if (failure != nullptr) {
         if (message != nullptr) {

@@ -8,15 +8,15 @@
 
 namespace DodoFormat {
 
-namespace referenced_files_detail {
+namespace pack_referenced_files_detail {
 
 constexpr std::size_t MaxPathLength = 512;
 
-}  // namespace referenced_files_detail
+}  // namespace pack_referenced_files_detail
 
 const PackFileEntry* FindFirstPackFileOfClass(const CPlugFilePack& pack, u32 classId, std::string& fullName)
 {
-    std::array<char, referenced_files_detail::MaxPathLength> buffer{};
+    std::array<char, pack_referenced_files_detail::MaxPathLength> buffer{};
     for (const PackFileEntry& entry : pack.Files()) {
         if (entry.classId == classId) {
             if (!pack.GetFileFullName(entry, buffer.data(), buffer.size())) {
@@ -43,7 +43,7 @@ std::optional<std::vector<PackReferencedFile>> ListPackReferencedFiles(const CPl
         return std::nullopt;
     }
     std::vector<PackReferencedFile> files;
-    std::array<char, referenced_files_detail::MaxPathLength> buffer{};
+    std::array<char, pack_referenced_files_detail::MaxPathLength> buffer{};
     for (const GbxExternalReference& reference : table.externals) {
         std::string plainPath;
         if (reference.UsesResourceIndex() || !ResolveGbxReferencePath(table, archivePath, reference, plainPath) ||

@@ -20,7 +20,7 @@
 
 namespace vantorel {
 
-namespace installed_cameras_detail {
+namespace installed_race_camera_environment_detail {
 
 using camera::RaceCameraEnvironment;
 using camera::detail::EnvironmentConfig;
@@ -176,14 +176,14 @@ Loaded Load(std::string_view packsDirectory, std::string_view environmentName)
     return Loaded::Success(camera::detail::RaceCameraEnvironmentFactory::Create(std::move(assembled)));
 }
 
-}  // namespace installed_cameras_detail
+}  // namespace installed_race_camera_environment_detail
 
 Result<camera::RaceCameraEnvironment> LoadInstalledRaceCameraEnvironment(std::string_view packsDirectory,
                                                                           std::string_view environmentName) noexcept
 {
-    using installed_cameras_detail::Loaded;
+    using installed_race_camera_environment_detail::Loaded;
     try {
-        return installed_cameras_detail::Load(packsDirectory, environmentName);
+        return installed_race_camera_environment_detail::Load(packsDirectory, environmentName);
     } catch (const std::bad_alloc&) {
         return Loaded::Failure(
             detail::AllocationError(ValidationStage::AssetLoading, {}, "allocation failed while loading race cameras"));
