@@ -13,14 +13,14 @@ public:
 
     virtual RaceCameraProfile Profile() const noexcept = 0;
     // Puts the camera on the car.
-    virtual void Reset(const VehicleFrame& vehicle) = 0;
-    virtual CameraFrame Evaluate(const VehicleFrame& vehicle, const SegmentCollisionQuery& collision) = 0;
+    virtual void Reset(const RaceCameraVehicleState& vehicle) = 0;
+    virtual CameraFrame Evaluate(const RaceCameraVehicleState& vehicle, const SegmentCollisionQuery& collision) = 0;
 };
 
 // A controller that moves its own camera frame once per evaluation.
 class TargetController : public Controller {
 public:
-    CameraFrame Evaluate(const VehicleFrame& vehicle, const SegmentCollisionQuery& collision) final
+    CameraFrame Evaluate(const RaceCameraVehicleState& vehicle, const SegmentCollisionQuery& collision) final
     {
         UpdateCamera(vehicle, collision);
         return camera_;
@@ -35,7 +35,7 @@ protected:
         camera_.lens = {fieldOfViewDegrees, fieldOfViewDegrees, 3.0f, -1.0f, -1.0f};
     }
 
-    virtual void UpdateCamera(const VehicleFrame& vehicle, const SegmentCollisionQuery& collision) = 0;
+    virtual void UpdateCamera(const RaceCameraVehicleState& vehicle, const SegmentCollisionQuery& collision) = 0;
 
     CameraFrame camera_;
 };

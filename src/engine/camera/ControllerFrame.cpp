@@ -1,6 +1,7 @@
 #include "engine/camera/ControllerFrame.h"
 
 #include "engine/camera/CameraMath.h"
+#include "engine/camera/RaceCameraConversions.h"
 #include "engine/core/binary32/ElementaryFunctions.h"
 #include "engine/core/math/GmSpring.h"
 
@@ -27,14 +28,31 @@ float HorizontalLength(const GmVec3& v)
     return CIsqrt(v.x * v.x + v.z * v.z);
 }
 
-GmVec3 VehicleForward(const VehicleFrame& vehicle)
+GmIso4 CarPose(const RaceCameraVehicleState& vehicle)
 {
-    return vehicle.transform.rotation.Row(GmAxis::Z);
+    return ToInternal(vehicle.transform);
 }
 
-GmVec3 VehicleUp(const VehicleFrame& vehicle)
+GmVec3 VehicleForward(const GmIso4& carPose)
 {
-    return vehicle.transform.rotation.Row(GmAxis::Y);
+    return carPose.rotation.Row(GmAxis::Z);
+}
+
+GmVec3 VehicleUp(const GmIso4& carPose)
+{
+    return carPose.rotation.Row(GmAxis::Y);
+}
+
+bool AllWheelsWithoutContact(const RaceCameraVehicleState& vehicle)
+{
+    const auto& wheels = vehicle.wheelContact;
+    return !(wheels[0] || wheels[1] || wheels[2] || wheels[3]);
+}
+
+bool AllWheelsWithoutSurface(const RaceCameraVehicleState& vehicle)
+{
+    const auto& wheels = vehicle.wheelHasSurface;
+    return !(wheels[0] || wheels[1] || wheels[2] || wheels[3]);
 }
 
 GmMat3 TrackingFrame(const GmVec3& direction)
@@ -75,12 +93,12 @@ FrameStep AdvanceFrameClock(u32& lastTimeMs, u32 timeMs)
     return {milliseconds, static_cast<float>(milliseconds) * MillisecondsToSeconds};
 }
 
-void PlaceBehindCar(CameraFrame& camera, const VehicleFrame& vehicle)
+void PlaceBehindCar(CameraFrame& camera, const GmIso4& carPose)
 {
-    camera.transform = vehicle.transform;
+    camera.transform = carPose;
     const GmVec3 behind = {0.0f, 0.0f, -controller_frame_detail::StartDistanceBehindCar};
     camera.transform.translation =
-        Add(vehicle.transform.translation, TransformDirection(vehicle.transform.rotation, behind));
+        Add(carPose.translation, TransformDirection(carPose.rotation, behind));
 }
 
 }  // namespace vantorel::camera::detail

@@ -2,8 +2,10 @@
 
 #include "engine/camera/CameraFrame.h"
 #include "engine/core/Types.h"
+#include "engine/core/math/GmIso4.h"
 #include "engine/core/math/GmMat3.h"
 #include "engine/core/math/GmVec3.h"
+#include "vantorel/camera/RaceCameraValues.h"
 
 // Frame helpers of the controllers.
 namespace vantorel::camera::detail {
@@ -14,9 +16,16 @@ bool IsSteering(float steering);
 
 float HorizontalLength(const GmVec3& v);
 
+// The car's pose: its rotation normalised, car axes to world axes through
+// TransformDirection. Taken once per frame.
+GmIso4 CarPose(const RaceCameraVehicleState& vehicle);
+
 // The car's heading and up in world axes.
-GmVec3 VehicleForward(const VehicleFrame& vehicle);
-GmVec3 VehicleUp(const VehicleFrame& vehicle);
+GmVec3 VehicleForward(const GmIso4& carPose);
+GmVec3 VehicleUp(const GmIso4& carPose);
+
+bool AllWheelsWithoutContact(const RaceCameraVehicleState& vehicle);
+bool AllWheelsWithoutSurface(const RaceCameraVehicleState& vehicle);
 
 // The heading flattened to the horizontal plane: rows X (side), Y (world
 // up) and Z (their cross product).
@@ -38,6 +47,6 @@ struct FrameStep {
 FrameStep AdvanceFrameClock(u32& lastTimeMs, u32 timeMs);
 
 // The Race and Race2 cameras start with the car's pose, 15 m straight behind it.
-void PlaceBehindCar(CameraFrame& camera, const VehicleFrame& vehicle);
+void PlaceBehindCar(CameraFrame& camera, const GmIso4& carPose);
 
 }  // namespace vantorel::camera::detail

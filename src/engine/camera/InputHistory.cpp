@@ -4,7 +4,7 @@
 
 namespace vantorel::camera::detail {
 
-void InputHistory::UpdateSteering(const VehicleFrame& vehicle, u32 dtMs, u32 inactiveResetMs)
+void InputHistory::UpdateSteering(const RaceCameraVehicleState& vehicle, u32 dtMs, u32 inactiveResetMs)
 {
     const u32 now = vehicle.timeMs;
     if (IsSteering(vehicle.steering)) {
@@ -25,8 +25,8 @@ void InputHistory::UpdateSteering(const VehicleFrame& vehicle, u32 dtMs, u32 ina
     }
 }
 
-CameraState InputHistory::UpdateState(const VehicleFrame& vehicle, CameraState previous, bool allWheelsUnsupported,
-                                      u32 airborneValidationMs)
+CameraState InputHistory::UpdateState(const RaceCameraVehicleState& vehicle, CameraState previous,
+                                      bool allWheelsUnsupported, u32 airborneValidationMs)
 {
     const u32 now = vehicle.timeMs;
     if (vehicle.isVehicleCar && allWheelsUnsupported) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/camera/CameraFrame.h"
 #include "engine/core/Types.h"
+#include "vantorel/camera/RaceCameraValues.h"
 
 namespace vantorel::camera::detail {
 
@@ -26,11 +26,11 @@ struct InputHistory {
 
     void Reset() { *this = InputHistory{}; }
 
-    void UpdateSteering(const VehicleFrame& vehicle, u32 dtMs, u32 inactiveResetMs);
+    void UpdateSteering(const RaceCameraVehicleState& vehicle, u32 dtMs, u32 inactiveResetMs);
     // Airborne once every wheel has been unsupported for longer than the
     // validation time (the caller says which wheel flags count); else
     // Burning while the car burns; else Ground.
-    CameraState UpdateState(const VehicleFrame& vehicle, CameraState previous, bool allWheelsUnsupported,
+    CameraState UpdateState(const RaceCameraVehicleState& vehicle, CameraState previous, bool allWheelsUnsupported,
                             u32 airborneValidationMs);
 };
 

@@ -2,6 +2,7 @@
 
 #include "engine/camera/CameraMath.h"
 #include "engine/camera/ControllerFrame.h"
+#include "engine/camera/RaceCameraConversions.h"
 #include "engine/core/binary32/ElementaryFunctions.h"
 
 #include <algorithm>
@@ -22,11 +23,11 @@ Race2Controller::Race2Controller(const Race2Config& config)
                     -1.0f, -1.0f};
 }
 
-void Race2Controller::Reset(const VehicleFrame& vehicle)
+void Race2Controller::Reset(const RaceCameraVehicleState& vehicle)
 {
     targetId_ = vehicle.targetId;
     lastTimeMs_ = vehicle.timeMs;
-    PlaceBehindCar(camera_, vehicle);
+    PlaceBehindCar(camera_, CarPose(vehicle));
     history_.Reset();
     state_ = CameraState::Ground;
     distance_ = 0.0f;
@@ -46,23 +47,24 @@ void Race2Controller::Reset(const VehicleFrame& vehicle)
     }
 }
 
-void Race2Controller::UpdateCamera(const VehicleFrame& vehicle, const SegmentCollisionQuery&)
+void Race2Controller::UpdateCamera(const RaceCameraVehicleState& vehicle, const SegmentCollisionQuery&)
 {
     if (vehicle.targetId != targetId_) {
         Reset(vehicle);
     }
+    const GmIso4 carPose = CarPose(vehicle);
     const u32 t = vehicle.timeMs;
     const FrameStep step = AdvanceFrameClock(lastTimeMs_, t);
     const u32 dtMs = step.milliseconds;
     const float dt = step.seconds;
 
-    const bool car = vehicle.isVehicleCar;
-    if (car) {
+    const bool isCar = vehicle.isVehicleCar;
+    if (isCar) {
         if (config_.rollFromInput) {
             history_.UpdateSteering(vehicle, dtMs, config_.steeringInactiveResetMs);
         }
         const CameraState previous = state_;
-        state_ = history_.UpdateState(vehicle, state_, vehicle.AllWheelsWithoutContact(), config_.airborneValidationMs);
+        state_ = history_.UpdateState(vehicle, state_, AllWheelsWithoutContact(vehicle), config_.airborneValidationMs);
         if (state_ != previous && state_ == CameraState::Airborne) {
             airborneStateStartMs_ = t;
         }
@@ -74,18 +76,18 @@ void Race2Controller::UpdateCamera(const VehicleFrame& vehicle, const SegmentCol
     float flyingCurveValue = 0.0f;
     bool flyingCameraMove = false;
     if (airborne && t >= airborneStateStartMs_ && t - airborneStateStartMs_ > config_.flyingCameraMoveDelayMs) {
-        const GmVec3& speed = vehicle.linearSpeed;
+        const GmVec3 speed = ToInternal(vehicle.linearSpeed);
         flyingCurveValue = lookCurve_.Evaluate(-speed.y / (HorizontalLength(speed) + 1.0f));
         flyingCameraMove = true;
     }
 
-    const bool accelerate = car && IsActive(vehicle.accelerate);
-    const bool brake = car && IsActive(vehicle.brake);
-    const bool turbo = car && vehicle.turbo != 0.0f;
+    const bool accelerate = isCar && IsActive(vehicle.accelerate);
+    const bool brake = isCar && IsActive(vehicle.brake);
+    const bool turbo = isCar && vehicle.turbo != 0.0f;
     const bool gasEffect = (accelerate && ground) || burning || airborne;
     const bool turboEffect = turbo && (ground || airborne);
     const bool steerEffect = config_.rollFromInput && history_.steeringDurationMs != 0 && ground;
-    const bool gearEffect = car && !turbo && vehicle.gearChanged && ground;
+    const bool gearEffect = isCar && !turbo && vehicle.gearChanged && ground;
     const bool brakeEffect = brake && ground;
 
     // Gear, steering and braking compete: only the smallest distance counts.
@@ -118,8 +120,8 @@ void Race2Controller::UpdateCamera(const VehicleFrame& vehicle, const SegmentCol
     const float height = common.height + heightDelta_;
     const float lookFactor = Clamp(common.lookFactor + look_, 0.0f, 1.0f);
 
-    const GmMat3 tracking = TrackingFrame(VehicleForward(vehicle));
-    const GmVec3 reference = Add(vehicle.transform.translation, Scale(WorldUp, height));
+    const GmMat3 tracking = TrackingFrame(VehicleForward(carPose));
+    const GmVec3 reference = Add(carPose.translation, Scale(WorldUp, height));
     GmVec3 offset = InverseTransformDirection(tracking, Subtract(camera_.transform.translation, reference));
     offset.y = 0.0f;
     float lengthSquared = offset.x * offset.x + offset.z * offset.z;
@@ -136,12 +138,12 @@ void Race2Controller::UpdateCamera(const VehicleFrame& vehicle, const SegmentCol
     GmVec3 look = Scale(offset, -1.0f);
     look.y = look.y - (1.0f - lookFactor) * height;
     SetCameraPose(camera_, Add(reference, TransformDirection(tracking, offset)), TransformDirection(tracking, look),
-                  vehicle.cameraSupportUp);
+                  ToInternal(vehicle.cameraSupportUp));
     ApplySteeringOrientation(vehicle, ground);
     camera_.lens = {common.baseFieldOfView + fovDelta_, common.lensParameter1, common.lensParameter2, -1.0f, -1.0f};
 }
 
-void Race2Controller::ApplySteeringOrientation(const VehicleFrame& vehicle, bool ground)
+void Race2Controller::ApplySteeringOrientation(const RaceCameraVehicleState& vehicle, bool ground)
 {
     if (!config_.rollFromInput) {
         return;

@@ -21,11 +21,11 @@ public:
     explicit Race2Controller(const Race2Config& config);
 
     RaceCameraProfile Profile() const noexcept override { return RaceCameraProfile::Race2; }
-    void Reset(const VehicleFrame& vehicle) override;
+    void Reset(const RaceCameraVehicleState& vehicle) override;
 
 private:
-    void UpdateCamera(const VehicleFrame& vehicle, const SegmentCollisionQuery& collision) override;
-    void ApplySteeringOrientation(const VehicleFrame& vehicle, bool ground);
+    void UpdateCamera(const RaceCameraVehicleState& vehicle, const SegmentCollisionQuery& collision) override;
+    void ApplySteeringOrientation(const RaceCameraVehicleState& vehicle, bool ground);
     SmoothReal2& Smoother(Race2Smoother which) { return smoothers_[static_cast<u32>(which)]; }
 
     u32 targetId_ = 0xFFFFFFFFu;

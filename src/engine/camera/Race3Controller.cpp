@@ -2,6 +2,7 @@
 
 #include "engine/camera/CameraMath.h"
 #include "engine/camera/ControllerFrame.h"
+#include "engine/camera/RaceCameraConversions.h"
 #include "engine/core/binary32/ElementaryFunctions.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ constexpr float GasSpeed = 2.0f;
 constexpr float ReverseSpeed = -4.0f;
 constexpr u32 WheelCount = 4;
 
-u32 WheelsOnSurface(const VehicleFrame& vehicle)
+u32 WheelsOnSurface(const RaceCameraVehicleState& vehicle)
 {
     return static_cast<u32>(std::count(vehicle.wheelHasSurface.begin(), vehicle.wheelHasSurface.end(), true));
 }
@@ -77,7 +78,7 @@ Race3Controller::Race3Controller(const Race3Config& config)
     camera_.lens = {config_.common.initialFieldOfView, initialRadius_, config_.common.lensParameter2, -1.0f, -1.0f};
 }
 
-void Race3Controller::Reset(const VehicleFrame& vehicle)
+void Race3Controller::Reset(const RaceCameraVehicleState& vehicle)
 {
     targetId_ = vehicle.targetId;
     lastTimeMs_ = vehicle.timeMs;
@@ -85,11 +86,11 @@ void Race3Controller::Reset(const VehicleFrame& vehicle)
     history_.Reset();
     previousWheelSurfaceCount_ = 0;
 
-    camera_.transform = vehicle.transform;
-    previousTarget_ = vehicle.transform.translation;
+    camera_.transform = CarPose(vehicle);
+    previousTarget_ = camera_.transform.translation;
     GmMat3& rotation = camera_.transform.rotation;
     // An upside-down car without support: roll the frame so the camera ends up above it.
-    if (vehicle.isVehicleCar && vehicle.AllWheelsWithoutSurface() && rotation.basisY.y < -0.5f) {
+    if (vehicle.isVehicleCar && AllWheelsWithoutSurface(vehicle) && rotation.basisY.y < -0.5f) {
         rotation.RotateZ(Pi);
     }
 
@@ -128,48 +129,50 @@ void Race3Controller::Reset(const VehicleFrame& vehicle)
     }
 }
 
-void Race3Controller::UpdateCamera(const VehicleFrame& vehicle, const SegmentCollisionQuery& collision)
+void Race3Controller::UpdateCamera(const RaceCameraVehicleState& vehicle, const SegmentCollisionQuery& collision)
 {
     using namespace race3_controller_detail;
     if (vehicle.targetId != targetId_) {
         Reset(vehicle);
     }
+    const GmIso4 carPose = CarPose(vehicle);
+    const GmVec3& carPosition = carPose.translation;
     fallbackUp_ = camera_.transform.rotation.Row(GmAxis::Y);
     const u32 t = vehicle.timeMs;
     const FrameStep step = AdvanceFrameClock(lastTimeMs_, t);
     const u32 dtMs = step.milliseconds;
     const float dt = step.seconds;
 
-    const bool car = vehicle.isVehicleCar;
-    if (car) {
+    const bool isCar = vehicle.isVehicleCar;
+    if (isCar) {
         history_.UpdateSteering(vehicle, dtMs, config_.steeringInactiveResetMs);
-        state_ = history_.UpdateState(vehicle, state_, vehicle.AllWheelsWithoutSurface(), config_.airborneValidationMs);
+        state_ = history_.UpdateState(vehicle, state_, AllWheelsWithoutSurface(vehicle), config_.airborneValidationMs);
     }
     const bool ground = state_ == CameraState::Ground;
     const bool burning = state_ == CameraState::Burning;
     const bool airborne = state_ == CameraState::Airborne;
     bool burningSteer = false;
-    if (car && burning) {
+    if (isCar && burning) {
         const u32 start = std::max(history_.steeringStartMs, history_.burningStartMs);
         burningSteer = history_.steering && t >= start && t - start > config_.burningSteerDelayMs;
     }
 
-    const GmVec3 velocity = car ? vehicle.linearSpeed : GmVec3{};
+    const GmVec3 velocity = isCar ? ToInternal(vehicle.linearSpeed) : GmVec3{};
     const float fallRatio = -velocity.y / (HorizontalLength(velocity) + 1.0f);
     const float flyingLookTarget = airborne ? lookCurve_.Evaluate(fallRatio) : 0.0f;
     rawFlyingLook_ = RateLimit(rawFlyingLook_, flyingLookTarget, config_.flyingLookRate * dt);
 
     const float speed = vehicle.signedSpeed;
-    const bool accelerate = car && IsActive(vehicle.accelerate);
-    const bool brake = car && IsActive(vehicle.brake);
-    const bool turbo = car && vehicle.turbo != 0.0f;
+    const bool accelerate = isCar && IsActive(vehicle.accelerate);
+    const bool brake = isCar && IsActive(vehicle.brake);
+    const bool turbo = isCar && vehicle.turbo != 0.0f;
     const bool gasEffect =
         (((accelerate && speed > GasSpeed) || (brake && speed < -GasSpeed)) && ground) || burning || airborne;
     const bool turboEffect = turbo && (ground || airborne);
     const bool lowSpeed = std::fabs(speed) < config_.lowSpeedThreshold;
     const bool veryLowSpeed = std::fabs(speed) < config_.veryLowSpeedThreshold;
     const bool steerEffect = history_.steeringDurationMs != 0 && ground && !lowSpeed;
-    const bool gearEffect = car && !turbo && vehicle.gearChanged && ground;
+    const bool gearEffect = isCar && !turbo && vehicle.gearChanged && ground;
     const bool brakeEffect = brake && ground;
 
     const float fovDelta = turboFov_.Update(turboEffect, t);
@@ -196,10 +199,10 @@ void Race3Controller::UpdateCamera(const VehicleFrame& vehicle, const SegmentCol
     if (ground || burning) {
         const float reverseAngle = reverse_.Update(speed < ReverseSpeed && ground, t) * Pi;
         const GmVec3 local = {CIsin(reverseAngle) * horizontalRadius, up, CIcos(reverseAngle) * -horizontalRadius};
-        normalDirection_ = Normalize(TransformDirection(vehicle.transform.rotation, local));
-        normalUp_ = VehicleUp(vehicle);
+        normalDirection_ = Normalize(TransformDirection(carPose.rotation, local));
+        normalUp_ = VehicleUp(carPose);
     } else {
-        SetAirborneTargets(vehicle, horizontalRadius);
+        SetAirborneTargets(carPosition, horizontalRadius);
     }
 
     const bool lowSpeedFlight = veryLowSpeed && vehicle.cameraFlightTransition != 0.0f && airborne;
@@ -209,14 +212,13 @@ void Race3Controller::UpdateCamera(const VehicleFrame& vehicle, const SegmentCol
         SlerpVector(normalDirection_, flightTarget_, flyingDirectionBlend_.UpdateUsingFullTime(airborne, t));
     idealUp_ = SlerpVector(normalUp_, flyingUpTarget_, flyingUpBlend_.UpdateUsingFullTime(airborne, t));
 
-    if (car) {
-        LiftOverGround(vehicle, collision);
+    if (isCar) {
+        LiftOverGround(vehicle, carPosition, collision);
     }
-    previousTarget_ = vehicle.transform.translation;
+    previousTarget_ = carPosition;
     TurnTowardsIdeal(vehicle, airborne, dt);
 
     const float lookModifier = rawFlyingLook_ + burningLook_.Update(burningSteer, t) + flyingLook_.Update(airborne, t);
-    const GmVec3& carPosition = vehicle.transform.translation;
     const GmVec3 position = Add(carPosition, Scale(currentDirection_, radius_));
     const float lookFactor = Clamp(config_.common.lookFactor + lookModifier, 0.0f, 1.0f);
     const GmVec3 lookTarget = Add(carPosition, Scale(currentUp_, lookFactor * up));
@@ -227,7 +229,7 @@ void Race3Controller::UpdateCamera(const VehicleFrame& vehicle, const SegmentCol
     camera_.lens = {config_.common.baseFieldOfView + fovDelta, radius_, config_.common.lensParameter2, -1.0f, -1.0f};
 }
 
-void Race3Controller::SetAirborneTargets(const VehicleFrame& vehicle, float horizontalRadius)
+void Race3Controller::SetAirborneTargets(const GmVec3& carPosition, float horizontalRadius)
 {
     const float up = config_.up;
     if (LengthSquared(Cross(currentDirection_, WorldUp)) >= VectorNormalizeEpsilonSquared) {
@@ -236,7 +238,7 @@ void Race3Controller::SetAirborneTargets(const VehicleFrame& vehicle, float hori
         highFlightDirection_ = Normalize({h.x * horizontalRadius, up + up, h.z * horizontalRadius});
     }
     const GmVec3 movement = race3_controller_detail::NormalizeHorizontally(
-        Subtract(Add(previousTarget_, currentDirection_), vehicle.transform.translation));
+        Subtract(Add(previousTarget_, currentDirection_), carPosition));
     const float lookDown =
         Clamp(config_.constantFlyingLookDownFactor + flyingDown_, 0.0f, race3_controller_detail::MaximumLookDown);
     const float horizontalScale = CIsin((1.0f - lookDown) * Pi * 0.5f);
@@ -244,13 +246,13 @@ void Race3Controller::SetAirborneTargets(const VehicleFrame& vehicle, float hori
     flyingUpTarget_ = WorldUp;
 }
 
-void Race3Controller::LiftOverGround(const VehicleFrame& vehicle, const SegmentCollisionQuery& collision)
+void Race3Controller::LiftOverGround(const RaceCameraVehicleState& vehicle, const GmVec3& carPosition,
+                                     const SegmentCollisionQuery& collision)
 {
     const u32 surfaceCount = race3_controller_detail::WheelsOnSurface(vehicle);
     const u32 wheelCount = race3_controller_detail::WheelCount;
     // Only with at most half the wheels on a surface, now and in the previous frame.
     if (collision && surfaceCount * 2 <= wheelCount && previousWheelSurfaceCount_ * 2 <= wheelCount) {
-        const GmVec3& carPosition = vehicle.transform.translation;
         const float clearance = config_.collisionRadius;
         const GmVec3 start = Add(carPosition, Scale(currentDirection_, radius_));
         const GmVec3 end = Add(start, {0.0f, -2.0f * clearance, 0.0f});
@@ -272,7 +274,7 @@ void Race3Controller::LiftOverGround(const VehicleFrame& vehicle, const SegmentC
     previousWheelSurfaceCount_ = surfaceCount;
 }
 
-void Race3Controller::TurnTowardsIdeal(const VehicleFrame& vehicle, bool airborne, float dt)
+void Race3Controller::TurnTowardsIdeal(const RaceCameraVehicleState& vehicle, bool airborne, float dt)
 {
     const u32 t = vehicle.timeMs;
     const float modulation = speedModulation_.Evaluate(vehicle.signedSpeed);

@@ -22,13 +22,14 @@ public:
     explicit Race3Controller(const Race3Config& config);
 
     RaceCameraProfile Profile() const noexcept override { return RaceCameraProfile::Race3; }
-    void Reset(const VehicleFrame& vehicle) override;
+    void Reset(const RaceCameraVehicleState& vehicle) override;
 
 private:
-    void UpdateCamera(const VehicleFrame& vehicle, const SegmentCollisionQuery& collision) override;
-    void SetAirborneTargets(const VehicleFrame& vehicle, float horizontalRadius);
-    void LiftOverGround(const VehicleFrame& vehicle, const SegmentCollisionQuery& collision);
-    void TurnTowardsIdeal(const VehicleFrame& vehicle, bool airborne, float dt);
+    void UpdateCamera(const RaceCameraVehicleState& vehicle, const SegmentCollisionQuery& collision) override;
+    void SetAirborneTargets(const GmVec3& carPosition, float horizontalRadius);
+    void LiftOverGround(const RaceCameraVehicleState& vehicle, const GmVec3& carPosition,
+                        const SegmentCollisionQuery& collision);
+    void TurnTowardsIdeal(const RaceCameraVehicleState& vehicle, bool airborne, float dt);
 
     u32 targetId_ = 0xFFFFFFFFu;
     u32 lastTimeMs_ = 0;

@@ -43,28 +43,6 @@ Transform ToPublic(const GmIso4& transform)
     return {ToPublic(rotation), ToPublic(transform.translation)};
 }
 
-VehicleFrame ToInternal(const RaceCameraVehicleState& vehicle)
-{
-    VehicleFrame frame;
-    frame.targetId = vehicle.targetId;
-    frame.timeMs = vehicle.timeMs;
-    frame.transform = ToInternal(vehicle.transform);
-    frame.linearSpeed = ToInternal(vehicle.linearSpeed);
-    frame.signedSpeed = vehicle.signedSpeed;
-    frame.steering = vehicle.steering;
-    frame.accelerate = vehicle.accelerate;
-    frame.brake = vehicle.brake;
-    frame.turbo = vehicle.turbo;
-    frame.cameraFlightTransition = vehicle.cameraFlightTransition;
-    frame.burning = vehicle.burning;
-    frame.gearChanged = vehicle.gearChanged;
-    frame.isVehicleCar = vehicle.isVehicleCar;
-    frame.wheelContact = vehicle.wheelContact;
-    frame.wheelHasSurface = vehicle.wheelHasSurface;
-    frame.cameraSupportUp = ToInternal(vehicle.cameraSupportUp);
-    return frame;
-}
-
 RaceCameraOutput ToPublic(const CameraFrame& camera)
 {
     return {ToPublic(camera.transform), camera.lens};

@@ -17,7 +17,6 @@ Quaternion ToPublic(const GmQuat& q);
 GmIso4 ToInternal(const Transform& transform);
 // The rotation becomes a quaternion again, normalised.
 Transform ToPublic(const GmIso4& transform);
-VehicleFrame ToInternal(const RaceCameraVehicleState& vehicle);
 RaceCameraOutput ToPublic(const CameraFrame& camera);
 
 }  // namespace vantorel::camera::detail

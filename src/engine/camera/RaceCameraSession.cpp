@@ -46,12 +46,12 @@ RaceCameraProfile RaceCameraSession::Profile() const noexcept
 
 void RaceCameraSession::Reset(const RaceCameraVehicleState& vehicle)
 {
-    controller_->Reset(detail::ToInternal(vehicle));
+    controller_->Reset(vehicle);
 }
 
 RaceCameraOutput RaceCameraSession::Evaluate(const RaceCameraQuery& query)
 {
-    return detail::ToPublic(controller_->Evaluate(detail::ToInternal(query.vehicle), query.segmentCollision));
+    return detail::ToPublic(controller_->Evaluate(query.vehicle, query.segmentCollision));
 }
 
 }  // namespace vantorel::camera

@@ -2,6 +2,7 @@
 
 #include "engine/camera/CameraMath.h"
 #include "engine/camera/ControllerFrame.h"
+#include "engine/camera/RaceCameraConversions.h"
 #include "engine/core/binary32/ElementaryFunctions.h"
 
 #include <bit>
@@ -22,10 +23,10 @@ RaceController::RaceController(const RaceConfig& config)
                     -1.0f, -1.0f};
 }
 
-void RaceController::Reset(const VehicleFrame& vehicle)
+void RaceController::Reset(const RaceCameraVehicleState& vehicle)
 {
     targetId_ = vehicle.targetId;
-    PlaceBehindCar(camera_, vehicle);
+    PlaceBehindCar(camera_, CarPose(vehicle));
 }
 
 float RaceController::ConeAlignment(float signedSpeed) const
@@ -47,15 +48,16 @@ float RaceController::ConeAlignment(float signedSpeed) const
     return (maximumSpeed - signedSpeed) * (1.0f - aperture) / interval + aperture;
 }
 
-void RaceController::UpdateCamera(const VehicleFrame& vehicle, const SegmentCollisionQuery&)
+void RaceController::UpdateCamera(const RaceCameraVehicleState& vehicle, const SegmentCollisionQuery&)
 {
     if (vehicle.targetId != targetId_) {
         Reset(vehicle);
     }
+    const GmIso4 carPose = CarPose(vehicle);
     const CameraCommonConfig& common = config_.common;
     const GmMat3 tracking =
-        TrackingFrame(common.ignoreTargetRotation ? GmVec3{0.0f, 0.0f, 1.0f} : VehicleForward(vehicle));
-    const GmVec3 reference = Add(vehicle.transform.translation, Scale(WorldUp, common.height));
+        TrackingFrame(common.ignoreTargetRotation ? GmVec3{0.0f, 0.0f, 1.0f} : VehicleForward(carPose));
+    const GmVec3 reference = Add(carPose.translation, Scale(WorldUp, common.height));
 
     // The previous camera position seen from the reference point, flattened.
     GmVec3 offset = InverseTransformDirection(tracking, Subtract(camera_.transform.translation, reference));
@@ -84,7 +86,7 @@ void RaceController::UpdateCamera(const VehicleFrame& vehicle, const SegmentColl
     GmVec3 look = Scale(offset, -1.0f);
     look.y = look.y - (1.0f - common.lookFactor) * common.height;
     SetCameraPose(camera_, Add(reference, TransformDirection(tracking, offset)), TransformDirection(tracking, look),
-                  vehicle.cameraSupportUp);
+                  ToInternal(vehicle.cameraSupportUp));
     camera_.lens = {common.baseFieldOfView, common.lensParameter1, common.lensParameter2, -1.0f, -1.0f};
 }
 

@@ -14,10 +14,10 @@ public:
     explicit RaceController(const RaceConfig& config);
 
     RaceCameraProfile Profile() const noexcept override { return RaceCameraProfile::Race; }
-    void Reset(const VehicleFrame& vehicle) override;
+    void Reset(const RaceCameraVehicleState& vehicle) override;
 
 private:
-    void UpdateCamera(const VehicleFrame& vehicle, const SegmentCollisionQuery& collision) override;
+    void UpdateCamera(const RaceCameraVehicleState& vehicle, const SegmentCollisionQuery& collision) override;
     // How far from straight behind the camera may be, in units of pi.
     float ConeAlignment(float signedSpeed) const;
 

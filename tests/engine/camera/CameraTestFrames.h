@@ -2,39 +2,34 @@
 
 #include "engine/camera/CameraFrame.h"
 #include "engine/camera/CameraMath.h"
-#include "engine/core/binary32/ElementaryFunctions.h"
 #include "engine/core/math/GmVec3.h"
+#include "vantorel/camera/RaceCameraValues.h"
 
 #include <cmath>
 
-// Car frames for the controller tests: an upright car heading +Z unless
+// Car states for the controller tests: an upright car heading +Z unless
 // turned, at rest on all four wheels.
 namespace camera_test {
 
+using vantorel::camera::RaceCameraVehicleState;
+using vantorel::camera::Vector3;
 using vantorel::camera::detail::CameraFrame;
-using vantorel::camera::detail::VehicleFrame;
 
-inline VehicleFrame CarAt(u32 timeMs, const GmVec3& position = {}, u32 targetId = 1)
+inline RaceCameraVehicleState CarAt(u32 timeMs, const Vector3& position = {}, u32 targetId = 1)
 {
-    VehicleFrame car;
+    RaceCameraVehicleState car;
     car.targetId = targetId;
     car.timeMs = timeMs;
-    car.transform.SetIdentity();
-    car.transform.translation = position;
-    car.cameraSupportUp = {0.0f, 1.0f, 0.0f};
+    car.transform.position = position;
     return car;
 }
 
-// Turned about world up so that car +Z points along (sin yaw, 0, cos yaw).
-inline VehicleFrame TurnedCar(u32 timeMs, float yaw)
+// Turned about world up so that car +Z points along (sin yaw, 0, cos yaw):
+// the rotation takes car axes to world axes through the transposed matrix.
+inline RaceCameraVehicleState TurnedCar(u32 timeMs, float yaw)
 {
-    VehicleFrame car = CarAt(timeMs);
-    const float s = CIsin(yaw);
-    const float c = CIcos(yaw);
-    // Rows are the car's axes in world terms.
-    car.transform.rotation.SetRow(GmAxis::X, {c, 0.0f, -s});
-    car.transform.rotation.SetRow(GmAxis::Y, {0.0f, 1.0f, 0.0f});
-    car.transform.rotation.SetRow(GmAxis::Z, {s, 0.0f, c});
+    RaceCameraVehicleState car = CarAt(timeMs);
+    car.transform.rotation = {std::cos(yaw * 0.5f), 0.0f, -std::sin(yaw * 0.5f), 0.0f};
     return car;
 }
 
@@ -43,7 +38,7 @@ inline GmVec3 ViewDirection(const CameraFrame& camera)
     return camera.transform.rotation.Row(GmAxis::Z);
 }
 
-inline float HorizontalDistance(const GmVec3& a, const GmVec3& b)
+inline float HorizontalDistance(const GmVec3& a, const Vector3& b)
 {
     const float dx = a.x - b.x;
     const float dz = a.z - b.z;

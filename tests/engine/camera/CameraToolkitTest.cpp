@@ -186,9 +186,9 @@ TEST(SmoothReal2, HoldsWhileTimeIsBeforeTheTransitionStart)
     EXPECT_EQ(smoother.Delta(), 1.0f);
 }
 
-VehicleFrame FrameAt(u32 timeMs)
+vantorel::camera::RaceCameraVehicleState FrameAt(u32 timeMs)
 {
-    VehicleFrame frame;
+    vantorel::camera::RaceCameraVehicleState frame;
     frame.timeMs = timeMs;
     return frame;
 }
@@ -211,7 +211,7 @@ TEST(InputHistory, AirborneOnlyAfterTheValidationTime)
 TEST(InputHistory, AirborneWinsOverBurningAndBurningRemembersItsStart)
 {
     InputHistory history;
-    VehicleFrame frame = FrameAt(100);
+    vantorel::camera::RaceCameraVehicleState frame = FrameAt(100);
     frame.burning = true;
     EXPECT_EQ(history.UpdateState(frame, CameraState::Ground, false, 0), CameraState::Burning);
     EXPECT_EQ(history.burningStartMs, 100u);
@@ -227,7 +227,7 @@ TEST(InputHistory, AirborneWinsOverBurningAndBurningRemembersItsStart)
 TEST(InputHistory, SteeringDurationIsForgottenAfterAPause)
 {
     InputHistory history;
-    VehicleFrame frame = FrameAt(0);
+    vantorel::camera::RaceCameraVehicleState frame = FrameAt(0);
     frame.steering = -0.5f;
     for (u32 t = 0; t <= 100; t += 10) {
         frame.timeMs = t;

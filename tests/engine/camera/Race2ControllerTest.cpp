@@ -22,22 +22,22 @@ SmoothRealConfig& Smoother(Race2Config& config, Race2Smoother which)
 }
 
 // Runs a controller over the frames from a reset at the first one.
-std::vector<CameraFrame> RunFrames(Controller& controller, const std::vector<VehicleFrame>& frames)
+std::vector<CameraFrame> RunFrames(Controller& controller, const std::vector<RaceCameraVehicleState>& frames)
 {
     controller.Reset(frames.front());
     std::vector<CameraFrame> out;
-    for (const VehicleFrame& frame : frames) {
+    for (const RaceCameraVehicleState& frame : frames) {
         out.push_back(controller.Evaluate(frame, {}));
     }
     return out;
 }
 
 // A car driving along +Z at speed for count frames of 10 ms.
-std::vector<VehicleFrame> Drive(u32 count, float speed, float steering = 0.0f)
+std::vector<RaceCameraVehicleState> Drive(u32 count, float speed, float steering = 0.0f)
 {
-    std::vector<VehicleFrame> frames;
+    std::vector<RaceCameraVehicleState> frames;
     for (u32 i = 0; i < count; ++i) {
-        VehicleFrame car = CarAt(i * 10, {0.0f, 0.0f, speed * 0.01f * static_cast<float>(i)});
+        RaceCameraVehicleState car = CarAt(i * 10, {0.0f, 0.0f, speed * 0.01f * static_cast<float>(i)});
         car.signedSpeed = speed;
         car.linearSpeed = {0.0f, 0.0f, speed};
         car.steering = steering;
@@ -51,7 +51,7 @@ TEST(Race2Controller, DefaultSettingsFollowLikeTheRaceCameraWithoutItsCone)
 {
     Race2Controller race2{Race2Config{}};
     RaceController race{RaceConfig{}};
-    const std::vector<VehicleFrame> frames = Drive(50, 30.0f, 0.8f);
+    const std::vector<RaceCameraVehicleState> frames = Drive(50, 30.0f, 0.8f);
     const std::vector<CameraFrame> a = RunFrames(race2, frames);
     const std::vector<CameraFrame> b = RunFrames(race, frames);
     for (std::size_t i = 0; i < frames.size(); ++i) {
@@ -67,9 +67,9 @@ TEST(Race2Controller, GasWidensTheDistanceBandThroughTheSpring)
     Smoother(config, Race2Smoother::GasDistance) = {2.0f, 500, 500};
     Race2Controller controller(config);
     // Driving away, the camera is dragged along at the band's largest distance, 5 + 2.
-    const std::vector<VehicleFrame> frames = Drive(600, 10.0f);
+    const std::vector<RaceCameraVehicleState> frames = Drive(600, 10.0f);
     const std::vector<CameraFrame> out = RunFrames(controller, frames);
-    const float settled = HorizontalDistance(out.back().transform.translation, frames.back().transform.translation);
+    const float settled = HorizontalDistance(out.back().transform.translation, frames.back().transform.position);
     EXPECT_NEAR(settled, 7.0f, 1e-3f);
 }
 
@@ -79,15 +79,15 @@ TEST(Race2Controller, OnlyTheSmallestCompetingDistanceCounts)
     Smoother(config, Race2Smoother::BrakeDistance) = {-1.0f, 100, 100};
     Smoother(config, Race2Smoother::GearDistance) = {-3.0f, 100, 100};
     Race2Controller controller(config);
-    std::vector<VehicleFrame> frames = Drive(600, 10.0f);
-    for (VehicleFrame& frame : frames) {
+    std::vector<RaceCameraVehicleState> frames = Drive(600, 10.0f);
+    for (RaceCameraVehicleState& frame : frames) {
         frame.accelerate = 0.0f;
         frame.brake = 1.0f;
         frame.gearChanged = true;
     }
     const std::vector<CameraFrame> out = RunFrames(controller, frames);
     // Dragged along at the band's largest distance, 5 - 3.
-    EXPECT_NEAR(HorizontalDistance(out.back().transform.translation, frames.back().transform.translation), 2.0f,
+    EXPECT_NEAR(HorizontalDistance(out.back().transform.translation, frames.back().transform.position), 2.0f,
                 1e-3f);
 }
 
@@ -97,8 +97,8 @@ TEST(Race2Controller, TurboWidensTheFieldOfViewAtItsRate)
     Smoother(config, Race2Smoother::TurboFieldOfView) = {10.0f, 1, 1};
     config.fieldOfViewRate = 40.0f;
     Race2Controller controller(config);
-    std::vector<VehicleFrame> frames = Drive(4, 10.0f);
-    for (VehicleFrame& frame : frames) {
+    std::vector<RaceCameraVehicleState> frames = Drive(4, 10.0f);
+    for (RaceCameraVehicleState& frame : frames) {
         frame.turbo = 1.0f;
     }
     // A pause of 500 ms counts as 200 ms.
@@ -123,9 +123,9 @@ float FlightHeightAt62(u32 flyingCameraMoveDelayMs)
     config.flyingCameraMoveDelayMs = flyingCameraMoveDelayMs;
     config.heightRate = 1000.0f;
     Race2Controller controller(config);
-    std::vector<VehicleFrame> frames;
+    std::vector<RaceCameraVehicleState> frames;
     for (u32 t : {0u, 10u, 20u, 60u, 61u, 62u}) {
-        VehicleFrame car = CarAt(t);
+        RaceCameraVehicleState car = CarAt(t);
         car.wheelContact = {false, false, false, false};
         frames.push_back(car);
     }
@@ -145,12 +145,12 @@ TEST(Race2Controller, ANonCarTargetKeepsItsStateAndIgnoresInputs)
     Race2Config config;
     Smoother(config, Race2Smoother::GasDistance) = {2.0f, 100, 100};
     Race2Controller controller(config);
-    std::vector<VehicleFrame> frames = Drive(100, 0.0f);
-    for (VehicleFrame& frame : frames) {
+    std::vector<RaceCameraVehicleState> frames = Drive(100, 0.0f);
+    for (RaceCameraVehicleState& frame : frames) {
         frame.isVehicleCar = false;
     }
     const std::vector<CameraFrame> out = RunFrames(controller, frames);
-    EXPECT_NEAR(HorizontalDistance(out.back().transform.translation, {}), 5.0f, 1e-5f);
+    EXPECT_NEAR(HorizontalDistance(out.back().transform.translation, Vector3{}), 5.0f, 1e-5f);
 }
 
 Race2Config RollingConfig(bool rollFromInput)

@@ -78,7 +78,7 @@ TEST(Race3Controller, ReversingSwingsTheCameraToTheFront)
     controller.Reset(CarAt(0));
     CameraFrame frame;
     for (u32 t = 0; t <= 3000; t += 10) {
-        VehicleFrame car = CarAt(t);
+        RaceCameraVehicleState car = CarAt(t);
         car.signedSpeed = -5.0f;
         frame = controller.Evaluate(car, {});
     }
@@ -88,8 +88,8 @@ TEST(Race3Controller, ReversingSwingsTheCameraToTheFront)
 
 TEST(Race3Controller, AnUnsupportedUpsideDownCarIsWatchedFromAbove)
 {
-    VehicleFrame car = CarAt(0);
-    car.transform.rotation.SetDiagonal(-1.0f, -1.0f, 1.0f);  // rolled over onto its roof
+    RaceCameraVehicleState car = CarAt(0);
+    car.transform.rotation = {0.0f, 0.0f, 0.0f, 1.0f};  // half a roll: on its roof
     car.wheelHasSurface = {false, false, false, false};
     Race3Controller controller{Race3Config{}};
     controller.Reset(car);
@@ -110,7 +110,7 @@ TEST(Race3Controller, TheHorizontalRadiusIsHeldAtATenth)
     controller.Reset(CarAt(0));
     CameraFrame frame;
     for (u32 t = 0; t <= 6000; t += 10) {
-        VehicleFrame car = CarAt(t);
+        RaceCameraVehicleState car = CarAt(t);
         car.accelerate = 1.0f;
         car.signedSpeed = 10.0f;
         frame = controller.Evaluate(car, {});
@@ -140,9 +140,9 @@ struct RecordingQuery {
     }
 };
 
-VehicleFrame CarWithWheelsOnSurface(u32 timeMs, u32 count)
+RaceCameraVehicleState CarWithWheelsOnSurface(u32 timeMs, u32 count)
 {
-    VehicleFrame car = CarAt(timeMs);
+    RaceCameraVehicleState car = CarAt(timeMs);
     for (u32 i = 0; i < 4; ++i) {
         car.wheelHasSurface[i] = i < count;
     }
@@ -205,7 +205,7 @@ TEST(Race3Controller, ANonCarTargetIgnoresInputsAndNeverTestsTheGround)
     config.gasFar = {3.0f, 1, 1};
     Race3Controller controller(config);
     RecordingQuery recorder;
-    VehicleFrame thing = CarWithWheelsOnSurface(0, 0);
+    RaceCameraVehicleState thing = CarWithWheelsOnSurface(0, 0);
     thing.isVehicleCar = false;
     thing.accelerate = 1.0f;
     thing.signedSpeed = 50.0f;

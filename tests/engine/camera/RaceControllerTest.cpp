@@ -61,7 +61,7 @@ float AngleFromBehindAfterTurnaround(const RaceConfig& config, float signedSpeed
     RaceController controller(config);
     controller.Reset(CarAt(0));
     controller.Evaluate(CarAt(0), {});  // at (0, 3, -5)
-    VehicleFrame turned = TurnedCar(10, Pi);
+    RaceCameraVehicleState turned = TurnedCar(10, Pi);
     turned.signedSpeed = signedSpeed;
     const CameraFrame frame = controller.Evaluate(turned, {});
     const GmVec3& p = frame.transform.translation;
