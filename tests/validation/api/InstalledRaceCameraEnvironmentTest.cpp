@@ -85,7 +85,7 @@ void ExpectError(const Result<camera::RaceCameraEnvironment>& loaded, Validation
                  const std::string& diagnostic, const std::string& relatedAsset)
 {
     ASSERT_FALSE(loaded);
-    EXPECT_EQ(loaded.Error().reason, reason) << ValidationFailureReasonName(loaded.Error().reason);
+    EXPECT_EQ(loaded.Error().reason, reason) << static_cast<int>(loaded.Error().reason);
     EXPECT_EQ(loaded.Error().diagnostic, diagnostic);
     EXPECT_EQ(loaded.Error().relatedAsset, relatedAsset);
 }
