@@ -49,6 +49,13 @@ void BM_CIcos(benchmark::State& state)
 }
 BENCHMARK(BM_CIcos);
 
+// Half angles of every field of view a camera lens can have.
+void BM_CItanLensSlopes(benchmark::State& state)
+{
+    RunUnary<CItan>(state, BenchAngles(0.001f, 1.57f));
+}
+BENCHMARK(BM_CItanLensSlopes);
+
 void BM_CIsqrtReference(benchmark::State& state)
 {
     RunUnary<CIsqrt>(state, BenchAngles(0.0f, 1000.0f));
