@@ -3,25 +3,21 @@
 #include "support/replay/ChallengeWriter.h"
 #include "support/replay/ReplayWriter.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <string>
+#include "fuzz/support/SeedCorpus.h"
+
 #include <vector>
 
-// Writes the replay fuzzer's starting corpus: whole files and bodies of the
+// The replay fuzzer's starting corpus: whole files and bodies of the
 // writer's replays and maps, each behind the byte that names its kind.
 namespace {
 
 using namespace replaytest;
 
-void Write(const std::filesystem::path& folder, const std::string& name, replayfuzz::InputKind kind,
-           const std::vector<u8>& bytes)
+fuzzseed::Seed Tagged(replayfuzz::InputKind kind, const std::vector<u8>& bytes)
 {
-    std::ofstream out(folder / name, std::ios::binary);
-    const char first = static_cast<char>(kind);
-    out.write(&first, 1);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    fuzzseed::Seed seed{static_cast<u8>(kind)};
+    seed.insert(seed.end(), bytes.begin(), bytes.end());
+    return seed;
 }
 
 std::vector<ReplaySpec> Replays()
@@ -73,26 +69,16 @@ std::vector<ChallengeSpec> Challenges()
 
 }  // namespace
 
-int main(int argc, char** argv)
+std::vector<fuzzseed::Seed> QuenwickFuzzSeeds()
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
-        return 2;
+    std::vector<fuzzseed::Seed> seeds;
+    for (const ReplaySpec& replay : Replays()) {
+        seeds.push_back(Tagged(replayfuzz::InputKind::ReplayFile, BuildReplayFile(replay)));
+        seeds.push_back(Tagged(replayfuzz::InputKind::ReplayBody, EncodeReplayBody(replay)));
     }
-    const std::filesystem::path folder(argv[1]);
-    std::filesystem::create_directories(folder);
-    const std::vector<ReplaySpec> replays = Replays();
-    for (std::size_t i = 0; i < replays.size(); ++i) {
-        const std::string index = std::to_string(i);
-        Write(folder, "replay-file-" + index, replayfuzz::InputKind::ReplayFile, BuildReplayFile(replays[i]));
-        Write(folder, "replay-body-" + index, replayfuzz::InputKind::ReplayBody, EncodeReplayBody(replays[i]));
+    for (const ChallengeSpec& challenge : Challenges()) {
+        seeds.push_back(Tagged(replayfuzz::InputKind::ChallengeBody, EncodeChallengeBody(challenge)));
+        seeds.push_back(Tagged(replayfuzz::InputKind::ReplayFile, BuildChallengeFile(challenge)));
     }
-    const std::vector<ChallengeSpec> challenges = Challenges();
-    for (std::size_t i = 0; i < challenges.size(); ++i) {
-        Write(folder, "challenge-body-" + std::to_string(i), replayfuzz::InputKind::ChallengeBody,
-              EncodeChallengeBody(challenges[i]));
-        Write(folder, "challenge-file-" + std::to_string(i), replayfuzz::InputKind::ReplayFile,
-              BuildChallengeFile(challenges[i]));
-    }
-    return 0;
+    return seeds;
 }

@@ -3,23 +3,14 @@
 #include "support/static_solid/StaticSolidFixtures.h"
 #include "support/static_solid/WholeStaticSolidFiles.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <string>
+#include "fuzz/support/SeedCorpus.h"
+
 #include <vector>
 
-// Writes the starting corpus of the static-solid node fuzzer into the
-// directory given on the command line: the test writers' files in every
-// storage of a pack.
-int main(int argc, char** argv)
+// The static-solid node fuzzer's starting corpus: the test writers' files in
+// every storage of a pack.
+std::vector<fuzzseed::Seed> QuenwickFuzzSeeds()
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s corpus-directory\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path directory = argv[1];
-    std::filesystem::create_directories(directory);
 
     using solidtest::FixedBodyNode;
     const FixedBodyNode leaf{3, {}, false, false, 5};
@@ -46,7 +37,7 @@ int main(int argc, char** argv)
     withReferences.Body().U32(0xFFFFFFFFu).End();
     files.push_back(withReferences.Build());
 
-    int written = 0;
+    std::vector<fuzzseed::Seed> seeds;
     for (const solidtest::StaticSolidFile& file : files) {
         for (u32 mode = 0; mode < 32; mode += 3) {
             StaticSolidNodeFuzzInput input;
@@ -56,13 +47,8 @@ int main(int argc, char** argv)
             input.expected = (mode & 4) != 0;
             input.withModelList = (mode & 8) != 0;
             input.singleEntry = (mode & 16) != 0;
-            const std::vector<u8> bytes = input.Encode();
-            std::ofstream out(directory / ("seed-" + std::to_string(written++)), std::ios::binary);
-            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-            if (!out) {
-                return 1;
-            }
+            seeds.push_back(input.Encode());
         }
     }
-    return 0;
+    return seeds;
 }
