@@ -7,6 +7,7 @@
 #include "format/pack/Lzo1xDecompress.h"
 #include "format/replay/ReplayReadLimits.h"
 
+#include <array>
 #include <limits>
 #include <new>
 
@@ -30,7 +31,7 @@ bool AcceptsClass(ReplayGbxKind kind, u32 classId)
 }
 
 // Binary, uncompressed references, compressed body; maps may also be 'E'.
-bool AcceptsFormat(ReplayGbxKind kind, const u8* format)
+bool AcceptsFormat(ReplayGbxKind kind, const std::array<u8, 4>& format)
 {
     const bool lastAccepted = format[3] == 'R' || (kind == ReplayGbxKind::Challenge && format[3] == 'E');
     return format[0] == 'B' && format[1] == 'U' && format[2] == 'C' && lastAccepted;
@@ -43,7 +44,7 @@ bool CheckHead(ByteCursor file, ReplayGbxKind kind, u32& classId, u32& userDataE
     GbxHead head;
     u32 headerChunkCount = 0;
     if (file.Size() < MinFileSize || !ParseGbxHead(file.Data(), file.Size(), head) || head.version < 3 ||
-        head.version > 6 || !AcceptsClass(kind, head.classId) || !AcceptsFormat(kind, file.Data() + 5) ||
+        head.version > 6 || !AcceptsClass(kind, head.classId) || !AcceptsFormat(kind, head.format) ||
         head.userDataSize < 4 || !file.Seek(GbxHead::Size) || !file.ReadNat32(headerChunkCount) ||
         headerChunkCount > MaxHeaderChunks) {
         return false;
