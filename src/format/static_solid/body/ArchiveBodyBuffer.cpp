@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 
 namespace DodoFormat {
 
@@ -45,6 +46,12 @@ bool ArchiveBodyBuffer::Assign(const u8* bytes, u32 n)
         std::memcpy(bytes_.data(), bytes, n);
     }
     return true;
+}
+
+void ArchiveBodyBuffer::Adopt(std::vector<u8>&& bytes)
+{
+    bytes_ = std::move(bytes);
+    valid_ = true;
 }
 
 bool ArchiveBodyBuffer::Append(const u8* bytes, u32 n, u32 limit)

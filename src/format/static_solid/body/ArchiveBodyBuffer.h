@@ -19,6 +19,8 @@ public:
     bool Append(const u8* bytes, u32 n, u32 limit);
     // False unless valid and at least n bytes long.
     bool Shrink(u32 n);
+    // Takes bytes as the buffer's contents, making it valid.
+    void Adopt(std::vector<u8>&& bytes);
     void MoveFrom(ArchiveBodyBuffer& other);
 
     bool IsValid() const { return valid_; }
