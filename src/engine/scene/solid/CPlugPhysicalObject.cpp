@@ -1,5 +1,6 @@
 #include "engine/scene/solid/CPlugPhysicalObject.h"
 
+#include "engine/core/math/GmBoxInertia.h"
 #include "engine/rendering/tree/CPlugTree.h"
 
 #include <bit>
@@ -33,15 +34,7 @@ void CPlugPhysicalObject::SetInertiaMatrixSphere(float radius)
 
 void CPlugPhysicalObject::SetInertiaMatrixBox(float mass, const GmVec3& halfExtents)
 {
-    const float sx = halfExtents.x * 2.0f;
-    const float sy = halfExtents.y * 2.0f;
-    const float sz = 2.0f * halfExtents.z;
-    const float k = (1.0f / mass) * 12.0f;
-    GmMat3& inertia = parameters_.impulseInertia;
-    inertia.SetIdentity();
-    inertia.basisX.x = k / (sy * sy + sz * sz);
-    inertia.basisY.y = k / (sz * sz + sx * sx);
-    inertia.basisZ.z = k / (sx * sx + sy * sy);
+    parameters_.impulseInertia = GmBoxInverseInertia(mass, halfExtents);
 }
 
 void CPlugPhysicalObject::ComputeComPos(int includeChildren)

@@ -36,6 +36,9 @@ public:
     // For bound curves only.
     CFuncKeysReal& FeedbackRamp1Curve() const { return feedbackRamp1Curve_.Value(); }
     CFuncKeysReal& FeedbackRamp0Curve() const { return feedbackRamp0Curve_.Value(); }
+    // 0 for an unbound curve.
+    float FeedbackRamp1At(float x) const { return feedbackRamp1Curve_.ValueAt(x); }
+    float FeedbackRamp0At(float x) const { return feedbackRamp0Curve_.ValueAt(x); }
 
 private:
     std::vector<SSimulationWheel> simulationWheels_;

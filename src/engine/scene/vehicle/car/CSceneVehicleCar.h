@@ -4,8 +4,11 @@
 #include "engine/core/math/GmIso4.h"
 #include "engine/core/math/GmSpring.h"
 #include "engine/core/math/GmVec3.h"
+#include "engine/game/material/EPlugSurfaceMaterialId.h"
 #include "engine/physics/dynamics/CHmsDyna.h"
+#include "engine/physics/world/CHmsCorpusId.h"
 #include "engine/scene/vehicle/CSceneVehicle.h"
+#include "engine/scene/vehicle/SceneVehicleMath.h"
 #include "engine/scene/vehicle/car/CSceneVehicleCarEnums.h"
 #include "engine/scene/vehicle/car/CSceneVehicleCarRecords.h"
 #include "engine/scene/vehicle/car/CSceneVehicleCarState.h"
@@ -16,8 +19,13 @@
 #include <bit>
 #include <vector>
 
+class CHmsCorpus;
+class CHmsPhysicalContact;
 class CHmsSoundSource;
+class CPlugSolid;
+class CPlugTree;
 class CSceneSoundSource;
+class CSceneVehicleCarTuning;
 class CSceneVehicleStruct;
 class CudaVehicleCpuReferenceAccess;
 class OptimizedCpuVehicleForceAccess;
@@ -50,6 +58,10 @@ public:
     using enum scene_vehicle_car::ETurboType;
 
     static constexpr u32 DynaPartCount = 4;
+    // The handling reads wheels 0 to 3 (front left, front right, rear right,
+    // rear left); a definition with another count builds no wheels.
+    static constexpr u32 SimulationWheelCount = 4;
+    static constexpr u32 NoWheel = 0xFFFFFFFFu;
     static constexpr u32 s_TurboRoulettePeriodMs = 1000;
     // 1000 km/h in m/s.
     static constexpr float DefaultLinearSpeedCap = std::bit_cast<float>(0x438AE38Eu);
@@ -90,6 +102,13 @@ public:
     // Controls, history, turbo, steering and slip memories, impacts,
     // accumulators, wheels, engine and springs back to rest, in that order.
     void VehicleReset() override;
+    // Builds the wheels from the bound vehicle structure and the solid.
+    void VehicleInitFromSolid() override;
+    // Wheel materials, body mass, centre of mass and inertia, and the two
+    // values the geared drive and the engine cache from the tuning.
+    void UpdateParamsFromTuning() override;
+    // Sorts a contact into a wheel or a body contact (see the contacts file).
+    void AbsorbContact(CHmsPhysicalContact& contact) override;
     void VehicleUpdateAsync() override;
     const SVehicleState& VehicleStateAsyncGet() const override { return frameHistory_.asyncCurrent; }
     const SVehicleState& VehicleStatePrevAsyncGet() const override { return frameHistory_.asyncPrevious; }
@@ -125,6 +144,38 @@ public:
     // True without an observer.
     bool WheelSurfaceObserverPreservesDynamics() const noexcept;
 
+    // ---- force application: every car force passes here, so the feedback sees it ----
+    void AddVehicleForce(const GmVec3& force, const GmVec3& point);
+    void AddVehicleCentralForce(const GmVec3& force);
+    void AddVehicleTorque(const GmVec3& torque);
+    void SetVehicleLinearSpeed(const GmVec3& speed);
+    void SetVehicleAngularSpeed(const GmVec3& speed);
+    void AddVehicleImpulse(const GmVec3& impulse);
+    // Written straight into corpus 0's current dynamics state (local impulse
+    // at a local point); nothing without dynamics.
+    void AddVehicleImpulse(const GmVec3& impulseLocal, const GmVec3& pointLocal);
+    void AccumulateCentralImpulse(const GmVec3& impulse) { SceneVehicleMath::Accumulate(forceAccumulators_.impulse, impulse); }
+    // The contact impulse at a local point against the solid's mass and inertia.
+    void ComputeAndApplyContactImpulse(float restitution, const GmVec3& speed, const GmVec3& normal,
+                                       const GmVec3& point);
+
+    // ---- wheel queries ----
+    // NoWheel when no wheel's tree is that one (null matches a wheel without tree).
+    u32 GetWheelFromSurfaceTree(const CPlugTree* tree) const;
+    int IsGroundContact() const;
+    // 1 when at least one wheel touches and every touching wheel is on the material.
+    int IsAllWheelGroundContactId(EPlugSurfaceMaterialId materialId) const;
+    // The first wheel on the material gives its peer's Z axis and corpus id;
+    // 0 with the outputs untouched when none.
+    int IsGroundContactId(EPlugSurfaceMaterialId materialId, GmVec3& outPeerAxis, CHmsCorpusId& outPeerCorpusId) const;
+    int AreAllWheelsAirborne() const;
+    // The top speed in km/h.
+    float GetMaxSpeed() const;
+
+    // ---- physics state sample ----
+    // After the collision response of every physics step.
+    void AfterContacts();
+
     // ---- controls and state ----
     SControlInput ControlInput() const;
     // Into the controls and the current physics state.
@@ -138,6 +189,7 @@ public:
     // 1, 1.5 or 2.
     static float GetRouletteBoostFactorFromValue01(float value);
     float GetRouletteCurrentBoostFactor() const;
+    const STurbo& Turbo() const { return turbo_; }
 
     // ---- runtime clone ----
     RuntimeClone CaptureRuntimeClone() const;
@@ -156,14 +208,76 @@ public:
                                                     const CSceneVehicleCarTuning& tuning);
 
 protected:
+    void HmsAfterContacts() override { AfterContacts(); }
+
     // Blends the presented state between the last two physics samples.
     void ComputeAsyncState();
+    // Bounds the collision tree of the car's solid anew.
+    void RefreshCollisionTree();
+
+    // ---- wheels and suspension ----
     // The suspension at its rest absorb and the wheel's motion and contacts cleared.
     void WheelReset(SSimulationWheel& wheel);
+    // The suspension force of a contacting wheel.
+    void WheelAddForceToVehicle(SSimulationWheel& wheel);
+    // The damper absorb and the wheel surface's pose.
+    void WheelIntegrate(SSimulationWheel& wheel, float dt);
+    void WheelUpdateSpeedFromVehicleSpeed(SSimulationWheel& wheel, float vehicleForwardSpeed, float dt);
+
+    // ---- powertrain and steering ----
+    // Wheel visuals, suspension, engine, steering, collision tree: once per force computation.
+    void IntegrateVehicle(float dt);
+    void UpdateWheelVisualState(SSimulationWheel& wheel, const CSceneVehicleCarTuning& tuning,
+                                float vehicleForwardSpeed, float dt, float visualSpeedDenominator);
+    void UpdateCurrentSteering(const CSceneVehicleCarTuning& tuning, float dt);
+    void EngineIntegrate(float input, float dt);
+    void IntegrateLegacyEngine(const CSceneVehicleCarTuning& tuning, float input, float dt, bool blocked);
+    void IntegrateGearedEngine(const CSceneVehicleCarTuning& tuning, float dt, bool inputActive, bool blocked);
+    void UpdateDirectionalTransitionInput(const CSceneVehicleCarTuning& tuning, float dt, bool inputActive,
+                                          CSceneVehicleCarEngineControlState state);
+    void UpdateTransmissionTransitions(const CSceneVehicleCarTuning& tuning, bool inputActive, bool burnoutState);
+    // The engine speed into [0, engineInputMax]; NaN gives the maximum.
+    void ClampEngineInput();
+    float TransmissionWeightedSpeed() const;
+
+    // ---- contacts ----
+    // Records a wheel contact; also the way of fake contacts.
+    void WheelAbsorbContact(SSimulationWheel& wheel, CHmsPhysicalContact& contact);
+    // Ground-texture bumps under wheels on materials with a fake-contact bitmap.
+    void CreateFakeContacts();
+
+    // ---- impacts, turbo and feedback ----
+    void UpdateImpactStates(const CSceneVehicleCarTuning& tuning);
+    void ProcessTurboContacts(const CSceneVehicleCarTuning& tuning, u32 tick);
+    void UpdateTurbo(u32 tick);
+    void EnableTurbo(u32 tick, u32 duration, float impulseScale, ETurboType turboType, CHmsCorpusId sourceCorpusId);
+    void SaveAndClearAccumulatedFeedback(GmVec3& savedForce, GmVec3& savedImpulse);
+    void UpdateFeedbackSpringAxis(GmSpring<float>& spring, float dt, float savedForceAxis, float savedImpulseAxis,
+                                  bool invertDrive);
+    void UpdateFeedbackTail(const CSceneVehicleCarTuning& tuning, float dt, const GmVec3& linearSpeed,
+                            const GmVec3& savedForce, const GmVec3& savedImpulse, float surfaceFeedback);
+    void ClearWheelContactScratch();
+    void ResetPerTickContactFeedback();
 
 private:
     friend class ::CudaVehicleCpuReferenceAccess;
     friend class ::OptimizedCpuVehicleForceAccess;
+
+    // The solid of the car's physics item, or null.
+    CPlugSolid* VehicleSolid() const;
+    // Corpus 0 of the car's physics item, or null.
+    CHmsCorpus* VehicleCorpus() const;
+
+    bool ApplyFollowAbsorbReplacement(SSimulationWheel& wheel, CHmsPhysicalContact& contact,
+                                      const CSceneVehicleCarTuning& tuning);
+    void ApplyFollowAbsorbImpulse(SSimulationWheel& wheel, const CHmsPhysicalContact& contact,
+                                  const CSceneVehicleCarTuning& tuning, bool blocked);
+    void AbsorbBodyContactWithImpulse(CHmsPhysicalContact& contact, const CSceneVehicleCarTuning& tuning);
+
+    void UpdateBodyContactSnapshot();
+    void ResetContactAccumulators();
+    void UpdateWheelSnapshot(SSimulationWheel& wheel);
+    void UpdateMaterialFeedback();
 
     CSceneVehicleStruct* vehicleStruct_ = nullptr;
     CSceneSoundSource* turboSoundSource_ = nullptr;

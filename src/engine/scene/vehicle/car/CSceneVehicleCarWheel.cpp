@@ -1,6 +1,14 @@
 #include "engine/scene/vehicle/car/CSceneVehicleCarWheel.h"
 
+#include "engine/core/binary32/ElementaryFunctions.h"
+#include "engine/core/func/GmFunc.h"
+#include "engine/physics/surface/CPlugSurface.h"
+#include "engine/physics/surface/CPlugSurfaceMaterialLibrary.h"
+#include "engine/physics/surface/GmSurf.h"
+#include "engine/rendering/tree/CPlugTree.h"
 #include "engine/scene/vehicle/SceneVehicleMath.h"
+#include "engine/scene/vehicle/car/SceneVehicleCarDynamics.h"
+#include "engine/scene/vehicle/tuning/CSceneVehicleCarTuning.h"
 
 namespace scene_vehicle_car {
 
@@ -42,6 +50,48 @@ void SSimulationWheel::SRealTimeState::ResetSimulationState()
     *this = SRealTimeState{};
     visualRotation.SetIdentity();
     contactFrame.SetIdentity();
+}
+
+void SSimulationWheel::SRealTimeState::Integrate(float dt)
+{
+    wheelSpinAngle = GmFunc::Mod(wheelAngularSpeed * dt + wheelSpinAngle, 0.0f, SceneVehicleMath::WheelSpinAnglePeriod);
+
+    const float normalSq = SceneVehicleMath::LengthSquaredYXZ(accumulatedContactNormal);
+    if (normalSq > SceneVehicleCarDynamics::VectorEpsilonSquared) {
+        accumulatedContactNormal = SceneVehicleMath::Scale(accumulatedContactNormal, 1.0f / CIsqrt(normalSq));
+        const GmVec3& normal = accumulatedContactNormal;
+        contactFrame.SetUpVandDOV(normal, {0.0f, -normal.z, normal.y});
+    }
+
+    // One radian per second towards the target, never past it.
+    if (targetVisualSteerAngle > currentVisualSteerAngle) {
+        const float next = currentVisualSteerAngle + dt;
+        currentVisualSteerAngle = next > targetVisualSteerAngle ? targetVisualSteerAngle : next;
+    } else {
+        const float next = currentVisualSteerAngle - dt;
+        currentVisualSteerAngle = next < targetVisualSteerAngle ? targetVisualSteerAngle : next;
+    }
+}
+
+int SSimulationWheel::GetSurfaceTreeRollingRadius(float& out) const
+{
+    const CPlugTree* tree = surfaceHandler.Tree();
+    const CPlugSurface* surface = tree != nullptr ? tree->Surface() : nullptr;
+    const GmSurf* shape = surface != nullptr ? surface->Geometry() : nullptr;
+    return shape != nullptr ? shape->GetRollingRadius(out) : 0;
+}
+
+void SSimulationWheel::ApplySingleMaterialRefFromTuning(const CSceneVehicleCarTuning& tuning)
+{
+    const u32 id = tuning.contactResponse.singleMaterial;
+    if (id >= EPlugSurfaceMaterialId_Count) {
+        return;
+    }
+    CPlugTree* tree = surfaceHandler.Tree();
+    CPlugSurface* surface = tree != nullptr ? tree->Surface() : nullptr;
+    if (surface != nullptr && surface->MaterialCount() == 1) {
+        surface->SetMaterialAt(0, PlugSurfaceMaterials().Default(id));
+    }
 }
 
 void SSimulationWheel::ResetSimulationState()

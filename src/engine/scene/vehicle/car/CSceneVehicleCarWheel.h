@@ -8,6 +8,8 @@
 #include "engine/physics/world/CHmsCorpusId.h"
 #include "engine/scene/vehicle/CSceneVehicleSurfaceHandler.h"
 
+class CSceneVehicleCarTuning;
+
 namespace scene_vehicle_car {
 
 // Puts the two angles of a window of length period in order, so that a
@@ -69,6 +71,8 @@ struct SSimulationWheel {
 
         // Zeros, identity matrices, concrete and no peer.
         void ResetSimulationState();
+        // Spin, contact frame and visual steer angle over dt.
+        void Integrate(float dt);
     };
 
     SSimulationWheel() { ResetSimulationState(); }
@@ -76,6 +80,15 @@ struct SSimulationWheel {
     // A default wheel: static data, tree and every state back to defaults.
     void ResetSimulationState();
     void ClearContactCarryStamp() { realTimeState.contactMaterial = EPlugSurfaceMaterialId_Concrete; }
+    // 1 with the radius of the tree's rolling shape; 0 without tree, surface,
+    // shape, or for a shape that does not roll.
+    int GetSurfaceTreeRollingRadius(float& out) const;
+    // A surface of one material takes the tuning's single material, when
+    // that names a surface material.
+    void ApplySingleMaterialRefFromTuning(const CSceneVehicleCarTuning& tuning);
+    void CopyRestSurfaceIso() { surfaceHandler.ResetCurrentPose(); }
+    void OffsetCurrentSurfaceY(float y) { surfaceHandler.OffsetCurrentY(y); }
+    bool IsFront() const { return IsFrontVehicleWheel(axle); }
 
     bool killsLateralSpeedOnContact;
     VehicleWheelAxle axle;

@@ -1,9 +1,16 @@
 #pragma once
 
+#include "engine/core/Types.h"
+#include "engine/core/binary32/Binary32.h"
+#include "engine/core/binary32/ElementaryFunctions.h"
+#include "engine/core/math/GmIso4.h"
+#include "engine/core/math/GmMath.h"
+#include "engine/core/math/GmVec3.h"
 #include "engine/game/material/EPlugSurfaceMaterialId.h"
+#include "engine/scene/solid/CPlugSolid.h"
 #include "engine/scene/vehicle/SceneVehicleMath.h"
 
-// The constants shared by all of the car's force code.
+// The constants and small pure helpers shared by all of the car's force code.
 namespace SceneVehicleCarDynamics {
 
 // Surfaces with a meaning of their own.
@@ -57,5 +64,84 @@ inline constexpr double WheelLowSpeedGateASpeedScale = 200.0;
 inline constexpr double WheelNoContactDamping = static_cast<double>(0.995f);
 inline constexpr float WheelAngularAccelNegative = -100.0f;
 inline constexpr float WheelAngularAccelPositive = 100.0f;
+
+// Milliseconds from earlier to later, wrapping like the engine clock.
+inline float UnsignedTickDelta(u32 later, u32 earlier)
+{
+    return Binary32::FromUnsignedInteger(later - earlier);
+}
+
+// Row r of the rotation dotted with v: (e(r,x) v.x + e(r,y) v.y) + e(r,z) v.z.
+inline GmVec3 TransformDirection(const GmIso4& iso, const GmVec3& v)
+{
+    return GmMath::TransformDirection(iso.rotation, v);
+}
+
+inline GmVec3 TransformPoint(const GmIso4& iso, const GmVec3& p)
+{
+    return GmMath::Add(TransformDirection(iso, p), iso.translation);
+}
+
+inline GmVec3 InverseTransformPoint(const GmIso4& iso, const GmVec3& p)
+{
+    GmIso4 inverse;
+    inverse.SetInverse(iso);
+    GmVec3 local;
+    local.SetMult(p, inverse);
+    return local;
+}
+
+inline GmVec3 SolidLeverToPoint(const CPlugSolid& solid, const GmVec3& p)
+{
+    return GmMath::Subtract(p, solid.Physical().Parameters().localCenterOfMass);
+}
+
+// 0 below the minimum, 1 above the maximum, a cosine ramp between; the ramp's
+// angle is taken in double and rounded once.
+inline float SlopeAdherenceBlend(float slope, float minimum, float maximum)
+{
+    if (!(minimum <= slope)) {
+        return 0.0f;
+    }
+    if (!(maximum >= slope)) {
+        return 1.0f;
+    }
+    const float ratio = (slope - minimum) / (maximum - minimum);
+    const double angle = static_cast<double>(ratio) * SlopeAdherenceCosineRampPi * SlopeAdherenceCosineRampHalf;
+    return 1.0f - CIcos(Binary32::FromDouble(angle));
+}
+
+// A NaN passes through; both zeros give +0.
+inline float ClampZeroOne(float v)
+{
+    if (v < 0.0f || v == 0.0f) {
+        return 0.0f;
+    }
+    if (v > 1.0f) {
+        return 1.0f;
+    }
+    return v;
+}
+
+// A NaN passes through.
+inline float ClampSymmetric(float v, float m)
+{
+    if (v != v) {
+        return v;
+    }
+    if (!(-m < v)) {
+        return -m;
+    }
+    if (!(v < m)) {
+        return m;
+    }
+    return v;
+}
+
+// NaN and -0 count as non-negative.
+inline float SignNonNegative(float v)
+{
+    return v < 0.0f ? -1.0f : 1.0f;
+}
 
 }  // namespace SceneVehicleCarDynamics

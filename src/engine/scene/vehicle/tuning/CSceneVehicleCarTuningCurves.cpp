@@ -13,13 +13,7 @@ float KilometersPerHour(float speed)
 
 float EvaluateCurve(const CSceneVehicleTuningCurve& curve, float x)
 {
-    if (!curve.IsBound()) {
-        return 0.0f;
-    }
-    float out = 0.0f;
-    u32 keyIndex = 0;
-    curve.Value().GetValue(x, out, keyIndex);
-    return out;
+    return curve.ValueAt(x);
 }
 
 float EvaluateSpeedCurve(const CSceneVehicleTuningCurve& curve, float speed)

@@ -14,6 +14,8 @@ public:
     // The curve lives outside the tuning, so a read-only tuning still reaches
     // it writable. Only for a bound link.
     CFuncKeysReal& Value() const { return *curve_; }
+    // The curve at x; 0 unbound or without keys.
+    float ValueAt(float x) const { return curve_ != nullptr ? curve_->GetValue(x) : 0.0f; }
 
 private:
     CFuncKeysReal* curve_ = nullptr;

@@ -11,8 +11,32 @@
 
 namespace car_test {
 
+// The car with its per-tick steps in reach of the tests.
+class ExposedCar : public CSceneVehicleCar {
+public:
+    using CSceneVehicleCar::ClampEngineInput;
+    using CSceneVehicleCar::ClearWheelContactScratch;
+    using CSceneVehicleCar::CreateFakeContacts;
+    using CSceneVehicleCar::EnableTurbo;
+    using CSceneVehicleCar::EngineIntegrate;
+    using CSceneVehicleCar::IntegrateVehicle;
+    using CSceneVehicleCar::ProcessTurboContacts;
+    using CSceneVehicleCar::ResetPerTickContactFeedback;
+    using CSceneVehicleCar::SaveAndClearAccumulatedFeedback;
+    using CSceneVehicleCar::TransmissionWeightedSpeed;
+    using CSceneVehicleCar::UpdateCurrentSteering;
+    using CSceneVehicleCar::UpdateFeedbackTail;
+    using CSceneVehicleCar::UpdateImpactStates;
+    using CSceneVehicleCar::UpdateTurbo;
+    using CSceneVehicleCar::UpdateWheelVisualState;
+    using CSceneVehicleCar::WheelAbsorbContact;
+    using CSceneVehicleCar::WheelAddForceToVehicle;
+    using CSceneVehicleCar::WheelIntegrate;
+    using CSceneVehicleCar::WheelUpdateSpeedFromVehicleSpeed;
+};
+
 // A car with an active tuning and wheels whose trees the fixture owns, each
-// at its own rest pose.
+// at its own rest pose: front left, front right, rear right, rear left.
 struct CarWithWheels {
     explicit CarWithWheels(u32 wheelCount = 4)
     {
@@ -23,18 +47,19 @@ struct CarWithWheels {
             trees[i] = std::make_unique<CPlugTree>();
             GmIso4 rest;
             rest.SetIdentity();
-            rest.translation = {i % 2 == 0 ? -0.8f : 0.8f, 0.35f, i < 2 ? 1.4f : -1.2f};
+            rest.translation = {i == 0 || i == 3 ? -0.8f : 0.8f, 0.35f, i < 2 ? 1.4f : -1.2f};
             CSceneVehicleCar::SSimulationWheel& wheel = car->WheelAt(i);
             wheel.surfaceHandler.BindTree(trees[i].get());
             wheel.surfaceHandler.SetRestPose(rest);
             wheel.surfaceHandler.ResetCurrentPose();
             wheel.rollingRadius = 0.35f;
+            wheel.axle = i < 2 ? VehicleWheelAxle::Front : VehicleWheelAxle::Rear;
         }
     }
 
     CSceneVehicleCarTuning tuning;
     CSceneVehicleTunings tunings;
-    CMwNodRef<CSceneVehicleCar> car = MakeMwNod<CSceneVehicleCar>();
+    CMwNodRef<ExposedCar> car = MakeMwNod<ExposedCar>();
     std::array<std::unique_ptr<CPlugTree>, 4> trees;
 };
 
