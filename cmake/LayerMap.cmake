@@ -137,6 +137,13 @@ quenwick_layer_knot(format/assets/block_info engine/physics/world/CHmsItemFlagWo
 quenwick_layer_knot(format/assets/block_info format/static_solid/
   "mobils name their static-solid assets by key; external mobil files are read through the static-solid body reader")
 
+# Blocks and block infos hold scene mobils; the map's application hands
+# them to the static scene through an interface of its own.
+quenwick_layer_knot(engine/game/block/BlockMobilRef.h engine/scene/mobil/CSceneMobil.h
+  "blocks and block infos hold their scene mobils")
+quenwick_layer_knot(engine/game/challenge/CGameCtnChallengeMobils.cpp engine/scene/mobil/CSceneObjectLink.h
+  "a block's mobils copy the links of its block info's mobil")
+
 # The physics is built before the static solids, yet items hold solids and
 # sound sources hold sounds (both static-solid classes).
 quenwick_layer_knot(engine/physics engine/scene/solid/CPlugSolid.h
@@ -148,8 +155,12 @@ quenwick_layer_knot(engine/physics engine/scene/sound/CPlugSound.h
 # checkpoint triggers' items to mobils.
 quenwick_layer_knot(engine/scene/static_scene engine/scene/mobil/CSceneMobil.h
   "static models come from mobils, and a checkpoint trigger's item is attached to one")
+quenwick_layer_knot(engine/scene/static_scene engine/scene/mobil/CSceneObjectLink.h
+  "a checkpoint trigger stands where its link under the block's main mobil puts it")
 quenwick_layer_knot(format/static_solid engine/scene/mobil/CSceneMobil.h
   "the loading seeds its names from the placed mobils")
+quenwick_layer_knot(format/static_solid engine/scene/mobil/CSceneObjectLink.h
+  "the scene building resolves the solids of mobils linked under other mobils")
 
 # The runtime uses the optimized backend's caches, math-path choice and
 # compiled forces, and the GPU layouts for its session's GPU preparation.

@@ -104,4 +104,35 @@ std::vector<u8> BuildBlockFile(const BlockFileSpec& spec)
     return gbx.Build();
 }
 
+std::vector<u8> BlockInfoFile(const BlockInfoFileSpec& spec)
+{
+    constexpr u32 firstSolidNode = 1;
+    constexpr u32 firstUnitNode = 100;
+    constexpr u32 firstMobilNode = 200;
+    gbxtest::GbxWriter gbx;
+    gbx.SetClassId(spec.classId).SetNodeCount(400);
+    const u32 solidFolder = gbx.AddFolderPath("Media\\Solid");
+    for (u32 i = 0; i < spec.solids.size(); ++i) {
+        gbx.AddExternalReference(firstSolidNode + i, spec.solids[i], solidFolder, spec.useFile);
+    }
+    gbxtest::ChunkWriter& body = gbx.Body();
+    WriteCollectorPrefix(body, spec.identifier, spec.collection);
+    WriteMainChunkHead(body);
+    WriteUnitList(body, firstUnitNode, spec.groundUnits);
+    WriteUnitList(body, firstUnitNode + 50, {});
+    body.U32(1).U32(static_cast<u32>(spec.solids.size()));
+    for (u32 i = 0; i < spec.solids.size(); ++i) {
+        WriteInlineSceneMobil(body, firstMobilNode + i, "Mobil", firstSolidNode + i);
+    }
+    body.U32(0);  // air variants
+    if (spec.spawns.has_value()) {
+        body.U32(0x0304E00Cu);
+        for (float value : *spec.spawns) {
+            body.Real(value);
+        }
+    }
+    body.End();
+    return gbx.Build();
+}
+
 }  // namespace blockinfotest

@@ -3,6 +3,8 @@
 #include "engine/core/Types.h"
 #include "support/gbx/ChunkWriter.h"
 
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,5 +55,21 @@ struct BlockFileSpec {
     bool terrainModifierKind4 = false;
 };
 std::vector<u8> BuildBlockFile(const BlockFileSpec& spec);
+
+// A block-info file whose ground variant 0 holds one scene mobil per solid,
+// each naming its solid as an external reference under "Media\Solid".
+struct BlockInfoFileSpec {
+    u32 classId = 0x03051000u;
+    std::string identifier;
+    std::string collection;
+    // File names of the solids, in mobil order.
+    std::vector<std::string> solids;
+    // The references' use-file flag.
+    u32 useFile = 0;
+    std::vector<UnitSpec> groundUnits = {UnitSpec{}};
+    // The ground spawn, then the air spawn: basis vectors and translation each.
+    std::optional<std::array<float, 24>> spawns;
+};
+std::vector<u8> BlockInfoFile(const BlockInfoFileSpec& spec);
 
 }  // namespace blockinfotest

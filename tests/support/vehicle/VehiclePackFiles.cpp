@@ -187,6 +187,10 @@ void AddVehicleFiles(testpack::PackWriter& writer, const VehiclePackContent& con
         if (content.omittedNode == i + 1) {
             continue;
         }
+        if (payloads[i] == nullptr && content.solid.has_value() && NodeFiles[i].classId == content.solid->classId) {
+            solidtest::AddStaticSolidFile(writer, VehicleNodePath(i + 1), *content.solid);
+            continue;
+        }
         testpack::PackFileOptions options;
         options.classId = NodeFiles[i].classId;
         writer.AddFile(VehicleNodePath(i + 1), payloads[i] != nullptr ? *payloads[i] : PlainGbx(NodeFiles[i].classId),

@@ -2,9 +2,11 @@
 
 #include "engine/core/Types.h"
 #include "support/pack/PackWriter.h"
+#include "support/static_solid/StaticSolidFileWriter.h"
 #include "support/vehicle/TuningSetWriter.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,8 @@ struct VehiclePackContent {
     std::vector<u8> materials = BuildMaterialSetFile(MakeMaterialSet(3));
     std::vector<u8> wheels = BuildWheelSettingsFile(DefaultWheels());
     std::vector<u8> texture = BuildTga(128, 128, 24, PatternPixels(128, 128, 3));
+    // The car's solid; a solid with an empty body when absent.
+    std::optional<solidtest::StaticSolidFile> solid;
     // Leave one of the seven referenced files out of the pack (1..7 in graph
     // order), 0 to keep them all.
     u32 omittedNode = 0;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/core/nod/CMwNod.h"
 #include "engine/core/nod/CMwNodRef.h"
+#include "engine/scene/mobil/CSceneMobil.h"
 
-// Block infos and blocks hold their scene mobils as engine nodes: the game
-// objects never look inside a mobil, they only keep and hand it on.
-using CGameCtnBlockMobil = CMwNod;
+// Block infos and blocks hold scene mobils: the static scene reads their
+// solid references, item properties and links.
+using CGameCtnBlockMobil = CSceneMobil;
 using CGameCtnBlockMobilRef = CMwNodRef<CGameCtnBlockMobil>;

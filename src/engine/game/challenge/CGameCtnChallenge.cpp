@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace game_ctn_challenge_detail {
 
@@ -80,8 +81,11 @@ u32 CGameCtnChallenge::RemoveBlock(CGameCtnBlock* block)
     if (found == blocks_.end()) {
         return 0;
     }
-    // Nothing may point at the block once the list lets it go.
+    // Nothing may point at the block once the list lets it go; the scene
+    // keeps pointing at it until its mobils have left.
     ForgetBlock(block);
+    QueueMobilRemoval(*block);
+    retiredBlocks_.push_back(std::move(*found));
     blocks_.erase(found);
     return 1;
 }
@@ -144,6 +148,26 @@ void CGameCtnChallenge::AddBlockToAddList(CGameCtnBlock* block)
         addList_.push_back(block);
     } catch (const std::bad_alloc&) {
     }
+}
+
+std::vector<CGameCtnBlock*> CGameCtnChallenge::TakeAddList()
+{
+    return std::exchange(addList_, {});
+}
+
+void CGameCtnChallenge::AddPylonToAddList(AddedPylon pylon)
+{
+    pylonAddList_.push_back(std::move(pylon));
+}
+
+std::vector<CGameCtnChallenge::AddedPylon> CGameCtnChallenge::TakePylonAddList()
+{
+    return std::exchange(pylonAddList_, {});
+}
+
+std::vector<CGameCtnBlockMobilRef> CGameCtnChallenge::TakeMobilRemoveList()
+{
+    return std::exchange(mobilRemoveList_, {});
 }
 
 void CGameCtnChallenge::FastInitChallengeData(CGameCtnCollection* collection, CGameCtnDecoration* decoration)

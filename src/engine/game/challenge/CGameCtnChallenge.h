@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Types.h"
+#include "engine/core/math/GmIso4.h"
 #include "engine/core/math/GmNat3.h"
 #include "engine/core/nod/CMwId.h"
 #include "engine/core/nod/CMwNod.h"
@@ -10,6 +11,7 @@
 #include "engine/game/collection/CGameCtnCollection.h"
 #include "engine/game/collection/CGameCtnDecoration.h"
 
+#include <array>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -41,7 +43,8 @@ public:
     // Null, and the block dropped, when it or its block info is missing.
     CGameCtnBlock* AddLoadedBlock(CMwNodRef<CGameCtnBlock> block);
     // 1 when the block was listed and is now removed from the list, the grids,
-    // the add list and the suppressions; else 0.
+    // the add list and the suppressions (its mobils are queued for removal
+    // and the block is retired); else 0.
     u32 RemoveBlock(CGameCtnBlock* block);
 
     // Records once that the suppressor hides the target, and marks the target.
@@ -63,6 +66,38 @@ public:
     // Blocks waiting for the scene, in queue order; listed blocks only, once each.
     void AddBlockToAddList(CGameCtnBlock* block);
     const std::vector<CGameCtnBlock*>& AddList() const { return addList_; }
+    // Hands the queue over, leaving it empty.
+    std::vector<CGameCtnBlock*> TakeAddList();
+
+    // The parts of one pylon column waiting for the scene: a single mobil,
+    // or the lower, middle and upper mobils of a triple.
+    struct AddedPylon {
+        std::array<CGameCtnBlockMobilRef, 3> parts;
+        std::array<GmIso4, 3> worldIsos{};
+    };
+    void AddPylonToAddList(AddedPylon pylon);
+    std::vector<AddedPylon> TakePylonAddList();
+
+    // Mobils that must leave the scene: those of removed blocks and of blocks
+    // whose mobils were made again.
+    const std::vector<CGameCtnBlockMobilRef>& MobilRemoveList() const { return mobilRemoveList_; }
+    std::vector<CGameCtnBlockMobilRef> TakeMobilRemoveList();
+
+    // Makes the block's scene mobils from its block info's mobil of its
+    // family, variant and selection: a main mobil with copies of the
+    // source's linked mobils (the checkpoint trigger among them), and a
+    // helper mobil when the block info has helper sources. Mobils the block
+    // held before are queued for removal.
+    void CreateMobilForBlock(CGameCtnBlock* block);
+
+    // Removed blocks stay alive here while the scene may still point at them.
+    const std::vector<CMwNodRef<CGameCtnBlock>>& RetiredBlocks() const { return retiredBlocks_; }
+    // Lets go of every retired block for which release answers true.
+    template <typename Release>
+    void ReleaseRetiredBlocks(Release release)
+    {
+        std::erase_if(retiredBlocks_, [&](const CMwNodRef<CGameCtnBlock>& block) { return release(block.Get()); });
+    }
 
     // Takes the map size from the decoration and resets the cell, zone and
     // pylon grids. Without a decoration the grids stay empty.
@@ -105,6 +140,7 @@ private:
     std::optional<std::size_t> FieldIndex(const GmNat3& coord) const;
     std::optional<std::size_t> ColumnIndex(const GmNat3& coord) const;
     void ForgetBlock(const CGameCtnBlock* block);
+    void QueueMobilRemoval(CGameCtnBlock& block);
 
     GmNat3 mapSize_;
     float collectionSquareSize_ = 32.0f;
@@ -113,6 +149,9 @@ private:
     std::vector<CMwNodRef<CGameCtnBlock>> blocks_;
     std::vector<BlockSuppression> suppressions_;
     std::vector<CGameCtnBlock*> addList_;
+    std::vector<AddedPylon> pylonAddList_;
+    std::vector<CGameCtnBlockMobilRef> mobilRemoveList_;
+    std::vector<CMwNodRef<CGameCtnBlock>> retiredBlocks_;
     bool replayTerrainData_ = false;
     bool replayPylonData_ = false;
     CMwNodRef<CGameCtnCollection> collection_;

@@ -3,6 +3,7 @@
 #include "engine/core/Types.h"
 #include "engine/scene/static_scene/StaticSceneModel.h"
 
+#include <utility>
 #include <vector>
 
 // A map's static models in the order they are installed into the collision
@@ -19,6 +20,8 @@ public:
     bool Add(StaticSceneModel model);
 
     const std::vector<StaticSceneModel>& Models() const { return models_; }
+    // Hands the models over, leaving the list empty (completeness kept).
+    std::vector<StaticSceneModel> TakeModels() { return std::exchange(models_, {}); }
     bool Empty() const { return models_.empty(); }
     void MarkIncomplete() { complete_ = false; }
     bool IsComplete() const { return complete_; }

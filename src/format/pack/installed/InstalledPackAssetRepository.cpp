@@ -16,7 +16,11 @@ namespace DodoFormat {
 InstalledPackAssetRepository::InstalledPackAssetRepository(const void* data, std::size_t size,
                                                            const InstalledPackKeyCatalog& keyCatalog,
                                                            std::string packName, BlockInfoSolidSources* solidSources)
-    : data_(data), size_(size), keyCatalog_(keyCatalog), packName_(std::move(packName)), solidSources_(solidSources)
+    : data_(data),
+      size_(size),
+      keyCatalog_(keyCatalog),
+      packName_(std::move(packName)),
+      solidSources_(solidSources != nullptr ? solidSources : &ownSolidSources_)
 {
 }
 

@@ -3,8 +3,10 @@
 #include "engine/core/Types.h"
 #include "engine/game/material/ResolvedMaterialDefinition.h"
 #include "engine/resources/catalog/BlockInfoCatalog.h"
-#include "engine/resources/catalog/CatalogAssetRepository.h"
 #include "format/pack/CPlugFilePack.h"
+#include "format/pack/installed/ReplayAssetRepository.h"
+#include "format/static_solid/loading/StaticSolidAssetKeyTable.h"
+#include "format/static_solid/loading/StaticSolidKeySources.h"
 
 #include "engine/core/math/GmNat3.h"
 
@@ -17,16 +19,16 @@
 
 namespace DodoFormat {
 
-class BlockInfoSolidSources;
 class InstalledBlockInfoArchive;
 class InstalledMaterialArchive;
 class InstalledPackKeyCatalog;
 
 // The assets of one installed pack. The pack is opened on first use; the
 // caller's pack bytes and key catalog must outlive the repository.
-class InstalledPackAssetRepository : public CatalogAssetRepository {
+class InstalledPackAssetRepository : public ReplayAssetRepository {
 public:
-    // solidSources, when given, hands out the static solid keys of the mobils.
+    // solidSources, when given, hands out the static solid keys of the
+    // mobils; otherwise they are interned in the repository's own key table.
     InstalledPackAssetRepository(const void* data, std::size_t size, const InstalledPackKeyCatalog& keyCatalog,
                                  std::string packName, BlockInfoSolidSources* solidSources = nullptr);
     ~InstalledPackAssetRepository() override;
@@ -52,10 +54,21 @@ public:
                                std::string_view targetSurfaceId) override;
 
     // Materials of the pack; none while the pack cannot be opened.
-    std::optional<ResolvedMaterialDefinition> ResolveMaterial(std::string_view identifier);
-    std::optional<ResolvedMaterialDefinition> ResolveMaterialPath(std::string_view plainPath);
+    std::optional<ResolvedMaterialDefinition> ResolveMaterial(std::string_view identifier) override;
+    std::optional<ResolvedMaterialDefinition> ResolveMaterialPath(std::string_view plainPath) override;
     // Null when the pack cannot be opened.
     InstalledMaterialArchive* MaterialArchive();
+
+    // The keys the repository's own mobils name their solids by.
+    StaticSolidAssetKeyTable& SolidKeyTable() { return solidKeys_; }
+
+    bool CollectStaticSceneModels(ReplayAssetRepository* decorationAssets, const CGameCtnReplayMapInput& mapInput,
+                                  const ReplaySceneBlockPlacements& placements,
+                                  StaticSceneModelCollection& collection) override;
+    // The static scene of this pack alone: its environment decoration when
+    // asked, then the placements' models.
+    bool BuildStaticScene(const ReplaySceneBlockPlacements& placements, bool withDecoration,
+                          StaticSceneModelCollection& collection);
 
 private:
     // Decoration sizes are cached per decoration identity and map size.
@@ -84,6 +97,8 @@ private:
     std::size_t size_;
     const InstalledPackKeyCatalog& keyCatalog_;
     std::string packName_;
+    StaticSolidAssetKeyTable solidKeys_;
+    StaticSolidKeySources ownSolidSources_{solidKeys_};
     BlockInfoSolidSources* solidSources_;
     std::unique_ptr<PackState> state_;
     bool openFailed_ = false;

@@ -3,6 +3,7 @@
 #include "engine/core/Types.h"
 #include "engine/core/math/GmIso4.h"
 #include "engine/physics/world/CHmsItem.h"
+#include "engine/scene/solid/StaticSolidPrototype.h"
 #include "format/static_solid/archive/ArchiveObjectPool.h"
 
 #include <optional>
@@ -24,6 +25,8 @@ struct StaticSolidModelRecord {
     GmIso4 worldIso;
     // The properties a placed item node gives its model, when it has any.
     std::optional<CHmsItem::Properties> itemProperties;
+    // Empty until the static scene is built.
+    StaticSolidPrototype prototype;
 
     // Fills every field; false without a location or with an empty path,
     // or when memory runs out.
@@ -37,6 +40,7 @@ public:
     // Saturates at the largest u32.
     u32 Count() const { return records_.Count(); }
     const std::vector<StaticSolidModelRecord>& Records() const { return records_.Records(); }
+    std::vector<StaticSolidModelRecord>& MutableRecords() { return records_.MutableRecords(); }
     // False for a record without a path, or when memory runs out.
     bool Add(StaticSolidModelRecord record);
     // False when the list holds fewer than count records.

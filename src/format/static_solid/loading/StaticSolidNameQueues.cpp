@@ -1,10 +1,14 @@
 #include "format/static_solid/loading/StaticSolidNameQueues.h"
 
+#include "engine/game/block/CGameCtnBlock.h"
+#include "engine/game/block/CGameCtnBlockInfo.h"
+#include "engine/scene/static_scene/ReplaySceneBlockPlacements.h"
 #include "format/archive/ids/GameIds.h"
 #include "format/archive/ids/PlugIds.h"
 #include "format/archive/ids/SceneIds.h"
 #include "format/static_solid/archive/StaticSolidArchive.h"
 #include "format/static_solid/archive/StaticSolidModelList.h"
+#include "format/static_solid/loading/StaticSolidAssetKeyTable.h"
 #include "format/static_solid/loading/StaticSolidPendingNames.h"
 
 namespace DodoFormat {
@@ -38,6 +42,43 @@ bool QueueModelListNames(const StaticSolidModelList& models, StaticSolidPendingN
         }
     }
     return true;
+}
+
+bool QueuePlacementNames(const ReplaySceneBlockPlacements& placements, const StaticSolidAssetKeyTable& keys,
+                         StaticSolidPendingNames& names)
+{
+    const auto add = [&](const CSceneMobil* mobil, bool expected) {
+        return mobil == nullptr || names.Add(keys.ThirdName(mobil->StaticSolidAsset()), expected);
+    };
+    for (const ReplaySceneBlockPlacement& placement : placements.CollisionPlacements()) {
+        const CGameCtnBlock& block = *placement.Block();
+        const CGameCtnBlockInfo* info = block.BlockInfoRef();
+        if (!add(block.MainMobil(), true) ||
+            (info != nullptr && !add(info->FamilyHelperMobilSource(block.UsesGroundMobilSize()), false)) ||
+            (info != nullptr && !add(info->CommonHelperMobilSource(), false)) || !add(block.TriggerMobil(), false)) {
+            return false;
+        }
+        for (const CGameCtnBlockMobilRef& clip : block.ClipSourceMobils()) {
+            if (!add(clip.Get(), false)) {
+                return false;
+            }
+        }
+    }
+    for (const ReplayScenePylonPlacement& pylon : placements.PylonPlacements()) {
+        if (!add(pylon.Mobil(), true)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool QueueMapSceneNames(const ReplaySceneBlockPlacements* placements, const StaticSolidModelList* models,
+                        const StaticSolidAssetKeyTable* keys, StaticSolidPendingNames& names)
+{
+    if (placements == nullptr || keys == nullptr || !QueuePlacementNames(*placements, *keys, names)) {
+        return false;
+    }
+    return models != nullptr && QueueModelListNames(*models, names);
 }
 
 bool QueueDecorationNames(const StaticSolidDecorationNames& decoration, const PackEntryCandidateList& candidates,

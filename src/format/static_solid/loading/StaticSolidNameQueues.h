@@ -5,7 +5,11 @@
 
 #include <string>
 
+class ReplaySceneBlockPlacements;
+
 namespace DodoFormat {
+
+class StaticSolidAssetKeyTable;
 
 class StaticSolidArchive;
 class StaticSolidModelList;
@@ -24,6 +28,15 @@ bool QueueOptionalSceneNames(const PackEntryCandidateList& candidates, StaticSol
 
 // The path of every model record, expected; stops at the first failure.
 bool QueueModelListNames(const StaticSolidModelList& models, StaticSolidPendingNames& names);
+
+// The solids the placed blocks and pylons name through their mobils' keys:
+// main mobils and pylons expected, helpers, triggers and clip sides not.
+bool QueuePlacementNames(const ReplaySceneBlockPlacements& placements, const StaticSolidAssetKeyTable& keys,
+                         StaticSolidPendingNames& names);
+
+// The placements' names, then the model list's.
+bool QueueMapSceneNames(const ReplaySceneBlockPlacements* placements, const StaticSolidModelList* models,
+                        const StaticSolidAssetKeyTable* keys, StaticSolidPendingNames& names);
 
 // The decoration, size and scene files, expected; each must name a
 // candidate of its own class. The absent flag and the size name must agree.

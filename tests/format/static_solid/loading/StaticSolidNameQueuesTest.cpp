@@ -83,12 +83,11 @@ TEST(StaticSolidNameQueues, DecorationNamesMustNameCandidatesOfTheirClass)
 TEST(StaticSolidNameQueues, ModelPathsAreExpected)
 {
     DodoFormat::StaticSolidModelList models;
-    DodoFormat::StaticSolidModelRecord record;
-    record.path = "Env\\A.Gbx";
-    ASSERT_TRUE(models.Add(record));
-    record.path = "Env\\B.Gbx";
-    ASSERT_TRUE(models.Add(record));
-    ASSERT_TRUE(models.Add(record));
+    for (const char* path : {"Env\\A.Gbx", "Env\\B.Gbx", "Env\\B.Gbx"}) {
+        DodoFormat::StaticSolidModelRecord record;
+        record.path = path;
+        ASSERT_TRUE(models.Add(std::move(record)));
+    }
     StaticSolidPendingNames names;
     ASSERT_TRUE(names.AddOptional("Env\\B.Gbx"));
     ASSERT_TRUE(DodoFormat::QueueModelListNames(models, names));

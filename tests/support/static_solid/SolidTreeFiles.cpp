@@ -1,0 +1,91 @@
+#include "support/static_solid/SolidTreeFiles.h"
+
+#include "support/static_solid/SolidNodeWriters.h"
+
+namespace solidtest {
+
+namespace {
+
+// Node indices in the order the nodes are written: a tree, then its
+// surface and geometry, then its children.
+class TreeWriter {
+public:
+    NodeRefWriter Tree(const SolidTree& tree)
+    {
+        const u32 treeIndex = next_++;
+        std::optional<NodeRefWriter> surface;
+        if (tree.shape.has_value()) {
+            const u32 surfaceIndex = next_++;
+            const u32 geometryIndex = next_++;
+            const NodeRefWriter geometry = InlineGeometry(geometryIndex, *tree.shape);
+            const std::vector<SurfaceMaterialEntry> materials = {{std::nullopt, tree.surfaceMaterialId}};
+            surface = InlineNodeRef(surfaceIndex, SurfaceClass, [geometry, materials](StaticSolidFileWriter& writer) {
+                WriteSurface(writer, geometry, materials);
+            });
+        }
+        std::vector<NodeRefWriter> children;
+        for (const SolidTree& child : tree.children) {
+            children.push_back(Tree(child));
+        }
+        CPlugTree::SFlags flags;
+        flags.collisionEnabled = true;
+        flags.usesLocation = tree.location.has_value();
+        return InlineNodeRef(treeIndex, TreeClass, [tree, surface, children, flags](StaticSolidFileWriter& writer) {
+            if (!children.empty()) {
+                WriteTreeChildren(writer, children);
+            }
+            if (!tree.name.empty()) {
+                WriteTreeIdentifier(writer, tree.name);
+            }
+            TreeReferences references;
+            if (surface.has_value()) {
+                references.surface = *surface;
+            }
+            WriteTreeReferences(writer, references);
+            WriteTreeState(writer, flags, tree.location);
+        });
+    }
+
+    u32 NodeCount() const { return next_; }
+
+private:
+    u32 next_ = 1;
+};
+
+}  // namespace
+
+StaticSolidFile SolidFileOfTrees(const SolidTree& root)
+{
+    TreeWriter trees;
+    const NodeRefWriter tree = trees.Tree(root);
+    return NodeFile(SolidClass, [&tree](StaticSolidFileWriter& writer) { WriteSolidTree(writer, tree); },
+                    trees.NodeCount());
+}
+
+ArchiveLocation TranslationLocation(float x, float y, float z)
+{
+    return {1, 0, 0, 0, 1, 0, 0, 0, 1, x, y, z};
+}
+
+MeshArrays FlatSquareMesh(float centerX, float centerZ, float halfSize, float y)
+{
+    MeshArrays mesh;
+    mesh.vertices = {{centerX - halfSize, y, centerZ - halfSize},
+                     {centerX + halfSize, y, centerZ - halfSize},
+                     {centerX + halfSize, y, centerZ + halfSize},
+                     {centerX - halfSize, y, centerZ + halfSize}};
+    // Counter-clockwise seen from above, so the normals point up.
+    mesh.triangles = {{{0.0f, 1.0f, 0.0f}, -y, {0, 2, 1}, 0}, {{0.0f, 1.0f, 0.0f}, -y, {0, 3, 2}, 0}};
+    return mesh;
+}
+
+GeometryShape BoundedShape(u32 kind, std::array<float, 3> center, std::array<float, 3> halfExtents, u16 localMaterial)
+{
+    GeometryShape shape;
+    shape.kind = kind;
+    shape.localMaterial = localMaterial;
+    shape.leadingValues = {center[0], center[1], center[2], halfExtents[0], halfExtents[1], halfExtents[2]};
+    return shape;
+}
+
+}  // namespace solidtest
