@@ -86,8 +86,8 @@ TEST(RotatedUnitOffset, WrapsInUnsignedArithmeticOutsideTheFootprint)
 TEST(BlockInfoMobils, VariantsAreCreatedOnDemandAndMissingOnesGiveNone)
 {
     CMwNodRef<CGameCtnBlockInfo> info = MakeMwNod<CGameCtnBlockInfo>();
-    CMwNodRef<CMwNod> a = MakeMwNod<CMwNod>();
-    CMwNodRef<CMwNod> b = MakeMwNod<CMwNod>();
+    CMwNodRef<CSceneMobil> a = MakeMwNod<CSceneMobil>();
+    CMwNodRef<CSceneMobil> b = MakeMwNod<CSceneMobil>();
 
     info->ResetMobilVariants(BlockMobilFamily::Ground, 2);
     ASSERT_NE(info->GetMobilBuffer(BlockMobilFamily::Ground, 1), nullptr);
@@ -115,8 +115,8 @@ TEST(BlockInfoMobils, VariantsAreCreatedOnDemandAndMissingOnesGiveNone)
 TEST(BlockInfoMobils, HelpersAndSpawnArePerFamily)
 {
     CMwNodRef<CGameCtnBlockInfo> info = MakeMwNod<CGameCtnBlockInfo>();
-    CMwNodRef<CMwNod> groundHelper = MakeMwNod<CMwNod>();
-    CMwNodRef<CMwNod> common = MakeMwNod<CMwNod>();
+    CMwNodRef<CSceneMobil> groundHelper = MakeMwNod<CSceneMobil>();
+    CMwNodRef<CSceneMobil> common = MakeMwNod<CSceneMobil>();
     info->SetFamilyHelperMobilSource(true, groundHelper.Get());
     info->SetCommonHelperMobilSource(common.Get());
     EXPECT_EQ(info->FamilyHelperMobilSource(true), groundHelper.Get());
@@ -203,9 +203,9 @@ TEST(BlockInfoRaceRole, DerivedOnLoadFromTypeSizeAndName)
 TEST(BlockInfoPylon, HoldsItsThreeSourceMobils)
 {
     CMwNodRef<CGameCtnBlockInfoPylon> pylon = MakeMwNod<CGameCtnBlockInfoPylon>();
-    CMwNodRef<CMwNod> a = MakeMwNod<CMwNod>();
-    CMwNodRef<CMwNod> b = MakeMwNod<CMwNod>();
-    CMwNodRef<CMwNod> c = MakeMwNod<CMwNod>();
+    CMwNodRef<CSceneMobil> a = MakeMwNod<CSceneMobil>();
+    CMwNodRef<CSceneMobil> b = MakeMwNod<CSceneMobil>();
+    CMwNodRef<CSceneMobil> c = MakeMwNod<CSceneMobil>();
     pylon->SetSourceMobils(a.Get(), b.Get(), c.Get());
     EXPECT_EQ(pylon->FirstSourceMobil(), a.Get());
     EXPECT_EQ(pylon->MiddleSourceMobil(), b.Get());
