@@ -141,8 +141,6 @@ quenwick_layer_knot(format/assets/block_info format/static_solid/
 # them to the static scene through an interface of its own.
 quenwick_layer_knot(engine/game/block/BlockMobilRef.h engine/scene/mobil/CSceneMobil.h
   "blocks and block infos hold their scene mobils")
-quenwick_layer_knot(engine/game/challenge/CGameCtnChallengeMobils.cpp engine/scene/mobil/CSceneObjectLink.h
-  "a block's mobils copy the links of its block info's mobil")
 
 # The physics is built before the static solids, yet items hold solids and
 # sound sources hold sounds (both static-solid classes).

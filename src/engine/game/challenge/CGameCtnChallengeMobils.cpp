@@ -1,47 +1,19 @@
 #include "engine/game/block/CGameCtnBlockInfo.h"
 #include "engine/game/challenge/CGameCtnChallenge.h"
-#include "engine/scene/mobil/CSceneObjectLink.h"
-
-#include <optional>
 
 namespace c_game_ctn_challenge_mobils_detail {
 
-const CMwId& TriggerId()
+// The first mobil linked under main that is named as a checkpoint trigger.
+CSceneMobil* FindTrigger(const CSceneMobil& main)
 {
-    static const CMwId id = CMwId::CreateFromLocalName("TriggerCheckpoint");
-    return id;
-}
-
-// A block's own copy of a block info's mobil: the same solid reference,
-// item properties and motion flags, and copies of the mobils linked under
-// it at the same relative locations. The first copied trigger is reported.
-CMwNodRef<CSceneMobil> CopyMobil(const CSceneMobil& source, CSceneMobil*& trigger)
-{
-    CMwNodRef<CSceneMobil> copy = MakeMwNod<CSceneMobil>();
-    copy->SetSolid(nullptr);
-    copy->id = source.id;
-    copy->StaticSolidAsset() = source.StaticSolidAsset();
-    if (source.InitialItemProperties().has_value()) {
-        copy->SetInitialItemProperties(*source.InitialItemProperties());
-    }
-    copy->SetReplayMotionChangesLocations(source.DoesMotionChangeLocations());
-    copy->SetReplayCollisionUsesInitialTransform(source.ReplayCollisionUsesInitialTransform());
-    for (const CMwNodRef<CSceneObjectLink>& link : source.Links()) {
-        const auto* child = link ? dynamic_cast<const CSceneMobil*>(link->Child()) : nullptr;
-        if (child == nullptr) {
-            continue;
-        }
-        CMwNodRef<CSceneMobil> childCopy = CopyMobil(*child, trigger);
-        if (trigger == nullptr && child->id == TriggerId()) {
-            trigger = childCopy.Get();
-        }
-        CSceneObjectLink* copiedLink = nullptr;
-        copy->AddObject(childCopy.Get(), &copiedLink);
-        if (copiedLink != nullptr && link->RelativeLocation().has_value()) {
-            copiedLink->SetRelativeLocation(*link->RelativeLocation());
+    static const CMwId triggerId = CMwId::CreateFromLocalName("TriggerCheckpoint");
+    for (const CMwNodRef<CSceneObjectLink>& link : main.Links()) {
+        auto* child = link ? dynamic_cast<CSceneMobil*>(link->Object()) : nullptr;
+        if (child != nullptr && child->id == triggerId) {
+            return child;
         }
     }
-    return copy;
+    return nullptr;
 }
 
 }  // namespace c_game_ctn_challenge_mobils_detail
@@ -74,18 +46,19 @@ void CGameCtnChallenge::CreateMobilForBlock(CGameCtnBlock* block)
         return;
     }
     const BlockPlacementState& placement = block->Placement();
-    const CGameCtnBlockMobil* source =
+    CGameCtnBlockMobil* source =
         info->GetMobil(placement.Family(), placement.VariantIndex(), placement.MobilSelection().value_or(0));
     if (source == nullptr) {
         return;
     }
-    CSceneMobil* trigger = nullptr;
-    CMwNodRef<CSceneMobil> main = d::CopyMobil(*source, trigger);
+    // Every block has mobils of its own: the scene tells blocks apart by them.
+    CMwNodRef<CSceneMobil> main = source->CreateModelInstance();
+    main->SetOwningBlock(block);
     CMwNodRef<CSceneMobil> helper;
     if (info->FamilyHelperMobilSource(block->UsesGroundMobilSize()) != nullptr ||
         info->CommonHelperMobilSource() != nullptr) {
         helper = MakeMwNod<CSceneMobil>();
-        helper->SetSolid(nullptr);
+        helper->SetOwningBlock(block);
     }
-    block->SetMobilAndHelper(main.Get(), helper.Get(), trigger);
+    block->SetMobilAndHelper(main.Get(), helper.Get(), d::FindTrigger(*main));
 }

@@ -225,14 +225,11 @@ std::optional<GmIso4> ReplaySceneBlockPlacement::CheckpointTriggerWorldIso() con
         return std::nullopt;
     }
     for (const CMwNodRef<CSceneObjectLink>& link : mainMobil_->Links()) {
-        if (!link || link->Child() != triggerMobil_.Get()) {
+        if (!link || link->Object() != triggerMobil_.Get()) {
             continue;
         }
-        if (!link->RelativeLocation().has_value()) {
-            return worldIso_;
-        }
         GmIso4 world;
-        world.SetMult(*link->RelativeLocation(), worldIso_);
+        world.SetMult(link->RelativeLocation(), worldIso_);
         return world;
     }
     return worldIso_;

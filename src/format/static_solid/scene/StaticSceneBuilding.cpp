@@ -148,7 +148,7 @@ void ResolveMobil(CSceneMobil* mobil, const StaticSolidAssetKeyTable& keys, cons
     }
     for (const CMwNodRef<CSceneObjectLink>& link : mobil->Links()) {
         if (link) {
-            ResolveMobil(dynamic_cast<CSceneMobil*>(link->Child()), keys, table);
+            ResolveMobil(dynamic_cast<CSceneMobil*>(link->Object()), keys, table);
         }
     }
 }

@@ -152,7 +152,7 @@ TEST_F(BlockPlacementModelsTest, CheckpointTriggerStandsWhereItsLinkPutsIt)
     const CMwNodRef<CSceneMobil> trigger = Mobil(BoxAsset());
     trigger->SetInitialItemProperties(CHmsItem::Properties{});
     CSceneObjectLink* link = nullptr;
-    main->AddObject(trigger.Get(), &link);
+    main->AddObject(trigger.Get(), link);
     ASSERT_NE(link, nullptr);
     link->SetRelativeLocation(Translation(0.0f, 2.0f, 0.0f));
     CGameCtnBlock* block = AddBlock(main.Get());
