@@ -60,13 +60,19 @@ quenwick_layer(scene SUBSYSTEMS 8
   FOLDERS engine/scene engine/scene/mobil engine/scene/vehicle
   USES asset_repository)
 
+# The race rules belong to the game data model, yet they hear the static
+# scene's checkpoint triggers and act on the car.
+quenwick_layer(race SUBSYSTEMS 3
+  FOLDERS engine/game/race
+  USES scene)
+
 quenwick_layer(cameras SUBSYSTEMS 9
   FOLDERS engine/camera format/camera vantorel/camera
   USES packs)
 
 quenwick_layer(replay SUBSYSTEMS 10
   FOLDERS format/replay simulation/control simulation/replay
-  USES scene)
+  USES race)
 
 # The runtime with the routing files of simulation/backends.
 quenwick_layer(runtime SUBSYSTEMS 11

@@ -10,6 +10,7 @@
 #include "support/physics/CollisionSolids.h"
 #include "support/physics/RigidBodyScene.h"
 #include "support/physics/ShapeFixtures.h"
+#include "support/static_scene/CheckpointCourseModels.h"
 
 #include <gtest/gtest.h>
 
@@ -18,46 +19,11 @@
 
 namespace {
 
-using Identity = CGameCtnReplayCheckpointTrigger::RaceCheckpointIdentity;
+using coursetest::Collection;
+using coursetest::Model;
+using coursetest::Trigger;
+using coursetest::TriggerProperties;
 using physics_support::Translation;
-
-StaticSolidPrototype BoxPrototype(float halfExtent = 1.0f)
-{
-    const CMwNodRef<CPlugSolid> solid = physicstest::SurfaceSolid(
-        physicstest::Owned(physics_support::Box({}, {halfExtent, halfExtent, halfExtent})));
-    return StaticSolidPrototype(solid.Get());
-}
-
-StaticSceneModel Model(StaticScenePurpose purpose, float x = 0.0f)
-{
-    return StaticSceneModel(BoxPrototype(), Translation(x, 0.0f, 0.0f), purpose);
-}
-
-// Group 1 meets the dynamic group without impulses, its own handler only.
-CHmsItem::Properties TriggerProperties()
-{
-    CHmsItem::Properties properties;
-    properties.collisionGroup = static_cast<CHmsItem::ECollisionGroup>(1);
-    properties.contactInterest = CHmsItem::EContactInterest_Basic;
-    return properties;
-}
-
-StaticSceneModel Trigger(BlockRaceRole role, u32 raceBlockId, float x = 0.0f)
-{
-    StaticSceneModel model = Model(StaticScenePurpose::CheckpointTrigger, x);
-    model.SetItemProperties(TriggerProperties());
-    model.SetCheckpoint(Identity::FromRaceBlock(role, raceBlockId, false), Translation(x, 1.0f, 0.0f));
-    return model;
-}
-
-StaticSceneModelCollection Collection(std::vector<StaticSceneModel> models)
-{
-    StaticSceneModelCollection collection;
-    for (StaticSceneModel& model : models) {
-        collection.Add(std::move(model));
-    }
-    return collection;
-}
 
 struct CheckpointLog final : ReplayCheckpointContactObserver {
     struct Event {
