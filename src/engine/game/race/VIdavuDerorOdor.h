@@ -109,7 +109,7 @@ public:
     // ---- spawns ----
     void SetInitialSpawnLocation(const GmIso4& location);
     bool HasRespawnLocation() const { return state_.currentSpawnLocationInitialized; }
-    // The player's current spawn: the start, or the last accepted checkpoint's.
+    // The player's current spawn: the start, or where the last passed line put it.
     const GmIso4& RespawnLocation() const { return state_.player.CurrentSpawnLocation(); }
     void ClearVehicleFreewheelState();
 
@@ -138,7 +138,7 @@ public:
     void CaptureRuntimeClone(RuntimeClone& clone) const;
     // False when the clone has another number of checkpoint slots or a
     // history longer than its array, or when room for its lists cannot be
-    // reserved; then RestoreRuntimeClone cannot fail.
+    // reserved. After true, RestoreRuntimeClone of that clone cannot fail.
     bool PrepareRuntimeCloneRestore(const RuntimeClone& clone);
     void RestoreRuntimeClone(const RuntimeClone& clone) noexcept;
 
