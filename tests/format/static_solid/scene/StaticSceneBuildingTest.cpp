@@ -9,6 +9,7 @@
 #include "format/static_solid/loading/StaticSolidPendingNames.h"
 #include "format/static_solid/scene/StaticSceneBuilding.h"
 #include "support/block_info/BlockInfoFiles.h"
+#include "support/pack/OpenedPack.h"
 #include "support/static_solid/SolidTreeFiles.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ protected:
         for (const char* name : {"Island", "DecorationTerrain", "Sky", "Props"}) {
             solidtest::AddStaticSolidFile(writer_, SolidPath(name), solidtest::SolidFileOfTrees(root));
         }
-        opened_ = blockinfotest::OpenPack(writer_, "Env");
+        opened_ = testpack::OpenPack(writer_, "Env");
         ASSERT_NE(opened_, nullptr);
         ASSERT_TRUE(ListPackEntryCandidates(opened_->pack, candidates_));
     }
@@ -71,7 +72,7 @@ protected:
     }
 
     testpack::PackWriter writer_;
-    std::unique_ptr<blockinfotest::OpenedPack> opened_;
+    std::unique_ptr<testpack::OpenedPack> opened_;
     PackEntryCandidateList candidates_;
     StaticSolidArchive archive_;
     StaticSolidAssetKeyTable keys_;

@@ -1,6 +1,7 @@
 #include "format/pack/CPlugFilePack.h"
 #include "format/static_solid/vehicle/DefaultVehicleSolidArchive.h"
 #include "support/block_info/BlockInfoFiles.h"
+#include "support/pack/OpenedPack.h"
 #include "support/installed_game/SyntheticInstalledGame.h"
 #include "support/static_solid/SolidTreeFiles.h"
 #include "support/vehicle/VehiclePackFiles.h"
@@ -42,7 +43,7 @@ std::optional<ReplayVehicleSolidDefinition> Load(const SolidTree& root)
     vehicletest::VehiclePackContent content;
     content.solid = solidtest::SolidFileOfTrees(root);
     vehicletest::AddVehicleFiles(writer, content);
-    const std::unique_ptr<blockinfotest::OpenedPack> opened = blockinfotest::OpenPack(writer, "Vehicles");
+    const std::unique_ptr<testpack::OpenedPack> opened = testpack::OpenPack(writer, "Vehicles");
     if (!opened) {
         ADD_FAILURE() << "the vehicle pack does not open";
         return std::nullopt;
