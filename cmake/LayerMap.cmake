@@ -74,10 +74,11 @@ quenwick_layer(replay SUBSYSTEMS 10
   FOLDERS format/replay simulation/control simulation/replay
   USES race)
 
-# The runtime with the routing files of simulation/backends.
+# The runtime with the routing files of simulation/backends, and the public
+# backend and finish-time records that its runs take and produce.
 quenwick_layer(runtime SUBSYSTEMS 11
   FOLDERS simulation simulation/runtime simulation/backends simulation/backends/reference
-    simulation/backends/batched simulation/backends/speculative_ticking
+    simulation/backends/batched simulation/backends/speculative_ticking vantorel/finish_time vantorel/simulation
   USES replay)
 
 quenwick_layer(optimized_cpu SUBSYSTEMS 12 13
