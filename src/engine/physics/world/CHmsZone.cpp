@@ -1,5 +1,6 @@
 #include "engine/physics/world/CHmsZone.h"
 
+#include "engine/physics/collision/CHmsCollisionZone.h"
 #include "engine/physics/world/CHmsCorpus.h"
 #include "engine/physics/world/CHmsForceField.h"
 #include "engine/physics/world/CHmsItem.h"
@@ -21,6 +22,12 @@ CHmsZone::~CHmsZone()
 CHmsCollisionManager::SZone* CHmsZone::GetCollisionZone() const
 {
     return nullptr;
+}
+
+CSceneVehicleWaterZone* CHmsZone::WaterZone() const
+{
+    CHmsCollisionManager::SZone* collisionZone = GetCollisionZone();
+    return collisionZone != nullptr ? &collisionZone->WaterZone() : nullptr;
 }
 
 void CHmsZone::AddCorpus(CHmsCorpus* corpus)

@@ -10,6 +10,7 @@
 
 class CHmsCorpus;
 class CHmsForceField;
+class CSceneVehicleWaterZone;
 
 // The world corpora live in: every corpus once, by category; the light
 // emitters among them; the force fields in summation order; and the distinct
@@ -25,6 +26,8 @@ public:
 
     // None for a plain zone.
     virtual CHmsCollisionManager::SZone* GetCollisionZone() const;
+    // The water of the collision zone; null without one.
+    CSceneVehicleWaterZone* WaterZone() const;
     // Takes the corpus from its previous zone. Null corpora, corpora without
     // item and corpora already here are ignored.
     virtual void AddCorpus(CHmsCorpus* corpus);

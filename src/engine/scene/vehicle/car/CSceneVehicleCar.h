@@ -10,6 +10,7 @@
 #include "engine/scene/vehicle/CSceneVehicle.h"
 #include "engine/scene/vehicle/SceneVehicleMath.h"
 #include "engine/scene/vehicle/car/CSceneVehicleCarEnums.h"
+#include "engine/scene/vehicle/car/CSceneVehicleCarHandling.h"
 #include "engine/scene/vehicle/car/CSceneVehicleCarRecords.h"
 #include "engine/scene/vehicle/car/CSceneVehicleCarState.h"
 #include "engine/scene/vehicle/car/CSceneVehicleCarWheel.h"
@@ -56,6 +57,14 @@ public:
     using SSimulationWheel = scene_vehicle_car::SSimulationWheel;
     using ETurboType = scene_vehicle_car::ETurboType;
     using enum scene_vehicle_car::ETurboType;
+    using LegacyForceRequest = scene_vehicle_car::LegacyForceRequest;
+    using GearedWheelSideForceResult = scene_vehicle_car::GearedWheelSideForceResult;
+    using OpposingLongitudinalResult = scene_vehicle_car::OpposingLongitudinalResult;
+    using DirtSlideForces = scene_vehicle_car::DirtSlideForces;
+    using SteeringTorqueResult = scene_vehicle_car::SteeringTorqueResult;
+    using Model4ForceState = scene_vehicle_car::Model4ForceState;
+    using Model5ForceState = scene_vehicle_car::Model5ForceState;
+    using Model6ForceState = scene_vehicle_car::Model6ForceState;
 
     static constexpr u32 DynaPartCount = 4;
     // The handling reads wheels 0 to 3 (front left, front right, rear right,
@@ -172,6 +181,30 @@ public:
     // The top speed in km/h.
     float GetMaxSpeed() const;
 
+    // ---- per-tick forces and handling ----
+    // The force hook: wheels, engine, steering, the body-level forces, the
+    // selected handling model, impacts, turbo and the feedback tail. A car
+    // still speed-blocked, or without a water box, has its dynamics zeroed.
+    void ComputeForces(float dt);
+    // False while the water box is the null box: ComputeForces then freezes
+    // the car every step.
+    bool HasWaterBox() const { return !(WaterBoxLocal().halfExtents.x < 0.0f); }
+    // Model 4 for radius steering, 5 for slip response, 6 for the geared
+    // drive, the standard model 3 for every other value.
+    void ComputeSelectedHandlingForces(const CSceneVehicleCarTuning& tuning, const LegacyForceRequest& request,
+                                       int& outSlipFlag, float& outSurfaceFeedback);
+    void ComputeForcesModel3(const LegacyForceRequest& request, int& outSlipFlag, float& outSurfaceFeedback);
+    void ComputeForcesModel4(const LegacyForceRequest& request, int& outSlipFlag, float& outSurfaceFeedback);
+    void ComputeForcesModel5(const LegacyForceRequest& request, int& outSlipFlag, float& outSurfaceFeedback);
+    void ComputeForcesModel6(const LegacyForceRequest& request, int& outSlipFlag, float& outSurfaceFeedback);
+    // The radius-steering friction along one direction.
+    void GetLateralFriction(const GmVec3& linearSpeed, const GmVec3& direction,
+                            const CSceneVehicleMaterial::SBlendableVals& materialVals, float slopeAdherenceA,
+                            int alreadySlipping, float& outForce, int& outSlipping) const;
+    const SSlipMemoryState& SlipMemory() const { return slipMemory_; }
+    const SGearedDriveState& GearedDrive() const { return gearedDrive_; }
+    const SRadiusSteeringState& RadiusSteering() const { return radiusSteering_; }
+
     // ---- physics state sample ----
     // After the collision response of every physics step.
     void AfterContacts();
@@ -258,6 +291,143 @@ protected:
                             const GmVec3& savedForce, const GmVec3& savedImpulse, float surfaceFeedback);
     void ClearWheelContactScratch();
     void ResetPerTickContactFeedback();
+
+    // ---- body-level forces of the force computation ----
+    // The engine clock; 0 without a current command-buffer core.
+    static u32 EngineTick();
+    void SetZeroDynamics();
+    void UpdateDynaParamsForGroundContact(const CSceneVehicleCarTuning& tuning, int isGroundContact);
+    void ApplyFrictionForces(const GmVec3& speed);
+    void ClampLinearSpeed(GmVec3& linearSpeed);
+    // Zeros when no wheel touches.
+    void ComputeVehicleGroundMaterialVals(CSceneVehicleMaterial::SBlendableVals& out, int& hasMaterial) const;
+    void GetSlopeAdherence(const GmVec3& normal, float& outFirst, float& outSecond) const;
+    float ComputeVisualSteerYaw(const CSceneVehicleCarTuning& tuning, const GmVec3& linearSpeed) const;
+    // 1 when any wheel touches; the output becomes 1 when a touching wheel kills side speed.
+    int ScanWheelSideSpeedKillContacts(int& hasSideSpeedKillContact) const;
+    void UpdateLowSpeedFeedback(const CSceneVehicleCarTuning& tuning, int hasAnyContact);
+    void KillSideSpeedForTaggedContact(const CSceneVehicleCarTuning& tuning, int hasSideSpeedKillContact,
+                                       GmVec3& linearSpeed);
+    void ComputeAirControl(const GmVec3& angularSpeed, u32 tick, int isGroundContact, int resetMemory);
+    void ApplySpecialContactResponse(const CSceneVehicleCarTuning& tuning, const GmVec3& currentForce, u32 tick,
+                                     int isGroundContact);
+
+    // ---- handling building blocks ----
+    // Null when the container or the remapped material is missing.
+    const CSceneVehicleMaterial* GetWheelMaterial(const SSimulationWheel& wheel) const;
+    const CSceneVehicleMaterial* VehicleMaterialFor(EPlugSurfaceMaterialId materialId) const;
+    // The material's values; zeros without one.
+    CSceneVehicleMaterial::SBlendableVals MaterialValsFor(EPlugSurfaceMaterialId materialId) const;
+    CSceneVehicleMaterial::SBlendableVals WheelMaterialVals(const SSimulationWheel& wheel) const;
+    int AllWheelsContactMaterial(EPlugSurfaceMaterialId materialId) const;
+    void MarkAllWheelsSlipping();
+    float ComputeSlippingWheelDriveScale(const CSceneVehicleCarTuning& tuning) const;
+    void UpdateSlipMemory(u32 tick, int slipSeen);
+    float ComputeSlipAccelerationBlend(const CSceneVehicleCarTuning& tuning, u32 tick, float limitTotal,
+                                       float requestedTotal) const;
+    // The wheel's side direction on its contact normal, turned by the steer
+    // angle for a front wheel.
+    static GmVec3 WheelContactSideAxis(const SSimulationWheel& wheel, float visualSteerYaw);
+    float HalfWheelSpan(const SSimulationWheel& wheel) const;
+    static bool IsPedalPressed(float pedal);
+    bool IsTurboActive() const { return turbo_.type != ETurboType_Inactive; }
+    float ActiveTurboScale() const { return IsTurboActive() ? turbo_.impulseScale : 0.0f; }
+    // What a free-wheeling car keeps of its drive: the turbo's share.
+    float FreeWheelingDrive(float accel) const { return IsTurboActive() ? accel * turbo_.impulseScale : 0.0f; }
+
+    // ---- rules shared by the older models ----
+    void SelectReverseGear(const GmVec3& linearSpeed);
+    void ApplyWheelContactSideForce(const CSceneVehicleCarTuning& tuning, SSimulationWheel& wheel,
+                                    const LegacyForceRequest& request, int& outSlipFlag);
+    SteeringTorqueResult ApplyWheelSteeringTorque(const CSceneVehicleCarTuning& tuning, const SSimulationWheel& wheel,
+                                                  const LegacyForceRequest& request);
+    OpposingLongitudinalResult ComputeLegacyOpposingForce(const CSceneVehicleCarTuning& tuning,
+                                                          const CSceneVehicleMaterial::SBlendableVals& materialVals,
+                                                          float forwardSpeed, int slipFlag) const;
+    static float LimitLongitudinalForce(const CSceneVehicleCarTuning& tuning,
+                                        const CSceneVehicleMaterial::SBlendableVals& materialVals, float forwardSpeed,
+                                        float drive, float opposing);
+    void ApplyGravityPitchCompensation(const CSceneVehicleCarTuning& tuning, const GmVec3& currentForce);
+    void ApplyLongitudinalPitchTorque(const CSceneVehicleCarTuning& tuning, float longitudinal);
+
+    // ---- model steps ----
+    void ApplyModel3ContactForces(const CSceneVehicleCarTuning& tuning, const LegacyForceRequest& request,
+                                  int& outSlipFlag);
+    void ApplyModel3SteeringTorques(const CSceneVehicleCarTuning& tuning, const LegacyForceRequest& request);
+    void ApplyModel3DriveForces(const CSceneVehicleCarTuning& tuning, const LegacyForceRequest& request,
+                                int& outSlipFlag, float& outSurfaceFeedback);
+    void PrepareModel4GroundForces(const CSceneVehicleCarTuning& tuning, const LegacyForceRequest& request,
+                                   Model4ForceState& state);
+    void ApplyModel4SteeringTorque(const CSceneVehicleCarTuning& tuning, const Model4ForceState& state);
+    void ComputeModel4Drive(const CSceneVehicleCarTuning& tuning, const LegacyForceRequest& request,
+                            Model4ForceState& state, int outSlipFlag);
+    void UpdateModel4RadiusState(const CSceneVehicleCarTuning& tuning, const LegacyForceRequest& request,
+                                 Model4ForceState& state);
+    void ApplyModel4LongitudinalForce(const CSceneVehicleCarTuning& tuning, const LegacyForceRequest& request,
+                                      const Model4ForceState& state, float& outSurfaceFeedback);
+    void ApplyModel5ContactForces(const CSceneVehicleCarTuning& tuning, const LegacyForceRequest& request,
+                                  int& outSlipFlag);
+    void ApplyModel5SideTorques(const CSceneVehicleCarTuning& tuning, const LegacyForceRequest& request,
+                                Model5ForceState& state);
+    void ComputeModel5DriveForce(const CSceneVehicleCarTuning& tuning, const LegacyForceRequest& request,
+                                 Model5ForceState& state);
+    void ApplyModel5LongitudinalForce(const CSceneVehicleCarTuning& tuning, const LegacyForceRequest& request,
+                                      Model5ForceState& state, int outSlipFlag, float& outSurfaceFeedback);
+    void HandleModel6CircularBurnout(const CSceneVehicleCarTuning& tuning, const LegacyForceRequest& request,
+                                     int waterActive);
+    void ApplyModel6ContactForces(const CSceneVehicleCarTuning& tuning, const LegacyForceRequest& request,
+                                  Model6ForceState& state, int& outSlipFlag);
+    void ApplyModel6ContactWheel(const CSceneVehicleCarTuning& tuning, const LegacyForceRequest& request,
+                                 const Model6ForceState& state, SSimulationWheel& wheel, const GmVec3& bodyCenter,
+                                 int& outSlipFlag);
+    void ApplyModel6DirtSlide(const CSceneVehicleCarTuning& tuning, const LegacyForceRequest& request,
+                              const Model6ForceState& state);
+    void ApplyModel6GroundForces(const CSceneVehicleCarTuning& tuning, const LegacyForceRequest& request,
+                                 Model6ForceState& state, int& outSlipFlag, float& outSurfaceFeedback);
+
+    // ---- the geared drive ----
+    GearedWheelSideForceResult ComputeGearedWheelSideForce(const CSceneVehicleCarTuning& tuning,
+                                                           const SSimulationWheel& wheel,
+                                                           const CSceneVehicleMaterial::SBlendableVals& materialVals,
+                                                           const GmVec3& linearSpeed, const GmVec3& angularSpeed,
+                                                           float steerRamp, float dt);
+    OpposingLongitudinalResult ComputeOpposingLongitudinalForce(const CSceneVehicleCarTuning& tuning,
+                                                                const CSceneVehicleMaterial::SBlendableVals& materialVals,
+                                                                const GmVec3& linearSpeed, float driveForce, float frameY,
+                                                                u32 tick, int slipFlag);
+    float ComputeGearedDriveForce(const CSceneVehicleCarTuning& tuning,
+                                  const CSceneVehicleMaterial::SBlendableVals& materialVals, const GmVec3& linearSpeed,
+                                  u32 tick, int waterActive, float slipAccelMix) const;
+    void UpdateGearDirection(const GmVec3& linearSpeed);
+    int CanApplyDirtSlideForces() const;
+    DirtSlideForces BuildDirtSlideForces(const CSceneVehicleCarTuning& tuning, const GmVec3& linearSpeed,
+                                         const GmVec3& unitSpeed) const;
+
+    // ---- burnouts ----
+    void CaptureBurnoutReferenceFrame();
+    int AdvanceBurnoutPhases(const CSceneVehicleCarTuning& tuning, u32 tick);
+    static float BurnoutPhase(u32 elapsedTicks, u32 durationTicks);
+    static float BurnoutFadeResult(float scale, float fade);
+    float BurnoutDriveFade(const CSceneVehicleCarTuning& tuning, u32 tick) const;
+    float BurnoutSideForceFade(const CSceneVehicleCarTuning& tuning, u32 tick) const;
+    float BurnoutExitAcceleration(const CSceneVehicleCarTuning& tuning, u32 tick) const;
+    GmVec3 BuildBurnoutRadiusSeed(const GmVec3& bodyCenter) const;
+    void EnterCircularBurnout(const CSceneVehicleCarTuning& tuning, const GmVec3& linearSpeed, float visualSteerYaw);
+    void TryEnterForwardBurnout(const CSceneVehicleCarTuning& tuning, const GmVec3& linearSpeed, float visualSteerYaw,
+                                float frameY, u32 tick, bool hasGroundMaterial);
+    void TryEnterReverseBurnout(const CSceneVehicleCarTuning& tuning, const GmVec3& linearSpeed, float drive,
+                                float frameY, u32 tick);
+    void ApplyCircularBurnoutForces(const CSceneVehicleCarTuning& tuning, const GmVec3& currentForce,
+                                    const GmVec3& linearSpeed, const GmVec3& angularSpeed, float visualSteerYaw,
+                                    bool hasGroundMaterial, int waterActive);
+    // The solid's centre of mass; zero without a solid.
+    GmVec3 BodyCenterOfMass() const;
+
+    // ---- water ----
+    // Buoyancy, drag and splash; 1 while the car is in water.
+    int ApplyWaterForces(const GmVec3& forceToSubtract);
+    void ApplyWaterSplashImpulse(const CSceneVehicleCarTuning& tuning, const GmIso4& iso, const GmVec3& speed,
+                                 float curveInput);
 
 private:
     friend class ::CudaVehicleCpuReferenceAccess;

@@ -1,5 +1,8 @@
 #include "engine/scene/vehicle/tuning/CSceneVehicleCarTuning.h"
 
+#include "engine/core/binary32/ElementaryFunctions.h"
+#include "engine/scene/vehicle/SceneVehicleMath.h"
+
 #include <vector>
 
 namespace scene_vehicle_car_tuning_detail {
@@ -9,6 +12,9 @@ float GearTableAt(const std::vector<float>& table, s32 gear)
     const u32 index = static_cast<u32>(gear);
     return index < table.size() ? table[index] : 0.0f;
 }
+
+// Below this speed the geared drive gives no steering assist.
+constexpr float GearedSteerAssistMinSpeed = 0.7f;
 
 }  // namespace scene_vehicle_car_tuning_detail
 
@@ -109,4 +115,16 @@ void CSceneVehicleCarTuning::M6CheckRpmWantedConstistensy()
             t.rpmWanted[i] = t.downshiftThreshold[i];
         }
     }
+}
+
+float CSceneVehicleCarTuning::GearedSteerAssistRamp(const GmVec3& linearSpeed) const
+{
+    const float speed = CIsqrt(SceneVehicleMath::LengthSquared(linearSpeed));
+    if (speed < scene_vehicle_car_tuning_detail::GearedSteerAssistMinSpeed) {
+        return 0.0f;
+    }
+    if (speed > steering.assistFullSpeed) {
+        return 1.0f;
+    }
+    return CIsin((speed / steering.assistFullSpeed) * SceneVehicleMath::HalfPi);
 }

@@ -52,6 +52,10 @@ public:
     float GetLateralContactSlowDownFromSpeed(float speed) const;
     float GetSteerSlowDownFromSpeed(float speed) const;
 
+    // The geared drive's steering assist over the speed's length: 0 below
+    // 0.7 m/s, 1 from the full-assist speed, a sine ramp between.
+    float GearedSteerAssistRamp(const GmVec3& linearSpeed) const;
+
     // ---- gear tables ----
     float GearRatio(s32 gear) const;
     float UpshiftThreshold(s32 gear) const;

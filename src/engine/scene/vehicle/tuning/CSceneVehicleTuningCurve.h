@@ -16,6 +16,16 @@ public:
     CFuncKeysReal& Value() const { return *curve_; }
     // The curve at x; 0 unbound or without keys.
     float ValueAt(float x) const { return curve_ != nullptr ? curve_->GetValue(x) : 0.0f; }
+    // The curve at x, searching forward from keyIndex; x itself unbound or
+    // without keys.
+    float ValueOrArgumentAt(float x, u32& keyIndex) const
+    {
+        float out = x;
+        if (curve_ != nullptr) {
+            curve_->GetValue(x, out, keyIndex);
+        }
+        return out;
+    }
 
 private:
     CFuncKeysReal* curve_ = nullptr;

@@ -33,6 +33,29 @@ public:
     using CSceneVehicleCar::WheelAddForceToVehicle;
     using CSceneVehicleCar::WheelIntegrate;
     using CSceneVehicleCar::WheelUpdateSpeedFromVehicleSpeed;
+
+    // The force computation's and the handling's steps.
+    using CSceneVehicleCar::AdvanceBurnoutPhases;
+    using CSceneVehicleCar::AllWheelsContactMaterial;
+    using CSceneVehicleCar::ApplyWaterForces;
+    using CSceneVehicleCar::BuildDirtSlideForces;
+    using CSceneVehicleCar::BurnoutDriveFade;
+    using CSceneVehicleCar::BurnoutExitAcceleration;
+    using CSceneVehicleCar::BurnoutSideForceFade;
+    using CSceneVehicleCar::CanApplyDirtSlideForces;
+    using CSceneVehicleCar::ClampLinearSpeed;
+    using CSceneVehicleCar::ComputeAirControl;
+    using CSceneVehicleCar::ComputeGearedDriveForce;
+    using CSceneVehicleCar::ComputeGearedWheelSideForce;
+    using CSceneVehicleCar::ComputeOpposingLongitudinalForce;
+    using CSceneVehicleCar::ComputeSlipAccelerationBlend;
+    using CSceneVehicleCar::ComputeSlippingWheelDriveScale;
+    using CSceneVehicleCar::ComputeVehicleGroundMaterialVals;
+    using CSceneVehicleCar::EnterCircularBurnout;
+    using CSceneVehicleCar::GetSlopeAdherence;
+    using CSceneVehicleCar::KillSideSpeedForTaggedContact;
+    using CSceneVehicleCar::UpdateGearDirection;
+    using CSceneVehicleCar::UpdateSlipMemory;
 };
 
 // A car with an active tuning and wheels whose trees the fixture owns, each
