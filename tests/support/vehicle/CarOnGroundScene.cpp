@@ -33,8 +33,8 @@ std::unique_ptr<CPlugTree> CarTree()
 CarOnGroundScene::CarOnGroundScene() : asphalt_(physicstest::OwnMaterial(EPlugSurfaceMaterialId_Asphalt))
 {
     const CMwNodRef<CPlugSolid> ground =
-        physicstest::SurfaceSolid(physicstest::Owned(physics_support::FlatGrid(8, 8, 1.0f, 0.0f)), asphalt_.Get());
-    scene_.AddStaticBody(ground.Get(), physics_support::Translation(-4.0f, 0.0f, -4.0f));
+        physicstest::SurfaceSolid(physicstest::Owned(physics_support::FlatGrid(32, 32, 1.0f, 0.0f)), asphalt_.Get());
+    scene_.AddStaticBody(ground.Get(), physics_support::Translation(-16.0f, 0.0f, -16.0f));
 
     physicstest::BodySpec spec = physicstest::DefaultBodySpec();
     spec.solid = physicstest::SolidOwning(car_on_ground_scene_detail::CarTree());
@@ -56,6 +56,35 @@ CarOnGroundScene::CarOnGroundScene() : asphalt_(physicstest::OwnMaterial(EPlugSu
     car_->BindVehicleStruct(*definition_);
     car_->VehicleInitFromSolid();
     car_->EnsurePhysicsCallbacks(1, 1);
+    car_->SetWaterBoxLocal({{0.0f, 1.0f, 0.0f}, {0.9f, 0.3f, 2.0f}});
+    car_->BeginRaceSimulation();
+}
+
+void CarOnGroundScene::MakeDrivable(CSceneVehicleCarHandlingModel model)
+{
+    const auto bind = [this](CSceneVehicleTuningCurve& link, float value) {
+        CFuncKeysReal& curve = curves_.emplace_back();
+        const CFuncKeysReal::Key keys[] = {{-1.0e6f, value}, {1.0e6f, value}};
+        curve.SetKeys(keys, CFuncKeysReal::Linear);
+        link.Bind(curve);
+    };
+    tuning_.handlingModel = model;
+    tuning_.gearedDrive.lateralForceScale = 2.0f;
+    bind(tuning_.slipResponse.accelFromSpeedCurve, 8.0f);
+    bind(tuning_.slipResponse.slippingAccelFromSpeedCurve, 5.0f);
+    bind(tuning_.maxSideFrictionFromSpeedCurve, 20.0f);
+    bind(tuning_.steering.driveTorqueFromSpeedCurve, 2.0f);
+    bind(tuning_.radiusSteering.steerRadiusFromSpeedCurve, 15.0f);
+    bind(tuning_.radiusSteering.maxFrictionForceFromSpeedCurve, 20.0f);
+    bind(tuning_.suspension.damperAbsorbModulationCurve, 1.0f);
+    tuning_.suspension.wheelSpringCoef = 200.0f;
+    tuning_.suspension.wheelDamperCoef = 20.0f;
+    tuning_.suspension.damperModulationMaxAbsorb = -0.3f;
+    CSceneVehicleMaterial& ground = materials_->AddMaterial();
+    ground.materialNaturalId = EPlugSurfaceMaterialId_Asphalt;
+    ground.blendableVals = {1.0f, 1.0f, 1.0f, 1.0f};
+    car_->BindMaterialContainer(*materials_);
+    car_->BuildVehicleMaterialsRemap();
 }
 
 CarOnGroundScene::~CarOnGroundScene()

@@ -1,19 +1,25 @@
 #pragma once
 
+#include "engine/core/funckeys/CFuncKeysReal.h"
 #include "engine/core/nod/CMwNodRef.h"
 #include "engine/rendering/material/CPlugMaterial.h"
+#include "engine/scene/vehicle/CSceneVehicleMaterial.h"
 #include "engine/scene/vehicle/CSceneVehicleStruct.h"
 #include "engine/scene/vehicle/car/CSceneVehicleCar.h"
 #include "engine/scene/vehicle/tuning/CSceneVehicleCarTuning.h"
 #include "engine/scene/vehicle/tuning/CSceneVehicleTunings.h"
 #include "support/physics/RigidBodyScene.h"
 
+#include <deque>
+
 namespace vehicletest {
 
 // A car with four sphere wheels of radius 0.4 (front left, front right, rear
 // right, rear left) and a body box, set down at 1 m/s with its wheels a
-// little into a flat asphalt ground, its contact handler and after-contacts
-// callback installed in the physics. Everything it touches is its own.
+// little into a flat asphalt ground, its physics callbacks installed, a water
+// box around its body and its race begun, so that its force computation runs
+// (with the default tuning, until MakeDrivable). Everything it touches is its
+// own.
 class CarOnGroundScene {
 public:
     CarOnGroundScene();
@@ -22,6 +28,15 @@ public:
     CarOnGroundScene& operator=(const CarOnGroundScene&) = delete;
 
     void Step() { scene_.Step(); }
+    // Sets the clock to tick first.
+    void StepAt(u32 tick)
+    {
+        scene_.core.SetSimulationTime(10, tick);
+        scene_.Step();
+    }
+    // Makes the car drivable: the handling model with constant curves for
+    // its drive, grip and steering.
+    void MakeDrivable(CSceneVehicleCarHandlingModel model);
     CSceneVehicleCar& Car() { return *car_; }
     physicstest::RigidBody& Body() { return *body_; }
 
@@ -30,6 +45,8 @@ private:
     physicstest::RigidBodyScene scene_;
     physicstest::RigidBody* body_ = nullptr;
     CSceneVehicleCarTuning tuning_;
+    std::deque<CFuncKeysReal> curves_;
+    CMwNodRef<CSceneVehicleMaterialContainer> materials_ = MakeMwNod<CSceneVehicleMaterialContainer>();
     CSceneVehicleTunings tunings_;
     CMwNodRef<CSceneVehicleStruct> definition_ = MakeMwNod<CSceneVehicleStruct>();
     CMwNodRef<CSceneVehicleCar> car_ = MakeMwNod<CSceneVehicleCar>();

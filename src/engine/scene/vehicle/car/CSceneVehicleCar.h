@@ -293,6 +293,7 @@ protected:
     void ResetPerTickContactFeedback();
 
     // ---- body-level forces of the force computation ----
+    void HmsComputeForces(float dt) override { ComputeForces(dt); }
     // The engine clock; 0 without a current command-buffer core.
     static u32 EngineTick();
     void SetZeroDynamics();
