@@ -8,11 +8,11 @@
 
 namespace DodoFormat {
 
-namespace {
+namespace archive_body_buffer_detail {
 
 const u8 kEmptyBodyByte = 0;
 
-}  // namespace
+}  // namespace archive_body_buffer_detail
 
 void ArchiveBodyBuffer::Reset()
 {
@@ -101,7 +101,7 @@ const u8* ArchiveBodyBuffer::Data() const
     if (!valid_) {
         return nullptr;
     }
-    return bytes_.empty() ? &kEmptyBodyByte : bytes_.data();
+    return bytes_.empty() ? &archive_body_buffer_detail::kEmptyBodyByte : bytes_.data();
 }
 
 u8* ArchiveBodyBuffer::MutableData()

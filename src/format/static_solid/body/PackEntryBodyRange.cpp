@@ -8,12 +8,12 @@
 
 namespace DodoFormat {
 
-namespace {
+namespace pack_entry_body_range_detail {
 
 constexpr u32 kMaxEncryptedPayload = 0xFFFFFFF8u;
 const u8 kNoStoredByte = 0;
 
-}  // namespace
+}  // namespace pack_entry_body_range_detail
 
 u32 StoredByteCount(u32 payload, bool encrypted)
 {
@@ -25,6 +25,7 @@ u32 StoredByteCount(u32 payload, bool encrypted)
 
 bool PackEntryBodyRange::Locate(u32 packDataStart)
 {
+    using namespace pack_entry_body_range_detail;
     const u32 payload = PayloadSize();
     if (payload > kMaxEncryptedPayload || relativeDataOffset > std::numeric_limits<u32>::max() - packDataStart) {
         return false;
@@ -82,7 +83,7 @@ ArchiveMemorySpan PackEntryBodyRange::Bytes() const
     if (storedBytes.size() != storedSize) {
         return ArchiveMemorySpan{};
     }
-    return {storedSize == 0 ? &kNoStoredByte : storedBytes.data(), storedSize, true};
+    return {storedSize == 0 ? &pack_entry_body_range_detail::kNoStoredByte : storedBytes.data(), storedSize, true};
 }
 
 bool PackEntryBodyRange::HasDecodableSize() const

@@ -10,7 +10,7 @@
 
 namespace DodoFormat {
 
-namespace {
+namespace archive_chunk_kind_detail {
 
 // One row per known chunk range of a class (inclusive), its base classes'
 // chunks included; sorted by class, then by first id.
@@ -159,10 +159,11 @@ u32 ChunkIdAsTested(u32 classId, u32 chunkId)
     return chunkId;
 }
 
-}  // namespace
+}  // namespace archive_chunk_kind_detail
 
 ArchiveChunkKind ClassifyArchiveChunk(u32 classId, u32 chunkId)
 {
+    using namespace archive_chunk_kind_detail;
     constexpr u32 noChunk = 0xFFFFFFFFu;
     if (chunkId == noChunk) {
         return ArchiveChunkKind::None;

@@ -4,7 +4,7 @@
 
 namespace DodoFormat {
 
-namespace {
+namespace archive_class_tables_detail {
 
 ArchiveClassFamily FamilyOfArchiveClass(u32 classId)
 {
@@ -95,14 +95,14 @@ ArchiveClassFamily FamilyOfArchiveClass(u32 classId)
     }
 }
 
-}  // namespace
+}  // namespace archive_class_tables_detail
 
 ArchiveClassFamily ClassifyArchiveClassFamily(u32 classId, u32 chunkId)
 {
     if (classId == PlugIds::FileReferences::ClassId && (chunkId < 0x090A2000u || chunkId > 0x090A2009u)) {
         return ArchiveClassFamily::None;
     }
-    return FamilyOfArchiveClass(classId);
+    return archive_class_tables_detail::FamilyOfArchiveClass(classId);
 }
 
 u32 ArchiveParentClass(u32 classId)
@@ -211,6 +211,7 @@ u32 ArchiveParentClass(u32 classId)
 
 bool IsKnownArchiveClass(u32 classId)
 {
+    using namespace archive_class_tables_detail;
     const u32 remapped = RemapLegacyTreeId(classId);
     return FamilyOfArchiveClass(remapped) != ArchiveClassFamily::None || remapped == PlugIds::BitmapSource::ClassId
         || ArchiveParentClass(remapped) != 0;

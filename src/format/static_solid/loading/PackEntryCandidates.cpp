@@ -11,7 +11,7 @@
 
 namespace DodoFormat {
 
-namespace {
+namespace pack_entry_candidates_detail {
 
 bool IsPackEntryCandidate(u32 classId, std::string_view fullName)
 {
@@ -29,7 +29,7 @@ bool IsPackEntryCandidate(u32 classId, std::string_view fullName)
     }
 }
 
-}  // namespace
+}  // namespace pack_entry_candidates_detail
 
 bool ListPackEntryCandidates(const CPlugFilePack& pack, PackEntryCandidateList& candidates)
 {
@@ -43,7 +43,7 @@ bool ListPackEntryCandidates(const CPlugFilePack& pack, PackEntryCandidateList& 
                 candidates.clear();
                 return false;
             }
-            if (!IsPackEntryCandidate(entry.classId, fullName)) {
+            if (!pack_entry_candidates_detail::IsPackEntryCandidate(entry.classId, fullName)) {
                 continue;
             }
             if (candidates.size() >= std::numeric_limits<u32>::max()) {

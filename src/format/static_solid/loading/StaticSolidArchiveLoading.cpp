@@ -12,7 +12,7 @@
 
 namespace DodoFormat {
 
-namespace {
+namespace static_solid_archive_loading_detail {
 
 enum class NodeParse { Parsed, Unparsable, LoadFailed };
 
@@ -58,11 +58,12 @@ NodeParse ParseEncryptedNode(StaticSolidArchive& archive, const StaticSolidArchi
     return archive.RollBackToSnapshot(snapshot, modelList) ? NodeParse::Unparsable : NodeParse::LoadFailed;
 }
 
-}  // namespace
+}  // namespace static_solid_archive_loading_detail
 
 bool ReadStaticSolidArchiveNode(StaticSolidArchive& archive, StaticSolidArchiveNode& node,
                                 StaticSolidModelList* modelList, StaticSolidPendingNames* names, bool expected)
 {
+    using namespace static_solid_archive_loading_detail;
     if (names == nullptr || archive.PackKey() == nullptr) {
         return false;
     }

@@ -7,11 +7,11 @@
 
 namespace DodoFormat {
 
-namespace {
+namespace static_solid_asset_key_table_detail {
 
 const std::string kNoKeyName;
 
-}  // namespace
+}  // namespace static_solid_asset_key_table_detail
 
 StaticSolidAssetReference StaticSolidAssetKeyTable::Intern(StaticSolidAssetSourceKey key)
 {
@@ -43,19 +43,19 @@ const StaticSolidAssetSourceKey* StaticSolidAssetKeyTable::KeyOf(const StaticSol
 const std::string& StaticSolidAssetKeyTable::FirstName(const StaticSolidAssetReference& reference) const
 {
     const StaticSolidAssetSourceKey* key = KeyOf(reference);
-    return key != nullptr ? key->firstName : kNoKeyName;
+    return key != nullptr ? key->firstName : static_solid_asset_key_table_detail::kNoKeyName;
 }
 
 const std::string& StaticSolidAssetKeyTable::SecondName(const StaticSolidAssetReference& reference) const
 {
     const StaticSolidAssetSourceKey* key = KeyOf(reference);
-    return key != nullptr ? key->secondName : kNoKeyName;
+    return key != nullptr ? key->secondName : static_solid_asset_key_table_detail::kNoKeyName;
 }
 
 const std::string& StaticSolidAssetKeyTable::ThirdName(const StaticSolidAssetReference& reference) const
 {
     const StaticSolidAssetSourceKey* key = KeyOf(reference);
-    return key != nullptr ? key->thirdName : kNoKeyName;
+    return key != nullptr ? key->thirdName : static_solid_asset_key_table_detail::kNoKeyName;
 }
 
 bool StaticSolidAssetKeyTable::Flag(const StaticSolidAssetReference& reference) const

@@ -14,12 +14,12 @@
 
 namespace DodoFormat {
 
-namespace {
+namespace static_solid_dependencies_detail {
 
 // A GBX head and empty reference table take more than this.
 constexpr u32 kMinimalHeadSize = 16;
 
-}  // namespace
+}  // namespace static_solid_dependencies_detail
 
 bool ResolveExternalRefPath(const PackNameList& folders, const CPlugFilePack* pack, const ArchiveNodeRefExport& slot,
                             ResolvedExternalPath& out)
@@ -60,7 +60,7 @@ DependencyCollection CollectNodeDependencies(const PackEntryBodyRange& node, con
     if (names == nullptr || archive.Pack() == nullptr) {
         return DependencyCollection::Failed;
     }
-    if (body == nullptr || size <= kMinimalHeadSize) {
+    if (body == nullptr || size <= static_solid_dependencies_detail::kMinimalHeadSize) {
         return DependencyCollection::UnreadableHead;
     }
     StaticSolidArchiveStream stream;

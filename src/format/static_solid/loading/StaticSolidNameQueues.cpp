@@ -13,7 +13,7 @@
 
 namespace DodoFormat {
 
-namespace {
+namespace static_solid_name_queues_detail {
 
 bool QueueCandidateOfClass(const PackEntryCandidateList& candidates, const std::string& name, u32 classId,
                            StaticSolidPendingNames& names)
@@ -22,7 +22,7 @@ bool QueueCandidateOfClass(const PackEntryCandidateList& candidates, const std::
     return candidate != nullptr && candidate->classId == classId && names.AddExpected(name);
 }
 
-}  // namespace
+}  // namespace static_solid_name_queues_detail
 
 bool QueueOptionalSceneNames(const PackEntryCandidateList& candidates, StaticSolidPendingNames& names)
 {
@@ -84,6 +84,7 @@ bool QueueMapSceneNames(const ReplaySceneBlockPlacements* placements, const Stat
 bool QueueDecorationNames(const StaticSolidDecorationNames& decoration, const PackEntryCandidateList& candidates,
                           StaticSolidPendingNames& names)
 {
+    using namespace static_solid_name_queues_detail;
     if (decoration.sizeNameAbsent != decoration.sizeName.empty()) {
         return false;
     }

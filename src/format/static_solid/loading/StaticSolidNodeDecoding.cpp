@@ -12,7 +12,7 @@
 
 namespace DodoFormat {
 
-namespace {
+namespace static_solid_node_decoding_detail {
 
 constexpr u32 kCipherDataOffset = 8;
 
@@ -44,11 +44,12 @@ std::unique_ptr<CClassicBufferCrypted> OpenCipheredSource(const u8* packKey, con
     return source;
 }
 
-}  // namespace
+}  // namespace static_solid_node_decoding_detail
 
 bool ParseDecodedNode(const PackEntryBodyRange& node, const u8* body, u32 size, StaticSolidArchive* archive,
                       StaticSolidModelList* modelList, u32 archiveNodeIndex, ArchiveParseSummary* summary)
 {
+    using namespace static_solid_node_decoding_detail;
     if (body == nullptr || archive == nullptr || size != node.uncompressedSize) {
         return false;
     }
@@ -71,6 +72,7 @@ bool DecodeAndParseNode(const u8* packKey, const PackEntryBodyRange& node, Archi
                         StaticSolidArchive* archive, StaticSolidModelList* modelList, u32 archiveNodeIndex,
                         ArchiveBodyBuffer* bodyOut, ArchiveParseSummary* summary)
 {
+    using namespace static_solid_node_decoding_detail;
     if (bodyOut != nullptr) {
         bodyOut->Reset();
     }
@@ -107,6 +109,7 @@ bool DecodeAndParseNode(const u8* packKey, const PackEntryBodyRange& node, Archi
 bool DecodeNodeHeader(const u8* packKey, const PackEntryBodyRange& node, ArchiveMemorySpan stored,
                       ArchiveBodyBuffer* bodyOut)
 {
+    using namespace static_solid_node_decoding_detail;
     if (bodyOut == nullptr) {
         return false;
     }

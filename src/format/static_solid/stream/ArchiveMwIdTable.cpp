@@ -9,7 +9,7 @@
 
 namespace DodoFormat {
 
-namespace {
+namespace archive_mw_id_table_detail {
 
 using Codec = CMwIdArchiveCodec;
 
@@ -38,7 +38,7 @@ bool ReadLegacyMwId(ArchiveBodyReader& reader, u32 word, CMwId& id, std::string&
     return Codec::MakeLegacyRecord(word, name, record) && Codec::ApplyRecord(record, id);
 }
 
-}  // namespace
+}  // namespace archive_mw_id_table_detail
 
 void ArchiveMwIdTable::ResetForOpen()
 {
@@ -49,6 +49,7 @@ void ArchiveMwIdTable::ResetForOpen()
 
 bool ReadArchiveMwId(ArchiveMwIdTable& table, ArchiveBodyReader& reader, CMwId* idOut, char* text, u32 textCapacity)
 {
+    using namespace archive_mw_id_table_detail;
     CopyIdText({}, text, textCapacity);
     table.lastName_.clear();
     const u32 start = reader.Position();

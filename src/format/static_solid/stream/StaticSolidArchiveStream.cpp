@@ -18,7 +18,7 @@
 
 namespace DodoFormat {
 
-namespace {
+namespace static_solid_archive_stream_detail {
 
 constexpr u32 kExternalNamesResource = 4;
 constexpr u32 kMaxCountedElements = 0x100000u;
@@ -33,7 +33,7 @@ bool IsKnownChunkKind(ArchiveChunkKind kind)
     return kind == ArchiveChunkKind::Known || kind == ArchiveChunkKind::KnownAfterSkipHeader;
 }
 
-}  // namespace
+}  // namespace static_solid_archive_stream_detail
 
 StaticSolidArchiveStream::StaticSolidArchiveStream(const ArchiveFamilyReaderTable& readers) : familyReaders_(readers)
 {
@@ -98,7 +98,7 @@ bool StaticSolidArchiveStream::ReadExternalReference(const StaticSolidArchiveHea
     if (!reader_.ReadU32(flags)) {
         return false;
     }
-    const bool namesResource = (flags & kExternalNamesResource) != 0;
+    const bool namesResource = (flags & static_solid_archive_stream_detail::kExternalNamesResource) != 0;
     std::string name;
     if (namesResource ? !reader_.Skip(4) : !reader_.ReadStdString(name)) {
         return false;
@@ -303,6 +303,7 @@ bool StaticSolidArchiveStream::Dispatch(u32 classId, u32 chunkId)
 // unlisted, and hands chunk ids on as they are.
 bool StaticSolidArchiveStream::ReadChunkList(u32 classId, const ChunkListRules& rules)
 {
+    using namespace static_solid_archive_stream_detail;
     for (;;) {
         u32 peeked = 0;
         if (!reader_.PeekU32(peeked)) {
@@ -356,6 +357,7 @@ bool StaticSolidArchiveStream::ReadChunkList(u32 classId, const ChunkListRules& 
 // it as chunk ids would lose the node's place.
 bool StaticSolidArchiveStream::StartsChunk(u32 classId, u32 outerClassId)
 {
+    using namespace static_solid_archive_stream_detail;
     u32 next = 0;
     if (!reader_.PeekU32(next)) {
         return false;
@@ -385,6 +387,7 @@ bool StaticSolidArchiveStream::SkipCountedArray(u32 maxCount, u32 width)
 // arrays that are stepped over and, in later versions, node references.
 bool StaticSolidArchiveStream::ReadBitmapSourceBody()
 {
+    using namespace static_solid_archive_stream_detail;
     constexpr u32 extendedBit = 0x80000000u;
     u32 version = 0;
     if (!reader_.ReadU32(version)) {
