@@ -2,7 +2,6 @@
 
 #include "format/archive/LittleEndian.h"
 #include "format/pack/CPlugFilePack.h"
-#include "format/pack/InstalledPackKeyCatalog.h"
 #include "format/static_solid/archive/StaticSolidArchive.h"
 #include "format/static_solid/archive/StaticSolidModelList.h"
 #include "format/static_solid/body/ArchiveBodyBuffer.h"
@@ -10,37 +9,23 @@
 #include "format/static_solid/loading/StaticSolidArchiveLoading.h"
 #include "format/static_solid/loading/StaticSolidPendingNames.h"
 #include "format/static_solid/stream/ArchiveParseReport.h"
-#include "support/pack/KeyCatalogWriter.h"
+#include "support/pack/OpenedPack.h"
 #include "support/pack/PackWriter.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace {
 
-using DodoFormat::InstalledPackKeyCatalog;
 using DodoFormat::LoadLittleEndianU32;
 using DodoFormat::PackFileEntry;
 
 constexpr const char* kPackName = "Env";
 constexpr const char* kNodePath = "Env\\Media\\Solid\\Fuzz.Solid.Gbx";
 constexpr u32 kSolidClass = 0x09005000u;
-
-const InstalledPackKeyCatalog& FuzzCatalog()
-{
-    static const InstalledPackKeyCatalog* catalog = [] {
-        testpack::KeyCatalogWriter writer;
-        writer.AddPack(kPackName, testpack::MakePackKey(11));
-        const std::vector<u8> bytes = writer.Build();
-        auto* loaded = new InstalledPackKeyCatalog();
-        loaded->LoadFromMemory(bytes.data(), bytes.size());
-        return loaded;
-    }();
-    return *catalog;
-}
 
 // A single entry declares the class its head names, which decides whether
 // its cipher feeds are deferred.
@@ -82,11 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     options.encrypted = input.encrypted;
     options.classId = DeclaredClass(input);
     writer.AddFile(kNodePath, input.file, options);
-    const std::vector<u8> bytes = writer.Build(testpack::MakePackKey(11));
-    CPlugFilePack pack;
-    if (!pack.OpenFromMemory(bytes.data(), bytes.size(), FuzzCatalog(), kPackName)) {
+    const std::unique_ptr<testpack::OpenedPack> opened = testpack::OpenPack(writer, kPackName);
+    if (opened == nullptr) {
         std::abort();
     }
+    CPlugFilePack& pack = opened->pack;
     if (input.singleEntry) {
         CheckSingleEntry(pack, input);
         return 0;
