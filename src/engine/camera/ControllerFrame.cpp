@@ -1,6 +1,7 @@
 #include "engine/camera/ControllerFrame.h"
 
 #include "engine/camera/CameraMath.h"
+#include "engine/camera/Controller.h"
 #include "engine/camera/RaceCameraConversions.h"
 #include "engine/core/binary32/ElementaryFunctions.h"
 #include "engine/core/math/GmSpring.h"
@@ -91,6 +92,15 @@ FrameStep AdvanceFrameClock(u32& lastTimeMs, u32 timeMs)
     const u32 milliseconds = DeltaTimeMs(timeMs, lastTimeMs);
     lastTimeMs = timeMs;
     return {milliseconds, static_cast<float>(milliseconds) * MillisecondsToSeconds};
+}
+
+TargetFrame BeginTargetFrame(Controller& controller, u32 targetId, u32& lastTimeMs,
+                             const RaceCameraVehicleState& vehicle)
+{
+    if (vehicle.targetId != targetId) {
+        controller.Reset(vehicle);
+    }
+    return {CarPose(vehicle), AdvanceFrameClock(lastTimeMs, vehicle.timeMs)};
 }
 
 void PlaceBehindCar(CameraFrame& camera, const GmIso4& carPose)

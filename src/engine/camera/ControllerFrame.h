@@ -46,6 +46,19 @@ struct FrameStep {
 // The step from the last frame time to this frame's, which becomes the last.
 FrameStep AdvanceFrameClock(u32& lastTimeMs, u32 timeMs);
 
+class Controller;
+
+// What a frame of a controller following one target starts from.
+struct TargetFrame {
+    GmIso4 carPose;
+    FrameStep step;
+};
+
+// A new target resets the controller first, so that the step is measured
+// from the time the reset took.
+TargetFrame BeginTargetFrame(Controller& controller, u32 targetId, u32& lastTimeMs,
+                             const RaceCameraVehicleState& vehicle);
+
 // The Race and Race2 cameras start with the car's pose, 15 m straight behind it.
 void PlaceBehindCar(CameraFrame& camera, const GmIso4& carPose);
 

@@ -132,16 +132,13 @@ void Race3Controller::Reset(const RaceCameraVehicleState& vehicle)
 void Race3Controller::UpdateCamera(const RaceCameraVehicleState& vehicle, const SegmentCollisionQuery& collision)
 {
     using namespace race3_controller_detail;
-    if (vehicle.targetId != targetId_) {
-        Reset(vehicle);
-    }
-    const GmIso4 carPose = CarPose(vehicle);
+    const TargetFrame frame = BeginTargetFrame(*this, targetId_, lastTimeMs_, vehicle);
+    const GmIso4& carPose = frame.carPose;
     const GmVec3& carPosition = carPose.translation;
     fallbackUp_ = camera_.transform.rotation.Row(GmAxis::Y);
     const u32 t = vehicle.timeMs;
-    const FrameStep step = AdvanceFrameClock(lastTimeMs_, t);
-    const u32 dtMs = step.milliseconds;
-    const float dt = step.seconds;
+    const u32 dtMs = frame.step.milliseconds;
+    const float dt = frame.step.seconds;
 
     const bool isCar = vehicle.isVehicleCar;
     if (isCar) {
