@@ -87,17 +87,26 @@ TEST(BuildVehicleWheelSetDefinition, TakesTheGripFromThePackAndTheRestAbsorbFrom
     }
 }
 
+using Solid = ReplayVehicleSolidDefinition;
+using Tuning = ReplayVehicleTuningDefinition;
+using Source = ReplayVehicleSourceDefinition;
+
 struct Spoiled {
     std::string what;
-    std::function<void(ReplayVehicleSolidDefinition&, ReplayVehicleTuningDefinition&, ReplayVehicleSourceDefinition&)>
-        spoil;
+    std::function<void(Solid&, Tuning&, Source&)> spoil;
+};
+
+// A complete vehicle's sources with one thing spoiled.
+struct SpoiledSources {
+    explicit SpoiledSources(const Spoiled& spoiled) { spoiled.spoil(solid, tuning, source); }
+
+    Solid solid = FourWheelSolid();
+    Tuning tuning = BodyTuning();
+    Source source = ContactSettings();
 };
 
 TEST(BuildVehicleWheelSetDefinition, RefusesWhatCannotMakeFourCanonicalWheels)
 {
-    using Solid = ReplayVehicleSolidDefinition;
-    using Tuning = ReplayVehicleTuningDefinition;
-    using Source = ReplayVehicleSourceDefinition;
     const std::vector<Spoiled> cases{
         {"a missing wheel", [](Solid& s, Tuning&, Source&) { s.wheels[2].reset(); }},
         {"a missing contact setting", [](Solid&, Tuning&, Source& c) { c.wheelContactSettings[1].reset(); }},
@@ -117,11 +126,8 @@ TEST(BuildVehicleWheelSetDefinition, RefusesWhatCannotMakeFourCanonicalWheels)
         {"an infinite radius", [](Solid& s, Tuning&, Source&) { s.wheels[0]->rollingRadius = kInfinity; }},
     };
     for (const Spoiled& c : cases) {
-        Solid solid = FourWheelSolid();
-        Tuning tuning = BodyTuning();
-        Source source = ContactSettings();
-        c.spoil(solid, tuning, source);
-        EXPECT_FALSE(BuildVehicleWheelSetDefinition(solid, tuning, source).has_value()) << c.what;
+        const SpoiledSources s(c);
+        EXPECT_FALSE(BuildVehicleWheelSetDefinition(s.solid, s.tuning, s.source).has_value()) << c.what;
     }
 }
 
@@ -146,9 +152,6 @@ TEST(BuildVehicleDynaDefinition, LaysTheBodyOutFromTheWheelsAndTheTuning)
 
 TEST(BuildVehicleDynaDefinition, RefusesAMissingWheelAZeroInertiaMassAndValuesThatAreNotFinite)
 {
-    using Solid = ReplayVehicleSolidDefinition;
-    using Tuning = ReplayVehicleTuningDefinition;
-    using Source = ReplayVehicleSourceDefinition;
     const std::vector<Spoiled> cases{
         {"a missing wheel", [](Solid& s, Tuning&, Source&) { s.wheels[3].reset(); }},
         {"a zero inertia mass", [](Solid&, Tuning& t, Source&) { t.bodyAirResponse.solidInertiaMass = 0.0f; }},
@@ -171,11 +174,8 @@ TEST(BuildVehicleDynaDefinition, RefusesAMissingWheelAZeroInertiaMassAndValuesTh
          [](Solid&, Tuning& t, Source&) { t.bodyAirResponse.solidInertiaMass = 1.0e-38f; }},
     };
     for (const Spoiled& c : cases) {
-        Solid solid = FourWheelSolid();
-        Tuning tuning = BodyTuning();
-        Source source = ContactSettings();
-        c.spoil(solid, tuning, source);
-        EXPECT_FALSE(BuildVehicleDynaDefinition(tuning, solid).has_value()) << c.what;
+        const SpoiledSources s(c);
+        EXPECT_FALSE(BuildVehicleDynaDefinition(s.tuning, s.solid).has_value()) << c.what;
     }
 }
 
