@@ -16,6 +16,9 @@ struct VehicleMaterialDefinition {
     float feedbackSpeedDivisor = 0.0f;
     float feedbackScale = 0.0f;
     bool usesFakeContactTexture = false;
+
+    // All ten numbers are finite.
+    bool HasFiniteParameters() const;
 };
 
 static_assert(sizeof(VehicleMaterialDefinition) == 48);

@@ -11,4 +11,8 @@ struct VehicleMaterialSetDefinition {
     std::vector<VehicleMaterialDefinition> materials;
     std::vector<u32> materialIndexByNaturalId;
     std::optional<VehicleFakeContactTextureDefinition> fakeContactTexture;
+
+    // A whole fake-contact texture, a non-empty remap that indexes the
+    // materials, both lists countable in 32 bits, and finite materials.
+    bool IsValid() const;
 };

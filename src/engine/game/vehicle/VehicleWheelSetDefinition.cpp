@@ -8,10 +8,6 @@ constexpr std::array<VehicleWheelSurfaceId, VehicleWheelSetDefinition::OfficialW
     VehicleWheelSurfaceId::FrontLeft, VehicleWheelSurfaceId::FrontRight, VehicleWheelSurfaceId::RearRight,
     VehicleWheelSurfaceId::RearLeft};
 
-constexpr std::array<VehicleCollisionRole, VehicleWheelSetDefinition::OfficialWheelCount> CanonicalRoles{
-    VehicleCollisionRole::FrontLeftWheel, VehicleCollisionRole::FrontRightWheel, VehicleCollisionRole::RearRightWheel,
-    VehicleCollisionRole::RearLeftWheel};
-
 bool IsFinitePose(const GmIso4& pose)
 {
     return FiniteValues::IsFinite(pose.rotation.basisX) && FiniteValues::IsFinite(pose.rotation.basisY) &&
@@ -28,7 +24,7 @@ bool VehicleWheelSetDefinition::IsComplete() const
     for (u32 index = 0; index < OfficialWheelCount; ++index) {
         const VehicleWheelDefinition& wheel = wheels[index];
         if (wheel.surfaceId != vehicle_wheel_set_definition_detail::CanonicalSurfaceIds[index] ||
-            wheel.collisionRole != vehicle_wheel_set_definition_detail::CanonicalRoles[index] ||
+            wheel.collisionRole != VehicleWheelCollisionRole(index) ||
             !FiniteValues::IsFinite(wheel.rollingRadius) || !FiniteValues::IsFinite(wheel.forceApplicationPoint) ||
             !vehicle_wheel_set_definition_detail::IsFinitePose(wheel.restSurfacePose)) {
             return false;

@@ -52,6 +52,13 @@ void CHmsDyna::Reset()
     dynamicType_ = EDynamicType_LinearOnly;
 }
 
+void CHmsDyna::ResetMotionStates()
+{
+    currentState_.Reset();
+    writeState_.Reset();
+    tempState_.Reset();
+}
+
 void CHmsDyna::SetLocation(const GmIso4& location)
 {
     const GmIso4 pose = location;

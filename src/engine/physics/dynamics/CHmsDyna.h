@@ -88,6 +88,9 @@ public:
     // ---- state management ----
     // Every state at rest, no replacements, no limit, inactive, linear only.
     void Reset();
+    // The current, write and temporary states back to rest; the rest of the
+    // dynamics stays.
+    void ResetMotionStates();
     // write := current.
     void ValidateDynamicState() { writeState_ = currentState_; }
     // temporary := current.

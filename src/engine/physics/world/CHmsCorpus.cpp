@@ -27,13 +27,6 @@ bool IsWaterSurface(const CPlugShader* shader, const CPlugTree* tree)
 
 }  // namespace hms_corpus_detail
 
-CHmsCorpus::CHmsCorpus() = default;
-
-CHmsCorpus::~CHmsCorpus()
-{
-    DetachFromWorld();
-}
-
 const GmIso4& CHmsCorpus::QueriedPose(const GmMat3& rotation, const GmVec3& position)
 {
     queriedLocation_.Set(rotation, position);
@@ -56,20 +49,6 @@ const GmIso4& CHmsCorpus::LocationIso()
     }
     const CHmsDyna::CHmsStateDyna& state = dyna_->CurrentState();
     return QueriedPose(state.rotation, state.position);
-}
-
-void CHmsCorpus::SetItem(CHmsItem* item)
-{
-    if (item == item_) {
-        return;
-    }
-    if (item_ != nullptr) {
-        item_->RemoveCorpus(this);
-    }
-    item_ = item;
-    if (item_ != nullptr) {
-        item_->AddCorpus(this);
-    }
 }
 
 void CHmsCorpus::SetLocation(const GmIso4& location)
@@ -119,42 +98,6 @@ void CHmsCorpus::RefreshFromSolid()
     params.maxStepDistance = physical.physicalResponseCoefB;
     params.forceScale = physical.vehicleContactFeedbackScale;
     params.localCenterOfMass = physical.localCenterOfMass;
-}
-
-void CHmsCorpus::Reset()
-{
-    if (dyna_ != nullptr) {
-        dyna_->Reset();
-    }
-}
-
-void CHmsCorpus::DetachFromWorld()
-{
-    if (zone_ != nullptr) {
-        zone_->RemoveCorpus(this);
-    }
-    if (collisionManagerZone_ != nullptr) {
-        collisionManagerZone_->RemoveCorpus(this);
-    }
-    SetItem(nullptr);
-}
-
-void CHmsCorpus::BindCollisionManagerRegistration(CHmsCollisionManager::SZone* zone,
-                                                  CHmsCollisionManager::SGroup* group, CHmsCorpusId id)
-{
-    collisionManagerZone_ = zone;
-    collisionManagerGroup_ = group;
-    collisionManagerId_ = id;
-}
-
-void CHmsCorpus::ClearCollisionManagerRegistration(const CHmsCollisionManager::SZone* zone)
-{
-    if (zone != collisionManagerZone_) {
-        return;
-    }
-    collisionManagerZone_ = nullptr;
-    collisionManagerGroup_ = nullptr;
-    collisionManagerId_ = CHmsCorpusId();
 }
 
 bool CHmsCorpus::IsExcludedFromInitialForcePass() const

@@ -8,9 +8,7 @@ bool ReplayVehicleSourceBundle::HasRequiredAssets() const
         return false;
     }
     const auto& texture = vehicle.materials->fakeContactTexture;
-    return texture.has_value() && texture->width == VehicleFakeContactTextureSide &&
-           texture->height == VehicleFakeContactTextureSide &&
-           texture->rgbPixels.size() == VehicleFakeContactTexturePixelBytes;
+    return texture.has_value() && texture->HasExpectedShape();
 }
 
 }  // namespace DodoFormat

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "engine/core/math/GmIso4.h"
+#include "engine/core/math/GmMat3.h"
+#include "engine/core/math/GmQuat.h"
+#include "engine/core/math/GmVec3.h"
+#include "engine/physics/dynamics/CHmsDyna.h"
+
+// One dynamics state as the runtime reports it: the state's fields without
+// the tweaked linear speed, in world axes.
+struct ReplayDynaFrameState {
+    GmQuat rotationQuaternion{};
+    GmMat3 rotation{};
+    GmVec3 position{};
+    GmVec3 linearSpeed{};
+    GmVec3 linearCorrectionSpeed{};
+    GmVec3 angularSpeed{};
+    GmVec3 force{};
+    GmVec3 torque{};
+    GmMat3 inverseInertiaWorld{};
+
+    static ReplayDynaFrameState FromState(const CHmsDyna::CHmsStateDyna& state);
+
+    GmIso4 Location() const;
+};

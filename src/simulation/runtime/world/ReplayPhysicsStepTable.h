@@ -1,0 +1,33 @@
+#pragma once
+
+#include "engine/core/Types.h"
+
+class CHmsZoneDynamic;
+class OptimizedCpuStaticSurfaceTransformCache;
+class OptimizedCpuVehicleForceContext;
+
+// The five ways one physics tick can run. They differ only in how the
+// collisions and the car's forces are found, and give the same bits.
+enum class ReplayPhysicsStepPath : u8 {
+    Reference = 0,
+    OptimizedCpu = 1,
+    OptimizedCpuCached = 2,
+    OptimizedCpuNativeBinary32 = 3,
+    OptimizedCpuNativeBinary32Cached = 4,
+};
+
+inline constexpr u32 ReplayPhysicsStepPathCount = 5;
+
+// What the optimized paths read besides the zone; null where a path does
+// not use it.
+struct ReplayPhysicsStepInputs {
+    const OptimizedCpuStaticSurfaceTransformCache* staticTransforms = nullptr;
+    OptimizedCpuVehicleForceContext* vehicleForces = nullptr;
+};
+
+using ReplayPhysicsStepFunction = void (*)(CHmsZoneDynamic& zone, const ReplayPhysicsStepInputs& inputs);
+
+// The zone's tick on that path. Every entry reads the tick length from the
+// thread's current command-buffer core and tells the zone's substep
+// observer of every collision substep.
+ReplayPhysicsStepFunction ReplayPhysicsStepFor(ReplayPhysicsStepPath path);
