@@ -167,6 +167,10 @@ quenwick_layer_knot(format/static_solid engine/scene/mobil/CSceneMobil.h
 quenwick_layer_knot(format/static_solid engine/scene/mobil/CSceneObjectLink.h
   "the scene building resolves the solids of mobils linked under other mobils")
 
+# The runtime hands its results out in the library's public result type.
+quenwick_layer_knot(simulation/runtime vantorel/result/DiscriminatedResult.h
+  "the simulation definition is built into the door's result type")
+
 # The runtime uses the optimized backend's caches, math-path choice and
 # compiled forces, and the GPU layouts for its session's GPU preparation.
 foreach(folder simulation/runtime simulation/backends)

@@ -81,38 +81,11 @@ TEST(InstallReplayVehicleWheels, AlwaysFourWheelsAtRestBelowTheirRestPoints)
 TEST(ReplayVehicleTuningInstallation, EachOfThe26CurvesReachesItsOwnTarget)
 {
     ReplayVehicleTuningDefinition definition = MakeDefaultVehicleTuningDefinition();
-    using Curve = std::optional<ReplayTuningCurveDefinition> ReplayVehicleTuningCurves::*;
-    const std::array<Curve, 26> curves{
-        &ReplayVehicleTuningCurves::lateralContactSlowDownFromSpeed,
-        &ReplayVehicleTuningCurves::maxSideFrictionFromSpeed,
-        &ReplayVehicleTuningCurves::rolloverLateralFromSpeed,
-        &ReplayVehicleTuningCurves::rolloverLateralCoefficientFromAngle,
-        &ReplayVehicleTuningCurves::wheelVisualSteerAngleFromSpeed,
-        &ReplayVehicleTuningCurves::steeringDriveTorqueFromSpeed,
-        &ReplayVehicleTuningCurves::steerSlowDownFromSpeed,
-        &ReplayVehicleTuningCurves::suspensionDamperAbsorbModulation,
-        &ReplayVehicleTuningCurves::airControlZScale,
-        &ReplayVehicleTuningCurves::radiusSteeringRadiusFromSpeed,
-        &ReplayVehicleTuningCurves::radiusSteeringMaxFrictionFromSpeed,
-        &ReplayVehicleTuningCurves::slipResponseAccelFromSpeed,
-        &ReplayVehicleTuningCurves::slipResponseSlippingAccelFromSpeed,
-        &ReplayVehicleTuningCurves::reverseGearAccelFromSpeed,
-        &ReplayVehicleTuningCurves::burnoutRolloverLateralFromSpeedRatio,
-        &ReplayVehicleTuningCurves::burnoutRadiusFromSpeed,
-        &ReplayVehicleTuningCurves::burnoutLateralSpeedFromRadius,
-        &ReplayVehicleTuningCurves::donutRolloverFromSpeed,
-        &ReplayVehicleTuningCurves::burnoutRolloverFromSpeed,
-        &ReplayVehicleTuningCurves::splashVerticalImpulse,
-        &ReplayVehicleTuningCurves::splashHorizontalImpulse,
-        &ReplayVehicleTuningCurves::waterFrictionFromSpeed,
-        &ReplayVehicleTuningCurves::surfaceFeedback,
-        &ReplayVehicleTuningCurves::vehicleFeedbackRamp1,
-        &ReplayVehicleTuningCurves::vehicleFeedbackRamp0,
-        &ReplayVehicleTuningCurves::vehicleDefault30To100,
-    };
+    const auto& curves = ReplayVehicleTuningCurveSlots;
     for (u32 i = 0; i < curves.size(); ++i) {
         ReplayTuningCurveDefinition curve;
-        curve.interpolation = i % 2 == 0 ? ReplayTuningCurveInterpolation::Constant : ReplayTuningCurveInterpolation::Linear;
+        curve.interpolation =
+            i % 2 == 0 ? ReplayTuningCurveInterpolation::Constant : ReplayTuningCurveInterpolation::Linear;
         curve.keys = {{-1.0e6f, static_cast<float>(i + 1)}, {1.0e6f, static_cast<float>(i + 1)}};
         definition.curves.*curves[i] = curve;
     }

@@ -2,6 +2,7 @@
 
 #include "engine/game/vehicle/ReplayTuningCurveDefinition.h"
 
+#include <array>
 #include <optional>
 
 // The tuning's curves, in the order the GPU layout numbers them.
@@ -37,3 +38,36 @@ struct ReplayVehicleTuningCurves {
 
     friend bool operator==(const ReplayVehicleTuningCurves&, const ReplayVehicleTuningCurves&) = default;
 };
+
+using ReplayVehicleTuningCurveSlot = std::optional<ReplayTuningCurveDefinition> ReplayVehicleTuningCurves::*;
+
+// Every curve, in declaration order.
+inline constexpr std::array<ReplayVehicleTuningCurveSlot, ReplayVehicleTuningCurves::CurveCount>
+    ReplayVehicleTuningCurveSlots{
+        &ReplayVehicleTuningCurves::lateralContactSlowDownFromSpeed,
+        &ReplayVehicleTuningCurves::maxSideFrictionFromSpeed,
+        &ReplayVehicleTuningCurves::rolloverLateralFromSpeed,
+        &ReplayVehicleTuningCurves::rolloverLateralCoefficientFromAngle,
+        &ReplayVehicleTuningCurves::wheelVisualSteerAngleFromSpeed,
+        &ReplayVehicleTuningCurves::steeringDriveTorqueFromSpeed,
+        &ReplayVehicleTuningCurves::steerSlowDownFromSpeed,
+        &ReplayVehicleTuningCurves::suspensionDamperAbsorbModulation,
+        &ReplayVehicleTuningCurves::airControlZScale,
+        &ReplayVehicleTuningCurves::radiusSteeringRadiusFromSpeed,
+        &ReplayVehicleTuningCurves::radiusSteeringMaxFrictionFromSpeed,
+        &ReplayVehicleTuningCurves::slipResponseAccelFromSpeed,
+        &ReplayVehicleTuningCurves::slipResponseSlippingAccelFromSpeed,
+        &ReplayVehicleTuningCurves::reverseGearAccelFromSpeed,
+        &ReplayVehicleTuningCurves::burnoutRolloverLateralFromSpeedRatio,
+        &ReplayVehicleTuningCurves::burnoutRadiusFromSpeed,
+        &ReplayVehicleTuningCurves::burnoutLateralSpeedFromRadius,
+        &ReplayVehicleTuningCurves::donutRolloverFromSpeed,
+        &ReplayVehicleTuningCurves::burnoutRolloverFromSpeed,
+        &ReplayVehicleTuningCurves::splashVerticalImpulse,
+        &ReplayVehicleTuningCurves::splashHorizontalImpulse,
+        &ReplayVehicleTuningCurves::waterFrictionFromSpeed,
+        &ReplayVehicleTuningCurves::surfaceFeedback,
+        &ReplayVehicleTuningCurves::vehicleFeedbackRamp1,
+        &ReplayVehicleTuningCurves::vehicleFeedbackRamp0,
+        &ReplayVehicleTuningCurves::vehicleDefault30To100,
+    };

@@ -23,7 +23,7 @@ constexpr u32 UnusedChunk = FunctionIds::Func::NameChunk;
 constexpr u32 ValuesChunk = FunctionIds::Curve::ValuesChunk;
 constexpr u32 ConstantInterpolationWord = 1;
 
-using CurveSlot = std::optional<ReplayTuningCurveDefinition> ReplayVehicleTuningCurves::*;
+using CurveSlot = ReplayVehicleTuningCurveSlot;
 
 struct CurveSource {
     u32 chunkId;
@@ -59,38 +59,9 @@ const std::array<CurveSource, 23> CurveSources = {{
     {Chunk(0x5B), 0, &ReplayVehicleTuningCurves::surfaceFeedback, true},
 }};
 
-constexpr std::array<CurveSlot, ReplayVehicleTuningCurves::CurveCount> AllCurveSlots = {
-    &ReplayVehicleTuningCurves::lateralContactSlowDownFromSpeed,
-    &ReplayVehicleTuningCurves::maxSideFrictionFromSpeed,
-    &ReplayVehicleTuningCurves::rolloverLateralFromSpeed,
-    &ReplayVehicleTuningCurves::rolloverLateralCoefficientFromAngle,
-    &ReplayVehicleTuningCurves::wheelVisualSteerAngleFromSpeed,
-    &ReplayVehicleTuningCurves::steeringDriveTorqueFromSpeed,
-    &ReplayVehicleTuningCurves::steerSlowDownFromSpeed,
-    &ReplayVehicleTuningCurves::suspensionDamperAbsorbModulation,
-    &ReplayVehicleTuningCurves::airControlZScale,
-    &ReplayVehicleTuningCurves::radiusSteeringRadiusFromSpeed,
-    &ReplayVehicleTuningCurves::radiusSteeringMaxFrictionFromSpeed,
-    &ReplayVehicleTuningCurves::slipResponseAccelFromSpeed,
-    &ReplayVehicleTuningCurves::slipResponseSlippingAccelFromSpeed,
-    &ReplayVehicleTuningCurves::reverseGearAccelFromSpeed,
-    &ReplayVehicleTuningCurves::burnoutRolloverLateralFromSpeedRatio,
-    &ReplayVehicleTuningCurves::burnoutRadiusFromSpeed,
-    &ReplayVehicleTuningCurves::burnoutLateralSpeedFromRadius,
-    &ReplayVehicleTuningCurves::donutRolloverFromSpeed,
-    &ReplayVehicleTuningCurves::burnoutRolloverFromSpeed,
-    &ReplayVehicleTuningCurves::splashVerticalImpulse,
-    &ReplayVehicleTuningCurves::splashHorizontalImpulse,
-    &ReplayVehicleTuningCurves::waterFrictionFromSpeed,
-    &ReplayVehicleTuningCurves::surfaceFeedback,
-    &ReplayVehicleTuningCurves::vehicleFeedbackRamp1,
-    &ReplayVehicleTuningCurves::vehicleFeedbackRamp0,
-    &ReplayVehicleTuningCurves::vehicleDefault30To100,
-};
-
 void ResetCurveSlots(ReplayVehicleTuningCurves& curves)
 {
-    for (const CurveSlot slot : AllCurveSlots) {
+    for (const CurveSlot slot : ReplayVehicleTuningCurveSlots) {
         (curves.*slot).reset();
     }
 }

@@ -25,8 +25,8 @@ void ReplayVehicleMaterials::Install(CSceneVehicleCar& car, const VehicleMateria
 
     for (const VehicleMaterialDefinition& definition : materials.materials) {
         CSceneVehicleMaterial& material = container_.AddMaterial();
-        const CSceneVehicleMaterial::SBlendableVals blendable{definition.blendableValues.x, definition.blendableValues.y,
-                                                              definition.blendableValues.z, definition.blendableValues.w};
+        const GmVec4& values = definition.blendableValues;
+        const CSceneVehicleMaterial::SBlendableVals blendable{values.x, values.y, values.z, values.w};
         material.Configure(blendable, definition.fakeContactPeriodX, definition.fakeContactPeriodZ,
                            definition.fakeContactSpeedScale, definition.fakeContactDepthMax,
                            definition.feedbackSpeedDivisor, definition.feedbackScale, definition.naturalId);

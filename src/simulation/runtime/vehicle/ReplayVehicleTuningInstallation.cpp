@@ -231,78 +231,38 @@ void CopyFields(const ReplayVehicleTuningDefinition& from, CSceneVehicleCarTunin
     CopyFeedback(from.feedback, to.feedback);
 }
 
-using CurveField = std::optional<ReplayTuningCurveDefinition> ReplayVehicleTuningCurves::*;
-using CurveTarget = CSceneVehicleTuningCurve& (*)(CSceneVehicleCarTuning&);
+using Tuning = CSceneVehicleCarTuning;
+using Link = CSceneVehicleTuningCurve;
+using CurveTarget = Link& (*)(Tuning&);
 
-struct TuningCurveEntry {
-    CurveField definition;
-    CurveTarget target;
+// The tuning's links to the first 23 curves, in curve order; the vehicle
+// structure's three feedback curves follow them.
+constexpr u32 TuningCurveCount = 23;
+constexpr std::array<CurveTarget, TuningCurveCount> TuningCurveTargets{
+    [](Tuning& t) -> Link& { return t.lateralContactSlowDownFromSpeedCurve; },
+    [](Tuning& t) -> Link& { return t.maxSideFrictionFromSpeedCurve; },
+    [](Tuning& t) -> Link& { return t.rolloverLateralFromSpeedCurve; },
+    [](Tuning& t) -> Link& { return t.rolloverLateralCoefFromAngleCurve; },
+    [](Tuning& t) -> Link& { return t.visual.wheelSteerAngleFromSpeedCurve; },
+    [](Tuning& t) -> Link& { return t.steering.driveTorqueFromSpeedCurve; },
+    [](Tuning& t) -> Link& { return t.steering.slowDownFromSpeedCurve; },
+    [](Tuning& t) -> Link& { return t.suspension.damperAbsorbModulationCurve; },
+    [](Tuning& t) -> Link& { return t.bodyAirResponse.airControlZScaleCurve; },
+    [](Tuning& t) -> Link& { return t.radiusSteering.steerRadiusFromSpeedCurve; },
+    [](Tuning& t) -> Link& { return t.radiusSteering.maxFrictionForceFromSpeedCurve; },
+    [](Tuning& t) -> Link& { return t.slipResponse.accelFromSpeedCurve; },
+    [](Tuning& t) -> Link& { return t.slipResponse.slippingAccelFromSpeedCurve; },
+    [](Tuning& t) -> Link& { return t.gearedDrive.transmission.rearGearAccelFromSpeedCurve; },
+    [](Tuning& t) -> Link& { return t.gearedDrive.burnout.rolloverLateralFromSpeedRatioCurve; },
+    [](Tuning& t) -> Link& { return t.gearedDrive.burnout.radiusFromSpeedCurve; },
+    [](Tuning& t) -> Link& { return t.gearedDrive.burnout.lateralSpeedFromRadiusCurve; },
+    [](Tuning& t) -> Link& { return t.gearedDrive.burnout.donutRolloverFromSpeedCurve; },
+    [](Tuning& t) -> Link& { return t.gearedDrive.burnout.rolloverFromSpeedCurve; },
+    [](Tuning& t) -> Link& { return t.water.splashVerticalImpulseCurve; },
+    [](Tuning& t) -> Link& { return t.water.splashHorizontalImpulseCurve; },
+    [](Tuning& t) -> Link& { return t.water.frictionFromSpeedCurve; },
+    [](Tuning& t) -> Link& { return t.feedback.surfaceCurve; },
 };
-
-// The tuning's 23 curves in installation order; the vehicle structure's
-// three feedback curves follow them.
-constexpr std::array<TuningCurveEntry, 23> TuningCurves{{
-    {&ReplayVehicleTuningCurves::lateralContactSlowDownFromSpeed,
-     [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& { return t.lateralContactSlowDownFromSpeedCurve; }},
-    {&ReplayVehicleTuningCurves::maxSideFrictionFromSpeed,
-     [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& { return t.maxSideFrictionFromSpeedCurve; }},
-    {&ReplayVehicleTuningCurves::rolloverLateralFromSpeed,
-     [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& { return t.rolloverLateralFromSpeedCurve; }},
-    {&ReplayVehicleTuningCurves::rolloverLateralCoefficientFromAngle,
-     [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& { return t.rolloverLateralCoefFromAngleCurve; }},
-    {&ReplayVehicleTuningCurves::wheelVisualSteerAngleFromSpeed,
-     [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& { return t.visual.wheelSteerAngleFromSpeedCurve; }},
-    {&ReplayVehicleTuningCurves::steeringDriveTorqueFromSpeed,
-     [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& { return t.steering.driveTorqueFromSpeedCurve; }},
-    {&ReplayVehicleTuningCurves::steerSlowDownFromSpeed,
-     [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& { return t.steering.slowDownFromSpeedCurve; }},
-    {&ReplayVehicleTuningCurves::suspensionDamperAbsorbModulation,
-     [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& { return t.suspension.damperAbsorbModulationCurve; }},
-    {&ReplayVehicleTuningCurves::airControlZScale,
-     [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& { return t.bodyAirResponse.airControlZScaleCurve; }},
-    {&ReplayVehicleTuningCurves::radiusSteeringRadiusFromSpeed,
-     [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& { return t.radiusSteering.steerRadiusFromSpeedCurve; }},
-    {&ReplayVehicleTuningCurves::radiusSteeringMaxFrictionFromSpeed,
-     [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& {
-         return t.radiusSteering.maxFrictionForceFromSpeedCurve;
-     }},
-    {&ReplayVehicleTuningCurves::slipResponseAccelFromSpeed,
-     [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& { return t.slipResponse.accelFromSpeedCurve; }},
-    {&ReplayVehicleTuningCurves::slipResponseSlippingAccelFromSpeed,
-     [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& { return t.slipResponse.slippingAccelFromSpeedCurve; }},
-    {&ReplayVehicleTuningCurves::reverseGearAccelFromSpeed,
-     [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& {
-         return t.gearedDrive.transmission.rearGearAccelFromSpeedCurve;
-     }},
-    {&ReplayVehicleTuningCurves::burnoutRolloverLateralFromSpeedRatio,
-     [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& {
-         return t.gearedDrive.burnout.rolloverLateralFromSpeedRatioCurve;
-     }},
-    {&ReplayVehicleTuningCurves::burnoutRadiusFromSpeed,
-     [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& { return t.gearedDrive.burnout.radiusFromSpeedCurve; }},
-    {&ReplayVehicleTuningCurves::burnoutLateralSpeedFromRadius,
-     [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& {
-         return t.gearedDrive.burnout.lateralSpeedFromRadiusCurve;
-     }},
-    {&ReplayVehicleTuningCurves::donutRolloverFromSpeed,
-     [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& {
-         return t.gearedDrive.burnout.donutRolloverFromSpeedCurve;
-     }},
-    {&ReplayVehicleTuningCurves::burnoutRolloverFromSpeed,
-     [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& { return t.gearedDrive.burnout.rolloverFromSpeedCurve; }},
-    {&ReplayVehicleTuningCurves::splashVerticalImpulse,
-     [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& { return t.water.splashVerticalImpulseCurve; }},
-    {&ReplayVehicleTuningCurves::splashHorizontalImpulse,
-     [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& { return t.water.splashHorizontalImpulseCurve; }},
-    {&ReplayVehicleTuningCurves::waterFrictionFromSpeed,
-     [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& { return t.water.frictionFromSpeedCurve; }},
-    {&ReplayVehicleTuningCurves::surfaceFeedback,
-     [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& { return t.feedback.surfaceCurve; }},
-}};
-
-constexpr std::array<CurveField, 3> FeedbackCurves{&ReplayVehicleTuningCurves::vehicleFeedbackRamp1,
-                                                   &ReplayVehicleTuningCurves::vehicleFeedbackRamp0,
-                                                   &ReplayVehicleTuningCurves::vehicleDefault30To100};
 
 // Unbinds the link, then binds it to the owned curve filled from the
 // definition's curve when there is one.
@@ -333,15 +293,10 @@ void ReplayVehicleTuningInstallation::Install(const ReplayVehicleTuningDefinitio
     tuning.ResetToDefaults();
     CopyFields(definition, tuning);
     Reset();
-    u32 curve = 0;
-    for (const TuningCurveEntry& entry : TuningCurves) {
-        InstallCurve(definition.curves.*entry.definition, curves_[curve], entry.target(tuning));
-        ++curve;
-    }
-    std::array<CSceneVehicleTuningCurve, FeedbackCurves.size()> feedback;
-    for (u32 i = 0; i < FeedbackCurves.size(); ++i) {
-        InstallCurve(definition.curves.*FeedbackCurves[i], curves_[curve], feedback[i]);
-        ++curve;
+    std::array<Link, ReplayVehicleTuningCurves::CurveCount - TuningCurveCount> feedback;
+    for (u32 i = 0; i < ReplayVehicleTuningCurves::CurveCount; ++i) {
+        Link& link = i < TuningCurveCount ? TuningCurveTargets[i](tuning) : feedback[i - TuningCurveCount];
+        InstallCurve(definition.curves.*ReplayVehicleTuningCurveSlots[i], curves_[i], link);
     }
     vehicleStruct.BindFeedbackCurves(feedback[0], feedback[1], feedback[2]);
 }

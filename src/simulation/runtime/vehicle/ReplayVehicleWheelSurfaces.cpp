@@ -84,10 +84,14 @@ void ReplayVehicleWheelSurfaces::BeginWheelFromReplayState(u32 wheelIndex, scene
 void ReplayVehicleWheelSurfaces::UpdateLocalIsoFromWheel(u32 wheelIndex,
                                                          const scene_vehicle_car::SSimulationWheel* wheel)
 {
-    if (wheel == nullptr || wheelIndex >= wheelBindings_.size() || wheelBindings_[wheelIndex].ownedLocalTree == nullptr) {
+    if (wheel == nullptr || wheelIndex >= wheelBindings_.size()) {
         return;
     }
-    wheelBindings_[wheelIndex].ownedLocalTree->SetLocation(wheel->surfaceHandler.CurrentPose());
+    CPlugTree* tree = wheelBindings_[wheelIndex].ownedLocalTree.get();
+    if (tree == nullptr) {
+        return;
+    }
+    tree->SetLocation(wheel->surfaceHandler.CurrentPose());
 }
 
 void ReplayVehicleWheelSurfaces::BindCollisionShapes(const ReplayVehicleCollisionModel& model,

@@ -1,0 +1,150 @@
+#include "simulation/runtime/scene/StaticCollisionTriangles.h"
+
+#include "engine/core/binary32/ElementaryFunctions.h"
+#include "engine/physics/surface/CPlugSurface.h"
+#include "engine/physics/surface/GmSurfBox.h"
+#include "engine/physics/surface/GmSurfEllipsoid.h"
+#include "engine/physics/surface/GmSurfMesh.h"
+#include "engine/physics/surface/GmSurfPolygon.h"
+#include "engine/physics/surface/GmSurfSphere.h"
+#include "engine/rendering/tree/CPlugTree.h"
+#include "engine/scene/solid/CPlugSolid.h"
+#include "engine/scene/static_scene/StaticSceneModelCollection.h"
+
+#include <array>
+#include <new>
+
+namespace static_collision_triangles_detail {
+
+using Triangles = std::vector<ReplayStaticCollisionTriangle>;
+
+void Append(const GmVec3& a, const GmVec3& b, const GmVec3& c, const GmIso4& toWorld, Triangles& triangles)
+{
+    ReplayStaticCollisionTriangle triangle;
+    triangle.a.SetMult(a, toWorld);
+    triangle.b.SetMult(b, toWorld);
+    triangle.c.SetMult(c, toWorld);
+    triangles.push_back(triangle);
+}
+
+// The half extents corner k adds rather than subtracts: bit 0 for x, 1 for
+// y, 2 for z. The corners go round the bottom face, then round the top one.
+constexpr std::array<u8, 8> BoxCornerSigns{0b000, 0b001, 0b011, 0b010, 0b100, 0b101, 0b111, 0b110};
+constexpr std::array<std::array<u8, 3>, 12> BoxTriangles{{{0, 2, 1},
+                                                          {0, 3, 2},
+                                                          {4, 5, 6},
+                                                          {4, 6, 7},
+                                                          {0, 1, 5},
+                                                          {0, 5, 4},
+                                                          {3, 7, 6},
+                                                          {3, 6, 2},
+                                                          {0, 4, 7},
+                                                          {0, 7, 3},
+                                                          {1, 2, 6},
+                                                          {1, 6, 5}}};
+
+void AppendBox(const GmSurfBox& box, const GmIso4& toWorld, Triangles& triangles)
+{
+    std::array<GmVec3, 8> corners;
+    for (u32 k = 0; k < corners.size(); ++k) {
+        const u8 signs = BoxCornerSigns[k];
+        const auto offset = [signs](u32 bit, float half) { return (signs >> bit & 1u) != 0 ? half : -half; };
+        corners[k] = {box.center.x + offset(0, box.halfExtents.x), box.center.y + offset(1, box.halfExtents.y),
+                      box.center.z + offset(2, box.halfExtents.z)};
+    }
+    for (const auto& [a, b, c] : BoxTriangles) {
+        Append(corners[a], corners[b], corners[c], toWorld, triangles);
+    }
+}
+
+constexpr u32 LatitudeBands = 8;
+constexpr u32 LongitudeSectors = 12;
+constexpr float Pi = 3.14159265358979323846f;
+
+GmVec3 EllipsoidPoint(const GmVec3& radii, u32 latitude, u32 longitude)
+{
+    const float phi = -0.5f * Pi + Pi * static_cast<float>(latitude) / static_cast<float>(LatitudeBands);
+    const float theta = 2.0f * Pi * static_cast<float>(longitude) / static_cast<float>(LongitudeSectors);
+    const float ring = CIcos(phi);
+    return {radii.x * ring * CIcos(theta), radii.y * CIsin(phi), radii.z * ring * CIsin(theta)};
+}
+
+// The poles' bands give one triangle per sector, the others two.
+void AppendEllipsoid(const GmVec3& radii, const GmIso4& toWorld, Triangles& triangles)
+{
+    for (u32 i = 0; i < LatitudeBands; ++i) {
+        for (u32 j = 0; j < LongitudeSectors; ++j) {
+            const u32 next = (j + 1) % LongitudeSectors;
+            const GmVec3 a = EllipsoidPoint(radii, i, j);
+            const GmVec3 b = EllipsoidPoint(radii, i, next);
+            const GmVec3 c = EllipsoidPoint(radii, i + 1, next);
+            const GmVec3 d = EllipsoidPoint(radii, i + 1, j);
+            if (i != 0) {
+                Append(a, c, b, toWorld, triangles);
+            }
+            if (i != LatitudeBands - 1) {
+                Append(a, d, c, toWorld, triangles);
+            }
+        }
+    }
+}
+
+void AppendTree(const CPlugTree& tree, const GmIso4& parentIso, Triangles& triangles)
+{
+    GmIso4 iso;
+    tree.ComposeCollisionIso(parentIso, iso);
+    if (tree.AllowsSurfaceCollision() && tree.Surface() != nullptr && tree.Surface()->Geometry() != nullptr) {
+        AppendStaticCollisionTriangles(*tree.Surface()->Geometry(), iso, triangles);
+    }
+    for (u32 i = 0; i < tree.GetChildCount(); ++i) {
+        if (const CPlugTree* child = tree.GetChild(i); child != nullptr) {
+            AppendTree(*child, iso, triangles);
+        }
+    }
+}
+
+}  // namespace static_collision_triangles_detail
+
+void AppendStaticCollisionTriangles(const GmSurf& surface, const GmIso4& toWorld,
+                                    std::vector<ReplayStaticCollisionTriangle>& triangles)
+{
+    using namespace static_collision_triangles_detail;
+    if (const auto* mesh = dynamic_cast<const GmSurfMesh*>(&surface)) {
+        for (u32 i = 0; i < mesh->TriangleCount(); ++i) {
+            const std::array<u32, 3>& corner = mesh->Triangle(i).vertexIndex;
+            Append(mesh->Vertex(corner[0]), mesh->Vertex(corner[1]), mesh->Vertex(corner[2]), toWorld, triangles);
+        }
+    } else if (const auto* polygon = dynamic_cast<const GmSurfPolygon*>(&surface)) {
+        for (u32 i = 1; i + 1 < polygon->VertexCount(); ++i) {
+            Append(polygon->vertices[0], polygon->vertices[i], polygon->vertices[i + 1], toWorld, triangles);
+        }
+    } else if (const auto* box = dynamic_cast<const GmSurfBox*>(&surface)) {
+        AppendBox(*box, toWorld, triangles);
+    } else if (const auto* ellipsoid = dynamic_cast<const GmSurfEllipsoid*>(&surface)) {
+        AppendEllipsoid(ellipsoid->radii, toWorld, triangles);
+    } else if (const auto* sphere = dynamic_cast<const GmSurfSphere*>(&surface)) {
+        AppendEllipsoid({sphere->radius, sphere->radius, sphere->radius}, toWorld, triangles);
+    }
+}
+
+bool BuildStaticCollisionTriangles(const StaticSceneModelCollection& models,
+                                   std::vector<ReplayStaticCollisionTriangle>& triangles)
+{
+    triangles.clear();
+    try {
+        for (const StaticSceneModel& model : models.Models()) {
+            if (model.Purpose() == StaticScenePurpose::DedicatedInitialCollision) {
+                continue;
+            }
+            const CPlugSolid* solid = model.Prototype().Solid();
+            const CPlugTree* tree = solid != nullptr ? solid->CollisionTree() : nullptr;
+            if (tree != nullptr) {
+                static_collision_triangles_detail::AppendTree(*tree, model.WorldIso(), triangles);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        triangles.clear();
+        return false;
+    }
+    return true;
+}
