@@ -1,6 +1,9 @@
 #include "simulation/runtime/environment/MapWaterDefinition.h"
 
 #include "engine/game/challenge/CGameCtnChallenge.h"
+#include "engine/game/collection/CGameCtnCollection.h"
+#include "engine/game/collection/CGameCtnDecoration.h"
+#include "engine/game/collection/CGameCtnZoneFlat.h"
 #include "engine/game/replay_map/CGameCtnReplayMapInput.h"
 #include "engine/resources/catalog/CatalogCollectionDefinition.h"
 #include "engine/resources/catalog/CatalogDecorationSizeDefinition.h"
@@ -165,6 +168,55 @@ TEST(MapWaterFromChallenge, GeometryPlanesLeaveTheDecisionToTheGeometryBuilder)
     EXPECT_EQ(BuildReplayGeometryWaterDefinition(challenge, WaterCollection(false), Decoration({4, 10, 4}, 0),
                                                  placements, models, &water),
               Result::Success);
+    EXPECT_FALSE(water.has_value());
+}
+
+// A 4 x 8 x 4 map without blocks, dry grass everywhere but where a cell is
+// given to the lake zone.
+class ZoneWater : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        grass_->zoneId.SetLocalName("Grass");
+        lake_->zoneId.SetLocalName("Lake");
+        lake_->hasWater = true;
+        collection_->AddZone(grass_.Get());
+        collection_->AddZone(lake_.Get());
+        collection_->SetDefaultZone(grass_.Get());
+        decoration_->Size() = {4, 8, 4, 1};
+        challenge_->FastInitChallengeData(collection_.Get(), decoration_.Get());
+        water_.water = CatalogCollectionWaterDefinition{};
+        water_.water->surfaceOffset = 2.0f;
+    }
+
+    CMwNodRef<CGameCtnZoneFlat> grass_ = MakeMwNod<CGameCtnZoneFlat>();
+    CMwNodRef<CGameCtnZoneFlat> lake_ = MakeMwNod<CGameCtnZoneFlat>();
+    CMwNodRef<CGameCtnCollection> collection_ = MakeMwNod<CGameCtnCollection>();
+    CMwNodRef<CGameCtnDecoration> decoration_ = MakeMwNod<CGameCtnDecoration>();
+    CMwNodRef<CGameCtnChallenge> challenge_ = MakeMwNod<CGameCtnChallenge>();
+    CatalogCollectionDefinition water_;
+};
+
+TEST_F(ZoneWater, EachGroundCellTakesItsZonesWater)
+{
+    challenge_->SetZoneId({2, 0, 1}, lake_->zoneId);
+    std::optional<ReplayWaterDefinition> water;
+    ASSERT_EQ(BuildReplayWaterDefinition(*challenge_, water_, Decoration({4, 8, 4}, 1), &water), Result::Success);
+    ASSERT_TRUE(water.has_value());
+    std::vector<WaterOccupancy> expected(16, WaterOccupancy::Dry);
+    expected[1 * 4 + 2] = WaterOccupancy::Water;
+    EXPECT_EQ(WetCells(*water), expected);
+    EXPECT_EQ(water->OccupancyGrid().outside, WaterOccupancy::Water);
+    EXPECT_EQ(water->OccupancyGrid().cellSize.x, 32.0f);
+    // (1 + 1) squares of 8 m, then the collection's offsets.
+    EXPECT_EQ(water->SurfaceHeight(), 18.0f);
+    EXPECT_EQ(water->SecondaryCullHeight(), -984.0f);
+}
+
+TEST_F(ZoneWater, AMapWithoutAWetZoneHasNoWaterEvenWhenTheOutsideIsWet)
+{
+    std::optional<ReplayWaterDefinition> water;
+    ASSERT_EQ(BuildReplayWaterDefinition(*challenge_, water_, Decoration({4, 8, 4}, 1), &water), Result::Success);
     EXPECT_FALSE(water.has_value());
 }
 
