@@ -7,6 +7,7 @@
 #include "engine/rendering/bitmap/SPlugVisibleFilter.h"
 #include "engine/rendering/material/SPlugGpuParamSkipSampler.h"
 #include "engine/rendering/shader/CPlugShader.h"
+#include "engine/resources/system/CSystemFid.h"
 #include "engine/resources/system/CSystemFidParameters.h"
 
 #include <array>
