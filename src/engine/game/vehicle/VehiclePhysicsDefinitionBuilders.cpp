@@ -1,7 +1,7 @@
 #include "engine/game/vehicle/VehiclePhysicsDefinitionBuilders.h"
 
 #include "engine/core/math/FiniteValues.h"
-#include "engine/core/math/GmBoxInertia.h"
+#include "engine/game/vehicle/VehicleBodyDynaParameters.h"
 #include "engine/game/vehicle/VehicleWheelRestBounds.h"
 
 namespace vehicle_physics_definition_detail {
@@ -40,14 +40,7 @@ std::optional<ReplayDynaParameters> BuildVehicleDynaDefinition(const ReplayVehic
     for (const std::optional<VehicleWheelDefinition>& wheel : solid.wheels) {
         bounds.Add(wheel->restSurfacePose.translation, wheel->rollingRadius);
     }
-    ReplayDynaParameters parameters;
-    parameters.mass = body.solidPhysicalMass;
-    parameters.inverseBodyInertia = GmBoxInverseInertia(body.solidInertiaMass, body.solidInertiaBoxSize);
-    parameters.linearDampingScale = 0.0f;
-    parameters.angularDampingScale = 0.0f;
-    parameters.maxStepDistance = body.solidPhysicalResponseCoefB;
-    parameters.forceScale = body.groundedSolidFeedback1;
-    parameters.localCenterOfMass = bounds.CenterOfMass(body.solidCenterZHalfExtentScale, body.solidCenterYOffset);
+    const ReplayDynaParameters parameters = VehicleBodyDynaParameters(bounds, body);
     if (!vehicle_physics_definition_detail::IsFinite(parameters)) {
         return std::nullopt;
     }
