@@ -61,24 +61,54 @@ constexpr u32 LatitudeBands = 8;
 constexpr u32 LongitudeSectors = 12;
 constexpr float Pi = 3.14159265358979323846f;
 
+// The sines and cosines of the mesh's latitudes and longitudes, the same for
+// every ellipsoid: computed once.
+struct EllipsoidAngles {
+    std::array<float, LatitudeBands + 1> latitudeCos{};
+    std::array<float, LatitudeBands + 1> latitudeSin{};
+    std::array<float, LongitudeSectors> longitudeCos{};
+    std::array<float, LongitudeSectors> longitudeSin{};
+
+    EllipsoidAngles()
+    {
+        for (u32 i = 0; i <= LatitudeBands; ++i) {
+            const float phi = -0.5f * Pi + Pi * static_cast<float>(i) / static_cast<float>(LatitudeBands);
+            latitudeCos[i] = CIcos(phi);
+            latitudeSin[i] = CIsin(phi);
+        }
+        for (u32 j = 0; j < LongitudeSectors; ++j) {
+            const float theta = 2.0f * Pi * static_cast<float>(j) / static_cast<float>(LongitudeSectors);
+            longitudeCos[j] = CIcos(theta);
+            longitudeSin[j] = CIsin(theta);
+        }
+    }
+};
+
 GmVec3 EllipsoidPoint(const GmVec3& radii, u32 latitude, u32 longitude)
 {
-    const float phi = -0.5f * Pi + Pi * static_cast<float>(latitude) / static_cast<float>(LatitudeBands);
-    const float theta = 2.0f * Pi * static_cast<float>(longitude) / static_cast<float>(LongitudeSectors);
-    const float ring = CIcos(phi);
-    return {radii.x * ring * CIcos(theta), radii.y * CIsin(phi), radii.z * ring * CIsin(theta)};
+    static const EllipsoidAngles angles;
+    const float ring = angles.latitudeCos[latitude];
+    return {radii.x * ring * angles.longitudeCos[longitude], radii.y * angles.latitudeSin[latitude],
+            radii.z * ring * angles.longitudeSin[longitude]};
 }
 
 // The poles' bands give one triangle per sector, the others two.
 void AppendEllipsoid(const GmVec3& radii, const GmIso4& toWorld, Triangles& triangles)
 {
+    // Each point serves up to four triangles: computed once.
+    std::array<std::array<GmVec3, LongitudeSectors>, LatitudeBands + 1> points;
+    for (u32 i = 0; i <= LatitudeBands; ++i) {
+        for (u32 j = 0; j < LongitudeSectors; ++j) {
+            points[i][j] = EllipsoidPoint(radii, i, j);
+        }
+    }
     for (u32 i = 0; i < LatitudeBands; ++i) {
         for (u32 j = 0; j < LongitudeSectors; ++j) {
             const u32 next = (j + 1) % LongitudeSectors;
-            const GmVec3 a = EllipsoidPoint(radii, i, j);
-            const GmVec3 b = EllipsoidPoint(radii, i, next);
-            const GmVec3 c = EllipsoidPoint(radii, i + 1, next);
-            const GmVec3 d = EllipsoidPoint(radii, i + 1, j);
+            const GmVec3& a = points[i][j];
+            const GmVec3& b = points[i][next];
+            const GmVec3& c = points[i + 1][next];
+            const GmVec3& d = points[i + 1][j];
             if (i != 0) {
                 Append(a, c, b, toWorld, triangles);
             }
