@@ -48,7 +48,7 @@ void ReplayVehicleSimulation::ResetAtRaceStart(const ReplayControlTick& tick)
     }
 }
 
-void ReplayVehicleSimulation::ApplyTransitionActions(const ReplayControlTick& tick, ReplayVehicleBody& body)
+void ReplayVehicleSimulation::ApplyControlsAndSpawn(const ReplayControlTick& tick, ReplayVehicleBody& body)
 {
     ApplyControls(tick);
     if (tick.actions.establishRaceSpawn) {
@@ -57,6 +57,11 @@ void ReplayVehicleSimulation::ApplyTransitionActions(const ReplayControlTick& ti
     if (tick.actions.enableRaceSimulation) {
         car_.BeginRaceSimulation();
     }
+}
+
+void ReplayVehicleSimulation::ApplyTransitionActions(const ReplayControlTick& tick, ReplayVehicleBody& body)
+{
+    ApplyControlsAndSpawn(tick, body);
     if (tick.actions.resetAtRaceStart) {
         ResetAtRaceStart(tick);
     }
@@ -80,13 +85,8 @@ ReplayVehiclePreparationResult ReplayVehicleSimulation::Start(const ReplaySimula
 {
     const VehicleSimulationDefinition& vehicle = definition.vehicle;
     InstallReplayVehicleInitialParameters(vehicle.initialParameters, car_);
-    ApplyControls(tick);
-    if (tick.actions.establishRaceSpawn) {
-        EstablishRaceSpawn(body);
-    }
-    if (tick.actions.enableRaceSimulation) {
-        car_.BeginRaceSimulation();
-    }
+    // The reset at race start waits until the car has its wheels.
+    ApplyControlsAndSpawn(tick, body);
     tuningInstallation_.Install(vehicle.tuning, tuning_, vehicleStruct_);
     InstallReplayVehicleWheels(vehicle.wheels, car_, vehicleStruct_);
     tuningContainer_.SetActiveTuning(tuning_);

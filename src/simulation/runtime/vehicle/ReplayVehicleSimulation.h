@@ -74,6 +74,7 @@ private:
     void ApplyControls(const ReplayControlTick& tick);
     void EstablishRaceSpawn(ReplayVehicleBody& body);
     void ResetAtRaceStart(const ReplayControlTick& tick);
+    void ApplyControlsAndSpawn(const ReplayControlTick& tick, ReplayVehicleBody& body);
     void ApplyTransitionActions(const ReplayControlTick& tick, ReplayVehicleBody& body);
     void ApplyWheelMaterialFromTuning();
 
