@@ -75,10 +75,11 @@ quenwick_layer(replay SUBSYSTEMS 10
   USES race)
 
 # The runtime with the routing files of simulation/backends, and the public
-# backend and finish-time records that its runs take and produce.
+# backend, finish-time and result records that its runs take and produce.
 quenwick_layer(runtime SUBSYSTEMS 11
   FOLDERS simulation simulation/runtime simulation/backends simulation/backends/reference
-    simulation/backends/batched simulation/backends/speculative_ticking vantorel/finish_time vantorel/simulation
+    simulation/backends/batched simulation/backends/speculative_ticking vantorel/finish_time vantorel/result
+    vantorel/simulation
   USES replay)
 
 quenwick_layer(optimized_cpu SUBSYSTEMS 12 13
@@ -166,10 +167,6 @@ quenwick_layer_knot(format/static_solid engine/scene/mobil/CSceneMobil.h
   "the loading seeds its names from the placed mobils")
 quenwick_layer_knot(format/static_solid engine/scene/mobil/CSceneObjectLink.h
   "the scene building resolves the solids of mobils linked under other mobils")
-
-# The runtime hands its results out in the library's public result type.
-quenwick_layer_knot(simulation/runtime vantorel/result/DiscriminatedResult.h
-  "the simulation definition is built into the door's result type")
 
 # The runtime uses the optimized backend's caches, math-path choice and
 # compiled forces, and the GPU layouts for its session's GPU preparation.
