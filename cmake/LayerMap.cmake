@@ -75,7 +75,8 @@ quenwick_layer(replay SUBSYSTEMS 10
   USES race)
 
 # The runtime with the routing files of simulation/backends, and the public
-# backend, finish-time and result records that its runs take and produce.
+# backend, finish-time, result and GPU diagnostics records that its runs
+# take, produce and read.
 quenwick_layer(runtime SUBSYSTEMS 11
   FOLDERS simulation simulation/runtime simulation/backends simulation/backends/reference
     simulation/backends/batched simulation/backends/speculative_ticking vantorel/finish_time vantorel/result
@@ -183,5 +184,7 @@ endforeach()
 
 # Knots that are definitions rather than includes, which this map cannot
 # check: the corpus members that register a corpus with items and zones are
-# defined with the runtime's vehicle body (simulation/runtime), and the
-# optimized physics steps of CHmsZoneDynamic with the optimized backend.
+# defined with the runtime's vehicle body (simulation/runtime), the
+# optimized physics steps of CHmsZoneDynamic with the optimized backend, and
+# the GPU device query (QueryCompiledCudaRuntimeDiagnostics) with the GPU
+# execution (simulation/backends/cuda/execution).

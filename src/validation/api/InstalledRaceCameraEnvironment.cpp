@@ -9,6 +9,7 @@
 #include "format/pack/InstalledPackKeyCatalog.h"
 #include "format/pack/PackReferencedFiles.h"
 #include "validation/api/ValidationErrors.h"
+#include "validation/api/ValidationState.h"
 
 #include <algorithm>
 #include <array>
@@ -22,6 +23,9 @@ namespace vantorel {
 
 namespace installed_race_camera_environment_detail {
 
+using detail::InvalidPackReason;
+using detail::MissingPackReason;
+
 using camera::RaceCameraEnvironment;
 using camera::detail::EnvironmentConfig;
 using Loaded = Result<RaceCameraEnvironment>;
@@ -29,7 +33,6 @@ using Loaded = Result<RaceCameraEnvironment>;
 constexpr std::array<std::string_view, 7> EnvironmentNames = {"Alpine", "Speed", "Rally", "Island",
                                                               "Coast",  "Bay",   "Vudiriz"};
 constexpr std::string_view CatalogFileName = "packlist.dat";
-constexpr std::string_view VudirizPackName = "Vudiriz";
 
 ValidationError AssetError(ValidationFailureReason reason, std::string_view relatedAsset, const char* diagnostic)
 {
@@ -46,18 +49,6 @@ ValidationError ArgumentError(ValidationFailureReason reason, std::string_view r
                                               reason, {}, diagnostic);
     error.relatedAsset = relatedAsset;
     return error;
-}
-
-ValidationFailureReason MissingPackReason(std::string_view packName)
-{
-    return packName == VudirizPackName ? ValidationFailureReason::VudirizPackMissing
-                                       : ValidationFailureReason::InstalledPackMissing;
-}
-
-ValidationFailureReason InvalidPackReason(std::string_view packName)
-{
-    return packName == VudirizPackName ? ValidationFailureReason::VudirizPackInvalid
-                                       : ValidationFailureReason::InstalledPackInvalid;
 }
 
 // Empty when the file cannot be read.

@@ -21,4 +21,10 @@ ValidationError AllocationError(ValidationStage stage, const ReplayIdentity& rep
                      ValidationFailureReason::AllocationFailed, replay, diagnostic);
 }
 
+ValidationError UnexpectedError(ValidationStage stage, const ReplayIdentity& replay, const char* diagnostic)
+{
+    return MakeError(ValidationErrorCategory::Internal, ValidationErrorCode::UnexpectedFailure, stage,
+                     ValidationFailureReason::UnexpectedFailure, replay, diagnostic);
+}
+
 }  // namespace vantorel::detail

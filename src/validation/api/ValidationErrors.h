@@ -2,6 +2,8 @@
 
 #include "vantorel/validation/ValidationError.h"
 
+#include <new>
+
 // How the library's own code builds its errors. Callers that name an asset
 // set relatedAsset afterwards.
 namespace vantorel::detail {
@@ -10,5 +12,39 @@ namespace vantorel::detail {
 ValidationError MakeError(ValidationErrorCategory category, ValidationErrorCode code, ValidationStage stage,
                           ValidationFailureReason reason, const ReplayIdentity& replay, const char* diagnostic);
 ValidationError AllocationError(ValidationStage stage, const ReplayIdentity& replay, const char* diagnostic);
+// Internal, UnexpectedFailure, UnexpectedFailure at the stage.
+ValidationError UnexpectedError(ValidationStage stage, const ReplayIdentity& replay, const char* diagnostic);
+
+// Runs a public function's body so that nothing escapes: running out of
+// memory becomes AllocationError and any other exception UnexpectedError,
+// both at the stage with the given texts. Building the error itself can
+// run out of memory too; the error then goes without its texts.
+template <typename ResultType, typename Body>
+ResultType GuardValidation(Body&& body, ValidationStage stage, const ReplayIdentity& replay,
+                           const char* allocationDiagnostic, const char* unexpectedDiagnostic) noexcept
+{
+    const auto failure = [&](bool allocation) {
+        try {
+            return ResultType::Failure(allocation ? AllocationError(stage, replay, allocationDiagnostic)
+                                                  : UnexpectedError(stage, replay, unexpectedDiagnostic));
+        } catch (...) {
+            ValidationError bare;
+            bare.stage = stage;
+            if (allocation) {
+                bare.category = ValidationErrorCategory::Allocation;
+                bare.code = ValidationErrorCode::AllocationFailed;
+                bare.reason = ValidationFailureReason::AllocationFailed;
+            }
+            return ResultType::Failure(std::move(bare));
+        }
+    };
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return failure(true);
+    } catch (...) {
+        return failure(false);
+    }
+}
 
 }  // namespace vantorel::detail

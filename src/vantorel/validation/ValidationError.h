@@ -161,4 +161,23 @@ struct ValidationError {
 template <typename T>
 using Result = DiscriminatedResult<T, ValidationError>;
 
+// Snake-case names of the enumerators; a value outside its enumeration is
+// named "internal", "unexpected_failure", "context_creation" and
+// "unexpected_failure" respectively.
+const char* ValidationErrorCategoryName(ValidationErrorCategory category) noexcept;
+const char* ValidationErrorCodeName(ValidationErrorCode code) noexcept;
+const char* ValidationStageName(ValidationStage stage) noexcept;
+const char* ValidationFailureReasonName(ValidationFailureReason reason) noexcept;
+
+// The replay reader's own error number of a replay-decoding reason, else -1.
+int ValidationLegacyParserCode(ValidationFailureReason reason) noexcept;
+// No reason has one: always -1.
+int ValidationLegacySimulationCode(ValidationFailureReason reason) noexcept;
+// The number of the internal result a challenge, definition or simulation
+// reason translates, else -1. Not unique.
+int ValidationLegacyCauseCode(ValidationFailureReason reason) noexcept;
+
+// The process exit code for the error.
+int ValidationErrorExitCode(const ValidationError& error) noexcept;
+
 }  // namespace vantorel

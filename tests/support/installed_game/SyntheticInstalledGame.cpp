@@ -115,6 +115,11 @@ std::vector<u8> EnvironmentPack()
                                   SquareSolid(512.0f, 0.0f, GroundSurfaceMaterial));
     solidtest::AddStaticSolidFile(pack, SolidPackName("BaseStands.Solid.Gbx"),
                                   SquareSolid(8.0f, 12.0f, RoadSurfaceMaterial));
+
+    // An environment pack carries its own car, which is where a route finds it.
+    vehicletest::VehiclePackContent car;
+    car.solid = CarSolid();
+    vehicletest::AddVehicleFiles(pack, car);
     return pack.Build(testpack::MakePackKey(EnvironmentKeySeed));
 }
 

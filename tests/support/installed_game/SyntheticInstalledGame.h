@@ -11,10 +11,11 @@
 // the game): "packlist.dat", the environment pack "Vudiriz.pak" and the
 // vehicle pack "Vehicles.pak". The environment pack holds its collection,
 // the block infos below with one solid each (a flat 32 m square of road,
-// the block's cell), and the circuit base decoration with its ground. The
-// vehicle pack holds the vehicle files with a car solid whose body and four
-// wheel surfaces are named as the car expects. Everything is also kept in
-// memory, so tests can open the packs without touching the disk.
+// the block's cell), the circuit base decoration with its ground, and the
+// environment's car. The vehicle pack holds the same vehicle files: a car
+// solid whose body and four wheel surfaces are named as the car expects.
+// Everything is also kept in memory, so tests can open the packs without
+// touching the disk.
 
 #include "engine/core/Types.h"
 #include "engine/core/math/GmNat3.h"

@@ -1,0 +1,11 @@
+#include "simulation/backends/cuda/CudaRuntimeDiagnostics.h"
+#include "vantorel/validation/CudaBackend.h"
+
+namespace vantorel {
+
+CudaBackendDiagnostics QueryCudaBackendDiagnostics() noexcept
+{
+    return simulation::QueryCudaRuntimeDiagnostics();
+}
+
+}  // namespace vantorel

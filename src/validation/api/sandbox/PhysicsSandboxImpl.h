@@ -1,0 +1,118 @@
+#pragma once
+
+#include "engine/core/Types.h"
+#include "format/replay/ReplayChallengeMetadata.h"
+#include "format/replay/ReplayInputTimeline.h"
+#include "simulation/control/ReplayControlTick.h"
+#include "validation/api/ValidationState.h"
+#include "validation/api/sandbox/SandboxInputStorage.h"
+#include "validation/planning/ReplayAssetRoute.h"
+#include "vantorel/experimental/PhysicsSandbox.h"
+
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <optional>
+#include <vector>
+
+namespace vantorel::experimental {
+
+// What every sandbox operation reads and writes. A load fills it and sets
+// loaded once its control plan exists; loaded is never cleared. While
+// loaded, prestartTicks * tick == prestart and, after any successful
+// operation, prestartTicks <= cursor <= the plan's tick count.
+struct PhysicsSandbox::Impl {
+    Impl(AssetProvider provider, const PhysicsSandboxOptions& sandboxOptions)
+        : validationState(std::move(provider)), options(sandboxOptions)
+    {
+    }
+
+    detail::ValidationState validationState;
+    PhysicsSandboxOptions options;
+    std::shared_ptr<const detail::SandboxControlPlanStorage> controlPlan;
+    DodoFormat::ReplayInputMetadata inputMetadata;
+    std::vector<DodoFormat::ReplayInputActionKind> definedActions;
+    DodoFormat::ReplayInputProvenance provenance = DodoFormat::ReplayInputProvenance::Unmarked;
+    std::shared_ptr<const detail::SandboxInputStorage> inputs;
+    u32 simulationHorizonMs = 0;
+    DodoFormat::ReplayChallengeMetadata challengeMetadata;
+    detail::ReplayAssetRoute route;
+    ReplayIdentity identity;
+    u64 scenarioFingerprint = 0;
+    PhysicsSandboxSceneView scene;
+    PhysicsSandboxRenderSceneHandle renderScene;
+    std::size_t cursor = 0;
+    std::size_t prestartTicks = 0;
+    bool loaded = false;
+
+    // The current race time: (cursor - prestartTicks) * tick.
+    s64 CurrentTimeMs() const;
+    // Control ticks for the events over the current horizon, or over the
+    // override. Running out of memory after the first reservation is left
+    // to the calling operation's handler.
+    PhysicsSandboxResult<ReplayControlPlan> BuildControlPlan(const PhysicsSandboxInputEvents& events,
+                                                             std::optional<s64> durationOverrideMs) const;
+};
+
+// A captured state. The runtime clone joins it with the simulation session.
+struct PhysicsSandboxState::Impl {
+    PhysicsSandboxStateView view;
+    std::shared_ptr<const detail::SandboxInputStorage> inputs;
+    std::shared_ptr<const detail::SandboxControlPlanStorage> controlPlan;
+    u64 scenarioFingerprint = 0;
+    u32 validationSeed = 0;
+    SimulationBackend backend = SimulationBackend::Reference;
+    u32 tickDurationMs = 0;
+    u32 prestartDurationMs = 0;
+    u32 simulationHorizonMs = 0;
+    PhysicsSandboxTimelineMode timelineMode = PhysicsSandboxTimelineMode::RecordedReplay;
+    std::size_t cursor = 0;
+    u32 runtimeCloneSchema = 0;
+};
+
+// Lets the library (and its tests) reach a handle's implementation.
+struct PhysicsSandboxAccess {
+    static PhysicsSandbox::Impl* Get(PhysicsSandbox& sandbox) noexcept { return sandbox.impl_.get(); }
+    static const PhysicsSandbox::Impl* Get(const PhysicsSandbox& sandbox) noexcept { return sandbox.impl_.get(); }
+};
+
+}  // namespace vantorel::experimental
+
+namespace vantorel::detail {
+
+// A sandbox error with the validation error or a default one.
+experimental::PhysicsSandboxError SandboxError(experimental::PhysicsSandboxErrorCode code, const char* diagnostic,
+                                               const ValidationError& validationError = {});
+
+// Runs a sandbox operation so that nothing escapes: running out of memory is
+// AllocationFailed with the allocation text (UnexpectedFailure when there is
+// none), anything else UnexpectedFailure with its own text.
+template <typename ResultType, typename Body>
+ResultType GuardSandbox(Body&& body, const char* allocationDiagnostic, const char* unexpectedDiagnostic) noexcept
+{
+    using experimental::PhysicsSandboxErrorCode;
+    const auto failure = [](PhysicsSandboxErrorCode code, const char* diagnostic) {
+        try {
+            return ResultType::Failure(SandboxError(code, diagnostic));
+        } catch (...) {
+            experimental::PhysicsSandboxError bare;
+            bare.code = code;
+            return ResultType::Failure(std::move(bare));
+        }
+    };
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        if (allocationDiagnostic == nullptr) {
+            return failure(PhysicsSandboxErrorCode::UnexpectedFailure, unexpectedDiagnostic);
+        }
+        return failure(PhysicsSandboxErrorCode::AllocationFailed, allocationDiagnostic);
+    } catch (...) {
+        return failure(PhysicsSandboxErrorCode::UnexpectedFailure, unexpectedDiagnostic);
+    }
+}
+
+// The scenario fingerprint: the system's 64-bit byte hash of every byte.
+u64 Fingerprint(ByteView bytes) noexcept;
+
+}  // namespace vantorel::detail

@@ -1,0 +1,80 @@
+#include "validation/api/sandbox/SandboxInputConversion.h"
+
+namespace vantorel::detail {
+
+using experimental::PhysicsSandboxInputAction;
+using experimental::PhysicsSandboxInputValue;
+using experimental::PhysicsSandboxInputValueKind;
+using experimental::PhysicsSandboxSwitchState;
+
+namespace sandbox_input_conversion_detail {
+
+constexpr u32 LastAction = static_cast<u32>(PhysicsSandboxInputAction::Respawn);
+
+}  // namespace sandbox_input_conversion_detail
+
+PhysicsSandboxInputAction ToSandboxAction(DodoFormat::ReplayInputActionKind action) noexcept
+{
+    const u32 number = static_cast<u32>(action);
+    return number <= sandbox_input_conversion_detail::LastAction ? static_cast<PhysicsSandboxInputAction>(number)
+                                                                 : PhysicsSandboxInputAction::Unmapped;
+}
+
+DodoFormat::ReplayInputActionKind FromSandboxAction(PhysicsSandboxInputAction action) noexcept
+{
+    const u32 number = static_cast<u32>(action);
+    return number <= sandbox_input_conversion_detail::LastAction ? static_cast<DodoFormat::ReplayInputActionKind>(number)
+                                                                 : DodoFormat::ReplayInputActionKind::Unmapped;
+}
+
+PhysicsSandboxInputValue ToSandboxValue(const DodoFormat::ReplayInputActionValue& value) noexcept
+{
+    PhysicsSandboxInputValue converted;
+    switch (value.Kind()) {
+    case DodoFormat::ReplayInputActionValueKind::Analog:
+        converted.kind = PhysicsSandboxInputValueKind::Analog;
+        converted.analog = value.AnalogValue();
+        break;
+    case DodoFormat::ReplayInputActionValueKind::Switch:
+        converted.kind = PhysicsSandboxInputValueKind::Switch;
+        converted.switchState = !value.IsActive()           ? PhysicsSandboxSwitchState::Released
+                                : value.IsCanonicalPress() ? PhysicsSandboxSwitchState::Pressed
+                                                           : PhysicsSandboxSwitchState::NonCanonicalActive;
+        break;
+    case DodoFormat::ReplayInputActionValueKind::None:
+        break;
+    }
+    return converted;
+}
+
+DodoFormat::ReplayInputActionValue FromSandboxValue(const PhysicsSandboxInputValue& value) noexcept
+{
+    using DodoFormat::ReplayInputActionValue;
+    using DodoFormat::ReplayInputSwitchState;
+    switch (value.kind) {
+    case PhysicsSandboxInputValueKind::Analog:
+        return ReplayInputActionValue::Analog(value.analog);
+    case PhysicsSandboxInputValueKind::Switch:
+        switch (value.switchState) {
+        case PhysicsSandboxSwitchState::Released:
+            return ReplayInputActionValue::Switch(ReplayInputSwitchState::Released);
+        case PhysicsSandboxSwitchState::Pressed:
+            return ReplayInputActionValue::Switch(ReplayInputSwitchState::Pressed);
+        case PhysicsSandboxSwitchState::NonCanonicalActive:
+            return ReplayInputActionValue::Switch(ReplayInputSwitchState::NonCanonicalActive);
+        }
+        break;
+    case PhysicsSandboxInputValueKind::None:
+        break;
+    }
+    return ReplayInputActionValue::None();
+}
+
+bool SameInputEvent(const experimental::PhysicsSandboxInputEvent& left,
+                    const experimental::PhysicsSandboxInputEvent& right) noexcept
+{
+    return left.timeMs == right.timeMs && left.action == right.action && left.value.kind == right.value.kind &&
+           left.value.switchState == right.value.switchState && left.value.analog == right.value.analog;
+}
+
+}  // namespace vantorel::detail

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "engine/core/Types.h"
+#include "format/replay/ReplayInputTimeline.h"
+#include "vantorel/experimental/PhysicsSandboxInputs.h"
+
+// Sandbox inputs and the replay's: the replay clock is the race clock
+// shifted by the input time base.
+namespace vantorel::detail {
+
+inline constexpr s64 SandboxInputTimeBaseMs = 100000;
+
+// Number for number; anything else is Unmapped.
+experimental::PhysicsSandboxInputAction ToSandboxAction(DodoFormat::ReplayInputActionKind action) noexcept;
+DodoFormat::ReplayInputActionKind FromSandboxAction(experimental::PhysicsSandboxInputAction action) noexcept;
+
+experimental::PhysicsSandboxInputValue ToSandboxValue(const DodoFormat::ReplayInputActionValue& value) noexcept;
+// An unknown kind or switch state gives a none value.
+DodoFormat::ReplayInputActionValue FromSandboxValue(const experimental::PhysicsSandboxInputValue& value) noexcept;
+
+// Time, action, value kind, switch state and analog value, whatever the kind.
+bool SameInputEvent(const experimental::PhysicsSandboxInputEvent& left,
+                    const experimental::PhysicsSandboxInputEvent& right) noexcept;
+
+}  // namespace vantorel::detail
