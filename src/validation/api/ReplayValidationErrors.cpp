@@ -201,6 +201,29 @@ ValidationError PreloadError(ReplayChallengePreloadResult result, const ReplayId
     return MakeError(category, code, stage, reason, replay, "replay challenge preload failed");
 }
 
+ValidationError DefinitionError(ReplaySimulationDefinitionBuildResult result, const ReplayIdentity& replay)
+{
+    using namespace replay_validation_errors_detail;
+    using D = ReplaySimulationDefinitionBuildResult;
+    C category = C::Simulation;
+    Code code = Code::SimulationDefinitionFailed;
+    R reason = R::UnexpectedFailure;
+    switch (result) {
+    case D::Success: reason = R::None; break;
+    case D::MissingVehicleDefinition: reason = R::SimulationMissingVehicleDefinition; break;
+    case D::InvalidVehiclePhysics: reason = R::SimulationInvalidVehiclePhysics; break;
+    case D::InvalidInitialParameters: reason = R::SimulationInvalidInitialParameters; break;
+    case D::InvalidEnvironment: reason = R::SimulationInvalidEnvironment; break;
+    case D::InvalidMaterials: reason = R::SimulationInvalidMaterials; break;
+    case D::AllocationFailure:
+        category = C::Allocation;
+        code = Code::AllocationFailed;
+        reason = R::AllocationFailed;
+        break;
+    }
+    return MakeError(category, code, S::SimulationStartup, reason, replay, "simulation definition build failed");
+}
+
 ValidationError ExecutionError(ReplayValidationExecutionResult result, const ReplayIdentity& replay,
                                const CudaBackendDiagnostics& cuda)
 {

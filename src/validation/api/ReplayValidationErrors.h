@@ -1,6 +1,7 @@
 #pragma once
 
 #include "format/replay/ReplayFileReadError.h"
+#include "simulation/runtime/definition/BuildReplaySimulationDefinition.h"
 #include "validation/evaluation/ReplayValidationExecutionResult.h"
 #include "validation/planning/ReplayAssetRoute.h"
 #include "validation/planning/ReplayChallengePreloadResult.h"
@@ -21,6 +22,7 @@ ValidationError ReplayRouteError(ReplayAssetRouteResult result, const ReplayIden
                                  const DodoFormat::ReplayFile& decoded);
 ValidationError CudaScopeError(const ReplayAssetRoute& route, const ReplayIdentity& replay);
 ValidationError PreloadError(ReplayChallengePreloadResult result, const ReplayIdentity& replay);
+ValidationError DefinitionError(ReplaySimulationDefinitionBuildResult result, const ReplayIdentity& replay);
 // The GPU failures take the device query's own diagnostic when it has one.
 ValidationError ExecutionError(ReplayValidationExecutionResult result, const ReplayIdentity& replay,
                                const CudaBackendDiagnostics& cuda);

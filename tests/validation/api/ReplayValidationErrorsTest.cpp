@@ -74,6 +74,38 @@ TEST(PreloadError, ConstructionFailsAtMapConstructionAndTheRestAtPreload)
     }
 }
 
+TEST(DefinitionError, EachBuildResultHasItsReasonAndExitCode)
+{
+    using D = ReplaySimulationDefinitionBuildResult;
+    struct Case {
+        D result;
+        R reason;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {D::MissingVehicleDefinition, R::SimulationMissingVehicleDefinition, 2},
+        {D::InvalidVehiclePhysics, R::SimulationInvalidVehiclePhysics, 6},
+        {D::InvalidInitialParameters, R::SimulationInvalidInitialParameters, 27},
+        {D::InvalidEnvironment, R::SimulationInvalidEnvironment, 47},
+        {D::InvalidMaterials, R::SimulationInvalidMaterials, 67},
+        {D::AllocationFailure, R::AllocationFailed, 5},
+        {D::Success, R::None, 5},
+        {static_cast<D>(3), R::UnexpectedFailure, 5},
+    };
+    for (const Case& c : cases) {
+        const ValidationError error = detail::DefinitionError(c.result, Replay);
+        EXPECT_EQ(error.reason, c.reason) << static_cast<int>(c.result);
+        EXPECT_EQ(error.stage, ValidationStage::SimulationStartup);
+        EXPECT_EQ(error.diagnostic, "simulation definition build failed");
+        EXPECT_EQ(ValidationErrorExitCode(error), c.exitCode) << static_cast<int>(c.result);
+        // The legacy cause is the build's own number.
+        if (c.reason != R::None && c.reason != R::UnexpectedFailure) {
+            EXPECT_EQ(ValidationLegacyCauseCode(error.reason),
+                      c.result == D::AllocationFailure ? 2 : static_cast<int>(c.result));
+        }
+    }
+}
+
 TEST(ExecutionError, MapsEachResultToItsReasonStageAndExitCode)
 {
     using E = ReplayValidationExecutionResult;

@@ -1,8 +1,12 @@
 #include "validation/api/sandbox/SandboxInputConversion.h"
 
+#include <limits>
+
 namespace vantorel::detail {
 
 using experimental::PhysicsSandboxInputAction;
+using experimental::PhysicsSandboxInputEvent;
+using experimental::PhysicsSandboxInputEvents;
 using experimental::PhysicsSandboxInputValue;
 using experimental::PhysicsSandboxInputValueKind;
 using experimental::PhysicsSandboxSwitchState;
@@ -75,6 +79,33 @@ bool SameInputEvent(const experimental::PhysicsSandboxInputEvent& left,
 {
     return left.timeMs == right.timeMs && left.action == right.action && left.value.kind == right.value.kind &&
            left.value.switchState == right.value.switchState && left.value.analog == right.value.analog;
+}
+
+std::optional<PhysicsSandboxInputEvents> SandboxEventsOfReplay(const std::vector<DodoFormat::ReplayInputEvent>& events)
+{
+    PhysicsSandboxInputEvents converted;
+    converted.reserve(events.size());
+    for (const DodoFormat::ReplayInputEvent& event : events) {
+        const s64 raceTimeMs = static_cast<s64>(event.timeMs) - SandboxInputTimeBaseMs;
+        if (raceTimeMs < std::numeric_limits<s32>::min() || raceTimeMs > std::numeric_limits<s32>::max()) {
+            return std::nullopt;
+        }
+        PhysicsSandboxInputEvent sandboxEvent;
+        sandboxEvent.timeMs = static_cast<s32>(raceTimeMs);
+        sandboxEvent.action = ToSandboxAction(event.action);
+        sandboxEvent.value = ToSandboxValue(event.value);
+        converted.push_back(sandboxEvent);
+    }
+    return converted;
+}
+
+PhysicsSandboxInputEvents CanonicalSandboxEvents()
+{
+    PhysicsSandboxInputEvent raceStart;
+    raceStart.action = PhysicsSandboxInputAction::RaceRunning;
+    raceStart.value.kind = PhysicsSandboxInputValueKind::Switch;
+    raceStart.value.switchState = PhysicsSandboxSwitchState::Pressed;
+    return {raceStart};
 }
 
 }  // namespace vantorel::detail

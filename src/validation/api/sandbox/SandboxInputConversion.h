@@ -4,6 +4,9 @@
 #include "format/replay/ReplayInputTimeline.h"
 #include "vantorel/experimental/PhysicsSandboxInputs.h"
 
+#include <optional>
+#include <vector>
+
 // Sandbox inputs and the replay's: the replay clock is the race clock
 // shifted by the input time base.
 namespace vantorel::detail {
@@ -21,5 +24,13 @@ DodoFormat::ReplayInputActionValue FromSandboxValue(const experimental::PhysicsS
 // Time, action, value kind, switch state and analog value, whatever the kind.
 bool SameInputEvent(const experimental::PhysicsSandboxInputEvent& left,
                     const experimental::PhysicsSandboxInputEvent& right) noexcept;
+
+
+// The replay's events on the race clock, in order; none when a time leaves
+// the signed 32-bit range.
+std::optional<experimental::PhysicsSandboxInputEvents> SandboxEventsOfReplay(
+    const std::vector<DodoFormat::ReplayInputEvent>& events);
+// A canonical run's single input: the race-running switch pressed at 0 ms.
+experimental::PhysicsSandboxInputEvents CanonicalSandboxEvents();
 
 }  // namespace vantorel::detail
