@@ -32,10 +32,10 @@ std::vector<u8> IdentityUserData(const char* mood, const char* collection, const
     return user.Data();
 }
 
-std::vector<u8> DecorationFile(const char* mood)
+std::vector<u8> DecorationFile(const char* mood, const char* collection, const char* author)
 {
     gbxtest::GbxWriter writer;
-    writer.SetClassId(0x03038000).SetUserData(IdentityUserData(mood, "Coll", "Auth"));
+    writer.SetClassId(0x03038000).SetUserData(IdentityUserData(mood, collection, author));
     writer.AddExternalReference(1, "Deco.TMDecorationSize.Gbx", 0, 1);
     writer.Body().End();
     return writer.Build();
@@ -58,9 +58,10 @@ std::vector<u8> SizeFile(u32 zoneHeight, u32 y, std::size_t trailing)
     return writer.Build();
 }
 
-void AddDecoration(testpack::PackWriter& writer, const std::string& folder, std::vector<u8> sizeFile, const char* mood)
+void AddDecoration(testpack::PackWriter& writer, const std::string& folder, std::vector<u8> sizeFile, const char* mood,
+                   const char* collection, const char* author)
 {
-    Add(writer, folder + "\\Deco.Gbx", DecorationFile(mood), 0x03038000);
+    Add(writer, folder + "\\Deco.Gbx", DecorationFile(mood, collection, author), 0x03038000);
     if (!sizeFile.empty()) {
         Add(writer, folder + "\\Deco.TMDecorationSize.Gbx", std::move(sizeFile), 0x0303B000);
     }

@@ -18,13 +18,13 @@ inline constexpr const char* PackName = "Deco";
 // The identity header chunk of a decoration file, as its user data.
 std::vector<u8> IdentityUserData(const char* mood, const char* collection, const char* author);
 // A decoration whose external reference names its size file.
-std::vector<u8> DecorationFile(const char* mood);
+std::vector<u8> DecorationFile(const char* mood, const char* collection = "Coll", const char* author = "Auth");
 // A size file; trailing bytes follow the end marker.
 std::vector<u8> SizeFile(u32 zoneHeight, u32 y, std::size_t trailing = 0);
 
 // Adds the decoration, its size file (unless empty) and its base scene under the folder.
 void AddDecoration(testpack::PackWriter& writer, const std::string& folder, std::vector<u8> sizeFile,
-                   const char* mood = "Mood");
+                   const char* mood = "Mood", const char* collection = "Coll", const char* author = "Auth");
 
 // A map of the given size whose decoration is of that mood, collection
 // "Coll" and author "Auth"; false when the map cannot be made.

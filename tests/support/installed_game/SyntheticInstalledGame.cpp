@@ -5,13 +5,17 @@
 #include "engine/game/challenge/CGameCtnChallenge.h"
 #include "format/pack/PackHashedFileName.h"
 #include "format/pack/installed/InstalledPackAssetRepository.h"
+#include "format/archive/ids/GameIds.h"
 #include "support/assets/CollectionFiles.h"
+#include "support/assets/DecorationFiles.h"
 #include "support/block_info/BlockInfoFiles.h"
 #include "support/pack/KeyCatalogWriter.h"
 #include "support/pack/PackWriter.h"
+#include "support/replay/ReplayWriter.h"
 #include "support/static_solid/SolidTreeFiles.h"
 #include "support/vehicle/VehiclePackFiles.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <fstream>
@@ -23,6 +27,10 @@ namespace {
 
 constexpr u8 EnvironmentKeySeed = 31;
 constexpr u8 VehicleKeySeed = 47;
+// Packs added later take keys from here on.
+constexpr u8 FirstAddedKeySeed = 17;
+
+namespace GameIds = DodoFormat::GameIds;
 
 std::string SolidPackName(const std::string& fileName)
 {
@@ -76,31 +84,74 @@ std::array<float, 24> GroundSpawnAt(float height)
     return {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, height, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
 }
 
-void AddBlockInfo(testpack::PackWriter& pack, const blockinfotest::BlockInfoFileSpec& spec)
+void AddBlockInfo(testpack::PackWriter& pack, const std::string& path, const blockinfotest::BlockInfoFileSpec& spec)
 {
     testpack::PackFileOptions options;
     options.classId = spec.classId;
-    pack.AddFile(std::string(EnvironmentName) + "\\ConstructionBlockInfo\\" + spec.identifier + ".TMEDClassic.Gbx",
-                 blockinfotest::BlockInfoFile(spec), options);
+    pack.AddFile(path, blockinfotest::BlockInfoFile(spec), options);
+}
+
+std::string ConstructionBlockPath(const std::string& identifier)
+{
+    return std::string(EnvironmentName) + "\\ConstructionBlockInfo\\" + identifier + ".TMEDClassic.Gbx";
+}
+
+blockinfotest::UnitSpec SurfaceUnit(const char* surface)
+{
+    blockinfotest::UnitSpec unit;
+    unit.surface = surface;
+    return unit;
+}
+
+// The collection with water and its one flat zone, the default base; the
+// zone's landscape and clip have units but no solids, so the landscape that
+// fills the map makes no static geometry of its own.
+void AddGrassCollection(testpack::PackWriter& pack)
+{
+    collectiontest::ZoneSpec zone;
+    zone.fileName = std::string(GrassZone) + ".TMZone.Gbx";
+    zone.blockFile = std::string(GrassZone) + ".TMEDFlat.Gbx";
+    zone.clipFile = std::string(GrassClip) + ".TMEDClip.Gbx";
+    zone.hasWater = true;
+    collectiontest::CollectionSpec collection;
+    collection.zones = {zone};
+    collection.chunks = [](gbxtest::ChunkWriter& body) {
+        body.U32(0x0303301Eu).Real(-1000.0f).Real(-1000.0f).Real(-1000.0f).U32(1);
+    };
+    testpack::PackFileOptions collectionOptions;
+    collectionOptions.classId = 0x03033000u;
+    pack.AddFile(collectiontest::CollectionPath, collectiontest::CollectionFile(collection), collectionOptions);
+    pack.AddFile(std::string(collectiontest::FlatZoneFolder) + zone.fileName, collectiontest::ZoneFile(zone));
+
+    blockinfotest::BlockInfoFileSpec landscape;
+    landscape.classId = GameIds::BlockInfoFlat::ClassId;
+    landscape.identifier = GrassZone;
+    landscape.collection = EnvironmentName;
+    landscape.groundUnits = {SurfaceUnit(GrassSurfaceId)};
+    AddBlockInfo(pack, collectiontest::BlockFolder + zone.blockFile, landscape);
+
+    blockinfotest::BlockInfoFileSpec clip = landscape;
+    clip.classId = GameIds::BlockInfoClip::ClassId;
+    clip.identifier = GrassClip;
+    AddBlockInfo(pack, collectiontest::BlockFolder + zone.clipFile, clip);
 }
 
 std::vector<u8> EnvironmentPack()
 {
     testpack::PackWriter pack;
-    testpack::PackFileOptions collection;
-    collection.classId = 0x03033000u;
-    pack.AddFile(collectiontest::CollectionPath, collectiontest::CollectionFile({}), collection);
+    AddGrassCollection(pack);
 
-    for (const char* block : {RoadBlock, StartBlock, FinishBlock}) {
+    for (const char* block : {RoadBlock, StartBlock, CheckpointBlock, FinishBlock}) {
         const std::string solid = std::string(block) + ".Solid.Gbx";
         blockinfotest::BlockInfoFileSpec spec;
         spec.identifier = block;
         spec.collection = EnvironmentName;
         spec.solids = {solid};
+        spec.groundUnits = {SurfaceUnit(RoadSurfaceId)};
         if (std::string(block) == StartBlock) {
             spec.spawns = GroundSpawnAt(1.0f);
         }
-        AddBlockInfo(pack, spec);
+        AddBlockInfo(pack, ConstructionBlockPath(block), spec);
         solidtest::AddStaticSolidFile(pack, SolidPackName(solid), SquareSolid(16.0f, 0.0f, RoadSurfaceMaterial));
     }
 
@@ -110,7 +161,7 @@ std::vector<u8> EnvironmentPack()
     base.solids = {"BaseGround.Solid.Gbx", "BaseStands.Solid.Gbx"};
     base.useFile = 1;
     base.spawns = GroundSpawnAt(CircuitBaseGroundHeight);
-    AddBlockInfo(pack, base);
+    AddBlockInfo(pack, ConstructionBlockPath(CircuitBaseBlock), base);
     solidtest::AddStaticSolidFile(pack, SolidPackName("BaseGround.Solid.Gbx"),
                                   SquareSolid(512.0f, 0.0f, GroundSurfaceMaterial));
     solidtest::AddStaticSolidFile(pack, SolidPackName("BaseStands.Solid.Gbx"),
@@ -120,6 +171,12 @@ std::vector<u8> EnvironmentPack()
     vehicletest::VehiclePackContent car;
     car.solid = CarSolid();
     vehicletest::AddVehicleFiles(pack, car);
+
+    // The map size comes from the map itself; the size file gives the layer
+    // of the landscape.
+    decorationtest::AddDecoration(pack, std::string(EnvironmentName) + "\\ConstructionDecoration\\" + DecorationName,
+                                  decorationtest::SizeFile(DefaultZoneHeight, 16), DecorationName, EnvironmentName,
+                                  MapAuthor);
     return pack.Build(testpack::MakePackKey(EnvironmentKeySeed));
 }
 
@@ -132,7 +189,7 @@ std::vector<u8> VehiclePack()
     return pack.Build(testpack::MakePackKey(VehicleKeySeed));
 }
 
-void WriteFile(const std::filesystem::path& path, const std::vector<u8>& bytes)
+void WriteBytes(const std::filesystem::path& path, const std::vector<u8>& bytes)
 {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -152,25 +209,31 @@ std::filesystem::path MakeTemporaryDirectory()
 
 }  // namespace
 
+SyntheticMap SmallCircuit()
+{
+    SyntheticMap map;
+    const char* line[] = {StartBlock, RoadBlock, RoadBlock, CheckpointBlock, RoadBlock, FinishBlock};
+    for (u32 i = 0; i < std::size(line); ++i) {
+        map.blocks.push_back({line[i], GmNat3{3, GroundLayer, 1 + i}});
+    }
+    return map;
+}
+
+SyntheticInstalledGame::SyntheticInstalledGame() : root_(MakeTemporaryDirectory()), packsDirectory_(root_ / "Packs")
+{
+    std::filesystem::create_directory(packsDirectory_);
+}
+
+std::unique_ptr<SyntheticInstalledGame> SyntheticInstalledGame::CreateEmpty()
+{
+    return std::unique_ptr<SyntheticInstalledGame>(new SyntheticInstalledGame());
+}
+
 std::unique_ptr<SyntheticInstalledGame> SyntheticInstalledGame::Create()
 {
     std::unique_ptr<SyntheticInstalledGame> game(new SyntheticInstalledGame());
-    testpack::KeyCatalogWriter catalog;
-    catalog.AddPack(EnvironmentName, testpack::MakePackKey(EnvironmentKeySeed));
-    catalog.AddPack(VehiclePackName, testpack::MakePackKey(VehicleKeySeed));
-    game->catalogBytes_ = catalog.Build();
-    if (!game->keys_.LoadFromMemory(game->catalogBytes_.data(), game->catalogBytes_.size())) {
-        throw std::logic_error("the synthetic key catalog does not load");
-    }
-    game->environmentPack_ = EnvironmentPack();
-    game->vehiclePack_ = VehiclePack();
-
-    game->root_ = MakeTemporaryDirectory();
-    game->packsDirectory_ = game->root_ / "Packs";
-    std::filesystem::create_directory(game->packsDirectory_);
-    WriteFile(game->packsDirectory_ / "packlist.dat", game->catalogBytes_);
-    WriteFile(game->packsDirectory_ / (std::string(EnvironmentName) + ".pak"), game->environmentPack_);
-    WriteFile(game->packsDirectory_ / (std::string(VehiclePackName) + ".pak"), game->vehiclePack_);
+    game->AddPackBytes(EnvironmentName, EnvironmentPack(), EnvironmentKeySeed);
+    game->AddPackBytes(VehiclePackName, VehiclePack(), VehicleKeySeed);
     return game;
 }
 
@@ -180,10 +243,102 @@ SyntheticInstalledGame::~SyntheticInstalledGame()
     std::filesystem::remove_all(root_, ignored);
 }
 
+void SyntheticInstalledGame::AddPack(const std::string& name, const testpack::PackWriter& pack)
+{
+    const auto seed = static_cast<u8>(FirstAddedKeySeed + 23 * packs_.size());
+    AddPackBytes(name, pack.Build(testpack::MakePackKey(seed)), seed);
+}
+
+void SyntheticInstalledGame::AddPackBytes(std::string name, std::vector<u8> bytes, u8 keySeed)
+{
+    std::erase_if(packs_, [&](const Pack& pack) { return pack.name == name; });
+    WriteFile(name + ".pak", bytes);
+    packs_.push_back({std::move(name), std::move(bytes), keySeed});
+    WriteCatalog();
+}
+
+void SyntheticInstalledGame::WriteCatalog()
+{
+    testpack::KeyCatalogWriter catalog;
+    for (const Pack& pack : packs_) {
+        catalog.AddPack(pack.name, testpack::MakePackKey(pack.keySeed));
+    }
+    catalogBytes_ = catalog.Build();
+    if (!keys_.LoadFromMemory(catalogBytes_.data(), catalogBytes_.size())) {
+        throw std::logic_error("the synthetic key catalog does not load");
+    }
+    WriteFile("packlist.dat", catalogBytes_);
+}
+
+void SyntheticInstalledGame::WriteFile(const std::string& fileName, const std::vector<u8>& bytes) const
+{
+    WriteBytes(packsDirectory_ / fileName, bytes);
+}
+
+std::string SyntheticInstalledGame::PacksDirectoryText() const
+{
+    const std::u8string text = packsDirectory_.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+const std::vector<u8>& SyntheticInstalledGame::PackBytes(const char* name) const
+{
+    static const std::vector<u8> none;
+    for (const Pack& pack : packs_) {
+        if (pack.name == name) {
+            return pack.bytes;
+        }
+    }
+    return none;
+}
+
+const std::vector<u8>& SyntheticInstalledGame::EnvironmentPackBytes() const
+{
+    return PackBytes(EnvironmentName);
+}
+
+const std::vector<u8>& SyntheticInstalledGame::VehiclePackBytes() const
+{
+    return PackBytes(VehiclePackName);
+}
+
 std::unique_ptr<DodoFormat::InstalledPackAssetRepository> SyntheticInstalledGame::OpenEnvironment() const
 {
-    return std::make_unique<DodoFormat::InstalledPackAssetRepository>(environmentPack_.data(), environmentPack_.size(),
-                                                                      keys_, EnvironmentName);
+    const std::vector<u8>& bytes = EnvironmentPackBytes();
+    return std::make_unique<DodoFormat::InstalledPackAssetRepository>(bytes.data(), bytes.size(), keys_,
+                                                                      EnvironmentName);
+}
+
+std::filesystem::path SyntheticInstalledGame::WriteReplay(const std::string& fileName, const SyntheticMap& map) const
+{
+    const std::filesystem::path path = root_ / fileName;
+    WriteBytes(path, SyntheticReplayBytes(map));
+    return path;
+}
+
+std::vector<u8> SyntheticReplayBytes(const SyntheticMap& map)
+{
+    replaytest::ChallengeSpec challenge = replaytest::StandardChallenge();
+    challenge.vehicle = {"VudirizCar", EnvironmentName, MapAuthor};
+    challenge.map = {"SyntheticMap", EnvironmentName, MapAuthor};
+    challenge.mapName = "Synthetic Circuit";
+    challenge.decoration = {DecorationName, EnvironmentName, MapAuthor};
+    challenge.metadataChunks = {replaytest::LapsChunk(0, 1), replaytest::PlayModeChunk(0)};
+    challenge.sizeX = map.size.x;
+    challenge.sizeY = map.size.y;
+    challenge.sizeZ = map.size.z;
+    challenge.blocks.clear();
+    for (const PlacedBlock& block : map.blocks) {
+        if (block.coord.x > 255 || block.coord.y > 255 || block.coord.z > 255) {
+            throw std::logic_error("a map block lies outside what the map file can say");
+        }
+        // Ground family, variant 0.
+        challenge.blocks.push_back({block.blockInfo, static_cast<u8>(block.direction), static_cast<u8>(block.coord.x),
+                                    static_cast<u8>(block.coord.y), static_cast<u8>(block.coord.z), 0x1000u});
+    }
+    replaytest::ReplaySpec replay = replaytest::StandardReplay();
+    replay.body.front() = replaytest::MapChunk(replaytest::BuildChallengeFile(challenge));
+    return replaytest::BuildReplayFile(replay);
 }
 
 CMwNodRef<CGameCtnChallenge> BuildSyntheticMap(DodoFormat::InstalledPackAssetRepository& environment,

@@ -1,21 +1,30 @@
 #pragma once
 
-// A small installed game for end-to-end tests, benchmarks and the demo.
+// The one small installed game of the test tree, shared by end-to-end tests,
+// benchmarks and the demo.
 //
 //   auto game = gametest::SyntheticInstalledGame::Create();
 //   auto environment = game->OpenEnvironment();        // the "Vudiriz" pack
-//   auto map = gametest::BuildSyntheticMap(*environment, {{gametest::StartBlock, {4, 1, 4}},
-//                                                         {gametest::RoadBlock, {4, 1, 5}}});
+//   auto map = gametest::BuildSyntheticMap(*environment, {{gametest::StartBlock, {4, 2, 4}},
+//                                                         {gametest::RoadBlock, {4, 2, 5}}});
+//   std::filesystem::path replay = game->WriteReplay("Run.Replay.Gbx", gametest::SmallCircuit());
 //
 // Create writes a Packs folder into a fresh temporary directory (removed with
 // the game): "packlist.dat", the environment pack "Vudiriz.pak" and the
-// vehicle pack "Vehicles.pak". The environment pack holds its collection,
-// the block infos below with one solid each (a flat 32 m square of road,
-// the block's cell), the circuit base decoration with its ground, and the
-// environment's car. The vehicle pack holds the same vehicle files: a car
-// solid whose body and four wheel surfaces are named as the car expects.
-// Everything is also kept in memory, so tests can open the packs without
-// touching the disk.
+// vehicle pack "Vehicles.pak". The environment pack holds
+// - its collection, with water and one flat zone "Grass" (the default base:
+//   a landscape block info and its clip, neither with solids);
+// - the road block infos below, each with one solid (a flat 32 m square of
+//   road, the block's cell) and one ground unit;
+// - the circuit base decoration with its ground, and the decoration "Day"
+//   whose size puts the landscape at DefaultZoneHeight;
+// - the environment's car.
+// The vehicle pack holds the same vehicle files: a car solid whose body and
+// four wheel surfaces are named as the car expects. Everything is also kept
+// in memory, so tests can open the packs without touching the disk.
+//
+// CreateEmpty gives an empty Packs folder, without even a key catalog, for
+// tests that bring their own packs with AddPack.
 
 #include "engine/core/Types.h"
 #include "engine/core/math/GmNat3.h"
@@ -34,17 +43,29 @@ namespace DodoFormat {
 class InstalledPackAssetRepository;
 }
 
+namespace testpack {
+class PackWriter;
+}
+
 namespace gametest {
 
 inline constexpr const char* EnvironmentName = "Vudiriz";
 inline constexpr const char* VehiclePackName = "Vehicles";
 
-// Block infos of the environment (collection "Vudiriz"); the start and
-// finish take their race roles from their names.
+// Block infos of the environment (collection "Vudiriz"); the race blocks
+// take their race roles from their names.
 inline constexpr const char* RoadBlock = "VudirizRoad";
 inline constexpr const char* StartBlock = "VudirizStart";
+inline constexpr const char* CheckpointBlock = "VudirizCheckpoint";
 inline constexpr const char* FinishBlock = "VudirizFinish";
 inline constexpr const char* CircuitBaseBlock = "VudirizCircuitBase";
+// The landscape of the default zone and the clip that borders it.
+inline constexpr const char* GrassZone = "Grass";
+inline constexpr const char* GrassClip = "GrassClip";
+
+// The surface ids of the road units and of the grass landscape.
+inline constexpr const char* RoadSurfaceId = "Asphalt";
+inline constexpr const char* GrassSurfaceId = "Grass";
 
 // The circuit base's ground stands this high (its block info's ground spawn).
 inline constexpr float CircuitBaseGroundHeight = 9.0f;
@@ -52,38 +73,82 @@ inline constexpr float CircuitBaseGroundHeight = 9.0f;
 inline constexpr u16 RoadSurfaceMaterial = 16;
 inline constexpr u16 GroundSurfaceMaterial = 2;
 
-class SyntheticInstalledGame {
-public:
-    static std::unique_ptr<SyntheticInstalledGame> Create();
-    ~SyntheticInstalledGame();
-    SyntheticInstalledGame(const SyntheticInstalledGame&) = delete;
-    SyntheticInstalledGame& operator=(const SyntheticInstalledGame&) = delete;
-
-    const std::filesystem::path& PacksDirectory() const { return packsDirectory_; }
-    const DodoFormat::InstalledPackKeyCatalog& Keys() const { return keys_; }
-    const std::vector<u8>& KeyCatalogBytes() const { return catalogBytes_; }
-    const std::vector<u8>& EnvironmentPackBytes() const { return environmentPack_; }
-    const std::vector<u8>& VehiclePackBytes() const { return vehiclePack_; }
-
-    // A repository over the in-memory environment pack; the game must outlive it.
-    std::unique_ptr<DodoFormat::InstalledPackAssetRepository> OpenEnvironment() const;
-
-private:
-    SyntheticInstalledGame() = default;
-
-    std::filesystem::path root_;
-    std::filesystem::path packsDirectory_;
-    std::vector<u8> catalogBytes_;
-    DodoFormat::InstalledPackKeyCatalog keys_;
-    std::vector<u8> environmentPack_;
-    std::vector<u8> vehiclePack_;
-};
+// The decoration of the synthetic maps: its landscape lies at this layer, so
+// blocks on the ground stand one layer higher.
+inline constexpr const char* DecorationName = "Day";
+inline constexpr const char* MapAuthor = "Maker";
+inline constexpr u32 DefaultZoneHeight = 1;
+inline constexpr u32 GroundLayer = DefaultZoneHeight + 1;
 
 struct PlacedBlock {
     std::string blockInfo;
     GmNat3 coord;
     ECardinalDir direction = ECardinalDir::North;
 };
+
+// A map's blocks and its size in squares.
+struct SyntheticMap {
+    GmNat3 size{8, 16, 8};
+    std::vector<PlacedBlock> blocks;
+};
+
+// A start, two roads, a checkpoint, a road and a finish in a line along z,
+// on the ground.
+SyntheticMap SmallCircuit();
+
+class SyntheticInstalledGame {
+public:
+    static std::unique_ptr<SyntheticInstalledGame> Create();
+    static std::unique_ptr<SyntheticInstalledGame> CreateEmpty();
+    ~SyntheticInstalledGame();
+    SyntheticInstalledGame(const SyntheticInstalledGame&) = delete;
+    SyntheticInstalledGame& operator=(const SyntheticInstalledGame&) = delete;
+
+    // Writes the pack as "<name>.pak" with a key of its own and writes the
+    // key catalog again.
+    void AddPack(const std::string& name, const testpack::PackWriter& pack);
+    // Any file of the Packs folder, as given (for damaged catalogs or packs).
+    void WriteFile(const std::string& fileName, const std::vector<u8>& bytes) const;
+
+    const std::filesystem::path& PacksDirectory() const { return packsDirectory_; }
+    // The directory as the library takes it (UTF-8).
+    std::string PacksDirectoryText() const;
+    const DodoFormat::InstalledPackKeyCatalog& Keys() const { return keys_; }
+    const std::vector<u8>& KeyCatalogBytes() const { return catalogBytes_; }
+    // Empty for a game made with CreateEmpty.
+    const std::vector<u8>& EnvironmentPackBytes() const;
+    const std::vector<u8>& VehiclePackBytes() const;
+
+    // A repository over the in-memory environment pack; the game must outlive it.
+    std::unique_ptr<DodoFormat::InstalledPackAssetRepository> OpenEnvironment() const;
+
+    // Writes a replay of the map, driven by a short recorded ghost, next to
+    // the Packs folder and returns its path.
+    std::filesystem::path WriteReplay(const std::string& fileName, const SyntheticMap& map) const;
+
+private:
+    struct Pack {
+        std::string name;
+        std::vector<u8> bytes;
+        u8 keySeed = 0;
+    };
+
+    SyntheticInstalledGame();
+    void AddPackBytes(std::string name, std::vector<u8> bytes, u8 keySeed);
+    void WriteCatalog();
+    const std::vector<u8>& PackBytes(const char* name) const;
+
+    std::filesystem::path root_;
+    std::filesystem::path packsDirectory_;
+    std::vector<u8> catalogBytes_;
+    DodoFormat::InstalledPackKeyCatalog keys_;
+    std::vector<Pack> packs_;
+};
+
+// The bytes of a replay of the map: the map names the environment's blocks
+// (ground family, variant 0), the decoration "Day" and the car, and one ghost
+// records a few inputs.
+std::vector<u8> SyntheticReplayBytes(const SyntheticMap& map);
 
 // A map of the environment's blocks, each on the ground family's variant 0
 // with its mobils made and queued for the scene; null when a block info is

@@ -3,11 +3,12 @@
 #include "vantorel/validation/InstalledRaceCameraEnvironment.h"
 
 #include "support/camera/CameraFileWriter.h"
-#include "support/game/InstalledGameFolder.h"
+#include "support/installed_game/SyntheticInstalledGame.h"
 #include "support/vehicle/VehiclePackFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,16 +43,15 @@ protected:
         content.cameras = std::move(cameras);
         testpack::PackWriter pack;
         vehicletest::AddVehicleFiles(pack, content);
-        game_.AddPack(environment, pack);
-        game_.Write();
+        game_->AddPack(environment, pack);
     }
 
     Result<camera::RaceCameraEnvironment> Load(std::string_view environment) const
     {
-        return LoadInstalledRaceCameraEnvironment(game_.PacksDirectoryText(), environment);
+        return LoadInstalledRaceCameraEnvironment(game_->PacksDirectoryText(), environment);
     }
 
-    gametest::InstalledGameFolder game_;
+    std::unique_ptr<gametest::SyntheticInstalledGame> game_ = gametest::SyntheticInstalledGame::CreateEmpty();
 };
 
 float DefaultFieldOfView(const camera::RaceCameraEnvironment& environment, RaceCameraProfile profile)
@@ -119,10 +119,10 @@ TEST_F(InstalledCameras, AMissingCatalogOrPackIsAnAssetFailure)
 TEST_F(InstalledCameras, ADamagedCatalogOrPackIsInvalid)
 {
     Install("Rally", {RaceFile("Race.Camera.Gbx", 70.0f)});
-    game_.WriteFile("Bay.pak", std::vector<u8>(64, 0x5A));
+    game_->WriteFile("Bay.pak", std::vector<u8>(64, 0x5A));
     ExpectError(Load("Bay"), ValidationFailureReason::InstalledPackInvalid,
                 "could not decode the selected installed pack", "Bay.pak");
-    game_.WriteFile("packlist.dat", std::vector<u8>(40, 1));
+    game_->WriteFile("packlist.dat", std::vector<u8>(40, 1));
     ExpectError(Load("Rally"), ValidationFailureReason::InstalledPackInvalid,
                 "could not authenticate or decode packlist.dat", "packlist.dat");
 }
