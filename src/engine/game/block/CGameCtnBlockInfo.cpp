@@ -39,6 +39,34 @@ void CGameCtnBlockInfo::OnNodLoaded()
     raceRole_ = game_ctn_block_info_detail::DeriveRaceRole(type_, usesCustomSize_, identifier.id.Name());
 }
 
+CMwNodRef<CGameCtnBlockInfo> CGameCtnBlockInfo::Duplicate() const
+{
+    CMwNodRef<CGameCtnBlockInfo> copy = MakeMwNod<CGameCtnBlockInfo>();
+    copy->CopyBlockInfoFrom(*this);
+    return copy;
+}
+
+void CGameCtnBlockInfo::CopyBlockInfoFrom(const CGameCtnBlockInfo& source)
+{
+    identifier = source.identifier;
+    type_ = source.type_;
+    usesCustomSize_ = source.usesCustomSize_;
+    defaultPlacementSource_ = source.defaultPlacementSource_;
+    customSize_ = source.customSize_;
+    respawnUsesCurrentTransform_ = source.respawnUsesCurrentTransform_;
+    raceRole_ = source.raceRole_;
+    families_ = source.families_;
+    for (SMobilFamily& family : families_) {
+        for (CMwNodRef<CGameCtnBlockUnitInfo>& unit : family.units) {
+            if (unit) {
+                unit = unit->DuplicateFor(this);
+            }
+        }
+    }
+    sourceMobils_ = source.sourceMobils_;
+    commonHelperMobilSource_ = source.commonHelperMobilSource_;
+}
+
 void CGameCtnBlockInfo::ConfigurePlacement(EBlockType type, bool usesCustomSize, BlockPlacementSource placementSource)
 {
     type_ = type;

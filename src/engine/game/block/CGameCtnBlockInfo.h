@@ -31,6 +31,10 @@ public:
     // Refreshes the race role from the type, the custom-size flag and the name.
     void OnNodLoaded() override;
 
+    // A private copy of the same kind, for building a map without changing
+    // the block info others share: its units are copied, its mobils shared.
+    virtual CMwNodRef<CGameCtnBlockInfo> Duplicate() const;
+
     SGameCtnIdentifier identifier;
 
     // Placement configuration.
@@ -95,6 +99,10 @@ public:
     }
     CGameCtnBlockMobil* CommonHelperMobilSource() const { return commonHelperMobilSource_.Get(); }
     void SetCommonHelperMobilSource(CGameCtnBlockMobil* mobil) { commonHelperMobilSource_.MwSetNod(mobil); }
+
+protected:
+    // Everything of the base; units become the copy's own.
+    void CopyBlockInfoFrom(const CGameCtnBlockInfo& source);
 
 private:
     struct SMobilFamily {

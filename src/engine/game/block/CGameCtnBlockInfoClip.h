@@ -9,6 +9,14 @@ public:
     CGameCtnBlockInfoClip() = default;
     ~CGameCtnBlockInfoClip() override = default;
 
+    CMwNodRef<CGameCtnBlockInfo> Duplicate() const override
+    {
+        CMwNodRef<CGameCtnBlockInfoClip> copy = MakeMwNod<CGameCtnBlockInfoClip>();
+        copy->CopyBlockInfoFrom(*this);
+        copy->sourceAsset_ = sourceAsset_;
+        return CMwNodRef<CGameCtnBlockInfo>(copy.Get());
+    }
+
     void SetSourceAsset(BlockInfoAssetHandle asset) { sourceAsset_ = asset; }
     // Invalid when the clip was not loaded from a file.
     BlockInfoAssetHandle SourceAsset() const { return sourceAsset_; }

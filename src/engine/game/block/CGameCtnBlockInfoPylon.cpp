@@ -8,6 +8,14 @@ void CGameCtnBlockInfoPylon::OnNodLoaded()
     CGameCtnBlockInfo::OnNodLoaded();
 }
 
+CMwNodRef<CGameCtnBlockInfo> CGameCtnBlockInfoPylon::Duplicate() const
+{
+    CMwNodRef<CGameCtnBlockInfoPylon> copy = MakeMwNod<CGameCtnBlockInfoPylon>();
+    copy->CopyBlockInfoFrom(*this);
+    copy->pylonMobils_ = pylonMobils_;
+    return CMwNodRef<CGameCtnBlockInfo>(copy.Get());
+}
+
 void CGameCtnBlockInfoPylon::SetSourceMobils(CGameCtnBlockMobil* first, CGameCtnBlockMobil* middle,
                                              CGameCtnBlockMobil* last)
 {

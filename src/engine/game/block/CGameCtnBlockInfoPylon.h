@@ -10,6 +10,7 @@ public:
     ~CGameCtnBlockInfoPylon() override;
 
     void OnNodLoaded() override;
+    CMwNodRef<CGameCtnBlockInfo> Duplicate() const override;
 
     void SetSourceMobils(CGameCtnBlockMobil* first, CGameCtnBlockMobil* middle, CGameCtnBlockMobil* last);
     CGameCtnBlockMobil* FirstSourceMobil() const { return pylonMobils_[0].Get(); }

@@ -14,6 +14,17 @@ void CGameCtnBlockUnitInfo::InitializeUnitFields(const GmNat3& offset, u32 helpe
     owner_ = owner;
 }
 
+CMwNodRef<CGameCtnBlockUnitInfo> CGameCtnBlockUnitInfo::DuplicateFor(CGameCtnBlockInfo* owner) const
+{
+    CMwNodRef<CGameCtnBlockUnitInfo> copy = MakeMwNod<CGameCtnBlockUnitInfo>();
+    copy->InitializeUnitFields(offset_, helperMask_, junctionMask_, owner);
+    copy->underground_ = underground_;
+    copy->terrainModifierId_ = terrainModifierId_;
+    copy->surfaceIdName_ = surfaceIdName_;
+    copy->junctions_ = junctions_;
+    return copy;
+}
+
 void CGameCtnBlockUnitInfo::SetJunction(ECardinalDir side, CGameCtnBlockInfoClip* clip)
 {
     const auto index = static_cast<u32>(side);

@@ -23,6 +23,8 @@ public:
     ~CGameCtnBlockUnitInfo() override;
 
     void InitializeUnitFields(const GmNat3& offset, u32 helperMask, u32 junctionMask, CGameCtnBlockInfo* owner);
+    // A copy that belongs to another block info; the junctions name the same clips.
+    CMwNodRef<CGameCtnBlockUnitInfo> DuplicateFor(CGameCtnBlockInfo* owner) const;
 
     const GmNat3& Offset() const { return offset_; }
     // The unit's height inside the block.
