@@ -22,3 +22,6 @@ enum class ReplaySimulationRunResult : u32 {
     // A GPU run failed, or a CPU step was asked of a GPU runtime.
     CudaExecutionFailed = 12,
 };
+
+enum class ReplayMapSceneResult : u32;
+ReplaySimulationRunResult MapReplaySceneResult(ReplayMapSceneResult result);

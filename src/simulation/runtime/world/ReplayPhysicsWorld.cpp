@@ -2,6 +2,7 @@
 
 #include "engine/core/binary32/Binary32.h"
 #include "simulation/control/ReplayControlTick.h"
+#include "simulation/replay/ReplayMapScene.h"
 
 ReplayPhysicsWorld::ReplayPhysicsWorld()
 {
@@ -71,4 +72,14 @@ ReplayPhysicsWorld::RuntimeClone ReplayPhysicsWorld::CaptureRuntimeClone() const
 void ReplayPhysicsWorld::RestoreRuntimeClone(const RuntimeClone& clone)
 {
     commandBuffer_.SetSimulationTime(clone.schemePeriodMs, clone.tickTimeMs);
+}
+
+ReplayMapSceneResult ReplayPhysicsWorld::ConnectMapScene(ReplayMapScene& mapScene, CSceneVehicleCar* car,
+                                                         VIdavuDerorOdor& race)
+{
+    const ReplayMapSceneResult result = mapScene.SelectCollisionZone(localCollisionZone_, car, race, collisionZone_);
+    if (result == ReplayMapSceneResult::Ready && collisionZone_ == &localCollisionZone_) {
+        localCollisionZone_.Reset();
+    }
+    return result;
 }

@@ -8,6 +8,10 @@
 #include "simulation/runtime/world/ReplayPhysicsStepTable.h"
 
 class CHmsCorpus;
+class CSceneVehicleCar;
+class ReplayMapScene;
+class VIdavuDerorOdor;
+enum class ReplayMapSceneResult : u32;
 struct ReplayControlTick;
 
 // The physics of one run: the dynamic zone the car's body moves in, the
@@ -28,6 +32,7 @@ public:
     ReplayPhysicsWorld(const ReplayPhysicsWorld&) = delete;
     ReplayPhysicsWorld& operator=(const ReplayPhysicsWorld&) = delete;
 
+    ReplayMapSceneResult ConnectMapScene(ReplayMapScene& mapScene, CSceneVehicleCar* car, VIdavuDerorOdor& race);
     // Fields removed and damping set; the fields come back only with the flag.
     void InstallEnvironment(ReplayEnvironment& environment, const ReplayEnvironmentDefinition& definition,
                             bool vehicleForceCallbacksEnabled);
