@@ -44,11 +44,14 @@ public:
         GmMat3 inverseInertiaWorld;
         // Carried along with the state; nothing in the physics reads them.
         bool tweakedLinearSpeedValid = false;
+        // States enter clones, which are hashed as bytes: no implicit padding.
+        u8 padding0[3] = {};
         GmVec3 tweakedLinearSpeed;
 
         // At rest: speeds, force and torque zero; pose and inertia kept.
         void Reset();
     };
+    static_assert(sizeof(CHmsStateDyna) == sizeof(GmQuat) + 2 * sizeof(GmMat3) + 7 * sizeof(GmVec3) + 4);
 
     // Everything a runtime clone saves and restores.
     struct RuntimeClone {

@@ -1,0 +1,148 @@
+#include "simulation/runtime/ReplaySimulationRuntime.h"
+
+#include "simulation/backends/SimulationBackendRouting.h"
+#include "simulation/runtime/ReplaySimulationRuntimeState.h"
+
+CHmsItem::Properties ReplayVehicleItemProperties()
+{
+    CHmsItem::Properties properties;
+    properties.contactInterest = CHmsItem::EContactInterest_Local;
+    properties.collisionGroup = CHmsItem::ECollisionGroup_Dynamic;
+    properties.dynamicType = CHmsItem::EDynamicType_Normal;
+    properties.active = true;
+    properties.shadowTexCastedEnabled = true;
+    properties.shadowFakeEnabled = true;
+    properties.lightLensFlareEnabled = true;
+    properties.shadowTexCastedCount = 1;
+    properties.shadowCasterGroupMask = 2;
+    properties.shadowReceiverGroupMask = 0xFF6;
+    return properties;
+}
+
+ReplaySimulationRuntime::State::State(VIdavuDerorOdor& raceRules, vantorel::SimulationBackend requestedBackend)
+    : vehicle(raceRules), race(raceRules), backend(vantorel::simulation::ResolveLeafBackend(requestedBackend))
+{
+}
+
+ReplaySimulationRuntime::State::~State()
+{
+    world.Zone().SetCollisionSubstepObserver(nullptr);
+}
+
+ReplaySimulationRuntime::ReplaySimulationRuntime(VIdavuDerorOdor& race, vantorel::SimulationBackend backend)
+    : state_(std::make_unique<State>(race, backend))
+{
+    // Speculative ticking keeps the free-wheel of a checkpoint that respawns
+    // at the car's transform.
+    race.SetCurrentTransformCheckpointFreewheelClearEnabled(state_->backend
+                                                            != vantorel::SimulationBackend::SpeculativeTicking);
+}
+
+ReplaySimulationRuntime::~ReplaySimulationRuntime() = default;
+
+void ReplaySimulationRuntime::PrepareOptimizedCpuStaticTransforms()
+{
+    // The static-transform cache is the optimized backend's; until it can be
+    // built the optimized steps run uncached, which gives the same bits.
+}
+
+void ReplaySimulationRuntime::CertifyOptimizedCpuStaticTransformsForAdvance()
+{
+    // Nothing to certify without a cache.
+}
+
+std::optional<u32> ReplaySimulationRuntime::FinishTimeMs() const
+{
+    return state_->vehicle.FinishTimeMs();
+}
+
+std::optional<vantorel::FinishTimeEstimate> ReplaySimulationRuntime::FinishTime() const
+{
+    return state_->finishTime;
+}
+
+std::optional<u32> ReplaySimulationRuntime::StuntsScore() const
+{
+    if (!state_->stuntsEnabled) {
+        return std::nullopt;
+    }
+    return state_->race.StuntsScore();
+}
+
+ReplayDynaFrameState ReplaySimulationRuntime::CurrentFrame() const
+{
+    return state_->body.CaptureCurrentFrame();
+}
+
+ReplayVehicleControlState ReplaySimulationRuntime::CurrentControls() const
+{
+    const CSceneVehicleCar::SControlInput input = state_->vehicle.Car().ControlInput();
+    return {input.lowSpeedGateA, input.lowSpeedGateB, input.steering};
+}
+
+ReplayRaceCameraVehicleState ReplaySimulationRuntime::CurrentRaceCameraState() const
+{
+    const CSceneVehicleCar& car = state_->vehicle.Car();
+    const CSceneVehicleCar::SVehicleCarState& carState = car.ReplayPhysicsState();
+    ReplayRaceCameraVehicleState camera;
+    camera.signedSpeed = carState.forwardSpeed;
+    camera.turbo = carState.turboActive != 0 ? 1.0f : 0.0f;
+    camera.gearChanged = carState.engineControlState == CSceneVehicleCarEngineControlState_GearShift;
+    const u32 wheels = car.WheelGetCount() < 4 ? car.WheelGetCount() : 4;
+    for (u32 index = 0; index < wheels; ++index) {
+        const auto& wheel = car.WheelAt(index);
+        camera.wheelContact[index] = wheel.currentPhysicsState.contactPresent;
+        camera.wheelHasSurface[index] = wheel.asyncState.contactPresent;
+    }
+    return camera;
+}
+
+CSceneVehicleCar::SConditionState ReplaySimulationRuntime::CurrentConditionState() const
+{
+    return state_->vehicle.Car().ConditionState();
+}
+
+const ReplayRaceProgress& ReplaySimulationRuntime::RaceProgress() const
+{
+    return state_->race.Progress();
+}
+
+ReplaySimulationRuntime::Phase ReplaySimulationRuntime::CurrentPhase() const
+{
+    return state_->phase;
+}
+
+vantorel::SimulationBackend ReplaySimulationRuntime::Backend() const
+{
+    return state_->backend;
+}
+
+std::optional<u32> ReplaySimulationRuntime::ApplyReplayStuntTimePenalty(u32 overtimeMs)
+{
+    if (!state_->stuntsEnabled) {
+        return std::nullopt;
+    }
+    state_->race.ApplyReplayStuntTimePenalty(overtimeMs);
+    return state_->race.StuntsScore();
+}
+
+ReplayStuntSimulationState BuildReplayStuntSimulationState(const ReplaySimulationStepExecution& execution,
+                                                           const CSceneVehicleCar::SVehicleCarState& carState,
+                                                           const ReplayControlTick& tick)
+{
+    ReplayStuntSimulationState state;
+    state.tickTimeMs = tick.timeMs;
+    state.inputQueryTimeOffsetMs = tick.periodMs;
+    state.raceStart = tick.actions.resetAtRaceStart;
+    state.finishRace = tick.actions.finishRace;
+    state.vehicleLocation = execution.writeFrame.Location();
+    state.forwardSpeed = carState.forwardSpeed;
+    state.sideSpeed = carState.sideSpeed;
+    state.hasWheelContact = carState.hasWheelContact;
+    state.hasBodyContact = carState.hasBodyContact;
+    state.bodyContactVerticalAngle = carState.bodyContactVerticalAngle;
+    state.bodyContactHorizontalAngle = carState.bodyContactHorizontalAngle;
+    state.noGroundFrictionGuard = carState.noGroundFrictionGuard;
+    state.inputLastChangeTimeMs = tick.stuntsInput.lastChangeTimeMs;
+    return state;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "engine/game/race/VIdavuDerorOdor.h"
+#include "engine/physics/world/CHmsCollisionSubstepObserver.h"
+#include "simulation/backends/optimized_cpu/OptimizedCpuVehicleForces.h"
+#include "simulation/runtime/ReplaySimulationRuntime.h"
+#include "simulation/runtime/body/ReplayVehicleBody.h"
+#include "simulation/runtime/environment/ReplayEnvironment.h"
+#include "simulation/runtime/finish/FinishProbePhysicsPath.h"
+#include "simulation/runtime/vehicle/ReplayVehicleSimulation.h"
+#include "simulation/runtime/world/ReplayPhysicsWorld.h"
+
+#include <optional>
+
+// The runtime's private state. It is also the zone's collision-substep
+// observer while a finish is being located.
+struct ReplaySimulationRuntime::State final : CHmsCollisionSubstepObserver {
+    // What a probe or a rewind restores: the runtime and the race together.
+    struct Snapshot {
+        RuntimeClone runtime;
+        VIdavuDerorOdor::RuntimeClone race;
+    };
+
+    // Which of the three steps a tick runs.
+    enum class StepKind : u8 {
+        Reference,
+        OptimizedCpu,
+        OptimizedCpuNativeBinary32,
+    };
+
+    State(VIdavuDerorOdor& raceRules, vantorel::SimulationBackend requestedBackend);
+    ~State() override;
+
+    bool StartedAndIdle() const { return phase == Phase::Idle; }
+
+    // One tick on the chosen physics; the guards are the caller's.
+    ReplaySimulationStepExecution RunStep(const ReplayControlTick& tick, StepKind kind);
+    bool CaptureClone(RuntimeClone& clone) const;
+    bool PrepareCloneRestore(const RuntimeClone& clone);
+    void RestoreClone(RuntimeClone clone) noexcept;
+
+    // ---- the finish to the nanosecond ----
+    void BeforeCollisionSubstep(CHmsCorpus& corpus, float dt) override;
+    void AfterCollisionSubstep(CHmsCorpus& corpus, float dt) override;
+    void EstimateFinishTime(const ReplayControlTick& tick, FinishProbePhysicsPath path, RuntimeClone preTickRuntime,
+                            VIdavuDerorOdor::RuntimeClone preTickRace);
+    bool ProbeFinishSubstep(float dt, FinishProbePhysicsPath path);
+    // Race first, then the runtime; false, changing nothing, when either refuses.
+    bool RestoreSnapshot(const Snapshot& snapshot);
+
+    ReplayPhysicsWorld world;
+    ReplayEnvironment environment;
+    ReplayVehicleBody body;
+    ReplayVehicleSimulation vehicle;
+    VIdavuDerorOdor& race;
+    vantorel::SimulationBackend backend;
+    const ReplaySimulationDefinition* definition = nullptr;
+    bool staticSceneReady = false;
+    bool firstStep = true;
+    bool stuntsEnabled = false;
+    Phase phase = Phase::Detached;
+    OptimizedCpuVehicleForceContext optimizedCpuVehicleForces;
+    std::optional<vantorel::FinishTimeEstimate> finishTime;
+    bool captureFinishTransition = false;
+    bool finishTransitionFound = false;
+    bool finishBeforeSubstep = false;
+    // Sums of the body's substep durations within the re-run tick.
+    double finishElapsedSeconds = 0.0;
+    double finishSubstepStartSeconds = 0.0;
+    float finishSubstepDurationSeconds = 0.0f;
+    std::optional<Snapshot> finishSubstepSnapshot;
+    Snapshot finishTickSnapshot;
+};

@@ -1,0 +1,141 @@
+#include "simulation/runtime/ReplaySimulationRuntime.h"
+
+#include "simulation/runtime/ReplaySimulationRuntimeState.h"
+#include "simulation/runtime/definition/ReplaySimulationDefinition.h"
+
+namespace replay_simulation_runtime_step_detail {
+
+using StepKind = ReplaySimulationRuntime::State::StepKind;
+
+// The probe of a finish found on a tick of that kind. Without a certified
+// static-transform cache the optimized probes run uncached.
+FinishProbePhysicsPath ProbePathFor(StepKind kind)
+{
+    switch (kind) {
+    case StepKind::OptimizedCpu:
+        return FinishProbePhysicsPath::OptimizedCpu;
+    case StepKind::OptimizedCpuNativeBinary32:
+        return FinishProbePhysicsPath::OptimizedCpuNativeBinary32;
+    case StepKind::Reference:
+        break;
+    }
+    return FinishProbePhysicsPath::Reference;
+}
+
+ReplaySimulationStepExecution Refused()
+{
+    ReplaySimulationStepExecution execution;
+    execution.result = ReplaySimulationRunResult::InvalidControlTimeline;
+    return execution;
+}
+
+}  // namespace replay_simulation_runtime_step_detail
+
+ReplaySimulationStepExecution ReplaySimulationRuntime::State::RunStep(const ReplayControlTick& tick, StepKind kind)
+{
+    namespace d = replay_simulation_runtime_step_detail;
+    ReplaySimulationStepExecution execution;
+
+    // The state before the tick, kept until the race is completed: the tick
+    // that completes it is re-run from here to locate the finish.
+    bool preTickCaptured = false;
+    if (!captureFinishTransition && !race.Progress().raceCompleted && CaptureClone(finishTickSnapshot.runtime)) {
+        race.CaptureRuntimeClone(finishTickSnapshot.race);
+        preTickCaptured = true;
+    }
+
+    phase = Phase::Stepping;
+    if (!firstStep) {
+        vehicle.PrepareStep(tick, body);
+    }
+    CSceneVehicleCar& car = vehicle.Car();
+    const bool suppressForces = tick.actions.suppressVehicleForceCallbacks;
+    const CHmsItem::CCallback* computeForces = nullptr;
+    if (kind == StepKind::OptimizedCpuNativeBinary32) {
+        car.EnsurePhysicsCallbacks(1, suppressForces ? 0 : 1);
+        if (const CHmsItem* item = car.HmsItem()) {
+            computeForces = item->CallbackGet(CHmsItem::ECallback_ComputeForces);
+        }
+    } else {
+        car.EnableAbsorbContactCallback(1);
+        car.EnablePhysicsUpdates(suppressForces ? 0 : 1);
+    }
+    world.InstallEnvironment(environment, definition->environment, !suppressForces);
+    world.SetSimulationTime(tick);
+
+    for (u32 respawn = 0; respawn < tick.actions.respawnAtCheckpointCount; ++respawn) {
+        if (vehicle.Respawn(body)) {
+            ++execution.respawnExecutedCount;
+            race.ApplyReplayStuntRespawnPenalty(tick.timeMs);
+        }
+    }
+
+    switch (kind) {
+    case StepKind::Reference:
+        world.Step();
+        break;
+    case StepKind::OptimizedCpu:
+        world.StepOptimizedCpu();
+        break;
+    case StepKind::OptimizedCpuNativeBinary32:
+        optimizedCpuVehicleForces.BeginTick(car, vantorel::simulation::OptimizedCpuBinary32MathPath::X86Sse2,
+                                            computeForces);
+        world.StepOptimizedCpuNativeBinary32(optimizedCpuVehicleForces);
+        break;
+    }
+
+    execution.simulatedFrame = body.CaptureCurrentFrame();
+    execution.writeFrame = body.CaptureWriteState();
+    if (stuntsEnabled) {
+        race.SetReplayStuntSimulationState(BuildReplayStuntSimulationState(execution, car.ReplayPhysicsState(), tick));
+        race.UpdateStunts();
+    }
+    execution.finishTickMs = vehicle.FinishTimeMs();
+    firstStep = false;
+    phase = Phase::Idle;
+
+    if (preTickCaptured && race.Progress().raceCompleted) {
+        EstimateFinishTime(tick, d::ProbePathFor(kind), finishTickSnapshot.runtime, finishTickSnapshot.race);
+    }
+    execution.finishTime = finishTime;
+    return execution;
+}
+
+ReplaySimulationStepExecution ReplaySimulationRuntime::Step(const ReplayControlTick& tick)
+{
+    namespace d = replay_simulation_runtime_step_detail;
+    if (state_->backend == vantorel::SimulationBackend::Cuda) {
+        ReplaySimulationStepExecution execution;
+        execution.result = ReplaySimulationRunResult::CudaExecutionFailed;
+        return execution;
+    }
+    if (!state_->StartedAndIdle()) {
+        return d::Refused();
+    }
+    return state_->RunStep(tick, State::StepKind::Reference);
+}
+
+ReplaySimulationStepExecution ReplaySimulationRuntime::StepOptimizedCpu(const ReplayControlTick& tick)
+{
+    namespace d = replay_simulation_runtime_step_detail;
+    if (!state_->StartedAndIdle()) {
+        return d::Refused();
+    }
+    // Only the Vudiriz car's stunt-sensitive kernels are certified exact.
+    if (state_->stuntsEnabled && !state_->definition->optimizedCpuVudirizSpecializationsEnabled) {
+        return Step(tick);
+    }
+    return state_->RunStep(tick, State::StepKind::OptimizedCpu);
+}
+
+ReplaySimulationStepExecution ReplaySimulationRuntime::StepOptimizedCpuNativeBinary32(const ReplayControlTick& tick)
+{
+    namespace d = replay_simulation_runtime_step_detail;
+    if (!state_->StartedAndIdle()) {
+        return d::Refused();
+    }
+    if (!state_->definition->optimizedCpuVudirizSpecializationsEnabled) {
+        return StepOptimizedCpu(tick);
+    }
+    return state_->RunStep(tick, State::StepKind::OptimizedCpuNativeBinary32);
+}

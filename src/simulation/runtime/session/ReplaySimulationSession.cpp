@@ -1,0 +1,155 @@
+#include "simulation/runtime/session/ReplaySimulationSession.h"
+
+#include "engine/core/func/GameRandomState.h"
+#include "simulation/runtime/session/ReplaySimulationSessionImpl.h"
+
+#include <new>
+#include <utility>
+
+namespace replay_simulation_session_detail {
+
+inline constexpr const char* CudaNotCompiled = "CUDA support is not compiled into this build";
+
+}  // namespace replay_simulation_session_detail
+
+void ReplaySimulationInstance::ResetRuntime()
+{
+    runtime.reset();
+    incrementalRespawnCount = 0;
+}
+
+ReplaySimulationSession::ReplaySimulationSession(vantorel::SimulationBackend backend)
+    : impl_(std::make_unique<Impl>(backend))
+{
+}
+
+// The runtime refers to the race and the map scene, so it goes first.
+ReplaySimulationSession::~ReplaySimulationSession()
+{
+    impl_->instance.ResetRuntime();
+}
+
+vantorel::SimulationBackend ReplaySimulationSession::Backend() const
+{
+    return impl_->backend;
+}
+
+std::unique_ptr<ReplaySimulationSession> ReplaySimulationSession::ClonePrepared() const
+{
+    try {
+        auto clone = std::make_unique<ReplaySimulationSession>(impl_->backend);
+        if (!clone->impl_->mapScene.ClonePreparedFrom(impl_->mapScene)) {
+            return nullptr;
+        }
+        clone->impl_->incrementalValidationSeed = impl_->incrementalValidationSeed;
+        return clone;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void ReplaySimulationSession::Reset()
+{
+    impl_->instance.ResetRuntime();
+    impl_->mapScene.Reset(impl_->instance.race);
+    impl_->cudaInitializationDiagnostic.clear();
+    impl_->incrementalValidationSeed = 0;
+}
+
+bool ReplaySimulationSession::PreloadChallenge(DEzadIzuVirazozorAreviderezuz& construction)
+{
+    try {
+        return impl_->mapScene.PreloadChallenge(construction) == ReplayMapSceneResult::Ready;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool ReplaySimulationSession::InstallStaticScene(StaticSceneModelCollection models)
+{
+    try {
+        return impl_->mapScene.InstallModels(std::move(models)) == ReplayMapSceneResult::Ready;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+void ReplaySimulationSession::ActivateStaticScene()
+{
+    impl_->mapScene.Activate();
+}
+
+void ReplaySimulationSession::ConfigureReplayRace(EChallengePlayMode playMode, bool lapRace, u32 lapCount)
+{
+    impl_->instance.race.SetReplayChallengePlayMode(playMode);
+    impl_->instance.race.InitNbLapsAndCheckpoints(lapRace ? lapCount : 1u);
+}
+
+std::shared_ptr<const ReplaySimulationInstanceClone> ReplaySimulationSession::CaptureRuntimeClone() const
+{
+    const ReplaySimulationInstance& instance = impl_->instance;
+    if (!instance.runtime || instance.runtime->CurrentPhase() != ReplaySimulationRuntime::Phase::Idle) {
+        return nullptr;
+    }
+    try {
+        auto clone = std::make_shared<ReplaySimulationInstanceClone>();
+        if (!instance.runtime->CaptureRuntimeClone(clone->runtime)) {
+            return nullptr;
+        }
+        instance.race.CaptureRuntimeClone(clone->race);
+        clone->incrementalRespawnCount = instance.incrementalRespawnCount;
+        clone->randomState = dodo::simulation::CaptureGameRandomState();
+        return clone;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+bool ReplaySimulationSession::PrepareRuntimeCloneRestore(const ReplaySimulationInstanceClone& clone)
+{
+    ReplaySimulationInstance& instance = impl_->instance;
+    return instance.runtime && instance.race.PrepareRuntimeCloneRestore(clone.race)
+        && instance.runtime->PrepareRuntimeCloneRestore(clone.runtime);
+}
+
+void ReplaySimulationSession::RestoreRuntimeClone(ReplaySimulationInstanceClone clone) noexcept
+{
+    ReplaySimulationInstance& instance = impl_->instance;
+    instance.race.RestoreRuntimeClone(clone.race);
+    instance.runtime->RestoreRuntimeClone(std::move(clone.runtime));
+    instance.incrementalRespawnCount = clone.incrementalRespawnCount;
+    dodo::simulation::RestoreGameRandomState(clone.randomState);
+}
+
+std::optional<u32> ReplaySimulationSession::ApplyReplayStuntTimePenalty(u32 overtimeMs)
+{
+    namespace d = replay_simulation_session_detail;
+    if (!impl_->instance.runtime) {
+        return std::nullopt;
+    }
+    if (impl_->backend == vantorel::SimulationBackend::Cuda) {
+        impl_->cudaInitializationDiagnostic = d::CudaNotCompiled;
+        return std::nullopt;
+    }
+    return impl_->instance.runtime->ApplyReplayStuntTimePenalty(overtimeMs);
+}
+
+const ReplaySimulationRuntime* ReplaySimulationSession::Runtime() const
+{
+    return impl_->instance.runtime.get();
+}
+
+const VIdavuDerorOdor& ReplaySimulationSession::Race() const
+{
+    return impl_->instance.race;
+}
+
+u32 ReplaySimulationSession::IncrementalRespawnCount() const
+{
+    return impl_->instance.incrementalRespawnCount;
+}
+
+const std::string& ReplaySimulationSession::CudaInitializationDiagnostic() const
+{
+    return impl_->cudaInitializationDiagnostic;
+}

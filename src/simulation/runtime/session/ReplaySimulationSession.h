@@ -1,0 +1,81 @@
+#pragma once
+
+#include "engine/core/Types.h"
+#include "engine/game/challenge/EChallengePlayMode.h"
+#include "engine/scene/static_scene/StaticSceneModelCollection.h"
+#include "simulation/control/ReplayControlTick.h"
+#include "simulation/runtime/definition/ReplaySimulationRunResult.h"
+#include "simulation/runtime/session/ReplaySimulationInstanceClone.h"
+#include "simulation/runtime/session/ReplaySimulationTimelineResult.h"
+#include "vantorel/simulation/SimulationBackend.h"
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+class DEzadIzuVirazozorAreviderezuz;
+class ReplaySimulationRuntime;
+class VIdavuDerorOdor;
+struct ReplaySimulationDefinition;
+
+// The one way a map is simulated with one car: the map scene, the race and
+// the runtime of the current run, on a backend fixed for the session's life.
+// One thread at a time; parallel workers each take a session made with
+// ClonePrepared, sharing only the immutable static products. Runs refuse to
+// start outside a deterministic execution scope.
+class ReplaySimulationSession {
+public:
+    explicit ReplaySimulationSession(vantorel::SimulationBackend backend);
+    ~ReplaySimulationSession();
+    ReplaySimulationSession(const ReplaySimulationSession&) = delete;
+    ReplaySimulationSession& operator=(const ReplaySimulationSession&) = delete;
+
+    vantorel::SimulationBackend Backend() const;
+
+    // ---- the map ----
+    // A new session on the same prepared map, with a fresh race and no run;
+    // null when this one has no prepared map.
+    std::unique_ptr<ReplaySimulationSession> ClonePrepared() const;
+    // Back to the empty state; the backend stays.
+    void Reset();
+    bool PreloadChallenge(DEzadIzuVirazozorAreviderezuz& construction);
+    bool InstallStaticScene(StaticSceneModelCollection models);
+    void ActivateStaticScene();
+    // One required lap unless the race is a lap race.
+    void ConfigureReplayRace(EChallengePlayMode playMode, bool lapRace, u32 lapCount);
+
+    // ---- runs ----
+    // Starts and steps every tick, observing the ticks that ask for it.
+    ReplaySimulationTimelineResult SimulateTimeline(const ReplaySimulationDefinition& definition,
+                                                    std::span<const ReplayControlTick> ticks, u32 validationSeed);
+    // Starts without stepping the first tick.
+    ReplaySimulationRunResult StartIncremental(const ReplaySimulationDefinition& definition,
+                                               const ReplayControlTick& firstTick, u32 validationSeed);
+    // Steps ticks[begin, begin + count) of the current run; no observations.
+    ReplaySimulationTimelineResult AdvanceIncremental(std::span<const ReplayControlTick> ticks, std::size_t begin,
+                                                      std::size_t count);
+
+    // ---- clones ----
+    // Null before a start, after a start that left no runtime, or mid-step.
+    std::shared_ptr<const ReplaySimulationInstanceClone> CaptureRuntimeClone() const;
+    // Whether RestoreRuntimeClone may be given this clone; reserves what it needs.
+    bool PrepareRuntimeCloneRestore(const ReplaySimulationInstanceClone& clone);
+    // Only right after PrepareRuntimeCloneRestore accepted the clone.
+    void RestoreRuntimeClone(ReplaySimulationInstanceClone clone) noexcept;
+
+    // The stunt overtime penalty; no value without a run that scores stunts.
+    std::optional<u32> ApplyReplayStuntTimePenalty(u32 overtimeMs);
+
+    // ---- what the state view reads ----
+    const ReplaySimulationRuntime* Runtime() const;
+    const VIdavuDerorOdor& Race() const;
+    u32 IncrementalRespawnCount() const;
+    // The last GPU preparation or execution message.
+    const std::string& CudaInitializationDiagnostic() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "engine/game/race/VIdavuDerorOdor.h"
+#include "simulation/replay/ReplayMapScene.h"
+#include "simulation/runtime/ReplaySimulationRuntime.h"
+#include "simulation/runtime/session/ReplaySimulationSession.h"
+
+#include <memory>
+#include <string>
+
+// The running instance: the race lives as long as the session, the runtime
+// as long as one run.
+struct ReplaySimulationInstance {
+    VIdavuDerorOdor race;
+    std::unique_ptr<ReplaySimulationRuntime> runtime;
+    u32 incrementalRespawnCount = 0;
+
+    void ResetRuntime();
+};
+
+struct ReplaySimulationSession::Impl {
+    explicit Impl(vantorel::SimulationBackend sessionBackend) : backend(sessionBackend) {}
+
+    ReplaySimulationRunResult StartRun(const ReplaySimulationDefinition& definition,
+                                       const ReplayControlTick& firstTick, u32 validationSeed);
+
+    vantorel::SimulationBackend backend;
+    ReplayMapScene mapScene;
+    ReplaySimulationInstance instance;
+    std::string cudaInitializationDiagnostic;
+    // The seed of the last successful incremental start.
+    u32 incrementalValidationSeed = 0;
+};

@@ -1,0 +1,163 @@
+#include "simulation/runtime/session/ReplaySimulationSession.h"
+
+#include "engine/core/binary32/ElementaryFunctions.h"
+#include "simulation/backends/ReplayBackendStepping.h"
+#include "simulation/runtime/DeterministicExecutionScope.h"
+#include "simulation/runtime/session/ReplaySimulationSessionImpl.h"
+
+#include <algorithm>
+#include <new>
+
+namespace replay_simulation_session_runs_detail {
+
+using vantorel::SimulationBackend;
+
+ReplayTrajectoryObservation ObserveReplayTrajectory(const ReplaySimulationStepExecution& execution,
+                                                    const ReplayControlTick& tick)
+{
+    ReplayTrajectoryObservation observation;
+    observation.simulatedPosition = execution.simulatedFrame.position;
+    observation.writePosition = execution.writeFrame.position;
+    observation.finishTickMs = execution.finishTickMs;
+    observation.finishTime = execution.finishTime;
+    if (tick.comparisonTarget) {
+        const GmVec3& target = *tick.comparisonTarget;
+        ReplayTrajectoryDeviation deviation;
+        deviation.targetPosition = target;
+        deviation.delta.x = observation.writePosition.x - target.x;
+        deviation.delta.y = observation.writePosition.y - target.y;
+        deviation.delta.z = observation.writePosition.z - target.z;
+        deviation.distance = CIsqrt((deviation.delta.x * deviation.delta.x + deviation.delta.y * deviation.delta.y)
+                                    + deviation.delta.z * deviation.delta.z);
+        observation.comparison = deviation;
+    }
+    return observation;
+}
+
+void ReportFinish(ReplaySimulationTimelineResult& result, const ReplaySimulationRuntime& runtime)
+{
+    result.finishTimeMs = runtime.FinishTimeMs();
+    result.finishTime = runtime.FinishTime();
+    result.stuntsScore = runtime.StuntsScore();
+    result.raceCompleted = result.finishTimeMs.has_value();
+    result.result = ReplaySimulationRunResult::Success;
+}
+
+}  // namespace replay_simulation_session_runs_detail
+
+
+// A fresh runtime on the session's race, started at the map's first start
+// line. A runtime whose own start failed stays and refuses to step.
+ReplaySimulationRunResult ReplaySimulationSession::Impl::StartRun(const ReplaySimulationDefinition& definition,
+                                                                  const ReplayControlTick& firstTick,
+                                                                  u32 validationSeed)
+{
+    instance.ResetRuntime();
+    // The GPU preparation is not built: the device cannot take a run.
+    if (backend == vantorel::SimulationBackend::Cuda) {
+        return ReplaySimulationRunResult::CudaUnavailable;
+    }
+    const ReplayMapSceneResult ready = mapScene.EnsureReady(instance.race);
+    if (ready != ReplayMapSceneResult::Ready) {
+        return MapReplaySceneResult(ready);
+    }
+    GmIso4 start;
+    if (!mapScene.FirstStartLineSpawnLocation(start)) {
+        return ReplaySimulationRunResult::MapStartUnavailable;
+    }
+    instance.runtime = std::make_unique<ReplaySimulationRuntime>(instance.race, backend);
+    return instance.runtime->Start(definition, mapScene, start, firstTick, validationSeed);
+}
+
+ReplaySimulationTimelineResult ReplaySimulationSession::SimulateTimeline(const ReplaySimulationDefinition& definition,
+                                                                         std::span<const ReplayControlTick> ticks,
+                                                                         u32 validationSeed)
+{
+    namespace d = replay_simulation_session_runs_detail;
+    ReplaySimulationTimelineResult result;
+    if (ticks.empty()) {
+        return result;
+    }
+    if (!dodo::simulation::DeterministicExecutionScope::IsActive()) {
+        result.result = ReplaySimulationRunResult::DeterministicExecutionUnavailable;
+        return result;
+    }
+    // Reserved once, so that the tick loop never allocates.
+    const auto observed = static_cast<std::size_t>(
+        std::count_if(ticks.begin(), ticks.end(), [](const ReplayControlTick& tick) { return tick.observe; }));
+    try {
+        result.observations.reserve(observed);
+    } catch (const std::bad_alloc&) {
+        result.result = ReplaySimulationRunResult::ObservationAllocationFailed;
+        return result;
+    }
+
+    result.result = impl_->StartRun(definition, ticks.front(), validationSeed);
+    if (result.result != ReplaySimulationRunResult::Success) {
+        return result;
+    }
+    ReplaySimulationRuntime& runtime = *impl_->instance.runtime;
+    vantorel::simulation::PrepareBackendForTimeline(runtime, impl_->backend);
+    const vantorel::simulation::ReplayRuntimeStep step = vantorel::simulation::SelectBackendStep(impl_->backend);
+    // Every tick is stepped, the first included; a finish does not end the run.
+    for (const ReplayControlTick& tick : ticks) {
+        const ReplaySimulationStepExecution execution = step(runtime, tick);
+        if (execution.result != ReplaySimulationRunResult::Success) {
+            result.result = execution.result;
+            return result;
+        }
+        result.executedRespawnCount += execution.respawnExecutedCount;
+        if (tick.observe) {
+            result.observations.push_back(d::ObserveReplayTrajectory(execution, tick));
+        }
+    }
+    d::ReportFinish(result, runtime);
+    return result;
+}
+
+ReplaySimulationRunResult ReplaySimulationSession::StartIncremental(const ReplaySimulationDefinition& definition,
+                                                                    const ReplayControlTick& firstTick,
+                                                                    u32 validationSeed)
+{
+    namespace d = replay_simulation_session_runs_detail;
+    if (!dodo::simulation::DeterministicExecutionScope::IsActive()) {
+        return ReplaySimulationRunResult::DeterministicExecutionUnavailable;
+    }
+    const ReplaySimulationRunResult started = impl_->StartRun(definition, firstTick, validationSeed);
+    if (started != ReplaySimulationRunResult::Success) {
+        return started;
+    }
+    impl_->incrementalValidationSeed = validationSeed;
+    vantorel::simulation::PrepareBackendForIncremental(*impl_->instance.runtime, impl_->backend);
+    return started;
+}
+
+// Callers advance inside the deterministic scope they work in.
+ReplaySimulationTimelineResult ReplaySimulationSession::AdvanceIncremental(std::span<const ReplayControlTick> ticks,
+                                                                           std::size_t begin, std::size_t count)
+{
+    namespace d = replay_simulation_session_runs_detail;
+    ReplaySimulationTimelineResult result;
+    ReplaySimulationInstance& instance = impl_->instance;
+    if (!instance.runtime || begin > ticks.size() || count > ticks.size() - begin) {
+        return result;
+    }
+    if (impl_->backend == vantorel::SimulationBackend::Cuda) {
+        result.result = ReplaySimulationRunResult::CudaUnavailable;
+        return result;
+    }
+    ReplaySimulationRuntime& runtime = *instance.runtime;
+    vantorel::simulation::CertifyBackendForAdvance(runtime, impl_->backend);
+    const vantorel::simulation::ReplayRuntimeStep step = vantorel::simulation::SelectBackendStep(impl_->backend);
+    for (const ReplayControlTick& tick : ticks.subspan(begin, count)) {
+        const ReplaySimulationStepExecution execution = step(runtime, tick);
+        if (execution.result != ReplaySimulationRunResult::Success) {
+            result.result = execution.result;
+            return result;
+        }
+        instance.incrementalRespawnCount += execution.respawnExecutedCount;
+    }
+    d::ReportFinish(result, runtime);
+    result.executedRespawnCount = instance.incrementalRespawnCount;
+    return result;
+}
