@@ -1,0 +1,326 @@
+#include "simulation/runtime/session/ReplaySimulationSession.h"
+
+#include "engine/game/race/VIdavuDerorOdor.h"
+#include "format/pack/installed/InstalledPackAssetRepository.h"
+#include "format/replay/ReplayFile.h"
+#include "format/replay/ReplayFileReader.h"
+#include "simulation/replay/ReplaySceneAssetCopies.h"
+#include "simulation/runtime/DeterministicExecutionScope.h"
+#include "simulation/runtime/ReplaySimulationRuntime.h"
+#include "simulation/runtime/definition/BuildReplaySimulationDefinition.h"
+#include "simulation/runtime/session/ReplaySimulationInstanceClone.h"
+
+#include "support/installed_game/SyntheticInstalledGame.h"
+#include "support/replay_scene/ReplayMapPreparation.h"
+#include "support/vehicle/SyntheticVehicleBundle.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using gametest::SyntheticInstalledGame;
+using vantorel::SimulationBackend;
+
+ReplayTuningCurveDefinition Constant(float value)
+{
+    ReplayTuningCurveDefinition curve;
+    curve.keys = {{-1.0e6f, value}, {1.0e6f, value}};
+    return curve;
+}
+
+// The synthetic car made to drive: gravity in the air, a drive, grip and a
+// suspension.
+ReplaySimulationDefinition Definition()
+{
+    ReplaySimulationDefinitionBuild build =
+        BuildReplaySimulationDefinition(vehicletest::MakeSyntheticVehicleBundle(), std::nullopt);
+    EXPECT_TRUE(build);
+    ReplaySimulationDefinition definition = std::move(build).Value();
+    ReplayVehicleTuningDefinition& tuning = definition.vehicle.tuning;
+    tuning.bodyAirResponse.airborneSolidFeedback1 = 1.0f;
+    tuning.handlingModel = ReplayVehicleHandlingModel::SlipResponse;
+    tuning.curves.slipResponseAccelFromSpeed = Constant(8.0f);
+    tuning.curves.slipResponseSlippingAccelFromSpeed = Constant(5.0f);
+    tuning.curves.maxSideFrictionFromSpeed = Constant(20.0f);
+    tuning.curves.steeringDriveTorqueFromSpeed = Constant(2.0f);
+    tuning.curves.suspensionDamperAbsorbModulation = Constant(1.0f);
+    tuning.suspension.wheelSpringCoef = 200.0f;
+    tuning.suspension.wheelDamperCoef = 20.0f;
+    tuning.suspension.damperModulationMaxAbsorb = -0.3f;
+    return definition;
+}
+
+// Full throttle from the start line, the race simulated from the first tick.
+std::vector<ReplayControlTick> FullThrottle(u32 count)
+{
+    std::vector<ReplayControlTick> ticks(count);
+    for (u32 index = 0; index < count; ++index) {
+        ReplayControlTick& tick = ticks[index];
+        tick.periodMs = 10;
+        tick.timeMs = 10 * (index + 1);
+        tick.actions.enableRaceSimulation = true;
+        tick.controls.lowSpeedGateA = 1.0f;
+        tick.observe = index % 10 == 9;
+    }
+    ticks[0].actions.establishRaceSpawn = true;
+    return ticks;
+}
+
+// The synthetic game's small circuit as a prepared session.
+class ReplaySimulationSessionTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { game_ = SyntheticInstalledGame::Create().release(); }
+    static void TearDownTestSuite()
+    {
+        delete game_;
+        game_ = nullptr;
+    }
+
+    std::unique_ptr<ReplaySimulationSession> PreparedSession(SimulationBackend backend = SimulationBackend::Reference,
+                                                             const gametest::SyntheticMap& map = gametest::SmallCircuit())
+    {
+        std::unique_ptr<DodoFormat::InstalledPackAssetRepository> environment = game_->OpenEnvironment();
+        const std::vector<u8> bytes = gametest::SyntheticReplayBytes(map);
+        DodoFormat::ReplayFile replay;
+        EXPECT_EQ(DodoFormat::ReadReplayBytes(bytes.data(), bytes.size(), &replay),
+                  DodoFormat::ReplayFileReadError::Success);
+        ReplaySceneAssetCopies assets(*environment);
+        scenetest::PreparedReplayMap prepared;
+        EXPECT_TRUE(scenetest::PrepareReplayMap(replay.MapInput(), assets, prepared));
+        StaticSceneModelCollection models;
+        EXPECT_TRUE(environment->CollectStaticSceneModels(environment.get(), replay.MapInput(),
+                                                          *prepared.construction.PreparedBlockPlacements(), models));
+        auto session = std::make_unique<ReplaySimulationSession>(backend);
+        EXPECT_TRUE(session->PreloadChallenge(prepared.construction));
+        EXPECT_TRUE(session->InstallStaticScene(std::move(models)));
+        session->ActivateStaticScene();
+        session->ConfigureReplayRace(EChallengePlayMode::Race, false, 1);
+        return session;
+    }
+
+    static SyntheticInstalledGame* game_;
+    ReplaySimulationDefinition definition_ = Definition();
+};
+
+SyntheticInstalledGame* ReplaySimulationSessionTest::game_ = nullptr;
+
+template <typename T>
+bool SameBytes(const T& a, const T& b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+u64 InstanceHash(const ReplaySimulationSession& session)
+{
+    const std::shared_ptr<const ReplaySimulationInstanceClone> clone = session.CaptureRuntimeClone();
+    EXPECT_NE(clone, nullptr);
+    return clone ? ReplaySimulationInstanceSemanticHash(*clone) : 0;
+}
+
+// The instance hash after every tick of an incremental run of the ticks.
+std::vector<u64> HashedRun(ReplaySimulationSession& session, const ReplaySimulationDefinition& definition,
+                           const std::vector<ReplayControlTick>& ticks)
+{
+    EXPECT_EQ(session.StartIncremental(definition, ticks.front(), 7), ReplaySimulationRunResult::Success);
+    std::vector<u64> hashes;
+    for (std::size_t index = 0; index < ticks.size(); ++index) {
+        EXPECT_EQ(session.AdvanceIncremental(ticks, index, 1).result, ReplaySimulationRunResult::Success);
+        hashes.push_back(InstanceHash(session));
+    }
+    return hashes;
+}
+
+TEST_F(ReplaySimulationSessionTest, RunsOnlyInsideADeterministicScope)
+{
+    std::unique_ptr<ReplaySimulationSession> session = PreparedSession();
+    const std::vector<ReplayControlTick> ticks = FullThrottle(20);
+    const ReplaySimulationRuntime* runtime = nullptr;
+    {
+        dodo::simulation::DeterministicExecutionScope scope;
+        ASSERT_EQ(session->SimulateTimeline(definition_, ticks, 0).result, ReplaySimulationRunResult::Success);
+        runtime = session->Runtime();
+        ASSERT_NE(runtime, nullptr);
+    }
+    EXPECT_EQ(session->SimulateTimeline(definition_, ticks, 0).result,
+              ReplaySimulationRunResult::DeterministicExecutionUnavailable);
+    EXPECT_EQ(session->StartIncremental(definition_, ticks.front(), 0),
+              ReplaySimulationRunResult::DeterministicExecutionUnavailable);
+    // The previous run is still there.
+    EXPECT_EQ(session->Runtime(), runtime);
+
+    dodo::simulation::DeterministicExecutionScope scope;
+    EXPECT_EQ(session->SimulateTimeline(definition_, {}, 0).result, ReplaySimulationRunResult::InvalidControlTimeline);
+    EXPECT_EQ(session->Runtime(), runtime);
+}
+
+TEST_F(ReplaySimulationSessionTest, AdvancesOnlyWithinTheTicksOfAStartedRun)
+{
+    std::unique_ptr<ReplaySimulationSession> session = PreparedSession();
+    const std::vector<ReplayControlTick> ticks = FullThrottle(30);
+    dodo::simulation::DeterministicExecutionScope scope;
+    EXPECT_EQ(session->AdvanceIncremental(ticks, 0, 1).result, ReplaySimulationRunResult::InvalidControlTimeline);
+    EXPECT_EQ(session->CaptureRuntimeClone(), nullptr);
+
+    ASSERT_EQ(session->StartIncremental(definition_, ticks.front(), 0), ReplaySimulationRunResult::Success);
+    EXPECT_EQ(session->AdvanceIncremental(ticks, 0, 0).result, ReplaySimulationRunResult::Success);
+    EXPECT_EQ(session->AdvanceIncremental(ticks, ticks.size(), 0).result, ReplaySimulationRunResult::Success);
+    EXPECT_EQ(session->AdvanceIncremental(ticks, ticks.size() + 1, 0).result,
+              ReplaySimulationRunResult::InvalidControlTimeline);
+    EXPECT_EQ(session->AdvanceIncremental(ticks, 20, 11).result, ReplaySimulationRunResult::InvalidControlTimeline);
+
+    const ReplaySimulationTimelineResult advanced = session->AdvanceIncremental(ticks, 0, ticks.size());
+    EXPECT_EQ(advanced.result, ReplaySimulationRunResult::Success);
+    // No observations on incremental runs, whatever the ticks ask.
+    EXPECT_TRUE(advanced.observations.empty());
+    EXPECT_FALSE(advanced.raceCompleted);
+}
+
+TEST_F(ReplaySimulationSessionTest, RestoringAClonePicksTheRunUpWhereItWasCaptured)
+{
+    const std::vector<ReplayControlTick> ticks = FullThrottle(160);
+    dodo::simulation::DeterministicExecutionScope scope;
+    std::unique_ptr<ReplaySimulationSession> straight = PreparedSession();
+    const std::vector<u64> expected = HashedRun(*straight, definition_, ticks);
+
+    std::unique_ptr<ReplaySimulationSession> session = PreparedSession();
+    ASSERT_EQ(session->StartIncremental(definition_, ticks.front(), 7), ReplaySimulationRunResult::Success);
+    ASSERT_EQ(session->AdvanceIncremental(ticks, 0, 60).result, ReplaySimulationRunResult::Success);
+    const std::shared_ptr<const ReplaySimulationInstanceClone> middle = session->CaptureRuntimeClone();
+    ASSERT_NE(middle, nullptr);
+    EXPECT_EQ(ReplaySimulationInstanceSemanticHash(*middle), expected[59]);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        for (std::size_t index = 60; index < ticks.size(); ++index) {
+            ASSERT_EQ(session->AdvanceIncremental(ticks, index, 1).result, ReplaySimulationRunResult::Success);
+            EXPECT_EQ(InstanceHash(*session), expected[index]) << "tick " << index;
+        }
+        ASSERT_TRUE(session->PrepareRuntimeCloneRestore(*middle));
+        session->RestoreRuntimeClone(*middle);
+        EXPECT_EQ(InstanceHash(*session), expected[59]);
+    }
+}
+
+TEST_F(ReplaySimulationSessionTest, TheCircuitRunsAlikeOnTwoThreadsAtOnce)
+{
+    std::unique_ptr<ReplaySimulationSession> prepared = PreparedSession();
+    const std::vector<ReplayControlTick> ticks = FullThrottle(300);
+    std::unique_ptr<ReplaySimulationSession> first = prepared->ClonePrepared();
+    std::unique_ptr<ReplaySimulationSession> second = prepared->ClonePrepared();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->Runtime(), nullptr);
+    const auto run = [&](ReplaySimulationSession& session, std::vector<u64>& hashes) {
+        dodo::simulation::DeterministicExecutionScope scope;
+        session.ConfigureReplayRace(EChallengePlayMode::Race, false, 1);
+        hashes = HashedRun(session, definition_, ticks);
+    };
+    std::vector<u64> here;
+    run(*prepared, here);
+    std::vector<u64> a;
+    std::vector<u64> b;
+    std::thread one([&] { run(*first, a); });
+    std::thread two([&] { run(*second, b); });
+    one.join();
+    two.join();
+    EXPECT_EQ(a, here);
+    EXPECT_EQ(b, here);
+}
+
+TEST_F(ReplaySimulationSessionTest, AWholeTimelineObservesTheTicksThatAskAndDrivesDownTheRoad)
+{
+    std::unique_ptr<ReplaySimulationSession> session = PreparedSession();
+    std::vector<ReplayControlTick> ticks = FullThrottle(300);
+    dodo::simulation::DeterministicExecutionScope scope;
+    const ReplaySimulationTimelineResult result = session->SimulateTimeline(definition_, ticks, 0);
+    ASSERT_EQ(result.result, ReplaySimulationRunResult::Success);
+    ASSERT_EQ(result.observations.size(), 30u);
+    EXPECT_FALSE(result.raceCompleted);
+    EXPECT_FALSE(result.finishTimeMs.has_value());
+    EXPECT_FALSE(result.stuntsScore.has_value());
+    EXPECT_GT(result.observations.back().writePosition.z, result.observations.front().writePosition.z + 5.0f);
+
+    // A target on the recorded position is met exactly.
+    const GmVec3 recorded = result.observations[4].writePosition;
+    ticks[49].comparisonTarget = recorded;
+    const ReplaySimulationTimelineResult again = session->SimulateTimeline(definition_, ticks, 0);
+    ASSERT_EQ(again.result, ReplaySimulationRunResult::Success);
+    ASSERT_TRUE(again.observations[4].comparison.has_value());
+    EXPECT_EQ(again.observations[4].comparison->distance, 0.0f);
+    EXPECT_TRUE(SameBytes(again.observations[4].comparison->targetPosition, recorded));
+    for (std::size_t index = 0; index < result.observations.size(); ++index) {
+        EXPECT_TRUE(SameBytes(again.observations[index].writePosition, result.observations[index].writePosition));
+    }
+}
+
+TEST_F(ReplaySimulationSessionTest, ClonesOfAPreparedMapShareItAndStartEmpty)
+{
+    ReplaySimulationSession empty(SimulationBackend::Reference);
+    EXPECT_EQ(empty.ClonePrepared(), nullptr);
+
+    std::unique_ptr<ReplaySimulationSession> session = PreparedSession(SimulationBackend::OptimizedCpu);
+    std::unique_ptr<ReplaySimulationSession> clone = session->ClonePrepared();
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->Backend(), SimulationBackend::OptimizedCpu);
+    EXPECT_EQ(clone->Runtime(), nullptr);
+    EXPECT_EQ(clone->CaptureRuntimeClone(), nullptr);
+
+    session->Reset();
+    EXPECT_EQ(session->Backend(), SimulationBackend::OptimizedCpu);
+    EXPECT_EQ(session->ClonePrepared(), nullptr);
+}
+
+TEST_F(ReplaySimulationSessionTest, OneRequiredLapUnlessTheRaceHasLaps)
+{
+    ReplaySimulationSession session(SimulationBackend::Reference);
+    session.ConfigureReplayRace(EChallengePlayMode::Race, false, 5);
+    EXPECT_EQ(session.Race().Progress().requiredLapCount, 1u);
+    session.ConfigureReplayRace(EChallengePlayMode::Race, true, 5);
+    EXPECT_EQ(session.Race().Progress().requiredLapCount, 5u);
+}
+
+TEST_F(ReplaySimulationSessionTest, TheStuntPenaltyNeedsARunThatScoresStunts)
+{
+    ReplaySimulationSession idle(SimulationBackend::Reference);
+    EXPECT_FALSE(idle.ApplyReplayStuntTimePenalty(100).has_value());
+
+    std::unique_ptr<ReplaySimulationSession> session = PreparedSession();
+    std::vector<ReplayControlTick> ticks = FullThrottle(10);
+    dodo::simulation::DeterministicExecutionScope scope;
+    ASSERT_EQ(session->SimulateTimeline(definition_, ticks, 0).result, ReplaySimulationRunResult::Success);
+    EXPECT_FALSE(session->ApplyReplayStuntTimePenalty(100).has_value());
+
+    ticks[0].actions.enableStuntsSimulation = true;
+    ticks[0].actions.stuntsTimeLimitMs = 60000;
+    const ReplaySimulationTimelineResult stunts = session->SimulateTimeline(definition_, ticks, 0);
+    ASSERT_EQ(stunts.stuntsScore, std::optional<u32>{0u});
+    EXPECT_EQ(session->ApplyReplayStuntTimePenalty(100), std::optional<u32>{0u});
+}
+
+TEST_F(ReplaySimulationSessionTest, TheGpuBackendCannotRunWithoutItsPreparation)
+{
+    std::unique_ptr<ReplaySimulationSession> session = PreparedSession(SimulationBackend::Cuda);
+    dodo::simulation::DeterministicExecutionScope scope;
+    EXPECT_EQ(session->SimulateTimeline(definition_, FullThrottle(5), 0).result,
+              ReplaySimulationRunResult::CudaUnavailable);
+    EXPECT_EQ(session->Runtime(), nullptr);
+}
+
+TEST(ReplaySimulationInstanceSemanticHash, TheRandomStateAndTheRespawnCountCount)
+{
+    const ReplaySimulationInstanceClone base;
+    ReplaySimulationInstanceClone random = base;
+    random.randomState = 2;
+    ReplaySimulationInstanceClone respawns = base;
+    respawns.incrementalRespawnCount = 1;
+    EXPECT_NE(ReplaySimulationInstanceSemanticHash(random), ReplaySimulationInstanceSemanticHash(base));
+    EXPECT_NE(ReplaySimulationInstanceSemanticHash(respawns), ReplaySimulationInstanceSemanticHash(base));
+    EXPECT_NE(ReplaySimulationInstanceSemanticHash(respawns), ReplaySimulationInstanceSemanticHash(random));
+    EXPECT_EQ(ReplaySimulationInstanceSemanticHash(base), ReplaySimulationInstanceSemanticHash(base));
+}
+
+}  // namespace
