@@ -41,6 +41,7 @@ std::unique_ptr<ReplaySimulationSession> ReplaySimulationSession::ClonePrepared(
         if (!clone->impl_->mapScene.ClonePreparedFrom(impl_->mapScene)) {
             return nullptr;
         }
+        clone->impl_->staticCollisionTriangles = impl_->staticCollisionTriangles;
         clone->impl_->incrementalValidationSeed = impl_->incrementalValidationSeed;
         return clone;
     } catch (const std::bad_alloc&) {
@@ -52,6 +53,7 @@ void ReplaySimulationSession::Reset()
 {
     impl_->instance.ResetRuntime();
     impl_->mapScene.Reset(impl_->instance.race);
+    impl_->staticCollisionTriangles.reset();
     impl_->cudaInitializationDiagnostic.clear();
     impl_->incrementalValidationSeed = 0;
 }
@@ -68,7 +70,14 @@ bool ReplaySimulationSession::PreloadChallenge(DEzadIzuVirazozorAreviderezuz& co
 bool ReplaySimulationSession::InstallStaticScene(StaticSceneModelCollection models)
 {
     try {
-        return impl_->mapScene.InstallModels(std::move(models)) == ReplayMapSceneResult::Ready;
+        std::vector<ReplayStaticCollisionTriangle> triangles;
+        if (!BuildStaticCollisionTriangles(models, triangles)
+            || impl_->mapScene.InstallModels(std::move(models)) != ReplayMapSceneResult::Ready) {
+            return false;
+        }
+        impl_->staticCollisionTriangles =
+            std::make_shared<const std::vector<ReplayStaticCollisionTriangle>>(std::move(triangles));
+        return true;
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -132,6 +141,11 @@ std::optional<u32> ReplaySimulationSession::ApplyReplayStuntTimePenalty(u32 over
         return std::nullopt;
     }
     return impl_->instance.runtime->ApplyReplayStuntTimePenalty(overtimeMs);
+}
+
+ReplaySimulationSession::StaticCollisionTriangleList ReplaySimulationSession::StaticCollisionTriangles() const
+{
+    return impl_->staticCollisionTriangles;
 }
 
 const ReplaySimulationRuntime* ReplaySimulationSession::Runtime() const

@@ -5,6 +5,7 @@
 #include "engine/scene/static_scene/StaticSceneModelCollection.h"
 #include "simulation/control/ReplayControlTick.h"
 #include "simulation/runtime/definition/ReplaySimulationRunResult.h"
+#include "simulation/runtime/scene/StaticCollisionTriangles.h"
 #include "simulation/runtime/session/ReplaySimulationInstanceClone.h"
 #include "simulation/runtime/session/ReplaySimulationTimelineResult.h"
 #include "vantorel/simulation/SimulationBackend.h"
@@ -14,6 +15,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 class DEzadIzuVirazozorAreviderezuz;
 class ReplaySimulationRuntime;
@@ -27,6 +29,8 @@ struct ReplaySimulationDefinition;
 // start outside a deterministic execution scope.
 class ReplaySimulationSession {
 public:
+    using StaticCollisionTriangleList = std::shared_ptr<const std::vector<ReplayStaticCollisionTriangle>>;
+
     explicit ReplaySimulationSession(vantorel::SimulationBackend backend);
     ~ReplaySimulationSession();
     ReplaySimulationSession(const ReplaySimulationSession&) = delete;
@@ -41,6 +45,8 @@ public:
     // Back to the empty state; the backend stays.
     void Reset();
     bool PreloadChallenge(DEzadIzuVirazozorAreviderezuz& construction);
+    // The world-space collision triangles of the models, then the models
+    // into the map scene; nothing of the session changes on failure.
     bool InstallStaticScene(StaticSceneModelCollection models);
     void ActivateStaticScene();
     // One required lap unless the race is a lap race.
@@ -69,6 +75,8 @@ public:
     std::optional<u32> ApplyReplayStuntTimePenalty(u32 overtimeMs);
 
     // ---- what the state view reads ----
+    // Null until a static scene is installed.
+    StaticCollisionTriangleList StaticCollisionTriangles() const;
     const ReplaySimulationRuntime* Runtime() const;
     const VIdavuDerorOdor& Race() const;
     u32 IncrementalRespawnCount() const;

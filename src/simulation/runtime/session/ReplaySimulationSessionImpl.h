@@ -27,6 +27,8 @@ struct ReplaySimulationSession::Impl {
     vantorel::SimulationBackend backend;
     ReplayMapScene mapScene;
     ReplaySimulationInstance instance;
+    // Shared, never changed, with the session's prepared clones.
+    StaticCollisionTriangleList staticCollisionTriangles;
     std::string cudaInitializationDiagnostic;
     // The seed of the last successful incremental start.
     u32 incrementalValidationSeed = 0;

@@ -268,8 +268,13 @@ TEST_F(ReplaySimulationSessionTest, ClonesOfAPreparedMapShareItAndStartEmpty)
     EXPECT_EQ(clone->Backend(), SimulationBackend::OptimizedCpu);
     EXPECT_EQ(clone->Runtime(), nullptr);
     EXPECT_EQ(clone->CaptureRuntimeClone(), nullptr);
+    // The very same triangles, not a copy.
+    ASSERT_NE(session->StaticCollisionTriangles(), nullptr);
+    EXPECT_FALSE(session->StaticCollisionTriangles()->empty());
+    EXPECT_EQ(clone->StaticCollisionTriangles(), session->StaticCollisionTriangles());
 
     session->Reset();
+    EXPECT_EQ(session->StaticCollisionTriangles(), nullptr);
     EXPECT_EQ(session->Backend(), SimulationBackend::OptimizedCpu);
     EXPECT_EQ(session->ClonePrepared(), nullptr);
 }
