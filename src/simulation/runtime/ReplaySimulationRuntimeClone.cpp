@@ -9,13 +9,18 @@ bool ReplaySimulationRuntime::State::CaptureClone(RuntimeClone& clone) const
     if (phase != Phase::Idle) {
         return false;
     }
+    CaptureCloneParts(clone);
+    return true;
+}
+
+void ReplaySimulationRuntime::State::CaptureCloneParts(RuntimeClone& clone) const
+{
     clone.world = world.CaptureRuntimeClone();
     body.CaptureRuntimeClone(clone.body);
     vehicle.CaptureRuntimeClone(clone.vehicle);
     clone.finishTime = finishTime;
     clone.firstStep = firstStep;
     clone.stuntsEnabled = stuntsEnabled;
-    return true;
 }
 
 bool ReplaySimulationRuntime::State::PrepareCloneRestore(const RuntimeClone& clone)

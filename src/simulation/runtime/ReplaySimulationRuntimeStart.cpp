@@ -12,13 +12,7 @@ ReplaySimulationRunResult ReplaySimulationRuntime::Start(const ReplaySimulationD
     State& state = *state_;
     state.optimizedCpuVehicleForces.Reset();
     state.finishTime.reset();
-    state.captureFinishTransition = false;
-    state.finishTransitionFound = false;
-    state.finishBeforeSubstep = false;
-    state.finishElapsedSeconds = 0.0;
-    state.finishSubstepStartSeconds = 0.0;
-    state.finishSubstepDurationSeconds = 0.0f;
-    state.finishSubstepSnapshot.reset();
+    state.ClearFinishCapture();
     state.definition = &definition;
 
     const ReplayMapSceneResult connected = state.world.ConnectMapScene(mapScene, &state.vehicle.Car(), state.race);

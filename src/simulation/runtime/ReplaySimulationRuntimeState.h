@@ -36,10 +36,14 @@ struct ReplaySimulationRuntime::State final : CHmsCollisionSubstepObserver {
     // One tick on the chosen physics; the guards are the caller's.
     ReplaySimulationStepExecution RunStep(const ReplayControlTick& tick, StepKind kind);
     bool CaptureClone(RuntimeClone& clone) const;
+    // The clone's parts, whatever the phase.
+    void CaptureCloneParts(RuntimeClone& clone) const;
     bool PrepareCloneRestore(const RuntimeClone& clone);
     void RestoreClone(RuntimeClone clone) noexcept;
 
     // ---- the finish to the nanosecond ----
+    // No capture in progress, nothing captured.
+    void ClearFinishCapture();
     void BeforeCollisionSubstep(CHmsCorpus& corpus, float dt) override;
     void AfterCollisionSubstep(CHmsCorpus& corpus, float dt) override;
     void EstimateFinishTime(const ReplayControlTick& tick, FinishProbePhysicsPath path, RuntimeClone preTickRuntime,

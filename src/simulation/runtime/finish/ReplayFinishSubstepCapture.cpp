@@ -5,6 +5,17 @@
 
 #include <utility>
 
+void ReplaySimulationRuntime::State::ClearFinishCapture()
+{
+    captureFinishTransition = false;
+    finishTransitionFound = false;
+    finishBeforeSubstep = false;
+    finishElapsedSeconds = 0.0;
+    finishSubstepStartSeconds = 0.0;
+    finishSubstepDurationSeconds = 0.0f;
+    finishSubstepSnapshot.reset();
+}
+
 void ReplaySimulationRuntime::State::BeforeCollisionSubstep(CHmsCorpus& corpus, float)
 {
     if (!captureFinishTransition || finishTransitionFound || &corpus != &body.Corpus()) {
@@ -12,12 +23,7 @@ void ReplaySimulationRuntime::State::BeforeCollisionSubstep(CHmsCorpus& corpus, 
     }
     // The runtime is stepping, so its parts are taken directly.
     Snapshot snapshot;
-    snapshot.runtime.world = world.CaptureRuntimeClone();
-    body.CaptureRuntimeClone(snapshot.runtime.body);
-    vehicle.CaptureRuntimeClone(snapshot.runtime.vehicle);
-    snapshot.runtime.finishTime = finishTime;
-    snapshot.runtime.firstStep = firstStep;
-    snapshot.runtime.stuntsEnabled = stuntsEnabled;
+    CaptureCloneParts(snapshot.runtime);
     race.CaptureRuntimeClone(snapshot.race);
     finishSubstepSnapshot = std::move(snapshot);
     finishSubstepStartSeconds = finishElapsedSeconds;
@@ -60,13 +66,8 @@ void ReplaySimulationRuntime::State::EstimateFinishTime(const ReplayControlTick&
         return;
     }
 
+    ClearFinishCapture();
     captureFinishTransition = true;
-    finishTransitionFound = false;
-    finishBeforeSubstep = false;
-    finishElapsedSeconds = 0.0;
-    finishSubstepStartSeconds = 0.0;
-    finishSubstepDurationSeconds = 0.0f;
-    finishSubstepSnapshot.reset();
     world.Zone().SetCollisionSubstepObserver(this);
     StepKind kind = StepKind::Reference;
     if (path == FinishProbePhysicsPath::OptimizedCpu || path == FinishProbePhysicsPath::OptimizedCpuCached) {
