@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <ostream>
 
-// Short constructors of input events for the tests, and their printing.
+// Short constructors of input events for the tests, their comparison field
+// by field and their printing.
 namespace quenwick::test {
 
 inline InputEvent Analog(InputAction action, std::int32_t timeMs, std::int32_t value)
@@ -44,6 +45,12 @@ inline InputEvent Release(InputAction action, std::int32_t timeMs)
 }  // namespace quenwick::test
 
 namespace vantorel::experimental {
+
+inline bool operator==(const PhysicsSandboxInputEvent& a, const PhysicsSandboxInputEvent& b)
+{
+    return a.timeMs == b.timeMs && a.action == b.action && a.value.kind == b.value.kind &&
+           a.value.switchState == b.value.switchState && a.value.analog == b.value.analog;
+}
 
 inline void PrintTo(const PhysicsSandboxInputEvent& event, std::ostream* out)
 {

@@ -7,11 +7,6 @@ namespace quenwick {
 
 namespace {
 
-bool AnalogWithin(const InputEvent& event)
-{
-    return vantorel::experimental::IsAnalogInputValueValid(event.value.analog);
-}
-
 // The event of `action` of the given kind that decides the state at `timeMs`:
 // the latest at or before it, the last in list order among equal times.
 const InputEvent* LatestAt(const InputEventList& events, InputAction action, InputValueKind kind,
@@ -44,8 +39,8 @@ std::int64_t SnapTimeToTick(std::int64_t timeMs, std::uint32_t tickMs)
 
 std::int64_t ClampAnalogInput(std::int64_t value)
 {
-    return std::clamp<std::int64_t>(value, vantorel::experimental::kMinimumAnalogInput,
-                                    vantorel::experimental::kMaximumAnalogInput);
+    return std::clamp<std::int64_t>(value, kMinimumAnalogInput,
+                                    kMaximumAnalogInput);
 }
 
 bool SameInputEvent(const InputEvent& a, const InputEvent& b)
@@ -148,7 +143,7 @@ bool IsNormalizedInputEventList(const InputEventList& events, std::uint32_t tick
         if (tickMs != 0 && SnapTimeToTick(event.timeMs, tickMs) != event.timeMs) {
             return false;
         }
-        if (event.value.kind == InputValueKind::Analog && !AnalogWithin(event)) {
+        if (event.value.kind == InputValueKind::Analog && !IsAnalogInputValid(event.value.analog)) {
             return false;
         }
         if (event.value.kind == InputValueKind::Switch && event.value.switchState != SwitchState::Released &&

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vantorel/experimental/physics_sandbox/PhysicsSandboxInputEvent.h"
+#include "vantorel/experimental/PhysicsSandboxInputs.h"
 
 #include <cstdint>
 #include <vector>
@@ -15,7 +15,16 @@ using InputEvent = vantorel::experimental::PhysicsSandboxInputEvent;
 using InputAction = vantorel::experimental::PhysicsSandboxInputAction;
 using InputValueKind = vantorel::experimental::PhysicsSandboxInputValueKind;
 using SwitchState = vantorel::experimental::PhysicsSandboxSwitchState;
-using InputEventList = std::vector<InputEvent>;
+using InputEventList = vantorel::experimental::PhysicsSandboxInputEvents;
+
+// Analog steering and gas values; -65536 is full left.
+inline constexpr std::int32_t kMinimumAnalogInput = -65536;
+inline constexpr std::int32_t kMaximumAnalogInput = 65536;
+
+constexpr bool IsAnalogInputValid(std::int64_t value)
+{
+    return value >= kMinimumAnalogInput && value <= kMaximumAnalogInput;
+}
 
 // Replaces every event of [minimumTimeMs, maximumTimeMs] by `events`, which
 // are inserted as they are.

@@ -30,9 +30,9 @@ struct SteeringState {
             return analog;
         }
         if (leftHeld) {
-            return vantorel::experimental::kMinimumAnalogInput;
+            return kMinimumAnalogInput;
         }
-        return rightHeld ? vantorel::experimental::kMaximumAnalogInput : 0;
+        return rightHeld ? kMaximumAnalogInput : 0;
     }
 
     // Takes a steering event in; false for every other event.
@@ -41,7 +41,7 @@ struct SteeringState {
         const bool isSwitch = event.value.kind == InputValueKind::Switch;
         const bool held = event.value.switchState != SwitchState::Released;
         if (event.action == InputAction::Steer && event.value.kind == InputValueKind::Analog &&
-            vantorel::experimental::IsAnalogInputValueValid(event.value.analog)) {
+            IsAnalogInputValid(event.value.analog)) {
             analog = event.value.analog;
             analogTimeMs = event.timeMs;
             return true;

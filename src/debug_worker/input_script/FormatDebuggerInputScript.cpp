@@ -35,7 +35,7 @@ std::optional<std::string> Command(const InputEvent& event)
 {
     const bool analogAction = event.action == InputAction::Steer || event.action == InputAction::Gas;
     if (analogAction && event.value.kind == InputValueKind::Analog) {
-        if (!vantorel::experimental::IsAnalogInputValueValid(event.value.analog)) {
+        if (!IsAnalogInputValid(event.value.analog)) {
             throw std::invalid_argument("analog input state is outside [-65536, 65536]");
         }
         return std::string(event.action == InputAction::Steer ? "steer " : "gas ") +

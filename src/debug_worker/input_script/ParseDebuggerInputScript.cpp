@@ -135,7 +135,7 @@ std::optional<std::int32_t> ReadAnalog(std::string_view token)
 {
     const bool negative = !token.empty() && token.front() == '-';
     std::uint64_t magnitude = 0;
-    if (!ReadDigits(token.substr(negative ? 1 : 0), vantorel::experimental::kMaximumAnalogInput, magnitude)) {
+    if (!ReadDigits(token.substr(negative ? 1 : 0), kMaximumAnalogInput, magnitude)) {
         return std::nullopt;
     }
     const auto value = static_cast<std::int32_t>(magnitude);
