@@ -62,7 +62,7 @@ private:
 
     void AppendReal(float value)
     {
-        const double widened = value;
+        const auto widened = static_cast<double>(value);
         Append("%.17g", std::isfinite(widened) ? widened : 0.0);
     }
 
