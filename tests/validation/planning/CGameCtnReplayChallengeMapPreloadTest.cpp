@@ -42,8 +42,8 @@ TEST_F(ReplayChallengeMapPreloadTest, InstallsTheMapsStaticSceneIntoTheSession)
     const ReplaySimulationSession::StaticCollisionTriangleList triangles = session_.StaticCollisionTriangles();
     ASSERT_NE(triangles, nullptr);
     EXPECT_FALSE(triangles->empty());
-    // The synthetic collection has no pools, so the map is dry.
-    EXPECT_FALSE(preload.WaterDefinition().has_value());
+    // The synthetic collection defines water, so every map of it has a water grid.
+    EXPECT_TRUE(preload.WaterDefinition().has_value());
     // The session can now be cloned without reading any asset again.
     EXPECT_NE(session_.ClonePrepared(), nullptr);
 }
@@ -62,14 +62,13 @@ TEST_F(ReplayChallengeMapPreloadTest, LeavesTheSharedRepositoryAsItWasForTheNext
     EXPECT_EQ(std::memcmp(scenes[0]->data(), scenes[1]->data(), scenes[0]->size() * sizeof(scenes[0]->front())), 0);
 }
 
-TEST_F(ReplayChallengeMapPreloadTest, AMapOfUnknownBlocksHasNoSceneDefinition)
+TEST_F(ReplayChallengeMapPreloadTest, AMapOfAnUnknownCollectionHasNoSceneDefinition)
 {
-    gametest::SyntheticMap map;
-    map.blocks = {{"NoSuchBlock", {4, gametest::GroundLayer, 4}}};
-    const DodoFormat::ReplayFile replay = Decoded(map);
+    CGameCtnReplayMapInput mapInput;
+    ASSERT_TRUE(CGameCtnReplayMapInput::Create({8, 16, 8}, CGameCtnReplayMapIdentifier("Nowhere"), {},
+                                               CGameCtnReplayMapIdentifier("Nowhere"), {}, {}, &mapInput));
     CGameCtnReplayChallengeMapPreload preload;
-    EXPECT_EQ(preload.Preload(replay.MapInput(), *environment_, session_),
-              ReplayChallengePreloadResult::SceneDefinitionFailed);
+    EXPECT_EQ(preload.Preload(mapInput, *environment_, session_), ReplayChallengePreloadResult::SceneDefinitionFailed);
     EXPECT_EQ(session_.StaticCollisionTriangles(), nullptr);
 }
 
