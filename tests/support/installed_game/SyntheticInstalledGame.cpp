@@ -219,9 +219,12 @@ SyntheticMap SmallCircuit()
     return map;
 }
 
-SyntheticInstalledGame::SyntheticInstalledGame() : root_(MakeTemporaryDirectory()), packsDirectory_(root_ / "Packs")
+SyntheticInstalledGame::SyntheticInstalledGame() : SyntheticInstalledGame(MakeTemporaryDirectory(), true) {}
+
+SyntheticInstalledGame::SyntheticInstalledGame(std::filesystem::path root, bool removeRoot)
+    : root_(std::move(root)), packsDirectory_(root_ / "Packs"), removeRoot_(removeRoot)
 {
-    std::filesystem::create_directory(packsDirectory_);
+    std::filesystem::create_directories(packsDirectory_);
 }
 
 std::unique_ptr<SyntheticInstalledGame> SyntheticInstalledGame::CreateEmpty()
@@ -237,10 +240,20 @@ std::unique_ptr<SyntheticInstalledGame> SyntheticInstalledGame::Create()
     return game;
 }
 
+std::unique_ptr<SyntheticInstalledGame> SyntheticInstalledGame::CreateIn(const std::filesystem::path& directory)
+{
+    std::unique_ptr<SyntheticInstalledGame> game(new SyntheticInstalledGame(directory, false));
+    game->AddPackBytes(EnvironmentName, EnvironmentPack(), EnvironmentKeySeed);
+    game->AddPackBytes(VehiclePackName, VehiclePack(), VehicleKeySeed);
+    return game;
+}
+
 SyntheticInstalledGame::~SyntheticInstalledGame()
 {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
+    if (removeRoot_) {
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
 }
 
 void SyntheticInstalledGame::AddPack(const std::string& name, const testpack::PackWriter& pack)

@@ -100,6 +100,9 @@ class SyntheticInstalledGame {
 public:
     static std::unique_ptr<SyntheticInstalledGame> Create();
     static std::unique_ptr<SyntheticInstalledGame> CreateEmpty();
+    // Create, but in the given directory (made when missing), which stays
+    // when the game goes.
+    static std::unique_ptr<SyntheticInstalledGame> CreateIn(const std::filesystem::path& directory);
     ~SyntheticInstalledGame();
     SyntheticInstalledGame(const SyntheticInstalledGame&) = delete;
     SyntheticInstalledGame& operator=(const SyntheticInstalledGame&) = delete;
@@ -134,6 +137,7 @@ private:
     };
 
     SyntheticInstalledGame();
+    SyntheticInstalledGame(std::filesystem::path root, bool removeRoot);
     void AddPackBytes(std::string name, std::vector<u8> bytes, u8 keySeed);
     void WriteCatalog();
     const std::vector<u8>& PackBytes(const char* name) const;
@@ -143,6 +147,7 @@ private:
     std::vector<u8> catalogBytes_;
     DodoFormat::InstalledPackKeyCatalog keys_;
     std::vector<Pack> packs_;
+    bool removeRoot_ = true;
 };
 
 // The bytes of a replay of the map: the map names the environment's blocks

@@ -1,0 +1,62 @@
+// Writes the demo the debug worker runs on: the synthetic installed game's
+// Packs folder, a replay of its small circuit and an input script that drives
+// it, all in the given directory.
+//
+//   quenwick-demo-game build/release/demo
+//   quenwick-simulation-debug-worker build/release/demo/Packs
+//       build/release/demo/SmallCircuit.Replay.Gbx 10000 build/release/demo/Drive.txt
+
+#include "support/installed_game/SyntheticInstalledGame.h"
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// The worker runs a replay's map on the canonical timeline, where the car
+// moves only as the script says.
+constexpr const char* kDriveScript =
+    "# Full throttle from the start line, straight over the checkpoint to the finish.\n"
+    "0.00 press up\n";
+
+std::string Utf8(const std::filesystem::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+void WriteText(const std::filesystem::path& path, const char* text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out) {
+        throw std::runtime_error("cannot write " + Utf8(path));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: quenwick-demo-game <directory>\n");
+        return 2;
+    }
+    try {
+        const std::filesystem::path directory(argv[1]);
+        const auto game = gametest::SyntheticInstalledGame::CreateIn(directory);
+        const std::filesystem::path replay = game->WriteReplay("SmallCircuit.Replay.Gbx", gametest::SmallCircuit());
+        const std::filesystem::path script = directory / "Drive.txt";
+        WriteText(script, kDriveScript);
+        std::printf("Packs directory: %s\nreplay: %s\ninput script: %s\n", game->PacksDirectoryText().c_str(),
+                    Utf8(replay).c_str(), Utf8(script).c_str());
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "quenwick-demo-game: %s\n", error.what());
+        return 1;
+    }
+}
