@@ -16,18 +16,46 @@ function(quenwick_test_link suite)
   set_property(GLOBAL APPEND PROPERTY "QUENWICK_TEST_SUITE_${suite}_LIBS" ${ARGN})
 endfunction()
 
+# For suites that run built programs: compile definitions (where to find
+# them), targets to build first, and CTest properties of every test of the
+# suite (the fixtures that prepare the programs' input).
+function(quenwick_test_definitions suite)
+  set_property(GLOBAL APPEND PROPERTY "QUENWICK_TEST_SUITE_${suite}_DEFINITIONS" ${ARGN})
+endfunction()
+
+function(quenwick_test_depends suite)
+  set_property(GLOBAL APPEND PROPERTY "QUENWICK_TEST_SUITE_${suite}_DEPENDS" ${ARGN})
+endfunction()
+
+function(quenwick_test_properties suite)
+  set_property(GLOBAL APPEND PROPERTY "QUENWICK_TEST_SUITE_${suite}_PROPERTIES" ${ARGN})
+endfunction()
+
 function(quenwick_add_test_suites)
   include(GoogleTest)
   get_property(suites GLOBAL PROPERTY QUENWICK_TEST_SUITES)
   foreach(suite IN LISTS suites)
     get_property(sources GLOBAL PROPERTY "QUENWICK_TEST_SUITE_${suite}")
     get_property(libs GLOBAL PROPERTY "QUENWICK_TEST_SUITE_${suite}_LIBS")
+    get_property(definitions GLOBAL PROPERTY "QUENWICK_TEST_SUITE_${suite}_DEFINITIONS")
+    get_property(depends GLOBAL PROPERTY "QUENWICK_TEST_SUITE_${suite}_DEPENDS")
+    get_property(properties GLOBAL PROPERTY "QUENWICK_TEST_SUITE_${suite}_PROPERTIES")
     set(target "${suite}_tests")
     add_executable(${target} ${sources})
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
     target_link_libraries(${target} PRIVATE vantorel quenwick_test_support ${libs}
       GTest::gmock GTest::gtest_main)
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${suite}.")
+    if(definitions)
+      target_compile_definitions(${target} PRIVATE ${definitions})
+    endif()
+    if(depends)
+      add_dependencies(${target} ${depends})
+    endif()
+    if(properties)
+      gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${suite}." PROPERTIES ${properties})
+    else()
+      gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${suite}.")
+    endif()
   endforeach()
 endfunction()
 

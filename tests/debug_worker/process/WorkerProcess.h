@@ -1,0 +1,48 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// The debug worker run as a process, as the debugger front end runs it, on
+// the demo game that the suite's fixture writes with quenwick-demo-game.
+namespace workertest {
+
+struct WorkerOutput {
+    // -1 when the process did not exit normally.
+    int exitCode = -1;
+    std::string standardOutput;
+    std::string standardError;
+};
+
+// Runs the built worker with exactly these arguments (no shell) and waits.
+WorkerOutput RunWorker(const std::vector<std::string>& arguments);
+
+// The demo game's files.
+std::string DemoPacks();
+std::string DemoReplay();
+std::string DemoScript();
+
+// A fresh directory for a test's own files, removed with it.
+class ScratchDirectory {
+public:
+    ScratchDirectory();
+    ~ScratchDirectory();
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+    // Writes the file and answers its path.
+    std::string Write(const std::string& name, const std::string& bytes) const;
+    std::string PathOf(const std::string& name) const;
+
+private:
+    std::filesystem::path root_;
+};
+
+std::string ReadFile(const std::string& path);
+
+// The lines of a text, without their line feeds; a final line without one
+// counts too.
+std::vector<std::string> Lines(const std::string& text);
+
+}  // namespace workertest
