@@ -19,10 +19,15 @@ configure: deps
 build: configure
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
-# The main job. Until the debug worker program exists this builds everything.
+# The main job: builds everything, writes the demo installed game and runs the
+# debug worker on it, one state line per 10 ms tick until the car finishes.
+DEMO_DIR := $(RELEASE_DIR)/demo
+BIN_DIR := $(RELEASE_DIR)/bin
+
 run: build
-	@echo "Built the vantorel library (both variants), tests and benchmarks."
-	@echo "No program runs yet: see README.md."
+	$(BIN_DIR)/quenwick-demo-game $(DEMO_DIR)
+	$(BIN_DIR)/quenwick-simulation-debug-worker $(DEMO_DIR)/Packs $(DEMO_DIR)/SmallCircuit.Replay.Gbx 10000 \
+	  $(DEMO_DIR)/Drive.txt
 
 test: test-release test-sanitize
 
