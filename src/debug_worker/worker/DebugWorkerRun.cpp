@@ -1,7 +1,7 @@
 #include "debug_worker/worker/DebugWorkerRun.h"
 
 #include "debug_worker/input_script/DebuggerInputScript.h"
-#include "debug_worker/worker/ReplayFile.h"
+#include "vantorel/validation/ReplayFile.h"
 #include "debug_worker/worker/TickBoundary.h"
 #include "debug_worker/worker/WorkerArguments.h"
 #include "vantorel/experimental/PhysicsSandbox.h"

@@ -1,4 +1,6 @@
-#include "debug_worker/worker/ReplayFile.h"
+#include "vantorel/validation/ReplayFile.h"
+
+#include "validation/api/ValidationErrors.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -7,40 +9,35 @@
 #include <new>
 #include <string>
 
-namespace quenwick::debug_worker {
+namespace vantorel {
 
 namespace {
 
-using vantorel::ValidationError;
-using vantorel::ValidationFailureReason;
-using Read = vantorel::Result<std::vector<std::uint8_t>>;
+using Read = Result<std::vector<std::uint8_t>>;
 
-Read Fail(ValidationFailureReason reason, const vantorel::ReplayIdentity& identity, const char* diagnostic)
+Read Fail(ValidationFailureReason reason, const ReplayIdentity& identity, const char* diagnostic)
 {
-    ValidationError error;
-    const bool request = reason == ValidationFailureReason::EmptyReplayPath;
-    const bool allocation = reason == ValidationFailureReason::AllocationFailed;
-    const bool unexpected = reason == ValidationFailureReason::UnexpectedFailure;
-    error.category = request      ? vantorel::ValidationErrorCategory::InvalidInput
-                     : allocation ? vantorel::ValidationErrorCategory::Allocation
-                     : unexpected ? vantorel::ValidationErrorCategory::Internal
-                                  : vantorel::ValidationErrorCategory::Replay;
-    error.code = request      ? vantorel::ValidationErrorCode::InvalidArgument
-                 : allocation ? vantorel::ValidationErrorCode::AllocationFailed
-                 : unexpected ? vantorel::ValidationErrorCode::UnexpectedFailure
-                              : vantorel::ValidationErrorCode::ReplayDecodingFailed;
-    error.stage = vantorel::ValidationStage::ReplayDecoding;
-    error.reason = reason;
-    error.replay = identity;
-    error.diagnostic = diagnostic;
-    return Read::Failure(std::move(error));
+    switch (reason) {
+    case ValidationFailureReason::EmptyReplayPath:
+        return Read::Failure(detail::MakeError(ValidationErrorCategory::InvalidInput,
+                                               ValidationErrorCode::InvalidArgument, ValidationStage::ReplayDecoding,
+                                               reason, identity, diagnostic));
+    case ValidationFailureReason::AllocationFailed:
+        return Read::Failure(detail::AllocationError(ValidationStage::ReplayDecoding, identity, diagnostic));
+    case ValidationFailureReason::UnexpectedFailure:
+        return Read::Failure(detail::UnexpectedError(ValidationStage::ReplayDecoding, identity, diagnostic));
+    default:
+        return Read::Failure(detail::MakeError(ValidationErrorCategory::Replay,
+                                               ValidationErrorCode::ReplayDecodingFailed,
+                                               ValidationStage::ReplayDecoding, reason, identity, diagnostic));
+    }
 }
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-Read ReadWholeFile(std::string_view path, const vantorel::ReplayIdentity& identity)
+Read ReadWholeFile(std::string_view path, const ReplayIdentity& identity)
 {
     if (path.empty()) {
         return Fail(ValidationFailureReason::EmptyReplayPath, identity, "replay path is empty");
@@ -68,7 +65,7 @@ Read ReadWholeFile(std::string_view path, const vantorel::ReplayIdentity& identi
 }  // namespace
 
 vantorel::Result<std::vector<std::uint8_t>> ReadReplayFile(std::string_view path,
-                                                           const vantorel::ReplayIdentity& identity) noexcept
+                                                           const ReplayIdentity& identity) noexcept
 {
     try {
         return ReadWholeFile(path, identity);
@@ -79,4 +76,4 @@ vantorel::Result<std::vector<std::uint8_t>> ReadReplayFile(std::string_view path
     }
 }
 
-}  // namespace quenwick::debug_worker
+}  // namespace vantorel

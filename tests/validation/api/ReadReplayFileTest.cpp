@@ -1,4 +1,4 @@
-#include "debug_worker/worker/ReplayFile.h"
+#include "vantorel/validation/ReplayFile.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-using quenwick::debug_worker::ReadReplayFile;
+using vantorel::ReadReplayFile;
 
 class ReplayFileTest : public testing::Test {
 protected:
