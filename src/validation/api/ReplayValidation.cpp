@@ -4,11 +4,15 @@
 #include "format/replay/ReplayFileReader.h"
 #include "simulation/backends/SimulationBackendRouting.h"
 #include "simulation/runtime/DeterministicExecutionScope.h"
+#include "simulation/runtime/session/ReplaySimulationSession.h"
 #include "validation/api/ReplayValidationErrors.h"
 #include "validation/api/ReplayValidationReport.h"
+#include "validation/api/ReplaySimulationPreparation.h"
 #include "validation/api/ValidationContextImpl.h"
 #include "validation/api/ValidationErrors.h"
 #include "validation/evaluation/ReplayEvaluation.h"
+#include "validation/evaluation/ReplayValidationSession.h"
+#include "vantorel/validation/CudaBackend.h"
 
 #include <utility>
 
@@ -38,6 +42,13 @@ bool AreOptionsValid(const ValidationOptions& options)
            simulation::IsSimulationBackendSupported(options.backend);
 }
 
+bool IsCudaExecutionResult(detail::ReplayValidationExecutionResult result)
+{
+    using Execution = detail::ReplayValidationExecutionResult;
+    return result == Execution::CudaUnavailable || result == Execution::CudaInitializationFailed ||
+           result == Execution::CudaExecutionFailed;
+}
+
 Report RunReplayValidation(detail::ValidationState& state, ByteView bytes, const ReplayIdentity& identity,
                            const ValidationOptions& options)
 {
@@ -64,13 +75,24 @@ Report RunReplayValidation(detail::ValidationState& state, ByteView bytes, const
     if (const auto classified = detail::ClassifyReplayInputAvailability(replay, configuration)) {
         return Report::Success(detail::ToPublicReport(identity, *classified, replay, route));
     }
-    Result<detail::PreparedAssets> prepared = detail::PrepareAssets(state, route, identity);
+    Result<detail::PreparedReplaySimulation> prepared =
+        detail::PrepareReplaySimulation(state, replay, route, options.backend, identity);
     if (!prepared) {
         return Report::Failure(std::move(prepared).Error());
     }
-    // The simulation session that runs the replay is not part of this build yet.
-    return Report::Failure(detail::ExecutionError(static_cast<detail::ReplayValidationExecutionResult>(~0u), identity,
-                                                  {}));
+    ReplaySimulationSession& session = *prepared.Value().session;
+
+    detail::ReplayFileValidationBuild validated =
+        detail::ValidateReplayFile(replay, route.validationMode, session, prepared.Value().definition,
+                                     configuration);
+    if (!validated) {
+        const detail::ReplayValidationExecutionResult failure = validated.Error();
+        const CudaBackendDiagnostics cuda = IsCudaExecutionResult(failure) ? QueryCudaBackendDiagnostics()
+                                                                           : CudaBackendDiagnostics{};
+        return Report::Failure(
+            detail::WithSessionDiagnostic(detail::ExecutionError(failure, identity, cuda), session));
+    }
+    return Report::Success(detail::ToPublicReport(identity, validated.Value(), replay, route));
 }
 
 }  // namespace replay_validation_detail
