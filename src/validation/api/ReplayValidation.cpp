@@ -82,9 +82,8 @@ Report RunReplayValidation(detail::ValidationState& state, ByteView bytes, const
     }
     ReplaySimulationSession& session = *prepared.Value().session;
 
-    detail::ReplayFileValidationBuild validated =
-        detail::ValidateReplayFile(replay, route.validationMode, session, prepared.Value().definition,
-                                     configuration);
+    const detail::ReplayFileValidationBuild validated = detail::ValidateReplayFile(
+        replay, route.validationMode, session, prepared.Value().definition, configuration);
     if (!validated) {
         const detail::ReplayValidationExecutionResult failure = validated.Error();
         const CudaBackendDiagnostics cuda = IsCudaExecutionResult(failure) ? QueryCudaBackendDiagnostics()

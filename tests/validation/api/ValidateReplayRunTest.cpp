@@ -163,4 +163,24 @@ TEST_F(ValidateReplayRunTest, AMapThatCannotBeBuiltIsAPreloadError)
     EXPECT_EQ(error.replay.name, Replay.name);
 }
 
+TEST_F(ValidateReplayRunTest, AGpuThatCannotRunTheReplaySaysWhyInItsOwnWords)
+{
+    ValidationContext context = Context();
+    const Result<ValidationReport> validated = Validate(context, *matching_, Options(SimulationBackend::Cuda));
+    if (validated) {
+        // A machine with a ready device runs it like the reference.
+        EXPECT_EQ(validated.Value().status, ValidationStatus::Valid);
+        return;
+    }
+    const ValidationError& error = validated.Error();
+    EXPECT_EQ(error.category, ValidationErrorCategory::Simulation);
+    EXPECT_TRUE(error.code == ValidationErrorCode::CudaUnavailable ||
+                error.code == ValidationErrorCode::CudaInitializationFailed ||
+                error.code == ValidationErrorCode::CudaExecutionFailed)
+        << error.diagnostic;
+    EXPECT_FALSE(error.diagnostic.empty());
+    EXPECT_NE(error.diagnostic, "replay simulation failed");
+    EXPECT_EQ(error.replay.name, Replay.name);
+}
+
 }  // namespace
