@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vantorel/experimental/PhysicsSandboxRenderScene.h"
 #include "vantorel/validation/ValidationTypes.h"
 
 #include <memory>
@@ -30,8 +31,5 @@ struct PhysicsSandboxSceneView {
     std::vector<PhysicsSandboxCarEllipsoid> carEllipsoids;
 };
 
-// The immutable visual scene of a map, built by the simulation session.
-struct PhysicsSandboxRenderScene;
-using PhysicsSandboxRenderSceneHandle = std::shared_ptr<const PhysicsSandboxRenderScene>;
 
 }  // namespace vantorel::experimental

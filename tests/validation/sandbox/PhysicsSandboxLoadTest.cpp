@@ -111,17 +111,18 @@ TEST(PhysicsSandboxLoad, AMissingPackFailsTheAssetPreparationAndIsAskedForAgain)
     EXPECT_EQ(packRequests, 0);
 }
 
-TEST(PhysicsSandboxLoad, PreparesTheRoutedAssetsOfTheInstalledGame)
+TEST(PhysicsSandboxLoad, AMapWithoutAStartIsStoredButDoesNotStart)
 {
     const auto game = gametest::SyntheticInstalledGame::Create();
     PhysicsSandbox sandbox = Created({}, InstalledGame(*game));
+    // The standard replay's map has no start line the car could spawn at.
     const std::vector<std::uint8_t> replay = replaytest::BuildReplayFile(replaytest::StandardReplay());
     const auto loaded = sandbox.LoadReplay(ViewOf(replay), Replay);
-    // Everything up to the simulation session is prepared and cached.
-    ASSERT_FALSE(loaded);
-    EXPECT_NE(loaded.Error().diagnostic, "sandbox assets could not be prepared")
-        << loaded.Error().validationError.diagnostic;
+    ExpectFailure(loaded, Code::SimulationFailed, "sandbox simulation could not start");
     const PhysicsSandbox::Impl& impl = *PhysicsSandboxAccess::Get(sandbox);
+    EXPECT_TRUE(impl.loaded);
+    EXPECT_EQ(impl.cursor, 0u);
+    ExpectFailure(sandbox.ReadState(), Code::InvalidSandbox, "sandbox has no loaded scenario");
     EXPECT_EQ(impl.validationState.installedPacks.size(), 1u);
     EXPECT_EQ(impl.validationState.vehicleAssets.size(), 1u);
 }

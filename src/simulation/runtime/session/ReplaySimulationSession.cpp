@@ -1,6 +1,7 @@
 #include "simulation/runtime/session/ReplaySimulationSession.h"
 
 #include "engine/core/func/GameRandomState.h"
+#include "simulation/runtime/scene/StaticRenderScene.h"
 #include "simulation/runtime/session/ReplaySimulationSessionImpl.h"
 
 #include <new>
@@ -42,6 +43,7 @@ std::unique_ptr<ReplaySimulationSession> ReplaySimulationSession::ClonePrepared(
             return nullptr;
         }
         clone->impl_->staticCollisionTriangles = impl_->staticCollisionTriangles;
+        clone->impl_->staticRenderScene = impl_->staticRenderScene;
         clone->impl_->incrementalValidationSeed = impl_->incrementalValidationSeed;
         return clone;
     } catch (const std::bad_alloc&) {
@@ -54,6 +56,7 @@ void ReplaySimulationSession::Reset()
     impl_->instance.ResetRuntime();
     impl_->mapScene.Reset(impl_->instance.race);
     impl_->staticCollisionTriangles.reset();
+    impl_->staticRenderScene.reset();
     impl_->cudaInitializationDiagnostic.clear();
     impl_->incrementalValidationSeed = 0;
 }
@@ -71,12 +74,16 @@ bool ReplaySimulationSession::InstallStaticScene(StaticSceneModelCollection mode
 {
     try {
         std::vector<ReplayStaticCollisionTriangle> triangles;
-        if (!BuildStaticCollisionTriangles(models, triangles)
-            || impl_->mapScene.InstallModels(std::move(models)) != ReplayMapSceneResult::Ready) {
+        if (!BuildStaticCollisionTriangles(models, triangles)) {
             return false;
         }
-        impl_->staticCollisionTriangles =
-            std::make_shared<const std::vector<ReplayStaticCollisionTriangle>>(std::move(triangles));
+        vantorel::experimental::PhysicsSandboxRenderSceneHandle renderScene = BuildStaticRenderScene(models);
+        auto triangleList = std::make_shared<const std::vector<ReplayStaticCollisionTriangle>>(std::move(triangles));
+        if (!renderScene || impl_->mapScene.InstallModels(std::move(models)) != ReplayMapSceneResult::Ready) {
+            return false;
+        }
+        impl_->staticCollisionTriangles = std::move(triangleList);
+        impl_->staticRenderScene = std::move(renderScene);
         return true;
     } catch (const std::bad_alloc&) {
         return false;

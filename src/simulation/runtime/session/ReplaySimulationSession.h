@@ -7,7 +7,9 @@
 #include "simulation/runtime/definition/ReplaySimulationRunResult.h"
 #include "simulation/runtime/scene/StaticCollisionTriangles.h"
 #include "simulation/runtime/session/ReplaySimulationInstanceClone.h"
+#include "simulation/runtime/session/ReplaySimulationStateView.h"
 #include "simulation/runtime/session/ReplaySimulationTimelineResult.h"
+#include "vantorel/experimental/PhysicsSandboxRenderScene.h"
 #include "vantorel/simulation/SimulationBackend.h"
 
 #include <cstddef>
@@ -77,6 +79,10 @@ public:
     // ---- what the state view reads ----
     // Null until a static scene is installed.
     StaticCollisionTriangleList StaticCollisionTriangles() const;
+    // Built with the collision triangles; null until a static scene is installed.
+    vantorel::experimental::PhysicsSandboxRenderSceneHandle StaticRenderScene() const;
+    // None without a runtime.
+    std::optional<ReplaySimulationStateView> CurrentState() const;
     const ReplaySimulationRuntime* Runtime() const;
     const VIdavuDerorOdor& Race() const;
     u32 IncrementalRespawnCount() const;

@@ -29,6 +29,7 @@ struct ReplaySimulationSession::Impl {
     ReplaySimulationInstance instance;
     // Shared, never changed, with the session's prepared clones.
     StaticCollisionTriangleList staticCollisionTriangles;
+    vantorel::experimental::PhysicsSandboxRenderSceneHandle staticRenderScene;
     std::string cudaInitializationDiagnostic;
     // The seed of the last successful incremental start.
     u32 incrementalValidationSeed = 0;

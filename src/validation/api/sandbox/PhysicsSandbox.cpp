@@ -7,6 +7,10 @@
 #include "simulation/runtime/DeterministicExecutionScope.h"
 #include "validation/api/AssetSourceImpl.h"
 #include "validation/api/ReplayValidationErrors.h"
+#include "simulation/runtime/definition/BuildReplaySimulationDefinition.h"
+#include "validation/api/sandbox/SandboxInputConversion.h"
+#include "validation/api/sandbox/SandboxScene.h"
+#include "validation/planning/CGameCtnReplayChallengeMapPreload.h"
 
 #include <limits>
 #include <utility>
@@ -71,16 +75,16 @@ PhysicsSandboxResult<T> Fail(Code code, const char* diagnostic, const Validation
 
 using View = PhysicsSandboxResult<PhysicsSandboxStateView>;
 
-// The loaded sandbox's current state. The simulation session that runs a
-// loaded scenario is not part of this build yet, so no sandbox has a
-// running simulation to read.
-View ReadView(const PhysicsSandbox::Impl& impl)
+using Kind = DodoFormat::ReplayInputActionKind;
+
+// What a canonical run's inputs may hold: not the finish line.
+const std::vector<Kind>& CanonicalDefinedActions()
 {
-    static_cast<void>(impl);
-    return Fail<PhysicsSandboxStateView>(Code::InvalidSandbox, "sandbox has no loaded scenario");
+    static const std::vector<Kind> actions = {Kind::Accelerate, Kind::Gas,        Kind::Brake,       Kind::Steer,
+                                              Kind::SteerLeft,  Kind::SteerRight, Kind::RaceRunning, Kind::Respawn};
+    return actions;
 }
 
-// Loads up to the point where a simulation session takes over; see ReadView.
 View LoadScenarioFile(PhysicsSandbox::Impl* impl, ByteView bytes, const ReplayIdentity& identity,
                       bool acceptStandaloneChallenge)
 {
@@ -121,7 +125,79 @@ View LoadScenarioFile(PhysicsSandbox::Impl* impl, ByteView bytes, const ReplayId
         return Fail<PhysicsSandboxStateView>(Code::MapLoadingFailed, "sandbox assets could not be prepared",
                                              prepared.Error());
     }
-    return Fail<PhysicsSandboxStateView>(Code::SimulationFailed, "sandbox simulation could not start");
+
+    // Nothing of the sandbox changes until the commit below; a session
+    // built here dies with the failure.
+    auto session = std::make_unique<ReplaySimulationSession>(impl->options.backend);
+    detail::CGameCtnReplayChallengeMapPreload preload;
+    const detail::ReplayChallengePreloadResult preloaded =
+        preload.Preload(decoded.MapInput(), *prepared.Value().mapAssets, *prepared.Value().decorationAssets, *session);
+    if (preloaded != detail::ReplayChallengePreloadResult::Success) {
+        ValidationError error = detail::PreloadError(preloaded, identity);
+        if (impl->options.backend == SimulationBackend::Cuda && !session->CudaInitializationDiagnostic().empty()) {
+            error.diagnostic = session->CudaInitializationDiagnostic();
+        }
+        return Fail<PhysicsSandboxStateView>(Code::MapLoadingFailed, "sandbox map could not be loaded", error);
+    }
+    ReplaySimulationDefinitionBuild built =
+        BuildReplaySimulationDefinition(*prepared.Value().vehicleSources, preload.WaterDefinition());
+    if (!built) {
+        return Fail<PhysicsSandboxStateView>(Code::MapLoadingFailed, "sandbox vehicle definition could not be built",
+                                             detail::DefinitionError(built.Error(), identity));
+    }
+    ReplaySimulationDefinition definition = std::move(built).Value();
+    definition.optimizedCpuVudirizSpecializationsEnabled =
+        route.vehicleModel == DodoFormat::ReplayVehicleModel::VudirizCar;
+    session->ActivateStaticScene();
+
+    const DodoFormat::ReplayInputTimeline& timeline = decoded.InputTimeline();
+    std::optional<PhysicsSandboxInputEvents> events =
+        canonical ? std::optional(detail::CanonicalSandboxEvents()) : detail::SandboxEventsOfReplay(timeline.Events());
+    if (!events) {
+        return Fail<PhysicsSandboxStateView>(Code::ReplayLoadingFailed, "sandbox replay input time is out of range");
+    }
+    PhysicsSandboxSceneView scene = detail::BuildSandboxScene(*session, definition);
+    PhysicsSandboxRenderSceneHandle renderScene = session->StaticRenderScene();
+    if (!renderScene) {
+        return Fail<PhysicsSandboxStateView>(Code::MapLoadingFailed, "sandbox visual scene could not be built");
+    }
+
+    // The commit. The old session goes before the definition its runs read.
+    impl->session = std::move(session);
+    impl->definition = std::move(definition);
+    impl->inputMetadata = timeline.Metadata();
+    if (canonical) {
+        impl->simulationHorizonMs = impl->options.simulationHorizonMs.value_or(0);
+        impl->inputMetadata.durationMs = impl->simulationHorizonMs;
+        impl->inputMetadata.raceTimeMs.reset();
+        impl->inputMetadata.respawnCount.reset();
+        impl->inputMetadata.stuntScore.reset();
+        impl->definedActions = CanonicalDefinedActions();
+        impl->provenance = DodoFormat::ReplayInputProvenance::Scripted;
+    } else {
+        impl->simulationHorizonMs = impl->inputMetadata.durationMs;
+        impl->definedActions = timeline.DefinedActions();
+        impl->provenance = timeline.Provenance();
+    }
+    impl->challengeMetadata = decoded.ChallengeMetadata();
+    impl->route = route;
+    impl->identity = identity;
+    impl->scenarioFingerprint = detail::Fingerprint(bytes);
+    impl->scene = std::move(scene);
+    impl->renderScene = std::move(renderScene);
+    impl->inputs = detail::SandboxInputStorage::Full(std::move(*events));
+    impl->prestartTicks = impl->options.prestartDurationMs / impl->options.tickDurationMs;
+
+    PhysicsSandboxResult<ReplayControlPlan> plan = impl->BuildControlPlan(*impl->inputs->base, std::nullopt);
+    if (!plan) {
+        return View::Failure(std::move(plan).Error());
+    }
+    impl->controlPlan = detail::SandboxControlPlanStorage::Full(std::move(plan).Value());
+    impl->loaded = true;
+
+    // A Cuda session cannot start without GPU support, so no restart here
+    // leaves GPU search code to prepare.
+    return impl->Restart(0);
 }
 
 }  // namespace physics_sandbox_detail
@@ -232,7 +308,7 @@ PhysicsSandboxResult<PhysicsSandboxStateView> PhysicsSandbox::ReadState() const 
             if (!impl_) {
                 return Fail<PhysicsSandboxStateView>(Code::InvalidSandbox, "sandbox is moved-from");
             }
-            return ReadView(*impl_);
+            return impl_->ReadView();
         },
         nullptr, "unexpected sandbox state read failure");
 }
@@ -251,9 +327,13 @@ PhysicsSandboxResult<PhysicsSandboxStateView> PhysicsSandbox::AdvanceTicks(std::
                 return Fail<PhysicsSandboxStateView>(Code::SimulationFailed,
                                                      "deterministic execution mode is unavailable");
             }
-            // Without a simulation session there is nothing to execute the ticks.
-            scope.Restore();
-            return Fail<PhysicsSandboxStateView>(Code::SimulationFailed, "sandbox tick advance failed");
+            const bool advanced =
+                impl_->AdvanceControlPlan(impl_->cursor, count).result == ReplaySimulationRunResult::Success;
+            if (!scope.Restore() || !advanced) {
+                return Fail<PhysicsSandboxStateView>(Code::SimulationFailed, "sandbox tick advance failed");
+            }
+            impl_->cursor += count;
+            return impl_->ReadView();
         },
         "allocation failed during sandbox advance", "unexpected sandbox advance failure");
 }
@@ -285,54 +365,9 @@ PhysicsSandboxResult<PhysicsSandboxStateView> PhysicsSandbox::SetSimulationHoriz
             impl_->options.simulationHorizonMs = horizonMs;
             impl_->inputMetadata.durationMs = horizonMs;
             impl_->controlPlan = std::move(storage);
-            return ReadView(*impl_);
+            return impl_->ReadView();
         },
         "could not resize canonical simulation horizon", "unexpected canonical horizon resize failure");
-}
-
-PhysicsSandboxResult<PhysicsSandboxState> PhysicsSandbox::CaptureState() const noexcept
-{
-    using namespace physics_sandbox_detail;
-    using Captured = PhysicsSandboxResult<PhysicsSandboxState>;
-    return detail::GuardSandbox<Captured>(
-        [&]() -> Captured {
-            if (!impl_ || !impl_->loaded) {
-                return Fail<PhysicsSandboxState>(Code::InvalidSandbox, "sandbox has no state to capture");
-            }
-            View view = ReadView(*impl_);
-            if (!view) {
-                return Captured::Failure(std::move(view).Error());
-            }
-            // Without a simulation session there is no runtime to clone.
-            return Fail<PhysicsSandboxState>(Code::InvalidSandbox, "sandbox runtime is not at a capture boundary");
-        },
-        "allocation failed while capturing state", "unexpected sandbox state capture failure");
-}
-
-PhysicsSandboxResult<PhysicsSandboxStateView> PhysicsSandbox::RestoreState(const PhysicsSandboxState& state) noexcept
-{
-    using namespace physics_sandbox_detail;
-    return detail::GuardSandbox<View>(
-        [&]() -> View {
-            // A state is only captured from a running simulation; until
-            // sandboxes have one, no state can belong to this sandbox.
-            static_cast<void>(state);
-            return Fail<PhysicsSandboxStateView>(Code::IncompatibleState, "sandbox state is incompatible");
-        },
-        "allocation failed while restoring state", "unexpected sandbox state restore failure");
-}
-
-PhysicsSandboxResult<PhysicsSandbox> ClonePhysicsSandbox(const PhysicsSandbox& source) noexcept
-{
-    using namespace physics_sandbox_detail;
-    using Cloned = PhysicsSandboxResult<PhysicsSandbox>;
-    return detail::GuardSandbox<Cloned>(
-        [&]() -> Cloned {
-            // A source without a simulation session counts as not loaded.
-            static_cast<void>(source);
-            return Fail<PhysicsSandbox>(Code::InvalidSandbox, "source sandbox is not loaded");
-        },
-        "allocation failed while cloning sandbox", "unexpected sandbox clone failure");
 }
 
 std::vector<PhysicsSandboxResult<PhysicsSandboxStateView>> AdvancePhysicsSandboxes(

@@ -4,6 +4,10 @@
 #include "format/replay/ReplayChallengeMetadata.h"
 #include "format/replay/ReplayInputTimeline.h"
 #include "simulation/control/ReplayControlTick.h"
+#include "simulation/runtime/definition/ReplaySimulationDefinition.h"
+#include "simulation/runtime/session/ReplaySimulationInstanceClone.h"
+#include "simulation/runtime/session/ReplaySimulationSession.h"
+#include "simulation/runtime/session/ReplaySimulationTimelineResult.h"
 #include "validation/api/ValidationState.h"
 #include "validation/api/sandbox/SandboxInputStorage.h"
 #include "validation/planning/ReplayAssetRoute.h"
@@ -29,6 +33,10 @@ struct PhysicsSandbox::Impl {
 
     detail::ValidationState validationState;
     PhysicsSandboxOptions options;
+    // The session's runs point at the definition, so the session is
+    // destroyed first.
+    ReplaySimulationDefinition definition;
+    std::unique_ptr<ReplaySimulationSession> session;
     std::shared_ptr<const detail::SandboxControlPlanStorage> controlPlan;
     DodoFormat::ReplayInputMetadata inputMetadata;
     std::vector<DodoFormat::ReplayInputActionKind> definedActions;
@@ -52,11 +60,20 @@ struct PhysicsSandbox::Impl {
     // to the calling operation's handler.
     PhysicsSandboxResult<ReplayControlPlan> BuildControlPlan(const PhysicsSandboxInputEvents& events,
                                                              std::optional<s64> durationOverrideMs) const;
+
+    // Executes plan ticks [begin, begin + count) in runs that follow the
+    // base and replacement ticks; the cursor does not move. Callers hold a
+    // deterministic scope.
+    ReplaySimulationTimelineResult AdvanceControlPlan(std::size_t begin, std::size_t count);
+    // Starts the simulation afresh and runs it to the race tick.
+    PhysicsSandboxResult<PhysicsSandboxStateView> Restart(u64 raceTick);
+    PhysicsSandboxResult<PhysicsSandboxStateView> ReadView() const;
 };
 
 // A captured state. The runtime clone joins it with the simulation session.
 struct PhysicsSandboxState::Impl {
     PhysicsSandboxStateView view;
+    std::shared_ptr<const ReplaySimulationInstanceClone> runtimeClone;
     std::shared_ptr<const detail::SandboxInputStorage> inputs;
     std::shared_ptr<const detail::SandboxControlPlanStorage> controlPlan;
     u64 scenarioFingerprint = 0;
@@ -69,6 +86,9 @@ struct PhysicsSandboxState::Impl {
     std::size_t cursor = 0;
     u32 runtimeCloneSchema = 0;
 };
+
+// The layout of the runtime clone a captured state holds.
+inline constexpr u32 SandboxRuntimeCloneSchema = 1;
 
 // Lets the library (and its tests) reach a handle's implementation.
 struct PhysicsSandboxAccess {

@@ -1,0 +1,174 @@
+#include "validation/api/sandbox/PhysicsSandboxImpl.h"
+
+#include "simulation/runtime/DeterministicExecutionScope.h"
+#include "validation/api/sandbox/SandboxFinishTime.h"
+
+#include <algorithm>
+#include <limits>
+#include <span>
+
+namespace vantorel::experimental {
+
+namespace physics_sandbox_run_detail {
+
+using Code = PhysicsSandboxErrorCode;
+using View = PhysicsSandboxResult<PhysicsSandboxStateView>;
+
+View Fail(Code code, const char* diagnostic)
+{
+    return View::Failure(detail::SandboxError(code, diagnostic));
+}
+
+// Out-of-range values become the fallback.
+template <typename Public, typename Internal>
+Public Converted(Internal value, Internal last, Public fallback)
+{
+    const auto number = static_cast<unsigned long long>(value);
+    return number <= static_cast<unsigned long long>(last) ? static_cast<Public>(number) : fallback;
+}
+
+Vector3 ToVector(const GmVec3& vector)
+{
+    return {vector.x, vector.y, vector.z};
+}
+
+void FillCar(const ReplaySimulationStateView& state, PhysicsSandboxCarState& car)
+{
+    const ReplayDynaFrameState& frame = state.frame;
+    car.rotationX = frame.rotationQuaternion.x;
+    car.rotationY = frame.rotationQuaternion.y;
+    car.rotationZ = frame.rotationQuaternion.z;
+    car.rotationW = frame.rotationQuaternion.w;
+    car.position = ToVector(frame.position);
+    car.linearSpeed = ToVector(frame.linearSpeed);
+    car.angularSpeed = ToVector(frame.angularSpeed);
+    car.force = ToVector(frame.force);
+    car.torque = ToVector(frame.torque);
+    car.signedSpeed = state.signedSpeed;
+    car.turbo = state.turbo;
+    car.cameraFlightTransition = state.cameraFlightTransition;
+    car.burning = state.burning;
+    car.gearChanged = state.gearChanged;
+    car.wheelContact = state.wheelContact;
+    car.wheelHasSurface = state.wheelHasSurface;
+    car.cameraSupportUp = ToVector(state.cameraSupportUp);
+    car.localSpeed = ToVector(state.localSpeed);
+    car.freeWheeling = state.freeWheeling;
+    car.lateralContact = state.lateralContact;
+    car.sliding = state.sliding;
+    car.gear = state.gear;
+    car.rpm = state.rpm;
+    car.turningRate = state.turningRate;
+    car.turboType = state.turboType;
+    car.turboBoostFactor = state.turboBoostFactor;
+    car.wheelSliding = state.wheelSliding;
+    car.wheelSurface = state.wheelSurface;
+}
+
+}  // namespace physics_sandbox_run_detail
+
+ReplaySimulationTimelineResult PhysicsSandbox::Impl::AdvanceControlPlan(std::size_t begin, std::size_t count)
+{
+    ReplaySimulationTimelineResult aggregate;
+    if (!controlPlan || !session || begin > controlPlan->Size() || count > controlPlan->Size() - begin) {
+        aggregate.result = ReplaySimulationRunResult::InvalidControlTimeline;
+        return aggregate;
+    }
+    const detail::SandboxControlPlanStorage& plan = *controlPlan;
+    const std::size_t replacementEnd = plan.replacementBegin + plan.replacement.size();
+    std::size_t position = begin;
+    std::size_t remaining = count;
+    // At most three runs: before, inside and after the replacement; the
+    // ticks are read where they lie.
+    while (remaining > 0) {
+        std::span<const ReplayControlTick> ticks;
+        std::size_t first = 0;
+        std::size_t length = remaining;
+        if (!plan.replacement.empty() && position >= plan.replacementBegin && position < replacementEnd) {
+            ticks = plan.replacement;
+            first = position - plan.replacementBegin;
+            length = std::min(remaining, replacementEnd - position);
+        } else {
+            ticks = plan.base->ticks;
+            first = position;
+            if (!plan.replacement.empty() && position < plan.replacementBegin) {
+                length = std::min(remaining, plan.replacementBegin - position);
+            }
+        }
+        ReplaySimulationTimelineResult run = session->AdvanceIncremental(ticks, first, length);
+        if (run.result != ReplaySimulationRunResult::Success) {
+            return run;
+        }
+        aggregate = std::move(run);
+        position += length;
+        remaining -= length;
+    }
+    return aggregate;
+}
+
+PhysicsSandboxResult<PhysicsSandboxStateView> PhysicsSandbox::Impl::Restart(u64 raceTick)
+{
+    using namespace physics_sandbox_run_detail;
+    if (!loaded || !session || raceTick > std::numeric_limits<std::size_t>::max() - prestartTicks) {
+        return Fail(Code::InvalidRequest, "sandbox state cannot be restored");
+    }
+    const std::size_t target = prestartTicks + static_cast<std::size_t>(raceTick);
+    if (!controlPlan || target > controlPlan->Size()) {
+        return Fail(Code::InvalidRequest, "sandbox state exceeds the input timeline");
+    }
+    session->ConfigureReplayRace(challengeMetadata.playMode.value_or(EChallengePlayMode::Race),
+                                 challengeMetadata.isLapRace,
+                                 challengeMetadata.isLapRace ? challengeMetadata.lapCount : 1u);
+    dodo::simulation::DeterministicExecutionScope scope;
+    if (!scope.Established()) {
+        return Fail(Code::SimulationFailed, "deterministic execution mode is unavailable");
+    }
+    if (controlPlan->Size() == 0 ||
+        session->StartIncremental(definition, controlPlan->Tick(0), inputMetadata.validationSeed) !=
+            ReplaySimulationRunResult::Success) {
+        scope.Restore();
+        return Fail(Code::SimulationFailed, "sandbox simulation could not start");
+    }
+    const bool ran = AdvanceControlPlan(0, target).result == ReplaySimulationRunResult::Success;
+    if (!scope.Restore() || !ran) {
+        return Fail(Code::SimulationFailed, "sandbox simulation could not be restored");
+    }
+    cursor = target;
+    return ReadView();
+}
+
+PhysicsSandboxResult<PhysicsSandboxStateView> PhysicsSandbox::Impl::ReadView() const
+{
+    using namespace physics_sandbox_run_detail;
+    if (!loaded || !session || cursor < prestartTicks) {
+        return Fail(Code::InvalidSandbox, "sandbox has no loaded scenario");
+    }
+    const std::optional<ReplaySimulationStateView> state = session->CurrentState();
+    if (!state) {
+        return Fail(Code::InvalidSandbox, "sandbox simulation is not running");
+    }
+    PhysicsSandboxStateView view;
+    view.tick = cursor - prestartTicks;
+    view.timeMs = view.tick * options.tickDurationMs;
+    view.durationMs = simulationHorizonMs;
+    view.mapEnvironment =
+        Converted(route.mapEnvironment, DodoFormat::ReplayMapEnvironment::Vudiriz, MapEnvironment::Unknown);
+    view.vehicleModel = Converted(route.vehicleModel, DodoFormat::ReplayVehicleModel::VudirizCar, VehicleModel::Unknown);
+    view.playMode = Converted(challengeMetadata.playMode.value_or(EChallengePlayMode::Race), EChallengePlayMode::Stunts,
+                              PlayMode::Race);
+    FillCar(*state, view.car);
+    view.accelerate = state->controls.lowSpeedGateA;
+    view.brake = state->controls.lowSpeedGateB;
+    view.steering = state->controls.steering;
+    view.checkpointsCollected = state->race.checkpointCount;
+    view.checkpointsTotal = state->race.requiredCheckpointCount;
+    view.completedLaps = state->race.completedLapCount;
+    view.totalLaps = state->race.requiredLapCount;
+    view.raceCompleted = state->race.raceCompleted;
+    detail::ApplySandboxFinish(state->finishTime, state->finishTimeMs, options.prestartDurationMs, view);
+    view.respawnCount = state->respawnCount;
+    view.stuntsScore = state->stuntsScore;
+    return PhysicsSandboxResult<PhysicsSandboxStateView>::Success(view);
+}
+
+}  // namespace vantorel::experimental

@@ -1,0 +1,96 @@
+#include "validation/api/sandbox/PhysicsSandboxImpl.h"
+#include "validation/sandbox/LoadedSandboxSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace sandboxtest;
+
+using PhysicsSandboxLoaded = LoadedSandboxTest;
+
+TEST_F(PhysicsSandboxLoaded, StandsAtRaceTickZeroAfterTheCountdown)
+{
+    PhysicsSandboxStateView loaded;
+    PhysicsSandbox sandbox = Loaded(Canonical(1000), &loaded);
+    EXPECT_EQ(loaded.tick, 0u);
+    EXPECT_EQ(loaded.timeMs, 0u);
+    EXPECT_EQ(loaded.durationMs, 1000u);
+    EXPECT_EQ(loaded.mapEnvironment, MapEnvironment::Vudiriz);
+    EXPECT_EQ(loaded.vehicleModel, VehicleModel::VudirizCar);
+    ASSERT_TRUE(loaded.playMode);
+    EXPECT_EQ(*loaded.playMode, PlayMode::Race);
+    EXPECT_GE(loaded.totalLaps, 1u);
+    EXPECT_FALSE(loaded.raceCompleted);
+    EXPECT_FALSE(loaded.finishTimeMs);
+    // The countdown ran: the car has left its default pose.
+    EXPECT_NE(Encoding(loaded), Encoding(PhysicsSandboxStateView{}));
+
+    const PhysicsSandbox::Impl& impl = *PhysicsSandboxAccess::Get(sandbox);
+    EXPECT_EQ(impl.prestartTicks, 260u);
+    EXPECT_EQ(impl.cursor, 260u);
+    EXPECT_EQ(Encoding(ViewOf(sandbox.ReadState())), Encoding(loaded));
+
+    const auto inputs = sandbox.ReadInputs();
+    ASSERT_TRUE(inputs);
+    ASSERT_EQ(inputs.Value().size(), 1u);
+    EXPECT_EQ(inputs.Value()[0].timeMs, 0);
+    EXPECT_EQ(inputs.Value()[0].action, PhysicsSandboxInputAction::RaceRunning);
+    EXPECT_EQ(inputs.Value()[0].value.switchState, PhysicsSandboxSwitchState::Pressed);
+}
+
+TEST_F(PhysicsSandboxLoaded, OffersTheMapsSceneAndName)
+{
+    PhysicsSandbox sandbox = Loaded(Canonical(1000));
+    const auto scene = sandbox.ReadScene();
+    ASSERT_TRUE(scene);
+    EXPECT_FALSE(scene.Value().collisionTriangles.empty());
+    const PhysicsSandbox::Impl& impl = *PhysicsSandboxAccess::Get(sandbox);
+    EXPECT_EQ(scene.Value().collisionTriangles.size(), impl.session->StaticCollisionTriangles()->size());
+    EXPECT_EQ(scene.Value().carEllipsoids.size(),
+              impl.definition.vehicle.collisionModel.ShapesInArchiveOrder().size());
+    for (const PhysicsSandboxCarEllipsoid& ellipsoid : scene.Value().carEllipsoids) {
+        EXPECT_GE(ellipsoid.halfExtents.x, 0.0f);
+        EXPECT_GE(ellipsoid.halfExtents.y, 0.0f);
+        EXPECT_GE(ellipsoid.halfExtents.z, 0.0f);
+    }
+
+    const auto render = sandbox.ReadRenderScene();
+    ASSERT_TRUE(render);
+    // Shared with the session, never copied.
+    EXPECT_EQ(render.Value(), impl.session->StaticRenderScene());
+    EXPECT_TRUE(sandbox.ReadMapName());
+}
+
+TEST_F(PhysicsSandboxLoaded, TheSameBytesGiveTheSameFingerprint)
+{
+    PhysicsSandbox first = Loaded(Canonical(1000));
+    PhysicsSandbox second = Loaded(Canonical(1000));
+    EXPECT_EQ(PhysicsSandboxAccess::Get(first)->scenarioFingerprint,
+              PhysicsSandboxAccess::Get(second)->scenarioFingerprint);
+    EXPECT_EQ(PhysicsSandboxAccess::Get(first)->scenarioFingerprint, detail::Fingerprint(Bytes()));
+}
+
+TEST_F(PhysicsSandboxLoaded, ASecondLoadReplacesTheFirstAndReusesTheAssets)
+{
+    PhysicsSandbox sandbox = Loaded(Canonical(1000));
+    ASSERT_TRUE(sandbox.AdvanceTicks(30));
+    const PhysicsSandboxStateView again = ViewOf(sandbox.LoadScenario(Bytes(), {"again.Replay.Gbx"}));
+    EXPECT_EQ(again.tick, 0u);
+    const PhysicsSandbox::Impl& impl = *PhysicsSandboxAccess::Get(sandbox);
+    EXPECT_EQ(impl.validationState.installedPacks.size(), 1u);
+    EXPECT_EQ(impl.identity.name, "again.Replay.Gbx");
+    PhysicsSandbox fresh = Loaded(Canonical(1000));
+    EXPECT_EQ(Encoding(again), Encoding(ViewOf(fresh.ReadState())));
+}
+
+TEST_F(PhysicsSandboxLoaded, ACudaSandboxCannotStartWithoutGpuSupport)
+{
+    PhysicsSandbox sandbox = Created(Canonical(1000, SimulationBackend::Cuda), Installation());
+    ExpectFailure(sandbox.LoadScenario(Bytes(), {"circuit.Replay.Gbx"}), PhysicsSandboxErrorCode::SimulationFailed,
+                  "sandbox simulation could not start");
+    // The scenario is stored, but the cursor never reached its start.
+    ExpectFailure(sandbox.ReadState(), PhysicsSandboxErrorCode::InvalidSandbox, "sandbox has no loaded scenario");
+}
+
+}  // namespace
