@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <utility>
 
 namespace vantorel {
@@ -28,6 +29,22 @@ Result<AssetBytes> ReadInstalledAsset(const std::filesystem::path& directory, co
     return Result<AssetBytes>::Success(std::move(bytes));
 }
 
+// The directory's canonical form; none when it cannot be resolved or is
+// not a directory, so a mistyped path fails here rather than as missing packs.
+Result<std::filesystem::path> ResolveDirectory(std::string_view directory)
+{
+    const std::filesystem::path given(std::u8string(directory.begin(), directory.end()));
+    std::error_code error;
+    std::filesystem::path canonical = std::filesystem::canonical(given, error);
+    if (error || !std::filesystem::is_directory(canonical, error)) {
+        return Result<std::filesystem::path>::Failure(detail::MakeError(
+            ValidationErrorCategory::InvalidInput, ValidationErrorCode::AssetSourceUnavailable,
+            ValidationStage::ContextCreation, ValidationFailureReason::InvalidAssetSource, {},
+            "installed pack directory could not be resolved safely"));
+    }
+    return Result<std::filesystem::path>::Success(std::move(canonical));
+}
+
 }  // namespace installed_pack_directory_detail
 
 Result<AssetSource> OpenInstalledPackDirectory(std::string_view directory) noexcept
@@ -41,13 +58,19 @@ Result<AssetSource> OpenInstalledPackDirectory(std::string_view directory) noexc
                     ValidationStage::ContextCreation, ValidationFailureReason::EmptyInstalledPackDirectory, {},
                     "installed pack directory is empty"));
             }
-            std::filesystem::path root(std::u8string(directory.begin(), directory.end()));
-            return CreateAssetSource([root = std::move(root)](const AssetRequest& request) {
+            Result<std::filesystem::path> resolved = detail::GuardValidation<Result<std::filesystem::path>>(
+                [&] { return installed_pack_directory_detail::ResolveDirectory(directory); },
+                ValidationStage::ContextCreation, {}, "allocation failed while resolving installed pack directory",
+                "unexpected failure while resolving installed pack directory");
+            if (!resolved) {
+                return Opened::Failure(std::move(resolved).Error());
+            }
+            return CreateAssetSource([root = std::move(resolved).Value()](const AssetRequest& request) {
                 return installed_pack_directory_detail::ReadInstalledAsset(root, request);
             });
         },
-        ValidationStage::ContextCreation, {}, "allocation failed while opening installed pack directory",
-        "unexpected installed pack directory failure");
+        ValidationStage::ContextCreation, {}, "allocation failed while creating native asset source",
+        "unexpected failure while creating native asset source");
 }
 
 }  // namespace vantorel

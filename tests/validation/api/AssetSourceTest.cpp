@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -112,6 +113,21 @@ TEST(InstalledPackDirectory, AnEmptyDirectoryNameIsRefused)
     const Result<AssetSource> opened = OpenInstalledPackDirectory("");
     ASSERT_FALSE(opened);
     EXPECT_EQ(opened.Error().reason, ValidationFailureReason::EmptyInstalledPackDirectory);
+}
+
+TEST(InstalledPackDirectory, OnlyAnExistingDirectoryOpens)
+{
+    const auto game = gametest::SyntheticInstalledGame::Create();
+    const std::filesystem::path packs = game->PacksDirectory();
+    for (const std::filesystem::path& path : {packs / "NoSuchFolder", packs / "packlist.dat"}) {
+        const Result<AssetSource> opened = OpenInstalledPackDirectory(path.string());
+        ASSERT_FALSE(opened) << path;
+        EXPECT_EQ(opened.Error().code, ValidationErrorCode::AssetSourceUnavailable);
+        EXPECT_EQ(opened.Error().stage, ValidationStage::ContextCreation);
+        EXPECT_EQ(opened.Error().diagnostic, "installed pack directory could not be resolved safely");
+    }
+    // A path that reaches the directory by a detour opens it all the same.
+    EXPECT_TRUE(OpenInstalledPackDirectory((packs / ".." / packs.filename()).string()));
 }
 
 }  // namespace
