@@ -6,6 +6,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
 namespace {
 
 using namespace vantorel;
@@ -91,5 +96,99 @@ void BM_SandboxReplaceAllInputs(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SandboxReplaceAllInputs)->Unit(benchmark::kMillisecond);
+
+// The synthetic game's small circuit as a canonical scenario.
+struct LoadedCircuit {
+    std::unique_ptr<gametest::SyntheticInstalledGame> game = gametest::SyntheticInstalledGame::Create();
+    std::vector<std::uint8_t> bytes = gametest::SyntheticReplayBytes(gametest::SmallCircuit());
+
+    PhysicsSandbox Created(std::uint32_t horizonMs, SimulationBackend backend) const
+    {
+        PhysicsSandboxOptions options;
+        options.backend = backend;
+        options.timelineMode = PhysicsSandboxTimelineMode::Canonical;
+        options.simulationHorizonMs = horizonMs;
+        return std::move(CreatePhysicsSandbox(std::move(OpenInstalledPackDirectory(game->PacksDirectoryText())).Value(),
+                                              options))
+            .Value();
+    }
+    bool Load(PhysicsSandbox& sandbox) const
+    {
+        return static_cast<bool>(sandbox.LoadScenario({bytes.data(), bytes.size()}, {"bench.Replay.Gbx"}));
+    }
+};
+
+// A load on a sandbox whose asset caches are warm: session, map preload,
+// vehicle definition, scenes, plan and the 260 countdown ticks.
+void BM_SandboxLoad(benchmark::State& state)
+{
+    const LoadedCircuit circuit;
+    PhysicsSandbox sandbox = circuit.Created(1000, SimulationBackend::Reference);
+    for (auto _ : state) {
+        if (!circuit.Load(sandbox)) {
+            state.SkipWithError("load failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_SandboxLoad)->Unit(benchmark::kMillisecond);
+
+// One tick at a time, as the debug worker steps; restored when the plan ends.
+void BM_SandboxAdvanceTick(benchmark::State& state)
+{
+    const LoadedCircuit circuit;
+    constexpr std::uint32_t horizonMs = 60000;
+    PhysicsSandbox sandbox = circuit.Created(horizonMs, static_cast<SimulationBackend>(state.range(0)));
+    if (!circuit.Load(sandbox) || !sandbox.ReplaceInputs(LongRun(horizonMs))) {
+        state.SkipWithError("load failed");
+        return;
+    }
+    const PhysicsSandboxState start = sandbox.CaptureState().Value();
+    std::uint32_t advanced = 0;
+    for (auto _ : state) {
+        if (advanced == horizonMs / 10) {
+            state.PauseTiming();
+            sandbox.RestoreState(start);
+            advanced = 0;
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(sandbox.AdvanceTicks(1));
+        ++advanced;
+    }
+}
+BENCHMARK(BM_SandboxAdvanceTick)
+    ->Arg(static_cast<int>(SimulationBackend::Reference))
+    ->Arg(static_cast<int>(SimulationBackend::OptimizedCpu))
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_SandboxCaptureState(benchmark::State& state)
+{
+    const LoadedCircuit circuit;
+    PhysicsSandbox sandbox = circuit.Created(5000, SimulationBackend::Reference);
+    if (!circuit.Load(sandbox) || !sandbox.AdvanceTicks(200)) {
+        state.SkipWithError("load failed");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(sandbox.CaptureState());
+    }
+}
+BENCHMARK(BM_SandboxCaptureState)->Unit(benchmark::kMicrosecond);
+
+// The search loop's first step: back to a captured state.
+void BM_SandboxRestoreState(benchmark::State& state)
+{
+    const LoadedCircuit circuit;
+    PhysicsSandbox sandbox = circuit.Created(5000, SimulationBackend::Reference);
+    if (!circuit.Load(sandbox) || !sandbox.AdvanceTicks(200)) {
+        state.SkipWithError("load failed");
+        return;
+    }
+    const PhysicsSandboxState captured = sandbox.CaptureState().Value();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(sandbox.RestoreState(captured));
+    }
+}
+BENCHMARK(BM_SandboxRestoreState)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
