@@ -182,6 +182,11 @@ foreach(folder simulation/runtime simulation/backends)
   endforeach()
 endforeach()
 
+# The session builds the sandbox's render scene, a public record of the
+# library's door, when it installs a map's static scene.
+quenwick_layer_knot(simulation/runtime vantorel/experimental/PhysicsSandboxRenderScene.h
+  "the session builds the render scene that the sandbox hands out")
+
 # Knots that are definitions rather than includes, which this map cannot
 # check: the corpus members that register a corpus with items and zones are
 # defined with the runtime's vehicle body (simulation/runtime), the

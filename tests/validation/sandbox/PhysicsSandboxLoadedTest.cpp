@@ -1,4 +1,7 @@
+#include "format/replay/ReplayFile.h"
+#include "format/replay/ReplayFileReader.h"
 #include "validation/api/sandbox/PhysicsSandboxImpl.h"
+#include "validation/api/sandbox/SandboxInputConversion.h"
 #include "validation/sandbox/LoadedSandboxSupport.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +85,33 @@ TEST_F(PhysicsSandboxLoaded, ASecondLoadReplacesTheFirstAndReusesTheAssets)
     EXPECT_EQ(impl.identity.name, "again.Replay.Gbx");
     PhysicsSandbox fresh = Loaded(Canonical(1000));
     EXPECT_EQ(Encoding(again), Encoding(ViewOf(fresh.ReadState())));
+}
+
+TEST_F(PhysicsSandboxLoaded, ARecordedReplayKeepsItsInputsOnTheRaceClock)
+{
+    DodoFormat::ReplayFile replay;
+    ASSERT_EQ(DodoFormat::ReadReplayBytes(bytes_->data(), bytes_->size(), &replay),
+              DodoFormat::ReplayFileReadError::Success);
+    ASSERT_TRUE(replay.HasValidationInput());
+    const auto expected = detail::SandboxEventsOfReplay(replay.InputTimeline().Events());
+    ASSERT_TRUE(expected);
+
+    PhysicsSandboxStateView loaded;
+    PhysicsSandbox sandbox = Loaded({}, &loaded);
+    EXPECT_EQ(loaded.tick, 0u);
+    EXPECT_EQ(loaded.durationMs, replay.InputTimeline().Metadata().durationMs);
+    const auto inputs = sandbox.ReadInputs();
+    ASSERT_TRUE(inputs);
+    ASSERT_EQ(inputs.Value().size(), expected->size());
+    for (std::size_t index = 0; index < expected->size(); ++index) {
+        EXPECT_TRUE(detail::SameInputEvent(inputs.Value()[index], (*expected)[index])) << index;
+    }
+    const PhysicsSandbox::Impl& impl = *PhysicsSandboxAccess::Get(sandbox);
+    EXPECT_EQ(impl.provenance, replay.InputTimeline().Provenance());
+    EXPECT_EQ(impl.definedActions, replay.InputTimeline().DefinedActions());
+    // Only a canonical horizon can change.
+    ExpectFailure(sandbox.SetSimulationHorizonMs(1000), PhysicsSandboxErrorCode::InvalidRequest,
+                  "invalid canonical simulation horizon");
 }
 
 TEST_F(PhysicsSandboxLoaded, ACudaSandboxCannotStartWithoutGpuSupport)
