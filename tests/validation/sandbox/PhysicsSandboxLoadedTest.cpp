@@ -2,9 +2,14 @@
 #include "format/replay/ReplayFileReader.h"
 #include "validation/api/sandbox/PhysicsSandboxImpl.h"
 #include "validation/api/sandbox/SandboxInputConversion.h"
+
+#include "support/replay/ChallengeWriter.h"
 #include "validation/sandbox/LoadedSandboxSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -112,6 +117,47 @@ TEST_F(PhysicsSandboxLoaded, ARecordedReplayKeepsItsInputsOnTheRaceClock)
     // Only a canonical horizon can change.
     ExpectFailure(sandbox.SetSimulationHorizonMs(1000), PhysicsSandboxErrorCode::InvalidRequest,
                   "invalid canonical simulation horizon");
+}
+
+// The small circuit as a map file of its own.
+std::vector<std::uint8_t> StandaloneCircuit()
+{
+    replaytest::ChallengeSpec challenge = replaytest::StandardChallenge();
+    challenge.vehicle = {"VudirizCar", gametest::EnvironmentName, gametest::MapAuthor};
+    challenge.map = {"StandaloneMap", gametest::EnvironmentName, gametest::MapAuthor};
+    challenge.mapName = "Standalone Circuit";
+    challenge.decoration = {gametest::DecorationName, gametest::EnvironmentName, gametest::MapAuthor};
+    challenge.metadataChunks = {replaytest::LapsChunk(0, 1), replaytest::PlayModeChunk(0)};
+    const gametest::SyntheticMap map = gametest::SmallCircuit();
+    challenge.sizeX = map.size.x;
+    challenge.sizeY = map.size.y;
+    challenge.sizeZ = map.size.z;
+    challenge.blocks.clear();
+    for (const gametest::PlacedBlock& block : map.blocks) {
+        challenge.blocks.push_back({block.blockInfo, static_cast<std::uint8_t>(block.direction),
+                                    static_cast<std::uint8_t>(block.coord.x), static_cast<std::uint8_t>(block.coord.y),
+                                    static_cast<std::uint8_t>(block.coord.z), 0x1000u});
+    }
+    return replaytest::BuildChallengeFile(challenge);
+}
+
+TEST_F(PhysicsSandboxLoaded, AStandaloneMapLoadsOnlyAsACanonicalScenario)
+{
+    const std::vector<std::uint8_t> map = StandaloneCircuit();
+    const ByteView bytes{map.data(), map.size()};
+    PhysicsSandbox canonical = Created(Canonical(1000), Installation());
+    const PhysicsSandboxStateView loaded = ViewOf(canonical.LoadScenario(bytes, {"circuit.Challenge.Gbx"}));
+    EXPECT_EQ(loaded.tick, 0u);
+    EXPECT_EQ(canonical.ReadMapName().Value(), "Standalone Circuit");
+    EXPECT_EQ(ViewOf(canonical.AdvanceTicks(100)).timeMs, 1000u);
+
+    PhysicsSandbox recorded = Created({}, Installation());
+    ExpectFailure(recorded.LoadScenario(bytes, {"circuit.Challenge.Gbx"}), PhysicsSandboxErrorCode::InvalidRequest,
+                  "standalone challenges require the canonical timeline mode");
+    ExpectFailure(canonical.LoadReplay(bytes, {"circuit.Challenge.Gbx"}), PhysicsSandboxErrorCode::ReplayLoadingFailed,
+                  "sandbox scenario could not be decoded");
+    // The failed load kept the map that was there.
+    EXPECT_EQ(ViewOf(canonical.ReadState()).tick, 100u);
 }
 
 TEST_F(PhysicsSandboxLoaded, ACudaSandboxCannotStartWithoutGpuSupport)
