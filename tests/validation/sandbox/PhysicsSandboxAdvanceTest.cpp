@@ -1,5 +1,6 @@
 #include "simulation/runtime/DeterministicExecutionScope.h"
 #include "validation/api/sandbox/PhysicsSandboxImpl.h"
+#include "validation/api/sandbox/PhysicsSandboxStaticSceneTestAccess.h"
 #include "validation/sandbox/LoadedSandboxSupport.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +127,32 @@ TEST_F(PhysicsSandboxAdvance, ALoweredHorizonStopsTheAdvance)
     ExpectFailure(sandbox.AdvanceTicks(1), Code::InvalidRequest, "invalid sandbox tick advance");
     ASSERT_TRUE(sandbox.SetSimulationHorizonMs(600));
     EXPECT_EQ(ViewOf(sandbox.AdvanceTicks(10)).tick, 60u);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace sandboxtest;
+using vantorel::experimental::static_scene_test::PhysicsSandboxStaticSceneTestAccess;
+
+using PhysicsSandboxRestart = LoadedSandboxTest;
+
+TEST_F(PhysicsSandboxRestart, RestartingAtARaceTickRerunsTheRunToIt)
+{
+    PhysicsSandbox sandbox = Loaded(Canonical(1000));
+    ASSERT_TRUE(sandbox.ReplaceInputs(Drive(1000)));
+    const std::vector<std::uint8_t> at50 = Encoding(ViewOf(sandbox.AdvanceTicks(50)));
+    ASSERT_TRUE(sandbox.AdvanceTicks(30));
+    EXPECT_EQ(Encoding(ViewOf(PhysicsSandboxStaticSceneTestAccess::RestartAtRaceTick(sandbox, 50))), at50);
+
+    ExpectFailure(PhysicsSandboxStaticSceneTestAccess::RestartAtRaceTick(sandbox, 101),
+                  PhysicsSandboxErrorCode::InvalidRequest, "sandbox state exceeds the input timeline");
+    ExpectFailure(PhysicsSandboxStaticSceneTestAccess::RestartAtRaceTick(sandbox, ~std::uint64_t{0}),
+                  PhysicsSandboxErrorCode::InvalidRequest, "sandbox state cannot be restored");
+    PhysicsSandbox moved = std::move(sandbox);
+    ExpectFailure(PhysicsSandboxStaticSceneTestAccess::RestartAtRaceTick(sandbox, 0),
+                  PhysicsSandboxErrorCode::InvalidSandbox, "sandbox is moved-from");
 }
 
 }  // namespace
