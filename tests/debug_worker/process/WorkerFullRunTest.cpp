@@ -156,7 +156,7 @@ TEST(DISABLED_WorkerFullRun, DrivesTheDemoOverTheCheckpointToTheFinish)
     EXPECT_TRUE(checkpointSeen);
 }
 
-TEST(DISABLED_WorkerFullRun, TheShortestHorizonPrintsTheFirstStateAndOneAdvance)
+TEST(WorkerFullRun, TheShortestHorizonPrintsTheFirstStateAndOneAdvance)
 {
     const ScratchDirectory scratch;
     const std::string script = scratch.Write("Empty.txt", "");
@@ -167,7 +167,7 @@ TEST(DISABLED_WorkerFullRun, TheShortestHorizonPrintsTheFirstStateAndOneAdvance)
     ExpectTickByTick(states, 10);
 }
 
-TEST(DISABLED_WorkerFullRun, WithoutInputsTheCarStaysBeforeTheCheckpointUntilTheHorizon)
+TEST(WorkerFullRun, WithoutInputsTheCarStaysBeforeTheCheckpointUntilTheHorizon)
 {
     const ScratchDirectory scratch;
     const std::string script = scratch.Write("Empty.txt", "# nothing pressed\n");
@@ -182,7 +182,7 @@ TEST(DISABLED_WorkerFullRun, WithoutInputsTheCarStaysBeforeTheCheckpointUntilThe
     }
 }
 
-TEST(DISABLED_WorkerFullRun, RunsAreIdenticalBitForBit)
+TEST(WorkerFullRun, RunsAreIdenticalBitForBit)
 {
     const WorkerOutput first = RunWorker({DemoPacks(), DemoReplay(), "10000", DemoScript()});
     const WorkerOutput second = RunWorker({DemoPacks(), DemoReplay(), "10000", DemoScript()});

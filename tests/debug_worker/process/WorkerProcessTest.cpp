@@ -105,15 +105,22 @@ TEST(WorkerProcess, ACorruptReplayFailsToLoad)
     }
 }
 
-TEST(WorkerProcess, AMissingOrEmptyPacksDirectoryFailsWhenTheMapsAssetsAreLoaded)
+TEST(WorkerProcess, AMissingPacksDirectoryFailsToOpenAndAnEmptyOneWhenTheMapsAssetsAreLoaded)
 {
     const ScratchDirectory scratch;
     const std::string empty = scratch.PathOf("EmptyPacks");
     std::filesystem::create_directory(empty);
-    for (const std::string& packs : {scratch.PathOf("MissingPacks"), empty}) {
-        SCOPED_TRACE(packs);
-        ExpectFailure(RunWorker({packs, DemoReplay(), "1000", DemoScript()}), 1,
-                      "loading scenario failed: sandbox assets could not be prepared");
+    const struct {
+        std::string packs;
+        const char* error;
+    } cases[] = {
+        {scratch.PathOf("MissingPacks"),
+         "opening Packs directory failed: installed pack directory could not be resolved safely"},
+        {empty, "loading scenario failed: sandbox assets could not be prepared"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.packs);
+        ExpectFailure(RunWorker({c.packs, DemoReplay(), "1000", DemoScript()}), 1, c.error);
     }
 }
 
