@@ -24,8 +24,6 @@ constexpr u32 MaxList = 0x100000u;
 constexpr u32 BindingClassId = ids::BitmapBinding::ClassId;
 constexpr u32 ShaderPassClassId = ids::ShaderPass::ClassId;
 constexpr u32 SourceClassId = ids::BitmapSource::ClassId;
-constexpr u32 ShaderApplyClassId = ids::ShaderApply::ClassId;
-constexpr u32 BitmapClassId = ids::Bitmap::ClassId;
 constexpr u32 BitmapRenderWaterClassId = ids::BitmapRenderWater::ClassId;
 
 bool ReadInlineClass(MaterialRenderCursor& cursor, const Ref& ref, u32 expected)

@@ -18,8 +18,7 @@ namespace F = ArchiveFields;
 namespace Ids = PlugIds::Material;
 namespace Custom = PlugIds::CustomMaterial;
 
-// The entry kinds of an inline parameter list.
-constexpr u32 kNodeEntry = 0;
+// The entry kind of an inline parameter list that refers outside it.
 constexpr u32 kExternalEntry = 1;
 // Chunk 0x0903A011 wraps exactly one word in its "SKIP" block.
 constexpr u32 kWordBlockSize = 4;

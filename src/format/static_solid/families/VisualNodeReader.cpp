@@ -32,7 +32,6 @@ constexpr u32 kWideVertexExtraBytes = 8;
 constexpr u32 kMaxVertexCount = 0x1000000u;
 constexpr u32 kMaxIndexCount = 0x7FFFFFFFu;
 constexpr u32 kTrailingEntryWidth = 20;
-constexpr u32 kBoundsValueCount = 6;
 
 constexpr u32 VisualChunk(u32 index)
 {
