@@ -16,29 +16,34 @@ PreparedReplaySimulation::PreparedReplaySimulation(PreparedReplaySimulation&&) n
 PreparedReplaySimulation& PreparedReplaySimulation::operator=(PreparedReplaySimulation&&) noexcept = default;
 PreparedReplaySimulation::~PreparedReplaySimulation() = default;
 
-Result<PreparedReplaySimulation> PrepareReplaySimulation(ValidationState& state, const DodoFormat::ReplayFile& replay,
+Result<PreparedReplaySimulation> PrepareReplaySimulation(const PreparedAssets& assets,
+                                                         const CGameCtnReplayMapInput& mapInput,
                                                          const ReplayAssetRoute& route, SimulationBackend backend,
-                                                         const ReplayIdentity& identity)
+                                                         const ReplayIdentity& identity,
+                                                         ReplaySimulationPreparationStep* failedStep)
 {
     using Prepared = Result<PreparedReplaySimulation>;
-    Result<PreparedAssets> assets = PrepareAssets(state, route, identity);
-    if (!assets) {
-        return Prepared::Failure(std::move(assets).Error());
-    }
+    const auto fail = [&](ReplaySimulationPreparationStep step, ValidationError error) {
+        if (failedStep != nullptr) {
+            *failedStep = step;
+        }
+        return Prepared::Failure(std::move(error));
+    };
     PreparedReplaySimulation prepared;
     prepared.session = std::make_unique<ReplaySimulationSession>(backend);
     ReplaySimulationSession& session = *prepared.session;
 
     CGameCtnReplayChallengeMapPreload preload;
-    const ReplayChallengePreloadResult preloaded = preload.Preload(
-        replay.MapInput(), *assets.Value().mapAssets, *assets.Value().decorationAssets, session);
+    const ReplayChallengePreloadResult preloaded =
+        preload.Preload(mapInput, *assets.mapAssets, *assets.decorationAssets, session);
     if (preloaded != ReplayChallengePreloadResult::Success) {
-        return Prepared::Failure(WithSessionDiagnostic(PreloadError(preloaded, identity), session));
+        return fail(ReplaySimulationPreparationStep::MapPreload,
+                    WithSessionDiagnostic(PreloadError(preloaded, identity), session));
     }
     ReplaySimulationDefinitionBuild definition =
-        BuildReplaySimulationDefinition(*assets.Value().vehicleSources, preload.WaterDefinition());
+        BuildReplaySimulationDefinition(*assets.vehicleSources, preload.WaterDefinition());
     if (!definition) {
-        return Prepared::Failure(DefinitionError(definition.Error(), identity));
+        return fail(ReplaySimulationPreparationStep::VehicleDefinition, DefinitionError(definition.Error(), identity));
     }
     prepared.definition = std::move(definition).Value();
     // Only the Vudiriz car is certified exact on the specialised paths.
@@ -46,6 +51,17 @@ Result<PreparedReplaySimulation> PrepareReplaySimulation(ValidationState& state,
         route.vehicleModel == DodoFormat::ReplayVehicleModel::VudirizCar;
     session.ActivateStaticScene();
     return Prepared::Success(std::move(prepared));
+}
+
+Result<PreparedReplaySimulation> PrepareReplaySimulation(ValidationState& state, const DodoFormat::ReplayFile& replay,
+                                                         const ReplayAssetRoute& route, SimulationBackend backend,
+                                                         const ReplayIdentity& identity)
+{
+    Result<PreparedAssets> assets = PrepareAssets(state, route, identity);
+    if (!assets) {
+        return Result<PreparedReplaySimulation>::Failure(std::move(assets).Error());
+    }
+    return PrepareReplaySimulation(assets.Value(), replay.MapInput(), route, backend, identity);
 }
 
 ValidationError WithSessionDiagnostic(ValidationError error, const ReplaySimulationSession& session)

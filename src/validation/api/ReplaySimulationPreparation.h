@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Types.h"
 #include "simulation/runtime/definition/ReplaySimulationDefinition.h"
 #include "validation/planning/ReplayAssetRoute.h"
 #include "vantorel/simulation/SimulationBackend.h"
@@ -7,6 +8,7 @@
 
 #include <memory>
 
+class CGameCtnReplayMapInput;
 class ReplaySimulationSession;
 
 namespace DodoFormat {
@@ -15,6 +17,7 @@ class ReplayFile;
 
 namespace vantorel::detail {
 
+struct PreparedAssets;
 struct ValidationState;
 
 // A session ready to run a replay: its map preloaded, its static scene
@@ -29,8 +32,22 @@ struct PreparedReplaySimulation {
     ReplaySimulationDefinition definition;
 };
 
-// Prepares the route's assets in the state, then the session of that
-// backend and the definition; each failure is translated with the identity.
+// The step of a session's preparation that failed, for callers that
+// report each step their own way.
+enum class ReplaySimulationPreparationStep : u8 {
+    MapPreload,
+    VehicleDefinition,
+};
+
+// The session of that backend with the map preloaded from the assets, and
+// the definition; a failure is translated with the identity and, when asked,
+// names its step.
+Result<PreparedReplaySimulation> PrepareReplaySimulation(const PreparedAssets& assets,
+                                                         const CGameCtnReplayMapInput& mapInput,
+                                                         const ReplayAssetRoute& route, SimulationBackend backend,
+                                                         const ReplayIdentity& identity,
+                                                         ReplaySimulationPreparationStep* failedStep = nullptr);
+// Prepares the route's assets in the state first.
 Result<PreparedReplaySimulation> PrepareReplaySimulation(ValidationState& state, const DodoFormat::ReplayFile& replay,
                                                          const ReplayAssetRoute& route, SimulationBackend backend,
                                                          const ReplayIdentity& identity);

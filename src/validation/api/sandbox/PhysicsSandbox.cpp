@@ -5,12 +5,12 @@
 #include "format/replay/ReplayFileReader.h"
 #include "simulation/backends/SimulationBackendRouting.h"
 #include "simulation/runtime/DeterministicExecutionScope.h"
+#include "simulation/runtime/session/ReplaySimulationSession.h"
 #include "validation/api/AssetSourceImpl.h"
+#include "validation/api/ReplaySimulationPreparation.h"
 #include "validation/api/ReplayValidationErrors.h"
-#include "simulation/runtime/definition/BuildReplaySimulationDefinition.h"
 #include "validation/api/sandbox/SandboxInputConversion.h"
 #include "validation/api/sandbox/SandboxScene.h"
-#include "validation/planning/CGameCtnReplayChallengeMapPreload.h"
 
 #include <limits>
 #include <utility>
@@ -128,27 +128,18 @@ View LoadScenarioFile(PhysicsSandbox::Impl* impl, ByteView bytes, const ReplayId
 
     // Nothing of the sandbox changes until the commit below; a session
     // built here dies with the failure.
-    auto session = std::make_unique<ReplaySimulationSession>(impl->options.backend);
-    detail::CGameCtnReplayChallengeMapPreload preload;
-    const detail::ReplayChallengePreloadResult preloaded =
-        preload.Preload(decoded.MapInput(), *prepared.Value().mapAssets, *prepared.Value().decorationAssets, *session);
-    if (preloaded != detail::ReplayChallengePreloadResult::Success) {
-        ValidationError error = detail::PreloadError(preloaded, identity);
-        if (impl->options.backend == SimulationBackend::Cuda && !session->CudaInitializationDiagnostic().empty()) {
-            error.diagnostic = session->CudaInitializationDiagnostic();
-        }
-        return Fail<PhysicsSandboxStateView>(Code::MapLoadingFailed, "sandbox map could not be loaded", error);
+    detail::ReplaySimulationPreparationStep failedStep{};
+    Result<detail::PreparedReplaySimulation> simulation = detail::PrepareReplaySimulation(
+        prepared.Value(), decoded.MapInput(), route, impl->options.backend, identity, &failedStep);
+    if (!simulation) {
+        return Fail<PhysicsSandboxStateView>(Code::MapLoadingFailed,
+                                             failedStep == detail::ReplaySimulationPreparationStep::MapPreload
+                                                 ? "sandbox map could not be loaded"
+                                                 : "sandbox vehicle definition could not be built",
+                                             simulation.Error());
     }
-    ReplaySimulationDefinitionBuild built =
-        BuildReplaySimulationDefinition(*prepared.Value().vehicleSources, preload.WaterDefinition());
-    if (!built) {
-        return Fail<PhysicsSandboxStateView>(Code::MapLoadingFailed, "sandbox vehicle definition could not be built",
-                                             detail::DefinitionError(built.Error(), identity));
-    }
-    ReplaySimulationDefinition definition = std::move(built).Value();
-    definition.optimizedCpuVudirizSpecializationsEnabled =
-        route.vehicleModel == DodoFormat::ReplayVehicleModel::VudirizCar;
-    session->ActivateStaticScene();
+    std::unique_ptr<ReplaySimulationSession> session = std::move(simulation.Value().session);
+    ReplaySimulationDefinition definition = std::move(simulation.Value().definition);
 
     const DodoFormat::ReplayInputTimeline& timeline = decoded.InputTimeline();
     std::optional<PhysicsSandboxInputEvents> events =
