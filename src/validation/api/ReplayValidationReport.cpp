@@ -1,25 +1,13 @@
 #include "validation/api/ReplayValidationReport.h"
 
 #include "format/replay/ReplayFile.h"
+#include "validation/api/PublicValues.h"
 
 #include <optional>
 
 namespace vantorel::detail {
 
 namespace replay_validation_report_detail {
-
-// Out-of-range values become the fallback.
-template <typename Public, typename Internal>
-Public Converted(Internal value, Internal last, Public fallback)
-{
-    const auto number = static_cast<unsigned long long>(value);
-    return number <= static_cast<unsigned long long>(last) ? static_cast<Public>(number) : fallback;
-}
-
-Vector3 ToVector(const GmVec3& vector)
-{
-    return {vector.x, vector.y, vector.z};
-}
 
 std::optional<ValidationDeviation> ToPublic(const std::optional<ReplayValidationDeviation>& deviation)
 {
@@ -31,9 +19,9 @@ std::optional<ValidationDeviation> ToPublic(const std::optional<ReplayValidation
     converted.ghostTimeMs = deviation->ghostTimeMs;
     converted.simulationTimeMs = deviation->simulationTimeMs;
     converted.distance = deviation->distance;
-    converted.simulatedPosition = ToVector(deviation->simulatedPosition);
-    converted.writePosition = ToVector(deviation->writePosition);
-    converted.targetPosition = ToVector(deviation->targetPosition);
+    converted.simulatedPosition = ToPublicVector(deviation->simulatedPosition);
+    converted.writePosition = ToPublicVector(deviation->writePosition);
+    converted.targetPosition = ToPublicVector(deviation->targetPosition);
     return converted;
 }
 
@@ -47,8 +35,8 @@ ValidationReport ToPublicReport(const ReplayIdentity& identity, const ReplayFile
     ValidationReport report;
     report.replay = identity;
     report.valid = verdict.status == ReplayValidationStatus::Valid;
-    report.status = Converted(verdict.status, ReplayValidationStatus::InputUnavailable, ValidationStatus::ObservationError);
-    report.outcome = Converted(verdict.outcome, ReplayValidationOutcome::Error, ValidationOutcome::Error);
+    report.status = ToPublicEnum(verdict.status, ReplayValidationStatus::InputUnavailable, ValidationStatus::ObservationError);
+    report.outcome = ToPublicEnum(verdict.outcome, ReplayValidationOutcome::Error, ValidationOutcome::Error);
     report.measuredSamples = verdict.measuredSamples;
     report.expectedSamples = verdict.expectedSamples;
     report.comparedExactGhostStateCount = verdict.comparedExactGhostStateCount;
@@ -59,13 +47,13 @@ ValidationReport ToPublicReport(const ReplayIdentity& identity, const ReplayFile
     report.maxDeviationTimeMs = verdict.maxDeviationTimeMs;
     report.maxDeviationDistance = verdict.maxDeviationDistance;
     if (verdict.observationError) {
-        report.observationError = Converted(*verdict.observationError, ReplayObservationError::ReplayMetadataUnavailable,
+        report.observationError = ToPublicEnum(*verdict.observationError, ReplayObservationError::ReplayMetadataUnavailable,
                                             ObservationError::ReplayMetadataUnavailable);
     }
 
     const DodoFormat::ReplayInputTimeline& timeline = replay.InputTimeline();
     report.metadata.replayProvenance =
-        Converted(timeline.Provenance(), DodoFormat::ReplayInputProvenance::Scripted, ReplayProvenance::Unmarked);
+        ToPublicEnum(timeline.Provenance(), DodoFormat::ReplayInputProvenance::Scripted, ReplayProvenance::Unmarked);
     if (report.metadata.replayProvenance == ReplayProvenance::Scripted) {
         if (verdict.status == ReplayValidationStatus::WrongSimulation) {
             report.inputGhostMatch = InputGhostMatch::Mismatch;
@@ -81,10 +69,10 @@ ValidationReport ToPublicReport(const ReplayIdentity& identity, const ReplayFile
     }
 
     report.metadata.mapEnvironment =
-        Converted(route.mapEnvironment, DodoFormat::ReplayMapEnvironment::Vudiriz, MapEnvironment::Unknown);
+        ToPublicEnum(route.mapEnvironment, DodoFormat::ReplayMapEnvironment::Vudiriz, MapEnvironment::Unknown);
     report.metadata.vehicleModel =
-        Converted(route.vehicleModel, DodoFormat::ReplayVehicleModel::VudirizCar, VehicleModel::Unknown);
-    report.metadata.playMode = Converted(route.playMode, EChallengePlayMode::Stunts, PlayMode::Race);
+        ToPublicEnum(route.vehicleModel, DodoFormat::ReplayVehicleModel::VudirizCar, VehicleModel::Unknown);
+    report.metadata.playMode = ToPublicEnum(route.playMode, EChallengePlayMode::Stunts, PlayMode::Race);
     if (route.validationMode == ReplayValidationMode::Stunts) {
         report.metadata.expectedStuntsScore = timeline.Metadata().stuntScore;
     }

@@ -1,6 +1,7 @@
 #include "validation/api/sandbox/PhysicsSandboxImpl.h"
 
 #include "simulation/runtime/DeterministicExecutionScope.h"
+#include "validation/api/PublicValues.h"
 #include "validation/api/sandbox/SandboxFinishTime.h"
 
 #include <algorithm>
@@ -11,25 +12,14 @@ namespace vantorel::experimental {
 
 namespace physics_sandbox_run_detail {
 
+using detail::ToPublicEnum;
+using detail::ToPublicVector;
 using Code = PhysicsSandboxErrorCode;
 using View = PhysicsSandboxResult<PhysicsSandboxStateView>;
 
 View Fail(Code code, const char* diagnostic)
 {
     return View::Failure(detail::SandboxError(code, diagnostic));
-}
-
-// Out-of-range values become the fallback.
-template <typename Public, typename Internal>
-Public Converted(Internal value, Internal last, Public fallback)
-{
-    const auto number = static_cast<unsigned long long>(value);
-    return number <= static_cast<unsigned long long>(last) ? static_cast<Public>(number) : fallback;
-}
-
-Vector3 ToVector(const GmVec3& vector)
-{
-    return {vector.x, vector.y, vector.z};
 }
 
 void FillCar(const ReplaySimulationStateView& state, PhysicsSandboxCarState& car)
@@ -39,11 +29,11 @@ void FillCar(const ReplaySimulationStateView& state, PhysicsSandboxCarState& car
     car.rotationY = frame.rotationQuaternion.y;
     car.rotationZ = frame.rotationQuaternion.z;
     car.rotationW = frame.rotationQuaternion.w;
-    car.position = ToVector(frame.position);
-    car.linearSpeed = ToVector(frame.linearSpeed);
-    car.angularSpeed = ToVector(frame.angularSpeed);
-    car.force = ToVector(frame.force);
-    car.torque = ToVector(frame.torque);
+    car.position = ToPublicVector(frame.position);
+    car.linearSpeed = ToPublicVector(frame.linearSpeed);
+    car.angularSpeed = ToPublicVector(frame.angularSpeed);
+    car.force = ToPublicVector(frame.force);
+    car.torque = ToPublicVector(frame.torque);
     car.signedSpeed = state.signedSpeed;
     car.turbo = state.turbo;
     car.cameraFlightTransition = state.cameraFlightTransition;
@@ -51,8 +41,8 @@ void FillCar(const ReplaySimulationStateView& state, PhysicsSandboxCarState& car
     car.gearChanged = state.gearChanged;
     car.wheelContact = state.wheelContact;
     car.wheelHasSurface = state.wheelHasSurface;
-    car.cameraSupportUp = ToVector(state.cameraSupportUp);
-    car.localSpeed = ToVector(state.localSpeed);
+    car.cameraSupportUp = ToPublicVector(state.cameraSupportUp);
+    car.localSpeed = ToPublicVector(state.localSpeed);
     car.freeWheeling = state.freeWheeling;
     car.lateralContact = state.lateralContact;
     car.sliding = state.sliding;
@@ -152,9 +142,9 @@ PhysicsSandboxResult<PhysicsSandboxStateView> PhysicsSandbox::Impl::ReadView() c
     view.timeMs = view.tick * options.tickDurationMs;
     view.durationMs = simulationHorizonMs;
     view.mapEnvironment =
-        Converted(route.mapEnvironment, DodoFormat::ReplayMapEnvironment::Vudiriz, MapEnvironment::Unknown);
-    view.vehicleModel = Converted(route.vehicleModel, DodoFormat::ReplayVehicleModel::VudirizCar, VehicleModel::Unknown);
-    view.playMode = Converted(challengeMetadata.playMode.value_or(EChallengePlayMode::Race), EChallengePlayMode::Stunts,
+        ToPublicEnum(route.mapEnvironment, DodoFormat::ReplayMapEnvironment::Vudiriz, MapEnvironment::Unknown);
+    view.vehicleModel = ToPublicEnum(route.vehicleModel, DodoFormat::ReplayVehicleModel::VudirizCar, VehicleModel::Unknown);
+    view.playMode = ToPublicEnum(challengeMetadata.playMode.value_or(EChallengePlayMode::Race), EChallengePlayMode::Stunts,
                               PlayMode::Race);
     FillCar(*state, view.car);
     view.accelerate = state->controls.lowSpeedGateA;

@@ -5,20 +5,12 @@
 #include "engine/core/math/GmVec3.h"
 #include "simulation/runtime/definition/ReplaySimulationDefinition.h"
 #include "simulation/runtime/session/ReplaySimulationSession.h"
+#include "validation/api/PublicValues.h"
 
 #include <cmath>
 #include <vector>
 
 namespace vantorel::detail {
-
-namespace {
-
-Vector3 ToVector(const GmVec3& vector)
-{
-    return {vector.x, vector.y, vector.z};
-}
-
-}  // namespace
 
 experimental::PhysicsSandboxSceneView BuildSandboxScene(const ReplaySimulationSession& session,
                                                         const ReplaySimulationDefinition& definition)
@@ -27,7 +19,7 @@ experimental::PhysicsSandboxSceneView BuildSandboxScene(const ReplaySimulationSe
     if (const ReplaySimulationSession::StaticCollisionTriangleList triangles = session.StaticCollisionTriangles()) {
         scene.collisionTriangles.reserve(triangles->size());
         for (const ReplayStaticCollisionTriangle& triangle : *triangles) {
-            scene.collisionTriangles.push_back({ToVector(triangle.a), ToVector(triangle.b), ToVector(triangle.c)});
+            scene.collisionTriangles.push_back({ToPublicVector(triangle.a), ToPublicVector(triangle.b), ToPublicVector(triangle.c)});
         }
     }
 
@@ -53,7 +45,7 @@ experimental::PhysicsSandboxSceneView BuildSandboxScene(const ReplaySimulationSe
         ellipsoid.rotationY = rotation.y;
         ellipsoid.rotationZ = rotation.z;
         ellipsoid.rotationW = rotation.w;
-        ellipsoid.center = ToVector(center);
+        ellipsoid.center = ToPublicVector(center);
         ellipsoid.halfExtents = {std::fabs(half.x), std::fabs(half.y), std::fabs(half.z)};
         scene.carEllipsoids.push_back(ellipsoid);
     }
