@@ -9,10 +9,12 @@
 #include "support/assets/CollectionFiles.h"
 #include "support/assets/DecorationFiles.h"
 #include "support/block_info/BlockInfoFiles.h"
+#include "support/gbx/GbxWriter.h"
 #include "support/pack/KeyCatalogWriter.h"
 #include "support/pack/PackWriter.h"
 #include "support/replay/ReplayWriter.h"
 #include "support/static_solid/SolidTreeFiles.h"
+#include "support/vehicle/DrivableCarTuning.h"
 #include "support/vehicle/VehiclePackFiles.h"
 
 #include <algorithm>
@@ -53,15 +55,16 @@ solidtest::StaticSolidFile SquareSolid(float halfSize, float height, u16 surface
     return solidtest::SolidFileOfTrees(root);
 }
 
-// The car's body ellipsoid above four wheel spheres of radius 0.4.
+// The car's body ellipsoid, its bottom 0.7 m up, above four wheel spheres of
+// radius 0.4: the car stands on its wheels.
 solidtest::StaticSolidFile CarSolid()
 {
     using solidtest::BoundedShape;
     solidtest::SolidTree root;
     solidtest::SolidTree body;
     body.name = "BodySurf";
-    body.location = solidtest::TranslationLocation(0.0f, 0.6f, 0.0f);
-    body.shape = BoundedShape(solidtest::EllipsoidShape, {0, 0, 0}, {1.0f, 0.5f, 2.0f});
+    body.location = solidtest::TranslationLocation(0.0f, 1.0f, 0.0f);
+    body.shape = BoundedShape(solidtest::EllipsoidShape, {0, 0, 0}, {1.0f, 0.3f, 2.0f});
     root.children.push_back(body);
     struct Wheel {
         const char* name;
@@ -79,9 +82,98 @@ solidtest::StaticSolidFile CarSolid()
     return solidtest::SolidFileOfTrees(root);
 }
 
-std::array<float, 24> GroundSpawnAt(float height)
+std::array<float, 24> GroundSpawnAt(float height, float x = 0.0f, float z = 0.0f)
 {
-    return {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, height, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+    return {1, 0, 0, 0, 1, 0, 0, 0, 1, x, height, z, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+}
+
+// The race trigger of a checkpoint or finish block: a box across the road,
+// 4 m high and 2 m deep, in the middle of the block's square.
+constexpr std::array<float, 3> TriggerCenter{16.0f, 2.0f, 16.0f};
+constexpr std::array<float, 3> TriggerHalfExtents{16.0f, 2.0f, 1.0f};
+// The item words of a trigger (CHmsItem flag words, Part 0.6): active,
+// collision group 1 (it meets the car without impulses), basic contact
+// interest and static collision.
+constexpr u32 TriggerItemWord0 = (1u << 13) | (1u << 17) | (1u << 19);
+
+std::string TriggerMobilFileName(const std::string& block) { return block + "Trigger.Mobil.Gbx"; }
+std::string TriggerSolidFileName(const std::string& block) { return block + "Trigger.Solid.Gbx"; }
+
+// The external mobil file of a block's trigger, as the game stores it: a
+// scene mobil named as a trigger whose item chunk names the trigger solid,
+// then the trigger's item words.
+std::vector<u8> TriggerMobilFile(const std::string& block, const char* triggerName)
+{
+    constexpr u32 solidNode = 1;
+    gbxtest::GbxWriter gbx;
+    gbx.SetClassId(0x0A011000u).SetNodeCount(10);
+    gbx.AddExternalReference(solidNode, TriggerSolidFileName(block), gbx.AddFolderPath("Media\\Solid"));
+    gbxtest::ChunkWriter& body = gbx.Body();
+    body.U32(0x0A005001u).Id(triggerName);
+    body.U32(0x0A011005u);
+    body.U32(0x06003001u).NodeRef(solidNode);
+    body.U32(0x06003011u).U32(TriggerItemWord0).U32(0).U16(0);
+    body.End();
+    body.End();
+    return gbx.Build();
+}
+
+// A race block info: one ground variant whose one scene mobil lists the
+// trigger as a named child at the block's origin, then carries the road
+// solid with its item words. The child comes first, so that the road's
+// item words, read last, reach only the road.
+std::vector<u8> RaceBlockInfoFile(const std::string& block, const char* triggerName,
+                                  const blockinfotest::BlockInfoFileSpec& spec)
+{
+    constexpr u32 roadNode = 1;
+    constexpr u32 triggerNode = 2;
+    gbxtest::GbxWriter gbx;
+    gbx.SetClassId(spec.classId).SetNodeCount(400);
+    gbx.AddExternalReference(roadNode, spec.solids.at(0), gbx.AddFolderPath("Media\\Solid"));
+    gbx.AddExternalReference(triggerNode, TriggerMobilFileName(block), gbx.AddFolderPath("Mobil"));
+    gbxtest::ChunkWriter& body = gbx.Body();
+    blockinfotest::WriteCollectorPrefix(body, spec.identifier, spec.collection);
+    blockinfotest::WriteMainChunkHead(body);
+    blockinfotest::WriteUnitList(body, 100, spec.groundUnits);
+    blockinfotest::WriteUnitList(body, 150, {});
+    body.U32(1).U32(1);  // one ground variant with one mobil
+    body.NodeRef(200).U32(0x0A011000u);
+    body.U32(0x0A005001u).Id("Mobil");
+    // The scene objects: one, whose named child is the trigger mobil file,
+    // at the identity location (rotation rows, then the translation).
+    body.U32(0x0A011003u).U32(1).NodeRef(201).U32(0x0A014000u);
+    body.U32(0x0A014001u).U32(1).NodeRef(triggerNode).U32(2).U32(0xFFFFFFFFu).Id(triggerName);
+    for (const float value : {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f}) {
+        body.Real(value);
+    }
+    body.U32(0).End();
+    body.U32(0x0A011005u);
+    body.U32(0x06003001u).NodeRef(roadNode);
+    // The item words of every road mobil of the pack (blockinfotest::WriteInlineSceneMobil).
+    body.U32(0x06003011u).U32(0x00080001u).U32(0x123u).U16(1);
+    body.End();
+    body.End();
+    body.U32(0);  // air variants
+    body.End();
+    return gbx.Build();
+}
+
+std::string MobilPackName(const std::string& fileName)
+{
+    const std::string path = std::string(EnvironmentName) + "\\Mobil\\" + fileName;
+    std::array<char, 512> hashed{};
+    if (!DodoFormat::HashedMobilPackFileName(path.c_str(), hashed.data(), hashed.size())) {
+        throw std::logic_error("mobil name does not hash");
+    }
+    return hashed.data();
+}
+
+solidtest::StaticSolidFile TriggerSolid()
+{
+    solidtest::SolidTree root;
+    root.shape = solidtest::BoundedShape(solidtest::BoxShape, TriggerCenter, TriggerHalfExtents);
+    root.surfaceMaterialId = RoadSurfaceMaterial;
+    return solidtest::SolidFileOfTrees(root);
 }
 
 void AddBlockInfo(testpack::PackWriter& pack, const std::string& path, const blockinfotest::BlockInfoFileSpec& spec)
@@ -151,7 +243,18 @@ std::vector<u8> EnvironmentPack()
         if (std::string(block) == StartBlock) {
             spec.spawns = GroundSpawnAt(1.0f);
         }
-        AddBlockInfo(pack, ConstructionBlockPath(block), spec);
+        const bool checkpoint = std::string(block) == CheckpointBlock;
+        if (checkpoint || std::string(block) == FinishBlock) {
+            const char* triggerName = checkpoint ? "TriggerCheckpoint" : "TriggerFinishLine";
+            testpack::PackFileOptions options;
+            options.classId = spec.classId;
+            pack.AddFile(ConstructionBlockPath(block), RaceBlockInfoFile(block, triggerName, spec), options);
+            pack.AddFile(MobilPackName(TriggerMobilFileName(block)), TriggerMobilFile(block, triggerName),
+                         {.compressed = true});
+            solidtest::AddStaticSolidFile(pack, SolidPackName(TriggerSolidFileName(block)), TriggerSolid());
+        } else {
+            AddBlockInfo(pack, ConstructionBlockPath(block), spec);
+        }
         solidtest::AddStaticSolidFile(pack, SolidPackName(solid), SquareSolid(16.0f, 0.0f, RoadSurfaceMaterial));
     }
 
@@ -169,6 +272,7 @@ std::vector<u8> EnvironmentPack()
 
     // An environment pack carries its own car, which is where a route finds it.
     vehicletest::VehiclePackContent car;
+    car.tuning = vehicletest::DrivableCarTuningFile();
     car.solid = CarSolid();
     vehicletest::AddVehicleFiles(pack, car);
 
@@ -184,6 +288,7 @@ std::vector<u8> VehiclePack()
 {
     testpack::PackWriter pack;
     vehicletest::VehiclePackContent content;
+    content.tuning = vehicletest::DrivableCarTuningFile();
     content.solid = CarSolid();
     vehicletest::AddVehicleFiles(pack, content);
     return pack.Build(testpack::MakePackKey(VehicleKeySeed));
@@ -205,6 +310,58 @@ std::filesystem::path MakeTemporaryDirectory()
         throw std::runtime_error("cannot make a temporary directory");
     }
     return pattern;
+}
+
+// The recorded drive: accelerate from the race start, nothing else, until
+// the finish line.
+replaytest::InputChunkSpec SyntheticDriveInputs()
+{
+    replaytest::InputChunkSpec inputs;
+    inputs.durationMs = SyntheticDriveRaceTimeMs;
+    inputs.firstHeaderWord = 0x11;
+    inputs.secondHeaderWord = 0x22;
+    inputs.validationSeed = SyntheticDriveValidationSeed;
+    inputs.actionNames = {"_FakeIsRaceRunning", "Accelerate", "_FakeFinishLine"};
+    inputs.events = {{SyntheticDriveRaceStartMs, 0, replaytest::SwitchData(true)},
+                     {SyntheticDriveRaceStartMs, 1, replaytest::SwitchData(true)},
+                     {SyntheticDriveRaceStartMs + SyntheticDriveRaceTimeMs, 2, replaytest::SwitchData(true)}};
+    return inputs;
+}
+
+// The ghost of the drive: its race time, its checkpoint times (chunk
+// 0x0309200B as the game writes it: the count, then per checkpoint its time
+// and stunt score; the library skips it), the car, a state of one sample
+// per 100 ms along the road and the inputs.
+replaytest::GhostSpec SyntheticDriveGhost()
+{
+    namespace GameIds = DodoFormat::GameIds;
+    replaytest::GhostStateSpec state;
+    const u32 samples = SyntheticDriveRaceTimeMs / state.samplePeriodMs + 1;
+    for (u32 i = 0; i < samples; ++i) {
+        state.positions.push_back(GmVec3{112.0f, 65.0f, 48.0f + 4.0f * static_cast<float>(i)});
+    }
+    std::vector<u8> checkpointTimes;
+    const auto word = [&](u32 value) {
+        for (u32 shift = 0; shift < 32; shift += 8) {
+            checkpointTimes.push_back(static_cast<u8>(value >> shift));
+        }
+    };
+    word(2);
+    word(SyntheticDriveCheckpointTimeMs);
+    word(0);
+    word(SyntheticDriveRaceTimeMs);
+    word(0);
+    replaytest::GhostSpec ghost;
+    ghost.chunks = {
+        replaytest::Words({GameIds::Ghost::Chunk(0x0C), 0}),
+        replaytest::ValueChunk(GameIds::Ghost::RaceTimeChunk, SyntheticDriveRaceTimeMs),
+        replaytest::ValueChunk(GameIds::Ghost::RespawnCountChunk, 0),
+        replaytest::SkippableChunk(GameIds::Ghost::Chunk(0x0B), std::move(checkpointTimes)),
+        replaytest::VehicleChunk({"VudirizCar", EnvironmentName, MapAuthor}),
+        replaytest::StateChunk(state),
+        replaytest::InputChunk(SyntheticDriveInputs()),
+    };
+    return ghost;
 }
 
 }  // namespace
@@ -349,8 +506,11 @@ std::vector<u8> SyntheticReplayBytes(const SyntheticMap& map)
         challenge.blocks.push_back({block.blockInfo, static_cast<u8>(block.direction), static_cast<u8>(block.coord.x),
                                     static_cast<u8>(block.coord.y), static_cast<u8>(block.coord.z), 0x1000u});
     }
-    replaytest::ReplaySpec replay = replaytest::StandardReplay();
-    replay.body.front() = replaytest::MapChunk(replaytest::BuildChallengeFile(challenge));
+    replaytest::GhostListSpec ghosts;
+    ghosts.ghosts = {SyntheticDriveGhost()};
+    replaytest::ReplaySpec replay;
+    replay.container = replaytest::ReplayContainer();
+    replay.body = {replaytest::MapChunk(replaytest::BuildChallengeFile(challenge)), replaytest::GhostsChunk(ghosts)};
     return replaytest::BuildReplayFile(replay);
 }
 

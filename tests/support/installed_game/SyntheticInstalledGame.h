@@ -150,9 +150,20 @@ private:
     bool removeRoot_ = true;
 };
 
+// The recorded drive of the synthetic replays: full throttle from the race
+// start, no steering, until the finish line, with the race time and the
+// checkpoint times in the ghost. Not yet pinned from our simulation: the
+// pack's car does not yet get off the start line on the reference backend,
+// so these are placeholders until it drives through the checkpoint and the
+// finish, when they become the simulated times.
+inline constexpr u32 SyntheticDriveRaceStartMs = 100000;
+inline constexpr u32 SyntheticDriveCheckpointTimeMs = 9000;
+inline constexpr u32 SyntheticDriveRaceTimeMs = 9000;
+inline constexpr u32 SyntheticDriveValidationSeed = 0x5EED;
+
 // The bytes of a replay of the map: the map names the environment's blocks
 // (ground family, variant 0), the decoration "Day" and the car, and one ghost
-// records a few inputs.
+// records the drive above (race time, checkpoint times, inputs).
 std::vector<u8> SyntheticReplayBytes(const SyntheticMap& map);
 
 // A map of the environment's blocks, each on the ground family's variant 0

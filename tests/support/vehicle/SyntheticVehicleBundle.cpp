@@ -47,6 +47,13 @@ VehicleMaterialDefinition Material(u32 naturalId, float scale, bool usesTexture)
     return material;
 }
 
+ReplayTuningCurveDefinition Constant(float value)
+{
+    ReplayTuningCurveDefinition curve;
+    curve.keys = {{-1.0e6f, value}, {1.0e6f, value}};
+    return curve;
+}
+
 }  // namespace synthetic_vehicle_bundle_detail
 
 DodoFormat::ReplayVehicleSourceBundle MakeSyntheticVehicleBundle()
@@ -103,6 +110,24 @@ DodoFormat::ReplayVehicleSourceBundle MakeSyntheticVehicleBundle()
     }
     materials.fakeContactTexture = std::move(texture);
     bundle.vehicle.materials = std::move(materials);
+    return bundle;
+}
+
+DodoFormat::ReplayVehicleSourceBundle MakeDrivableSyntheticVehicleBundle()
+{
+    using namespace synthetic_vehicle_bundle_detail;
+    DodoFormat::ReplayVehicleSourceBundle bundle = MakeSyntheticVehicleBundle();
+    ReplayVehicleTuningDefinition& tuning = bundle.tuning;
+    tuning.bodyAirResponse.airborneSolidFeedback1 = 1.0f;
+    tuning.handlingModel = ReplayVehicleHandlingModel::SlipResponse;
+    tuning.curves.slipResponseAccelFromSpeed = Constant(8.0f);
+    tuning.curves.slipResponseSlippingAccelFromSpeed = Constant(5.0f);
+    tuning.curves.maxSideFrictionFromSpeed = Constant(20.0f);
+    tuning.curves.steeringDriveTorqueFromSpeed = Constant(2.0f);
+    tuning.curves.suspensionDamperAbsorbModulation = Constant(1.0f);
+    tuning.suspension.wheelSpringCoef = 200.0f;
+    tuning.suspension.wheelDamperCoef = 20.0f;
+    tuning.suspension.damperModulationMaxAbsorb = -0.3f;
     return bundle;
 }
 

@@ -11,7 +11,7 @@
 #include "simulation/runtime/session/ReplaySimulationInstanceClone.h"
 
 #include "support/installed_game/SyntheticInstalledGame.h"
-#include "support/replay_scene/ReplayMapPreparation.h"
+#include "support/installed_game/SyntheticReplayRun.h"
 #include "support/vehicle/SyntheticVehicleBundle.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 #include <cstring>
 #include <thread>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -26,33 +27,14 @@ namespace {
 using gametest::SyntheticInstalledGame;
 using vantorel::SimulationBackend;
 
-ReplayTuningCurveDefinition Constant(float value)
-{
-    ReplayTuningCurveDefinition curve;
-    curve.keys = {{-1.0e6f, value}, {1.0e6f, value}};
-    return curve;
-}
-
-// The synthetic car made to drive: gravity in the air, a drive, grip and a
-// suspension.
+// The synthetic car made to drive (its drive tuning comes with the vehicle
+// support files).
 ReplaySimulationDefinition Definition()
 {
     ReplaySimulationDefinitionBuild build =
-        BuildReplaySimulationDefinition(vehicletest::MakeSyntheticVehicleBundle(), std::nullopt);
+        BuildReplaySimulationDefinition(vehicletest::MakeDrivableSyntheticVehicleBundle(), std::nullopt);
     EXPECT_TRUE(build);
-    ReplaySimulationDefinition definition = std::move(build).Value();
-    ReplayVehicleTuningDefinition& tuning = definition.vehicle.tuning;
-    tuning.bodyAirResponse.airborneSolidFeedback1 = 1.0f;
-    tuning.handlingModel = ReplayVehicleHandlingModel::SlipResponse;
-    tuning.curves.slipResponseAccelFromSpeed = Constant(8.0f);
-    tuning.curves.slipResponseSlippingAccelFromSpeed = Constant(5.0f);
-    tuning.curves.maxSideFrictionFromSpeed = Constant(20.0f);
-    tuning.curves.steeringDriveTorqueFromSpeed = Constant(2.0f);
-    tuning.curves.suspensionDamperAbsorbModulation = Constant(1.0f);
-    tuning.suspension.wheelSpringCoef = 200.0f;
-    tuning.suspension.wheelDamperCoef = 20.0f;
-    tuning.suspension.damperModulationMaxAbsorb = -0.3f;
-    return definition;
+    return std::move(build).Value();
 }
 
 // Full throttle from the start line, the race simulated from the first tick.
@@ -84,22 +66,14 @@ protected:
     std::unique_ptr<ReplaySimulationSession> PreparedSession(SimulationBackend backend = SimulationBackend::Reference,
                                                              const gametest::SyntheticMap& map = gametest::SmallCircuit())
     {
-        std::unique_ptr<DodoFormat::InstalledPackAssetRepository> environment = game_->OpenEnvironment();
-        const std::vector<u8> bytes = gametest::SyntheticReplayBytes(map);
         DodoFormat::ReplayFile replay;
+        const std::vector<u8> bytes = gametest::SyntheticReplayBytes(map);
         EXPECT_EQ(DodoFormat::ReadReplayBytes(bytes.data(), bytes.size(), &replay),
                   DodoFormat::ReplayFileReadError::Success);
-        ReplaySceneAssetCopies assets(*environment);
-        scenetest::PreparedReplayMap prepared;
-        EXPECT_TRUE(scenetest::PrepareReplayMap(replay.MapInput(), assets, prepared));
-        StaticSceneModelCollection models;
-        EXPECT_TRUE(environment->CollectStaticSceneModels(environment.get(), replay.MapInput(),
-                                                          *prepared.construction.PreparedBlockPlacements(), models));
-        auto session = std::make_unique<ReplaySimulationSession>(backend);
-        EXPECT_TRUE(session->PreloadChallenge(prepared.construction));
-        EXPECT_TRUE(session->InstallStaticScene(std::move(models)));
-        session->ActivateStaticScene();
-        session->ConfigureReplayRace(EChallengePlayMode::Race, false, 1);
+        std::string failure;
+        std::unique_ptr<ReplaySimulationSession> session =
+            gametest::PrepareReplaySession(*game_, replay, backend, &failure);
+        EXPECT_NE(session, nullptr) << failure;
         return session;
     }
 

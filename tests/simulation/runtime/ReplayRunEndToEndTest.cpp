@@ -1,0 +1,142 @@
+#include "engine/game/race/VIdavuDerorOdor.h"
+#include "simulation/runtime/DeterministicExecutionScope.h"
+#include "simulation/runtime/session/ReplaySimulationInstanceClone.h"
+#include "simulation/runtime/session/ReplaySimulationSession.h"
+
+#include "support/installed_game/SyntheticInstalledGame.h"
+#include "support/installed_game/SyntheticReplayRun.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using gametest::PreparedReplayRun;
+using gametest::SyntheticInstalledGame;
+
+// The synthetic replay of the small circuit, prepared as the library would
+// and simulated on the reference backend.
+class ReplayRunEndToEndTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { game_ = SyntheticInstalledGame::Create().release(); }
+    static void TearDownTestSuite()
+    {
+        delete game_;
+        game_ = nullptr;
+    }
+
+    static PreparedReplayRun Prepared()
+    {
+        std::string failure;
+        std::optional<PreparedReplayRun> run =
+            gametest::PrepareReplayRun(*game_, gametest::SyntheticReplayBytes(gametest::SmallCircuit()), &failure);
+        EXPECT_TRUE(run.has_value()) << failure;
+        return run ? std::move(*run) : PreparedReplayRun{};
+    }
+
+    static SyntheticInstalledGame* game_;
+};
+
+SyntheticInstalledGame* ReplayRunEndToEndTest::game_ = nullptr;
+
+// The instance hash after every tick of the run to its horizon.
+std::vector<u64> HashedRun(ReplaySimulationSession& session, const PreparedReplayRun& run)
+{
+    const std::vector<ReplayControlTick>& ticks = run.plan.ticks;
+    EXPECT_EQ(session.StartIncremental(run.definition, ticks.front(), run.validationSeed),
+              ReplaySimulationRunResult::Success);
+    std::vector<u64> hashes;
+    hashes.reserve(ticks.size());
+    for (std::size_t index = 0; index < ticks.size(); ++index) {
+        EXPECT_EQ(session.AdvanceIncremental(ticks, index, 1).result, ReplaySimulationRunResult::Success);
+        const std::shared_ptr<const ReplaySimulationInstanceClone> clone = session.CaptureRuntimeClone();
+        EXPECT_NE(clone, nullptr);
+        hashes.push_back(clone ? ReplaySimulationInstanceSemanticHash(*clone) : 0);
+    }
+    return hashes;
+}
+
+TEST_F(ReplayRunEndToEndTest, TheReplayPreparesFromTheInstalledGame)
+{
+    const PreparedReplayRun run = Prepared();
+    ASSERT_NE(run.session, nullptr);
+    const DodoFormat::ReplayInputMetadata& inputs = run.replay.InputTimeline().Metadata();
+    EXPECT_EQ(inputs.durationMs, gametest::SyntheticDriveRaceTimeMs);
+    EXPECT_EQ(inputs.raceTimeMs, std::optional<u32>(gametest::SyntheticDriveRaceTimeMs));
+    EXPECT_EQ(run.validationSeed, gametest::SyntheticDriveValidationSeed);
+    // One tick per 10 ms from the first to the horizon.
+    const u32 horizonMs = gametest::ReplayRunPrestartMs + inputs.durationMs + gametest::ReplayRunHorizonMarginMs;
+    ASSERT_EQ(run.plan.ticks.size(), horizonMs / gametest::ReplayRunTickMs);
+    EXPECT_EQ(run.plan.ticks.back().timeMs, horizonMs);
+    // Full throttle once the race runs.
+    EXPECT_EQ(run.plan.ticks[gametest::ReplayRunPrestartMs / gametest::ReplayRunTickMs + 10].controls.lowSpeedGateA,
+              1.0f);
+
+    // The pack's car carries the drive tuning.
+    const ReplayVehicleTuningDefinition& tuning = run.definition.vehicle.tuning;
+    EXPECT_EQ(tuning.handlingModel, ReplayVehicleHandlingModel::SlipResponse);
+    EXPECT_EQ(tuning.bodyAirResponse.airborneSolidFeedback1, 1.0f);
+    EXPECT_EQ(tuning.suspension.wheelSpringCoef, 200.0f);
+    ASSERT_TRUE(tuning.curves.slipResponseAccelFromSpeed.has_value());
+    EXPECT_EQ(tuning.curves.slipResponseAccelFromSpeed->keys.front().value, 8.0f);
+    ASSERT_TRUE(tuning.curves.maxSideFrictionFromSpeed.has_value());
+    EXPECT_EQ(tuning.curves.maxSideFrictionFromSpeed->keys.front().value, 20.0f);
+
+    // The checkpoint and the finish blocks carry triggers: the race counts
+    // one checkpoint to pass and hooks both triggers.
+    dodo::simulation::DeterministicExecutionScope scope;
+    ASSERT_EQ(run.session->StartIncremental(run.definition, run.plan.ticks.front(), run.validationSeed),
+              ReplaySimulationRunResult::Success);
+    ASSERT_EQ(run.session->AdvanceIncremental(run.plan.ticks, 0, 1).result, ReplaySimulationRunResult::Success);
+    const ReplayRaceProgress& progress = run.session->Race().Progress();
+    EXPECT_EQ(progress.installedTriggerCount, 2u);
+    EXPECT_EQ(progress.requiredCheckpointCount, 1u);
+    EXPECT_EQ(progress.requiredLapCount, 1u);
+}
+
+TEST_F(ReplayRunEndToEndTest, RunsToItsHorizonAlikeTwiceAndOnTwoThreadsAtOnce)
+{
+    PreparedReplayRun run = Prepared();
+    ASSERT_NE(run.session, nullptr);
+    std::vector<u64> first;
+    std::vector<u64> second;
+    {
+        dodo::simulation::DeterministicExecutionScope scope;
+        first = HashedRun(*run.session, run);
+        second = HashedRun(*run.session, run);
+        const ReplaySimulationTimelineResult whole =
+            run.session->SimulateTimeline(run.definition, run.plan.ticks, run.validationSeed);
+        ASSERT_EQ(whole.result, ReplaySimulationRunResult::Success);
+        // Observed once, at the horizon.
+        EXPECT_EQ(whole.observations.size(), 1u);
+    }
+    ASSERT_EQ(first.size(), run.plan.ticks.size());
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first.front(), first.back());
+
+    std::unique_ptr<ReplaySimulationSession> one = run.session->ClonePrepared();
+    std::unique_ptr<ReplaySimulationSession> two = run.session->ClonePrepared();
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    const DodoFormat::ReplayChallengeMetadata& map = run.replay.ChallengeMetadata();
+    const auto threadRun = [&](ReplaySimulationSession& session, std::vector<u64>& hashes) {
+        dodo::simulation::DeterministicExecutionScope scope;
+        session.ConfigureReplayRace(map.playMode.value_or(EChallengePlayMode::Race), map.isLapRace, 1);
+        hashes = HashedRun(session, run);
+    };
+    std::vector<u64> a;
+    std::vector<u64> b;
+    std::thread left([&] { threadRun(*one, a); });
+    std::thread right([&] { threadRun(*two, b); });
+    left.join();
+    right.join();
+    EXPECT_EQ(a, first);
+    EXPECT_EQ(b, first);
+}
+
+}  // namespace
