@@ -55,16 +55,15 @@ solidtest::StaticSolidFile SquareSolid(float halfSize, float height, u16 surface
     return solidtest::SolidFileOfTrees(root);
 }
 
-// The car's body ellipsoid, its bottom 0.7 m up, above four wheel spheres of
-// radius 0.4: the car stands on its wheels.
+// The car's body ellipsoid above four wheel spheres of radius 0.4.
 solidtest::StaticSolidFile CarSolid()
 {
     using solidtest::BoundedShape;
     solidtest::SolidTree root;
     solidtest::SolidTree body;
     body.name = "BodySurf";
-    body.location = solidtest::TranslationLocation(0.0f, 1.0f, 0.0f);
-    body.shape = BoundedShape(solidtest::EllipsoidShape, {0, 0, 0}, {1.0f, 0.3f, 2.0f});
+    body.location = solidtest::TranslationLocation(0.0f, 0.6f, 0.0f);
+    body.shape = BoundedShape(solidtest::EllipsoidShape, {0, 0, 0}, {1.0f, 0.5f, 2.0f});
     root.children.push_back(body);
     struct Wheel {
         const char* name;

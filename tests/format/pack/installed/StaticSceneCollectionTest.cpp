@@ -89,10 +89,14 @@ TEST_F(StaticSceneCollectionTest, MapOfPlacedBlocksBecomesModelsInInstallationOr
     ASSERT_TRUE(Collect());
     EXPECT_TRUE(models_.IsComplete());
     const std::vector<StaticSceneModel>& models = models_.Models();
-    ASSERT_EQ(models.size(), 6u);
+    // The finish block's trigger follows its road.
+    ASSERT_EQ(models.size(), 7u);
     EXPECT_EQ(models[0].Purpose(), StaticScenePurpose::Environment);
     EXPECT_EQ(models[1].Purpose(), StaticScenePurpose::Environment);
-    for (std::size_t i = 2; i < models.size(); ++i) {
+    EXPECT_EQ(models[6].Purpose(), StaticScenePurpose::CheckpointTrigger);
+    EXPECT_EQ(models[6].Provenance().blockName, gametest::FinishBlock);
+    EXPECT_TRUE(models[6].CheckpointIdentity().has_value());
+    for (std::size_t i = 2; i < 6; ++i) {
         const StaticSceneModel& model = models[i];
         EXPECT_EQ(model.Purpose(), StaticScenePurpose::PlacedBlock) << i;
         EXPECT_TRUE(model.Prototype().IsValid()) << i;
