@@ -5,6 +5,7 @@
 
 #include "support/installed_game/SyntheticInstalledGame.h"
 #include "support/installed_game/SyntheticReplayRun.h"
+#include "support/vehicle/DrivableCarTuning.h"
 
 #include <gtest/gtest.h>
 
@@ -81,11 +82,14 @@ TEST_F(ReplayRunEndToEndTest, TheReplayPreparesFromTheInstalledGame)
     const ReplayVehicleTuningDefinition& tuning = run.definition.vehicle.tuning;
     EXPECT_EQ(tuning.handlingModel, ReplayVehicleHandlingModel::SlipResponse);
     EXPECT_EQ(tuning.bodyAirResponse.airborneSolidFeedback1, 1.0f);
-    EXPECT_EQ(tuning.suspension.wheelSpringCoef, 200.0f);
+    EXPECT_EQ(tuning.wheelForceMode, ReplayVehicleWheelForceMode::FollowAbsorbWithImpulse);
+    EXPECT_EQ(tuning.engineSpeedNorm, vehicletest::DrivableTopSpeed);
+    EXPECT_EQ(tuning.suspension.wheelSpringCoef, vehicletest::DrivableSpringCoef);
+    EXPECT_EQ(tuning.gearedDrive.lateralForceScale, vehicletest::DrivableLateralForceScale);
     ASSERT_TRUE(tuning.curves.slipResponseAccelFromSpeed.has_value());
-    EXPECT_EQ(tuning.curves.slipResponseAccelFromSpeed->keys.front().value, 8.0f);
+    EXPECT_EQ(tuning.curves.slipResponseAccelFromSpeed->keys.front().value, vehicletest::DrivableDriveForce);
     ASSERT_TRUE(tuning.curves.maxSideFrictionFromSpeed.has_value());
-    EXPECT_EQ(tuning.curves.maxSideFrictionFromSpeed->keys.front().value, 20.0f);
+    EXPECT_EQ(tuning.curves.maxSideFrictionFromSpeed->keys.front().value, vehicletest::DrivableSideFrictionMax);
 
     // The checkpoint and the finish blocks carry triggers: the race counts
     // one checkpoint to pass and hooks both triggers.

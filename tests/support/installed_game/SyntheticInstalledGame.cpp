@@ -55,14 +55,15 @@ solidtest::StaticSolidFile SquareSolid(float halfSize, float height, u16 surface
     return solidtest::SolidFileOfTrees(root);
 }
 
-// The car's body ellipsoid above four wheel spheres of radius 0.4.
+// The car's body ellipsoid, its bottom 0.4 m up, above four wheel spheres of
+// radius 0.4: clear of the road while the springs carry the car.
 solidtest::StaticSolidFile CarSolid()
 {
     using solidtest::BoundedShape;
     solidtest::SolidTree root;
     solidtest::SolidTree body;
     body.name = "BodySurf";
-    body.location = solidtest::TranslationLocation(0.0f, 0.6f, 0.0f);
+    body.location = solidtest::TranslationLocation(0.0f, 0.9f, 0.0f);
     body.shape = BoundedShape(solidtest::EllipsoidShape, {0, 0, 0}, {1.0f, 0.5f, 2.0f});
     root.children.push_back(body);
     struct Wheel {
@@ -81,16 +82,31 @@ solidtest::StaticSolidFile CarSolid()
     return solidtest::SolidFileOfTrees(root);
 }
 
+// The car's contact materials: the first, which every surface without a
+// material of its own takes (the road's asphalt among them), scales nothing
+// and makes no fake-contact bumps.
+std::vector<u8> CarMaterials()
+{
+    vehicletest::VehicleMaterialSetSpec set = vehicletest::MakeMaterialSet(3);
+    set.materials[0].blendStored = {1.0f, 1.0f, 1.0f, 1.0f};
+    set.materials[0].textureReference = 0xFFFFFFFFu;
+    return vehicletest::BuildMaterialSetFile(set);
+}
+
 std::array<float, 24> GroundSpawnAt(float height, float x = 0.0f, float z = 0.0f)
 {
     return {1, 0, 0, 0, 1, 0, 0, 0, 1, x, height, z, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
 }
 
+// Where the start block puts the car, in the block's frame.
+constexpr float StartSpawnX = 16.0f;
+constexpr float StartSpawnZ = 16.0f;
+
 // The race trigger of a checkpoint or finish block: a box across the road,
 // 4 m high and 2 m deep, in the middle of the block's square.
 constexpr std::array<float, 3> TriggerCenter{16.0f, 2.0f, 16.0f};
 constexpr std::array<float, 3> TriggerHalfExtents{16.0f, 2.0f, 1.0f};
-// The item words of a trigger (CHmsItem flag words, Part 0.6): active,
+// The item words of a trigger (the physics item's flag words): active,
 // collision group 1 (it meets the car without impulses), basic contact
 // interest and static collision.
 constexpr u32 TriggerItemWord0 = (1u << 13) | (1u << 17) | (1u << 19);
@@ -167,10 +183,54 @@ std::string MobilPackName(const std::string& fileName)
     return hashed.data();
 }
 
+// A closed box of triangles, each wound so that its normal points out. The
+// static scene collides with meshes only: a primitive box in a static solid
+// carries no size.
+solidtest::MeshArrays BoxMesh(const std::array<float, 3>& center, const std::array<float, 3>& half)
+{
+    solidtest::MeshArrays mesh;
+    for (u32 corner = 0; corner < 8; ++corner) {
+        mesh.vertices.push_back({center[0] + ((corner & 1u) != 0 ? half[0] : -half[0]),
+                                 center[1] + ((corner & 2u) != 0 ? half[1] : -half[1]),
+                                 center[2] + ((corner & 4u) != 0 ? half[2] : -half[2])});
+    }
+    // Per face: the axis, the side and its four corners in a ring.
+    struct Face {
+        u32 axis;
+        float sign;
+        std::array<u32, 4> ring;
+    };
+    constexpr Face faces[] = {{0, -1.0f, {0, 2, 6, 4}}, {0, 1.0f, {1, 3, 7, 5}}, {1, -1.0f, {0, 1, 5, 4}},
+                              {1, 1.0f, {2, 3, 7, 6}},  {2, -1.0f, {0, 1, 3, 2}}, {2, 1.0f, {4, 5, 7, 6}}};
+    for (const Face& face : faces) {
+        std::array<float, 3> normal{};
+        normal[face.axis] = face.sign;
+        const float distance = -(face.sign * (center[face.axis] + face.sign * half[face.axis]));
+        for (const std::array<u32, 3> triangle : {std::array<u32, 3>{face.ring[0], face.ring[1], face.ring[2]},
+                                                   std::array<u32, 3>{face.ring[0], face.ring[2], face.ring[3]}}) {
+            const auto& a = mesh.vertices[triangle[0]];
+            const auto& b = mesh.vertices[triangle[1]];
+            const auto& c = mesh.vertices[triangle[2]];
+            const std::array<float, 3> ab{b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+            const std::array<float, 3> ac{c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+            const std::array<float, 3> cross{ab[1] * ac[2] - ab[2] * ac[1], ab[2] * ac[0] - ab[0] * ac[2],
+                                             ab[0] * ac[1] - ab[1] * ac[0]};
+            const bool outward = cross[0] * normal[0] + cross[1] * normal[1] + cross[2] * normal[2] > 0.0f;
+            mesh.triangles.push_back({normal, distance,
+                                      outward ? triangle : std::array<u32, 3>{triangle[0], triangle[2], triangle[1]},
+                                      0});
+        }
+    }
+    return mesh;
+}
+
 solidtest::StaticSolidFile TriggerSolid()
 {
     solidtest::SolidTree root;
-    root.shape = solidtest::BoundedShape(solidtest::BoxShape, TriggerCenter, TriggerHalfExtents);
+    solidtest::GeometryShape shape;
+    shape.kind = solidtest::MeshShape;
+    shape.mesh = BoxMesh(TriggerCenter, TriggerHalfExtents);
+    root.shape = shape;
     root.surfaceMaterialId = RoadSurfaceMaterial;
     return solidtest::SolidFileOfTrees(root);
 }
@@ -240,7 +300,11 @@ std::vector<u8> EnvironmentPack()
         spec.solids = {solid};
         spec.groundUnits = {SurfaceUnit(RoadSurfaceId)};
         if (std::string(block) == StartBlock) {
-            spec.spawns = GroundSpawnAt(1.0f);
+            // A block's spawn is in the block's frame, whose origin is a
+            // corner of its square: the car starts on the road, in its
+            // middle, facing along it (a start in the air would land as a
+            // stunt).
+            spec.spawns = GroundSpawnAt(0.0f, StartSpawnX, StartSpawnZ);
         }
         const bool checkpoint = std::string(block) == CheckpointBlock;
         if (checkpoint || std::string(block) == FinishBlock) {
@@ -273,6 +337,7 @@ std::vector<u8> EnvironmentPack()
     vehicletest::VehiclePackContent car;
     car.tuning = vehicletest::DrivableCarTuningFile();
     car.solid = CarSolid();
+    car.materials = CarMaterials();
     vehicletest::AddVehicleFiles(pack, car);
 
     // The map size comes from the map itself; the size file gives the layer
@@ -289,6 +354,7 @@ std::vector<u8> VehiclePack()
     vehicletest::VehiclePackContent content;
     content.tuning = vehicletest::DrivableCarTuningFile();
     content.solid = CarSolid();
+    content.materials = CarMaterials();
     vehicletest::AddVehicleFiles(pack, content);
     return pack.Build(testpack::MakePackKey(VehicleKeySeed));
 }

@@ -29,11 +29,13 @@ TuningChunkSpec& AddZeroed(CarTuningSpec& spec, u32 index)
 CarTuningSpec DrivableCarTuning()
 {
     CarTuningSpec spec;
-    // Suspension: wheelSpringCoef, wheelDamperCoef, damperModulationMaxAbsorb
-    // (below -1e-5: the absorb is not clamped), wheelRestDamperAbsorb.
+    // engineSpeedNorm, then the suspension: wheelSpringCoef, wheelDamperCoef,
+    // damperModulationMaxAbsorb (below -1e-5: the absorb is not clamped),
+    // wheelRestDamperAbsorb.
     AddZeroed(spec, 0x000);
-    spec.SetReal(Chunk(0x000), 4, 200.0f);
-    spec.SetReal(Chunk(0x000), 5, 20.0f);
+    spec.SetReal(Chunk(0x000), 3, DrivableTopSpeed);
+    spec.SetReal(Chunk(0x000), 4, DrivableSpringCoef);
+    spec.SetReal(Chunk(0x000), 5, DrivableDamperCoef);
     spec.SetReal(Chunk(0x000), 6, -0.3f);
     spec.SetReal(Chunk(0x000), 8, 0.05f);
     // The tuning's second chunk: readers find a tuning by its first two.
@@ -54,7 +56,7 @@ CarTuningSpec DrivableCarTuning()
     spec.SetReal(Chunk(0x00B), 3, 2.1f);
     // Wheel force mode.
     AddZeroed(spec, 0x00E);
-    spec.SetNatural(Chunk(0x00E), 0, static_cast<u32>(ReplayVehicleWheelForceMode::DirectSpring));
+    spec.SetNatural(Chunk(0x00E), 0, static_cast<u32>(ReplayVehicleWheelForceMode::FollowAbsorbWithImpulse));
     // Handling model.
     AddZeroed(spec, 0x010);
     spec.SetNatural(Chunk(0x010), 0, static_cast<u32>(ReplayVehicleHandlingModel::SlipResponse));
@@ -68,20 +70,26 @@ CarTuningSpec DrivableCarTuning()
 
     // The curves, in chunk order; chunk 0x028 also carries the absorb following.
     AddZeroed(spec, 0x024);
-    spec.SetCurve(Chunk(0x024), 0, Constant(8.0f));
+    spec.SetCurve(Chunk(0x024), 0, Constant(DrivableDriveForce));
     AddZeroed(spec, 0x028);
-    spec.SetCurve(Chunk(0x028), 0, Constant(20.0f));
+    spec.SetCurve(Chunk(0x028), 0, Constant(DrivableSideFrictionMax));
     spec.SetReal(Chunk(0x028), 4, 10.0f);
-    for (const u32 index : {0x029u, 0x02Au, 0x02Bu, 0x02Cu}) {
+    // The lateral force scale.
+    AddZeroed(spec, 0x029);
+    spec.SetReal(Chunk(0x029), 0, DrivableLateralForceScale);
+    for (const u32 index : {0x02Au, 0x02Bu, 0x02Cu}) {
         AddZeroed(spec, index);
     }
     AddZeroed(spec, 0x030);
     spec.SetCurve(Chunk(0x030), 0, Constant(2.0f));
+    // The speed-limit force.
+    AddZeroed(spec, 0x031);
+    spec.SetReal(Chunk(0x031), 0, DrivableSpeedLimitForce);
     for (const u32 index : {0x036u, 0x038u}) {
         AddZeroed(spec, index);
     }
     AddZeroed(spec, 0x03D);
-    spec.SetCurve(Chunk(0x03D), 0, Constant(5.0f));
+    spec.SetCurve(Chunk(0x03D), 0, Constant(DrivableSlippingDriveForce));
     AddZeroed(spec, 0x046);
     AddZeroed(spec, 0x049);
     spec.SetCurve(Chunk(0x049), 0, Constant(1.0f));

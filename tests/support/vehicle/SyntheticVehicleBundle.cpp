@@ -1,5 +1,7 @@
 #include "support/vehicle/SyntheticVehicleBundle.h"
 
+#include "support/vehicle/DrivableCarTuning.h"
+
 #include <array>
 
 namespace vehicletest {
@@ -120,14 +122,21 @@ DodoFormat::ReplayVehicleSourceBundle MakeDrivableSyntheticVehicleBundle()
     ReplayVehicleTuningDefinition& tuning = bundle.tuning;
     tuning.bodyAirResponse.airborneSolidFeedback1 = 1.0f;
     tuning.handlingModel = ReplayVehicleHandlingModel::SlipResponse;
-    tuning.curves.slipResponseAccelFromSpeed = Constant(8.0f);
-    tuning.curves.slipResponseSlippingAccelFromSpeed = Constant(5.0f);
-    tuning.curves.maxSideFrictionFromSpeed = Constant(20.0f);
+    tuning.wheelForceMode = ReplayVehicleWheelForceMode::FollowAbsorbWithImpulse;
+    tuning.engineSpeedNorm = DrivableTopSpeed;
+    tuning.gearedDrive.speedLimitForce = DrivableSpeedLimitForce;
+    tuning.gearedDrive.lateralForceScale = DrivableLateralForceScale;
+    tuning.curves.slipResponseAccelFromSpeed = Constant(DrivableDriveForce);
+    tuning.curves.slipResponseSlippingAccelFromSpeed = Constant(DrivableSlippingDriveForce);
+    tuning.curves.maxSideFrictionFromSpeed = Constant(DrivableSideFrictionMax);
     tuning.curves.steeringDriveTorqueFromSpeed = Constant(2.0f);
     tuning.curves.suspensionDamperAbsorbModulation = Constant(1.0f);
-    tuning.suspension.wheelSpringCoef = 200.0f;
-    tuning.suspension.wheelDamperCoef = 20.0f;
+    tuning.suspension.wheelSpringCoef = DrivableSpringCoef;
+    tuning.suspension.wheelDamperCoef = DrivableDamperCoef;
     tuning.suspension.damperModulationMaxAbsorb = -0.3f;
+    tuning.suspension.wheelAbsorbFollowCoef = 10.0f;
+    tuning.contactResponse.wheelContactImpulseOther = 0.2f;
+    tuning.contactResponse.wheelContactImpulseMetal = 0.2f;
     return bundle;
 }
 

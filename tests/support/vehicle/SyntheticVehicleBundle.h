@@ -11,12 +11,11 @@ namespace vehicletest {
 // tuning whose body response gives a finite, asymmetric mass layout.
 DodoFormat::ReplayVehicleSourceBundle MakeSyntheticVehicleBundle();
 
-// The same car made to drive, with the drive tuning that the synthetic
-// installed game's vehicle files carry (DrivableCarTuning): the slip-response
-// handling, its drive curves (acceleration 8, 5 while slipping, side
-// friction 20, steering drive torque 2, damper absorb modulation 1, constant
-// over every speed), spring 200, damper 20, the absorb unclamped, and
-// gravity in the air (airborneSolidFeedback1 1).
+// The same car made to drive, with the drive of the synthetic installed
+// game's car (DrivableCarTuning): the slip-response handling, the wheel force
+// mode FollowAbsorbWithImpulse with its springs and dampers, the top speed,
+// the drive and grip curves, the absorb unclamped and gravity in the air
+// (airborneSolidFeedback1 1).
 DodoFormat::ReplayVehicleSourceBundle MakeDrivableSyntheticVehicleBundle();
 
 }  // namespace vehicletest

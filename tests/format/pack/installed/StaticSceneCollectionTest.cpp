@@ -112,7 +112,10 @@ TEST_F(StaticSceneCollectionTest, MapOfPlacedBlocksBecomesModelsInInstallationOr
     EXPECT_EQ(models[3].Prototype().Solid(), models[4].Prototype().Solid());
     EXPECT_NE(models[2].Prototype().Solid(), models[3].Prototype().Solid());
     ASSERT_TRUE(placements_.FirstStartLineSpawn().has_value());
-    EXPECT_EQ(placements_.FirstStartLineSpawn()->translation.y, 8.0f + 1.0f);
+    // On the start block's road, in the middle of its square.
+    EXPECT_EQ(placements_.FirstStartLineSpawn()->translation.x, 4.0f * 32.0f + 16.0f);
+    EXPECT_EQ(placements_.FirstStartLineSpawn()->translation.y, 8.0f);
+    EXPECT_EQ(placements_.FirstStartLineSpawn()->translation.z, 4.0f * 32.0f + 16.0f);
 }
 
 TEST_F(StaticSceneCollectionTest, ModelSolidsCarryTheArchiveSurfaces)

@@ -91,7 +91,7 @@ TEST(DefaultVehicleSolidArchive, SyntheticCarHasFourWheelsAndItsBody)
     ASSERT_EQ(entries.size(), 5u);
     EXPECT_FALSE(entries[0].wheelRole.has_value());
     EXPECT_EQ(entries[0].shape.surfaceType, solidtest::EllipsoidShape);
-    EXPECT_EQ(Bits(entries[0].shape.localPose.translation.y), Bits(0.6f));
+    EXPECT_EQ(Bits(entries[0].shape.localPose.translation.y), Bits(0.9f));
     EXPECT_EQ(Bits(entries[0].shape.localBounds.halfExtents.z), Bits(2.0f));
     for (const auto& entry : entries) {
         EXPECT_FALSE(entry.parentShapeIndex.has_value());
