@@ -151,14 +151,14 @@ private:
 };
 
 // The recorded drive of the synthetic replays: full throttle from the race
-// start, no steering, until the finish line, with the race time and the
-// checkpoint times in the ghost. Not yet pinned from our simulation: the
-// pack's car does not yet get off the start line on the reference backend,
-// so these are placeholders until it drives through the checkpoint and the
-// finish, when they become the simulated times.
+// start, no steering, through the checkpoint to the finish line, with the
+// race time and the checkpoint time in the ghost. Both times come from our
+// own simulation of the drive on the reference backend (the pack's car, 10 ms
+// ticks after a 2600 ms pre-start), in race time: the car settles from its
+// spawn on the road, passes the checkpoint's trigger and then the finish's.
 inline constexpr u32 SyntheticDriveRaceStartMs = 100000;
-inline constexpr u32 SyntheticDriveCheckpointTimeMs = 9000;
-inline constexpr u32 SyntheticDriveRaceTimeMs = 9000;
+inline constexpr u32 SyntheticDriveCheckpointTimeMs = 5590;
+inline constexpr u32 SyntheticDriveRaceTimeMs = 7260;
 inline constexpr u32 SyntheticDriveValidationSeed = 0x5EED;
 
 // The bytes of a replay of the map: the map names the environment's blocks
