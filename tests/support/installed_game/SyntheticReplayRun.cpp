@@ -8,9 +8,8 @@
 #include "format/static_solid/vehicle/DefaultVehicleSolidArchive.h"
 #include "simulation/control/BuildReplayControlPlan.h"
 #include "simulation/control/ReplayControlPlanRequest.h"
-#include "simulation/replay/ReplaySceneAssetCopies.h"
 #include "simulation/runtime/definition/BuildReplaySimulationDefinition.h"
-#include "support/replay_scene/ReplayMapPreparation.h"
+#include "validation/planning/CGameCtnReplayChallengeMapPreload.h"
 
 #include <string_view>
 #include <utility>
@@ -84,22 +83,13 @@ std::unique_ptr<ReplaySimulationSession> PrepareReplaySession(const SyntheticIns
     if (environment == nullptr || environment->LoadedPack() == nullptr) {
         return Fail<Session>(failure, "the environment pack does not open");
     }
-    ReplaySceneAssetCopies assets(*environment);
-    scenetest::PreparedReplayMap prepared;
-    if (!scenetest::PrepareReplayMap(replay.MapInput(), assets, prepared)) {
-        return Fail<Session>(failure, "the replay's map does not build");
-    }
-    StaticSceneModelCollection models;
-    if (!environment->CollectStaticSceneModels(environment.get(), replay.MapInput(),
-                                               *prepared.construction.PreparedBlockPlacements(), models)) {
-        return Fail<Session>(failure, "the static scene models do not collect");
-    }
+    // As the validation prepares a replay's map: scene, challenge, water and
+    // static scene, into the session.
     auto session = std::make_unique<ReplaySimulationSession>(backend);
-    if (!session->PreloadChallenge(prepared.construction)) {
-        return Fail<Session>(failure, "the session does not preload the challenge");
-    }
-    if (!session->InstallStaticScene(std::move(models))) {
-        return Fail<Session>(failure, "the session does not install the static scene");
+    vantorel::detail::CGameCtnReplayChallengeMapPreload preload;
+    using vantorel::detail::ReplayChallengePreloadResult;
+    if (preload.Preload(replay.MapInput(), *environment, *session) != ReplayChallengePreloadResult::Success) {
+        return Fail<Session>(failure, "the replay's map does not preload");
     }
     session->ActivateStaticScene();
     const DodoFormat::ReplayChallengeMetadata& map = replay.ChallengeMetadata();

@@ -11,9 +11,9 @@
 //   dodo::simulation::DeterministicExecutionScope scope;
 //   run->session->SimulateTimeline(run->definition, run->plan.ticks, run->validationSeed);
 //
-// The map: the replay's embedded map built from the environment pack
-// (challenge, scene placements, static scene models) and preloaded,
-// installed and activated in a session; the race configured from the map's
+// The map: the replay's embedded map preloaded from the environment pack as
+// the validation preloads it (challenge, water, static scene) and activated
+// in a session; the race configured from the map's
 // play mode and laps. The car: the routed vehicle pack ("Vudiriz", which
 // carries the environment's car) loaded as the library loads it, then turned
 // into a simulation definition on a dry map. The inputs: the replay's input
