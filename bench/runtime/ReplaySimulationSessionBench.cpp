@@ -1,20 +1,18 @@
-#include "format/pack/installed/InstalledPackAssetRepository.h"
-#include "format/replay/ReplayFile.h"
-#include "format/replay/ReplayFileReader.h"
-#include "simulation/replay/ReplaySceneAssetCopies.h"
 #include "simulation/runtime/DeterministicExecutionScope.h"
-#include "simulation/runtime/definition/BuildReplaySimulationDefinition.h"
 #include "simulation/runtime/session/ReplaySimulationSession.h"
 
 #include "support/installed_game/SyntheticInstalledGame.h"
-#include "support/replay_scene/ReplayMapPreparation.h"
-#include "support/vehicle/SyntheticVehicleBundle.h"
+#include "support/installed_game/SyntheticReplayRun.h"
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -25,99 +23,94 @@ const gametest::SyntheticInstalledGame& Game()
     return *game;
 }
 
-// The small circuit from its replay to an activated session.
-std::unique_ptr<ReplaySimulationSession> PreparedCircuit()
+// The synthetic replay of the small circuit, prepared once by the shared
+// builder: its map, the pack's car and the plan of the replay's own inputs.
+gametest::PreparedReplayRun& Run()
 {
-    std::unique_ptr<DodoFormat::InstalledPackAssetRepository> environment = Game().OpenEnvironment();
-    const std::vector<u8> bytes = gametest::SyntheticReplayBytes(gametest::SmallCircuit());
-    DodoFormat::ReplayFile replay;
-    DodoFormat::ReadReplayBytes(bytes.data(), bytes.size(), &replay);
-    ReplaySceneAssetCopies assets(*environment);
-    scenetest::PreparedReplayMap prepared;
-    scenetest::PrepareReplayMap(replay.MapInput(), assets, prepared);
-    StaticSceneModelCollection models;
-    environment->CollectStaticSceneModels(environment.get(), replay.MapInput(),
-                                          *prepared.construction.PreparedBlockPlacements(), models);
-    auto session = std::make_unique<ReplaySimulationSession>(vantorel::SimulationBackend::Reference);
-    session->PreloadChallenge(prepared.construction);
-    session->InstallStaticScene(std::move(models));
-    session->ActivateStaticScene();
-    session->ConfigureReplayRace(EChallengePlayMode::Race, false, 1);
-    return session;
+    static gametest::PreparedReplayRun run = [] {
+        std::string failure;
+        std::optional<gametest::PreparedReplayRun> prepared =
+            gametest::PrepareReplayRun(Game(), gametest::SyntheticReplayBytes(gametest::SmallCircuit()), &failure);
+        if (!prepared) {
+            std::fprintf(stderr, "the synthetic replay does not prepare: %s\n", failure.c_str());
+            std::abort();
+        }
+        return std::move(*prepared);
+    }();
+    return run;
 }
 
-std::vector<ReplayControlTick> FullThrottle(u32 count)
+// A session whose run stands at the tick where a search would restart.
+void StartedAt(ReplaySimulationSession& session, std::size_t tickCount)
 {
-    std::vector<ReplayControlTick> ticks(count);
-    for (u32 index = 0; index < count; ++index) {
-        ticks[index].periodMs = 10;
-        ticks[index].timeMs = 10 * (index + 1);
-        ticks[index].actions.enableRaceSimulation = true;
-        ticks[index].controls.lowSpeedGateA = 1.0f;
-    }
-    ticks[0].actions.establishRaceSpawn = true;
-    return ticks;
-}
-
-const ReplaySimulationDefinition& Definition()
-{
-    static const ReplaySimulationDefinition definition =
-        BuildReplaySimulationDefinition(vehicletest::MakeSyntheticVehicleBundle(), std::nullopt).Value();
-    return definition;
+    const gametest::PreparedReplayRun& run = Run();
+    session.StartIncremental(run.definition, run.plan.ticks.front(), run.validationSeed);
+    session.AdvanceIncremental(run.plan.ticks, 0, tickCount);
 }
 
 // What a restart from a captured state would cost without clones.
 void BM_SessionMapPreparation(benchmark::State& state)
 {
-    Game();
+    const gametest::PreparedReplayRun& run = Run();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(PreparedCircuit());
+        benchmark::DoNotOptimize(
+            gametest::PrepareReplaySession(Game(), run.replay, vantorel::SimulationBackend::Reference));
     }
 }
 BENCHMARK(BM_SessionMapPreparation)->Unit(benchmark::kMillisecond);
 
-// The reference run of the circuit, a thousand ticks a call.
+// The reference run of the replay to its horizon.
 void BM_SessionReferenceTimeline(benchmark::State& state)
 {
-    std::unique_ptr<ReplaySimulationSession> session = PreparedCircuit();
-    const std::vector<ReplayControlTick> ticks = FullThrottle(1000);
+    gametest::PreparedReplayRun& run = Run();
     dodo::simulation::DeterministicExecutionScope scope;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(session->SimulateTimeline(Definition(), ticks, 0));
+        benchmark::DoNotOptimize(run.session->SimulateTimeline(run.definition, run.plan.ticks, run.validationSeed));
     }
-    state.counters["ticks_per_second"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * ticks.size()), benchmark::Counter::kIsRate);
+    state.counters["ticks_per_second"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * run.plan.ticks.size()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SessionReferenceTimeline)->Unit(benchmark::kMillisecond);
 
-void BM_SessionCloneCaptureAndRestore(benchmark::State& state)
+// One clone capture, half-way through the replay.
+void BM_SessionCloneCapture(benchmark::State& state)
 {
-    std::unique_ptr<ReplaySimulationSession> session = PreparedCircuit();
-    const std::vector<ReplayControlTick> ticks = FullThrottle(200);
+    gametest::PreparedReplayRun& run = Run();
     dodo::simulation::DeterministicExecutionScope scope;
-    session->StartIncremental(Definition(), ticks.front(), 0);
-    session->AdvanceIncremental(ticks, 0, ticks.size());
+    StartedAt(*run.session, run.plan.ticks.size() / 2);
     for (auto _ : state) {
-        const std::shared_ptr<const ReplaySimulationInstanceClone> clone = session->CaptureRuntimeClone();
-        benchmark::DoNotOptimize(session->PrepareRuntimeCloneRestore(*clone));
-        session->RestoreRuntimeClone(*clone);
+        benchmark::DoNotOptimize(run.session->CaptureRuntimeClone());
     }
 }
-BENCHMARK(BM_SessionCloneCaptureAndRestore);
+BENCHMARK(BM_SessionCloneCapture);
+
+// One restore of that clone.
+void BM_SessionCloneRestore(benchmark::State& state)
+{
+    gametest::PreparedReplayRun& run = Run();
+    dodo::simulation::DeterministicExecutionScope scope;
+    StartedAt(*run.session, run.plan.ticks.size() / 2);
+    const std::shared_ptr<const ReplaySimulationInstanceClone> clone = run.session->CaptureRuntimeClone();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(run.session->PrepareRuntimeCloneRestore(*clone));
+        run.session->RestoreRuntimeClone(*clone);
+    }
+}
+BENCHMARK(BM_SessionCloneRestore);
 
 // Heap bytes of one more worker's session on the same map, started.
 void BM_SessionMemoryPerWorker(benchmark::State& state)
 {
-    std::unique_ptr<ReplaySimulationSession> prepared = PreparedCircuit();
-    const std::vector<ReplayControlTick> ticks = FullThrottle(2);
+    gametest::PreparedReplayRun& run = Run();
+    const DodoFormat::ReplayChallengeMetadata& map = run.replay.ChallengeMetadata();
     dodo::simulation::DeterministicExecutionScope scope;
     double bytes = 0.0;
     for (auto _ : state) {
         const std::size_t before = mallinfo2().uordblks;
-        std::unique_ptr<ReplaySimulationSession> worker = prepared->ClonePrepared();
-        worker->ConfigureReplayRace(EChallengePlayMode::Race, false, 1);
-        worker->StartIncremental(Definition(), ticks.front(), 0);
-        worker->AdvanceIncremental(ticks, 0, ticks.size());
+        std::unique_ptr<ReplaySimulationSession> worker = run.session->ClonePrepared();
+        worker->ConfigureReplayRace(map.playMode.value_or(EChallengePlayMode::Race), map.isLapRace,
+                                    map.isLapRace ? map.lapCount : 1);
+        StartedAt(*worker, 2);
         bytes = static_cast<double>(mallinfo2().uordblks - before);
         benchmark::DoNotOptimize(worker);
     }
