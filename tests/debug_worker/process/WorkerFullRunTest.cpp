@@ -122,7 +122,7 @@ TEST(WorkerStateLineReader, ReadsEveryFormOfTheWorkersStateLines)
     EXPECT_EQ(states[1].finishTimeMs, 65U);
 }
 
-TEST(DISABLED_WorkerFullRun, DrivesTheDemoOverTheCheckpointToTheFinish)
+TEST(WorkerFullRun, DrivesTheDemoOverTheCheckpointToTheFinish)
 {
     const WorkerOutput output = RunWorker({DemoPacks(), DemoReplay(), "10000", DemoScript()});
     ASSERT_EQ(output.exitCode, 0) << output.standardOutput;
@@ -137,7 +137,11 @@ TEST(DISABLED_WorkerFullRun, DrivesTheDemoOverTheCheckpointToTheFinish)
     EXPECT_LT(last.timeMs, 10000U);
     ASSERT_TRUE(last.finishTimeMs.has_value());
     EXPECT_GT(*last.finishTimeMs, 0U);
-    EXPECT_LE(*last.finishTimeMs, last.timeMs);
+    // The refined finish counts from the finishing tick's own time plus the
+    // substep where the car crossed, so it may lie up to one tick past the
+    // state that first shows it.
+    EXPECT_GT(*last.finishTimeMs + 10, last.timeMs);
+    EXPECT_LE(*last.finishTimeMs, last.timeMs + 10);
     EXPECT_EQ(last.completedLaps, last.totalLaps);
     EXPECT_EQ(last.checkpointsCollected, last.checkpointsTotal);
 
