@@ -551,14 +551,15 @@ std::filesystem::path SyntheticInstalledGame::WriteReplay(const std::string& fil
     return path;
 }
 
-std::vector<u8> SyntheticReplayBytes(const SyntheticMap& map)
+replaytest::ChallengeSpec SyntheticChallengeSpec(const SyntheticMap& map, EChallengePlayMode playMode,
+                                                 const std::string& decoration)
 {
     replaytest::ChallengeSpec challenge = replaytest::StandardChallenge();
     challenge.vehicle = {"VudirizCar", EnvironmentName, MapAuthor};
     challenge.map = {"SyntheticMap", EnvironmentName, MapAuthor};
     challenge.mapName = "Synthetic Circuit";
-    challenge.decoration = {DecorationName, EnvironmentName, MapAuthor};
-    challenge.metadataChunks = {replaytest::LapsChunk(0, 1), replaytest::PlayModeChunk(0)};
+    challenge.decoration = {decoration, EnvironmentName, MapAuthor};
+    challenge.metadataChunks = {replaytest::LapsChunk(0, 1), replaytest::PlayModeChunk(static_cast<u32>(playMode))};
     challenge.sizeX = map.size.x;
     challenge.sizeY = map.size.y;
     challenge.sizeZ = map.size.z;
@@ -571,6 +572,12 @@ std::vector<u8> SyntheticReplayBytes(const SyntheticMap& map)
         challenge.blocks.push_back({block.blockInfo, static_cast<u8>(block.direction), static_cast<u8>(block.coord.x),
                                     static_cast<u8>(block.coord.y), static_cast<u8>(block.coord.z), 0x1000u});
     }
+    return challenge;
+}
+
+std::vector<u8> SyntheticReplayBytes(const SyntheticMap& map)
+{
+    const replaytest::ChallengeSpec challenge = SyntheticChallengeSpec(map);
     replaytest::GhostListSpec ghosts;
     ghosts.ghosts = {SyntheticDriveGhost()};
     replaytest::ReplaySpec replay;

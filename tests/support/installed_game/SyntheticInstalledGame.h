@@ -29,8 +29,10 @@
 #include "engine/core/Types.h"
 #include "engine/core/math/GmNat3.h"
 #include "engine/core/nod/CMwNodRef.h"
+#include "engine/game/challenge/EChallengePlayMode.h"
 #include "engine/resources/catalog/ECardinalDir.h"
 #include "format/pack/InstalledPackKeyCatalog.h"
+#include "support/replay/ChallengeWriter.h"
 
 #include <filesystem>
 #include <memory>
@@ -160,6 +162,12 @@ inline constexpr u32 SyntheticDriveRaceStartMs = 100000;
 inline constexpr u32 SyntheticDriveCheckpointTimeMs = 5590;
 inline constexpr u32 SyntheticDriveRaceTimeMs = 7260;
 inline constexpr u32 SyntheticDriveValidationSeed = 0x5EED;
+
+// The map file of a replay of the map: the environment's blocks (ground
+// family, variant 0), the decoration and the car, one lap of the play mode.
+replaytest::ChallengeSpec SyntheticChallengeSpec(const SyntheticMap& map,
+                                                 EChallengePlayMode playMode = EChallengePlayMode::Race,
+                                                 const std::string& decoration = DecorationName);
 
 // The bytes of a replay of the map: the map names the environment's blocks
 // (ground family, variant 0), the decoration "Day" and the car, and one ghost

@@ -27,27 +27,6 @@ namespace {
 namespace GameIds = DodoFormat::GameIds;
 
 // The map as the synthetic game's own replays embed it.
-replaytest::ChallengeSpec SyntheticChallenge(const GhostReplay& replay)
-{
-    replaytest::ChallengeSpec challenge = replaytest::StandardChallenge();
-    challenge.vehicle = {"VudirizCar", gametest::EnvironmentName, gametest::MapAuthor};
-    challenge.map = {"SyntheticMap", gametest::EnvironmentName, gametest::MapAuthor};
-    challenge.mapName = "Synthetic Circuit";
-    challenge.decoration = {replay.decoration, gametest::EnvironmentName, gametest::MapAuthor};
-    challenge.metadataChunks = {replaytest::LapsChunk(0, 1),
-                                replaytest::PlayModeChunk(static_cast<u32>(replay.playMode))};
-    challenge.sizeX = replay.map.size.x;
-    challenge.sizeY = replay.map.size.y;
-    challenge.sizeZ = replay.map.size.z;
-    challenge.blocks.clear();
-    for (const gametest::PlacedBlock& block : replay.map.blocks) {
-        // Ground family, variant 0.
-        challenge.blocks.push_back({block.blockInfo, static_cast<u8>(block.direction), static_cast<u8>(block.coord.x),
-                                    static_cast<u8>(block.coord.y), static_cast<u8>(block.coord.z), 0x1000u});
-    }
-    return challenge;
-}
-
 std::vector<GmVec3> GhostPositions(const GhostReplay& replay)
 {
     if (!replay.ghostPositions.empty()) {
@@ -87,7 +66,8 @@ std::vector<u8> GhostReplayBytes(const GhostReplay& replay)
     ghosts.ghosts = {std::move(ghost)};
     replaytest::ReplaySpec spec;
     spec.container = replaytest::ReplayContainer();
-    spec.body = {replaytest::MapChunk(replaytest::BuildChallengeFile(SyntheticChallenge(replay))),
+    spec.body = {replaytest::MapChunk(replaytest::BuildChallengeFile(
+                     gametest::SyntheticChallengeSpec(replay.map, replay.playMode, replay.decoration))),
                  replaytest::GhostsChunk(ghosts)};
     return replaytest::BuildReplayFile(spec);
 }
