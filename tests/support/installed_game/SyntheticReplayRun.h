@@ -1,8 +1,8 @@
 #pragma once
 
 // The synthetic installed game's replays prepared for the simulation the way
-// the library prepares a replay: the one builder that the end-to-end tests,
-// the benchmarks and the demo share.
+// the library prepares a replay: the one preparation that the end-to-end
+// tests and the benchmarks share (the demo writes the same game and replay).
 //
 //   auto game = gametest::SyntheticInstalledGame::Create();
 //   std::string failure;
