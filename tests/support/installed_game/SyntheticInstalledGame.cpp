@@ -377,22 +377,6 @@ std::filesystem::path MakeTemporaryDirectory()
     return pattern;
 }
 
-// The recorded drive: accelerate from the race start, nothing else, until
-// the finish line.
-replaytest::InputChunkSpec SyntheticDriveInputs()
-{
-    replaytest::InputChunkSpec inputs;
-    inputs.durationMs = SyntheticDriveRaceTimeMs;
-    inputs.firstHeaderWord = 0x11;
-    inputs.secondHeaderWord = 0x22;
-    inputs.validationSeed = SyntheticDriveValidationSeed;
-    inputs.actionNames = {"_FakeIsRaceRunning", "Accelerate", "_FakeFinishLine"};
-    inputs.events = {{SyntheticDriveRaceStartMs, 0, replaytest::SwitchData(true)},
-                     {SyntheticDriveRaceStartMs, 1, replaytest::SwitchData(true)},
-                     {SyntheticDriveRaceStartMs + SyntheticDriveRaceTimeMs, 2, replaytest::SwitchData(true)}};
-    return inputs;
-}
-
 // The ghost of the drive: its race time, its checkpoint times (chunk
 // 0x0309200B as the game writes it: the count, then per checkpoint its time
 // and stunt score; the library skips it), the car, a state of one sample
@@ -549,6 +533,22 @@ std::filesystem::path SyntheticInstalledGame::WriteReplay(const std::string& fil
     const std::filesystem::path path = root_ / fileName;
     WriteBytes(path, SyntheticReplayBytes(map));
     return path;
+}
+
+// The recorded drive: accelerate from the race start, nothing else, until
+// the finish line.
+replaytest::InputChunkSpec SyntheticDriveInputs()
+{
+    replaytest::InputChunkSpec inputs;
+    inputs.durationMs = SyntheticDriveRaceTimeMs;
+    inputs.firstHeaderWord = 0x11;
+    inputs.secondHeaderWord = 0x22;
+    inputs.validationSeed = SyntheticDriveValidationSeed;
+    inputs.actionNames = {"_FakeIsRaceRunning", "Accelerate", "_FakeFinishLine"};
+    inputs.events = {{SyntheticDriveRaceStartMs, 0, replaytest::SwitchData(true)},
+                     {SyntheticDriveRaceStartMs, 1, replaytest::SwitchData(true)},
+                     {SyntheticDriveRaceStartMs + SyntheticDriveRaceTimeMs, 2, replaytest::SwitchData(true)}};
+    return inputs;
 }
 
 replaytest::ChallengeSpec SyntheticChallengeSpec(const SyntheticMap& map, EChallengePlayMode playMode,

@@ -33,6 +33,7 @@
 #include "engine/resources/catalog/ECardinalDir.h"
 #include "format/pack/InstalledPackKeyCatalog.h"
 #include "support/replay/ChallengeWriter.h"
+#include "support/replay/GhostWriter.h"
 
 #include <filesystem>
 #include <memory>
@@ -162,6 +163,8 @@ inline constexpr u32 SyntheticDriveRaceStartMs = 100000;
 inline constexpr u32 SyntheticDriveCheckpointTimeMs = 5590;
 inline constexpr u32 SyntheticDriveRaceTimeMs = 7260;
 inline constexpr u32 SyntheticDriveValidationSeed = 0x5EED;
+// The drive's inputs as the replay records them.
+replaytest::InputChunkSpec SyntheticDriveInputs();
 
 // The map file of a replay of the map: the environment's blocks (ground
 // family, variant 0), the decoration and the car, one lap of the play mode.

@@ -91,6 +91,37 @@ TEST_F(ValidateReplayRunTest, AReplayThatOurRunReproducesIsValid)
     EXPECT_TRUE(again.Value().valid);
 }
 
+TEST_F(ValidateReplayRunTest, TheRecordedDriveToTheFinishValidatesAsARace)
+{
+    GhostReplay drive;
+    drive.inputs = gametest::SyntheticDriveInputs();
+    drive.raceTimeMs = gametest::SyntheticDriveRaceTimeMs;
+    drive = validationtest::MatchingGhostReplay(*game_, drive, Options());
+    ValidationContext context = Context();
+    const Result<ValidationReport> validated = Validate(context, drive);
+    ASSERT_TRUE(validated) << validated.Error().diagnostic;
+    const ValidationReport& report = validated.Value();
+    EXPECT_EQ(report.status, ValidationStatus::Valid);
+    EXPECT_TRUE(report.valid);
+    EXPECT_EQ(report.metadata.playMode, PlayMode::Race);
+    EXPECT_EQ(report.simulation.raceCompleted, true);
+    // The refined finish lies within the tick that counted it.
+    ASSERT_TRUE(report.simulation.raceTimeMs.has_value());
+    EXPECT_GE(*report.simulation.raceTimeMs, static_cast<s32>(gametest::SyntheticDriveRaceTimeMs));
+    EXPECT_LT(*report.simulation.raceTimeMs, static_cast<s32>(gametest::SyntheticDriveRaceTimeMs + 10));
+    EXPECT_FALSE(report.firstDivergence);
+
+    // The same drive claiming a finish two ticks later does not match.
+    GhostReplay late = drive;
+    late.raceTimeMs += 20;
+    late.inputs.durationMs += 20;
+    late.inputs.events.back().timeMs += 20;
+    const Result<ValidationReport> judged = Validate(context, late);
+    ASSERT_TRUE(judged) << judged.Error().diagnostic;
+    EXPECT_FALSE(judged.Value().valid);
+    EXPECT_EQ(judged.Value().status, ValidationStatus::RaceTimeMismatch);
+}
+
 TEST_F(ValidateReplayRunTest, ADivergingReplayIsReportedNotFailed)
 {
     GhostReplay replay = *matching_;

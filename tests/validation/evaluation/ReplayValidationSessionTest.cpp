@@ -192,20 +192,21 @@ TEST_F(ReplayValidationSessionTest, JudgesWhatTheReplayClaimsOfAReproducedRun)
 
 TEST_F(ReplayValidationSessionTest, ARaceIsJudgedByTheRunsOwnFinish)
 {
-    GhostReplay replay = Matching(GhostReplay{});
-    const validationtest::SimulatedGhost run = validationtest::SimulateGhost(*game_, replay, Options);
-    const ReplayFileValidationBuild validated = Validate(replay);
+    GhostReplay drive;
+    drive.inputs = gametest::SyntheticDriveInputs();
+    drive.raceTimeMs = gametest::SyntheticDriveRaceTimeMs;
+    drive = Matching(drive);
+    const validationtest::SimulatedGhost run = validationtest::SimulateGhost(*game_, drive, Options);
+    ASSERT_TRUE(run.raceTimeMs.has_value());
+    const ReplayFileValidationBuild validated = Validate(drive);
     ASSERT_TRUE(validated);
-    EXPECT_EQ(validated.Value().validation.measuredSamples, 13u);
-    EXPECT_FALSE(validated.Value().validation.wrongSimulation);
-    if (run.raceTimeMs) {
-        EXPECT_EQ(validated.Value().raceOutcome.raceCompleted, true);
-        EXPECT_EQ(validated.Value().raceOutcome.raceTimeMs, static_cast<s32>(*run.raceTimeMs));
-    } else {
-        // A car that never crosses the finish cannot match a recorded time.
-        EXPECT_EQ(validated.Value().raceOutcome.raceCompleted, false);
-        EXPECT_EQ(validated.Value().validation.status, S::RaceTimeMismatch);
-    }
+    EXPECT_EQ(validated.Value().validation.status, S::Valid);
+    EXPECT_EQ(validated.Value().validation.measuredSamples, gametest::SyntheticDriveRaceTimeMs / 100 + 1);
+    EXPECT_EQ(validated.Value().raceOutcome.raceCompleted, true);
+    // The refined finish lies within the tick that counted it.
+    const s32 finishTickMs = static_cast<s32>(*run.raceTimeMs);
+    EXPECT_GE(validated.Value().raceOutcome.raceTimeMs, finishTickMs);
+    EXPECT_LT(validated.Value().raceOutcome.raceTimeMs, finishTickMs + 10);
 }
 
 TEST_F(ReplayValidationSessionTest, AStuntRunIsScoredWithinAndPastItsTimeLimit)
