@@ -57,5 +57,6 @@ function(vantorel_add_library_variants)
   _vantorel_common(vantorel_debug)
   target_compile_definitions(vantorel_debug PUBLIC VANTOREL_WITH_CUDA=0)
   target_compile_options(vantorel_debug PRIVATE -O0 -g3)
-  set_target_properties(vantorel_debug PROPERTIES UNITY_BUILD OFF)
+  # Batched too: a debugger still sees every source file and line.
+  set_target_properties(vantorel_debug PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
 endfunction()
