@@ -49,14 +49,14 @@ void WriteMainChunkHead(gbxtest::ChunkWriter& body, u32 chunkId)
 }
 
 void WriteInlineSceneMobil(gbxtest::ChunkWriter& body, u32 nodeIndex, const std::string& name, u32 solidNode,
-                           bool withItemWords)
+                           bool withItemWords, u32 itemWord0)
 {
     body.NodeRef(nodeIndex).U32(0x0A011000u);
     body.U32(0x0A005001u).Id(name);
     body.U32(0x0A011005u);
     body.U32(0x06003001u).NodeRef(solidNode);
     if (withItemWords) {
-        body.U32(0x06003011u).U32(0x00080001u).U32(0x123u).U16(1);
+        body.U32(0x06003011u).U32(itemWord0).U32(0x123u).U16(1);
     }
     body.End();
     body.End();
@@ -122,7 +122,7 @@ std::vector<u8> BlockInfoFile(const BlockInfoFileSpec& spec)
     WriteUnitList(body, firstUnitNode + 50, {});
     body.U32(1).U32(static_cast<u32>(spec.solids.size()));
     for (u32 i = 0; i < spec.solids.size(); ++i) {
-        WriteInlineSceneMobil(body, firstMobilNode + i, "Mobil", firstSolidNode + i);
+        WriteInlineSceneMobil(body, firstMobilNode + i, "Mobil", firstSolidNode + i, true, spec.itemWord0);
     }
     body.U32(0);  // air variants
     if (spec.spawns.has_value()) {

@@ -32,10 +32,16 @@ void WriteUnitList(gbxtest::ChunkWriter& body, u32 firstNode, const std::vector<
 // The head of a main chunk, up to the ground unit list.
 void WriteMainChunkHead(gbxtest::ChunkWriter& body, u32 chunkId = 0x0304E000u);
 
+// The first item word of the inline scene mobils: active, one casted
+// shadow, static collision, and no collision group (a placed block's model
+// takes the block defaults, which bring their own).
+inline constexpr u32 MobilItemWord0 = 0x00080001u;
+
 // An inline scene mobil: reference, class id, name, and a trigger chunk whose
-// solid is the external reference solidNode; item words when given.
+// solid is the external reference solidNode; item words when given, the
+// first of them itemWord0.
 void WriteInlineSceneMobil(gbxtest::ChunkWriter& body, u32 nodeIndex, const std::string& name, u32 solidNode,
-                           bool withItemWords = true);
+                           bool withItemWords = true, u32 itemWord0 = MobilItemWord0);
 
 inline constexpr u32 BlockFileSolidNode = 1;
 
@@ -66,6 +72,8 @@ struct BlockInfoFileSpec {
     std::vector<std::string> solids;
     // The references' use-file flag.
     u32 useFile = 0;
+    // The first item word of every mobil.
+    u32 itemWord0 = MobilItemWord0;
     std::vector<UnitSpec> groundUnits = {UnitSpec{}};
     // The ground spawn, then the air spawn: basis vectors and translation each.
     std::optional<std::array<float, 24>> spawns;

@@ -111,6 +111,11 @@ constexpr std::array<float, 3> TriggerHalfExtents{16.0f, 2.0f, 1.0f};
 // interest and static collision.
 constexpr u32 TriggerItemWord0 = (1u << 13) | (1u << 17) | (1u << 19);
 
+// The circuit base's models take their mobils' item words unchanged, so the
+// words carry the static collision group (4): without a group the ground and
+// the stands collide with nothing, and a car off the road falls forever.
+constexpr u32 CircuitBaseItemWord0 = blockinfotest::MobilItemWord0 | (4u << 13);
+
 std::string TriggerMobilFileName(const std::string& block) { return block + "Trigger.Mobil.Gbx"; }
 std::string TriggerSolidFileName(const std::string& block) { return block + "Trigger.Solid.Gbx"; }
 
@@ -165,7 +170,7 @@ std::vector<u8> RaceBlockInfoFile(const std::string& block, const char* triggerN
     body.U32(0x0A011005u);
     body.U32(0x06003001u).NodeRef(roadNode);
     // The item words of every road mobil of the pack (blockinfotest::WriteInlineSceneMobil).
-    body.U32(0x06003011u).U32(0x00080001u).U32(0x123u).U16(1);
+    body.U32(0x06003011u).U32(blockinfotest::MobilItemWord0).U32(0x123u).U16(1);
     body.End();
     body.End();
     body.U32(0);  // air variants
@@ -326,6 +331,7 @@ std::vector<u8> EnvironmentPack()
     base.collection = EnvironmentName;
     base.solids = {"BaseGround.Solid.Gbx", "BaseStands.Solid.Gbx"};
     base.useFile = 1;
+    base.itemWord0 = CircuitBaseItemWord0;
     base.spawns = GroundSpawnAt(CircuitBaseGroundHeight);
     AddBlockInfo(pack, ConstructionBlockPath(CircuitBaseBlock), base);
     solidtest::AddStaticSolidFile(pack, SolidPackName("BaseGround.Solid.Gbx"),

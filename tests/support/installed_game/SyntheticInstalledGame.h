@@ -16,7 +16,8 @@
 //   a landscape block info and its clip, neither with solids);
 // - the road block infos below, each with one solid (a flat 32 m square of
 //   road, the block's cell) and one ground unit;
-// - the circuit base decoration with its ground, and the decoration "Day"
+// - the circuit base decoration with its ground and stands, both in the
+//   static collision group, and the decoration "Day"
 //   whose size puts the landscape at DefaultZoneHeight;
 // - the environment's car.
 // The vehicle pack holds the same vehicle files: a car solid whose body and

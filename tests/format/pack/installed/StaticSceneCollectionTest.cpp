@@ -12,6 +12,9 @@
 #include "format/static_solid/archive/StaticSolidModelList.h"
 #include "support/installed_game/SyntheticInstalledGame.h"
 #include "support/pack/PackWriter.h"
+#include "support/physics/CollisionSolids.h"
+#include "support/physics/RigidBodyScene.h"
+#include "support/physics/ShapeFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +147,38 @@ TEST_F(StaticSceneCollectionTest, TheModelsInstallAsStaticCorporaInModelOrder)
     CHmsCollisionManager::SZone zone;
     EXPECT_TRUE(corpora.InstallIntoZone(zone));
     EXPECT_EQ(corpora.CheckpointCount(), 0u);
+}
+
+// The circuit base lies under the whole map: what leaves the road lands on
+// its ground instead of falling forever.
+TEST_F(StaticSceneCollectionTest, ABallDroppedBesideTheRoadLandsOnTheCircuitBaseGround)
+{
+    ASSERT_TRUE(Place({{gametest::RoadBlock, {4, gametest::GroundLayer, 4}}}));
+    ASSERT_TRUE(Collect());
+    physicstest::RigidBodyScene scene;
+    ReplayStaticCorpusCollection corpora;
+    ASSERT_TRUE(corpora.BuildFromModels(models_));
+    ASSERT_EQ(corpora.Count(), 3u);
+    // The base's ground and stands, then the road.
+    for (u32 i = 0; i < corpora.Count(); ++i) {
+        EXPECT_EQ(corpora.CorpusAt(i)->Item().GetProperties().collisionGroup, CHmsItem::ECollisionGroup_Static) << i;
+    }
+    EXPECT_TRUE(corpora.InstallIntoZone(scene.collisionZone));
+
+    constexpr float radius = 0.5f;
+    const CMwNodRef<CPlugMaterial> grass = physicstest::OwnMaterial(EPlugSurfaceMaterialId_Grass);
+    physicstest::BodySpec spec = physicstest::DefaultBodySpec();
+    spec.solid = physicstest::SurfaceSolid(physicstest::Owned(physics_support::Sphere(radius)), grass.Get());
+    spec.impulsePriority = CHmsItem::EDynamicType_Normal;
+    // Well clear of the road's square (128 to 160 on x and z), 3 m up.
+    spec.location.translation = {64.0f, gametest::CircuitBaseGroundHeight + 3.0f, 64.0f};
+    physicstest::RigidBody& ball = scene.AddBody(spec);
+    for (int tick = 0; tick < 300; ++tick) {
+        scene.Step();
+    }
+    const float height = ball.dyna.CurrentState().position.y;
+    EXPECT_GT(height, gametest::CircuitBaseGroundHeight + 0.5f * radius);
+    EXPECT_LT(height, gametest::CircuitBaseGroundHeight + 2.0f * radius);
 }
 
 TEST_F(StaticSceneCollectionTest, RemovedBlockLeavesTheScene)
