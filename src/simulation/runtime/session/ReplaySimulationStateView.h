@@ -4,10 +4,10 @@
 #include "engine/game/race/ReplayRaceProgress.h"
 #include "engine/scene/vehicle/car/CSceneVehicleCarRecords.h"
 #include "simulation/control/ReplayControlTick.h"
+#include "simulation/runtime/ReplaySimulationRuntime.h"
 #include "simulation/runtime/body/ReplayDynaFrameState.h"
 #include "vantorel/finish_time/FinishTimeEstimate.h"
 
-#include <array>
 #include <optional>
 
 // The running car and race as the session's readers see them. Finish times
@@ -21,24 +21,7 @@ struct ReplaySimulationStateView {
     std::optional<u32> stuntsScore;
     u32 respawnCount = 0;
 
-    float signedSpeed = 0.0f;
-    float turbo = 0.0f;
-    float cameraFlightTransition = 0.0f;
-    bool burning = false;
-    bool gearChanged = false;
-    std::array<bool, 4> wheelContact{true, true, true, true};
-    std::array<bool, 4> wheelHasSurface{true, true, true, true};
-    GmVec3 cameraSupportUp{0.0f, 1.0f, 0.0f};
-
-    GmVec3 localSpeed{};
-    bool freeWheeling = false;
-    bool lateralContact = false;
-    bool sliding = false;
-    s32 gear = 0;
-    float rpm = 0.0f;
-    float turningRate = 0.0f;
-    u32 turboType = 0;
-    float turboBoostFactor = 0.0f;
-    std::array<bool, 4> wheelSliding{};
-    std::array<u16, 4> wheelSurface{};
+    ReplayRaceCameraVehicleState camera{};
+    // Its ground contact, not the camera's, is the one readers show.
+    CSceneVehicleCar::SConditionState condition{};
 };

@@ -34,25 +34,25 @@ void FillCar(const ReplaySimulationStateView& state, PhysicsSandboxCarState& car
     car.angularSpeed = ToPublicVector(frame.angularSpeed);
     car.force = ToPublicVector(frame.force);
     car.torque = ToPublicVector(frame.torque);
-    car.signedSpeed = state.signedSpeed;
-    car.turbo = state.turbo;
-    car.cameraFlightTransition = state.cameraFlightTransition;
-    car.burning = state.burning;
-    car.gearChanged = state.gearChanged;
-    car.wheelContact = state.wheelContact;
-    car.wheelHasSurface = state.wheelHasSurface;
-    car.cameraSupportUp = ToPublicVector(state.cameraSupportUp);
-    car.localSpeed = ToPublicVector(state.localSpeed);
-    car.freeWheeling = state.freeWheeling;
-    car.lateralContact = state.lateralContact;
-    car.sliding = state.sliding;
-    car.gear = state.gear;
-    car.rpm = state.rpm;
-    car.turningRate = state.turningRate;
-    car.turboType = state.turboType;
-    car.turboBoostFactor = state.turboBoostFactor;
-    car.wheelSliding = state.wheelSliding;
-    car.wheelSurface = state.wheelSurface;
+    car.signedSpeed = state.camera.signedSpeed;
+    car.turbo = state.camera.turbo;
+    car.cameraFlightTransition = state.camera.cameraFlightTransition;
+    car.burning = state.camera.burning;
+    car.gearChanged = state.camera.gearChanged;
+    car.wheelContact = state.condition.wheelGroundContact;
+    car.wheelHasSurface = state.camera.wheelHasSurface;
+    car.cameraSupportUp = ToPublicVector(state.camera.cameraSupportUp);
+    car.localSpeed = ToPublicVector(state.condition.localSpeed);
+    car.freeWheeling = state.condition.freeWheeling;
+    car.lateralContact = state.condition.lateralContact;
+    car.sliding = state.condition.sliding;
+    car.gear = state.condition.gear;
+    car.rpm = state.condition.rpm;
+    car.turningRate = state.condition.turningRate;
+    car.turboType = state.condition.turboType;
+    car.turboBoostFactor = state.condition.turboBoostFactor;
+    car.wheelSliding = state.condition.wheelSliding;
+    car.wheelSurface = state.condition.wheelSurface;
 }
 
 }  // namespace physics_sandbox_run_detail
