@@ -108,8 +108,7 @@ void BM_SessionMemoryPerWorker(benchmark::State& state)
     for (auto _ : state) {
         const std::size_t before = mallinfo2().uordblks;
         std::unique_ptr<ReplaySimulationSession> worker = run.session->ClonePrepared();
-        worker->ConfigureReplayRace(map.playMode.value_or(EChallengePlayMode::Race), map.isLapRace,
-                                    map.isLapRace ? map.lapCount : 1);
+        worker->ConfigureReplayRace(map);
         StartedAt(*worker, 2);
         bytes = static_cast<double>(mallinfo2().uordblks - before);
         benchmark::DoNotOptimize(worker);

@@ -1,11 +1,11 @@
 #include "debug_worker/worker/DebugWorkerRun.h"
 
 #include "debug_worker/input_script/DebuggerInputScript.h"
-#include "vantorel/validation/ReplayFile.h"
 #include "debug_worker/worker/TickBoundary.h"
 #include "debug_worker/worker/WorkerArguments.h"
 #include "vantorel/experimental/PhysicsSandbox.h"
 #include "vantorel/validation/AssetSource.h"
+#include "vantorel/validation/ReplayFile.h"
 
 #include <fstream>
 #include <iterator>

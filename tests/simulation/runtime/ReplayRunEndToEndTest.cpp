@@ -164,10 +164,9 @@ TEST_F(ReplayRunEndToEndTest, RunsToItsHorizonAlikeTwiceAndOnTwoThreadsAtOnce)
     std::unique_ptr<ReplaySimulationSession> two = run.session->ClonePrepared();
     ASSERT_NE(one, nullptr);
     ASSERT_NE(two, nullptr);
-    const DodoFormat::ReplayChallengeMetadata& map = run.replay.ChallengeMetadata();
     const auto threadRun = [&](ReplaySimulationSession& session, std::vector<u64>& hashes) {
         dodo::simulation::DeterministicExecutionScope scope;
-        session.ConfigureReplayRace(map.playMode.value_or(EChallengePlayMode::Race), map.isLapRace, 1);
+        session.ConfigureReplayRace(run.replay.ChallengeMetadata());
         hashes = HashedRun(session, run);
     };
     std::vector<u64> a;

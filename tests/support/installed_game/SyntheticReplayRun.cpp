@@ -92,9 +92,7 @@ std::unique_ptr<ReplaySimulationSession> PrepareReplaySession(const SyntheticIns
         return Fail<Session>(failure, "the replay's map does not preload");
     }
     session->ActivateStaticScene();
-    const DodoFormat::ReplayChallengeMetadata& map = replay.ChallengeMetadata();
-    session->ConfigureReplayRace(map.playMode.value_or(EChallengePlayMode::Race), map.isLapRace,
-                                 map.isLapRace ? map.lapCount : 1);
+    session->ConfigureReplayRace(replay.ChallengeMetadata());
     return session;
 }
 

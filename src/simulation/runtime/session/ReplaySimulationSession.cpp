@@ -1,6 +1,7 @@
 #include "simulation/runtime/session/ReplaySimulationSession.h"
 
 #include "engine/core/func/GameRandomState.h"
+#include "format/replay/ReplayChallengeMetadata.h"
 #include "simulation/runtime/scene/StaticRenderScene.h"
 #include "simulation/runtime/session/ReplaySimulationSessionImpl.h"
 
@@ -99,6 +100,11 @@ void ReplaySimulationSession::ConfigureReplayRace(EChallengePlayMode playMode, b
 {
     impl_->instance.race.SetReplayChallengePlayMode(playMode);
     impl_->instance.race.InitNbLapsAndCheckpoints(lapRace ? lapCount : 1u);
+}
+
+void ReplaySimulationSession::ConfigureReplayRace(const DodoFormat::ReplayChallengeMetadata& map)
+{
+    ConfigureReplayRace(map.playMode.value_or(EChallengePlayMode::Race), map.isLapRace, map.lapCount);
 }
 
 std::shared_ptr<const ReplaySimulationInstanceClone> ReplaySimulationSession::CaptureRuntimeClone() const

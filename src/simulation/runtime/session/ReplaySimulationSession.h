@@ -24,6 +24,10 @@ class ReplaySimulationRuntime;
 class VIdavuDerorOdor;
 struct ReplaySimulationDefinition;
 
+namespace DodoFormat {
+struct ReplayChallengeMetadata;
+}
+
 // The one way a map is simulated with one car: the map scene, the race and
 // the runtime of the current run, on a backend fixed for the session's life.
 // One thread at a time; parallel workers each take a session made with
@@ -53,6 +57,8 @@ public:
     void ActivateStaticScene();
     // One required lap unless the race is a lap race.
     void ConfigureReplayRace(EChallengePlayMode playMode, bool lapRace, u32 lapCount);
+    // The map's own play mode (Race when it declares none) and laps.
+    void ConfigureReplayRace(const DodoFormat::ReplayChallengeMetadata& map);
 
     // ---- runs ----
     // Starts and steps every tick, observing the ticks that ask for it.

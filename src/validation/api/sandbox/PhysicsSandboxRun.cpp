@@ -106,9 +106,7 @@ PhysicsSandboxResult<PhysicsSandboxStateView> PhysicsSandbox::Impl::Restart(u64 
     if (!controlPlan || target > controlPlan->Size()) {
         return Fail(Code::InvalidRequest, "sandbox state exceeds the input timeline");
     }
-    session->ConfigureReplayRace(challengeMetadata.playMode.value_or(EChallengePlayMode::Race),
-                                 challengeMetadata.isLapRace,
-                                 challengeMetadata.isLapRace ? challengeMetadata.lapCount : 1u);
+    session->ConfigureReplayRace(challengeMetadata);
     dodo::simulation::DeterministicExecutionScope scope;
     if (!scope.Established()) {
         return Fail(Code::SimulationFailed, "deterministic execution mode is unavailable");
