@@ -170,24 +170,9 @@ inline PhysicsSandboxStateView ViewOf(const PhysicsSandboxResult<PhysicsSandboxS
     return result ? result.Value() : PhysicsSandboxStateView{};
 }
 
-inline PhysicsSandboxInputEvent Switch(std::int32_t timeMs, PhysicsSandboxInputAction action, bool pressed = true)
-{
-    PhysicsSandboxInputEvent event;
-    event.timeMs = timeMs;
-    event.action = action;
-    event.value.kind = PhysicsSandboxInputValueKind::Switch;
-    event.value.switchState = pressed ? PhysicsSandboxSwitchState::Pressed : PhysicsSandboxSwitchState::Released;
-    return event;
-}
-
 inline PhysicsSandboxInputEvent Steer(std::int32_t timeMs, std::int32_t value)
 {
-    PhysicsSandboxInputEvent event;
-    event.timeMs = timeMs;
-    event.action = PhysicsSandboxInputAction::Steer;
-    event.value.kind = PhysicsSandboxInputValueKind::Analog;
-    event.value.analog = value;
-    return event;
+    return Analog(timeMs, PhysicsSandboxInputAction::Steer, value);
 }
 
 // Race start, full acceleration and a steering change every 150 ms.

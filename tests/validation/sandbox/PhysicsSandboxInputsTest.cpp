@@ -19,27 +19,6 @@ using Action = PhysicsSandboxInputAction;
 
 constexpr std::uint32_t Horizon = 5000;
 
-PhysicsSandboxInputEvent Switch(std::int32_t timeMs, Action action,
-                                PhysicsSandboxSwitchState state = PhysicsSandboxSwitchState::Pressed)
-{
-    PhysicsSandboxInputEvent event;
-    event.timeMs = timeMs;
-    event.action = action;
-    event.value.kind = PhysicsSandboxInputValueKind::Switch;
-    event.value.switchState = state;
-    return event;
-}
-
-PhysicsSandboxInputEvent Analog(std::int32_t timeMs, Action action, std::int32_t value)
-{
-    PhysicsSandboxInputEvent event;
-    event.timeMs = timeMs;
-    event.action = action;
-    event.value.kind = PhysicsSandboxInputValueKind::Analog;
-    event.value.analog = value;
-    return event;
-}
-
 const PhysicsSandboxInputEvent RaceStart = Switch(0, Action::RaceRunning);
 
 PhysicsSandbox Loaded(PhysicsSandboxInputEvents events, std::uint32_t horizonMs = Horizon)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <utility>
 
 namespace sandboxtest {
@@ -33,6 +34,27 @@ inline PhysicsSandbox Created(const PhysicsSandboxOptions& options = {}, AssetSo
     PhysicsSandboxResult<PhysicsSandbox> created = CreatePhysicsSandbox(std::move(source), options);
     EXPECT_TRUE(created);
     return std::move(created).Value();
+}
+
+inline PhysicsSandboxInputEvent Switch(std::int32_t timeMs, PhysicsSandboxInputAction action,
+                                       PhysicsSandboxSwitchState state = PhysicsSandboxSwitchState::Pressed)
+{
+    PhysicsSandboxInputEvent event;
+    event.timeMs = timeMs;
+    event.action = action;
+    event.value.kind = PhysicsSandboxInputValueKind::Switch;
+    event.value.switchState = state;
+    return event;
+}
+
+inline PhysicsSandboxInputEvent Analog(std::int32_t timeMs, PhysicsSandboxInputAction action, std::int32_t value)
+{
+    PhysicsSandboxInputEvent event;
+    event.timeMs = timeMs;
+    event.action = action;
+    event.value.kind = PhysicsSandboxInputValueKind::Analog;
+    event.value.analog = value;
+    return event;
 }
 
 // Expects a failure with that code and text.
