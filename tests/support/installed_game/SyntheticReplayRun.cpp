@@ -1,15 +1,13 @@
 #include "support/installed_game/SyntheticReplayRun.h"
 
-#include "format/assets/vehicle/DefaultVehiclePackArchive.h"
-#include "format/assets/vehicle/InstalledVehicleAssetGraph.h"
-#include "format/pack/CPlugFilePack.h"
-#include "format/pack/installed/InstalledPackAssetRepository.h"
 #include "format/replay/ReplayFileReader.h"
-#include "format/static_solid/vehicle/DefaultVehicleSolidArchive.h"
 #include "simulation/control/BuildReplayControlPlan.h"
 #include "simulation/control/ReplayControlPlanRequest.h"
-#include "simulation/runtime/definition/BuildReplaySimulationDefinition.h"
-#include "validation/planning/CGameCtnReplayChallengeMapPreload.h"
+#include "validation/api/ReplaySimulationPreparation.h"
+#include "validation/api/ValidationContextImpl.h"
+#include "validation/planning/ReplayAssetRoute.h"
+#include "vantorel/validation/AssetSource.h"
+#include "vantorel/validation/ValidationContext.h"
 
 #include <string_view>
 #include <utility>
@@ -27,73 +25,47 @@ T Fail(std::string* failure, std::string_view step, T none = {})
     return none;
 }
 
+// The library's own preparation of a replay's session and definition, over
+// the game's Packs folder; the race configured from the map.
+std::optional<vantorel::detail::PreparedReplaySimulation> PrepareFromPacks(
+    const SyntheticInstalledGame& game, const DodoFormat::ReplayFile& replay, vantorel::SimulationBackend backend,
+    std::string* failure)
+{
+    using Prepared = std::optional<vantorel::detail::PreparedReplaySimulation>;
+    vantorel::detail::ReplayAssetRoute route;
+    if (vantorel::detail::BuildReplayAssetRoute(replay, &route) != vantorel::detail::ReplayAssetRouteResult::Success) {
+        return Fail<Prepared>(failure, "the replay has no asset route");
+    }
+    vantorel::Result<vantorel::AssetSource> source = vantorel::OpenInstalledPackDirectory(game.PacksDirectoryText());
+    if (!source) {
+        return Fail<Prepared>(failure, "the Packs folder does not open");
+    }
+    vantorel::Result<vantorel::ValidationContext> context =
+        vantorel::CreateValidationContext(std::move(source).Value());
+    vantorel::detail::ValidationState* state =
+        context ? vantorel::detail::ValidationContextAccess::State(context.Value()) : nullptr;
+    if (state == nullptr) {
+        return Fail<Prepared>(failure, "no validation context");
+    }
+    vantorel::Result<vantorel::detail::PreparedReplaySimulation> prepared =
+        vantorel::detail::PrepareReplaySimulation(*state, replay, route, backend, {"synthetic replay run"});
+    if (!prepared) {
+        return Fail<Prepared>(failure, "the replay's map or car does not prepare");
+    }
+    prepared.Value().session->ConfigureReplayRace(replay.ChallengeMetadata());
+    return std::move(prepared).Value();
+}
+
 }  // namespace
-
-std::optional<DodoFormat::ReplayVehicleSourceBundle> LoadPackVehicle(const SyntheticInstalledGame& game,
-                                                                     const char* packName)
-{
-    const std::vector<u8>& bytes =
-        std::string_view(packName) == EnvironmentName ? game.EnvironmentPackBytes() : game.VehiclePackBytes();
-    // As the validation state's vehicle step: the pack, its vehicle graph,
-    // the pack data and the car solid.
-    CPlugFilePack pack;
-    if (bytes.empty() || !pack.OpenFromMemory(bytes.data(), bytes.size(), game.Keys(), packName)) {
-        return std::nullopt;
-    }
-    std::optional<DodoFormat::InstalledVehicleAssetGraph> graph =
-        DodoFormat::InstalledVehicleAssetGraph::ResolveFromPack(pack);
-    if (!graph) {
-        return std::nullopt;
-    }
-    std::optional<DodoFormat::DefaultVehiclePackData> data = DodoFormat::DefaultVehiclePackArchive::LoadFromPack(pack, *graph);
-    std::optional<ReplayVehicleSolidDefinition> solid = DodoFormat::DefaultVehicleSolidArchive::LoadFromPack(pack, *graph);
-    if (!data || !solid) {
-        return std::nullopt;
-    }
-    DodoFormat::ReplayVehicleSourceBundle bundle;
-    bundle.solid = std::move(*solid);
-    bundle.tuning = std::move(data->tuning);
-    bundle.vehicle = std::move(data->vehicle);
-    if (!bundle.IsComplete()) {
-        return std::nullopt;
-    }
-    return bundle;
-}
-
-std::optional<ReplaySimulationDefinition> PackVehicleDefinition(const SyntheticInstalledGame& game)
-{
-    const std::optional<DodoFormat::ReplayVehicleSourceBundle> vehicle = LoadPackVehicle(game);
-    if (!vehicle) {
-        return std::nullopt;
-    }
-    ReplaySimulationDefinitionBuild build = BuildReplaySimulationDefinition(*vehicle, std::nullopt);
-    if (!build) {
-        return std::nullopt;
-    }
-    return std::move(build).Value();
-}
 
 std::unique_ptr<ReplaySimulationSession> PrepareReplaySession(const SyntheticInstalledGame& game,
                                                               const DodoFormat::ReplayFile& replay,
                                                               vantorel::SimulationBackend backend,
                                                               std::string* failure)
 {
-    using Session = std::unique_ptr<ReplaySimulationSession>;
-    std::unique_ptr<DodoFormat::InstalledPackAssetRepository> environment = game.OpenEnvironment();
-    if (environment == nullptr || environment->LoadedPack() == nullptr) {
-        return Fail<Session>(failure, "the environment pack does not open");
-    }
-    // As the validation prepares a replay's map: scene, challenge, water and
-    // static scene, into the session.
-    auto session = std::make_unique<ReplaySimulationSession>(backend);
-    vantorel::detail::CGameCtnReplayChallengeMapPreload preload;
-    using vantorel::detail::ReplayChallengePreloadResult;
-    if (preload.Preload(replay.MapInput(), *environment, *session) != ReplayChallengePreloadResult::Success) {
-        return Fail<Session>(failure, "the replay's map does not preload");
-    }
-    session->ActivateStaticScene();
-    session->ConfigureReplayRace(replay.ChallengeMetadata());
-    return session;
+    std::optional<vantorel::detail::PreparedReplaySimulation> prepared =
+        PrepareFromPacks(game, replay, backend, failure);
+    return prepared ? std::move(prepared->session) : nullptr;
 }
 
 std::optional<ReplayControlPlan> ReplayRunControlPlan(const DodoFormat::ReplayFile& replay, u32 horizonMs)
@@ -122,11 +94,6 @@ std::optional<PreparedReplayRun> PrepareReplayRun(const SyntheticInstalledGame& 
         DodoFormat::ReplayFileReadError::Success) {
         return Fail<Run>(failure, "the replay does not decode");
     }
-    std::optional<ReplaySimulationDefinition> definition = PackVehicleDefinition(game);
-    if (!definition) {
-        return Fail<Run>(failure, "the vehicle pack's car does not load");
-    }
-    run.definition = std::move(*definition);
     const DodoFormat::ReplayInputMetadata& inputs = run.replay.InputTimeline().Metadata();
     std::optional<ReplayControlPlan> plan = ReplayRunControlPlan(run.replay, inputs.durationMs + ReplayRunHorizonMarginMs);
     if (!plan) {
@@ -134,10 +101,13 @@ std::optional<PreparedReplayRun> PrepareReplayRun(const SyntheticInstalledGame& 
     }
     run.plan = std::move(*plan);
     run.validationSeed = inputs.validationSeed;
-    run.session = PrepareReplaySession(game, run.replay, backend, failure);
-    if (run.session == nullptr) {
+    std::optional<vantorel::detail::PreparedReplaySimulation> prepared =
+        PrepareFromPacks(game, run.replay, backend, failure);
+    if (!prepared) {
         return std::nullopt;
     }
+    run.session = std::move(prepared->session);
+    run.definition = std::move(prepared->definition);
     return run;
 }
 

@@ -11,17 +11,14 @@
 //   dodo::simulation::DeterministicExecutionScope scope;
 //   run->session->SimulateTimeline(run->definition, run->plan.ticks, run->validationSeed);
 //
-// The map: the replay's embedded map preloaded from the environment pack as
-// the validation preloads it (challenge, water, static scene) and activated
-// in a session; the race configured from the map's
-// play mode and laps. The car: the routed vehicle pack ("Vudiriz", which
-// carries the environment's car) loaded as the library loads it, then turned
-// into a simulation definition on a dry map. The inputs: the replay's input
+// The map and the car: the library's own preparation of a replay's session
+// over the game's Packs folder (the routed packs, the map preloaded with its
+// water and static scene, the car's definition), with the race configured
+// from the map's play mode and laps. The inputs: the replay's input
 // timeline as a control plan of 10 ms ticks after the sandbox's 2600 ms
 // pre-start, observed once at the horizon.
 
 #include "engine/core/Types.h"
-#include "format/assets/vehicle/ReplayVehicleSourceBundle.h"
 #include "format/replay/ReplayFile.h"
 #include "simulation/control/ReplayControlTick.h"
 #include "simulation/runtime/definition/ReplaySimulationDefinition.h"
@@ -44,14 +41,6 @@ inline constexpr u32 ReplayRunPrestartMs = 2600;
 inline constexpr u32 ReplayRunInputTimeBaseMs = 100000;
 // The horizon of a run past the end of the replay's inputs.
 inline constexpr u32 ReplayRunHorizonMarginMs = 200;
-
-// The car of a pack of the game (by default the environment pack, where the
-// route finds it), as the library loads a routed vehicle pack; no value when
-// any part fails.
-std::optional<DodoFormat::ReplayVehicleSourceBundle> LoadPackVehicle(const SyntheticInstalledGame& game,
-                                                                     const char* packName = EnvironmentName);
-// The simulation definition of that car on a dry map; no value on failure.
-std::optional<ReplaySimulationDefinition> PackVehicleDefinition(const SyntheticInstalledGame& game);
 
 // A session with the replay's map prepared, activated and its race
 // configured; null at the first step that fails, with its name in failure.
