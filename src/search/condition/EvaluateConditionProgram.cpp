@@ -10,21 +10,36 @@ namespace quenwick {
 
 namespace evaluate_condition_program_detail {
 
+using Op = CudaSearchConditionOpcode;
+
 constexpr std::size_t kMaximumStackValues = 32;
 constexpr double kKilometersPerHourPerMeterPerSecond = 3.6;
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
+// The values each opcode takes from the stack, checked once before it runs.
+constexpr std::array<std::size_t, 17> kOperandCounts = {
+    0, 0, 0, 0,     // constants and loads
+    2, 2, 2, 2,     // arithmetic
+    1, 1,           // conversions
+    2,              // distance
+    2, 2, 2, 2, 2,  // comparisons
+    2,              // LogicalAnd
+};
+
 // A scalar uses x only; arithmetic and comparisons read a vector's x too.
+// No member initialisers: the stack is not cleared on every call.
 struct StackValue {
-    double x = 0.0;
-    double y = 0.0;
-    double z = 0.0;
-    bool isVector = false;
+    double x;
+    double y;
+    double z;
+    bool isVector;
 };
 
 StackValue Scalar(double x) { return {x, 0.0, 0.0, false}; }
 
 StackValue Vector(const ConditionVector& vector) { return {vector.x, vector.y, vector.z, true}; }
+
+StackValue Truth(bool holds) { return Scalar(holds ? 1.0 : 0.0); }
 
 // The first, second or third component, picked by x truncated toward zero;
 // any other x (NaN included) picks nothing and reads 0.
@@ -42,72 +57,40 @@ double Component(const ConditionVector& vector, double selector)
     return 0.0;
 }
 
+// Writes into the stack slot itself: a returned value would pass through memory.
+void Load(const ConditionInstruction& instruction,
+          const vantorel::experimental::PhysicsSandboxStateView& previous,
+          const vantorel::experimental::PhysicsSandboxStateView& current,
+          const ConditionEvaluationContext& context,
+          StackValue& slot)
+{
+    if (!IsConditionVectorValue(instruction.value)) {
+        slot = Scalar(ReadConditionScalar(instruction.value, previous, current, context));
+        return;
+    }
+    const ConditionVector vector = ReadConditionVector(instruction.value, previous, current);
+    if (instruction.opcode == static_cast<std::uint32_t>(Op::Scalar)) {
+        slot = Scalar(Component(vector, instruction.x));
+    } else {
+        slot = Vector(vector);
+    }
+}
+
+// Callers check the size before they pop or read the top.
 class Stack {
 public:
-    bool Push(const StackValue& value)
-    {
-        if (size_ == values_.size()) {
-            return false;
-        }
-        values_[size_++] = value;
-        return true;
-    }
-
-    // The top, or null on an empty stack.
-    StackValue* Top() { return size_ == 0 ? nullptr : &values_[size_ - 1]; }
-
-    // Pops the right operand into `right` and answers the left one, left on
-    // the stack for the result; null with fewer than two values.
-    StackValue* PopOperands(StackValue& right)
-    {
-        if (size_ < 2) {
-            return nullptr;
-        }
-        right = values_[--size_];
-        return &values_[size_ - 1];
-    }
-
     std::size_t Size() const { return size_; }
+    StackValue& Top() { return values_[size_ - 1]; }
+    // Valid until the next Grow; a reference, since most operators read only x.
+    const StackValue& Pop() { return values_[--size_]; }
+
+    // The next free slot, or null when the stack is full.
+    StackValue* Grow() { return size_ == values_.size() ? nullptr : &values_[size_++]; }
 
 private:
     std::array<StackValue, kMaximumStackValues> values_;
     std::size_t size_ = 0;
 };
-
-double Compare(CudaSearchConditionOpcode opcode, double left, double right)
-{
-    using Op = CudaSearchConditionOpcode;
-    bool holds = false;
-    switch (opcode) {
-    case Op::Greater: holds = left > right; break;
-    case Op::Less: holds = left < right; break;
-    case Op::GreaterOrEqual: holds = left >= right; break;
-    case Op::LessOrEqual: holds = left <= right; break;
-    default: holds = left == right; break;
-    }
-    return holds ? 1.0 : 0.0;
-}
-
-// Applies a binary instruction to the left operand in place.
-void Combine(CudaSearchConditionOpcode opcode, StackValue& left, const StackValue& right)
-{
-    using Op = CudaSearchConditionOpcode;
-    switch (opcode) {
-    case Op::Add: left.x = left.x + right.x; break;
-    case Op::Subtract: left.x = left.x - right.x; break;
-    case Op::Multiply: left.x = left.x * right.x; break;
-    case Op::Divide: left.x = right.x == 0.0 ? 0.0 : left.x / right.x; break;
-    case Op::Distance: {
-        const double dx = left.x - right.x;
-        const double dy = left.y - right.y;
-        const double dz = left.z - right.z;
-        left = Scalar(std::sqrt((dx * dx + dy * dy) + dz * dz));
-        break;
-    }
-    case Op::LogicalAnd: left = Scalar(left.x != 0.0 && right.x != 0.0 ? 1.0 : 0.0); break;
-    default: left = Scalar(Compare(opcode, left.x, right.x)); break;
-    }
-}
 
 }  // namespace evaluate_condition_program_detail
 
@@ -117,69 +100,103 @@ bool EvaluateConditionProgram(const ConditionProgram& program,
                               const ConditionEvaluationContext& context) noexcept
 {
     using namespace evaluate_condition_program_detail;
-    using Op = CudaSearchConditionOpcode;
     Stack stack;
     for (const ConditionInstruction& instruction : program.instructions) {
+        if (instruction.opcode >= kOperandCounts.size() || stack.Size() < kOperandCounts[instruction.opcode]) {
+            return false;
+        }
         const auto opcode = static_cast<Op>(instruction.opcode);
         switch (opcode) {
         case Op::Constant:
-            if (!stack.Push(Scalar(instruction.x))) {
-                return false;
-            }
-            break;
         case Op::ConstantVector:
-            if (!stack.Push(Vector({instruction.x, instruction.y, instruction.z}))) {
-                return false;
-            }
-            break;
         case Op::Scalar:
         case Op::Vector: {
-            StackValue loaded;
-            if (!IsConditionVectorValue(instruction.value)) {
-                loaded = Scalar(ReadConditionScalar(instruction.value, previous, current, context));
-            } else if (opcode == Op::Scalar) {
-                loaded = Scalar(Component(ReadConditionVector(instruction.value, previous, current), instruction.x));
-            } else {
-                loaded = Vector(ReadConditionVector(instruction.value, previous, current));
-            }
-            if (!stack.Push(loaded)) {
+            StackValue* slot = stack.Grow();
+            if (slot == nullptr) {
                 return false;
+            }
+            if (opcode == Op::Constant) {
+                *slot = Scalar(instruction.x);
+            } else if (opcode == Op::ConstantVector) {
+                *slot = Vector({instruction.x, instruction.y, instruction.z});
+            } else {
+                Load(instruction, previous, current, context, *slot);
             }
             break;
         }
         case Op::KilometersPerHour:
         case Op::Degrees: {
-            StackValue* top = stack.Top();
-            if (top == nullptr || top->isVector) {
+            StackValue& top = stack.Top();
+            if (top.isVector) {
                 return false;
             }
-            top->x = (opcode == Op::KilometersPerHour ? kKilometersPerHourPerMeterPerSecond : kDegreesPerRadian) * top->x;
+            top.x = (opcode == Op::KilometersPerHour ? kKilometersPerHourPerMeterPerSecond : kDegreesPerRadian) * top.x;
             break;
         }
-        case Op::Add:
-        case Op::Subtract:
-        case Op::Multiply:
-        case Op::Divide:
-        case Op::Distance:
-        case Op::Greater:
-        case Op::Less:
-        case Op::GreaterOrEqual:
-        case Op::LessOrEqual:
-        case Op::Equal:
+        case Op::Add: {
+            const StackValue& right = stack.Pop();
+            stack.Top().x = stack.Top().x + right.x;
+            break;
+        }
+        case Op::Subtract: {
+            const StackValue& right = stack.Pop();
+            stack.Top().x = stack.Top().x - right.x;
+            break;
+        }
+        case Op::Multiply: {
+            const StackValue& right = stack.Pop();
+            stack.Top().x = stack.Top().x * right.x;
+            break;
+        }
+        case Op::Divide: {
+            const StackValue& right = stack.Pop();
+            StackValue& left = stack.Top();
+            left.x = right.x == 0.0 ? 0.0 : left.x / right.x;
+            break;
+        }
+        case Op::Distance: {
+            const StackValue& right = stack.Pop();
+            StackValue& left = stack.Top();
+            const double dx = left.x - right.x;
+            const double dy = left.y - right.y;
+            const double dz = left.z - right.z;
+            left = Scalar(std::sqrt((dx * dx + dy * dy) + dz * dz));
+            break;
+        }
+        case Op::Greater: {
+            const StackValue& right = stack.Pop();
+            stack.Top() = Truth(stack.Top().x > right.x);
+            break;
+        }
+        case Op::Less: {
+            const StackValue& right = stack.Pop();
+            stack.Top() = Truth(stack.Top().x < right.x);
+            break;
+        }
+        case Op::GreaterOrEqual: {
+            const StackValue& right = stack.Pop();
+            stack.Top() = Truth(stack.Top().x >= right.x);
+            break;
+        }
+        case Op::LessOrEqual: {
+            const StackValue& right = stack.Pop();
+            stack.Top() = Truth(stack.Top().x <= right.x);
+            break;
+        }
+        case Op::Equal: {
+            const StackValue& right = stack.Pop();
+            stack.Top() = Truth(stack.Top().x == right.x);
+            break;
+        }
         case Op::LogicalAnd: {
-            StackValue right;
-            StackValue* left = stack.PopOperands(right);
-            if (left == nullptr) {
-                return false;
-            }
-            Combine(opcode, *left, right);
+            // NaN is not zero, so it counts as true here.
+            const StackValue& right = stack.Pop();
+            stack.Top() = Truth(stack.Top().x != 0.0 && right.x != 0.0);
             break;
         }
-        default: return false;
         }
     }
-    const StackValue* result = stack.Top();
-    return stack.Size() == 1 && !result->isVector && result->x != 0.0;
+    return stack.Size() == 1 && !stack.Top().isVector && stack.Top().x != 0.0;
 }
 
 }  // namespace quenwick
