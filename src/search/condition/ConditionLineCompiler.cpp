@@ -112,9 +112,9 @@ private:
         }
     }
 
-    bool Fail(std::string message, std::size_t index)
+    bool Fail(std::string_view message, std::size_t index)
     {
-        error_ = ConditionLineError{std::move(message), index + 1};
+        error_ = ConditionLineError{std::string(message), index + 1};
         return false;
     }
 
@@ -122,7 +122,7 @@ private:
     {
         SkipSpace();
         if (Peek() != c) {
-            return Fail(std::string(message), position_);
+            return Fail(message, position_);
         }
         ++position_;
         return true;
@@ -143,54 +143,41 @@ private:
             }
         }
         if (opcode == nullptr) {
-            return Fail(std::string(kExpectedComparison), position_);
+            return Fail(kExpectedComparison, position_);
         }
         if (!Expression()) {
             return false;
         }
         SkipSpace();
         if (!AtEnd()) {
-            return Fail(std::string(kTextAfterComparison), position_);
+            return Fail(kTextAfterComparison, position_);
         }
         sink_.Emit(ConditionOperation(*opcode));
         return true;
     }
 
-    bool Expression()
-    {
-        if (!Term()) {
-            return false;
-        }
-        for (;;) {
-            SkipSpace();
-            const char c = Peek();
-            if (c != '+' && c != '-') {
-                return true;
-            }
-            ++position_;
-            if (!Term()) {
-                return false;
-            }
-            sink_.Emit(ConditionOperation(c == '+' ? Op::Add : Op::Subtract));
-        }
-    }
+    // expression: term, then any number of "+ term" or "- term".
+    bool Expression() { return LeftAssociative(&LineCompiler::Term, '+', Op::Add, '-', Op::Subtract); }
 
-    bool Term()
+    // term: factor, then any number of "* factor" or "/ factor".
+    bool Term() { return LeftAssociative(&LineCompiler::Factor, '*', Op::Multiply, '/', Op::Divide); }
+
+    bool LeftAssociative(bool (LineCompiler::*operand)(), char first, Op firstOpcode, char second, Op secondOpcode)
     {
-        if (!Factor()) {
+        if (!(this->*operand)()) {
             return false;
         }
         for (;;) {
             SkipSpace();
             const char c = Peek();
-            if (c != '*' && c != '/') {
+            if (c != first && c != second) {
                 return true;
             }
             ++position_;
-            if (!Factor()) {
+            if (!(this->*operand)()) {
                 return false;
             }
-            sink_.Emit(ConditionOperation(c == '*' ? Op::Multiply : Op::Divide));
+            sink_.Emit(ConditionOperation(c == first ? firstOpcode : secondOpcode));
         }
     }
 
@@ -198,7 +185,7 @@ private:
     bool NestedExpression(std::size_t open)
     {
         if (depth_ == kMaximumConditionNesting) {
-            return Fail(std::string(kTooDeep), open);
+            return Fail(kTooDeep, open);
         }
         ++depth_;
         const bool compiled = Expression();
@@ -218,7 +205,7 @@ private:
             return true;
         }
         if (!IsNameCharacter(Peek())) {
-            return Fail(std::string(kExpectedFactor), start);
+            return Fail(kExpectedFactor, start);
         }
         const std::string_view name = ReadName();
         SkipSpace();
@@ -332,7 +319,7 @@ private:
         if (Peek() == '"') {
             const std::size_t closing = line_.find('"', position_ + 1);
             if (closing == std::string::npos) {
-                return Fail(std::string(kUnterminatedName), line_.size());
+                return Fail(kUnterminatedName, line_.size());
             }
             written = std::string_view(line_).substr(position_ + 1, closing - position_ - 1);
             position_ = closing + 1;
@@ -342,7 +329,7 @@ private:
         } else {
             const std::size_t closing = line_.find(')', position_);
             if (closing == std::string::npos) {
-                return Fail(std::string(kExpectedNameClose), line_.size());
+                return Fail(kExpectedNameClose, line_.size());
             }
             written = TrimTrailingSpace(std::string_view(line_).substr(position_, closing - position_));
             position_ = closing + 1;
@@ -365,7 +352,7 @@ private:
             ++position_;
             std::array<double, 3> vector{};
             if (!ReadVectorLiteralNumbers(vector)) {
-                return Fail(std::string(kVectorLiteralNumbers), position_);
+                return Fail(kVectorLiteralNumbers, position_);
             }
             if (!Expect(')', kExpectedVectorClose)) {
                 return false;
@@ -374,7 +361,7 @@ private:
             return true;
         }
         if (!IsNameCharacter(Peek())) {
-            return Fail(std::string(kExpectedVector), start);
+            return Fail(kExpectedVector, start);
         }
         const std::string_view written = ReadName();
         const std::string name = LowerCase(written);

@@ -160,9 +160,12 @@ std::optional<V> FindWheelValue(std::string_view name)
     if (dot == std::string_view::npos) {
         return std::nullopt;
     }
-    const std::string_view wheel = name.substr(0, dot);
     const std::optional<V> first = Find(kWheelProperties, name.substr(dot + 1));
-    for (std::size_t i = 0; i < kWheels.size() && first; ++i) {
+    if (!first) {
+        return std::nullopt;
+    }
+    const std::string_view wheel = name.substr(0, dot);
+    for (std::size_t i = 0; i < kWheels.size(); ++i) {
         if (kWheels[i] == wheel) {
             return static_cast<V>(static_cast<std::uint32_t>(*first) + i);
         }
