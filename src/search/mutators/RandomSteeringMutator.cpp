@@ -1,0 +1,70 @@
+#include "search/mutators/RandomSteeringMutator.h"
+
+#include "search/mutation/MutationRandom.h"
+#include "search/settings/SettingKeys.h"
+
+namespace quenwick {
+
+namespace random_steering_mutator_detail {
+
+SettingsCheck<MutationWindowAndSeed> CheckSettings(const SettingsMap& settings, std::uint32_t tickDurationMs)
+{
+    using Check = SettingsCheck<MutationWindowAndSeed>;
+    if (auto error = CheckSettingKeys(settings, RandomSteeringMutator::DefaultSettings())) {
+        return Check::Refused(std::move(*error));
+    }
+    const auto window = ParseWindowAndSeed(settings);
+    if (!window) {
+        return Check::Refused("random steering window or seed is invalid");
+    }
+    if (auto error = ValidateMutationWindow(*window, tickDurationMs)) {
+        return Check::Refused(std::move(*error));
+    }
+    return Check::Valid(*window);
+}
+
+}  // namespace random_steering_mutator_detail
+
+SettingsMap RandomSteeringMutator::DefaultSettings()
+{
+    return {{"maxTimeMs", "5990"}, {"minTimeMs", "1000"}, {"seed", "1179926867"}};
+}
+
+std::optional<std::string> RandomSteeringMutator::ValidateSettings(const SettingsMap& settings,
+                                                                   std::uint32_t tickDurationMs)
+{
+    return random_steering_mutator_detail::CheckSettings(settings, tickDurationMs).Error();
+}
+
+std::unique_ptr<InputMutator> RandomSteeringMutator::Create(const SettingsMap& settings, std::uint32_t tickDurationMs)
+{
+    return std::make_unique<RandomSteeringMutator>(
+        random_steering_mutator_detail::CheckSettings(settings, tickDurationMs).Require());
+}
+
+InputMutation RandomSteeringMutator::Mutate(const InputMutationContext& context)
+{
+    const InputEventList& base = *context.baseEvents;
+    InputEventList candidate = base;
+    MutationEngine engine = SeedMutationEngine(Window().seed, context.iterationIndex, context.stream);
+    for (InputEvent& event : candidate) {
+        if (event.timeMs < Window().minimumTimeMs || event.timeMs > Window().maximumTimeMs ||
+            event.action != InputAction::Steer || event.value.kind != InputValueKind::Analog) {
+            continue;
+        }
+        const std::int32_t value = static_cast<std::int32_t>(DrawUniformUpTo(engine, 131072)) - 65536;
+        if (value != event.value.analog) {
+            event.value.analog = value;
+        } else {
+            // Every matching event changes.
+            event.value.analog = value == kMaximumAnalogInput ? kMinimumAnalogInput : kMaximumAnalogInput;
+        }
+    }
+    ReplaceInputSuffix(candidate, base, context.tickDurationMs, context.mutableBoundaryMs);
+    InputMutation mutation;
+    mutation.mutationCount = CountInputEventChanges(base, candidate);
+    mutation.events = std::move(candidate);
+    return mutation;
+}
+
+}  // namespace quenwick
