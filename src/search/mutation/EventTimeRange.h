@@ -18,10 +18,12 @@ struct EventTimeRange {
 inline EventTimeRange FindEventTimeRange(const InputEventList& events, std::int64_t minimumTimeMs,
                                          std::int64_t maximumTimeMs)
 {
-    const auto first = std::lower_bound(events.begin(), events.end(), minimumTimeMs,
-                                        [](const InputEvent& event, std::int64_t timeMs) { return event.timeMs < timeMs; });
-    const auto last = std::upper_bound(first, events.end(), maximumTimeMs,
-                                       [](std::int64_t timeMs, const InputEvent& event) { return timeMs < event.timeMs; });
+    const auto first =
+        std::lower_bound(events.begin(), events.end(), minimumTimeMs,
+                         [](const InputEvent& event, std::int64_t timeMs) { return event.timeMs < timeMs; });
+    const auto last =
+        std::upper_bound(first, events.end(), maximumTimeMs,
+                         [](std::int64_t timeMs, const InputEvent& event) { return timeMs < event.timeMs; });
     return {static_cast<std::size_t>(first - events.begin()), static_cast<std::size_t>(last - events.begin())};
 }
 

@@ -24,8 +24,8 @@ std::uint64_t NextDoubleWord(MutationEngine& engine)
 
 MutationEngine SeedMutationEngine(std::uint32_t seed, std::uint64_t iterationIndex, std::uint32_t stream)
 {
-    std::seed_seq words{seed, static_cast<std::uint32_t>(iterationIndex), static_cast<std::uint32_t>(iterationIndex >> 32),
-                        stream};
+    std::seed_seq words{seed, static_cast<std::uint32_t>(iterationIndex),
+                        static_cast<std::uint32_t>(iterationIndex >> 32), stream};
     return MutationEngine(words);
 }
 

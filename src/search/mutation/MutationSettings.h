@@ -4,6 +4,7 @@
 #include "search/settings/SettingsMap.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -24,15 +25,30 @@ std::optional<MutationWindowAndSeed> ParseWindowAndSeed(const SettingsMap& setti
 // least one tick.
 std::optional<std::string> ValidateMutationWindow(const MutationWindowAndSeed& window, std::uint32_t tickDurationMs);
 
-// The two window slots, which all mutators answer from their settings.
+// What the five mutators share: the two window slots, answered from their
+// settings, and the registration's validator and factory over the
+// mutator's own settings check (Derived::CheckSettings). The factory checks
+// the settings again and throws std::invalid_argument with the validator's
+// text when they are invalid.
+template <class Derived, class Settings>
 class WindowedInputMutator : public InputMutator {
 public:
-    explicit WindowedInputMutator(const MutationWindowAndSeed& window) : window_(window) {}
+    static std::optional<std::string> ValidateSettings(const SettingsMap& settings, std::uint32_t tickDurationMs)
+    {
+        return Derived::CheckSettings(settings, tickDurationMs).Error();
+    }
+
+    static std::unique_ptr<InputMutator> Create(const SettingsMap& settings, std::uint32_t tickDurationMs)
+    {
+        return std::make_unique<Derived>(Derived::CheckSettings(settings, tickDurationMs).Require());
+    }
 
     std::int64_t EarliestMutationTimeMs() const final { return window_.minimumTimeMs; }
     MutationTimeWindow MutationWindow() const final { return {window_.minimumTimeMs, window_.maximumTimeMs}; }
 
 protected:
+    explicit WindowedInputMutator(const MutationWindowAndSeed& window) : window_(window) {}
+
     const MutationWindowAndSeed& Window() const { return window_; }
 
 private:

@@ -12,45 +12,6 @@ namespace quenwick {
 
 namespace existing_event_perturbation_mutator_detail {
 
-SettingsCheck<ExistingEventPerturbationSettings> CheckSettings(const SettingsMap& settings,
-                                                               std::uint32_t tickDurationMs)
-{
-    using Check = SettingsCheck<ExistingEventPerturbationSettings>;
-    if (auto error = CheckSettingKeys(settings, ExistingEventPerturbationMutator::DefaultSettings())) {
-        return Check::Refused(std::move(*error));
-    }
-    const auto window = ParseWindowAndSeed(settings);
-    const auto minimumCount = ParseCountSetting(settings.at("minCount"));
-    const auto maximumCount = ParseCountSetting(settings.at("maxCount"));
-    const auto maximumShift = ParseDurationSetting(settings.at("maxTimeShiftMs"));
-    const auto deltaMinimum = ParseSteeringFraction(settings.at("steerDeltaMin"));
-    const auto deltaMaximum = ParseSteeringFraction(settings.at("steerDeltaMax"));
-    const auto absoluteMinimum = ParseSteeringFraction(settings.at("steerAbsoluteMin"));
-    const auto absoluteMaximum = ParseSteeringFraction(settings.at("steerAbsoluteMax"));
-    const auto toggleAccelerate = ParseBoolSetting(settings.at("toggleAccelerate"));
-    const auto toggleBrake = ParseBoolSetting(settings.at("toggleBrake"));
-    const std::string& mode = settings.at("steerMode");
-    if (!window || !minimumCount || !maximumCount || !maximumShift || !deltaMinimum || !deltaMaximum ||
-        !absoluteMinimum || !absoluteMaximum || !toggleAccelerate || !toggleBrake ||
-        (mode != "delta" && mode != "absolute")) {
-        return Check::Refused("existing-event perturbation settings are invalid");
-    }
-    if (auto error = ValidateMutationWindow(*window, tickDurationMs)) {
-        return Check::Refused(std::move(*error));
-    }
-    if (*maximumCount < *minimumCount) {
-        return Check::Refused("minimum perturbation count must not exceed maximum");
-    }
-    if (*maximumShift < 0 || *maximumShift % tickDurationMs != 0) {
-        return Check::Refused("maximum timing shift must be a non-negative whole-tick value");
-    }
-    if (*deltaMaximum < *deltaMinimum || *absoluteMaximum < *absoluteMinimum) {
-        return Check::Refused("steering ranges are invalid");
-    }
-    return Check::Valid({*window, *minimumCount, *maximumCount, *maximumShift, mode == "absolute", *deltaMinimum,
-                         *deltaMaximum, *absoluteMinimum, *absoluteMaximum, *toggleAccelerate, *toggleBrake});
-}
-
 // A digest of the window's events and the list's length, FNV-style.
 std::uint64_t Fingerprint(const InputEventList& base, std::size_t first, std::size_t last)
 {
@@ -118,24 +79,50 @@ void Perturb(InputEvent& event, MutationEngine& engine, std::int64_t maximumShif
 
 SettingsMap ExistingEventPerturbationMutator::DefaultSettings()
 {
-    return {{"maxCount", "3"},          {"maxTimeMs", "5990"},        {"maxTimeShiftMs", "100"},
-            {"minCount", "1"},          {"minTimeMs", "1000"},        {"seed", "1179926867"},
-            {"steerAbsoluteMax", "1"},  {"steerAbsoluteMin", "-1"},   {"steerDeltaMax", "0.15"},
-            {"steerDeltaMin", "-0.15"}, {"steerMode", "delta"},       {"toggleAccelerate", "true"},
+    return {{"maxCount", "3"},          {"maxTimeMs", "5990"},      {"maxTimeShiftMs", "100"},
+            {"minCount", "1"},          {"minTimeMs", "1000"},      {"seed", "1179926867"},
+            {"steerAbsoluteMax", "1"},  {"steerAbsoluteMin", "-1"}, {"steerDeltaMax", "0.15"},
+            {"steerDeltaMin", "-0.15"}, {"steerMode", "delta"},     {"toggleAccelerate", "true"},
             {"toggleBrake", "true"}};
 }
 
-std::optional<std::string> ExistingEventPerturbationMutator::ValidateSettings(const SettingsMap& settings,
-                                                                              std::uint32_t tickDurationMs)
+SettingsCheck<ExistingEventPerturbationSettings>
+ExistingEventPerturbationMutator::CheckSettings(const SettingsMap& settings, std::uint32_t tickDurationMs)
 {
-    return existing_event_perturbation_mutator_detail::CheckSettings(settings, tickDurationMs).Error();
-}
-
-std::unique_ptr<InputMutator> ExistingEventPerturbationMutator::Create(const SettingsMap& settings,
-                                                                       std::uint32_t tickDurationMs)
-{
-    return std::make_unique<ExistingEventPerturbationMutator>(
-        existing_event_perturbation_mutator_detail::CheckSettings(settings, tickDurationMs).Require());
+    using Check = SettingsCheck<ExistingEventPerturbationSettings>;
+    if (auto error = CheckSettingKeys(settings, DefaultSettings())) {
+        return Check::Refused(std::move(*error));
+    }
+    const auto window = ParseWindowAndSeed(settings);
+    const auto minimumCount = ParseCountSetting(settings.at("minCount"));
+    const auto maximumCount = ParseCountSetting(settings.at("maxCount"));
+    const auto maximumShift = ParseDurationSetting(settings.at("maxTimeShiftMs"));
+    const auto deltaMinimum = ParseSteeringFraction(settings.at("steerDeltaMin"));
+    const auto deltaMaximum = ParseSteeringFraction(settings.at("steerDeltaMax"));
+    const auto absoluteMinimum = ParseSteeringFraction(settings.at("steerAbsoluteMin"));
+    const auto absoluteMaximum = ParseSteeringFraction(settings.at("steerAbsoluteMax"));
+    const auto toggleAccelerate = ParseBoolSetting(settings.at("toggleAccelerate"));
+    const auto toggleBrake = ParseBoolSetting(settings.at("toggleBrake"));
+    const std::string& mode = settings.at("steerMode");
+    if (!window || !minimumCount || !maximumCount || !maximumShift || !deltaMinimum || !deltaMaximum ||
+        !absoluteMinimum || !absoluteMaximum || !toggleAccelerate || !toggleBrake ||
+        (mode != "delta" && mode != "absolute")) {
+        return Check::Refused("existing-event perturbation settings are invalid");
+    }
+    if (auto error = ValidateMutationWindow(*window, tickDurationMs)) {
+        return Check::Refused(std::move(*error));
+    }
+    if (*maximumCount < *minimumCount) {
+        return Check::Refused("minimum perturbation count must not exceed maximum");
+    }
+    if (*maximumShift < 0 || *maximumShift % tickDurationMs != 0) {
+        return Check::Refused("maximum timing shift must be a non-negative whole-tick value");
+    }
+    if (*deltaMaximum < *deltaMinimum || *absoluteMaximum < *absoluteMinimum) {
+        return Check::Refused("steering ranges are invalid");
+    }
+    return Check::Valid({*window, *minimumCount, *maximumCount, *maximumShift, mode == "absolute", *deltaMinimum,
+                         *deltaMaximum, *absoluteMinimum, *absoluteMaximum, *toggleAccelerate, *toggleBrake});
 }
 
 ExistingEventPerturbationMutator::ExistingEventPerturbationMutator(const ExistingEventPerturbationSettings& settings)

@@ -32,11 +32,12 @@ struct ExistingEventPerturbationSettings {
 // shifted value, and flips chosen accelerate and brake switches. It is the
 // one mutator that can answer with a window, and it keeps what it derives
 // from the base until the base changes.
-class ExistingEventPerturbationMutator final : public WindowedInputMutator {
+class ExistingEventPerturbationMutator final
+    : public WindowedInputMutator<ExistingEventPerturbationMutator, ExistingEventPerturbationSettings> {
 public:
     static SettingsMap DefaultSettings();
-    static std::optional<std::string> ValidateSettings(const SettingsMap& settings, std::uint32_t tickDurationMs);
-    static std::unique_ptr<InputMutator> Create(const SettingsMap& settings, std::uint32_t tickDurationMs);
+    static SettingsCheck<ExistingEventPerturbationSettings> CheckSettings(const SettingsMap& settings,
+                                                                          std::uint32_t tickDurationMs);
 
     explicit ExistingEventPerturbationMutator(const ExistingEventPerturbationSettings& settings);
 

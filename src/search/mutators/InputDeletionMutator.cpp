@@ -24,10 +24,26 @@ std::optional<DeletionChannel> ParseChannel(const SettingsMap& settings, const c
     return DeletionChannel{*enabled, *maximumCount};
 }
 
-SettingsCheck<InputDeletionSettings> CheckSettings(const SettingsMap& settings, std::uint32_t tickDurationMs)
+bool InChannel(InputAction action, InputAction channel)
 {
+    return action == channel || (channel == InputAction::Accelerate && action == InputAction::Gas);
+}
+
+}  // namespace input_deletion_mutator_detail
+
+SettingsMap InputDeletionMutator::DefaultSettings()
+{
+    return {{"accelerateEnabled", "false"}, {"accelerateMaxCount", "1"}, {"brakeEnabled", "false"},
+            {"brakeMaxCount", "1"},         {"maxTimeMs", "5990"},       {"minTimeMs", "1000"},
+            {"seed", "1179926867"},         {"steerEnabled", "true"},    {"steerMaxCount", "2"}};
+}
+
+SettingsCheck<InputDeletionSettings> InputDeletionMutator::CheckSettings(const SettingsMap& settings,
+                                                                         std::uint32_t tickDurationMs)
+{
+    using namespace input_deletion_mutator_detail;
     using Check = SettingsCheck<InputDeletionSettings>;
-    if (auto error = CheckSettingKeys(settings, InputDeletionMutator::DefaultSettings())) {
+    if (auto error = CheckSettingKeys(settings, DefaultSettings())) {
         return Check::Refused(std::move(*error));
     }
     const auto window = ParseWindowAndSeed(settings);
@@ -46,32 +62,6 @@ SettingsCheck<InputDeletionSettings> CheckSettings(const SettingsMap& settings, 
     return Check::Valid({*window, *steering, *accelerate, *brake});
 }
 
-bool InChannel(InputAction action, InputAction channel)
-{
-    return action == channel || (channel == InputAction::Accelerate && action == InputAction::Gas);
-}
-
-}  // namespace input_deletion_mutator_detail
-
-SettingsMap InputDeletionMutator::DefaultSettings()
-{
-    return {{"accelerateEnabled", "false"}, {"accelerateMaxCount", "1"}, {"brakeEnabled", "false"},
-            {"brakeMaxCount", "1"},         {"maxTimeMs", "5990"},       {"minTimeMs", "1000"},
-            {"seed", "1179926867"},         {"steerEnabled", "true"},    {"steerMaxCount", "2"}};
-}
-
-std::optional<std::string> InputDeletionMutator::ValidateSettings(const SettingsMap& settings,
-                                                                  std::uint32_t tickDurationMs)
-{
-    return input_deletion_mutator_detail::CheckSettings(settings, tickDurationMs).Error();
-}
-
-std::unique_ptr<InputMutator> InputDeletionMutator::Create(const SettingsMap& settings, std::uint32_t tickDurationMs)
-{
-    return std::make_unique<InputDeletionMutator>(
-        input_deletion_mutator_detail::CheckSettings(settings, tickDurationMs).Require());
-}
-
 InputMutation InputDeletionMutator::Mutate(const InputMutationContext& context)
 {
     using namespace input_deletion_mutator_detail;
@@ -80,9 +70,9 @@ InputMutation InputDeletionMutator::Mutate(const InputMutationContext& context)
     MutationEngine engine = SeedMutationEngine(Window().seed, context.iterationIndex, context.stream);
 
     std::vector<std::size_t> matching;
-    for (const auto& [channel, action] : {std::pair{settings_.steering, InputAction::Steer},
-                                          std::pair{settings_.accelerate, InputAction::Accelerate},
-                                          std::pair{settings_.brake, InputAction::Brake}}) {
+    for (const auto& [channel, action] :
+         {std::pair{settings_.steering, InputAction::Steer}, std::pair{settings_.accelerate, InputAction::Accelerate},
+          std::pair{settings_.brake, InputAction::Brake}}) {
         if (!channel.enabled) {
             continue;
         }

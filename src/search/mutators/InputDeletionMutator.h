@@ -24,14 +24,14 @@ struct InputDeletionSettings {
 
 // Deletes a random number of the events inside its window, chosen at random
 // per enabled channel: steering, accelerate (with gas) and brake.
-class InputDeletionMutator final : public WindowedInputMutator {
+class InputDeletionMutator final : public WindowedInputMutator<InputDeletionMutator, InputDeletionSettings> {
 public:
     static SettingsMap DefaultSettings();
-    static std::optional<std::string> ValidateSettings(const SettingsMap& settings, std::uint32_t tickDurationMs);
-    static std::unique_ptr<InputMutator> Create(const SettingsMap& settings, std::uint32_t tickDurationMs);
+    static SettingsCheck<InputDeletionSettings> CheckSettings(const SettingsMap& settings,
+                                                              std::uint32_t tickDurationMs);
 
     explicit InputDeletionMutator(const InputDeletionSettings& settings)
-        : WindowedInputMutator(settings.window), settings_(settings)
+        : WindowedInputMutator<InputDeletionMutator, InputDeletionSettings>(settings.window), settings_(settings)
     {
     }
 

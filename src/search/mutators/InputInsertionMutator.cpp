@@ -49,42 +49,6 @@ std::optional<std::string> CheckChannel(const InsertionChannel& channel, const C
     return std::nullopt;
 }
 
-SettingsCheck<InputInsertionSettings> CheckSettings(const SettingsMap& settings, std::uint32_t tickDurationMs)
-{
-    using Check = SettingsCheck<InputInsertionSettings>;
-    if (auto error = CheckSettingKeys(settings, InputInsertionMutator::DefaultSettings())) {
-        return Check::Refused(std::move(*error));
-    }
-    const auto window = ParseWindowAndSeed(settings);
-    const auto steering = ParseChannel(settings, kSteeringKeys);
-    const auto accelerate = ParseChannel(settings, kAccelerateKeys);
-    const auto brake = ParseChannel(settings, kBrakeKeys);
-    const auto absoluteMinimum = ParseSteeringFraction(settings.at("steerAbsoluteMin"));
-    const auto absoluteMaximum = ParseSteeringFraction(settings.at("steerAbsoluteMax"));
-    const auto offsetMinimum = ParseSteeringFraction(settings.at("steerOffsetMin"));
-    const auto offsetMaximum = ParseSteeringFraction(settings.at("steerOffsetMax"));
-    const std::string& mode = settings.at("steerMode");
-    if (!window || !steering || !accelerate || !brake || !absoluteMinimum || !absoluteMaximum || !offsetMinimum ||
-        !offsetMaximum || (mode != "offset" && mode != "absolute")) {
-        return Check::Refused("input insertion settings are invalid");
-    }
-    if (auto error = ValidateMutationWindow(*window, tickDurationMs)) {
-        return Check::Refused(std::move(*error));
-    }
-    // Disabled channels are checked too.
-    for (const auto& [channel, keys] : {std::pair{*steering, kSteeringKeys}, std::pair{*accelerate, kAccelerateKeys},
-                                        std::pair{*brake, kBrakeKeys}}) {
-        if (auto error = CheckChannel(channel, keys, tickDurationMs)) {
-            return Check::Refused(std::move(*error));
-        }
-    }
-    if (*absoluteMaximum < *absoluteMinimum || *offsetMaximum < *offsetMinimum) {
-        return Check::Refused("input insertion steering ranges are invalid");
-    }
-    return Check::Valid({*window, *steering, *accelerate, *brake, mode == "offset", *absoluteMinimum,
-                         *absoluteMaximum, *offsetMinimum, *offsetMaximum});
-}
-
 // Where one hold starts and ends, drawn in that order.
 struct HoldSpan {
     std::int64_t startMs = 0;
@@ -164,16 +128,42 @@ SettingsMap InputInsertionMutator::DefaultSettings()
             {"steerOffsetMax", "0.2"},      {"steerOffsetMin", "-0.2"}};
 }
 
-std::optional<std::string> InputInsertionMutator::ValidateSettings(const SettingsMap& settings,
-                                                                   std::uint32_t tickDurationMs)
+SettingsCheck<InputInsertionSettings> InputInsertionMutator::CheckSettings(const SettingsMap& settings,
+                                                                           std::uint32_t tickDurationMs)
 {
-    return input_insertion_mutator_detail::CheckSettings(settings, tickDurationMs).Error();
-}
-
-std::unique_ptr<InputMutator> InputInsertionMutator::Create(const SettingsMap& settings, std::uint32_t tickDurationMs)
-{
-    return std::make_unique<InputInsertionMutator>(
-        input_insertion_mutator_detail::CheckSettings(settings, tickDurationMs).Require());
+    using namespace input_insertion_mutator_detail;
+    using Check = SettingsCheck<InputInsertionSettings>;
+    if (auto error = CheckSettingKeys(settings, DefaultSettings())) {
+        return Check::Refused(std::move(*error));
+    }
+    const auto window = ParseWindowAndSeed(settings);
+    const auto steering = ParseChannel(settings, kSteeringKeys);
+    const auto accelerate = ParseChannel(settings, kAccelerateKeys);
+    const auto brake = ParseChannel(settings, kBrakeKeys);
+    const auto absoluteMinimum = ParseSteeringFraction(settings.at("steerAbsoluteMin"));
+    const auto absoluteMaximum = ParseSteeringFraction(settings.at("steerAbsoluteMax"));
+    const auto offsetMinimum = ParseSteeringFraction(settings.at("steerOffsetMin"));
+    const auto offsetMaximum = ParseSteeringFraction(settings.at("steerOffsetMax"));
+    const std::string& mode = settings.at("steerMode");
+    if (!window || !steering || !accelerate || !brake || !absoluteMinimum || !absoluteMaximum || !offsetMinimum ||
+        !offsetMaximum || (mode != "offset" && mode != "absolute")) {
+        return Check::Refused("input insertion settings are invalid");
+    }
+    if (auto error = ValidateMutationWindow(*window, tickDurationMs)) {
+        return Check::Refused(std::move(*error));
+    }
+    // Disabled channels are checked too.
+    for (const auto& [channel, keys] : {std::pair{*steering, kSteeringKeys}, std::pair{*accelerate, kAccelerateKeys},
+                                        std::pair{*brake, kBrakeKeys}}) {
+        if (auto error = CheckChannel(channel, keys, tickDurationMs)) {
+            return Check::Refused(std::move(*error));
+        }
+    }
+    if (*absoluteMaximum < *absoluteMinimum || *offsetMaximum < *offsetMinimum) {
+        return Check::Refused("input insertion steering ranges are invalid");
+    }
+    return Check::Valid({*window, *steering, *accelerate, *brake, mode == "offset", *absoluteMinimum, *absoluteMaximum,
+                         *offsetMinimum, *offsetMaximum});
 }
 
 // Inserted events go to the end of the list until the final suffix

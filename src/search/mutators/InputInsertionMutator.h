@@ -33,14 +33,14 @@ struct InputInsertionSettings {
 // Inserts holds on up to three channels: a new steering value, or a flipped
 // accelerate or brake switch, from a random tick for a random time, after
 // which the base list's own state comes back.
-class InputInsertionMutator final : public WindowedInputMutator {
+class InputInsertionMutator final : public WindowedInputMutator<InputInsertionMutator, InputInsertionSettings> {
 public:
     static SettingsMap DefaultSettings();
-    static std::optional<std::string> ValidateSettings(const SettingsMap& settings, std::uint32_t tickDurationMs);
-    static std::unique_ptr<InputMutator> Create(const SettingsMap& settings, std::uint32_t tickDurationMs);
+    static SettingsCheck<InputInsertionSettings> CheckSettings(const SettingsMap& settings,
+                                                               std::uint32_t tickDurationMs);
 
     explicit InputInsertionMutator(const InputInsertionSettings& settings)
-        : WindowedInputMutator(settings.window), settings_(settings)
+        : WindowedInputMutator<InputInsertionMutator, InputInsertionSettings>(settings.window), settings_(settings)
     {
     }
 

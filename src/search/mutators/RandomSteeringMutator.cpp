@@ -5,12 +5,16 @@
 
 namespace quenwick {
 
-namespace random_steering_mutator_detail {
+SettingsMap RandomSteeringMutator::DefaultSettings()
+{
+    return {{"maxTimeMs", "5990"}, {"minTimeMs", "1000"}, {"seed", "1179926867"}};
+}
 
-SettingsCheck<MutationWindowAndSeed> CheckSettings(const SettingsMap& settings, std::uint32_t tickDurationMs)
+SettingsCheck<MutationWindowAndSeed> RandomSteeringMutator::CheckSettings(const SettingsMap& settings,
+                                                                          std::uint32_t tickDurationMs)
 {
     using Check = SettingsCheck<MutationWindowAndSeed>;
-    if (auto error = CheckSettingKeys(settings, RandomSteeringMutator::DefaultSettings())) {
+    if (auto error = CheckSettingKeys(settings, DefaultSettings())) {
         return Check::Refused(std::move(*error));
     }
     const auto window = ParseWindowAndSeed(settings);
@@ -21,25 +25,6 @@ SettingsCheck<MutationWindowAndSeed> CheckSettings(const SettingsMap& settings, 
         return Check::Refused(std::move(*error));
     }
     return Check::Valid(*window);
-}
-
-}  // namespace random_steering_mutator_detail
-
-SettingsMap RandomSteeringMutator::DefaultSettings()
-{
-    return {{"maxTimeMs", "5990"}, {"minTimeMs", "1000"}, {"seed", "1179926867"}};
-}
-
-std::optional<std::string> RandomSteeringMutator::ValidateSettings(const SettingsMap& settings,
-                                                                   std::uint32_t tickDurationMs)
-{
-    return random_steering_mutator_detail::CheckSettings(settings, tickDurationMs).Error();
-}
-
-std::unique_ptr<InputMutator> RandomSteeringMutator::Create(const SettingsMap& settings, std::uint32_t tickDurationMs)
-{
-    return std::make_unique<RandomSteeringMutator>(
-        random_steering_mutator_detail::CheckSettings(settings, tickDurationMs).Require());
 }
 
 InputMutation RandomSteeringMutator::Mutate(const InputMutationContext& context)

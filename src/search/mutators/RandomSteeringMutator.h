@@ -12,13 +12,16 @@ namespace quenwick {
 
 // Gives every analog Steer event inside its window a new random value,
 // always different from the old one.
-class RandomSteeringMutator final : public WindowedInputMutator {
+class RandomSteeringMutator final : public WindowedInputMutator<RandomSteeringMutator, MutationWindowAndSeed> {
 public:
     static SettingsMap DefaultSettings();
-    static std::optional<std::string> ValidateSettings(const SettingsMap& settings, std::uint32_t tickDurationMs);
-    static std::unique_ptr<InputMutator> Create(const SettingsMap& settings, std::uint32_t tickDurationMs);
+    static SettingsCheck<MutationWindowAndSeed> CheckSettings(const SettingsMap& settings,
+                                                              std::uint32_t tickDurationMs);
 
-    explicit RandomSteeringMutator(const MutationWindowAndSeed& window) : WindowedInputMutator(window) {}
+    explicit RandomSteeringMutator(const MutationWindowAndSeed& window)
+        : WindowedInputMutator<RandomSteeringMutator, MutationWindowAndSeed>(window)
+    {
+    }
 
     InputMutation Mutate(const InputMutationContext& context) override;
 };

@@ -16,10 +16,31 @@ namespace smooth_steering_mutator_detail {
 
 constexpr double kPi = 3.141592653589793;
 
-SettingsCheck<SmoothSteeringSettings> CheckSettings(const SettingsMap& settings, std::uint32_t tickDurationMs)
+// The raised-cosine share of the amplitude at `distanceMs` from the centre,
+// in exactly this order of operations.
+std::int64_t WeightedAmplitude(std::int64_t distanceMs, std::int64_t radiusMs, std::int32_t amplitude)
+{
+    if (radiusMs == 0) {
+        return amplitude;
+    }
+    const double weight =
+        (std::cos((static_cast<double>(distanceMs) * kPi) / static_cast<double>(radiusMs)) + 1.0) * 0.5 * amplitude;
+    return std::llround(weight);
+}
+
+}  // namespace smooth_steering_mutator_detail
+
+SettingsMap SmoothSteeringMutator::DefaultSettings()
+{
+    return {{"amplitudeMax", "0.2"}, {"amplitudeMin", "-0.2"}, {"deformationCount", "1"}, {"maxTimeMs", "5990"},
+            {"minTimeMs", "1000"},   {"radiusMs", "200"},      {"seed", "1179926867"}};
+}
+
+SettingsCheck<SmoothSteeringSettings> SmoothSteeringMutator::CheckSettings(const SettingsMap& settings,
+                                                                           std::uint32_t tickDurationMs)
 {
     using Check = SettingsCheck<SmoothSteeringSettings>;
-    if (auto error = CheckSettingKeys(settings, SmoothSteeringMutator::DefaultSettings())) {
+    if (auto error = CheckSettingKeys(settings, DefaultSettings())) {
         return Check::Refused(std::move(*error));
     }
     const auto window = ParseWindowAndSeed(settings);
@@ -45,38 +66,6 @@ SettingsCheck<SmoothSteeringSettings> CheckSettings(const SettingsMap& settings,
     return Check::Valid({*window, *count, *radius, *amplitudeMinimum, *amplitudeMaximum});
 }
 
-// The raised-cosine share of the amplitude at `distanceMs` from the centre,
-// in exactly this order of operations.
-std::int64_t WeightedAmplitude(std::int64_t distanceMs, std::int64_t radiusMs, std::int32_t amplitude)
-{
-    if (radiusMs == 0) {
-        return amplitude;
-    }
-    const double weight =
-        (std::cos((static_cast<double>(distanceMs) * kPi) / static_cast<double>(radiusMs)) + 1.0) * 0.5 * amplitude;
-    return std::llround(weight);
-}
-
-}  // namespace smooth_steering_mutator_detail
-
-SettingsMap SmoothSteeringMutator::DefaultSettings()
-{
-    return {{"amplitudeMax", "0.2"}, {"amplitudeMin", "-0.2"}, {"deformationCount", "1"}, {"maxTimeMs", "5990"},
-            {"minTimeMs", "1000"},   {"radiusMs", "200"},      {"seed", "1179926867"}};
-}
-
-std::optional<std::string> SmoothSteeringMutator::ValidateSettings(const SettingsMap& settings,
-                                                                   std::uint32_t tickDurationMs)
-{
-    return smooth_steering_mutator_detail::CheckSettings(settings, tickDurationMs).Error();
-}
-
-std::unique_ptr<InputMutator> SmoothSteeringMutator::Create(const SettingsMap& settings, std::uint32_t tickDurationMs)
-{
-    return std::make_unique<SmoothSteeringMutator>(
-        smooth_steering_mutator_detail::CheckSettings(settings, tickDurationMs).Require());
-}
-
 InputMutation SmoothSteeringMutator::Mutate(const InputMutationContext& context)
 {
     using namespace smooth_steering_mutator_detail;
@@ -90,17 +79,15 @@ InputMutation SmoothSteeringMutator::Mutate(const InputMutationContext& context)
     for (std::uint32_t deformation = 0; deformation < settings_.deformationCount; ++deformation) {
         const std::int64_t centre = DrawInRange(engine, firstTick, lastTick) * tick;
         const std::int32_t amplitude = DrawBetween(engine, settings_.amplitudeMinimum, settings_.amplitudeMaximum);
-        const std::int64_t start =
-            SnapTimeToTick(std::max(SaturatingAdd(centre, -settings_.radiusMs), Window().minimumTimeMs),
-                           context.tickDurationMs);
+        const std::int64_t start = SnapTimeToTick(
+            std::max(SaturatingAdd(centre, -settings_.radiusMs), Window().minimumTimeMs), context.tickDurationMs);
         // No event lies past the 32-bit timeline.
         const std::int64_t end = std::min({SaturatingAdd(centre, settings_.radiusMs), Window().maximumTimeMs,
                                            std::int64_t{std::numeric_limits<std::int32_t>::max()}});
         for (std::int64_t time = start; time <= end; time += tick) {
             // Reads the events this deformation appended at earlier ticks too.
-            const std::int64_t value =
-                SteeringValueAt(working, time) + WeightedAmplitude(std::llabs(time - centre), settings_.radiusMs,
-                                                                   amplitude);
+            const std::int64_t value = SteeringValueAt(working, time) +
+                                       WeightedAmplitude(std::llabs(time - centre), settings_.radiusMs, amplitude);
             InputEvent event;
             event.timeMs = static_cast<std::int32_t>(time);
             event.action = InputAction::Steer;

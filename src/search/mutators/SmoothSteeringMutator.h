@@ -23,14 +23,14 @@ struct SmoothSteeringSettings {
 // amplitude and writes one analog Steer event per tick within the radius,
 // each the steering in effect plus the amplitude weighted by a raised cosine,
 // so the steering rises or falls smoothly along the span.
-class SmoothSteeringMutator final : public WindowedInputMutator {
+class SmoothSteeringMutator final : public WindowedInputMutator<SmoothSteeringMutator, SmoothSteeringSettings> {
 public:
     static SettingsMap DefaultSettings();
-    static std::optional<std::string> ValidateSettings(const SettingsMap& settings, std::uint32_t tickDurationMs);
-    static std::unique_ptr<InputMutator> Create(const SettingsMap& settings, std::uint32_t tickDurationMs);
+    static SettingsCheck<SmoothSteeringSettings> CheckSettings(const SettingsMap& settings,
+                                                               std::uint32_t tickDurationMs);
 
     explicit SmoothSteeringMutator(const SmoothSteeringSettings& settings)
-        : WindowedInputMutator(settings.window), settings_(settings)
+        : WindowedInputMutator<SmoothSteeringMutator, SmoothSteeringSettings>(settings.window), settings_(settings)
     {
     }
 

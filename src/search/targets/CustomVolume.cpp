@@ -44,7 +44,8 @@ PlaneCoordinates Project(const CustomVolumeSettings& volume, const WorldPoint& p
 std::optional<double> ParseCoordinate(std::string_view text)
 {
     double value = 0.0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||
         std::fabs(value) > kLargestCoordinate) {
         return std::nullopt;

@@ -27,10 +27,10 @@ public:
         const double positionError = Distance(CarPosition(current), {settings_.x, settings_.y, settings_.z});
 
         const PoseQuaternion& q = settings_.orientation;
-        const double dot = ((static_cast<double>(current.car.rotationX) * q.x +
-                             static_cast<double>(current.car.rotationY) * q.y) +
-                            static_cast<double>(current.car.rotationZ) * q.z) +
-                           static_cast<double>(current.car.rotationW) * q.w;
+        const double dot =
+            ((static_cast<double>(current.car.rotationX) * q.x + static_cast<double>(current.car.rotationY) * q.y) +
+             static_cast<double>(current.car.rotationZ) * q.z) +
+            static_cast<double>(current.car.rotationW) * q.w;
         // q and -q are one orientation; a NaN stays NaN.
         const double absoluteDot = std::fabs(dot);
         const double cosine = absoluteDot > 1.0 ? 1.0 : absoluteDot;
@@ -87,9 +87,15 @@ PoseQuaternion PoseQuaternionFromDegrees(double yawDegrees, double pitchDegrees,
 
 SettingsMap PoseEvaluator::DefaultSettings()
 {
-    return {{"maxTimeMs", "6000"},   {"minTimeMs", "1000"}, {"pitchDegrees", "0"},
-            {"rollDegrees", "0"},    {"rotationWeightPercent", "50"}, {"x", "0"},
-            {"y", "0"},              {"yawDegrees", "0"},   {"z", "0"}};
+    return {{"maxTimeMs", "6000"},
+            {"minTimeMs", "1000"},
+            {"pitchDegrees", "0"},
+            {"rollDegrees", "0"},
+            {"rotationWeightPercent", "50"},
+            {"x", "0"},
+            {"y", "0"},
+            {"yawDegrees", "0"},
+            {"z", "0"}};
 }
 
 EvaluationPlan PoseEvaluator::Plan(std::uint32_t, std::int64_t mutationBoundaryMs, std::uint32_t) const
@@ -122,8 +128,8 @@ std::optional<PoseSettings> ParsePoseSettings(const SettingsMap& settings)
         *weightPercent < 0.0 || *weightPercent > 100.0) {
         return std::nullopt;
     }
-    return PoseSettings{*minTimeMs, *maxTimeMs, *x, *y, *z, PoseQuaternionFromDegrees(*yaw, *pitch, *roll),
-                        *weightPercent / 100.0};
+    return PoseSettings{
+        *minTimeMs, *maxTimeMs, *x, *y, *z, PoseQuaternionFromDegrees(*yaw, *pitch, *roll), *weightPercent / 100.0};
 }
 
 std::optional<std::string> ValidatePoseSettings(const SettingsMap& settings, std::uint32_t tickDurationMs)

@@ -38,8 +38,8 @@ std::optional<IterationScore> EvaluateRegionEntry(const Region& region, const ch
         if (!parameter) {
             return std::nullopt;
         }
-        entryTimeMs = static_cast<double>(previous->timeMs) +
-                      *parameter * static_cast<double>(current.timeMs - previous->timeMs);
+        entryTimeMs =
+            static_cast<double>(previous->timeMs) + *parameter * static_cast<double>(current.timeMs - previous->timeMs);
     }
     entered = true;
     return IterationScore{entryTimeMs, entryTimeMs, FormatLabeledTime(label, entryTimeMs)};

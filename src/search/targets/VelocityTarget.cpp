@@ -30,10 +30,10 @@ public:
         const double speed = Length(vx, vy, vz);
         double score = speed;
         if (settings_.projected || settings_.alignmentEnabled) {
-            const double alignment = speed <= kZeroLength ? 0.0
-                                                          : ((vx / speed) * settings_.directionX +
-                                                             (vy / speed) * settings_.directionY) +
-                                                                (vz / speed) * settings_.directionZ;
+            const double alignment = speed <= kZeroLength
+                                         ? 0.0
+                                         : ((vx / speed) * settings_.directionX + (vy / speed) * settings_.directionY) +
+                                               (vz / speed) * settings_.directionZ;
             if (alignment < settings_.minAlignment) {
                 return std::nullopt;
             }
@@ -42,9 +42,9 @@ public:
             }
         }
         const auto timeMs = static_cast<double>(current.timeMs);
-        return IterationScore{score, timeMs,
-                              FormatMeasurementAt(settings_.projected ? "Projected velocity" : "Velocity", score,
-                                                  "m/s", timeMs)};
+        return IterationScore{
+            score, timeMs,
+            FormatMeasurementAt(settings_.projected ? "Projected velocity" : "Velocity", score, "m/s", timeMs)};
     }
 
 private:
@@ -72,9 +72,9 @@ SettingsCheck<VelocitySettings> CheckSettings(const SettingsMap& settings, std::
 
 SettingsMap VelocityEvaluator::DefaultSettings()
 {
-    return {{"alignmentEnabled", "false"}, {"directionX", "1"}, {"directionY", "0"},      {"directionZ", "0"},
-            {"maxTimeMs", "6000"},         {"minAlignmentPercent", "-100"}, {"minTimeMs", "1000"},
-            {"mode", "total"}};
+    return {{"alignmentEnabled", "false"}, {"directionX", "1"},   {"directionY", "0"},
+            {"directionZ", "0"},           {"maxTimeMs", "6000"}, {"minAlignmentPercent", "-100"},
+            {"minTimeMs", "1000"},         {"mode", "total"}};
 }
 
 EvaluationPlan VelocityEvaluator::Plan(std::uint32_t, std::int64_t mutationBoundaryMs, std::uint32_t) const
@@ -109,8 +109,7 @@ std::optional<VelocitySettings> ParseVelocitySettings(const SettingsMap& setting
     const auto z = ReadNumberSetting(settings, "directionZ");
     const auto minAlignmentPercent = ReadNumberSetting(settings, "minAlignmentPercent");
     const auto alignment = settings.find("alignmentEnabled");
-    const auto alignmentEnabled =
-        alignment == settings.end() ? std::nullopt : ParseBoolSetting(alignment->second);
+    const auto alignmentEnabled = alignment == settings.end() ? std::nullopt : ParseBoolSetting(alignment->second);
     const auto mode = settings.find("mode");
     const bool modeValid = mode != settings.end() && (mode->second == "total" || mode->second == "projected");
     if (!minTimeMs || !maxTimeMs || !x || !y || !z || !minAlignmentPercent || !alignmentEnabled || !modeValid) {
@@ -146,7 +145,8 @@ std::optional<std::string> ValidateVelocitySettings(const SettingsMap& settings,
 
 std::unique_ptr<IterationEvaluator> CreateVelocityEvaluator(const SettingsMap& settings, std::uint32_t tickDurationMs)
 {
-    return std::make_unique<VelocityEvaluator>(velocity_target_detail::CheckSettings(settings, tickDurationMs).Require());
+    return std::make_unique<VelocityEvaluator>(
+        velocity_target_detail::CheckSettings(settings, tickDurationMs).Require());
 }
 
 }  // namespace quenwick

@@ -91,8 +91,7 @@ SettingsMap VolumeEntryEvaluator::DefaultSettings()
     return {{"centerX", "0"}, {"centerY", "0"}, {"centerZ", "0"}, {"sizeX", "10"}, {"sizeY", "10"}, {"sizeZ", "10"}};
 }
 
-EvaluationPlan VolumeEntryEvaluator::Plan(std::uint32_t horizonMs, std::int64_t mutationBoundaryMs,
-                                          std::uint32_t) const
+EvaluationPlan VolumeEntryEvaluator::Plan(std::uint32_t horizonMs, std::int64_t mutationBoundaryMs, std::uint32_t) const
 {
     return {mutationBoundaryMs, horizonMs};
 }

@@ -66,8 +66,9 @@ TEST(CompositeInputMutator, AnEmptyPipelineNormalisesTheBaseFromTheBoundary)
 
 TEST(CompositeInputMutator, ItsWindowIsTheUnionOfThePasses)
 {
-    CompositeInputMutator pipeline = PipelineOf(Mutator("random-steering", {{"minTimeMs", "1000"}, {"maxTimeMs", "2990"}}),
-                                                Mutator("input-deletion", {{"minTimeMs", "1990"}, {"maxTimeMs", "5990"}}));
+    CompositeInputMutator pipeline =
+        PipelineOf(Mutator("random-steering", {{"minTimeMs", "1000"}, {"maxTimeMs", "2990"}}),
+                   Mutator("input-deletion", {{"minTimeMs", "1990"}, {"maxTimeMs", "5990"}}));
     EXPECT_EQ(pipeline.MutationWindow().minimumTimeMs, 1010);
     EXPECT_EQ(pipeline.MutationWindow().maximumTimeMs, 6000);
     EXPECT_EQ(pipeline.EarliestMutationTimeMs(), 1010);

@@ -24,7 +24,8 @@ TEST(ExistingEventPerturbationMutator, SettingsAreCheckedInOrder)
 {
     const char* id = "existing-event-perturbation";
     EXPECT_EQ(MutatorSettingsError(id, {{"steerMode", "Delta"}}), "existing-event perturbation settings are invalid");
-    EXPECT_EQ(MutatorSettingsError(id, {{"steerDeltaMax", "1.01"}}), "existing-event perturbation settings are invalid");
+    EXPECT_EQ(MutatorSettingsError(id, {{"steerDeltaMax", "1.01"}}),
+              "existing-event perturbation settings are invalid");
     EXPECT_EQ(MutatorSettingsError(id, {{"toggleBrake", "yes"}}), "existing-event perturbation settings are invalid");
     EXPECT_EQ(MutatorSettingsError(id, {{"minCount", "4294967296"}}),
               "existing-event perturbation settings are invalid");

@@ -42,7 +42,8 @@ TEST(InputDeletionMutator, ADrawnCountPastTheEventsDeletesThemAllAndStops)
     const InputEventList base{Steer(1500, 1), Steer(2500, 2), Press(InputAction::Brake, 3000),
                               Release(InputAction::Brake, 3500)};
     const std::uint64_t index = CountAtLeast(3);
-    const InputEventList candidate = InputDeletionMutator(Channels(true, false, true)).Mutate(ContextFor(base, index)).events;
+    const InputEventList candidate =
+        InputDeletionMutator(Channels(true, false, true)).Mutate(ContextFor(base, index)).events;
 
     // The steering channel draws its count and two positions, the second from
     // a range of one; the brake channel goes on from there.

@@ -34,7 +34,8 @@ std::uint64_t IterationWith(std::vector<Hold> holds, bool valueDraws)
     return FirstIterationWhere(kSeed, [&](MutationEngine& engine) {
         DrawUniformUpTo(engine, 0);
         for (const Hold& hold : holds) {
-            if (DrawInRange(engine, 201, 205) * 10 != hold.startMs || static_cast<std::int64_t>(DrawUniformBelow(engine, 3)) * 10 != hold.holdMs) {
+            if (DrawInRange(engine, 201, 205) * 10 != hold.startMs ||
+                static_cast<std::int64_t>(DrawUniformBelow(engine, 3)) * 10 != hold.holdMs) {
                 return false;
             }
             if (valueDraws) {
@@ -94,8 +95,8 @@ TEST(InputInsertionMutator, ASteeringHoldReplacesTheAnalogSteeringOfItsSpan)
     settings.steering.enabled = true;
     settings.offsetSteering = false;
     settings.steerAbsoluteMinimum = settings.steerAbsoluteMaximum = 9000;
-    const InputEventList base{Steer(2000, 1), Steer(2010, 2), Press(InputAction::SteerLeft, 2020), Steer(2020, 3),
-                              Steer(2030, 4), Steer(2040, 5)};
+    const InputEventList base{Steer(2000, 1), Steer(2010, 2), Press(InputAction::SteerLeft, 2020),
+                              Steer(2020, 3), Steer(2030, 4), Steer(2040, 5)};
     InputInsertionMutator mutator(settings);
     const InputMutation mutation = mutator.Mutate(ContextFor(base, IterationWith({{2010, 20}}, true)));
     EXPECT_EQ(mutation.events, (InputEventList{Steer(2000, 1), Steer(2010, 9000), Press(InputAction::SteerLeft, 2020),
@@ -122,9 +123,25 @@ TEST(InputInsertionMutator, ASwitchHoldFlipsTheStateThenRestoresTheBase)
     const InputEventList base{Press(InputAction::Accelerate, 0)};
     InputInsertionMutator mutator(settings);
     const InputMutation mutation = mutator.Mutate(ContextFor(base, IterationWith({{2010, 20}}, false)));
-    EXPECT_EQ(mutation.events, (InputEventList{Press(InputAction::Accelerate, 0), Release(InputAction::Accelerate, 2010),
-                                               Press(InputAction::Accelerate, 2030)}));
+    EXPECT_EQ(mutation.events,
+              (InputEventList{Press(InputAction::Accelerate, 0), Release(InputAction::Accelerate, 2010),
+                              Press(InputAction::Accelerate, 2030)}));
     EXPECT_EQ(mutation.mutationCount, 2u);
+}
+
+// A hold of nearly the whole 64-bit range ends at the window's end instead
+// of overflowing.
+TEST(InputInsertionMutator, AHugeHoldEndsAtTheWindow)
+{
+    const auto mutator = RegisteredMutator(
+        "input-insertion", {{"steerMinCount", "1"}, {"steerMaxCount", "1"}, {"steerMaxHoldMs", "9223372036854775800"}});
+    const InputEventList base{Steer(100, 7)};
+    for (std::uint64_t index = 0; index < 10; ++index) {
+        const InputEventList candidate = mutator->Mutate(ContextFor(base, index)).events;
+        ASSERT_GE(candidate.size(), 2u);
+        EXPECT_LE(candidate.back().timeMs, 6000);
+        EXPECT_TRUE(IsNormalizedInputEventList(candidate, 10));
+    }
 }
 
 }  // namespace

@@ -62,7 +62,8 @@ TEST(MutatorDeterminism, EveryCandidateIsCanonicalAndKeepsThePastBeforeTheBounda
         passes.push_back(RegisteredMutator(configured.id, configured.changes));
         CompositeInputMutator pipeline(std::move(passes));
         for (std::uint64_t index = 0; index < 20; ++index) {
-            const InputEventList candidate = CandidateOf(pipeline.Mutate(ContextFor(base, index, 3000, index % 2 == 0)), base);
+            const InputEventList candidate =
+                CandidateOf(pipeline.Mutate(ContextFor(base, index, 3000, index % 2 == 0)), base);
             EXPECT_TRUE(IsNormalizedInputEventList(candidate, 10));
             const auto past = [](const InputEventList& events) {
                 InputEventList before;

@@ -26,7 +26,8 @@ TEST(RandomSteeringMutator, SettingsAreCheckedInOrder)
               "random steering window or seed is invalid");
     EXPECT_EQ(MutatorSettingsError("random-steering", {{"maxTimeMs", "990"}}),
               "mutation maximum must not precede minimum");
-    EXPECT_EQ(MutatorSettingsError("random-steering", {{"minTimeMs", "1005"}}), "mutation times must align to whole ticks");
+    EXPECT_EQ(MutatorSettingsError("random-steering", {{"minTimeMs", "1005"}}),
+              "mutation times must align to whole ticks");
     EXPECT_EQ(MutatorSettingsError("random-steering", {{"extra", "1"}}), "unknown setting: extra");
     // Without the conversion the window would start at 0.
     EXPECT_EQ(RandomSteeringMutator::ValidateSettings({{"maxTimeMs", "10"}, {"minTimeMs", "0"}, {"seed", "1"}}, 10),
@@ -85,8 +86,8 @@ TEST(RandomSteeringMutator, AnEqualDrawStillChangesTheValue)
     EXPECT_EQ(SteeringBetween(1010, 6000).Mutate(ContextFor(base, 0)).events[0].value.analog, 65536);
 
     // An iteration whose first draw is full right, over a full-right base.
-    const std::uint64_t fullRight = FirstIterationWhere(
-        7, [](MutationEngine& engine) { return DrawUniformUpTo(engine, 131072) == 131072; });
+    const std::uint64_t fullRight =
+        FirstIterationWhere(7, [](MutationEngine& engine) { return DrawUniformUpTo(engine, 131072) == 131072; });
     const InputEventList right{Steer(2000, 65536)};
     EXPECT_EQ(SteeringBetween(1010, 6000, 7).Mutate(ContextFor(right, fullRight)).events[0].value.analog, -65536);
 }

@@ -49,9 +49,9 @@ TEST(SmoothSteeringMutator, ADeformationRaisesTheSteeringAlongARaisedCosine)
     const InputEventList base{Press(InputAction::Accelerate, 0), Steer(4000, -500)};
     SmoothSteeringMutator mutator(settings);
     const InputMutation mutation = mutator.Mutate(ContextFor(base, CentredAt(settings, 3000)));
-    EXPECT_EQ(mutation.events, (InputEventList{Press(InputAction::Accelerate, 0), Steer(2980, 0), Steer(2990, 500),
-                                               Steer(3000, 1500), Steer(3010, 2000), Steer(3020, 2000),
-                                               Steer(4000, -500)}));
+    EXPECT_EQ(mutation.events,
+              (InputEventList{Press(InputAction::Accelerate, 0), Steer(2980, 0), Steer(2990, 500), Steer(3000, 1500),
+                              Steer(3010, 2000), Steer(3020, 2000), Steer(4000, -500)}));
     EXPECT_EQ(mutation.mutationCount, 6u);
 }
 
@@ -80,9 +80,9 @@ TEST(SmoothSteeringMutator, ABaseSteerInsideTheSpanIsReadAndThenReplaced)
     const SmoothSteeringSettings settings = FixedAmplitude(1000, 20);
     const InputEventList base{Steer(3000, 10000)};
     SmoothSteeringMutator mutator(settings);
-    EXPECT_EQ(mutator.Mutate(ContextFor(base, CentredAt(settings, 3000))).events,
-              (InputEventList{Steer(2980, 0), Steer(2990, 500), Steer(3000, 11000), Steer(3010, 11500),
-                              Steer(3020, 11500)}));
+    EXPECT_EQ(
+        mutator.Mutate(ContextFor(base, CentredAt(settings, 3000))).events,
+        (InputEventList{Steer(2980, 0), Steer(2990, 500), Steer(3000, 11000), Steer(3010, 11500), Steer(3020, 11500)}));
 }
 
 TEST(SmoothSteeringMutator, WrittenValuesAreClamped)
@@ -115,6 +115,18 @@ TEST(SmoothSteeringMutator, TheSecondDeformationReadsWhatTheFirstLeft)
         EXPECT_EQ(candidate.back().value.analog, first == second ? 2000 : (first < second ? 2000 : 1000));
         EXPECT_EQ(candidate.front().value.analog, first == second ? 2000 : 1000);
     }
+}
+
+// A radius of nearly the whole 64-bit range: the span is the window, and
+// centre plus radius saturates instead of overflowing.
+TEST(SmoothSteeringMutator, AHugeRadiusCoversTheWindow)
+{
+    const auto mutator = RegisteredMutator(
+        "smooth-steering", {{"radiusMs", "9223372036854775800"}, {"minTimeMs", "1000"}, {"maxTimeMs", "1490"}});
+    const InputEventList candidate = mutator->Mutate(ContextFor({}, 0)).events;
+    ASSERT_EQ(candidate.size(), 50u);
+    EXPECT_EQ(candidate.front().timeMs, 1010);
+    EXPECT_EQ(candidate.back().timeMs, 1500);
 }
 
 }  // namespace

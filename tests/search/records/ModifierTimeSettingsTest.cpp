@@ -26,10 +26,8 @@ TEST(ModifierTimeSettings, WithoutAPositiveLimitTheTimesBecomeZero)
 
 TEST(ModifierTimeSettings, OnlyPlainDigitTimesAreTouched)
 {
-    const SettingsMap odd{{"maxTimeMs", "+9000"},
-                          {"minTimeMs", "99999999999999999999"},
-                          {"radiusMs", "9000"},
-                          {"otherTimeMs", "9000"}};
+    const SettingsMap odd{
+        {"maxTimeMs", "+9000"}, {"minTimeMs", "99999999999999999999"}, {"radiusMs", "9000"}, {"otherTimeMs", "9000"}};
     EXPECT_EQ(ClampModifierTimeSettings(odd, 10, 6000), odd);
     EXPECT_EQ(ClampModifierTimeSettings({{"seed", "1"}}, 10, 6000), (SettingsMap{{"seed", "1"}}));
 }

@@ -49,8 +49,8 @@ TEST(CustomVolume, PolygonTexts)
 {
     EXPECT_EQ(ParsePolygonText("0,0;1,0;0,1;")->size(), 3u);
     EXPECT_EQ(ParsePolygonText("-1.5e0,2;3,4;5,-6")->at(0).u, -1.5);
-    for (const char* refused : {"0,0;1,0", "0,0;1,0;0, 1", "0,0;1,0;+0,1", "0,0;1,0;0,1;;", "0;1,0;0,1",
-                                "0,0;1,0;0,1x", "0,0;1,0;0,inf", "0,0;1,0;0,10000001", "0,0;1,0;0x1,1", ""}) {
+    for (const char* refused : {"0,0;1,0", "0,0;1,0;0, 1", "0,0;1,0;+0,1", "0,0;1,0;0,1;;", "0;1,0;0,1", "0,0;1,0;0,1x",
+                                "0,0;1,0;0,inf", "0,0;1,0;0,10000001", "0,0;1,0;0x1,1", ""}) {
         EXPECT_FALSE(ParsePolygonText(refused)) << '"' << refused << '"';
     }
     std::string many;
@@ -77,9 +77,9 @@ TEST(CustomVolume, SettingsAreRefusedWithOneMessage)
 {
     EXPECT_EQ(ValidateCustomVolumeEntrySettings(kDefaults), std::nullopt);
     EXPECT_EQ(ValidateCustomVolumeEntrySettings(With(kDefaults, {{"depth", "10000000"}})), std::nullopt);
-    for (const auto& [key, value] : {std::pair{"plane", "XZ"}, std::pair{"depth", "10000001"}, std::pair{"depth", "0"},
-                                     std::pair{"originY", "-10000000.5"}, std::pair{"originX", "nan"},
-                                     std::pair{"polygon", "0,0;1,1;1,0;0,1"}}) {
+    for (const auto& [key, value] :
+         {std::pair{"plane", "XZ"}, std::pair{"depth", "10000001"}, std::pair{"depth", "0"},
+          std::pair{"originY", "-10000000.5"}, std::pair{"originX", "nan"}, std::pair{"polygon", "0,0;1,1;1,0;0,1"}}) {
         EXPECT_EQ(ValidateCustomVolumeEntrySettings(With(kDefaults, {{key, value}})), kRefused) << key << '=' << value;
     }
     EXPECT_EQ(ValidateCustomVolumeEntrySettings(With(kDefaults, {{"size", "1"}})), "unknown setting: size");

@@ -50,7 +50,8 @@ TEST(PointTarget, ScoresTheDistanceFromThePoint)
 
 TEST(PointTarget, SettingsAreRefusedWithTheFirstProblem)
 {
-    EXPECT_EQ(ValidatePointSettings(With(kPoint, {{"x", "1e999"}}), 10), "point target settings contain invalid values");
+    EXPECT_EQ(ValidatePointSettings(With(kPoint, {{"x", "1e999"}}), 10),
+              "point target settings contain invalid values");
     EXPECT_EQ(ValidatePointSettings(With(kPoint, {{"minTimeMs", "1.5"}}), 10),
               "point target settings contain invalid values");
     EXPECT_EQ(ValidatePointSettings(With(kPoint, {{"maxTimeMs", "0"}}), 10),

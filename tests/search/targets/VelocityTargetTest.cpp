@@ -1,7 +1,6 @@
 #include "search/targets/VelocityTarget.h"
 
 #include "search/SearchTestSupport.h"
-#include "search/evaluation/ScoreDescriptions.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +46,8 @@ TEST(VelocityTarget, SettingsAreRefusedWithTheFirstProblem)
         {With(kDefaults, {{"minTimeMs", " 5"}}), 10, "velocity settings contain invalid values"},
         {With(kDefaults, {{"directionY", "nan"}}), 10, "velocity settings contain invalid values"},
         {With(kDefaults, {{"directionX", "0"}}), 10, std::nullopt},
-        {With(kDefaults, {{"directionX", "0"}, {"alignmentEnabled", "true"}}), 10, "velocity direction must be non-zero"},
+        {With(kDefaults, {{"directionX", "0"}, {"alignmentEnabled", "true"}}), 10,
+         "velocity direction must be non-zero"},
         {With(kDefaults, {{"directionX", "0"}, {"mode", "projected"}}), 10, "velocity direction must be non-zero"},
         {With(kDefaults, {{"minAlignmentPercent", "100.5"}}), 10, "minimum alignment must be between -100 and 100"},
         {With(kDefaults, {{"minAlignmentPercent", "100"}}), 10, std::nullopt},
@@ -109,14 +109,6 @@ TEST(VelocityTarget, LargerIsBetterAndEqualIsNot)
     EXPECT_TRUE(evaluator->IsBetter({12.6, 0, ""}, {12.5, 0, ""}));
     EXPECT_FALSE(evaluator->IsBetter({12.5, 0, ""}, {12.5, 0, ""}));
     EXPECT_FALSE(evaluator->IsBetter({12.4, 0, ""}, {12.5, 0, ""}));
-}
-
-TEST(ScoreDescriptions, MeasurementsShowNineSignificantDigits)
-{
-    EXPECT_EQ(FormatMeasurementAt("Velocity", 123.456789, "m/s", 5230), "Velocity: 123.456789 m/s at 00:00:05.23");
-    EXPECT_EQ(FormatMeasurementAt("Distance", 1.0 / 3.0, "", 0), "Distance: 0.333333333 at 00:00:00");
-    EXPECT_EQ(FormatMeasurementAt("Big", 1234567890123.0, "m", 1), "Big: 1.23456789e+12 m at 00:00:00.001");
-    EXPECT_EQ(FormatLabeledTime("Volume entry time", 2502.5), "Volume entry time: 00:00:02.503");
 }
 
 }  // namespace

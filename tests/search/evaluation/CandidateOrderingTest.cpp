@@ -20,7 +20,7 @@ IterationScore Scored(double score)
     return {score, 1000.0, ""};
 }
 
-TEST(TargetOrdering, EachTargetRanksInItsOwnDirection)
+TEST(CandidateOrdering, EachTargetRanksInItsOwnDirection)
 {
     for (const auto& registration : EvaluationTargetRegistry()) {
         SCOPED_TRACE(registration.id);
@@ -32,7 +32,7 @@ TEST(TargetOrdering, EachTargetRanksInItsOwnDirection)
     }
 }
 
-TEST(TargetOrdering, AnEqualScoreWinsOnlyWithFewerInputEvents)
+TEST(CandidateOrdering, AnEqualScoreWinsOnlyWithFewerInputEvents)
 {
     for (const auto& registration : EvaluationTargetRegistry()) {
         SCOPED_TRACE(registration.id);
