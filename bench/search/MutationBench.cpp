@@ -74,13 +74,15 @@ CompositeInputMutator PipelineOf(std::unique_ptr<InputMutator> pass)
     return CompositeInputMutator(std::move(passes));
 }
 
-InputMutationContext Context(const InputEventList& base, std::uint64_t index, bool acceptsWindow)
+// The boundary is the pipeline's earliest time, as in the search.
+InputMutationContext Context(const InputEventList& base, std::uint64_t index, bool acceptsWindow,
+                             std::int64_t boundaryMs)
 {
     InputMutationContext context;
     context.baseEvents = &base;
     context.iterationIndex = index;
     context.tickDurationMs = 10;
-    context.mutableBoundaryMs = 1010;
+    context.mutableBoundaryMs = boundaryMs;
     context.acceptsWindow = acceptsWindow;
     return context;
 }
@@ -95,13 +97,30 @@ void BM_MutatorCall(benchmark::State& state)
     CompositeInputMutator pipeline = PipelineOf(Mutator(id, changes, "1000", "5990"));
     std::uint64_t index = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(pipeline.Mutate(Context(base, index++, true)));
+        benchmark::DoNotOptimize(pipeline.Mutate(Context(base, index++, true, 1010)));
     }
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_MutatorCall)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 constexpr std::int32_t kLongRunMs = 600000;
+
+// The mutation alone on a ten-minute run, one second of it mutable: the
+// window path touches that second, the full-list path copies and
+// normalises the whole run.
+void BM_PipelineMutate(benchmark::State& state)
+{
+    const bool window = state.range(0) != 0;
+    state.SetLabel(window ? "window" : "full list");
+    const InputEventList base = Drive(kLongRunMs);
+    CompositeInputMutator pipeline = PipelineOf(Mutator("random-steering", {}, "300000", "300990"));
+    std::uint64_t index = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(pipeline.Mutate(Context(base, index++, window, 300010)));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PipelineMutate)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 // A candidate of a ten-minute run that changes one second of it, built and
 // installed in the sandbox: as a window (the search's path) or as the whole
@@ -115,7 +134,7 @@ void BM_CandidateInstall(benchmark::State& state)
     CompositeInputMutator pipeline = PipelineOf(Mutator("random-steering", {}, "300000", "300990"));
     std::uint64_t index = 0;
     for (auto _ : state) {
-        InputMutation mutation = pipeline.Mutate(Context(base, index++, window));
+        InputMutation mutation = pipeline.Mutate(Context(base, index++, window, 300010));
         const bool installed = mutation.window
                                    ? static_cast<bool>(sandbox.ReplaceInputWindow(mutation.window->minimumTimeMs,
                                                                                   mutation.window->maximumTimeMs,
