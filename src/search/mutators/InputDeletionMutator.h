@@ -31,7 +31,7 @@ public:
                                                               std::uint32_t tickDurationMs);
 
     explicit InputDeletionMutator(const InputDeletionSettings& settings)
-        : WindowedInputMutator<InputDeletionMutator, InputDeletionSettings>(settings.window), settings_(settings)
+        : WindowedInputMutator(settings.window), settings_(settings)
     {
     }
 

@@ -40,7 +40,7 @@ public:
                                                                std::uint32_t tickDurationMs);
 
     explicit InputInsertionMutator(const InputInsertionSettings& settings)
-        : WindowedInputMutator<InputInsertionMutator, InputInsertionSettings>(settings.window), settings_(settings)
+        : WindowedInputMutator(settings.window), settings_(settings)
     {
     }
 

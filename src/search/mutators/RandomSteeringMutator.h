@@ -18,10 +18,7 @@ public:
     static SettingsCheck<MutationWindowAndSeed> CheckSettings(const SettingsMap& settings,
                                                               std::uint32_t tickDurationMs);
 
-    explicit RandomSteeringMutator(const MutationWindowAndSeed& window)
-        : WindowedInputMutator<RandomSteeringMutator, MutationWindowAndSeed>(window)
-    {
-    }
+    explicit RandomSteeringMutator(const MutationWindowAndSeed& window) : WindowedInputMutator(window) {}
 
     InputMutation Mutate(const InputMutationContext& context) override;
 };

@@ -30,7 +30,7 @@ public:
                                                                std::uint32_t tickDurationMs);
 
     explicit SmoothSteeringMutator(const SmoothSteeringSettings& settings)
-        : WindowedInputMutator<SmoothSteeringMutator, SmoothSteeringSettings>(settings.window), settings_(settings)
+        : WindowedInputMutator(settings.window), settings_(settings)
     {
     }
 
