@@ -84,10 +84,7 @@ InputMutation CompositeInputMutator::MutateFullList(const InputMutationContext& 
     const InputEventList& base = *context.baseEvents;
     InputEventList running = RunPasses(base, context);
     ReplaceInputSuffix(running, base, context.tickDurationMs, context.mutableBoundaryMs);
-    InputMutation mutation;
-    mutation.mutationCount = CountInputEventChanges(base, running);
-    mutation.events = std::move(running);
-    return mutation;
+    return ListMutation(std::move(running), base);
 }
 
 void CompositeInputMutator::RefreshWindowBase(const InputMutationContext& context)

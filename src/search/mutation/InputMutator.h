@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace quenwick {
 
@@ -33,6 +34,15 @@ struct InputMutation {
     std::uint64_t mutationCount = 0;
     std::optional<InputEventWindow> window;
 };
+
+// A candidate given as the complete list, its changes counted against the base.
+inline InputMutation ListMutation(InputEventList candidate, const InputEventList& base)
+{
+    InputMutation mutation;
+    mutation.mutationCount = CountInputEventChanges(base, candidate);
+    mutation.events = std::move(candidate);
+    return mutation;
+}
 
 // Inclusive.
 struct MutationTimeWindow {

@@ -94,10 +94,7 @@ InputMutation InputDeletionMutator::Mutate(const InputMutationContext& context)
         }
     }
     ReplaceInputSuffix(working, base, context.tickDurationMs, context.mutableBoundaryMs);
-    InputMutation mutation;
-    mutation.mutationCount = CountInputEventChanges(base, working);
-    mutation.events = std::move(working);
-    return mutation;
+    return ListMutation(std::move(working), base);
 }
 
 }  // namespace quenwick

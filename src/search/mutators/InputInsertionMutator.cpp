@@ -215,10 +215,7 @@ InputMutation InputInsertionMutator::Mutate(const InputMutationContext& context)
         }
     }
     ReplaceInputSuffix(working, base, context.tickDurationMs, context.mutableBoundaryMs);
-    InputMutation mutation;
-    mutation.mutationCount = CountInputEventChanges(reference, working);
-    mutation.events = std::move(working);
-    return mutation;
+    return ListMutation(std::move(working), reference);
 }
 
 }  // namespace quenwick

@@ -46,10 +46,7 @@ InputMutation RandomSteeringMutator::Mutate(const InputMutationContext& context)
         }
     }
     ReplaceInputSuffix(candidate, base, context.tickDurationMs, context.mutableBoundaryMs);
-    InputMutation mutation;
-    mutation.mutationCount = CountInputEventChanges(base, candidate);
-    mutation.events = std::move(candidate);
-    return mutation;
+    return ListMutation(std::move(candidate), base);
 }
 
 }  // namespace quenwick

@@ -97,10 +97,7 @@ InputMutation SmoothSteeringMutator::Mutate(const InputMutationContext& context)
         }
         ReplaceInputSuffix(working, base, context.tickDurationMs, context.mutableBoundaryMs);
     }
-    InputMutation mutation;
-    mutation.mutationCount = CountInputEventChanges(base, working);
-    mutation.events = std::move(working);
-    return mutation;
+    return ListMutation(std::move(working), base);
 }
 
 }  // namespace quenwick

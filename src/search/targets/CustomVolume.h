@@ -1,7 +1,7 @@
 #pragma once
 
 #include "search/settings/SettingsMap.h"
-#include "search/targets/RegionEntry.h"
+#include "search/evaluation/CarPosition.h"
 
 #include <cstdint>
 #include <optional>

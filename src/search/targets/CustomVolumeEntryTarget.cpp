@@ -1,24 +1,11 @@
 #include "search/targets/CustomVolumeEntryTarget.h"
 
 #include "search/settings/SettingKeys.h"
+#include "search/targets/RegionEntry.h"
 
 namespace quenwick {
 
 namespace custom_volume_entry_target_detail {
-
-class CustomVolumeEntrySession final : public IterationEvaluationSession {
-public:
-    explicit CustomVolumeEntrySession(const CustomVolumeSettings& volume) : volume_(volume) {}
-
-    std::optional<IterationScore> Evaluate(const std::optional<StateView>& previous, const StateView& current) override
-    {
-        return EvaluateRegionEntry(volume_, "Custom volume entry time", entered_, previous, current);
-    }
-
-private:
-    CustomVolumeSettings volume_;
-    bool entered_ = false;
-};
 
 SettingsCheck<CustomVolumeSettings> CheckSettings(const SettingsMap& settings)
 {
@@ -50,7 +37,7 @@ EvaluationPlan CustomVolumeEntryEvaluator::Plan(std::uint32_t horizonMs, std::in
 
 std::unique_ptr<IterationEvaluationSession> CustomVolumeEntryEvaluator::CreateSession() const
 {
-    return std::make_unique<custom_volume_entry_target_detail::CustomVolumeEntrySession>(volume_);
+    return std::make_unique<RegionEntrySession<CustomVolumeSettings>>(volume_, "Custom volume entry time");
 }
 
 bool CustomVolumeEntryEvaluator::IsBetter(const IterationScore& candidate, const IterationScore& incumbent) const

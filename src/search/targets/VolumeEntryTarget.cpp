@@ -2,6 +2,7 @@
 
 #include "search/settings/SettingKeys.h"
 #include "search/settings/SettingParsers.h"
+#include "search/targets/RegionEntry.h"
 
 #include <algorithm>
 #include <array>
@@ -18,20 +19,6 @@ struct Axis {
     double to;
     double minimum;
     double maximum;
-};
-
-class VolumeEntrySession final : public IterationEvaluationSession {
-public:
-    explicit VolumeEntrySession(const VolumeBox& box) : box_(box) {}
-
-    std::optional<IterationScore> Evaluate(const std::optional<StateView>& previous, const StateView& current) override
-    {
-        return EvaluateRegionEntry(box_, "Volume entry time", entered_, previous, current);
-    }
-
-private:
-    VolumeBox box_;
-    bool entered_ = false;
 };
 
 SettingsCheck<VolumeBox> CheckSettings(const SettingsMap& settings)
@@ -98,7 +85,7 @@ EvaluationPlan VolumeEntryEvaluator::Plan(std::uint32_t horizonMs, std::int64_t 
 
 std::unique_ptr<IterationEvaluationSession> VolumeEntryEvaluator::CreateSession() const
 {
-    return std::make_unique<volume_entry_target_detail::VolumeEntrySession>(box_);
+    return std::make_unique<RegionEntrySession<VolumeBox>>(box_, "Volume entry time");
 }
 
 bool VolumeEntryEvaluator::IsBetter(const IterationScore& candidate, const IterationScore& incumbent) const

@@ -2,7 +2,7 @@
 
 #include "search/evaluation/IterationEvaluator.h"
 #include "search/settings/SettingsMap.h"
-#include "search/targets/RegionEntry.h"
+#include "search/evaluation/CarPosition.h"
 
 #include <cstdint>
 #include <memory>
