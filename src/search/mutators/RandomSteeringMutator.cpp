@@ -1,0 +1,52 @@
+#include "search/mutators/RandomSteeringMutator.h"
+
+#include "search/mutation/MutationRandom.h"
+#include "search/settings/SettingKeys.h"
+
+namespace quenwick {
+
+SettingsMap RandomSteeringMutator::DefaultSettings()
+{
+    return {{"maxTimeMs", "5990"}, {"minTimeMs", "1000"}, {"seed", "1179926867"}};
+}
+
+SettingsCheck<MutationWindowAndSeed> RandomSteeringMutator::CheckSettings(const SettingsMap& settings,
+                                                                          std::uint32_t tickDurationMs)
+{
+    using Check = SettingsCheck<MutationWindowAndSeed>;
+    if (auto error = CheckSettingKeys(settings, DefaultSettings())) {
+        return Check::Refused(std::move(*error));
+    }
+    const auto window = ParseWindowAndSeed(settings);
+    if (!window) {
+        return Check::Refused("random steering window or seed is invalid");
+    }
+    if (auto error = ValidateMutationWindow(*window, tickDurationMs)) {
+        return Check::Refused(std::move(*error));
+    }
+    return Check::Valid(*window);
+}
+
+InputMutation RandomSteeringMutator::Mutate(const InputMutationContext& context)
+{
+    const InputEventList& base = *context.baseEvents;
+    InputEventList candidate = base;
+    MutationEngine engine = SeedMutationEngine(Window().seed, context.iterationIndex, context.stream);
+    for (InputEvent& event : candidate) {
+        if (event.timeMs < Window().minimumTimeMs || event.timeMs > Window().maximumTimeMs ||
+            event.action != InputAction::Steer || event.value.kind != InputValueKind::Analog) {
+            continue;
+        }
+        const std::int32_t value = static_cast<std::int32_t>(DrawUniformUpTo(engine, 131072)) - 65536;
+        if (value != event.value.analog) {
+            event.value.analog = value;
+        } else {
+            // Every matching event changes.
+            event.value.analog = value == kMaximumAnalogInput ? kMinimumAnalogInput : kMaximumAnalogInput;
+        }
+    }
+    ReplaceInputSuffix(candidate, base, context.tickDurationMs, context.mutableBoundaryMs);
+    return ListMutation(std::move(candidate), base);
+}
+
+}  // namespace quenwick

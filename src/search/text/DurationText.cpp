@@ -1,0 +1,64 @@
+#include "search/text/DurationText.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace quenwick {
+
+namespace duration_text_detail {
+
+// Above this no double maps onto a signed 64-bit millisecond count.
+constexpr double kLargestRoundableMs = 9223372036854774784.0;
+
+std::int64_t RoundedMilliseconds(double milliseconds)
+{
+    if (!std::isfinite(milliseconds) || milliseconds <= 0.0) {
+        return 0;
+    }
+    if (milliseconds > kLargestRoundableMs) {
+        return std::numeric_limits<std::int64_t>::max();
+    }
+    return std::llround(milliseconds);
+}
+
+}  // namespace duration_text_detail
+
+std::string FormatDurationMs(double milliseconds)
+{
+    const std::int64_t ms = duration_text_detail::RoundedMilliseconds(milliseconds);
+    const std::int64_t hours = ms / 3600000;
+    const std::int64_t minutes = ms / 60000 - hours * 60;
+    const std::int64_t seconds = ms / 1000 - (ms / 60000) * 60;
+    char text[64];
+    int length = std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", static_cast<long long>(hours),
+                               static_cast<long long>(minutes), static_cast<long long>(seconds));
+    std::string result(text, static_cast<std::size_t>(length));
+    if (const std::int64_t fraction = ms % 1000; fraction != 0) {
+        length = std::snprintf(text, sizeof text, "%03lld", static_cast<long long>(fraction));
+        std::string digits(text, static_cast<std::size_t>(length));
+        digits.erase(digits.find_last_not_of('0') + 1);
+        result += "." + digits;
+    }
+    return result;
+}
+
+std::string FormatNanosecondDuration(std::uint64_t nanoseconds)
+{
+    const auto hours = static_cast<unsigned long long>(nanoseconds / 3600000000000ULL);
+    const auto minutes = static_cast<unsigned long long>(nanoseconds / 60000000000ULL % 60);
+    const auto seconds = static_cast<unsigned long long>(nanoseconds / 1000000000ULL % 60);
+    const auto fraction = static_cast<unsigned long long>(nanoseconds % 1000000000ULL);
+    char text[64];
+    int length = 0;
+    if (nanoseconds >= 3600000000000ULL) {
+        length = std::snprintf(text, sizeof text, "%llu:%02llu:%02llu.%09llu", hours, minutes, seconds, fraction);
+    } else if (minutes != 0) {
+        length = std::snprintf(text, sizeof text, "%llu:%02llu.%09llu", minutes, seconds, fraction);
+    } else {
+        length = std::snprintf(text, sizeof text, "%llu.%09llu", seconds, fraction);
+    }
+    return std::string(text, static_cast<std::size_t>(length));
+}
+
+}  // namespace quenwick
