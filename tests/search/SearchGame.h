@@ -59,20 +59,28 @@ inline std::vector<DebuggerInputScriptEvent> Script(std::string_view text)
     return parsed.events;
 }
 
-// Full throttle, with a steering command every half second that the
-// random steering pass can redraw.
+// Full throttle, with a steering command every half second.
 inline constexpr std::string_view kWobblyDrive =
     "0.00 press up\n0.50 steer 20000\n1.00 steer -20000\n1.50 steer 20000\n2.00 steer -20000\n"
-    "2.50 steer 20000\n3.00 steer -20000\n3.50 steer 20000\n4.00 steer -20000\n";
+    "2.50 steer 20000\n3.00 steer -20000\n3.50 steer 20000\n4.00 steer -20000\n4.50 steer 0\n";
+
+// Full throttle with a swerve at full lock at 1 s: slower to the finish
+// than any milder swerve.
+inline constexpr std::string_view kSwerve = "0.00 press up\n1.00 steer 65536\n1.20 steer 0\n";
 
 // A request over the game's replay with the given base script and horizon,
-// otherwise the defaults.
-inline SearchRequest GameRequest(std::string_view script = kWobblyDrive, std::uint32_t horizonMs = 6000)
+// otherwise the defaults: random steering against the velocity target,
+// which observes to the horizon. The pass redraws the swerve only, so a
+// few iterations find a better one.
+inline SearchRequest GameRequest(std::string_view script = kSwerve, std::uint32_t horizonMs = 6000)
 {
     const SearchGame& game = SearchGame::Get();
     SearchRequest request(game.PacksDirectory(), game.ReplayPath());
     request.baseScriptEvents = Script(script);
     request.simulationHorizonMs = horizonMs;
+    request.modifierPasses[0].settings["minTimeMs"] = "1000";
+    request.modifierPasses[0].settings["maxTimeMs"] = "1000";
+    request.evaluationTarget.settings["maxTimeMs"] = std::to_string(horizonMs);
     return request;
 }
 

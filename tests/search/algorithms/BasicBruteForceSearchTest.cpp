@@ -42,7 +42,7 @@ protected:
         return "no failure";
     }
 
-    PhysicsSandbox sandbox_ = LoadedSandbox(GameRequest());
+    PhysicsSandbox sandbox_ = LoadedSandbox(GameRequest(kWobblyDrive));
 };
 
 // The list without its first steering event at or after the boundary.
@@ -77,7 +77,7 @@ TEST_F(BasicBruteForceSearchTest, TheBaselineIsTheResultWhenNoIterationRuns)
     SearchRunControl stopped;
     stopped.stopRequested = [] { return true; };
     for (const SearchRunControl* control : {&limited, &stopped}) {
-        sandbox_ = LoadedSandbox(GameRequest());
+        sandbox_ = LoadedSandbox(GameRequest(kWobblyDrive));
         const InputEventList baseline = sandbox_.ReadInputs().Value();
         const SearchResult result = Run(mutator, target, control);
         EXPECT_FALSE(result.fromIteration);
@@ -166,7 +166,7 @@ TEST_F(BasicBruteForceSearchTest, PromotedImprovementsCompoundAndCountChangesAga
     EXPECT_EQ(promoted.iterationIndex, 2u);
     EXPECT_EQ(promoted.mutationCount, 1u);
 
-    sandbox_ = LoadedSandbox(GameRequest());
+    sandbox_ = LoadedSandbox(GameRequest(kWobblyDrive));
     const SearchResult kept = Run(mutator, steering, &control, false);
     EXPECT_EQ(SteeringValueAt(kept.inputs, kEarliestMs), baseSteer + 1000);
     EXPECT_EQ(kept.iterationIndex, 0u);
