@@ -1,5 +1,6 @@
 #include "debug_worker/process/WorkerProcess.h"
 #include "debug_worker/worker/ProtocolLines.h"
+#include "support/installed_game/SyntheticInstalledGame.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,29 @@ TEST(WorkerFullRun, WithoutInputsTheCarStaysBeforeTheCheckpointUntilTheHorizon)
         EXPECT_FALSE(state.raceCompleted);
         EXPECT_EQ(state.checkpointsCollected, 0U);
     }
+}
+
+// The demo's second game: its steering script through both turns finishes
+// at the time the turning replay records; full throttle alone drops off the
+// first turn and never does.
+TEST(WorkerFullRun, TheSteeringScriptFinishesTheTurningCircuitWhereFullThrottleAloneDoesNot)
+{
+    const WorkerOutput steered = RunWorker({DemoPacks(), DemoTurningReplay(), "15000", DemoSteeringScript()});
+    ASSERT_EQ(steered.exitCode, 0) << steered.standardOutput;
+    const std::vector<ParsedState> turns = ParseStateLines(steered.standardOutput);
+    ASSERT_FALSE(turns.empty());
+    EXPECT_TRUE(turns.back().raceCompleted);
+    ASSERT_TRUE(turns.back().finishTimeMs.has_value());
+    EXPECT_GE(*turns.back().finishTimeMs, gametest::TurningDriveRaceTimeMs);
+    EXPECT_LT(*turns.back().finishTimeMs, gametest::TurningDriveRaceTimeMs + 10);
+    EXPECT_EQ(turns.back().checkpointsCollected, 1U);
+
+    const WorkerOutput straight = RunWorker({DemoPacks(), DemoTurningReplay(), "15000", DemoScript()});
+    ASSERT_EQ(straight.exitCode, 0) << straight.standardOutput;
+    const std::vector<ParsedState> ahead = ParseStateLines(straight.standardOutput);
+    ASSERT_EQ(ahead.size(), 1501U);
+    EXPECT_FALSE(ahead.back().raceCompleted);
+    EXPECT_EQ(ahead.back().checkpointsCollected, 0U);
 }
 
 TEST(WorkerFullRun, RunsAreIdenticalBitForBit)

@@ -104,6 +104,16 @@ std::string DemoScript()
     return QUENWICK_DEMO_DIRECTORY "/Drive.txt";
 }
 
+std::string DemoTurningReplay()
+{
+    return QUENWICK_DEMO_DIRECTORY "/TurningCircuit.Replay.Gbx";
+}
+
+std::string DemoSteeringScript()
+{
+    return QUENWICK_DEMO_DIRECTORY "/Steer.txt";
+}
+
 ScratchDirectory::ScratchDirectory() : root_(MakeTemporaryDirectory()) {}
 
 ScratchDirectory::~ScratchDirectory()

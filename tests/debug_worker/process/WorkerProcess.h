@@ -18,10 +18,13 @@ struct WorkerOutput {
 // Runs the built worker with exactly these arguments (no shell) and waits.
 WorkerOutput RunWorker(const std::vector<std::string>& arguments);
 
-// The demo game's files.
+// The demo game's files: the small circuit with its script, and the
+// turning circuit with its steering script.
 std::string DemoPacks();
 std::string DemoReplay();
 std::string DemoScript();
+std::string DemoTurningReplay();
+std::string DemoSteeringScript();
 
 // A fresh directory for a test's own files, removed with it.
 class ScratchDirectory {

@@ -103,41 +103,56 @@ TEST_F(ReplayRunEndToEndTest, TheReplayPreparesFromTheInstalledGame)
     EXPECT_EQ(progress.requiredLapCount, 1u);
 }
 
-// The drive of the replay on the pack's car: through the checkpoint to the
-// finish, at the times the replay records (which come from this simulation).
-TEST_F(ReplayRunEndToEndTest, TheDrivePassesTheCheckpointAndFinishesAtItsRecordedTimes)
+// The recorded drives of the replays on the pack's car, straight on and
+// through the turns: over the checkpoint to the finish, at the times the
+// replays record (which come from this simulation).
+TEST_F(ReplayRunEndToEndTest, TheDrivesPassTheCheckpointAndFinishAtTheirRecordedTimes)
 {
-    PreparedReplayRun run = Prepared();
-    ASSERT_NE(run.session, nullptr);
-    const std::vector<ReplayControlTick>& ticks = run.plan.ticks;
-    dodo::simulation::DeterministicExecutionScope scope;
+    struct Case {
+        const char* name;
+        gametest::SyntheticMap map;
+        gametest::SyntheticDrive drive;
+    };
+    const Case cases[] = {
+        {"straight", gametest::SmallCircuit(), gametest::StraightDrive()},
+        {"turning", gametest::TurningCircuit(), gametest::TurningDrive()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string failure;
+        std::optional<PreparedReplayRun> run =
+            gametest::PrepareReplayRun(*game_, gametest::SyntheticReplayBytes(c.map, c.drive), &failure);
+        ASSERT_TRUE(run.has_value()) << failure;
+        const std::vector<ReplayControlTick>& ticks = run->plan.ticks;
+        dodo::simulation::DeterministicExecutionScope scope;
 
-    const ReplaySimulationTimelineResult whole =
-        run.session->SimulateTimeline(run.definition, ticks, run.validationSeed);
-    ASSERT_EQ(whole.result, ReplaySimulationRunResult::Success);
-    EXPECT_TRUE(whole.raceCompleted);
-    EXPECT_EQ(whole.finishTimeMs, std::optional<u32>(gametest::ReplayRunPrestartMs + gametest::SyntheticDriveRaceTimeMs));
-    ASSERT_TRUE(whole.finishTime.has_value());
-    EXPECT_TRUE(whole.finishTime->IsValid());
-    const ReplayRaceProgress& progress = run.session->Race().Progress();
-    EXPECT_TRUE(progress.raceCompleted);
-    EXPECT_EQ(progress.checkpointCount, 1u);
-    EXPECT_EQ(progress.finishCount, 1u);
-    EXPECT_EQ(progress.totalCheckpointEventCount, 2u);
-    EXPECT_EQ(progress.completedLapCount, 1u);
+        const ReplaySimulationTimelineResult whole =
+            run->session->SimulateTimeline(run->definition, ticks, run->validationSeed);
+        ASSERT_EQ(whole.result, ReplaySimulationRunResult::Success);
+        EXPECT_TRUE(whole.raceCompleted);
+        EXPECT_EQ(whole.finishTimeMs, std::optional<u32>(gametest::ReplayRunPrestartMs + c.drive.raceTimeMs));
+        ASSERT_TRUE(whole.finishTime.has_value());
+        EXPECT_TRUE(whole.finishTime->IsValid());
+        const ReplayRaceProgress& progress = run->session->Race().Progress();
+        EXPECT_TRUE(progress.raceCompleted);
+        EXPECT_EQ(progress.checkpointCount, 1u);
+        EXPECT_EQ(progress.finishCount, 1u);
+        EXPECT_EQ(progress.totalCheckpointEventCount, 2u);
+        EXPECT_EQ(progress.completedLapCount, 1u);
 
-    // Tick by tick: the checkpoint comes first, at its recorded time.
-    ASSERT_EQ(run.session->StartIncremental(run.definition, ticks.front(), run.validationSeed),
-              ReplaySimulationRunResult::Success);
-    std::optional<u32> checkpointAtMs;
-    for (std::size_t index = 0; index < ticks.size() && !checkpointAtMs; ++index) {
-        ASSERT_EQ(run.session->AdvanceIncremental(ticks, index, 1).result, ReplaySimulationRunResult::Success);
-        if (run.session->Race().Progress().checkpointCount == 1) {
-            checkpointAtMs = ticks[index].timeMs - gametest::ReplayRunPrestartMs;
-            EXPECT_EQ(run.session->Race().Progress().finishCount, 0u);
+        // Tick by tick: the checkpoint comes first, at its recorded time.
+        ASSERT_EQ(run->session->StartIncremental(run->definition, ticks.front(), run->validationSeed),
+                  ReplaySimulationRunResult::Success);
+        std::optional<u32> checkpointAtMs;
+        for (std::size_t index = 0; index < ticks.size() && !checkpointAtMs; ++index) {
+            ASSERT_EQ(run->session->AdvanceIncremental(ticks, index, 1).result, ReplaySimulationRunResult::Success);
+            if (run->session->Race().Progress().checkpointCount == 1) {
+                checkpointAtMs = ticks[index].timeMs - gametest::ReplayRunPrestartMs;
+                EXPECT_EQ(run->session->Race().Progress().finishCount, 0u);
+            }
         }
+        EXPECT_EQ(checkpointAtMs, std::optional<u32>(c.drive.checkpointTimeMs));
     }
-    EXPECT_EQ(checkpointAtMs, std::optional<u32>(gametest::SyntheticDriveCheckpointTimeMs));
 }
 
 TEST_F(ReplayRunEndToEndTest, RunsToItsHorizonAlikeTwiceAndOnTwoThreadsAtOnce)

@@ -126,13 +126,18 @@ std::vector<u8> BlockInfoFile(const BlockInfoFileSpec& spec)
     }
     body.U32(0);  // air variants
     if (spec.spawns.has_value()) {
-        body.U32(0x0304E00Cu);
-        for (float value : *spec.spawns) {
-            body.Real(value);
-        }
+        WriteSpawnChunk(body, *spec.spawns);
     }
     body.End();
     return gbx.Build();
+}
+
+void WriteSpawnChunk(gbxtest::ChunkWriter& body, const std::array<float, 24>& spawns)
+{
+    body.U32(0x0304E00Cu);
+    for (const float value : spawns) {
+        body.Real(value);
+    }
 }
 
 }  // namespace blockinfotest

@@ -80,4 +80,7 @@ struct BlockInfoFileSpec {
 };
 std::vector<u8> BlockInfoFile(const BlockInfoFileSpec& spec);
 
+// The spawn chunk of a block-info body: the ground spawn, then the air spawn.
+void WriteSpawnChunk(gbxtest::ChunkWriter& body, const std::array<float, 24>& spawns);
+
 }  // namespace blockinfotest

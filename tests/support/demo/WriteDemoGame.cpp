@@ -1,10 +1,12 @@
 // Writes the demo the debug worker runs on: the synthetic installed game's
-// Packs folder, a replay of its small circuit and an input script that drives
-// it, all in the given directory.
+// Packs folder, replays of its small circuit and of its turning circuit, and
+// an input script that drives each to the finish, all in the given directory.
 //
 //   quenwick-demo-game build/release/demo
 //   quenwick-simulation-debug-worker build/release/demo/Packs
 //       build/release/demo/SmallCircuit.Replay.Gbx 10000 build/release/demo/Drive.txt
+//   quenwick-simulation-debug-worker build/release/demo/Packs
+//       build/release/demo/TurningCircuit.Replay.Gbx 15000 build/release/demo/Steer.txt
 
 #include "support/installed_game/SyntheticInstalledGame.h"
 
@@ -22,6 +24,9 @@ namespace {
 constexpr const char* kDriveScript =
     "# Full throttle from the start line, straight over the checkpoint to the finish.\n"
     "0.00 press up\n";
+
+constexpr const char* kSteerScriptHead =
+    "# Through both turns of the turning circuit: brake before each, steer left, then right.\n";
 
 std::string Utf8(const std::filesystem::path& path)
 {
@@ -52,8 +57,13 @@ int main(int argc, char** argv)
         const std::filesystem::path replay = game->WriteReplay("SmallCircuit.Replay.Gbx", gametest::SmallCircuit());
         const std::filesystem::path script = directory / "Drive.txt";
         WriteText(script, kDriveScript);
-        std::printf("Packs directory: %s\nreplay: %s\ninput script: %s\n", game->PacksDirectoryText().c_str(),
-                    Utf8(replay).c_str(), Utf8(script).c_str());
+        const std::filesystem::path turningReplay =
+            game->WriteReplay("TurningCircuit.Replay.Gbx", gametest::TurningCircuit(), gametest::TurningDrive());
+        const std::filesystem::path steeringScript = directory / "Steer.txt";
+        WriteText(steeringScript, (std::string(kSteerScriptHead) + gametest::DriveScript(gametest::TurningDriveCommands())).c_str());
+        std::printf("Packs directory: %s\nreplay: %s\ninput script: %s\nturning replay: %s\nsteering script: %s\n",
+                    game->PacksDirectoryText().c_str(), Utf8(replay).c_str(), Utf8(script).c_str(),
+                    Utf8(turningReplay).c_str(), Utf8(steeringScript).c_str());
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "quenwick-demo-game: %s\n", error.what());

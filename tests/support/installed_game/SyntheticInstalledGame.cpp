@@ -19,9 +19,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace gametest {
 
@@ -44,15 +48,33 @@ std::string SolidPackName(const std::string& fileName)
     return hashed.data();
 }
 
-solidtest::StaticSolidFile SquareSolid(float halfSize, float height, u16 surfaceMaterial)
+solidtest::StaticSolidFile MeshSolid(solidtest::MeshArrays mesh, u16 surfaceMaterial)
 {
     solidtest::SolidTree root;
     solidtest::GeometryShape shape;
     shape.kind = solidtest::MeshShape;
-    shape.mesh = solidtest::FlatSquareMesh(halfSize, halfSize, halfSize, height);
+    shape.mesh = std::move(mesh);
     root.shape = shape;
     root.surfaceMaterialId = surfaceMaterial;
     return solidtest::SolidFileOfTrees(root);
+}
+
+solidtest::StaticSolidFile SquareSolid(float halfSize, float height, u16 surfaceMaterial)
+{
+    return MeshSolid(solidtest::FlatSquareMesh(halfSize, halfSize, halfSize, height), surfaceMaterial);
+}
+
+// The turn's road: the quarter disc around the cell's corner (32, 0), from
+// the +z direction (the east side's far end) to the -x direction (the
+// south side's far end), in 16 segments.
+solidtest::StaticSolidFile TurnSolid()
+{
+    constexpr float cellSize = 32.0f;
+    constexpr float halfPi = 1.57079637f;
+    constexpr float pi = 3.14159274f;
+    constexpr u32 segments = 16;
+    return MeshSolid(solidtest::FlatSectorMesh(cellSize, 0.0f, cellSize, 0.0f, halfPi, pi, segments),
+                     RoadSurfaceMaterial);
 }
 
 // The car's body ellipsoid, its bottom 0.4 m up, above four wheel spheres of
@@ -174,6 +196,9 @@ std::vector<u8> RaceBlockInfoFile(const std::string& block, const char* triggerN
     body.End();
     body.End();
     body.U32(0);  // air variants
+    if (spec.spawns.has_value()) {
+        blockinfotest::WriteSpawnChunk(body, *spec.spawns);
+    }
     body.End();
     return gbx.Build();
 }
@@ -297,21 +322,21 @@ std::vector<u8> EnvironmentPack()
     testpack::PackWriter pack;
     AddGrassCollection(pack);
 
-    for (const char* block : {RoadBlock, StartBlock, CheckpointBlock, FinishBlock}) {
+    for (const char* block : {RoadBlock, StartBlock, CheckpointBlock, FinishBlock, TurnBlock}) {
         const std::string solid = std::string(block) + ".Solid.Gbx";
         blockinfotest::BlockInfoFileSpec spec;
         spec.identifier = block;
         spec.collection = EnvironmentName;
         spec.solids = {solid};
         spec.groundUnits = {SurfaceUnit(RoadSurfaceId)};
-        if (std::string(block) == StartBlock) {
+        const bool checkpoint = std::string(block) == CheckpointBlock;
+        if (std::string(block) == StartBlock || checkpoint) {
             // A block's spawn is in the block's frame, whose origin is a
-            // corner of its square: the car starts on the road, in its
-            // middle, facing along it (a start in the air would land as a
-            // stunt).
+            // corner of its square: the car starts, and respawns at the
+            // checkpoint, on the road in its middle, facing along it (a
+            // start in the air would land as a stunt).
             spec.spawns = GroundSpawnAt(0.0f, StartSpawnX, StartSpawnZ);
         }
-        const bool checkpoint = std::string(block) == CheckpointBlock;
         if (checkpoint || std::string(block) == FinishBlock) {
             const char* triggerName = checkpoint ? "TriggerCheckpoint" : "TriggerFinishLine";
             testpack::PackFileOptions options;
@@ -323,7 +348,9 @@ std::vector<u8> EnvironmentPack()
         } else {
             AddBlockInfo(pack, ConstructionBlockPath(block), spec);
         }
-        solidtest::AddStaticSolidFile(pack, SolidPackName(solid), SquareSolid(16.0f, 0.0f, RoadSurfaceMaterial));
+        solidtest::AddStaticSolidFile(pack, SolidPackName(solid),
+                                      std::string(block) == TurnBlock ? TurnSolid()
+                                                                      : SquareSolid(16.0f, 0.0f, RoadSurfaceMaterial));
     }
 
     blockinfotest::BlockInfoFileSpec base;
@@ -383,18 +410,15 @@ std::filesystem::path MakeTemporaryDirectory()
     return pattern;
 }
 
-// The ghost of the drive: its race time, its checkpoint times (chunk
+// The ghost of a drive: its race time, its checkpoint times (chunk
 // 0x0309200B as the game writes it: the count, then per checkpoint its time
-// and stunt score; the library skips it), the car, a state of one sample
-// per 100 ms along the road and the inputs.
-replaytest::GhostSpec SyntheticDriveGhost()
+// and stunt score; the library skips it), the car, its state samples and
+// its inputs.
+replaytest::GhostSpec SyntheticDriveGhost(const SyntheticDrive& drive)
 {
     namespace GameIds = DodoFormat::GameIds;
     replaytest::GhostStateSpec state;
-    const u32 samples = SyntheticDriveRaceTimeMs / state.samplePeriodMs + 1;
-    for (u32 i = 0; i < samples; ++i) {
-        state.positions.push_back(GmVec3{112.0f, 65.0f, 48.0f + 4.0f * static_cast<float>(i)});
-    }
+    state.positions = drive.ghostPositions;
     std::vector<u8> checkpointTimes;
     const auto word = [&](u32 value) {
         for (u32 shift = 0; shift < 32; shift += 8) {
@@ -402,21 +426,44 @@ replaytest::GhostSpec SyntheticDriveGhost()
         }
     };
     word(2);
-    word(SyntheticDriveCheckpointTimeMs);
+    word(drive.checkpointTimeMs);
     word(0);
-    word(SyntheticDriveRaceTimeMs);
+    word(drive.raceTimeMs);
     word(0);
     replaytest::GhostSpec ghost;
     ghost.chunks = {
         replaytest::Words({GameIds::Ghost::Chunk(0x0C), 0}),
-        replaytest::ValueChunk(GameIds::Ghost::RaceTimeChunk, SyntheticDriveRaceTimeMs),
+        replaytest::ValueChunk(GameIds::Ghost::RaceTimeChunk, drive.raceTimeMs),
         replaytest::ValueChunk(GameIds::Ghost::RespawnCountChunk, 0),
         replaytest::SkippableChunk(GameIds::Ghost::Chunk(0x0B), std::move(checkpointTimes)),
         replaytest::VehicleChunk({"VudirizCar", EnvironmentName, MapAuthor}),
         replaytest::StateChunk(state),
-        replaytest::InputChunk(SyntheticDriveInputs()),
+        replaytest::InputChunk(drive.inputs),
     };
     return ghost;
+}
+
+// The recorded inputs of both drives: the race start, the drive's own
+// events, the finish line at its race time.
+replaytest::InputChunkSpec RecordedInputs(std::vector<std::string> actionNames,
+                                          std::vector<replaytest::InputEventSpec> drive, u32 raceTimeMs)
+{
+    replaytest::InputChunkSpec inputs;
+    inputs.durationMs = raceTimeMs;
+    inputs.firstHeaderWord = 0x11;
+    inputs.secondHeaderWord = 0x22;
+    inputs.validationSeed = SyntheticDriveValidationSeed;
+    actionNames.insert(actionNames.begin(), "_FakeIsRaceRunning");
+    actionNames.push_back("_FakeFinishLine");
+    const auto finishLine = static_cast<u8>(actionNames.size() - 1);
+    inputs.actionNames = std::move(actionNames);
+    inputs.events = {{SyntheticDriveRaceStartMs, 0, replaytest::SwitchData(true)}};
+    for (replaytest::InputEventSpec& event : drive) {
+        ++event.nameIndex;
+        inputs.events.push_back(event);
+    }
+    inputs.events.push_back({SyntheticDriveRaceStartMs + raceTimeMs, finishLine, replaytest::SwitchData(true)});
+    return inputs;
 }
 
 }  // namespace
@@ -428,6 +475,19 @@ SyntheticMap SmallCircuit()
     for (u32 i = 0; i < std::size(line); ++i) {
         map.blocks.push_back({line[i], GmNat3{3, GroundLayer, 1 + i}});
     }
+    return map;
+}
+
+SyntheticMap TurningCircuit()
+{
+    SyntheticMap map;
+    constexpr u32 y = GroundLayer;
+    map.blocks = {
+        {StartBlock, GmNat3{1, y, 1}, ECardinalDir::North},     {RoadBlock, GmNat3{1, y, 2}, ECardinalDir::North},
+        {TurnBlock, GmNat3{1, y, 3}, ECardinalDir::North},      {RoadBlock, GmNat3{2, y, 3}, ECardinalDir::East},
+        {CheckpointBlock, GmNat3{3, y, 3}, ECardinalDir::East}, {TurnBlock, GmNat3{4, y, 3}, ECardinalDir::South},
+        {FinishBlock, GmNat3{4, y, 4}, ECardinalDir::North},
+    };
     return map;
 }
 
@@ -534,27 +594,102 @@ std::unique_ptr<DodoFormat::InstalledPackAssetRepository> SyntheticInstalledGame
                                                                       EnvironmentName);
 }
 
-std::filesystem::path SyntheticInstalledGame::WriteReplay(const std::string& fileName, const SyntheticMap& map) const
+std::filesystem::path SyntheticInstalledGame::WriteReplay(const std::string& fileName, const SyntheticMap& map,
+                                                         const SyntheticDrive& drive) const
 {
     const std::filesystem::path path = root_ / fileName;
-    WriteBytes(path, SyntheticReplayBytes(map));
+    WriteBytes(path, SyntheticReplayBytes(map, drive));
     return path;
+}
+
+std::filesystem::path SyntheticInstalledGame::WriteReplay(const std::string& fileName, const SyntheticMap& map) const
+{
+    return WriteReplay(fileName, map, StraightDrive());
 }
 
 // The recorded drive: accelerate from the race start, nothing else, until
 // the finish line.
 replaytest::InputChunkSpec SyntheticDriveInputs()
 {
-    replaytest::InputChunkSpec inputs;
-    inputs.durationMs = SyntheticDriveRaceTimeMs;
-    inputs.firstHeaderWord = 0x11;
-    inputs.secondHeaderWord = 0x22;
-    inputs.validationSeed = SyntheticDriveValidationSeed;
-    inputs.actionNames = {"_FakeIsRaceRunning", "Accelerate", "_FakeFinishLine"};
-    inputs.events = {{SyntheticDriveRaceStartMs, 0, replaytest::SwitchData(true)},
-                     {SyntheticDriveRaceStartMs, 1, replaytest::SwitchData(true)},
-                     {SyntheticDriveRaceStartMs + SyntheticDriveRaceTimeMs, 2, replaytest::SwitchData(true)}};
-    return inputs;
+    return RecordedInputs({"Accelerate"}, {{SyntheticDriveRaceStartMs, 0, replaytest::SwitchData(true)}},
+                          SyntheticDriveRaceTimeMs);
+}
+
+std::string DriveScript(const std::vector<DriveCommand>& commands)
+{
+    std::string script;
+    for (const DriveCommand& command : commands) {
+        std::array<char, 64> line{};
+        const unsigned seconds = command.timeMs / 1000;
+        const unsigned hundredths = command.timeMs % 1000 / 10;
+        switch (command.input) {
+        case DriveCommand::Input::Accelerate:
+        case DriveCommand::Input::Brake:
+            std::snprintf(line.data(), line.size(), "%u.%02u %s %s\n", seconds, hundredths,
+                          command.value != 0 ? "press" : "rel",
+                          command.input == DriveCommand::Input::Accelerate ? "up" : "down");
+            break;
+        case DriveCommand::Input::Steer:
+            std::snprintf(line.data(), line.size(), "%u.%02u steer %d\n", seconds, hundredths, command.value);
+            break;
+        }
+        script += line.data();
+    }
+    return script;
+}
+
+std::vector<DriveCommand> TurningDriveCommands()
+{
+    using Input = DriveCommand::Input;
+    constexpr s32 steering = 52000;
+    return {
+        {0, Input::Accelerate, 1},
+        // Brake for the first turn, then steer left through it on the throttle.
+        {2600, Input::Accelerate, 0},
+        {2600, Input::Brake, 1},
+        {3200, Input::Brake, 0},
+        {3200, Input::Accelerate, 1},
+        {3600, Input::Steer, -steering},
+        {5750, Input::Steer, 0},
+        // Brake again, over the checkpoint, and steer right through the second turn.
+        {6600, Input::Accelerate, 0},
+        {6600, Input::Brake, 1},
+        {7200, Input::Brake, 0},
+        {7200, Input::Accelerate, 1},
+        {7400, Input::Steer, steering},
+        {9300, Input::Steer, 0},
+    };
+}
+
+SyntheticDrive StraightDrive()
+{
+    SyntheticDrive drive;
+    drive.inputs = SyntheticDriveInputs();
+    drive.checkpointTimeMs = SyntheticDriveCheckpointTimeMs;
+    drive.raceTimeMs = SyntheticDriveRaceTimeMs;
+    constexpr u32 samplePeriodMs = 100;
+    for (u32 i = 0; i <= SyntheticDriveRaceTimeMs / samplePeriodMs; ++i) {
+        drive.ghostPositions.push_back(GmVec3{112.0f, 65.0f, 48.0f + 4.0f * static_cast<float>(i)});
+    }
+    return drive;
+}
+
+SyntheticDrive TurningDrive()
+{
+    // A script's time t lands one tick after the race start.
+    constexpr u32 scriptTimeBaseMs = SyntheticDriveRaceStartMs + 10;
+    // The inputs in the order of DriveCommand::Input.
+    std::vector<replaytest::InputEventSpec> events;
+    for (const DriveCommand& command : TurningDriveCommands()) {
+        const u32 data = command.input == DriveCommand::Input::Steer ? replaytest::AnalogData(command.value)
+                                                                     : replaytest::SwitchData(command.value != 0);
+        events.push_back({scriptTimeBaseMs + command.timeMs, static_cast<u8>(command.input), data});
+    }
+    SyntheticDrive drive;
+    drive.inputs = RecordedInputs({"Accelerate", "Brake", "Steer"}, std::move(events), TurningDriveRaceTimeMs);
+    drive.checkpointTimeMs = TurningDriveCheckpointTimeMs;
+    drive.raceTimeMs = TurningDriveRaceTimeMs;
+    return drive;
 }
 
 replaytest::ChallengeSpec SyntheticChallengeSpec(const SyntheticMap& map, EChallengePlayMode playMode,
@@ -581,11 +716,11 @@ replaytest::ChallengeSpec SyntheticChallengeSpec(const SyntheticMap& map, EChall
     return challenge;
 }
 
-std::vector<u8> SyntheticReplayBytes(const SyntheticMap& map)
+std::vector<u8> SyntheticReplayBytes(const SyntheticMap& map, const SyntheticDrive& drive)
 {
     const replaytest::ChallengeSpec challenge = SyntheticChallengeSpec(map);
     replaytest::GhostListSpec ghosts;
-    ghosts.ghosts = {SyntheticDriveGhost()};
+    ghosts.ghosts = {SyntheticDriveGhost(drive)};
     replaytest::ReplaySpec replay;
     replay.container = replaytest::ReplayContainer();
     replay.body = {replaytest::MapChunk(replaytest::BuildChallengeFile(challenge)), replaytest::GhostsChunk(ghosts)};

@@ -8,6 +8,8 @@
 //   auto map = gametest::BuildSyntheticMap(*environment, {{gametest::StartBlock, {4, 2, 4}},
 //                                                         {gametest::RoadBlock, {4, 2, 5}}});
 //   std::filesystem::path replay = game->WriteReplay("Run.Replay.Gbx", gametest::SmallCircuit());
+//   std::filesystem::path turns = game->WriteReplay("Turns.Replay.Gbx", gametest::TurningCircuit(),
+//                                                   gametest::TurningDrive());
 //
 // Create writes a Packs folder into a fresh temporary directory (removed with
 // the game): "packlist.dat", the environment pack "Vudiriz.pak" and the
@@ -15,7 +17,8 @@
 // - its collection, with water and one flat zone "Grass" (the default base:
 //   a landscape block info and its clip, neither with solids);
 // - the road block infos below, each with one solid (a flat 32 m square of
-//   road, the block's cell) and one ground unit;
+//   road, the block's cell, or for the turn a quarter disc of it) and one
+//   ground unit;
 // - the circuit base decoration with its ground and stands, both in the
 //   static collision group, and the decoration "Day"
 //   whose size puts the landscape at DefaultZoneHeight;
@@ -29,6 +32,7 @@
 
 #include "engine/core/Types.h"
 #include "engine/core/math/GmNat3.h"
+#include "engine/core/math/GmVec3.h"
 #include "engine/core/nod/CMwNodRef.h"
 #include "engine/game/challenge/EChallengePlayMode.h"
 #include "engine/resources/catalog/ECardinalDir.h"
@@ -36,6 +40,7 @@
 #include "support/replay/ChallengeWriter.h"
 #include "support/replay/GhostWriter.h"
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -62,6 +67,13 @@ inline constexpr const char* RoadBlock = "VudirizRoad";
 inline constexpr const char* StartBlock = "VudirizStart";
 inline constexpr const char* CheckpointBlock = "VudirizCheckpoint";
 inline constexpr const char* FinishBlock = "VudirizFinish";
+// A quarter turn to the left: its road is the quarter disc of radius 32 m
+// around the corner of its cell between the south side (z = 0 in the
+// block's frame) and the east side (x = 32), so it joins the road that
+// comes in from the south to the road that goes out to the east. Placed
+// facing South it turns right, from the west side to the north side. A car
+// that keeps straight on drops off its far edge.
+inline constexpr const char* TurnBlock = "VudirizTurn";
 inline constexpr const char* CircuitBaseBlock = "VudirizCircuitBase";
 // The landscape of the default zone and the clip that borders it.
 inline constexpr const char* GrassZone = "Grass";
@@ -100,6 +112,15 @@ struct SyntheticMap {
 // on the ground.
 SyntheticMap SmallCircuit();
 
+// A start and a road along z, a turn to the left, a road and a checkpoint
+// along x, a turn to the right and the finish along z again, on the ground.
+SyntheticMap TurningCircuit();
+// Where the checkpoint of the turning circuit respawns the car: on the
+// middle of its block, on the road, facing along it (+x).
+inline constexpr std::array<float, 3> TurningCheckpointSpawn{112.0f, 16.0f, 112.0f};
+
+struct SyntheticDrive;
+
 class SyntheticInstalledGame {
 public:
     static std::unique_ptr<SyntheticInstalledGame> Create();
@@ -129,8 +150,10 @@ public:
     // A repository over the in-memory environment pack; the game must outlive it.
     std::unique_ptr<DodoFormat::InstalledPackAssetRepository> OpenEnvironment() const;
 
-    // Writes a replay of the map, driven by a short recorded ghost, next to
-    // the Packs folder and returns its path.
+    // Writes a replay of the map with the drive as its recorded ghost, next
+    // to the Packs folder, and returns its path.
+    std::filesystem::path WriteReplay(const std::string& fileName, const SyntheticMap& map,
+                                      const SyntheticDrive& drive) const;
     std::filesystem::path WriteReplay(const std::string& fileName, const SyntheticMap& map) const;
 
 private:
@@ -161,11 +184,47 @@ private:
 // ticks after a 2600 ms pre-start), in race time: the car settles from its
 // spawn on the road, passes the checkpoint's trigger and then the finish's.
 inline constexpr u32 SyntheticDriveRaceStartMs = 100000;
-inline constexpr u32 SyntheticDriveCheckpointTimeMs = 5590;
-inline constexpr u32 SyntheticDriveRaceTimeMs = 7260;
+inline constexpr u32 SyntheticDriveCheckpointTimeMs = 5390;
+inline constexpr u32 SyntheticDriveRaceTimeMs = 7000;
 inline constexpr u32 SyntheticDriveValidationSeed = 0x5EED;
 // The drive's inputs as the replay records them.
 replaytest::InputChunkSpec SyntheticDriveInputs();
+
+// One command of a drive as an input script says it (the debug worker's
+// script format): at a script time, a pedal pressed (1) or released (0), or
+// an analog steering value (-65536 is full left).
+struct DriveCommand {
+    enum class Input : u8 { Accelerate, Brake, Steer };
+    u32 timeMs = 0;
+    Input input = Input::Accelerate;
+    s32 value = 0;
+};
+
+// The script text of the commands, one line each.
+std::string DriveScript(const std::vector<DriveCommand>& commands);
+
+// A hand-written drive through the turning circuit: full throttle, then
+// braking, steering through the first turn, over the checkpoint, braking
+// and steering through the second turn to the finish. Its times come from
+// our own simulation of the script on the reference backend, in race time.
+std::vector<DriveCommand> TurningDriveCommands();
+inline constexpr u32 TurningDriveCheckpointTimeMs = 7440;
+inline constexpr u32 TurningDriveRaceTimeMs = 9760;
+
+// A recorded drive of a synthetic replay: its inputs, its checkpoint and
+// race times, and the samples of its ghost.
+struct SyntheticDrive {
+    replaytest::InputChunkSpec inputs;
+    u32 checkpointTimeMs = 0;
+    u32 raceTimeMs = 0;
+    std::vector<GmVec3> ghostPositions;
+};
+// The drive above; its ghost state samples a line along the small circuit.
+SyntheticDrive StraightDrive();
+// The turning drive's commands recorded as the canonical timeline places a
+// script's (one tick after the race start), so that the replay's own inputs
+// drive as the script does; its ghost state has no samples.
+SyntheticDrive TurningDrive();
 
 // The map file of a replay of the map: the environment's blocks (ground
 // family, variant 0), the decoration and the car, one lap of the play mode.
@@ -175,8 +234,8 @@ replaytest::ChallengeSpec SyntheticChallengeSpec(const SyntheticMap& map,
 
 // The bytes of a replay of the map: the map names the environment's blocks
 // (ground family, variant 0), the decoration "Day" and the car, and one ghost
-// records the drive above (race time, checkpoint times, inputs).
-std::vector<u8> SyntheticReplayBytes(const SyntheticMap& map);
+// records the drive (race time, checkpoint times, inputs).
+std::vector<u8> SyntheticReplayBytes(const SyntheticMap& map, const SyntheticDrive& drive = StraightDrive());
 
 // A map of the environment's blocks, each on the ground family's variant 0
 // with its mobils made and queued for the scene; null when a block info is

@@ -1,5 +1,6 @@
 #include "support/static_solid/SolidTreeFiles.h"
 
+#include "engine/core/binary32/ElementaryFunctions.h"
 #include "support/static_solid/SolidNodeWriters.h"
 
 namespace solidtest {
@@ -76,6 +77,28 @@ MeshArrays FlatSquareMesh(float centerX, float centerZ, float halfSize, float y)
                      {centerX - halfSize, y, centerZ + halfSize}};
     // Counter-clockwise seen from above, so the normals point up.
     mesh.triangles = {{{0.0f, 1.0f, 0.0f}, -y, {0, 2, 1}, 0}, {{0.0f, 1.0f, 0.0f}, -y, {0, 3, 2}, 0}};
+    return mesh;
+}
+
+MeshArrays FlatSectorMesh(float centerX, float centerZ, float radius, float y, float firstAngle, float lastAngle,
+                          u32 segments)
+{
+    MeshArrays mesh;
+    mesh.vertices.push_back({centerX, y, centerZ});
+    for (u32 i = 0; i <= segments; ++i) {
+        const float angle =
+            firstAngle + (lastAngle - firstAngle) * (static_cast<float>(i) / static_cast<float>(segments));
+        mesh.vertices.push_back({centerX + radius * CIcos(angle), y, centerZ + radius * CIsin(angle)});
+    }
+    for (u32 i = 1; i <= segments; ++i) {
+        const std::array<float, 3>& a = mesh.vertices[0];
+        const std::array<float, 3>& b = mesh.vertices[i];
+        const std::array<float, 3>& c = mesh.vertices[i + 1];
+        // The y of (b - a) x (c - a): wound so that the normal points up.
+        const float up = (b[2] - a[2]) * (c[0] - a[0]) - (b[0] - a[0]) * (c[2] - a[2]);
+        const std::array<u32, 3> corners = up > 0.0f ? std::array<u32, 3>{0, i, i + 1} : std::array<u32, 3>{0, i + 1, i};
+        mesh.triangles.push_back({{0.0f, 1.0f, 0.0f}, -y, corners, 0});
+    }
     return mesh;
 }
 

@@ -33,6 +33,14 @@ ArchiveLocation TranslationLocation(float x, float y, float z);
 // with its stored planes.
 MeshArrays FlatSquareMesh(float centerX, float centerZ, float halfSize, float y);
 
+// A flat circular sector at height y: a fan of upward triangles from the
+// centre (x, z) to segments + 1 points of the arc of this radius, from
+// firstAngle to lastAngle (radians, from the x axis towards the z axis).
+// The arc's points come from the library's binary32 sine and cosine, so the
+// mesh is the same on every machine.
+MeshArrays FlatSectorMesh(float centerX, float centerZ, float radius, float y, float firstAngle, float lastAngle,
+                          u32 segments);
+
 // A shape of its kind whose six leading values are the box (centre, then
 // half extents) the shape fills.
 GeometryShape BoundedShape(u32 kind, std::array<float, 3> center, std::array<float, 3> halfExtents,

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -47,7 +48,7 @@ TEST(SyntheticInstalledGameTest, TheEnvironmentAnswersBlocksCollectionAndDecorat
     for (const Expected& block :
          {Expected{gametest::StartBlock, EBlockType::Classic}, Expected{gametest::RoadBlock, EBlockType::Classic},
           Expected{gametest::CheckpointBlock, EBlockType::Classic}, Expected{gametest::FinishBlock, EBlockType::Classic},
-          Expected{gametest::GrassZone, EBlockType::Flat}, Expected{gametest::GrassClip, EBlockType::Clip}}) {
+          Expected{gametest::TurnBlock, EBlockType::Classic}, Expected{gametest::GrassZone, EBlockType::Flat}, Expected{gametest::GrassClip, EBlockType::Clip}}) {
         const BlockInfoCatalogEntry* entry =
             catalog->FindForIdentifierAndCollection(block.identifier, gametest::EnvironmentName);
         ASSERT_NE(entry, nullptr) << block.identifier;
@@ -69,25 +70,30 @@ TEST(SyntheticInstalledGameTest, TheEnvironmentAnswersBlocksCollectionAndDecorat
     EXPECT_EQ(decoration->defaultZoneHeight, gametest::DefaultZoneHeight);
 }
 
-TEST(SyntheticInstalledGameTest, TheReplayCarriesTheMapsBlocksInOrder)
+TEST(SyntheticInstalledGameTest, TheReplaysCarryTheirMapsBlocksInOrder)
 {
     const std::unique_ptr<SyntheticInstalledGame> game = SyntheticInstalledGame::Create();
-    const gametest::SyntheticMap circuit = gametest::SmallCircuit();
-    const std::filesystem::path path = game->WriteReplay("Circuit.Replay.Gbx", circuit);
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<u8> bytes{std::istreambuf_iterator<char>(in), {}};
-    const DodoFormat::ReplayFile replay = ReadReplay(bytes);
-    const CGameCtnReplayMapInput& map = replay.MapInput();
-    EXPECT_EQ(map.Size().x, circuit.size.x);
-    EXPECT_EQ(map.DefaultCollectionName(), gametest::EnvironmentName);
-    ASSERT_EQ(map.Blocks().size(), circuit.blocks.size());
-    for (std::size_t i = 0; i < circuit.blocks.size(); ++i) {
-        const CGameCtnReplayMapInputBlock& block = map.Blocks()[i];
-        EXPECT_EQ(block.Identifier().Name(), circuit.blocks[i].blockInfo);
-        EXPECT_EQ(block.Coordinate().z, circuit.blocks[i].coord.z);
-        EXPECT_TRUE(block.Placement().UsesGroundMobilFamily());
+    for (const auto& [circuit, drive] : {std::pair{gametest::SmallCircuit(), gametest::StraightDrive()},
+                                         std::pair{gametest::TurningCircuit(), gametest::TurningDrive()}}) {
+        const std::filesystem::path path = game->WriteReplay("Circuit.Replay.Gbx", circuit, drive);
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<u8> bytes{std::istreambuf_iterator<char>(in), {}};
+        const DodoFormat::ReplayFile replay = ReadReplay(bytes);
+        const CGameCtnReplayMapInput& map = replay.MapInput();
+        EXPECT_EQ(map.Size().x, circuit.size.x);
+        EXPECT_EQ(map.DefaultCollectionName(), gametest::EnvironmentName);
+        ASSERT_EQ(map.Blocks().size(), circuit.blocks.size());
+        for (std::size_t i = 0; i < circuit.blocks.size(); ++i) {
+            const CGameCtnReplayMapInputBlock& block = map.Blocks()[i];
+            EXPECT_EQ(block.Identifier().Name(), circuit.blocks[i].blockInfo);
+            EXPECT_EQ(block.Coordinate().x, circuit.blocks[i].coord.x);
+            EXPECT_EQ(block.Coordinate().z, circuit.blocks[i].coord.z);
+            EXPECT_EQ(block.Direction(), circuit.blocks[i].direction);
+            EXPECT_TRUE(block.Placement().UsesGroundMobilFamily());
+        }
+        EXPECT_TRUE(replay.HasValidationInput());
+        EXPECT_EQ(replay.InputTimeline().Metadata().durationMs, drive.raceTimeMs);
     }
-    EXPECT_TRUE(replay.HasValidationInput());
 }
 
 TEST(SyntheticInstalledGameTest, AddedPacksJoinTheCatalog)
