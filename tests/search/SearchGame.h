@@ -13,14 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// The synthetic installed game with a replay of its circuit, written once
-// for the whole test binary, and requests over it.
+// The synthetic installed game with a replay of its turning circuit,
+// written once for the whole test binary, and requests over it.
 namespace quenwick::test {
 
 class SearchGame {
@@ -39,9 +40,9 @@ public:
 private:
     SearchGame()
         : game_(gametest::SyntheticInstalledGame::Create()),
-          replayPath_(game_->WriteReplay("Circuit.Replay.Gbx", gametest::SmallCircuit())),
+          replayPath_(game_->WriteReplay("Turns.Replay.Gbx", gametest::TurningCircuit(), gametest::TurningDrive())),
           root_(replayPath_.parent_path()),
-          replayBytes_(gametest::SyntheticReplayBytes(gametest::SmallCircuit()))
+          replayBytes_(gametest::SyntheticReplayBytes(gametest::TurningCircuit(), gametest::TurningDrive()))
     {
     }
 
@@ -64,22 +65,37 @@ inline constexpr std::string_view kWobblyDrive =
     "0.00 press up\n0.50 steer 20000\n1.00 steer -20000\n1.50 steer 20000\n2.00 steer -20000\n"
     "2.50 steer 20000\n3.00 steer -20000\n3.50 steer 20000\n4.00 steer -20000\n4.50 steer 0\n";
 
-// Full throttle with a swerve at full lock at 1 s: slower to the finish
-// than any milder swerve.
-inline constexpr std::string_view kSwerve = "0.00 press up\n1.00 steer 65536\n1.20 steer 0\n";
+// The hand-written drive through the turning circuit to the finish.
+inline std::string TurningDrive()
+{
+    return gametest::DriveScript(gametest::TurningDriveCommands());
+}
 
-// A request over the game's replay with the given base script and horizon,
-// otherwise the defaults: random steering against the velocity target,
-// which observes to the horizon. The pass redraws the swerve only, so a
-// few iterations find a better one.
-inline SearchRequest GameRequest(std::string_view script = kSwerve, std::uint32_t horizonMs = 6000)
+// The same drive steering too little for a moment at 4.5 s into the first
+// turn: it still finishes, but later than with almost any other steering there.
+inline constexpr std::int64_t kBadSteeringMs = 4500;
+inline std::string BadlySteeredDrive()
+{
+    std::vector<gametest::DriveCommand> commands = gametest::TurningDriveCommands();
+    commands.push_back({kBadSteeringMs, gametest::DriveCommand::Input::Steer, -40000});
+    commands.push_back({kBadSteeringMs + 300, gametest::DriveCommand::Input::Steer, -52000});
+    std::stable_sort(commands.begin(), commands.end(),
+                     [](const auto& a, const auto& b) { return a.timeMs < b.timeMs; });
+    return gametest::DriveScript(commands);
+}
+
+// A request over the game's replay with the given base script (the badly
+// steered drive by default) and horizon, otherwise the defaults: random
+// steering against the velocity target, which observes to the horizon. The
+// pass redraws the bad steering only, so a few iterations find a better one.
+inline SearchRequest GameRequest(std::string_view script = BadlySteeredDrive(), std::uint32_t horizonMs = 6000)
 {
     const SearchGame& game = SearchGame::Get();
     SearchRequest request(game.PacksDirectory(), game.ReplayPath());
     request.baseScriptEvents = Script(script);
     request.simulationHorizonMs = horizonMs;
-    request.modifierPasses[0].settings["minTimeMs"] = "1000";
-    request.modifierPasses[0].settings["maxTimeMs"] = "1000";
+    request.modifierPasses[0].settings["minTimeMs"] = std::to_string(kBadSteeringMs);
+    request.modifierPasses[0].settings["maxTimeMs"] = std::to_string(kBadSteeringMs);
     request.evaluationTarget.settings["maxTimeMs"] = std::to_string(horizonMs);
     return request;
 }

@@ -12,14 +12,15 @@ namespace {
 using vantorel::experimental::PhysicsSandbox;
 
 // Answers the caller's question under the callback lock, or the answer
-// without a caller.
+// without a caller. The caller's slots stay as they are for the whole run,
+// so an empty one needs no lock.
 bool AskCaller(CpuSearchShared& shared, std::function<bool()> SearchRunControl::*question, bool withoutCaller)
 {
-    const std::lock_guard lock(shared.callbackMutex);
     const SearchRunControl* caller = shared.run.callerControl;
     if (caller == nullptr || !(caller->*question)) {
         return withoutCaller;
     }
+    const std::lock_guard lock(shared.callbackMutex);
     return (caller->*question)();
 }
 

@@ -90,7 +90,7 @@ TEST_F(RunLoadedSearchTest, SamplingCanBeSwitchedOff)
         EXPECT_FALSE(update.sampled);
     }
     SearchRunControl stopped = Limited(0);
-    EXPECT_EQ(Run(GameRequest(kSwerve, 3000), &stopped).timeline.size(), 301u);
+    EXPECT_EQ(Run(GameRequest(BadlySteeredDrive(), 3000), &stopped).timeline.size(), 301u);
 }
 
 TEST_F(RunLoadedSearchTest, ACancellationAfterTheSearchDropsItsResult)

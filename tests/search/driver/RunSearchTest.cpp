@@ -66,7 +66,7 @@ constexpr Stages::value_type kLoading = SearchStage::LoadingScenario;
 constexpr Stages::value_type kRestoring = SearchStage::RestoringPreparedSandbox;
 constexpr Stages::value_type kApplying = SearchStage::ApplyingBaseInputs;
 
-TEST(RunSearch, RandomSteeringOutrunsABadSwerve)
+TEST(RunSearch, RandomSteeringOutrunsABadlySteeredDrive)
 {
     SearchRunControl none = Limited(0);
     const SearchResult baseline = RunSearch(GameRequest(), &none);
@@ -85,9 +85,9 @@ TEST(RunSearch, RandomSteeringOutrunsABadSwerve)
     EXPECT_EQ(result.timeline[result.view.tick].position.z, result.view.car.position.z);
 }
 
-TEST(RunSearch, RandomSteeringFinishesSoonerThanABadSwerve)
+TEST(RunSearch, RandomSteeringFinishesSoonerThanABadlySteeredDrive)
 {
-    SearchRequest request = GameRequest(kSwerve, 9000);
+    SearchRequest request = GameRequest(BadlySteeredDrive(), 12000);
     request.evaluationTarget = {"precise-finish-time", {}};
     SearchRunControl none = Limited(0);
     const SearchResult baseline = RunSearch(request, &none);
@@ -194,19 +194,19 @@ TEST(RunSearch, ASecondRunWithTheSameKeyRestoresThePreparedSandbox)
     SearchRunControl cached = Limited(2);
     cached.reuseCachedSandbox = true;
     const Stages fresh = {kOpening, kReading, kCreating, kLoading, kApplying};
-    EXPECT_EQ(StagesBeforeTheSearch(GameRequest(kSwerve, 5010), cached), fresh);
-    EXPECT_EQ(StagesBeforeTheSearch(GameRequest(kSwerve, 5010), cached), (Stages{kRestoring, kApplying}));
-    EXPECT_EQ(StagesBeforeTheSearch(GameRequest(kSwerve, 5020), cached), fresh);
+    EXPECT_EQ(StagesBeforeTheSearch(GameRequest(BadlySteeredDrive(), 5010), cached), fresh);
+    EXPECT_EQ(StagesBeforeTheSearch(GameRequest(BadlySteeredDrive(), 5010), cached), (Stages{kRestoring, kApplying}));
+    EXPECT_EQ(StagesBeforeTheSearch(GameRequest(BadlySteeredDrive(), 5020), cached), fresh);
 
     // Nothing of the first run reaches the second.
-    const SearchResult first = RunSearch(GameRequest(kSwerve, 5010), &cached);
-    const SearchResult second = RunSearch(GameRequest(kSwerve, 5010), &cached);
+    const SearchResult first = RunSearch(GameRequest(BadlySteeredDrive(), 5010), &cached);
+    const SearchResult second = RunSearch(GameRequest(BadlySteeredDrive(), 5010), &cached);
     EXPECT_EQ(first.inputs, second.inputs);
     EXPECT_TRUE(SameStateView(first.view, second.view));
 
     // Without the switch the cache is not used.
     SearchRunControl uncached = Limited(2);
-    EXPECT_EQ(StagesBeforeTheSearch(GameRequest(kSwerve, 5010), uncached), fresh);
+    EXPECT_EQ(StagesBeforeTheSearch(GameRequest(BadlySteeredDrive(), 5010), uncached), fresh);
 }
 
 TEST(RunSearch, AFailedPreparationIsDoneAgainAndABadScriptLeavesTheEntryPrepared)
@@ -214,7 +214,7 @@ TEST(RunSearch, AFailedPreparationIsDoneAgainAndABadScriptLeavesTheEntryPrepared
     const SearchGame& game = SearchGame::Get();
     const std::filesystem::path replay = game.Root() / "Later.Replay.Gbx";
     WriteFile(replay, {1, 2, 3, 4});
-    SearchRequest request = GameRequest(kSwerve, 5030);
+    SearchRequest request = GameRequest(BadlySteeredDrive(), 5030);
     request.replayPath = replay.string();
     SearchRunControl cached = Limited(2);
     cached.reuseCachedSandbox = true;
@@ -242,7 +242,7 @@ TEST(RunSearch, AFailedPreparationIsDoneAgainAndABadScriptLeavesTheEntryPrepared
 
 TEST(RunSearch, AMultiThreadedRunNeverUsesTheCache)
 {
-    SearchRequest request = GameRequest(kSwerve, 5040);
+    SearchRequest request = GameRequest(BadlySteeredDrive(), 5040);
     request.backend = SearchBackend::MultiThreadedCpu;
     SearchRunControl cached = Limited(2);
     cached.reuseCachedSandbox = true;

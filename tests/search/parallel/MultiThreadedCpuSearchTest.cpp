@@ -96,7 +96,7 @@ TEST(MultiThreadedCpuSearch, TenIterationsSplitThreeThreeTwoAndTwoOverFourWorker
 TEST(MultiThreadedCpuSearch, RunsOnTheMostWorkers)
 {
     SearchRunControl control = Limited(0);
-    control.evaluationEndLimitMs = 1010;
+    control.evaluationEndLimitMs = kBadSteeringMs + 10;
     const SearchResult result = RunSearch(OnThreads(256), &control);
     EXPECT_FALSE(result.fromIteration);
     EXPECT_EQ(result.improvementCount, 0u);

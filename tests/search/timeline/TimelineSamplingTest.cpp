@@ -23,12 +23,13 @@ TimelineSamplingSandbox Opened(const SearchRequest& request)
 
 TEST(TimelineSampling, ARunEndsAtTheTickItsRaceCompletes)
 {
-    const SearchRequest request = GameRequest(kFullThrottle, 9000);
+    const SearchRequest request = GameRequest(TurningDrive(), 12000);
     TimelineSamplingSandbox sampling = Opened(request);
     const InputEventList inputs = LoadedSandbox(request).ReadInputs().Value();
     const SearchTimeline timeline = SampleRunTimeline(sampling, inputs, nullptr, false);
 
-    ASSERT_LT(timeline.size(), 901u);
+    // The drive finishes at 9.76 s.
+    ASSERT_EQ(timeline.size(), 977u);
     EXPECT_TRUE(timeline.back().raceCompleted);
     EXPECT_EQ(timeline.back().timeMs, (timeline.size() - 1) * 10);
     for (std::size_t tick = 0; tick + 1 < timeline.size(); ++tick) {
