@@ -3,6 +3,7 @@
 #include "debug_worker/input_script/DebuggerInputScript.h"
 #include "search/driver/ApplyBaseInputScript.h"
 #include "search/records/SearchRequest.h"
+#include "search/records/SearchRunControl.h"
 #include "search/run/SearchSandboxOptions.h"
 #include "search/run/UnwrapSearchStep.h"
 #include "support/installed_game/SyntheticInstalledGame.h"
@@ -98,6 +99,14 @@ inline SearchRequest GameRequest(std::string_view script = BadlySteeredDrive(), 
     request.modifierPasses[0].settings["maxTimeMs"] = std::to_string(kBadSteeringMs);
     request.evaluationTarget.settings["maxTimeMs"] = std::to_string(horizonMs);
     return request;
+}
+
+// A run control that ends the loop after that many iterations.
+inline SearchRunControl Limited(std::uint64_t iterations)
+{
+    SearchRunControl control;
+    control.maximumIterations = iterations;
+    return control;
 }
 
 // The request's scenario loaded as the search loads it, with its base

@@ -11,10 +11,10 @@
 
 namespace quenwick {
 
-// The outcome of a run.
-struct SearchResult {
+// A search's best run.
+struct SearchBestRun {
     // False when the best run is the baseline: the inputs as loaded with the
-    // base script applied. True exactly when improvementCount is not 0.
+    // base script applied.
     bool fromIteration = false;
     std::optional<std::uint64_t> iterationIndex;
     // The best run's input changes: those its mutation made, or, when the
@@ -25,8 +25,10 @@ struct SearchResult {
     StateView view;
     // The complete list.
     InputEventList inputs;
-    // Empty when final sampling was switched off.
-    SearchTimeline timeline;
+};
+
+// What a run has counted, from its start.
+struct SearchRunCounts {
     std::uint64_t iterationCount = 0;
     // Evaluation-session calls.
     std::uint64_t evaluationCount = 0;
@@ -35,24 +37,19 @@ struct SearchResult {
     std::int64_t elapsedNs = 0;
     // Empty when nothing improved.
     std::optional<std::int64_t> timeToLastImprovementNs;
+};
+
+// The outcome of a run: fromIteration is true exactly when improvementCount
+// is not 0.
+struct SearchResult : SearchBestRun, SearchRunCounts {
+    // Empty when final sampling was switched off.
+    SearchTimeline timeline;
     // At the scored tick.
     vantorel::experimental::PhysicsSandboxState state;
 };
 
 // The current best and the counters; sent only when a best exists.
-struct SearchLiveUpdate {
-    bool fromIteration = false;
-    std::optional<std::uint64_t> iterationIndex;
-    std::uint64_t mutationCount = 0;
-    IterationScore score;
-    StateView view;
-    InputEventList inputs;
-    std::uint64_t iterationCount = 0;
-    std::uint64_t evaluationCount = 0;
-    std::uint64_t improvementCount = 0;
-    std::uint64_t totalMutationCount = 0;
-    std::int64_t elapsedNs = 0;
-    std::optional<std::int64_t> timeToLastImprovementNs;
+struct SearchLiveUpdate : SearchBestRun, SearchRunCounts {
     // The best run sampled; empty unless this update was sampled.
     SearchTimeline timeline;
 };

@@ -65,15 +65,14 @@ InputMutation Unchanged(const InputMutationContext&)
 
 ScriptedEvaluator SpeedTarget(EvaluationPlan plan = {1010, 2000})
 {
-    return ScriptedEvaluator(plan, [](const StateView& view) { return ScoreOf(view.car.linearSpeed.z, view); });
+    return ScriptedEvaluator(plan, [](const StateView& view) { return ScoreOf(static_cast<double>(view.car.linearSpeed.z), view); });
 }
 
 TEST_F(BasicBruteForceSearchTest, TheBaselineIsTheResultWhenNoIterationRuns)
 {
     ScriptedMutator mutator(kEarliestMs, Unchanged);
     const ScriptedEvaluator target = SpeedTarget();
-    SearchRunControl limited;
-    limited.maximumIterations = 0;
+    SearchRunControl limited = Limited(0);
     SearchRunControl stopped;
     stopped.stopRequested = [] { return true; };
     for (const SearchRunControl* control : {&limited, &stopped}) {
@@ -117,8 +116,7 @@ TEST_F(BasicBruteForceSearchTest, AnEqualScoreWinsOnlyWithFewerInputEvents)
     });
     const ScriptedEvaluator flat({1010, 1010}, [](const StateView& view) { return ScoreOf(1.0, view); });
     const InputEventList baseline = sandbox_.ReadInputs().Value();
-    SearchRunControl control;
-    control.maximumIterations = 4;
+    SearchRunControl control = Limited(4);
     const SearchResult result = Run(mutator, flat, &control);
     EXPECT_TRUE(result.fromIteration);
     EXPECT_EQ(result.iterationIndex, 2u);
@@ -132,8 +130,7 @@ TEST_F(BasicBruteForceSearchTest, AnUnchangedCandidateCountsAsAnIterationButIsNo
 {
     ScriptedMutator mutator(kEarliestMs, Unchanged);
     const ScriptedEvaluator target = SpeedTarget();
-    SearchRunControl control;
-    control.maximumIterations = 3;
+    SearchRunControl control = Limited(3);
     const SearchResult result = Run(mutator, target, &control);
     EXPECT_EQ(result.iterationCount, 3u);
     EXPECT_EQ(result.evaluationCount, 100u);
@@ -155,9 +152,8 @@ InputMutation SteerFurther(const InputMutationContext& context)
 TEST_F(BasicBruteForceSearchTest, PromotedImprovementsCompoundAndCountChangesAgainstTheBaseline)
 {
     ScriptedMutator mutator(kEarliestMs, SteerFurther);
-    const ScriptedEvaluator steering({1010, 1010}, [](const StateView& view) { return ScoreOf(view.steering, view); });
-    SearchRunControl control;
-    control.maximumIterations = 3;
+    const ScriptedEvaluator steering({1010, 1010}, [](const StateView& view) { return ScoreOf(static_cast<double>(view.steering), view); });
+    SearchRunControl control = Limited(3);
     const std::int32_t baseSteer = SteeringValueAt(sandbox_.ReadInputs().Value(), kEarliestMs);
 
     const SearchResult promoted = Run(mutator, steering, &control, true);
@@ -176,12 +172,11 @@ TEST_F(BasicBruteForceSearchTest, PromotedImprovementsCompoundAndCountChangesAga
 TEST_F(BasicBruteForceSearchTest, APromotingLoopAdoptsTheSharedIncumbent)
 {
     ScriptedMutator mutator(kEarliestMs, SteerFurther);
-    const ScriptedEvaluator steering({1010, 1010}, [](const StateView& view) { return ScoreOf(view.steering, view); });
+    const ScriptedEvaluator steering({1010, 1010}, [](const StateView& view) { return ScoreOf(static_cast<double>(view.steering), view); });
     InputEventList shared = sandbox_.ReadInputs().Value();
     shared.push_back(Steer(static_cast<std::int32_t>(kEarliestMs), 50000));
     NormalizeInputEvents(shared, 10);
-    SearchRunControl control;
-    control.maximumIterations = 2;
+    SearchRunControl control = Limited(2);
     control.sharedIncumbentInputs = [&] { return std::optional<InputEventList>(shared); };
     const SearchResult result = Run(mutator, steering, &control, true);
     EXPECT_EQ(SteeringValueAt(result.inputs, kEarliestMs), 51000);
@@ -194,8 +189,7 @@ TEST_F(BasicBruteForceSearchTest, ARejectingConditionLeavesNothingToReturn)
     const ScriptedEvaluator target = SpeedTarget();
     const ConditionProgram never{{ConditionConstant(1.0), ConditionConstant(2.0),
                                   ConditionOperation(CudaSearchConditionOpcode::Greater)}};
-    SearchRunControl control;
-    control.maximumIterations = 2;
+    SearchRunControl control = Limited(2);
     EXPECT_THROW(
         {
             try {
@@ -248,8 +242,7 @@ TEST_F(BasicBruteForceSearchTest, APipelineBeyondTheHorizonIsEvaluatedFromTheHor
 {
     ScriptedMutator mutator(7000, Unchanged);
     const ScriptedEvaluator last = SpeedTarget({6000, 6000});
-    SearchRunControl control;
-    control.maximumIterations = 1;
+    SearchRunControl control = Limited(1);
     const SearchResult result = Run(mutator, last, &control);
     EXPECT_EQ(result.view.timeMs, 6000u);
     EXPECT_EQ(result.evaluationCount, 1u);
@@ -259,8 +252,7 @@ TEST_F(BasicBruteForceSearchTest, TheEvaluationEndLimitShortensThePlan)
 {
     ScriptedMutator mutator(kEarliestMs, Unchanged);
     const ScriptedEvaluator target = SpeedTarget();
-    SearchRunControl control;
-    control.maximumIterations = 0;
+    SearchRunControl control = Limited(0);
     control.evaluationEndLimitMs = 1500;
     const SearchResult result = Run(mutator, target, &control);
     EXPECT_EQ(result.evaluationCount, 50u);

@@ -28,13 +28,6 @@ protected:
                                *FindSearchAlgorithm(request.searchAlgorithm.id),
                                *FindEvaluationTarget(request.evaluationTarget.id), control);
     }
-
-    static SearchRunControl Limited(std::uint64_t iterations)
-    {
-        SearchRunControl control;
-        control.maximumIterations = iterations;
-        return control;
-    }
 };
 
 struct Seen {

@@ -51,13 +51,6 @@ void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-SearchRunControl Limited(std::uint64_t iterations)
-{
-    SearchRunControl control;
-    control.maximumIterations = iterations;
-    return control;
-}
-
 using Stages = std::vector<SearchStage>;
 constexpr Stages::value_type kOpening = SearchStage::OpeningPackDirectory;
 constexpr Stages::value_type kReading = SearchStage::ReadingScenario;

@@ -23,13 +23,6 @@ SearchRequest OnThreads(std::uint32_t workers, SearchRequest request = GameReque
     return request;
 }
 
-SearchRunControl Limited(std::uint64_t iterations)
-{
-    SearchRunControl control;
-    control.maximumIterations = iterations;
-    return control;
-}
-
 void ExpectSameBest(const SearchResult& actual, const SearchResult& expected, std::uint32_t workers)
 {
     EXPECT_EQ(actual.inputs, expected.inputs) << workers;
@@ -95,9 +88,13 @@ TEST(MultiThreadedCpuSearch, TenIterationsSplitThreeThreeTwoAndTwoOverFourWorker
 
 TEST(MultiThreadedCpuSearch, RunsOnTheMostWorkers)
 {
+    // Each worker evaluates its baseline at the first tick after the branch.
+    SearchRequest request = OnThreads(256);
+    request.modifierPasses[0].settings["minTimeMs"] = "10";
+    request.evaluationTarget.settings["minTimeMs"] = "0";
     SearchRunControl control = Limited(0);
-    control.evaluationEndLimitMs = kBadSteeringMs + 10;
-    const SearchResult result = RunSearch(OnThreads(256), &control);
+    control.evaluationEndLimitMs = 20;
+    const SearchResult result = RunSearch(request, &control);
     EXPECT_FALSE(result.fromIteration);
     EXPECT_EQ(result.improvementCount, 0u);
     EXPECT_EQ(result.iterationCount, 0u);
