@@ -109,6 +109,11 @@ TextField {
         border.color: field.effectiveBorderColor
     }
 
+    QtObject {
+        id: enterCommit
+        property bool leaving: false
+    }
+
     Label {
         id: suffixLabel
         objectName: "suffixLabel"
@@ -135,13 +140,17 @@ TextField {
     onTextEdited: validationFailed = false
     // Qt reports Enter as editingFinished and then accepted: Enter commits
     // through accepted alone, so a refused Enter keeps the error and the focus,
-    // and editingFinished handles leaving the field.
+    // and editingFinished handles leaving the field, except for the focus that
+    // an accepted Enter gives up, whose entry is already committed.
     onAccepted: {
-        if (commitText())
+        if (commitText()) {
+            enterCommit.leaving = true
             focus = false
+            enterCommit.leaving = false
+        }
     }
     onEditingFinished: {
-        if (activeFocus)
+        if (activeFocus || enterCommit.leaving)
             return
         if (!commitText()) {
             synchronizeText(true)

@@ -76,6 +76,12 @@ TextField {
     horizontalAlignment: TextInput.AlignRight
     selectByMouse: true
 
+    QtObject {
+        id: typedEntry
+        property string text: ""
+        property bool reported: false
+    }
+
     Label {
         id: scrubHandle
         objectName: "scrubHandle"
@@ -118,13 +124,24 @@ TextField {
         }
     }
 
+    // Enter and then leaving the field finish one entry twice: it is
+    // reported once.
     onEditingFinished: {
-        if (text !== displayValue())
+        if (typedEntry.reported && text === typedEntry.text)
+            return
+        if (text !== displayValue()) {
+            typedEntry.text = text
+            typedEntry.reported = true
             edited(text)
-        else
+        } else {
             synchronizeText()
+        }
     }
     onValueChanged: synchronizeText()
-    onActiveFocusChanged: synchronizeText()
+    onActiveFocusChanged: {
+        if (!activeFocus)
+            typedEntry.reported = false
+        synchronizeText()
+    }
     Component.onCompleted: synchronizeText()
 }
