@@ -15,6 +15,7 @@ EvaluationSettingsPage {
     property var viewport
     readonly property var targets: controller ? controller.poseTargets : null
     readonly property var selected: targets ? targets.selectedTarget : ({})
+    readonly property int selectedIndex: targets ? targets.selectedIndex : -1
     readonly property bool carAvailable: !!viewer && viewer.loaded
 
     // From the car when a map is loaded, else a copy of the selected pose.
@@ -38,11 +39,14 @@ EvaluationSettingsPage {
             model: page.targets ? page.targets.targets : []
             textRole: "name"
             valueRole: "id"
-            currentIndex: page.targets ? page.targets.selectedIndex : -1
+            currentIndex: page.selectedIndex
             enabled: !page.running
+            // A new list resets the combo's index, and a pick moves it: both
+            // times it goes back on the model's selection.
+            onModelChanged: currentIndex = Qt.binding(() => page.selectedIndex)
             onActivated: index => {
                 page.targets.selectTarget(index)
-                currentIndex = Qt.binding(() => page.targets ? page.targets.selectedIndex : -1)
+                currentIndex = Qt.binding(() => page.selectedIndex)
             }
         }
 

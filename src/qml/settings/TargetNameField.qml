@@ -10,16 +10,23 @@ TextField {
 
     property var model
 
-    function showStoredName() {
+    function storedName() {
         const selected = model ? model.selectedTarget : null
-        text = selected && selected.name !== undefined ? selected.name : ""
+        return selected && selected.name !== undefined ? selected.name : ""
+    }
+
+    function showStoredName() {
+        text = storedName()
     }
 
     Layout.fillWidth: true
     maximumLength: 80
     selectByMouse: true
+    // Enter and then leaving finish one edit twice; an unchanged name is no
+    // edit at all.
     onEditingFinished: {
-        model.setName(model.selectedIndex, text)
+        if (text !== storedName())
+            model.setName(model.selectedIndex, text)
         showStoredName()
     }
     onActiveFocusChanged: {

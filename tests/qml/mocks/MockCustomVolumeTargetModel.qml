@@ -4,6 +4,7 @@ MockTargetModel {
     id: model
 
     property bool drawing: false
+    property var pointsBeforeDrawing: []
 
     namePrefix: "Custom volume"
     maximumCount: 256
@@ -105,6 +106,22 @@ MockTargetModel {
         const origin = selectedTarget.origin
         changedVolume(selectedIndex, { points: selectedTarget.points.concat([[x - origin.x, z - origin.z]]) })
         return true
+    }
+
+    // Drawing starts from an empty polygon and either keeps what was drawn or
+    // puts the old vertices back.
+    function startDrawing() {
+        pointsBeforeDrawing = selectedTarget.points
+        drawing = true
+        changedVolume(selectedIndex, { points: [] })
+    }
+
+    function endDrawing(keep) {
+        if (!drawing)
+            return
+        drawing = false
+        if (!keep)
+            changedVolume(selectedIndex, { points: pointsBeforeDrawing })
     }
 
     function moveSelectedTo(x, y, z) {

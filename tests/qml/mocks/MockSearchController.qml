@@ -104,32 +104,32 @@ QtObject {
     function focusSelectedCuboid() { record("focusSelectedCuboid", arguments) }
     function focusSelectedCustomVolume() { record("focusSelectedCustomVolume", arguments) }
 
-    function setDrawing(drawing) {
-        customVolumeTargets.drawing = drawing
-        customVolumeDrawing = drawing
-    }
-
     function beginCustomVolumeDrawing() {
         record("beginCustomVolumeDrawing", arguments)
-        if (evaluationTargetId === "custom-volume-entry-time" && customVolumeTargets.editingEnabled)
-            setDrawing(true)
+        if (evaluationTargetId !== "custom-volume-entry-time" || !customVolumeTargets.editingEnabled || customVolumeDrawing)
+            return
+        customVolumeTargets.startDrawing()
+        customVolumeDrawing = true
     }
 
     function finishCustomVolumeDrawing() {
         record("finishCustomVolumeDrawing", arguments)
-        if (customVolumeDrawing && customVolumeTargets.selectedTarget.valid)
-            setDrawing(false)
+        if (!customVolumeDrawing || !customVolumeTargets.selectedTarget.valid)
+            return
+        customVolumeTargets.endDrawing(true)
+        customVolumeDrawing = false
     }
 
     function cancelCustomVolumeDrawing() {
         record("cancelCustomVolumeDrawing", arguments)
-        setDrawing(false)
+        customVolumeTargets.endDrawing(false)
+        customVolumeDrawing = false
     }
 
     onEvaluationTargetIdChanged: evaluationTargetSettings = Registry.copy(Registry.evaluationDefaults[evaluationTargetId] || {})
     onRunningChanged: {
         if (running)
-            setDrawing(false)
+            cancelCustomVolumeDrawing()
         for (const model of [cuboidTargets, customVolumeTargets, poseTargets])
             model.editingEnabled = !running
     }
