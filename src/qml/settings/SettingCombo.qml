@@ -29,6 +29,7 @@ RowLayout {
     Label {
         Layout.fillWidth: true
         text: row.label
+        verticalAlignment: Text.AlignVCenter
     }
 
     StyledComboBox {

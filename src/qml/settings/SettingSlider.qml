@@ -37,6 +37,7 @@ RowLayout {
     Label {
         Layout.fillWidth: true
         text: row.label
+        verticalAlignment: Text.AlignVCenter
         wrapMode: Text.WordWrap
     }
 

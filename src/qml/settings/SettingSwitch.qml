@@ -18,6 +18,7 @@ RowLayout {
     Label {
         Layout.fillWidth: true
         text: row.label
+        verticalAlignment: Text.AlignVCenter
         wrapMode: Text.WordWrap
     }
 

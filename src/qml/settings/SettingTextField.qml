@@ -25,6 +25,7 @@ RowLayout {
     Label {
         Layout.fillWidth: true
         text: row.label
+        verticalAlignment: Text.AlignVCenter
         wrapMode: Text.WordWrap
     }
 
