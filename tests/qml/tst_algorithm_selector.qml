@@ -52,6 +52,16 @@ Item {
         }
     }
 
+    // Every page a selector can load, created as it is before its services
+    // arrive.
+    Component { id: bruteForcePage; BasicBruteForceSearchSettings {} }
+    Component { id: velocityPage; VelocityEvaluationSettings {} }
+    Component { id: stuntPointsPage; StuntPointsEvaluationSettings {} }
+    Component { id: finishTimePage; PreciseFinishTimeEvaluationSettings {} }
+    Component { id: pointPage; PointTargetEvaluationSettings {} }
+    Component { id: posePage; PoseTargetEvaluationSettings {} }
+    Component { id: volumePage; VolumeEntryEvaluationSettings {} }
+
     QuenwickTestCase {
         name: "AlgorithmSelector"
 
@@ -71,6 +81,18 @@ Item {
             tryVerify(() => list.itemAtIndex(index) !== null)
             mouseClick(list.itemAtIndex(index))
             tryCompare(combo.popup, "visible", false)
+        }
+
+        function test_pages_tolerate_an_unset_controller_data() {
+            return [bruteForcePage, velocityPage, stuntPointsPage, finishTimePage, pointPage, posePage, volumePage]
+                .map((component, index) => ({ tag: "page " + index, component: component }))
+        }
+
+        function test_pages_tolerate_an_unset_controller(data) {
+            const page = createTemporaryObject(data.component, stage, { width: 400 })
+            waitForRendering(page)
+            page.controller = mockController
+            verify(page.objectName.endsWith("Settings"))
         }
 
         function test_search_selector_loads_the_brute_force_page() {

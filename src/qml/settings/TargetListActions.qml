@@ -14,6 +14,7 @@ RowLayout {
     signal focusRequested()
 
     readonly property int count: model ? model.count : 0
+    readonly property int maximumCount: model ? model.maximumCount : 0
 
     Layout.fillWidth: true
     spacing: 6
@@ -22,7 +23,7 @@ RowLayout {
         objectName: "duplicate" + actions.objectNamePart + "Button"
         Layout.fillWidth: true
         text: qsTr("Duplicate")
-        enabled: actions.editable && actions.count < actions.model.maximumCount
+        enabled: actions.editable && actions.count < actions.maximumCount
         onClicked: actions.model.duplicateSelected()
     }
 
