@@ -16,6 +16,18 @@ packages="
   libssl-dev
   zlib1g-dev
   liblzo2-dev
+  qt6-base-dev
+  qt6-declarative-dev
+  qml6-module-qtqml
+  qml6-module-qtqml-models
+  qml6-module-qtqml-workerscript
+  qml6-module-qtquick
+  qml6-module-qtquick-window
+  qml6-module-qtquick-templates
+  qml6-module-qtquick-controls
+  qml6-module-qtquick-layouts
+  qml6-module-qttest
+  fonts-dejavu-core
 "
 
 missing=""

@@ -1,0 +1,66 @@
+// The Qt Quick Test runner of the QML module. Every run gets its own settings
+// and runtime folders, runs on the offscreen platform unless told otherwise,
+// and fails on any QML warning: inside a test function the warning fails that
+// function, and a warning anywhere else fails the run.
+
+#include "QmlWarningGuard.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtQml/QQmlContext>
+#include <QtQml/QQmlEngine>
+#include <QtQuickControls2/QQuickStyle>
+#include <QtQuickTest/quicktest.h>
+
+#include <cstdio>
+
+namespace {
+
+class QmlTestSetup : public QObject {
+  Q_OBJECT
+
+ public slots:
+  void applicationAvailable() { QQuickStyle::setStyle(QStringLiteral("Basic")); }
+
+  void qmlEngineAvailable(QQmlEngine* engine) {
+    engine->rootContext()->setContextProperty(QStringLiteral("warningGuard"), &guard_);
+    engine->rootContext()->setContextProperty(QStringLiteral("screenshotDirectory"),
+                                              qEnvironmentVariable("QUENWICK_SCREENSHOT_DIR"));
+  }
+
+ private:
+  quenwick::test::QmlWarningGuard guard_;
+};
+
+bool PrepareEnvironment(const QTemporaryDir& home) {
+  const QString config = home.filePath(QStringLiteral("config"));
+  const QString runtime = home.filePath(QStringLiteral("runtime"));
+  if (!QDir().mkpath(config) || !QDir().mkpath(runtime) ||
+      !QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+    return false;
+  }
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QTemporaryDir home;
+  if (!home.isValid() || !PrepareEnvironment(home)) {
+    std::fprintf(stderr, "cannot prepare the test's settings folders\n");
+    return 1;
+  }
+  quenwick::test::QmlWarningGuard::WatchOutsideTests();
+  QmlTestSetup setup;
+  const int failures = quick_test_main_with_setup(argc, argv, "quenwick_qml", QUICK_TEST_SOURCE_DIR, &setup);
+  return quenwick::test::QmlWarningGuard::Verdict(failures);
+}
+
+#include "QmlTestMain.moc"
