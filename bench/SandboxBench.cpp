@@ -98,7 +98,11 @@ void BM_SandboxReplaceInputWindow(benchmark::State& state)
         // As after restoring a state captured before the window.
         impl.inputs = inputs;
         impl.controlPlan = plan;
-        benchmark::DoNotOptimize(sandbox.ReplaceInputWindow(atMs, atMs + 1000, window));
+        const PhysicsSandboxResult<std::size_t> replaced = sandbox.ReplaceInputWindow(atMs, atMs + 1000, window);
+        if (!replaced) {
+            state.SkipWithError(replaced.Error().diagnostic.c_str());
+            return;
+        }
     }
     impl.inputs = inputs;
     impl.controlPlan = plan;

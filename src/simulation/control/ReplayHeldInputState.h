@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/Types.h"
-#include "format/replay/ReplayInputTimeline.h"
+#include "simulation/control/ReplayControlInputEvent.h"
 #include "simulation/control/ReplayControlTick.h"
 
 #include <array>
@@ -11,12 +11,14 @@
 // axis wins.
 class ReplayHeldInputState {
 public:
-    void Apply(const DodoFormat::ReplayInputEvent& event);
+    void Apply(const ReplayControlInputEvent& event);
 
     bool RaceRunning() const { return raceRunning_; }
     ReplayVehicleControlState Controls() const;
     // Latest changes in simulation time: input time + prestart - base, 0 at or before time 0.
     ReplayStuntInputState StuntInput(u32 validationPrestartMs, u32 inputTimeBaseMs) const;
+
+    friend bool operator==(const ReplayHeldInputState&, const ReplayHeldInputState&) = default;
 
 private:
     bool raceRunning_ = false;
