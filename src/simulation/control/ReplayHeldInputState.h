@@ -18,8 +18,6 @@ public:
     // Latest changes in simulation time: input time + prestart - base, 0 at or before time 0.
     ReplayStuntInputState StuntInput(u32 validationPrestartMs, u32 inputTimeBaseMs) const;
 
-    friend bool operator==(const ReplayHeldInputState&, const ReplayHeldInputState&) = default;
-
 private:
     bool raceRunning_ = false;
     bool accelerate_ = false;
