@@ -2,6 +2,7 @@
 
 #include "format/replay/ReplayFileReader.h"
 #include "simulation/control/BuildReplayControlPlan.h"
+#include "simulation/control/ReplayControlInputEvents.h"
 
 #include <cmath>
 #include <cstddef>
@@ -41,7 +42,8 @@ void CheckDecoded(const ReplayFile& file)
 // The plans a sandbox would build from the decoded inputs, kept short.
 void BuildPlans(const ReplayFile& file)
 {
-    ReplayControlPlanRequest request(file.InputTimeline());
+    const std::vector<ReplayControlInputEvent> controlEvents = ControlInputEventsOf(file.InputTimeline());
+    ReplayControlPlanRequest request(controlEvents);
     request.controlTickMs = 10;
     request.validationPrestartMs = 1000;
     request.inputTimeBaseMs = 100000;

@@ -1,5 +1,6 @@
 #include "validation/api/ValidationState.h"
 
+#include "format/archive/CSystemArchiveNod.h"
 #include "format/assets/vehicle/DefaultVehiclePackArchive.h"
 #include "format/pack/CPlugFilePack.h"
 #include "format/pack/InstalledPackKeyCatalog.h"
@@ -87,7 +88,11 @@ std::unique_ptr<DodoFormat::ReplayAssetRepository> OpenReplayAssetRepository(
 
 }  // namespace validation_state_detail
 
-ValidationState::ValidationState(AssetProvider assetProvider) : provider(std::move(assetProvider)) {}
+// Every door operation that reads assets holds one of these.
+ValidationState::ValidationState(AssetProvider assetProvider) : provider(std::move(assetProvider))
+{
+    CSystemArchiveNod::InstallFidNodeLoader();
+}
 ValidationState::~ValidationState() = default;
 
 ValidationFailureReason MissingPackReason(std::string_view packName) noexcept

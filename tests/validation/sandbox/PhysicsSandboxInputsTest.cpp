@@ -54,12 +54,13 @@ bool SameTick(const ReplayControlTick& left, const ReplayControlTick& right)
 void ExpectPlanAsIfBuiltWhole(PhysicsSandbox& sandbox)
 {
     PhysicsSandbox::Impl& impl = ImplOf(sandbox);
-    const ReplayControlPlan windowed = impl.controlPlan->Materialize();
-    PhysicsSandboxResult<ReplayControlPlan> whole = impl.BuildControlPlan(impl.inputs->Materialize(), std::nullopt);
+    const ReplayControlPlan windowed = impl.controlPlan->Materialize().Expanded();
+    PhysicsSandboxResult<ReplayControlTickRuns> whole = impl.BuildControlPlan(impl.inputs->Materialize(), std::nullopt);
     ASSERT_TRUE(whole);
-    ASSERT_EQ(windowed.ticks.size(), whole.Value().ticks.size());
+    const ReplayControlPlan wholeTicks = whole.Value().Expanded();
+    ASSERT_EQ(windowed.ticks.size(), wholeTicks.ticks.size());
     for (std::size_t i = 0; i < windowed.ticks.size(); ++i) {
-        ASSERT_TRUE(SameTick(windowed.ticks[i], whole.Value().ticks[i])) << "tick " << i;
+        ASSERT_TRUE(SameTick(windowed.ticks[i], wholeTicks.ticks[i])) << "tick " << i;
     }
 }
 
@@ -223,9 +224,11 @@ TEST(SandboxInputWindow, ReplacesTicksUntilTheNextEventOfEachControlItTouches)
         ASSERT_TRUE(sandbox.ReplaceInputWindow(1000, 2000, c.window)) << c.name;
         const PhysicsSandbox::Impl& impl = ImplOf(sandbox);
         const detail::SandboxControlPlanStorage& plan = *impl.controlPlan;
-        ASSERT_FALSE(plan.replacement.empty()) << c.name;
-        EXPECT_EQ(plan.replacement.front().timeMs, impl.options.prestartDurationMs + 1000u) << c.name;
-        EXPECT_EQ(plan.replacement.back().timeMs, impl.options.prestartDurationMs + c.replacedThroughMs) << c.name;
+        ASSERT_FALSE(plan.replacement.Empty()) << c.name;
+        EXPECT_EQ(plan.replacement.Tick(0).timeMs, impl.options.prestartDurationMs + 1000u) << c.name;
+        EXPECT_EQ(plan.replacement.Tick(plan.replacement.TickCount() - 1).timeMs,
+                  impl.options.prestartDurationMs + c.replacedThroughMs)
+            << c.name;
         EXPECT_EQ(plan.Size(), TicksThroughRaceTime(impl, Horizon)) << c.name;
         if (c.equalsWholeRebuild) {
             ExpectPlanAsIfBuiltWhole(sandbox);

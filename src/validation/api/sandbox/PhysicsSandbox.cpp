@@ -176,10 +176,14 @@ View LoadScenarioFile(PhysicsSandbox::Impl* impl, ByteView bytes, const ReplayId
     impl->scenarioFingerprint = detail::Fingerprint(bytes);
     impl->scene = std::move(scene);
     impl->renderScene = std::move(renderScene);
-    impl->inputs = detail::SandboxInputStorage::Full(std::move(*events));
     impl->prestartTicks = impl->options.prestartDurationMs / impl->options.tickDurationMs;
+    PhysicsSandboxResult<detail::ControlInputEvents> converted = impl->ConvertInputs(*events);
+    if (!converted) {
+        return View::Failure(std::move(converted).Error());
+    }
+    impl->inputs = detail::SandboxInputStorage::Full(std::move(*events), std::move(converted).Value());
 
-    PhysicsSandboxResult<ReplayControlPlan> plan = impl->BuildControlPlan(*impl->inputs->base, std::nullopt);
+    PhysicsSandboxResult<ReplayControlTickRuns> plan = impl->BuildControlPlan(*impl->inputs->controlBase, std::nullopt);
     if (!plan) {
         return View::Failure(std::move(plan).Error());
     }
@@ -345,9 +349,9 @@ PhysicsSandboxResult<PhysicsSandboxStateView> PhysicsSandbox::SetSimulationHoriz
                 horizonMs % tick != 0 || impl_->cursor > impl_->prestartTicks + horizonMs / tick) {
                 return refuse();
             }
-            PhysicsSandboxResult<ReplayControlPlan> plan =
-                impl_->BuildControlPlan(impl_->inputs ? impl_->inputs->Materialize() : PhysicsSandboxInputEvents{},
-                                        static_cast<s64>(horizonMs));
+            PhysicsSandboxResult<ReplayControlTickRuns> plan = impl_->BuildControlPlan(
+                impl_->inputs ? impl_->inputs->MaterializeControl() : detail::ControlInputEvents{},
+                static_cast<s64>(horizonMs));
             if (!plan) {
                 return View::Failure(std::move(plan).Error());
             }
