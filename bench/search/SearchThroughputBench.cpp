@@ -70,7 +70,7 @@ double SecondsOfRun(const SearchRequest& request, std::uint64_t iterations)
 void BM_MultiThreadedSearchIterations(benchmark::State& state)
 {
     static std::map<std::int64_t, double> iterationsPerSecondByWorkers;
-    constexpr std::uint64_t kIterationsPerWorker = 24;
+    constexpr std::uint64_t kIterationsPerWorker = 48;
     const auto workers = static_cast<std::uint32_t>(state.range(0));
     const SearchRequest request = DemoSearch::Get().Request(workers);
     const std::uint64_t iterations = kIterationsPerWorker * workers;
