@@ -64,7 +64,10 @@ std::vector<ChallengeSpec> Challenges()
     bare.parameters.reset();
     bare.metadataChunks.clear();
     bare.tailChunks.clear();
-    return {StandardChallenge(), skins, bare};
+    // As many blocks as a map may hold; alike, they compress to a few kilobytes.
+    ChallengeSpec crowded = StandardChallenge();
+    crowded.blocks.resize(0x20000, crowded.blocks[1]);
+    return {StandardChallenge(), skins, bare, crowded};
 }
 
 }  // namespace

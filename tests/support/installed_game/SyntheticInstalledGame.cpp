@@ -21,6 +21,7 @@
 #include <array>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 
 namespace gametest {
@@ -292,7 +293,7 @@ void AddGrassCollection(testpack::PackWriter& pack)
     AddBlockInfo(pack, collectiontest::BlockFolder + zone.clipFile, clip);
 }
 
-std::vector<u8> EnvironmentPack()
+std::vector<u8> EnvironmentPack(const std::function<void(testpack::PackWriter&)>& change = {})
 {
     testpack::PackWriter pack;
     AddGrassCollection(pack);
@@ -351,6 +352,9 @@ std::vector<u8> EnvironmentPack()
     decorationtest::AddDecoration(pack, std::string(EnvironmentName) + "\\ConstructionDecoration\\" + DecorationName,
                                   decorationtest::SizeFile(DefaultZoneHeight, 16), DecorationName, EnvironmentName,
                                   MapAuthor);
+    if (change) {
+        change(pack);
+    }
     return pack.Build(testpack::MakePackKey(EnvironmentKeySeed));
 }
 
@@ -421,6 +425,16 @@ replaytest::GhostSpec SyntheticDriveGhost()
 
 }  // namespace
 
+std::string EnvironmentBlockInfoPath(const std::string& blockInfo)
+{
+    return ConstructionBlockPath(blockInfo);
+}
+
+std::string EnvironmentSolidPath(const std::string& fileName)
+{
+    return SolidPackName(fileName);
+}
+
 SyntheticMap SmallCircuit()
 {
     SyntheticMap map;
@@ -448,6 +462,15 @@ std::unique_ptr<SyntheticInstalledGame> SyntheticInstalledGame::Create()
 {
     std::unique_ptr<SyntheticInstalledGame> game(new SyntheticInstalledGame());
     game->AddPackBytes(EnvironmentName, EnvironmentPack(), EnvironmentKeySeed);
+    game->AddPackBytes(VehiclePackName, VehiclePack(), VehicleKeySeed);
+    return game;
+}
+
+std::unique_ptr<SyntheticInstalledGame> SyntheticInstalledGame::CreateWithEnvironment(
+    const std::function<void(testpack::PackWriter&)>& change)
+{
+    std::unique_ptr<SyntheticInstalledGame> game(new SyntheticInstalledGame());
+    game->AddPackBytes(EnvironmentName, EnvironmentPack(change), EnvironmentKeySeed);
     game->AddPackBytes(VehiclePackName, VehiclePack(), VehicleKeySeed);
     return game;
 }

@@ -37,6 +37,7 @@
 #include "support/replay/GhostWriter.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,9 +101,18 @@ struct SyntheticMap {
 // on the ground.
 SyntheticMap SmallCircuit();
 
+// The full names of the environment pack's files, for tests that change them.
+std::string EnvironmentBlockInfoPath(const std::string& blockInfo);
+// A block's solid is "<block>.Solid.Gbx".
+std::string EnvironmentSolidPath(const std::string& fileName);
+
 class SyntheticInstalledGame {
 public:
     static std::unique_ptr<SyntheticInstalledGame> Create();
+    // Create, with the environment pack's files changed before the pack is
+    // built (a damaged install).
+    static std::unique_ptr<SyntheticInstalledGame> CreateWithEnvironment(
+        const std::function<void(testpack::PackWriter&)>& change);
     static std::unique_ptr<SyntheticInstalledGame> CreateEmpty();
     // Create, but in the given directory (made when missing), which stays
     // when the game goes.

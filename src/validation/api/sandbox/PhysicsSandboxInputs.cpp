@@ -92,7 +92,7 @@ PhysicsSandboxResult<ReplayControlPlan> PhysicsSandbox::Impl::BuildControlPlan(
     }
     for (const PhysicsSandboxInputEvent& event : events) {
         const s64 absoluteMs = detail::SandboxInputTimeBaseMs + event.timeMs;
-        if (absoluteMs < 0 || absoluteMs > static_cast<s64>(std::numeric_limits<u32>::max()) || !IsAnalogValid(event)) {
+        if (absoluteMs < 0 || event.timeMs > PhysicsSandboxLatestInputTimeMs || !IsAnalogValid(event)) {
             return Fail<ReplayControlPlan>(Code::InvalidRequest, "sandbox input is out of range");
         }
         DodoFormat::ReplayInputEvent replayEvent;
