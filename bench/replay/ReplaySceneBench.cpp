@@ -12,20 +12,6 @@
 
 namespace {
 
-// A replay's map of road blocks, rows of `side` along x on the ground and,
-// past side x side blocks, on the layers above.
-gametest::SyntheticMap RoadField(u32 blockCount, u32 side)
-{
-    gametest::SyntheticMap map;
-    map.size = GmNat3{side, 16, side};
-    for (u32 i = 0; i < blockCount; ++i) {
-        const char* name = i == 0 ? gametest::StartBlock : gametest::RoadBlock;
-        const u32 layer = i / (side * side);
-        map.blocks.push_back({name, GmNat3{i % side, gametest::GroundLayer + layer, (i / side) % side}});
-    }
-    return map;
-}
-
 // From the decoded map to the prepared challenge: the scene definition on
 // private block-info copies, the automatic base, the challenge and its
 // block placements. Up to the most blocks a replay's map may hold
@@ -35,7 +21,7 @@ void BuildReplayMapScene(benchmark::State& state)
     const std::unique_ptr<gametest::SyntheticInstalledGame> game = gametest::SyntheticInstalledGame::Create();
     const std::unique_ptr<DodoFormat::InstalledPackAssetRepository> environment = game->OpenEnvironment();
     const std::vector<u8> bytes = gametest::SyntheticReplayBytes(
-        RoadField(static_cast<u32>(state.range(0)), static_cast<u32>(state.range(1))));
+        gametest::RoadField(static_cast<u32>(state.range(0)), static_cast<u32>(state.range(1))));
     DodoFormat::ReplayFile replay;
     if (DodoFormat::ReadReplayBytes(bytes.data(), bytes.size(), &replay) != DodoFormat::ReplayFileReadError::Success) {
         state.SkipWithError("the replay does not read");
@@ -59,6 +45,7 @@ BENCHMARK(BuildReplayMapScene)
     ->Args({1000, 256})
     ->Args({10000, 256})
     ->Args({0x20000, 256})
+    ->Args({0x20000, 0})
     ->ArgNames({"blocks", "side"})
     ->Unit(benchmark::kMillisecond);
 

@@ -435,6 +435,19 @@ std::string EnvironmentSolidPath(const std::string& fileName)
     return SolidPackName(fileName);
 }
 
+SyntheticMap RoadField(u32 blockCount, u32 side)
+{
+    SyntheticMap map;
+    map.size = side == 0 ? GmNat3{256, 16, 256} : GmNat3{side, 16, side};
+    for (u32 i = 0; i < blockCount; ++i) {
+        const char* name = i == 0 ? StartBlock : RoadBlock;
+        const GmNat3 coord = side == 0 ? GmNat3{0, GroundLayer, 0}
+                                       : GmNat3{i % side, GroundLayer + i / (side * side), (i / side) % side};
+        map.blocks.push_back({name, coord});
+    }
+    return map;
+}
+
 SyntheticMap SmallCircuit()
 {
     SyntheticMap map;

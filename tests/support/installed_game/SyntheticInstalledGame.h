@@ -101,6 +101,12 @@ struct SyntheticMap {
 // on the ground.
 SyntheticMap SmallCircuit();
 
+// A start and then roads, blockCount in all, in rows of `side` along x on
+// the ground and, past side x side blocks, on the layers above; with side
+// 0, all of them on one square of a 256 x 256 map (each hiding the one
+// before). For maps of many blocks.
+SyntheticMap RoadField(u32 blockCount, u32 side);
+
 // The full names of the environment pack's files, for tests that change them.
 std::string EnvironmentBlockInfoPath(const std::string& blockInfo);
 // A block's solid is "<block>.Solid.Gbx".
