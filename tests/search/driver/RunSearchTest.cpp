@@ -88,6 +88,10 @@ TEST(RunSearch, RandomSteeringFinishesSoonerThanABadlySteeredDrive)
     const SearchResult result = RunSearch(request, &control);
 
     ASSERT_TRUE(baseline.view.raceCompleted);
+    // The evaluation stops at the finish, short of the horizon.
+    const std::uint64_t firstEvaluatedMs = kBadSteeringMs + 10;
+    EXPECT_EQ(baseline.evaluationCount, (baseline.view.timeMs - firstEvaluatedMs) / 10 + 1);
+    EXPECT_LT(baseline.view.timeMs, 12000u);
     EXPECT_TRUE(result.fromIteration);
     EXPECT_LT(result.score.score, baseline.score.score);
     EXPECT_TRUE(result.view.raceCompleted);
