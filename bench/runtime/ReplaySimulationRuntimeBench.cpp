@@ -1,6 +1,6 @@
-#include "engine/game/race/VIdavuDerorOdor.h"
+#include "engine/race/VIdavuDerorOdor.h"
 #include "simulation/replay/ReplayMapScene.h"
-#include "simulation/runtime/DeterministicExecutionScope.h"
+#include "engine/core/execution/DeterministicExecutionScope.h"
 #include "simulation/runtime/ReplaySimulationRuntime.h"
 #include "simulation/runtime/definition/BuildReplaySimulationDefinition.h"
 

@@ -1,6 +1,6 @@
 #include "debug_worker/worker/DebugWorkerRun.h"
 
-#include "debug_worker/input_script/DebuggerInputScript.h"
+#include "inputs/script/DebuggerInputScript.h"
 #include "debug_worker/worker/TickBoundary.h"
 #include "debug_worker/worker/WorkerArguments.h"
 #include "vantorel/experimental/PhysicsSandbox.h"

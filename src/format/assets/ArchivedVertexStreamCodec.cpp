@@ -1,6 +1,6 @@
 #include "format/assets/ArchiveVertexStreamNode.h"
 
-#include "engine/core/vertex_attribute/PlugVDclQueries.h"
+#include "engine/rendering/vertex_attribute/PlugVDclQueries.h"
 #include "engine/rendering/CPlugVertexStream.h"
 #include "format/archive/LittleEndian.h"
 

@@ -1,6 +1,6 @@
 #include "simulation/backends/ReplayBackendStepping.h"
 
-#include "simulation/backends/optimized_cpu/OptimizedCpuBinary32Math.h"
+#include "simulation/optimized_cpu/OptimizedCpuBinary32Math.h"
 #include "simulation/backends/speculative_ticking/SpeculativeTicking.h"
 
 namespace replay_backend_stepping_detail {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/game/race/VIdavuDerorOdor.h"
+#include "engine/race/VIdavuDerorOdor.h"
 #include "engine/physics/world/CHmsCollisionSubstepObserver.h"
-#include "simulation/backends/optimized_cpu/OptimizedCpuVehicleForces.h"
+#include "simulation/optimized_cpu/OptimizedCpuVehicleForces.h"
 #include "simulation/runtime/ReplaySimulationRuntime.h"
 #include "simulation/runtime/body/ReplayVehicleBody.h"
 #include "simulation/runtime/environment/ReplayEnvironment.h"

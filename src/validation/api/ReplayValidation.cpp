@@ -3,7 +3,7 @@
 #include "format/replay/ReplayFile.h"
 #include "format/replay/ReplayFileReader.h"
 #include "simulation/backends/SimulationBackendRouting.h"
-#include "simulation/runtime/DeterministicExecutionScope.h"
+#include "engine/core/execution/DeterministicExecutionScope.h"
 #include "simulation/runtime/session/ReplaySimulationSession.h"
 #include "validation/api/ReplayValidationErrors.h"
 #include "validation/api/ReplayValidationReport.h"

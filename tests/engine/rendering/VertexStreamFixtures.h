@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/nod/CMwNodRef.h"
-#include "engine/core/vertex_attribute/PlugVDclQueries.h"
+#include "engine/rendering/vertex_attribute/PlugVDclQueries.h"
 #include "engine/rendering/CPlugVertexStream.h"
 
 #include <array>

@@ -1,8 +1,8 @@
 #include "simulation/runtime/ReplaySimulationRuntime.h"
 
-#include "engine/game/race/VIdavuDerorOdor.h"
+#include "engine/race/VIdavuDerorOdor.h"
 #include "simulation/replay/ReplayMapScene.h"
-#include "simulation/runtime/DeterministicExecutionScope.h"
+#include "engine/core/execution/DeterministicExecutionScope.h"
 #include "simulation/runtime/clone/ReplaySimulationRuntimeSemanticHash.h"
 #include "simulation/runtime/definition/BuildReplaySimulationDefinition.h"
 

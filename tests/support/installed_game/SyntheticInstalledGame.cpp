@@ -4,7 +4,7 @@
 #include "engine/game/block/CGameCtnBlockInfo.h"
 #include "engine/game/challenge/CGameCtnChallenge.h"
 #include "format/pack/PackHashedFileName.h"
-#include "format/pack/installed/InstalledPackAssetRepository.h"
+#include "format/asset_repository/InstalledPackAssetRepository.h"
 #include "format/archive/ids/GameIds.h"
 #include "support/assets/CollectionFiles.h"
 #include "support/assets/DecorationFiles.h"

@@ -5,7 +5,7 @@
 #include "format/replay/ReplayFileReader.h"
 #include "simulation/backends/SimulationBackendRouting.h"
 #include "simulation/control/ReplayControlTick.h"
-#include "simulation/runtime/DeterministicExecutionScope.h"
+#include "engine/core/execution/DeterministicExecutionScope.h"
 #include "simulation/runtime/session/ReplaySimulationSession.h"
 #include "support/replay/ChallengeWriter.h"
 #include "support/replay/ReplayWriter.h"

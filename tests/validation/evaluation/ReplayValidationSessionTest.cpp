@@ -2,7 +2,7 @@
 
 #include "format/replay/ReplayFile.h"
 #include "format/replay/ReplayFileReader.h"
-#include "simulation/runtime/DeterministicExecutionScope.h"
+#include "engine/core/execution/DeterministicExecutionScope.h"
 #include "simulation/runtime/session/ReplaySimulationSession.h"
 #include "validation/api/ReplaySimulationPreparation.h"
 #include "validation/api/ValidationContextImpl.h"

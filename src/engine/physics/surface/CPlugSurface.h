@@ -4,8 +4,8 @@
 #include "engine/core/math/GmBoxAligned.h"
 #include "engine/core/nod/CMwNodRef.h"
 #include "engine/core/nod/CPlug.h"
-#include "engine/game/material/EPlugSurfaceMaterialId.h"
-#include "engine/game/material/GmLocalMaterialIndex.h"
+#include "engine/resources/material/EPlugSurfaceMaterialId.h"
+#include "engine/resources/material/GmLocalMaterialIndex.h"
 #include "engine/physics/surface/CPlugSurfaceGeom.h"
 
 #include <vector>

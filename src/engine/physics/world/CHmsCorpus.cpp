@@ -10,7 +10,7 @@
 #include "engine/rendering/tree/CPlugTree.h"
 #include "engine/rendering/tree/CPlugTreeIterators.h"
 #include "engine/rendering/CPlugVisual.h"
-#include "engine/scene/solid/CPlugSolid.h"
+#include "engine/solid/CPlugSolid.h"
 
 namespace hms_corpus_detail {
 

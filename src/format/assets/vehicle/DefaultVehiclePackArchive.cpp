@@ -1,6 +1,6 @@
 #include "format/assets/vehicle/DefaultVehiclePackArchive.h"
 
-#include "engine/game/material/EPlugSurfaceMaterialId.h"
+#include "engine/resources/material/EPlugSurfaceMaterialId.h"
 #include "format/archive/ArchiveByteReader.h"
 #include "format/archive/GbxReferenceTable.h"
 #include "format/archive/NodeReference.h"

@@ -1,6 +1,6 @@
 #include "format/static_solid/asset/StaticSolidSurfaceSet.h"
 
-#include "engine/game/material/GmLocalMaterialIndex.h"
+#include "engine/resources/material/GmLocalMaterialIndex.h"
 #include "engine/physics/surface/CPlugSurface.h"
 #include "engine/physics/surface/CPlugSurfaceGeom.h"
 #include "engine/physics/surface/CPlugSurfaceMaterialLibrary.h"

@@ -8,8 +8,8 @@
 #include "engine/physics/surface/GmSurfPolygon.h"
 #include "engine/physics/surface/GmSurfSphere.h"
 #include "engine/rendering/tree/CPlugTree.h"
-#include "engine/scene/solid/CPlugSolid.h"
-#include "engine/scene/static_scene/StaticSceneModelCollection.h"
+#include "engine/solid/CPlugSolid.h"
+#include "engine/static_scene/StaticSceneModelCollection.h"
 
 #include <array>
 #include <new>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/game/race/VIdavuDerorOdor.h"
+#include "engine/race/VIdavuDerorOdor.h"
 #include "simulation/replay/ReplayMapScene.h"
 #include "simulation/runtime/ReplaySimulationRuntime.h"
 #include "simulation/runtime/session/ReplaySimulationSession.h"

@@ -2,7 +2,7 @@
 
 #include "engine/core/binary32/ElementaryFunctions.h"
 #include "simulation/backends/ReplayBackendStepping.h"
-#include "simulation/runtime/DeterministicExecutionScope.h"
+#include "engine/core/execution/DeterministicExecutionScope.h"
 #include "simulation/runtime/session/ReplaySimulationSessionImpl.h"
 
 #include <algorithm>

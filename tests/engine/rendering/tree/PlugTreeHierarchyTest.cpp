@@ -2,7 +2,7 @@
 #include "engine/physics/surface/CPlugSurfaceGeom.h"
 #include "engine/rendering/tree/CPlugTree.h"
 #include "engine/rendering/tree/CPlugTreeGenSolid.h"
-#include "engine/scene/solid/CPlugSolid.h"
+#include "engine/solid/CPlugSolid.h"
 
 #include "TreeFixtures.h"
 

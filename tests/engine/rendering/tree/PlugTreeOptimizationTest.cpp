@@ -5,7 +5,7 @@
 #include "engine/rendering/tree/CPlugTree.h"
 #include "engine/rendering/tree/CPlugTreeVisualMip.h"
 #include "engine/rendering/tree/SPlugTreeOptimCriteria.h"
-#include "engine/scene/solid/CPlugSolid.h"
+#include "engine/solid/CPlugSolid.h"
 
 #include "TreeFixtures.h"
 

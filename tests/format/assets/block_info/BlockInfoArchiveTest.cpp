@@ -7,7 +7,7 @@
 #include "format/assets/block_info/BlockInfoSolidSources.h"
 #include "format/assets/block_info/InstalledBlockInfoArchive.h"
 #include "format/pack/InstalledPackKeyCatalog.h"
-#include "format/pack/installed/InstalledPackAssetRepository.h"
+#include "format/asset_repository/InstalledPackAssetRepository.h"
 #include "support/block_info/BlockInfoFiles.h"
 #include "support/gbx/GbxWriter.h"
 #include "support/assets/CollectionFiles.h"

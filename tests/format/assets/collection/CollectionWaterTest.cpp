@@ -2,7 +2,7 @@
 #include "format/assets/collection/CollectionArchive.h"
 #include "format/assets/collection/CollectionWater.h"
 #include "format/pack/InstalledPackKeyCatalog.h"
-#include "format/pack/installed/InstalledPackAssetRepository.h"
+#include "format/asset_repository/InstalledPackAssetRepository.h"
 #include "support/assets/CollectionFiles.h"
 #include "support/pack/KeyCatalogWriter.h"
 #include "support/pack/OpenedPack.h"

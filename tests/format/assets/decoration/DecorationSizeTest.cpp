@@ -2,7 +2,7 @@
 #include "format/assets/decoration/DecorationSize.h"
 #include "format/pack/CPlugFilePack.h"
 #include "format/pack/InstalledPackKeyCatalog.h"
-#include "format/pack/installed/InstalledPackAssetRepository.h"
+#include "format/asset_repository/InstalledPackAssetRepository.h"
 #include "support/assets/DecorationFiles.h"
 #include "support/gbx/GbxWriter.h"
 #include "support/pack/KeyCatalogWriter.h"

@@ -2,7 +2,7 @@
 #include "format/assets/material/MaterialRemapTable.h"
 #include "format/assets/material/PlugMaterialGbx.h"
 #include "format/pack/PackHashedFileName.h"
-#include "format/pack/installed/InstalledPackAssetRepository.h"
+#include "format/asset_repository/InstalledPackAssetRepository.h"
 #include "support/assets/MaterialFiles.h"
 #include "support/pack/KeyCatalogWriter.h"
 #include "support/pack/OpenedPack.h"

@@ -1,4 +1,4 @@
-#include "engine/game/material/MaterialSurfaceDefinitionFormatAccess.h"
+#include "engine/resources/material/MaterialSurfaceDefinitionFormatAccess.h"
 #include "engine/physics/surface/CPlugSurface.h"
 #include "engine/physics/surface/CPlugSurfaceGeom.h"
 #include "engine/physics/surface/CPlugSurfaceMaterialLibrary.h"

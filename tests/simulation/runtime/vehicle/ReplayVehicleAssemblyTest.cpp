@@ -9,9 +9,9 @@
 #include "engine/physics/surface/GmSurfSphere.h"
 #include "engine/rendering/material/CPlugMaterial.h"
 #include "engine/rendering/tree/CPlugTree.h"
-#include "engine/scene/vehicle/CSceneVehicleStruct.h"
-#include "engine/scene/vehicle/car/CSceneVehicleCar.h"
-#include "engine/scene/vehicle/tuning/CSceneVehicleCarTuning.h"
+#include "engine/vehicle/CSceneVehicleStruct.h"
+#include "engine/vehicle/car/CSceneVehicleCar.h"
+#include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
 
 #include "support/math/GmBits.h"
 #include "support/vehicle/SyntheticVehicleBundle.h"

@@ -1,11 +1,11 @@
 #include "simulation/runtime/vehicle/ReplayVehicleSimulation.h"
 
-#include "engine/game/race/VIdavuDerorOdor.h"
+#include "engine/race/VIdavuDerorOdor.h"
 #include "engine/game/vehicle/VehiclePhysicsDefinitionBuilders.h"
 #include "engine/physics/surface/CPlugSurface.h"
 #include "engine/physics/surface/CPlugSurfaceMaterialLibrary.h"
 #include "engine/rendering/tree/CPlugTree.h"
-#include "engine/scene/solid/CPlugSolid.h"
+#include "engine/solid/CPlugSolid.h"
 #include "simulation/control/ReplayControlTick.h"
 #include "simulation/runtime/body/ReplayVehicleBody.h"
 #include "simulation/runtime/definition/BuildReplaySimulationDefinition.h"
