@@ -129,7 +129,7 @@ TEST_F(StaticSceneCollectionTest, ModelSolidsCarryTheArchiveSurfaces)
     const CPlugTree* tree = models_.Models()[2].Prototype().Solid()->CollisionTree();
     ASSERT_NE(tree, nullptr);
     EXPECT_TRUE(tree->State().collisionEnabled);
-    const CPlugSurface* surface = tree->Surface();
+    const CPlugSurface* surface = CPlugSurface::Of(tree->Surface());
     ASSERT_NE(surface, nullptr);
     ASSERT_EQ(surface->MaterialCount(), 1u);
     EXPECT_EQ(static_cast<u32>(surface->SurfaceMaterialIdFromLocalIndex(GmLocalMaterialIndex::FromIndex(0))),

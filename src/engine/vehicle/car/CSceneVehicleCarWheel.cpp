@@ -76,7 +76,7 @@ void SSimulationWheel::SRealTimeState::Integrate(float dt)
 int SSimulationWheel::GetSurfaceTreeRollingRadius(float& out) const
 {
     const CPlugTree* tree = surfaceHandler.Tree();
-    const CPlugSurface* surface = tree != nullptr ? tree->Surface() : nullptr;
+    const CPlugSurface* surface = tree != nullptr ? CPlugSurface::Of(tree->Surface()) : nullptr;
     const GmSurf* shape = surface != nullptr ? surface->Geometry() : nullptr;
     return shape != nullptr ? shape->GetRollingRadius(out) : 0;
 }
@@ -88,7 +88,7 @@ void SSimulationWheel::ApplySingleMaterialRefFromTuning(const CSceneVehicleCarTu
         return;
     }
     CPlugTree* tree = surfaceHandler.Tree();
-    CPlugSurface* surface = tree != nullptr ? tree->Surface() : nullptr;
+    CPlugSurface* surface = tree != nullptr ? CPlugSurface::Of(tree->Surface()) : nullptr;
     if (surface != nullptr && surface->MaterialCount() == 1) {
         surface->SetMaterialAt(0, PlugSurfaceMaterials().Default(id));
     }

@@ -392,7 +392,7 @@ void StaticSolidSurfaceSet::RemapMaterials(CPlugTree* tree, u32 archiveNodeIndex
         return;
     }
     tree->SetMaterial(Remap(tree->Material(), archiveNodeIndex, mode));
-    if (CPlugSurface* surface = tree->Surface()) {
+    if (CPlugSurface* surface = CPlugSurface::Of(tree->Surface())) {
         for (u32 i = 0; i < surface->MaterialCount(); ++i) {
             if (CPlugMaterial* material = surface->MaterialAt(i)) {
                 surface->SetMaterialAt(i, Remap(material, archiveNodeIndex, mode));

@@ -107,7 +107,7 @@ TEST(ReplayVehicleSimulation, WithAStaticSceneTheWheelsTakeTheCollisionShapes)
         const CPlugTree* tree = run.vehicle.Car().WheelAt(i).surfaceHandler.Tree();
         ASSERT_EQ(tree, run.vehicle.CollisionModel().Shape(VehicleWheelCollisionRole(i))) << i;
         // The tuning's single material replaces the shape's own.
-        EXPECT_EQ(tree->Surface()->MaterialAt(0), PlugSurfaceMaterials().Default(EPlugSurfaceMaterialId_Dirt));
+        EXPECT_EQ(CPlugSurface::Of(tree->Surface())->MaterialAt(0), PlugSurfaceMaterials().Default(EPlugSurfaceMaterialId_Dirt));
         // Not yet moved by the car: the box is centred on the force point.
         gm_test::ExpectSameBits(tree->Box().center, definition.vehicle.wheels.wheels[i].forceApplicationPoint);
     }
