@@ -12,8 +12,7 @@ CudaBackendDiagnostics QueryCudaRuntimeDiagnostics() noexcept;
 bool IsCudaBackendReady() noexcept;
 
 #if VANTOREL_WITH_CUDA
-// The device query itself, defined with the GPU execution
-// (CudaDeviceQuery.cpp); only the GPU build has it.
+// The device query itself (CudaDeviceQuery.cpp); only the GPU build has it.
 CudaBackendDiagnostics QueryCompiledCudaRuntimeDiagnostics() noexcept;
 #endif
 

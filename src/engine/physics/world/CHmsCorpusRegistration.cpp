@@ -6,8 +6,7 @@
 #include "engine/physics/world/CHmsZone.h"
 
 // The corpus members that register a corpus with its item, its physics zone
-// and its collision zone. They live with the vehicle body, whose corpus is
-// the one the runtime moves between zones from run to run.
+// and its collision zone.
 
 CHmsCorpus::CHmsCorpus() = default;
 
