@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 
+class ReplayBackend;
 class ReplayMapScene;
 class VIdavuDerorOdor;
 struct ReplaySimulationDefinition;
@@ -79,7 +80,8 @@ public:
         bool stuntsEnabled = false;
     };
 
-    ReplaySimulationRuntime(VIdavuDerorOdor& race, vantorel::SimulationBackend backend);
+    // On the backend's physics; the runtime keeps nothing of the backend object.
+    ReplaySimulationRuntime(VIdavuDerorOdor& race, const ReplayBackend& backend);
     ~ReplaySimulationRuntime();
     ReplaySimulationRuntime(const ReplaySimulationRuntime&) = delete;
     ReplaySimulationRuntime& operator=(const ReplaySimulationRuntime&) = delete;
