@@ -1,7 +1,7 @@
-#include "engine/race/VIdavuDerorOdor.h"
-#include "simulation/replay/ReplayMapScene.h"
 #include "engine/core/execution/DeterministicExecutionScope.h"
+#include "engine/race/VIdavuDerorOdor.h"
 #include "simulation/backends/ReplayBackends.h"
+#include "simulation/replay/ReplayMapScene.h"
 #include "simulation/runtime/ReplaySimulationRuntime.h"
 #include "simulation/runtime/definition/BuildReplaySimulationDefinition.h"
 

@@ -1,8 +1,8 @@
 #include "debug_worker/worker/DebugWorkerRun.h"
 
-#include "inputs/script/DebuggerInputScript.h"
 #include "debug_worker/worker/TickBoundary.h"
 #include "debug_worker/worker/WorkerArguments.h"
+#include "inputs/script/DebuggerInputScript.h"
 #include "vantorel/experimental/PhysicsSandbox.h"
 #include "vantorel/validation/AssetSource.h"
 #include "vantorel/validation/ReplayFile.h"

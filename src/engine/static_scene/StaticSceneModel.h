@@ -4,8 +4,8 @@
 #include "engine/physics/world/CHmsItem.h"
 #include "engine/solid/StaticSolidPrototype.h"
 #include "engine/static_scene/CGameCtnReplayCheckpointTrigger.h"
-#include "engine/static_scene/StaticScenePurpose.h"
 #include "engine/static_scene/StaticSceneProvenance.h"
+#include "engine/static_scene/StaticScenePurpose.h"
 
 #include <optional>
 #include <utility>

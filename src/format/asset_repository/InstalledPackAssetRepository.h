@@ -1,10 +1,10 @@
 #pragma once
 
 #include "engine/core/Types.h"
-#include "engine/resources/material/ResolvedMaterialDefinition.h"
 #include "engine/resources/catalog/BlockInfoCatalog.h"
-#include "format/pack/CPlugFilePack.h"
+#include "engine/resources/material/ResolvedMaterialDefinition.h"
 #include "format/asset_repository/ReplayAssetRepository.h"
+#include "format/pack/CPlugFilePack.h"
 #include "format/static_solid/loading/StaticSolidAssetKeyTable.h"
 #include "format/static_solid/loading/StaticSolidKeySources.h"
 

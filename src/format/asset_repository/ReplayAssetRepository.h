@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/resources/material/ResolvedMaterialDefinition.h"
 #include "engine/resources/catalog/CatalogAssetRepository.h"
+#include "engine/resources/material/ResolvedMaterialDefinition.h"
 
 #include <cstddef>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/race/VIdavuDerorOdor.h"
 #include "engine/physics/world/CHmsCollisionSubstepObserver.h"
+#include "engine/race/VIdavuDerorOdor.h"
 #include "simulation/optimized_cpu/OptimizedCpuVehicleForces.h"
 #include "simulation/runtime/ReplaySimulationRuntime.h"
 #include "simulation/runtime/body/ReplayVehicleBody.h"

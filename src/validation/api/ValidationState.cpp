@@ -1,9 +1,9 @@
 #include "validation/api/ValidationState.h"
 
+#include "format/asset_repository/InstalledPackAssetRepository.h"
 #include "format/assets/vehicle/DefaultVehiclePackArchive.h"
 #include "format/pack/CPlugFilePack.h"
 #include "format/pack/InstalledPackKeyCatalog.h"
-#include "format/asset_repository/InstalledPackAssetRepository.h"
 #include "format/static_solid/vehicle/DefaultVehicleSolidArchive.h"
 #include "validation/api/ValidationErrors.h"
 #include "validation/planning/ReplayAssetRoute.h"

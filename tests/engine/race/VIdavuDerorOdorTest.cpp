@@ -1,7 +1,7 @@
 #include "engine/race/VIdavuDerorOdor.h"
 
-#include "engine/race/RaceCourse.h"
 #include "engine/physics/world/CHmsCollisionSubstepObserver.h"
+#include "engine/race/RaceCourse.h"
 
 #include "support/physics/CollisionSolids.h"
 #include "support/physics/RigidBodyScene.h"

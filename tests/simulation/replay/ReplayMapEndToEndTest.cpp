@@ -3,8 +3,8 @@
 
 #include "engine/game/block/CGameCtnBlock.h"
 #include "engine/game/block/CGameCtnBlockInfo.h"
-#include "engine/race/VIdavuDerorOdor.h"
 #include "engine/game/replay_map/CGameCtnReplayMapInput.h"
+#include "engine/race/VIdavuDerorOdor.h"
 #include "format/asset_repository/InstalledPackAssetRepository.h"
 #include "format/replay/ReplayFile.h"
 #include "format/replay/ReplayFileReader.h"

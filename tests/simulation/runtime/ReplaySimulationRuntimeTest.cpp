@@ -1,9 +1,9 @@
 #include "simulation/runtime/ReplaySimulationRuntime.h"
 #include "simulation/backends/ReplayBackends.h"
 
+#include "engine/core/execution/DeterministicExecutionScope.h"
 #include "engine/race/VIdavuDerorOdor.h"
 #include "simulation/replay/ReplayMapScene.h"
-#include "engine/core/execution/DeterministicExecutionScope.h"
 #include "simulation/runtime/clone/ReplaySimulationRuntimeSemanticHash.h"
 #include "simulation/runtime/definition/BuildReplaySimulationDefinition.h"
 

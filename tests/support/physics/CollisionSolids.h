@@ -2,10 +2,10 @@
 
 #include "engine/core/math/GmIso4.h"
 #include "engine/core/nod/CMwNodRef.h"
-#include "engine/resources/material/EPlugSurfaceMaterialId.h"
 #include "engine/physics/surface/GmSurf.h"
 #include "engine/rendering/material/CPlugMaterial.h"
 #include "engine/rendering/tree/CPlugTree.h"
+#include "engine/resources/material/EPlugSurfaceMaterialId.h"
 #include "engine/solid/CPlugSolid.h"
 
 #include <memory>

@@ -3,10 +3,10 @@
 #include "engine/core/Types.h"
 #include "engine/core/math/GmBoxAligned.h"
 #include "engine/core/nod/CMwNodRef.h"
-#include "engine/resources/material/EPlugSurfaceMaterialId.h"
-#include "engine/resources/material/GmLocalMaterialIndex.h"
 #include "engine/physics/surface/CPlugSurfaceGeom.h"
 #include "engine/rendering/tree/CPlugTreeSurface.h"
+#include "engine/resources/material/EPlugSurfaceMaterialId.h"
+#include "engine/resources/material/GmLocalMaterialIndex.h"
 
 #include <vector>
 

@@ -5,8 +5,8 @@
 #include "engine/core/math/GmSpring.h"
 #include "engine/core/math/GmVec3.h"
 #include "engine/core/nod/CMwId.h"
-#include "engine/resources/material/EPlugSurfaceMaterialId.h"
 #include "engine/physics/world/CHmsCorpusId.h"
+#include "engine/resources/material/EPlugSurfaceMaterialId.h"
 #include "engine/vehicle/car/CSceneVehicleCarEnums.h"
 
 #include <array>

@@ -3,9 +3,9 @@
 #include "engine/core/Types.h"
 #include "engine/core/math/GmMat3.h"
 #include "engine/core/math/GmVec3.h"
-#include "engine/resources/material/EPlugSurfaceMaterialId.h"
 #include "engine/game/vehicle/VehicleWheelAxle.h"
 #include "engine/physics/world/CHmsCorpusId.h"
+#include "engine/resources/material/EPlugSurfaceMaterialId.h"
 #include "engine/vehicle/CSceneVehicleSurfaceHandler.h"
 
 class CSceneVehicleCarTuning;

@@ -2,6 +2,7 @@
 
 #include "engine/resources/material/EPlugSurfaceMaterialId.h"
 #include "format/archive/ArchiveByteReader.h"
+#include "format/archive/GbxChunkMarkers.h"
 #include "format/archive/GbxReferenceTable.h"
 #include "format/archive/NodeReference.h"
 #include "format/archive/ids/MwIds.h"
@@ -10,7 +11,6 @@
 #include "format/assets/image/TgaImage.h"
 #include "format/assets/vehicle/VehicleTuningAssembly.h"
 #include "format/pack/CPlugFilePack.h"
-#include "format/archive/GbxChunkMarkers.h"
 
 #include <array>
 #include <limits>

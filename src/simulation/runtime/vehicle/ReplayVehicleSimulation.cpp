@@ -1,8 +1,8 @@
 #include "simulation/runtime/vehicle/ReplayVehicleSimulation.h"
 
-#include "engine/race/VIdavuDerorOdor.h"
 #include "engine/game/vehicle/VehicleBodyDynaParameters.h"
 #include "engine/game/vehicle/VehicleWheelRestBounds.h"
+#include "engine/race/VIdavuDerorOdor.h"
 #include "engine/rendering/tree/CPlugTree.h"
 #include "engine/solid/CPlugSolid.h"
 #include "simulation/control/ReplayControlTick.h"

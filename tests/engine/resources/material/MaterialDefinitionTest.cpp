@@ -1,8 +1,8 @@
+#include "engine/resources/material/GmLocalMaterialIndex.h"
 #include "engine/resources/material/MaterialAssetHandle.h"
 #include "engine/resources/material/MaterialRenderDefinition.h"
 #include "engine/resources/material/MaterialSurfaceDefinition.h"
 #include "engine/resources/material/MaterialSurfaceDefinitionFormatAccess.h"
-#include "engine/resources/material/GmLocalMaterialIndex.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "engine/core/binary32/Binary32.h"
-#include "engine/vehicle/car/CSceneVehicleCar.h"
 #include "engine/core/execution/DeterministicExecutionScope.h"
+#include "engine/vehicle/car/CSceneVehicleCar.h"
 
 #include "support/vehicle/CarOnGroundScene.h"
 

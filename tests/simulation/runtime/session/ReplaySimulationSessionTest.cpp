@@ -1,11 +1,11 @@
 #include "simulation/runtime/session/ReplaySimulationSession.h"
 
+#include "engine/core/execution/DeterministicExecutionScope.h"
 #include "engine/race/VIdavuDerorOdor.h"
 #include "format/asset_repository/InstalledPackAssetRepository.h"
 #include "format/replay/ReplayFile.h"
 #include "format/replay/ReplayFileReader.h"
 #include "simulation/replay/ReplaySceneAssetCopies.h"
-#include "engine/core/execution/DeterministicExecutionScope.h"
 #include "simulation/runtime/ReplaySimulationRuntime.h"
 #include "simulation/runtime/definition/BuildReplaySimulationDefinition.h"
 #include "simulation/runtime/session/ReplaySimulationInstanceClone.h"

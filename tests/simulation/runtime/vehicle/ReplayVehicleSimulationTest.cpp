@@ -1,9 +1,9 @@
 #include "simulation/runtime/vehicle/ReplayVehicleSimulation.h"
 
-#include "engine/race/VIdavuDerorOdor.h"
 #include "engine/game/vehicle/VehiclePhysicsDefinitionBuilders.h"
 #include "engine/physics/surface/CPlugSurface.h"
 #include "engine/physics/surface/CPlugSurfaceMaterialLibrary.h"
+#include "engine/race/VIdavuDerorOdor.h"
 #include "engine/rendering/tree/CPlugTree.h"
 #include "engine/solid/CPlugSolid.h"
 #include "simulation/control/ReplayControlTick.h"
