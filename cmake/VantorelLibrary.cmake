@@ -89,9 +89,10 @@ function(_vantorel_layer_library layer suffix)
     endif()
   endwhile()
   # Unity batches keep the double compile of the library affordable on small
-  # machines; a debugger still sees every source file and line.
+  # machines; a debugger still sees every source file and line. Batches of
+  # 32 give the layers about as many batches as one library of 16 did.
   set_target_properties(${target} PROPERTIES
-    POSITION_INDEPENDENT_CODE ON UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    POSITION_INDEPENDENT_CODE ON UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 32)
   if(suffix STREQUAL "")
     if(VANTOREL_HAS_CUDA)
       target_sources(${target} PRIVATE ${cudaSources})
