@@ -56,7 +56,7 @@ function(vantorel_add_library_variants)
   add_library(vantorel_debug STATIC ${sources})
   _vantorel_common(vantorel_debug)
   target_compile_definitions(vantorel_debug PUBLIC VANTOREL_WITH_CUDA=0)
-  target_compile_options(vantorel_debug PRIVATE -O0 -g3)
+  target_link_libraries(vantorel_debug PRIVATE quenwick_worker_debug_information)
   # Batched too: a debugger still sees every source file and line.
   set_target_properties(vantorel_debug PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
 endfunction()
