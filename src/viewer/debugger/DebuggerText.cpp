@@ -7,8 +7,11 @@ namespace quenwick::viewer {
 
 QString CleanDebuggerText(const QString& text)
 {
+    // LLDB answers through a terminal, whose line ends are CR LF.
+    QString unixText = text;
+    unixText.remove(QLatin1Char('\r'));
     QStringList kept;
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
+    for (const QString& line : unixText.split(QLatin1Char('\n'))) {
         if (!line.contains(QStringLiteral("DW_TAG_member '_M_t'")) && !line.trimmed().isEmpty()) {
             kept.push_back(line);
         }

@@ -7,8 +7,8 @@
 // Small text helpers of the LLDB dialogue.
 namespace quenwick::viewer {
 
-// LLDB's answer without blank lines and the noise lines of its standard
-// library members, trimmed.
+// LLDB's answer without carriage returns, blank lines and the noise lines of
+// its standard library members, trimmed.
 QString CleanDebuggerText(const QString& text);
 
 // The elements of a JSON array as doubles (0 for a non-number); not an array:

@@ -25,7 +25,7 @@ QList<InlineValueMatcher> InlineValueMatchers(const QList<QPair<QString, QString
     return matchers;
 }
 
-QList<InlineValueMatcher> InlineValueMatchers(const QVariantList& variables)
+QList<InlineValueMatcher> InlineValueMatchersFromVariables(const QVariantList& variables)
 {
     QList<QPair<QString, QString>> namesAndValues;
     namesAndValues.reserve(variables.size());
@@ -53,7 +53,7 @@ QString InlineValueForLine(const QList<InlineValueMatcher>& matchers, const QStr
 
 InlineValuesByPath ComputeInlineValues(const QVariantList& variables, const InlineValuesByPath& linesByPath)
 {
-    const QList<InlineValueMatcher> matchers = InlineValueMatchers(variables);
+    const QList<InlineValueMatcher> matchers = InlineValueMatchersFromVariables(variables);
     InlineValuesByPath values;
     values.reserve(linesByPath.size());
     for (auto file = linesByPath.cbegin(); file != linesByPath.cend(); ++file) {

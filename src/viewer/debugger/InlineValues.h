@@ -21,7 +21,7 @@ using InlineValuesByPath = QHash<QString, QStringList>;
 
 // One matcher per named variable, in order; "this" and unnamed ones have none.
 QList<InlineValueMatcher> InlineValueMatchers(const QList<QPair<QString, QString>>& namesAndValues);
-QList<InlineValueMatcher> InlineValueMatchers(const QVariantList& variables);
+QList<InlineValueMatcher> InlineValueMatchersFromVariables(const QVariantList& variables);
 
 QString InlineValueForLine(const QList<InlineValueMatcher>& matchers, const QString& text);
 

@@ -360,6 +360,14 @@ void SimulationDebuggerModel::appendDebugPrints(const DebuggerCommand& command, 
     emit debugOutputChanged();
 }
 
+void SimulationDebuggerModel::clearDebugOutput()
+{
+    if (!debugOutput_.isEmpty()) {
+        debugOutput_.clear();
+        emit debugOutputChanged();
+    }
+}
+
 void SimulationDebuggerModel::remapDebugOutput(const SourceFile& file)
 {
     bool changed = false;

@@ -18,19 +18,22 @@ struct TreeEntry {
     const SourceFile* file = nullptr;
 };
 
-// Folders before their contents; otherwise plain path order.
+// Tree order: a folder before what it holds, and a folder's entries by name.
+// Paths compare segment by segment ('/' below every other character), so a
+// file "a.cpp" never falls between a folder "a" and its contents.
+QString TreeOrderKey(const QString& path)
+{
+    QString key = path;
+    key.replace(QLatin1Char('/'), QChar(1));
+    return key;
+}
+
 bool TreeOrderLess(const TreeEntry& left, const TreeEntry& right)
 {
     if (left.path == right.path) {
         return left.directory && !right.directory;
     }
-    if (right.path.startsWith(left.path + QLatin1Char('/'))) {
-        return true;
-    }
-    if (left.path.startsWith(right.path + QLatin1Char('/'))) {
-        return false;
-    }
-    return left.path < right.path;
+    return TreeOrderKey(left.path) < TreeOrderKey(right.path);
 }
 
 bool Visible(const QString& path, const QSet<QString>& expandedFolders)
