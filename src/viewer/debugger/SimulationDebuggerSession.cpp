@@ -219,13 +219,20 @@ void SimulationDebuggerModel::stopSession(bool restart)
         const qint64 generation = ++quitGeneration_;
         lldb_.write("quit\n");
         lldb_.closeWriteChannel();
-        QTimer::singleShot(kTerminateAfterQuitMs, this, [this, generation] {
-            if (generation == quitGeneration_ && lldb_.state() != QProcess::NotRunning) {
+        // A restart may have launched the next LLDB before these fire; the
+        // session generation tells it from the one that was asked to quit.
+        const qint64 session = sessionGeneration_;
+        const auto stillQuitting = [this, generation, session] {
+            return generation == quitGeneration_ && session == sessionGeneration_ &&
+                   lldb_.state() != QProcess::NotRunning;
+        };
+        QTimer::singleShot(kTerminateAfterQuitMs, this, [this, stillQuitting] {
+            if (stillQuitting()) {
                 lldb_.terminate();
             }
         });
-        QTimer::singleShot(kKillAfterQuitMs, this, [this, generation] {
-            if (generation == quitGeneration_ && lldb_.state() != QProcess::NotRunning) {
+        QTimer::singleShot(kKillAfterQuitMs, this, [this, stillQuitting] {
+            if (stillQuitting()) {
                 lldb_.kill();
             }
         });
