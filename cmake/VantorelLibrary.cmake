@@ -103,7 +103,7 @@ function(_vantorel_layer_library layer suffix)
     endif()
   else()
     target_compile_definitions(${target} PUBLIC VANTOREL_WITH_CUDA=0)
-    target_compile_options(${target} PRIVATE -O0 -g3)
+    target_link_libraries(${target} PRIVATE quenwick_worker_debug_information)
   endif()
 endfunction()
 
