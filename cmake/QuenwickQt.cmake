@@ -17,5 +17,5 @@ option(QUENWICK_BUILD_USER_INTERFACE "Build the QML user interface and its tests
   ${QUENWICK_USER_INTERFACE_BY_DEFAULT})
 
 if(QUENWICK_BUILD_USER_INTERFACE)
-  find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Qml Quick QuickControls2 QuickTest)
+  find_package(Qt6 6.4 REQUIRED COMPONENTS Core Concurrent Gui Qml Quick QuickControls2 QuickTest Test)
 endif()

@@ -1,7 +1,6 @@
+#include "inputs/script/DebuggerInputScript.h"
 #include "search/driver/RunSearch.h"
 #include "support/installed_game/SyntheticInstalledGame.h"
-
-#include "debug_worker/input_script/DebuggerInputScript.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,6 +4,7 @@
 // function, and a warning anywhere else fails the run.
 
 #include "QmlWarningGuard.h"
+#include "viewer/debugger/SimulationDebuggerModel.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDir>
@@ -15,6 +16,7 @@
 #include <QtQuickTest/quicktest.h>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -28,10 +30,19 @@ class QmlTestSetup : public QObject {
     engine->rootContext()->setContextProperty(QStringLiteral("warningGuard"), &guard_);
     engine->rootContext()->setContextProperty(QStringLiteral("screenshotDirectory"),
                                               qEnvironmentVariable("QUENWICK_SCREENSHOT_DIR"));
+    // The embedded tree without the programs a session needs.
+    quenwick::viewer::SimulationDebuggerTools tools = quenwick::viewer::DefaultSimulationDebuggerTools();
+    tools.terminalBridgePath.clear();
+    unavailableDebugger_ = std::make_unique<quenwick::viewer::SimulationDebuggerModel>(tools, nullptr);
+    engine->rootContext()->setContextProperty(QStringLiteral("unavailableSimulationDebugger"),
+                                              unavailableDebugger_.get());
   }
+
+  void cleanupTestCase() { unavailableDebugger_.reset(); }
 
  private:
   quenwick::test::QmlWarningGuard guard_;
+  std::unique_ptr<quenwick::viewer::SimulationDebuggerModel> unavailableDebugger_;
 };
 
 bool PrepareEnvironment(const QTemporaryDir& home) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "debug_worker/input_script/DebuggerInputScript.h"
+#include "inputs/script/DebuggerInputScript.h"
 #include "search/driver/ApplyBaseInputScript.h"
 #include "search/records/SearchRequest.h"
 #include "search/records/SearchRunControl.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "debug_worker/input_events/InputEventList.h"
+#include "inputs/events/InputEventList.h"
 #include "search/parallel/WorkerCandidateOrdering.h"
 #include "search/records/SearchProgress.h"
 #include "search/records/SearchRequest.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "debug_worker/input_script/DebuggerInputScript.h"
+#include "inputs/script/DebuggerInputScript.h"
 #include "search/condition/ConditionProgram.h"
 #include "search/records/SearchBackend.h"
 #include "search/records/SearchComponentConfiguration.h"

@@ -1,6 +1,6 @@
 #include "search/algorithms/BasicBruteForceSearch.h"
 
-#include "debug_worker/InputEvents.h"
+#include "inputs/InputEvents.h"
 #include "search/SearchGame.h"
 #include "search/algorithms/ScriptedComponents.h"
 #include "search/records/SearchCancelled.h"

@@ -1,6 +1,6 @@
 #include "search/driver/RunSearch.h"
 
-#include "debug_worker/InputEvents.h"
+#include "inputs/InputEvents.h"
 #include "search/SearchGame.h"
 #include "search/records/SearchCancelled.h"
 #include "search/run/SameStateView.h"
