@@ -3,6 +3,7 @@
 #include <QtCore/QJsonValue>
 #include <QtCore/QtNumeric>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quenwick::app {
@@ -39,15 +40,16 @@ int axisIndex(const QString& axis)
     return axis == QLatin1String("z") ? 2 : -1;
 }
 
+bool isWithin(const Vector3f& point, float bound)
+{
+    return std::all_of(point.begin(), point.end(),
+                       [&](float component) { return target_numbers_detail::withinBound(component, bound); });
+}
+
 std::optional<Vector3f> singlePrecisionPoint(double x, double y, double z, float bound)
 {
     const Vector3f point{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
-    for (const float component : point) {
-        if (!target_numbers_detail::withinBound(component, bound)) {
-            return std::nullopt;
-        }
-    }
-    return point;
+    return isWithin(point, bound) ? std::optional<Vector3f>(point) : std::nullopt;
 }
 
 std::optional<Vector3f> translatedPoint(const Vector3f& point, double dx, double dy, double dz, float deltaBound,

@@ -26,6 +26,9 @@ bool fuzzyEqual(float current, double next);
 // "x", "y", "z" (exactly) to 0, 1, 2; anything else to -1.
 int axisIndex(const QString& axis);
 
+// Every component finite and at most the bound in magnitude.
+bool isWithin(const Vector3f& point, float bound);
+
 // Each component in single precision, finite and at most the bound in
 // magnitude.
 std::optional<Vector3f> singlePrecisionPoint(double x, double y, double z, float bound);

@@ -2,6 +2,7 @@
 
 #include "app/targets/TargetSaveTimer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -10,7 +11,7 @@ namespace quenwick::app {
 namespace cuboid_target_model_detail {
 
 constexpr auto kSettingsKey = "targets/cuboids";
-constexpr double kLargestValue = std::numeric_limits<float>::max();
+constexpr double kLargestValue = static_cast<double>(std::numeric_limits<float>::max());
 // The single-precision 0.001 widened: typed sizes are compared as doubles,
 // so the text "0.001" itself lies below it.
 constexpr double kSmallestSize = static_cast<double>(0.001f);
@@ -54,10 +55,9 @@ bool readGeometry(const QJsonObject& object, CuboidTarget& target)
     if (!center || !size) {
         return false;
     }
-    for (std::size_t axis = 0; axis < 3; ++axis) {
-        if (!std::isfinite((*center)[axis]) || !std::isfinite((*size)[axis]) || !((*size)[axis] >= 0.001f)) {
-            return false;
-        }
+    const bool sizeAboveSmallest = std::all_of(size->begin(), size->end(), [](float edge) { return edge >= 0.001f; });
+    if (!isWithin(*center, kUnbounded) || !isWithin(*size, kUnbounded) || !sizeAboveSmallest) {
+        return false;
     }
     target.center = *center;
     target.size = *size;

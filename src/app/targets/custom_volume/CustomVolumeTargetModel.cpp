@@ -77,8 +77,7 @@ bool readGeometry(const QJsonObject& object, CustomVolumeTarget& target)
     const float depth = static_cast<float>(object.value(QStringLiteral("depth")).toDouble(-1.0));
     std::vector<PlanePoint> vertices = readJsonPolygon(object.value(QStringLiteral("vertices")));
     if (!origin || !isValidPlane(plane) || !(depth >= kSmallestDepth && depth <= kLargestDepth) ||
-        !isValidPolygon(vertices) ||
-        !singlePrecisionPoint((*origin)[0], (*origin)[1], (*origin)[2], kCoordinateBound)) {
+        !isValidPolygon(vertices) || !isWithin(*origin, kCoordinateBound)) {
         return false;
     }
     target.plane = plane;

@@ -31,8 +31,7 @@ bool readGeometry(const QJsonObject& object, PoseTarget& target)
 {
     const auto position = readJsonVector(object.value(QStringLiteral("position")));
     const auto rotation = readJsonVector(object.value(QStringLiteral("rotation")));
-    if (!position || !rotation || !singlePrecisionPoint((*position)[0], (*position)[1], (*position)[2], kBound) ||
-        !singlePrecisionPoint((*rotation)[0], (*rotation)[1], (*rotation)[2], kBound)) {
+    if (!position || !rotation || !isWithin(*position, kBound) || !isWithin(*rotation, kBound)) {
         return false;
     }
     target.position = *position;
