@@ -245,12 +245,14 @@ void SearchConfigurationStore::saveModifierPasses() const
 
 void SearchConfigurationStore::loadModifierPasses()
 {
-    modifierPasses_ = readModifierPassDocument(QSettings().value(kModifierPassesKey).toByteArray());
+    const QSettings settings;
+    const QByteArray stored = settings.value(kModifierPassesKey).toByteArray();
+    modifierPasses_ = readModifierPassDocument(stored);
     if (!modifierPasses_.isEmpty()) {
         return;
     }
     // No usable pipeline stored: one pass from the single mutator that older
-    // versions kept, saved at once so the migration runs only once.
+    // versions kept.
     const InputMutatorRegistration& first = InputMutatorRegistry().front();
     const InputMutatorRegistration* registration =
         find(&FindInputMutator, readStringSetting(kLegacyMutatorKey, QString::fromStdString(first.id)));
@@ -258,7 +260,12 @@ void SearchConfigurationStore::loadModifierPasses()
         registration = &first;
     }
     modifierPasses_.append(makeModifierPass(*registration, readRegistrationSettings(kMutationGroup, *registration)));
-    saveModifierPasses();
+    // Saved at once so the migration runs once; a stored text that yields no
+    // pass (damaged, or passes of mutators this version lacks) stays until
+    // the user edits the pipeline.
+    if (!settings.contains(kModifierPassesKey) || isEmptyModifierPassDocument(stored)) {
+        saveModifierPasses();
+    }
 }
 
 }  // namespace quenwick::app

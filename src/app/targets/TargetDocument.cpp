@@ -14,11 +14,15 @@ constexpr int kVersion = 1;
 
 StoredTargetDocument readTargetDocument(QAnyStringView key, qsizetype maximumCount)
 {
-    const QJsonObject document = QJsonDocument::fromJson(QSettings().value(key).toByteArray()).object();
-    if (document.value(QStringLiteral("version")).toInt(0) != target_document_detail::kVersion) {
+    const QSettings settings;
+    if (!settings.contains(key)) {
         return {};
     }
-    StoredTargetDocument stored{document.value(QStringLiteral("selectedId")).toString(), {}};
+    const QJsonObject document = QJsonDocument::fromJson(settings.value(key).toByteArray()).object();
+    if (document.value(QStringLiteral("version")).toInt(0) != target_document_detail::kVersion) {
+        return {true, {}, {}};
+    }
+    StoredTargetDocument stored{false, document.value(QStringLiteral("selectedId")).toString(), {}};
     const QJsonArray targets = document.value(QStringLiteral("targets")).toArray();
     for (qsizetype index = 0; index < targets.size() && index < maximumCount; ++index) {
         stored.targets.append(targets.at(index));

@@ -181,19 +181,25 @@ private slots:
     void migratesOnePassWhenTheStoredPipelineIsUnusable_data()
     {
         QTest::addColumn<QByteArray>("document");
-        QTest::newRow("empty array") << QByteArray("[]");
-        QTest::newRow("not JSON") << QByteArray("[{\"id\":");
-        QTest::newRow("an object") << QByteArray(R"({"id":"random-steering","settings":{}})");
-        QTest::newRow("no usable element") << QByteArray(R"([1,"input-deletion",{"id":"lost-mutator"}])");
+        QTest::addColumn<bool>("rewritten");
+        QTest::newRow("empty array") << QByteArray("[]") << true;
+        // Nothing the user saved is destroyed by a read.
+        QTest::newRow("not JSON") << QByteArray("[{\"id\":") << false;
+        QTest::newRow("an object") << QByteArray(R"({"id":"random-steering","settings":{}})") << false;
+        QTest::newRow("no usable element") << QByteArray(R"([1,"input-deletion",{"id":"lost-mutator"}])") << false;
     }
 
     void migratesOnePassWhenTheStoredPipelineIsUnusable()
     {
         QFETCH(QByteArray, document);
+        QFETCH(bool, rewritten);
         store(QStringLiteral("composition/modifiers"), document);
-        const SearchConfigurationStore configuration;
+        SearchConfigurationStore configuration;
         QCOMPARE(configuration.modifierPasses(), QVariantList{defaultPass("random-steering")});
-        QCOMPARE(storedComposition(), quenwick::app::writeModifierPassDocument({defaultPass("random-steering")}));
+        const QByteArray migrated = quenwick::app::writeModifierPassDocument({defaultPass("random-steering")});
+        QCOMPARE(storedComposition(), rewritten ? migrated : document);
+        QVERIFY(configuration.addModifierPass(QStringLiteral("input-deletion")));
+        QCOMPARE(quenwick::app::readModifierPassDocument(storedComposition()), configuration.modifierPasses());
     }
 
     void keepsWhatItCanOfAStoredPipelineAndRewritesNothing()

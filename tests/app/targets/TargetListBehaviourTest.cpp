@@ -148,7 +148,7 @@ private slots:
         QCOMPARE(storedIds(model.settingsKey), QStringList{id});
     }
 
-    void replacesAnUnreadableDocument_data()
+    void keepsAnUnreadableDocumentUntilAnEdit_data()
     {
         QTest::addColumn<QString>("kindName");
         QTest::addColumn<QByteArray>("stored");
@@ -167,7 +167,7 @@ private slots:
         }
     }
 
-    void replacesAnUnreadableDocument()
+    void keepsAnUnreadableDocumentUntilAnEdit()
     {
         QFETCH(QString, kindName);
         QFETCH(QByteArray, stored);
@@ -176,6 +176,9 @@ private slots:
         const auto object = model.create();
         QCOMPARE(countOf(object.get()), 1);
         QCOMPARE(selectedTargetOf(object.get()).value("name").toString(), model.namePattern.arg(1));
+        // Damaged, or written by a later version: a read destroys nothing.
+        QCOMPARE(QSettings().value(model.settingsKey).toByteArray(), stored);
+        QVERIFY(invoke<bool>(object.get(), "setName", Q_ARG(int, 0), Q_ARG(QString, "Edited")));
         QCOMPARE(storedDocument(model.settingsKey).value("version").toInt(), 1);
         QCOMPARE(storedIds(model.settingsKey), idsOf(object.get()));
     }

@@ -299,7 +299,8 @@ bool CuboidTargetModel::resizeSelected(const QString& axis, double delta)
 
 void CuboidTargetModel::loadTargets(const QVariantMap& seedSettings)
 {
-    list_.load(readTargetDocument(kSettingsKey, kMaximumCount), readGeometry, [&] {
+    const StoredTargetDocument stored = readTargetDocument(kSettingsKey, kMaximumCount);
+    list_.load(stored, readGeometry, [&] {
         const auto any = [](double) { return true; };
         const auto positive = [](double value) { return value > 0.0; };
         const auto center = [&](const char* key) { return seedValue(seedSettings, key, 0.0f, any); };
@@ -309,7 +310,11 @@ void CuboidTargetModel::loadTargets(const QVariantMap& seedSettings)
                             {center("centerX"), center("centerY"), center("centerZ")},
                             {size("sizeX"), size("sizeY"), size("sizeZ")}};
     });
-    saveTargets();
+    // Stored in normalised form, unless what is stored cannot be read: that
+    // stays until the first edit.
+    if (!stored.unreadable) {
+        saveTargets();
+    }
 }
 
 void CuboidTargetModel::saveTargets()

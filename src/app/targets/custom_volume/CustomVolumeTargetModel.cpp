@@ -6,6 +6,7 @@
 #include "app/targets/custom_volume/CustomVolumePolygon.h"
 
 #include <QtCore/QJsonArray>
+#include <QtQml/QQmlEngine>
 
 #include <algorithm>
 #include <cmath>
@@ -447,7 +448,8 @@ bool CustomVolumeTargetModel::editable(int index) const
 
 void CustomVolumeTargetModel::loadTargets(const QVariantMap& seedSettings)
 {
-    list_.load(readTargetDocument(kSettingsKey, kMaximumCount), readGeometry, [&] {
+    const StoredTargetDocument stored = readTargetDocument(kSettingsKey, kMaximumCount);
+    list_.load(stored, readGeometry, [&] {
         CustomVolumeTarget target;
         target.id = newTargetId();
         target.name = kNamePattern.arg(1);
@@ -468,7 +470,11 @@ void CustomVolumeTargetModel::loadTargets(const QVariantMap& seedSettings)
     for (CustomVolumeTarget& target : list_.targets) {
         rebuildGeometry(target);
     }
-    saveTargets();
+    // Stored in normalised form, unless what is stored cannot be read: that
+    // stays until the first edit.
+    if (!stored.unreadable) {
+        saveTargets();
+    }
 }
 
 void CustomVolumeTargetModel::saveTargets()
@@ -497,6 +503,9 @@ void CustomVolumeTargetModel::rebuildGeometry(CustomVolumeTarget& target)
     if (!target.geometry) {
         target.geometry = std::make_unique<viewer::CustomVolumeGeometry>();
         target.idleGeometry = std::make_unique<viewer::CustomVolumeGeometry>();
+        // They have no parent; QML must never take them for its own.
+        QQmlEngine::setObjectOwnership(target.geometry.get(), QQmlEngine::CppOwnership);
+        QQmlEngine::setObjectOwnership(target.idleGeometry.get(), QQmlEngine::CppOwnership);
     }
     target.idleGeometry->rebuild(target.plane, originOf(target), target.depth, target.vertices);
     std::swap(target.geometry, target.idleGeometry);

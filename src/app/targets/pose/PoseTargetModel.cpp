@@ -243,7 +243,8 @@ bool PoseTargetModel::rotateSelected(const QString& axis, double degrees)
 
 void PoseTargetModel::loadTargets(const QVariantMap& seedSettings)
 {
-    list_.load(readTargetDocument(kSettingsKey, kMaximumCount), readGeometry, [&] {
+    const StoredTargetDocument stored = readTargetDocument(kSettingsKey, kMaximumCount);
+    list_.load(stored, readGeometry, [&] {
         const auto position = [&](const char* key) { return static_cast<float>(seedValue(seedSettings, key)); };
         const auto angle = [&](const char* key) { return wrapDegrees(seedValue(seedSettings, key)); };
         return PoseTarget{newTargetId(),
@@ -251,7 +252,11 @@ void PoseTargetModel::loadTargets(const QVariantMap& seedSettings)
                           {position("x"), position("y"), position("z")},
                           {angle("yawDegrees"), angle("pitchDegrees"), angle("rollDegrees")}};
     });
-    saveTargets();
+    // Stored in normalised form, unless what is stored cannot be read: that
+    // stays until the first edit.
+    if (!stored.unreadable) {
+        saveTargets();
+    }
 }
 
 void PoseTargetModel::saveTargets()
