@@ -6,6 +6,8 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QVariantList>
+#include <QtCore/QVariantMap>
 
 #include <algorithm>
 #include <utility>
@@ -32,6 +34,24 @@ public:
     const Target& at(int row) const { return targets[static_cast<std::size_t>(row)]; }
 
     QString selectedId() const { return hasSelection() ? selected().id : QString(); }
+
+    // What QML reads: `mapOf(target, selected)` for each target in order.
+    template <class MapOf>
+    QVariantList maps(MapOf mapOf) const
+    {
+        QVariantList all;
+        for (int row = 0; row < count(); ++row) {
+            all.append(mapOf(at(row), row == selectedIndex));
+        }
+        return all;
+    }
+
+    // Empty when no target is selected.
+    template <class MapOf>
+    QVariantMap selectedMap(MapOf mapOf) const
+    {
+        return hasSelection() ? QVariantMap(mapOf(selected(), true)) : QVariantMap{};
+    }
 
     QString nextFreeName(const QString& pattern) const
     {

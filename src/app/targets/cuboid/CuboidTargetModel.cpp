@@ -128,16 +128,12 @@ QHash<int, QByteArray> CuboidTargetModel::roleNames() const
 
 QVariantList CuboidTargetModel::targets() const
 {
-    QVariantList maps;
-    for (int row = 0; row < count(); ++row) {
-        maps.append(targetMap(list_.at(row), row == list_.selectedIndex));
-    }
-    return maps;
+    return list_.maps([this](const CuboidTarget& target, bool selected) { return targetMap(target, selected); });
 }
 
 QVariantMap CuboidTargetModel::selectedTarget() const
 {
-    return list_.hasSelection() ? targetMap(list_.selected(), true) : QVariantMap{};
+    return list_.selectedMap([this](const CuboidTarget& target, bool selected) { return targetMap(target, selected); });
 }
 
 void CuboidTargetModel::setEditingEnabled(bool enabled)

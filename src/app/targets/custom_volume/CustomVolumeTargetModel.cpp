@@ -126,16 +126,12 @@ CustomVolumeTargetModel::~CustomVolumeTargetModel()
 
 QVariantList CustomVolumeTargetModel::targets() const
 {
-    QVariantList maps;
-    for (int row = 0; row < count(); ++row) {
-        maps.append(targetMap(list_.at(row), row == list_.selectedIndex));
-    }
-    return maps;
+    return list_.maps([this](const CustomVolumeTarget& target, bool selected) { return targetMap(target, selected); });
 }
 
 QVariantMap CustomVolumeTargetModel::selectedTarget() const
 {
-    return list_.hasSelection() ? targetMap(list_.selected(), true) : QVariantMap{};
+    return list_.selectedMap([this](const CustomVolumeTarget& target, bool selected) { return targetMap(target, selected); });
 }
 
 int CustomVolumeTargetModel::addTarget(const QString& plane, double originX, double originY, double originZ)

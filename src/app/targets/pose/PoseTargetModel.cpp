@@ -79,16 +79,12 @@ PoseTargetModel::~PoseTargetModel()
 
 QVariantList PoseTargetModel::targets() const
 {
-    QVariantList maps;
-    for (int row = 0; row < count(); ++row) {
-        maps.append(targetMap(list_.at(row), row == list_.selectedIndex));
-    }
-    return maps;
+    return list_.maps([this](const PoseTarget& target, bool selected) { return targetMap(target, selected); });
 }
 
 QVariantMap PoseTargetModel::selectedTarget() const
 {
-    return list_.hasSelection() ? targetMap(list_.selected(), true) : QVariantMap{};
+    return list_.selectedMap([this](const PoseTarget& target, bool selected) { return targetMap(target, selected); });
 }
 
 void PoseTargetModel::setEditingEnabled(bool enabled)
