@@ -45,6 +45,36 @@ void BM_SandboxAssetPreparation(benchmark::State& state)
 }
 BENCHMARK(BM_SandboxAssetPreparation)->Unit(benchmark::kMillisecond);
 
+// A whole load, as the worker makes it, of a map of many road blocks (up to
+// the most a replay's map may hold, 0x20000): decoding, the scene, the
+// challenge, the static scene and the start. Its time grows with the block
+// count, not with its square.
+void BM_SandboxLoadOfManyBlocks(benchmark::State& state)
+{
+    const auto game = gametest::SyntheticInstalledGame::Create();
+    const std::vector<u8> replay = gametest::SyntheticReplayBytes(
+        gametest::RoadField(static_cast<u32>(state.range(0)), static_cast<u32>(state.range(1))));
+    for (auto _ : state) {
+        Result<AssetSource> source = OpenInstalledPackDirectory(game->PacksDirectoryText());
+        PhysicsSandboxOptions options;
+        options.timelineMode = PhysicsSandboxTimelineMode::Canonical;
+        options.simulationHorizonMs = 10;
+        PhysicsSandboxResult<PhysicsSandbox> sandbox = CreatePhysicsSandbox(std::move(source).Value(), options);
+        const auto loaded = sandbox.Value().LoadScenario({replay.data(), replay.size()}, {"bench"});
+        if (!loaded) {
+            state.SkipWithError(loaded.Error().diagnostic.c_str());
+            return;
+        }
+    }
+    state.counters["blocks"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_SandboxLoadOfManyBlocks)
+    ->Args({1000, 256})
+    ->Args({10000, 256})
+    ->Args({0x20000, 256})
+    ->ArgNames({"blocks", "side"})
+    ->Unit(benchmark::kMillisecond);
+
 PhysicsSandboxInputEvent Steer(std::int32_t timeMs, std::int32_t value)
 {
     PhysicsSandboxInputEvent event;

@@ -113,7 +113,9 @@ TEST(SandboxInputs, EventsThatMakeNoControlTicksAreRefused)
         {"analog below the range", Analog(10, Action::Gas, -65537), "sandbox input is out of range"},
         {"steering with a switch", Switch(10, Action::Steer), "sandbox input timeline is invalid"},
         {"accelerate with an analog value", Analog(10, Action::Accelerate, 1), "sandbox input timeline is invalid"},
-        {"beyond the signed input clock", Switch(2147483647, Action::Brake), "sandbox input timeline is invalid"},
+        {"beyond the replay's input clock", Switch(PhysicsSandboxLatestInputTimeMs + 1, Action::Brake),
+         "sandbox input is out of range"},
+        {"at the signed limit", Switch(2147483647, Action::Brake), "sandbox input is out of range"},
     };
     for (const Case& c : cases) {
         PhysicsSandbox sandbox = Loaded({RaceStart});
@@ -124,6 +126,7 @@ TEST(SandboxInputs, EventsThatMakeNoControlTicksAreRefused)
     ExpectFailure(sandbox.ReplaceInputs({RaceStart, Analog(200, Action::Steer, 1), Analog(100, Action::Steer, 1)}),
                   Code::InvalidRequest, "sandbox input timeline is invalid");
     EXPECT_TRUE(sandbox.ReplaceInputs({RaceStart, Analog(100, Action::Steer, 65536), Analog(200, Action::Gas, -65536)}));
+    EXPECT_TRUE(sandbox.ReplaceInputs({RaceStart, Switch(PhysicsSandboxLatestInputTimeMs, Action::Brake)}));
 
     // Times before the countdown's start fall off the input clock. Only a
     // recorded replay brings such events: past events cannot be added later.

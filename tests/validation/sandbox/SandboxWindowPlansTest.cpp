@@ -110,7 +110,7 @@ TEST(SandboxWindowPlans, AWindowLaysTheTicksThatAPlanFromTheStartLays)
 // and a window near its end lays only its own ticks.
 TEST(SandboxWindowPlans, TheLargestHorizonHoldsItsInputsNotItsTicks)
 {
-    constexpr std::uint32_t Horizon = 2147481040;
+    constexpr std::uint32_t Horizon = vantorel::experimental::PhysicsSandboxMaximumHorizonMs(2600, 10);
     PhysicsSandbox sandbox =
         SandboxWithInputs({Switch(0, Action::RaceRunning), Switch(100, Action::Accelerate)}, Horizon);
     PhysicsSandbox::Impl& impl = *PhysicsSandboxAccess::Get(sandbox);

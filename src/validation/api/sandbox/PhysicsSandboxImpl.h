@@ -113,7 +113,9 @@ struct PhysicsSandboxAccess {
 
 namespace vantorel::detail {
 
-// A sandbox error with the validation error or a default one.
+// A sandbox error with the validation error or a default one; the
+// diagnostic is followed by ": " and the validation error's reason when it
+// gives one.
 experimental::PhysicsSandboxError SandboxError(experimental::PhysicsSandboxErrorCode code, const char* diagnostic,
                                                const ValidationError& validationError = {});
 

@@ -150,7 +150,7 @@ PhysicsSandboxResult<detail::ControlInputEvents> PhysicsSandbox::Impl::ConvertIn
     }
     for (const PhysicsSandboxInputEvent& event : events) {
         const s64 absoluteMs = detail::AbsoluteInputTimeMs(event);
-        if (absoluteMs < 0 || absoluteMs > static_cast<s64>(std::numeric_limits<u32>::max()) || !IsAnalogValid(event)) {
+        if (absoluteMs < 0 || event.timeMs > PhysicsSandboxLatestInputTimeMs || !IsAnalogValid(event)) {
             return Fail<detail::ControlInputEvents>(Code::InvalidRequest, "sandbox input is out of range");
         }
     }

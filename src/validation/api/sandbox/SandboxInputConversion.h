@@ -13,6 +13,8 @@
 namespace vantorel::detail {
 
 inline constexpr s64 SandboxInputTimeBaseMs = 100000;
+static_assert(experimental::PhysicsSandboxLatestInputTimeMs + SandboxInputTimeBaseMs == 0x7FFFFFFF,
+              "the latest input time is the replay clock's last");
 
 // Number for number; anything else is Unmapped.
 experimental::PhysicsSandboxInputAction ToSandboxAction(DodoFormat::ReplayInputActionKind action) noexcept;
