@@ -5,8 +5,9 @@ JOBS ?= $(shell nproc)
 GENERATOR := -G Ninja
 RELEASE_DIR := build/release
 SANITIZE_DIR := build/sanitize
+TSAN_DIR := build/tsan
 
-.PHONY: all deps configure build run test test-release test-sanitize bench clean
+.PHONY: all deps configure build run test test-release test-sanitize test-tsan bench clean
 
 all: build
 
@@ -43,6 +44,16 @@ test-sanitize: deps
 	cmake --build $(SANITIZE_DIR) -j $(JOBS) --target quenwick_tests quenwick_fuzzers
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
+
+# Search workers share one prepared map: the tests that advance its clones
+# on several threads at once, under ThreadSanitizer, which must report nothing.
+TSAN_TESTS := *OnTwoThreadsAtOnce:*OnEightThreads*:*OwnsItsGameRandomState
+
+test-tsan: deps
+	cmake -S . -B $(TSAN_DIR) $(GENERATOR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DQUENWICK_THREAD_SANITIZE=ON -DQUENWICK_BUILD_BENCHMARKS=OFF -DQUENWICK_WITH_CUDA=OFF
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target simulation_tests
+	TSAN_OPTIONS=halt_on_error=1 $(TSAN_DIR)/simulation_tests --gtest_filter='$(TSAN_TESTS)'
 
 bench: build
 	$(RELEASE_DIR)/bench/vantorel_benchmarks

@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -43,6 +45,36 @@ void BM_SandboxAssetPreparation(benchmark::State& state)
 }
 BENCHMARK(BM_SandboxAssetPreparation)->Unit(benchmark::kMillisecond);
 
+// A whole load, as the worker makes it, of a map of many road blocks (up to
+// the most a replay's map may hold, 0x20000): decoding, the scene, the
+// challenge, the static scene and the start. Its time grows with the block
+// count, not with its square.
+void BM_SandboxLoadOfManyBlocks(benchmark::State& state)
+{
+    const auto game = gametest::SyntheticInstalledGame::Create();
+    const std::vector<u8> replay = gametest::SyntheticReplayBytes(
+        gametest::RoadField(static_cast<u32>(state.range(0)), static_cast<u32>(state.range(1))));
+    for (auto _ : state) {
+        Result<AssetSource> source = OpenInstalledPackDirectory(game->PacksDirectoryText());
+        PhysicsSandboxOptions options;
+        options.timelineMode = PhysicsSandboxTimelineMode::Canonical;
+        options.simulationHorizonMs = 10;
+        PhysicsSandboxResult<PhysicsSandbox> sandbox = CreatePhysicsSandbox(std::move(source).Value(), options);
+        const auto loaded = sandbox.Value().LoadScenario({replay.data(), replay.size()}, {"bench"});
+        if (!loaded) {
+            state.SkipWithError(loaded.Error().diagnostic.c_str());
+            return;
+        }
+    }
+    state.counters["blocks"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_SandboxLoadOfManyBlocks)
+    ->Args({1000, 256})
+    ->Args({10000, 256})
+    ->Args({0x20000, 256})
+    ->ArgNames({"blocks", "side"})
+    ->Unit(benchmark::kMillisecond);
+
 PhysicsSandboxInputEvent Steer(std::int32_t timeMs, std::int32_t value)
 {
     PhysicsSandboxInputEvent event;
@@ -69,11 +101,26 @@ PhysicsSandboxInputEvents LongRun(std::uint32_t horizonMs)
 
 constexpr std::uint32_t LongHorizonMs = 600000;
 
-// The search loop's input step: one second of new steering in a long run.
+// Heap bytes that the sandbox's new input and plan storages hold after the
+// step, with the old ones kept alive as a captured state keeps them.
+template <typename Step>
+double HeldBytesOf(PhysicsSandbox& sandbox, Step&& step)
+{
+    const PhysicsSandbox::Impl& impl = *PhysicsSandboxAccess::Get(sandbox);
+    const auto inputs = impl.inputs;
+    const auto plan = impl.controlPlan;
+    const std::size_t before = mallinfo2().uordblks;
+    step();
+    return static_cast<double>(mallinfo2().uordblks) - static_cast<double>(before);
+}
+
+// The search loop's input step: one second of new steering in a long run,
+// at its start or nine minutes in.
 void BM_SandboxReplaceInputWindow(benchmark::State& state)
 {
     PhysicsSandbox sandbox = sandboxtest::SandboxWithInputs(LongRun(LongHorizonMs), LongHorizonMs);
-    const PhysicsSandboxInputEvents window = {Steer(300000, 5000), Steer(300500, -5000)};
+    const auto atMs = static_cast<std::int32_t>(state.range(0));
+    const PhysicsSandboxInputEvents window = {Steer(atMs, 5000), Steer(atMs + 500, -5000)};
     PhysicsSandbox::Impl& impl = *PhysicsSandboxAccess::Get(sandbox);
     const auto inputs = impl.inputs;
     const auto plan = impl.controlPlan;
@@ -81,12 +128,20 @@ void BM_SandboxReplaceInputWindow(benchmark::State& state)
         // As after restoring a state captured before the window.
         impl.inputs = inputs;
         impl.controlPlan = plan;
-        benchmark::DoNotOptimize(sandbox.ReplaceInputWindow(300000, 301000, window));
+        const PhysicsSandboxResult<std::size_t> replaced = sandbox.ReplaceInputWindow(atMs, atMs + 1000, window);
+        if (!replaced) {
+            state.SkipWithError(replaced.Error().diagnostic.c_str());
+            return;
+        }
     }
+    impl.inputs = inputs;
+    impl.controlPlan = plan;
+    state.counters["held_bytes"] = HeldBytesOf(sandbox, [&] { sandbox.ReplaceInputWindow(atMs, atMs + 1000, window); });
 }
-BENCHMARK(BM_SandboxReplaceInputWindow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SandboxReplaceInputWindow)->ArgName("at_ms")->Arg(1000)->Arg(540000)->Unit(benchmark::kMicrosecond);
 
-// The same change as a replacement of every input, for comparison.
+// The same change as a replacement of every input, for comparison: a whole
+// ten-minute plan built.
 void BM_SandboxReplaceAllInputs(benchmark::State& state)
 {
     PhysicsSandbox sandbox = sandboxtest::SandboxWithInputs(LongRun(LongHorizonMs), LongHorizonMs);
@@ -94,6 +149,7 @@ void BM_SandboxReplaceAllInputs(benchmark::State& state)
     for (auto _ : state) {
         benchmark::DoNotOptimize(sandbox.ReplaceInputs(events));
     }
+    state.counters["held_bytes"] = HeldBytesOf(sandbox, [&] { sandbox.ReplaceInputs(events); });
 }
 BENCHMARK(BM_SandboxReplaceAllInputs)->Unit(benchmark::kMillisecond);
 

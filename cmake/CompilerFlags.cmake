@@ -20,6 +20,11 @@ if(QUENWICK_SANITIZE)
   target_link_options(quenwick_compile_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+if(QUENWICK_THREAD_SANITIZE)
+  target_compile_options(quenwick_compile_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(quenwick_compile_options INTERFACE -fsanitize=thread)
+endif()
+
 if(QUENWICK_BUILD_FUZZERS)
   target_compile_options(quenwick_compile_options INTERFACE
     -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)

@@ -12,26 +12,16 @@
 
 namespace {
 
-// A replay's map of road blocks on the ground, rows of 40 along x.
-gametest::SyntheticMap RoadField(u32 blockCount)
-{
-    gametest::SyntheticMap map;
-    map.size = GmNat3{40, 16, 40};
-    for (u32 i = 0; i < blockCount; ++i) {
-        const char* name = i == 0 ? gametest::StartBlock : gametest::RoadBlock;
-        map.blocks.push_back({name, GmNat3{i % 40, gametest::GroundLayer, (i / 40) % 40}});
-    }
-    return map;
-}
-
 // From the decoded map to the prepared challenge: the scene definition on
 // private block-info copies, the automatic base, the challenge and its
-// block placements.
+// block placements. Up to the most blocks a replay's map may hold
+// (0x20000), the time grows with the block count, not with its square.
 void BuildReplayMapScene(benchmark::State& state)
 {
     const std::unique_ptr<gametest::SyntheticInstalledGame> game = gametest::SyntheticInstalledGame::Create();
     const std::unique_ptr<DodoFormat::InstalledPackAssetRepository> environment = game->OpenEnvironment();
-    const std::vector<u8> bytes = gametest::SyntheticReplayBytes(RoadField(static_cast<u32>(state.range(0))));
+    const std::vector<u8> bytes = gametest::SyntheticReplayBytes(
+        gametest::RoadField(static_cast<u32>(state.range(0)), static_cast<u32>(state.range(1))));
     DodoFormat::ReplayFile replay;
     if (DodoFormat::ReadReplayBytes(bytes.data(), bytes.size(), &replay) != DodoFormat::ReplayFileReadError::Success) {
         state.SkipWithError("the replay does not read");
@@ -50,6 +40,13 @@ void BuildReplayMapScene(benchmark::State& state)
     }
     state.counters["blocks"] = static_cast<double>(blocks);
 }
-BENCHMARK(BuildReplayMapScene)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BuildReplayMapScene)
+    ->Args({1000, 40})
+    ->Args({1000, 256})
+    ->Args({10000, 256})
+    ->Args({0x20000, 256})
+    ->Args({0x20000, 0})
+    ->ArgNames({"blocks", "side"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "format/assets/AssetFileLimits.h"
 #include "format/pack/CPlugFilePack.h"
 #include "format/pack/InstalledPackKeyCatalog.h"
 #include "support/pack/KeyCatalogWriter.h"
@@ -10,6 +11,9 @@
 using namespace DodoFormat;
 
 namespace {
+
+// What the asset readers take of one entry.
+constexpr u64 kLargestEntryBytes = MaxAssetFileBytes;
 
 const InstalledPackKeyCatalog& FuzzCatalog()
 {
@@ -52,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     char resolved[2048];
     for (const CPlugFilePack::FileEntry& entry : pack.Files()) {
         if (pack.GetFileFullName(entry, name, sizeof name)) {
-            pack.ReadFile(name, out);
+            pack.ReadFile(name, out, kLargestEntryBytes);
             pack.ResolveFileName(name, resolved, sizeof resolved);
         }
     }

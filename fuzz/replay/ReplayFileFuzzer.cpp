@@ -1,7 +1,9 @@
 #include "ReplayFuzzInput.h"
 
+#include "engine/game/replay_map/CGameCtnReplayMapInput.h"
 #include "format/replay/ReplayFileReader.h"
 #include "simulation/control/BuildReplayControlPlan.h"
+#include "simulation/control/ReplayControlInputEvents.h"
 
 #include <cmath>
 #include <cstddef>
@@ -36,12 +38,19 @@ void CheckDecoded(const ReplayFile& file)
                                                   : size.encodedGhostStateByteCount ==
                                                         trajectory.SampleCount() * size.encodedGhostSampleByteCount);
     Require(file.GhostChunkVersion().recognized && file.GhostChunkVersion().current != file.GhostChunkVersion().legacy);
+    // Every block is found by its id: scene construction looks each one up.
+    const CGameCtnReplayMapInput& map = file.MapInput();
+    for (const CGameCtnReplayMapInputBlock& block : map.Blocks()) {
+        const CGameCtnReplayMapInputBlock* found = map.FindBlock(block.Id());
+        Require(found != nullptr && found->Id() == block.Id() && found <= &block);
+    }
 }
 
 // The plans a sandbox would build from the decoded inputs, kept short.
 void BuildPlans(const ReplayFile& file)
 {
-    ReplayControlPlanRequest request(file.InputTimeline());
+    const std::vector<ReplayControlInputEvent> controlEvents = ControlInputEventsOf(file.InputTimeline());
+    ReplayControlPlanRequest request(controlEvents);
     request.controlTickMs = 10;
     request.validationPrestartMs = 1000;
     request.inputTimeBaseMs = 100000;

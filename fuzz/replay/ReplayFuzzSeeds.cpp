@@ -80,5 +80,10 @@ std::vector<fuzzseed::Seed> QuenwickFuzzSeeds()
         seeds.push_back(Tagged(replayfuzz::InputKind::ChallengeBody, EncodeChallengeBody(challenge)));
         seeds.push_back(Tagged(replayfuzz::InputKind::ReplayFile, BuildChallengeFile(challenge)));
     }
+    // As many blocks as a map may hold: alike, they compress to a few
+    // kilobytes (their plain body would set the fuzzer's input size).
+    ChallengeSpec crowded = StandardChallenge();
+    crowded.blocks.resize(0x20000, crowded.blocks[1]);
+    seeds.push_back(Tagged(replayfuzz::InputKind::ReplayFile, BuildChallengeFile(crowded)));
     return seeds;
 }

@@ -1,5 +1,7 @@
 #include "StaticSolidNodeFuzzInput.h"
 
+#include "format/static_solid/stream/StaticSolidArchiveStream.h"
+#include "support/static_solid/SolidTreeFiles.h"
 #include "support/static_solid/StaticSolidFixtures.h"
 #include "support/static_solid/WholeStaticSolidFiles.h"
 
@@ -29,6 +31,8 @@ std::vector<fuzzseed::Seed> QuenwickFuzzSeeds()
         solidtest::TuningSetFile("CarSport"),
         solidtest::SceneOfOneModelFile(),
         solidtest::SceneOfExternalModelFile("Other.Solid.Gbx"),
+        // Trees nested past the depth the stream reads.
+        solidtest::NestedTreesFile(DodoFormat::StaticSolidArchiveHeader::MaxNodeDepth + 8),
     };
     solidtest::StaticSolidFileWriter withReferences(0x09005000u);
     withReferences.Gbx().SetNodeCount(3);

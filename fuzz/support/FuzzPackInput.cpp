@@ -1,5 +1,7 @@
 #include "fuzz/support/FuzzPackInput.h"
 
+#include "format/assets/AssetFileLimits.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -129,7 +131,8 @@ std::vector<u8> PackSeed(const testpack::PackWriter& writer, const char* packNam
     char name[512];
     for (const CPlugFilePack::FileEntry& entry : pack.Files()) {
         PackFile file;
-        if (!pack.GetFileFullName(entry, name, sizeof name) || !pack.ExtractEntry(entry, file.bytes)) {
+        if (!pack.GetFileFullName(entry, name, sizeof name) ||
+            !pack.ExtractEntry(entry, file.bytes, DodoFormat::MaxAssetFileBytes)) {
             throw std::runtime_error("a seed pack entry does not read back");
         }
         file.name = name;

@@ -2,6 +2,7 @@
 
 #include "debug_worker/input_events/InputEventList.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +18,10 @@
 //
 // Read, placed on a loaded scenario's timeline, and written back.
 namespace quenwick {
+
+// Scripts are read whole; a file beyond this is refused unread. A run with an
+// event every tick for an hour takes a few megabytes.
+inline constexpr std::size_t kMaximumInputScriptBytes = std::size_t{16} << 20;
 
 // One script line.
 struct DebuggerInputScriptEvent {

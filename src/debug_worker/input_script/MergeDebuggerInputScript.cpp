@@ -2,7 +2,6 @@
 #include "debug_worker/input_script/ScriptTimeline.h"
 
 #include <algorithm>
-#include <limits>
 #include <string>
 
 namespace quenwick {
@@ -30,7 +29,8 @@ DebuggerInputMergeResult MergeDebuggerInputScript(const InputEventList& canonica
 {
     DebuggerInputMergeResult result;
     const std::int32_t raceStartMs = input_script::RaceStartOf(canonicalInputs);
-    constexpr auto kLatestTimeMs = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
+    // The sandbox's own bound: a time placed here is one its timeline takes.
+    constexpr auto kLatestTimeMs = static_cast<std::uint64_t>(vantorel::experimental::PhysicsSandboxLatestInputTimeMs);
 
     InputEventList converted;
     converted.reserve(script.size());

@@ -3,14 +3,14 @@
 #include "debug_worker/input_script/DebuggerInputScript.h"
 #include "debug_worker/worker/TickBoundary.h"
 #include "debug_worker/worker/WorkerArguments.h"
+#include "engine/resources/system/SystemFileOperations.h"
 #include "vantorel/experimental/PhysicsSandbox.h"
 #include "vantorel/validation/AssetSource.h"
 #include "vantorel/validation/ReplayFile.h"
 
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace quenwick::debug_worker {
@@ -18,8 +18,10 @@ namespace quenwick::debug_worker {
 namespace {
 
 using namespace vantorel::experimental;
+using dodo::platform::WholeFileRead;
 
-constexpr std::uint32_t kTickMs = 10;
+// Standard output took no more: nothing can be reported any longer.
+struct OutputFailed {};
 
 // A failed library step becomes its context text and the error's diagnostic.
 template <typename T, typename E>
@@ -37,20 +39,40 @@ std::array<float, 3> Components(const vantorel::Vector3& vector)
     return {vector.x, vector.y, vector.z};
 }
 
+bool TryWriteLine(std::FILE* output, const std::string& line)
+{
+    return std::fwrite(line.data(), 1, line.size(), output) == line.size() && std::fflush(output) == 0;
+}
+
 void WriteLine(std::FILE* output, const std::string& line)
 {
-    std::fwrite(line.data(), 1, line.size(), output);
-    std::fflush(output);
+    if (!TryWriteLine(output, line)) {
+        throw OutputFailed{};
+    }
+}
+
+std::string ScriptFileError(WholeFileRead read)
+{
+    std::string message = "opening debugger input script failed";
+    if (read == WholeFileRead::TooLarge) {
+        message += ": larger than " + std::to_string(kMaximumInputScriptBytes >> 20) + " MiB";
+    } else if (read != WholeFileRead::OpenFailed) {
+        message += ": ";
+        message += dodo::platform::WholeFileReadReason(read);
+    }
+    return message;
 }
 
 std::vector<DebuggerInputScriptEvent> ReadInputScript(const char* path)
 {
-    // Binary, so carriage returns reach the parser.
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        throw std::runtime_error("opening debugger input script failed");
+    // Bytes as they are, so carriage returns reach the parser.
+    std::vector<std::uint8_t> bytes;
+    const WholeFileRead read =
+        dodo::platform::SystemFileOperations::ReadWholeFile(path, kMaximumInputScriptBytes, bytes);
+    if (read != WholeFileRead::Read) {
+        throw std::runtime_error(ScriptFileError(read));
     }
-    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     DebuggerInputScriptParseResult parsed = ParseDebuggerInputScript(text);
     if (parsed.error) {
         throw std::runtime_error(*parsed.error);
@@ -68,8 +90,8 @@ PhysicsSandbox LoadSandbox(const char* packsDirectory, const char* replayPath, s
 
     PhysicsSandboxOptions options;
     options.backend = vantorel::SimulationBackend::Reference;
-    options.tickDurationMs = kTickMs;
-    options.prestartDurationMs = 2600;
+    options.tickDurationMs = kWorkerTickMs;
+    options.prestartDurationMs = kWorkerPrestartMs;
     options.timelineMode = PhysicsSandboxTimelineMode::Canonical;
     options.simulationHorizonMs = horizonMs;
     PhysicsSandbox sandbox =
@@ -77,7 +99,7 @@ PhysicsSandbox LoadSandbox(const char* packsDirectory, const char* replayPath, s
 
     Unwrap(sandbox.LoadScenario({bytes.data(), bytes.size()}, identity), "loading scenario failed");
     const PhysicsSandboxInputEvents inputs = Unwrap(sandbox.ReadInputs(), "reading canonical debugger inputs failed");
-    DebuggerInputMergeResult merged = MergeDebuggerInputScript(inputs, script, kTickMs);
+    DebuggerInputMergeResult merged = MergeDebuggerInputScript(inputs, script, kWorkerTickMs);
     if (merged.error) {
         throw std::runtime_error(*merged.error);
     }
@@ -132,17 +154,21 @@ WorkerStateLine StateLineOf(const PhysicsSandboxStateView& view, std::uint32_t h
 
 int RunDebugWorker(std::span<const char* const> arguments, std::FILE* output) noexcept
 {
+    // A run whose lines did not all reach the output failed, whatever else
+    // happened: the reader cannot tell a cut-off run from a complete one.
     try {
         if (arguments.size() != kWorkerArgumentCount) {
-            WriteLine(output, FormatErrorLine(kArgumentCountMessage));
+            TryWriteLine(output, FormatErrorLine(kArgumentCountMessage));
             return 2;
         }
         Run(arguments, output);
         return 0;
+    } catch (const OutputFailed&) {
+        return 1;
     } catch (const std::exception& error) {
-        WriteLine(output, FormatErrorLine(error.what()));
+        TryWriteLine(output, FormatErrorLine(error.what()));
     } catch (...) {
-        WriteLine(output, FormatErrorLine("unexpected reference debugger worker failure"));
+        TryWriteLine(output, FormatErrorLine("unexpected reference debugger worker failure"));
     }
     return 1;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vantorel/experimental/PhysicsSandboxOptions.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,14 +14,18 @@ inline constexpr int kWorkerArgumentCount = 4;
 inline constexpr std::string_view kArgumentCountMessage =
     "worker requires a Packs directory, replay path, Simulation horizon, and input script";
 
-// The sandbox's bounds for a canonical horizon with a 10 ms tick and a
-// 2600 ms countdown.
-inline constexpr std::uint32_t kMinimumHorizonMs = 10;
-inline constexpr std::uint32_t kMaximumHorizonMs = 2147481040;
+// The worker's sandbox runs 10 ms ticks after a 2600 ms countdown.
+inline constexpr std::uint32_t kWorkerTickMs = 10;
+inline constexpr std::uint32_t kWorkerPrestartMs = 2600;
 
-// Read as the standard unsigned conversion reads it (trailing text is
-// ignored); throws what that conversion throws, or std::invalid_argument
-// "invalid Simulation horizon" for a value out of bounds or off the tick.
-std::uint32_t ParseSimulationHorizon(const std::string& text);
+// The sandbox's bounds for a canonical horizon of the worker's sandbox.
+inline constexpr std::uint32_t kMinimumHorizonMs = kWorkerTickMs;
+inline constexpr std::uint32_t kMaximumHorizonMs =
+    vantorel::experimental::PhysicsSandboxMaximumHorizonMs(kWorkerPrestartMs, kWorkerTickMs);
+
+// Plain decimal digits only (no sign, blank, fraction or suffix), within the
+// bounds and on the tick; throws std::invalid_argument "invalid Simulation
+// horizon" otherwise.
+std::uint32_t ParseSimulationHorizon(std::string_view text);
 
 }  // namespace quenwick::debug_worker

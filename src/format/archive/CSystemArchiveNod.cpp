@@ -10,11 +10,12 @@ bool LoadFidNode(CSystemFid& fid, CMwNodRef<CMwNod>& node)
     return archive.DoLoadNode(node);
 }
 
-// Installed when the node archive is part of the program; a fid loads no
-// node either way, so nothing depends on the order of static set-up.
-[[maybe_unused]] const bool NodeLoaderInstalled = (CSystemFid::SetNodeLoader(LoadFidNode), true);
-
 }  // namespace system_archive_nod_detail
+
+void CSystemArchiveNod::InstallFidNodeLoader()
+{
+    CSystemFid::SetNodeLoader(system_archive_nod_detail::LoadFidNode);
+}
 
 void CSystemArchiveNod::TransferNode(CMwNod*& node)
 {

@@ -38,6 +38,10 @@ public:
     // null and the call reports failure.
     bool DoLoadNode(CMwNodRef<CMwNod>& node);
 
+    // Makes fids load their nodes through this archive. Called where the
+    // library is entered; any thread may call it any number of times.
+    static void InstallFidNodeLoader();
+
 private:
     NodeTable nodes_;
     NodeTransfer transfer_ = nullptr;

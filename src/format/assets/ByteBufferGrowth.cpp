@@ -28,6 +28,9 @@ bool TryAppendBytes(std::vector<u8>& buffer, const void* data, std::size_t size)
 bool TryResizeBytes(std::vector<u8>& buffer, std::size_t size)
 {
     try {
+        if (size > buffer.capacity()) {
+            buffer.reserve(size);
+        }
         buffer.resize(size);
     } catch (const std::bad_alloc&) {
         return false;

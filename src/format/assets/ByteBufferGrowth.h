@@ -13,7 +13,9 @@ namespace DodoFormat {
 // Appends size bytes from data. Appending nothing always succeeds, even from null.
 bool TryAppendBytes(std::vector<u8>& buffer, const void* data, std::size_t size);
 
-// Resizes to size bytes; new bytes are zero, shrinking drops the tail.
+// Resizes to size bytes; new bytes are zero, shrinking drops the tail. A
+// buffer that grows holds exactly size bytes of room afterwards, never the
+// container's own doubling.
 bool TryResizeBytes(std::vector<u8>& buffer, std::size_t size);
 
 }  // namespace DodoFormat

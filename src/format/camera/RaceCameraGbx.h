@@ -10,6 +10,9 @@ struct EnvironmentConfig;
 
 namespace DodoFormat {
 
+// A camera file is a few kilobytes; the reader takes no more than this.
+inline constexpr u64 MaxRaceCameraFileBytes = u64{1} << 20;
+
 // Reads one race camera file of the game's camera pack, held in memory, into
 // the settings of its profile. The file is not walked chunk by chunk: each
 // chunk it needs is found by searching for its id after the reference table,

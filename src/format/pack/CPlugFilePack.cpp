@@ -144,10 +144,10 @@ bool CPlugFilePack::GetFileFullName(const FileEntry& entry, char* buffer, std::s
     return true;
 }
 
-bool CPlugFilePack::ExtractEntry(const FileEntry& entry, std::vector<u8>& out) const
+bool CPlugFilePack::ExtractEntry(const FileEntry& entry, std::vector<u8>& out, u64 maximumSize) const
 {
     out.clear();
-    if (!open_) {
+    if (!open_ || entry.size > maximumSize) {
         return false;
     }
     u64 stored = 0;
@@ -183,19 +183,20 @@ bool CPlugFilePack::ExtractEntry(const FileEntry& entry, std::vector<u8>& out) c
     return true;
 }
 
-bool CPlugFilePack::ReadFile(std::string_view fullName, std::vector<u8>& out) const
+bool CPlugFilePack::ReadFile(std::string_view fullName, std::vector<u8>& out, u64 maximumSize) const
 {
     out.clear();
     const FileEntry* entry = FindFile(fullName);
-    return entry != nullptr && ExtractEntry(*entry, out);
+    return entry != nullptr && ExtractEntry(*entry, out, maximumSize);
 }
 
-bool CPlugFilePack::ReadFileToBuffer(std::string_view fullName, DodoFormat::PackMemoryBuffer& out) const
+bool CPlugFilePack::ReadFileToBuffer(std::string_view fullName, DodoFormat::PackMemoryBuffer& out,
+                                     u64 maximumSize) const
 {
-    return ReadFile(fullName, out.bytes);
+    return ReadFile(fullName, out.bytes, maximumSize);
 }
 
-bool CPlugFilePack::ReadFileWithReferences(std::string_view fullName, std::vector<u8>& out) const
+bool CPlugFilePack::ReadFileWithReferences(std::string_view fullName, std::vector<u8>& out, u64 maximumSize) const
 {
     out.clear();
     const FileEntry* entry = FindFile(fullName);
@@ -203,9 +204,9 @@ bool CPlugFilePack::ReadFileWithReferences(std::string_view fullName, std::vecto
         return false;
     }
     if (entry->IsArchiveNode()) {
-        return DodoFormat::RebuildPackArchiveNodeFile(*this, *entry, out);
+        return entry->size <= maximumSize && DodoFormat::RebuildPackArchiveNodeFile(*this, *entry, out);
     }
-    return ExtractEntry(*entry, out);
+    return ExtractEntry(*entry, out, maximumSize);
 }
 
 bool CPlugFilePack::ResolveFileName(const char* name, char* buffer, std::size_t capacity) const

@@ -55,13 +55,15 @@ public:
     bool GetFileFullName(const FileEntry& entry, char* buffer, std::size_t capacity) const;
 
     // Extracts a whole file, decrypted and inflated. The output is emptied
-    // first; false when there is no such entry or extraction fails.
-    bool ReadFile(std::string_view fullName, std::vector<u8>& out) const;
-    bool ReadFileToBuffer(std::string_view fullName, DodoFormat::PackMemoryBuffer& out) const;
+    // first; false when there is no such entry, extraction fails or the file
+    // is larger than maximumSize, the most its reader takes (refused before
+    // anything is decrypted or inflated).
+    bool ReadFile(std::string_view fullName, std::vector<u8>& out, u64 maximumSize) const;
+    bool ReadFileToBuffer(std::string_view fullName, DodoFormat::PackMemoryBuffer& out, u64 maximumSize) const;
     // As ReadFile, except that entries kept as archive nodes are rebuilt.
-    bool ReadFileWithReferences(std::string_view fullName, std::vector<u8>& out) const;
+    bool ReadFileWithReferences(std::string_view fullName, std::vector<u8>& out, u64 maximumSize) const;
     // Extraction of a known entry of this pack.
-    bool ExtractEntry(const FileEntry& entry, std::vector<u8>& out) const;
+    bool ExtractEntry(const FileEntry& entry, std::vector<u8>& out, u64 maximumSize) const;
 
     // Finds a file by its name or, failing that, by its hashed alternative,
     // and copies the full name found with a terminator into the buffer.

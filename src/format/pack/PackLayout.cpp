@@ -109,7 +109,7 @@ bool DecodeCatalog(const u8* data, std::size_t size, std::string_view authentica
 
     // Smallest record: length word, one name byte, key, checksum.
     constexpr std::size_t minimumRecord = 4 + 1 + KeySize + 4;
-    if (count > bodySize / minimumRecord) {
+    if (count > bodySize / minimumRecord || count > MaxCatalogPackCount) {
         return false;
     }
 

@@ -32,11 +32,21 @@ inline constexpr std::string_view DefaultCatalogAuthenticationKey = "installed-p
 inline constexpr std::array<u8, 4> CatalogMagic = {'P', 'L', 'S', 'T'};
 inline constexpr u32 CatalogVersion = 1;
 inline constexpr std::size_t CatalogHeadSize = 24;  // magic, version, count, body size, IV
+// An installed game has a few dozen packs; a catalog naming more is refused,
+// and so is a file larger than the most records it could then hold.
+inline constexpr u32 MaxCatalogPackCount = 4096;
+inline constexpr std::size_t MaxCatalogRecordSize = 4 + MaxNameLength + KeySize + 4;
+inline constexpr u64 MaxCatalogFileSize =
+    CatalogHeadSize + MaxCatalogPackCount * MaxCatalogRecordSize + BlockSize + MacSize;
 
 inline constexpr std::array<u8, 4> PackMagic = {'P', 'A', 'C', 'K'};
 inline constexpr u32 PackVersion = 1;
 inline constexpr std::size_t PackPrefixSize = 12;     // magic, version, head size
 inline constexpr std::size_t PackHeadOffset = 36;     // prefix, MAC, IV
+// Entries are addressed by 32-bit offsets from a 32-bit data start, and the
+// archive readers keep absolute offsets in 32 bits: nothing past this is
+// ever read.
+inline constexpr u64 MaxPackFileSize = 0xFFFFFFFFu;
 
 inline constexpr u64 FlagCompressedMask = 0x3C;
 inline constexpr u64 FlagCompressed = 0x04;

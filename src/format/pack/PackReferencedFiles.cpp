@@ -30,10 +30,11 @@ const PackFileEntry* FindFirstPackFileOfClass(const CPlugFilePack& pack, u32 cla
 }
 
 std::optional<std::vector<PackReferencedFile>> ListPackReferencedFiles(const CPlugFilePack& pack,
-                                                                       std::string_view archivePath)
+                                                                       std::string_view archivePath,
+                                                                       u64 maximumSize)
 {
     std::vector<u8> bytes;
-    if (!pack.ReadFileWithReferences(archivePath, bytes) || bytes.empty() ||
+    if (!pack.ReadFileWithReferences(archivePath, bytes, maximumSize) || bytes.empty() ||
         bytes.size() > std::numeric_limits<u32>::max()) {
         return std::nullopt;
     }

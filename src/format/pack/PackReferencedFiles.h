@@ -30,9 +30,10 @@ struct PackReferencedFile {
 // The files that the external file references of the archive at archivePath
 // name, in the order of its reference table. References to resources, and
 // those that resolve to no file of the pack, are left out. None when the
-// archive cannot be read or its reference table is malformed. Throws only
-// std::bad_alloc.
+// archive cannot be read, is larger than maximumSize or its reference table
+// is malformed. Throws only std::bad_alloc.
 std::optional<std::vector<PackReferencedFile>> ListPackReferencedFiles(const CPlugFilePack& pack,
-                                                                       std::string_view archivePath);
+                                                                       std::string_view archivePath,
+                                                                       u64 maximumSize);
 
 }  // namespace DodoFormat

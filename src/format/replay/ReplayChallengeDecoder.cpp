@@ -12,6 +12,7 @@
 
 #include <new>
 #include <optional>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ namespace replay_challenge_decoder_detail {
 
 constexpr u32 MaxCollectors = 4096;
 constexpr u32 MaxBlocks = 0x20000;
+constexpr u32 MinBlockBytes = 12;
 constexpr u32 MaxMapNameLength = 0x200000;
 constexpr u32 SkinFlag = 0x8000u;
 constexpr u32 NoMobilSelection = 63;
@@ -280,7 +282,8 @@ private:
 
     bool ReadBlocks(const MapHeader& header, std::vector<CGameCtnReplayMapInputBlock>& blocks)
     {
-        blocks.reserve(header.blockCount);
+        // No more than the bytes left can hold: a name word and eight bytes each.
+        blocks.reserve(std::min<u32>(header.blockCount, cursor_.Remaining() / MinBlockBytes));
         for (u32 i = 0; i < header.blockCount; ++i) {
             std::string name;
             u8 direction = 0;

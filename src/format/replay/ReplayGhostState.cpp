@@ -163,7 +163,10 @@ bool InflateGhostState(std::span<const u8> compressed, u32 maxBytes, std::vector
                 if (state.size() >= maxBytes) {
                     return false;
                 }
-                state.resize(std::min<u64>(2 * state.size(), maxBytes));
+                // Room for exactly the next step: the container's own growth would pass the limit.
+                const std::size_t grown = static_cast<std::size_t>(std::min<u64>(2 * state.size(), maxBytes));
+                state.reserve(grown);
+                state.resize(grown);
             }
             stream.next_out = state.data() + stream.total_out;
             stream.avail_out = static_cast<uInt>(state.size() - stream.total_out);

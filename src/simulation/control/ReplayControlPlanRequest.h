@@ -1,19 +1,20 @@
 #pragma once
 
 #include "engine/core/Types.h"
+#include "simulation/control/ReplayControlInputEvent.h"
 #include "simulation/control/ReplayControlTick.h"
 
 #include <optional>
+#include <span>
 
 namespace DodoFormat {
 class ReplayGhostTrajectory;
-class ReplayInputTimeline;
 }  // namespace DodoFormat
 
-// What a control plan is built from. The timeline and the trajectory are
+// What a control plan is built from. The events and the trajectory are
 // borrowed and must outlive the build.
 struct ReplayControlPlanRequest {
-    explicit ReplayControlPlanRequest(const DodoFormat::ReplayInputTimeline& timeline) : inputTimeline(timeline) {}
+    explicit ReplayControlPlanRequest(std::span<const ReplayControlInputEvent> events) : inputEvents(events) {}
 
     // Neither a trajectory nor leading samples, and a fixed run length: the
     // plan is observed once, at its end.
@@ -21,6 +22,12 @@ struct ReplayControlPlanRequest {
     {
         return trajectory == nullptr && requestedSamples == 0 && validationDurationMs >= 0;
     }
+
+    // Whether the input time that a tick samples grows with the tick's time
+    // over every plan the request can give, as it does unless the pre-start
+    // reaches back before the input clock's start; only then can laying
+    // resume at a later tick from what it held.
+    bool SamplesInputsInTimeOrder() const;
 
     // The tick period; 0 is refused.
     u32 controlTickMs = 0;
@@ -42,5 +49,6 @@ struct ReplayControlPlanRequest {
     bool appendUnobservedTrailingTick = false;
     // Ghost samples to compare with; none when null.
     const DodoFormat::ReplayGhostTrajectory* trajectory = nullptr;
-    const DodoFormat::ReplayInputTimeline& inputTimeline;
+    // On the input clock, in time order.
+    std::span<const ReplayControlInputEvent> inputEvents;
 };

@@ -6,7 +6,7 @@
 
 namespace replay_held_input_state_detail {
 
-using DodoFormat::ReplayInputActionKind;
+using Action = ReplayControlInputAction;
 
 // Below this magnitude an analog steer tied with a digital key's time does
 // not take over from released keys.
@@ -14,20 +14,20 @@ constexpr s32 SteerTieThreshold = 655;
 // Analog gas beyond 0.3 of full scale opens a gate: negative accelerates.
 constexpr s32 GasGateThreshold = 19661;
 
-std::optional<ReplayStuntInputAction> StuntInputActionOf(ReplayInputActionKind action)
+std::optional<ReplayStuntInputAction> StuntInputActionOf(Action action)
 {
     switch (action) {
-    case ReplayInputActionKind::SteerLeft:
+    case Action::SteerLeft:
         return ReplayStuntInputAction::SteerLeft;
-    case ReplayInputActionKind::SteerRight:
+    case Action::SteerRight:
         return ReplayStuntInputAction::SteerRight;
-    case ReplayInputActionKind::Steer:
+    case Action::Steer:
         return ReplayStuntInputAction::Steer;
-    case ReplayInputActionKind::Accelerate:
+    case Action::Accelerate:
         return ReplayStuntInputAction::Accelerate;
-    case ReplayInputActionKind::Brake:
+    case Action::Brake:
         return ReplayStuntInputAction::Brake;
-    case ReplayInputActionKind::Gas:
+    case Action::Gas:
         return ReplayStuntInputAction::Gas;
     default:
         return std::nullopt;
@@ -36,45 +36,45 @@ std::optional<ReplayStuntInputAction> StuntInputActionOf(ReplayInputActionKind a
 
 }  // namespace replay_held_input_state_detail
 
-void ReplayHeldInputState::Apply(const DodoFormat::ReplayInputEvent& event)
+void ReplayHeldInputState::Apply(const ReplayControlInputEvent& event)
 {
     using namespace replay_held_input_state_detail;
     if (const auto stuntAction = StuntInputActionOf(event.action)) {
         stuntInputLastChangeTimeMs_[static_cast<std::size_t>(*stuntAction)] = event.timeMs;
     }
     const auto time = static_cast<s32>(event.timeMs);
-    const bool active = event.value.IsActive();
+    const bool active = event.active;
     switch (event.action) {
-    case ReplayInputActionKind::Accelerate:
+    case Action::Accelerate:
         accelerate_ = active;
         accelerateTime_ = time;
         break;
-    case ReplayInputActionKind::Gas:
-        gasValue_ = event.value.AnalogValue();
+    case Action::Gas:
+        gasValue_ = event.analogValue;
         gasTime_ = time;
         break;
-    case ReplayInputActionKind::Brake:
+    case Action::Brake:
         brake_ = active;
         brakeTime_ = time;
         break;
-    case ReplayInputActionKind::Steer:
-        steerValue_ = event.value.AnalogValue();
+    case Action::Steer:
+        steerValue_ = event.analogValue;
         steerTime_ = time;
         break;
-    case ReplayInputActionKind::SteerLeft:
+    case Action::SteerLeft:
         steerLeft_ = active;
         steerLeftTime_ = time;
         break;
-    case ReplayInputActionKind::SteerRight:
+    case Action::SteerRight:
         steerRight_ = active;
         steerRightTime_ = time;
         break;
-    case ReplayInputActionKind::RaceRunning:
+    case Action::RaceRunning:
         raceRunning_ = active;
         break;
-    case ReplayInputActionKind::Respawn:
-    case ReplayInputActionKind::FinishLine:
-    case ReplayInputActionKind::Unmapped:
+    case Action::Respawn:
+    case Action::FinishLine:
+    case Action::Unmapped:
         break;
     }
 }
@@ -82,7 +82,6 @@ void ReplayHeldInputState::Apply(const DodoFormat::ReplayInputEvent& event)
 ReplayVehicleControlState ReplayHeldInputState::Controls() const
 {
     using namespace replay_held_input_state_detail;
-    using DodoFormat::ReplayInputAnalogLimit;
     ReplayVehicleControlState controls;
 
     const s32 digitalSteerTime = std::max(steerLeftTime_, steerRightTime_);
@@ -90,7 +89,7 @@ ReplayVehicleControlState ReplayHeldInputState::Controls() const
     const bool analogSteers = steerTime_ > digitalSteerTime ||
                               (steerTime_ == digitalSteerTime && keysUp && std::abs(steerValue_) > SteerTieThreshold);
     if (analogSteers) {
-        controls.steering = static_cast<float>(steerValue_) / static_cast<float>(ReplayInputAnalogLimit);
+        controls.steering = static_cast<float>(steerValue_) / static_cast<float>(ReplayControlAnalogFullScale);
     } else if (steerLeft_) {
         controls.steering = -1.0f;
     } else if (steerRight_) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/Types.h"
-#include "format/replay/ReplayInputTimeline.h"
+#include "simulation/control/ReplayControlInputEvent.h"
 #include "simulation/control/ReplayControlTick.h"
 
 #include <array>
@@ -11,7 +11,7 @@
 // axis wins.
 class ReplayHeldInputState {
 public:
-    void Apply(const DodoFormat::ReplayInputEvent& event);
+    void Apply(const ReplayControlInputEvent& event);
 
     bool RaceRunning() const { return raceRunning_; }
     ReplayVehicleControlState Controls() const;

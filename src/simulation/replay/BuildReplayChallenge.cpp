@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <new>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace replay_challenge_factory_detail {
 
@@ -25,10 +26,13 @@ struct TopMarker {
     CGameCtnBlock* block = nullptr;
 };
 
-bool Contains(const std::vector<CGameCtnBlock*>& blocks, const CGameCtnBlock* block)
+using BlockSet = std::unordered_set<const CGameCtnBlock*>;
+
+BlockSet SetOf(const std::vector<CGameCtnBlock*>& blocks)
 {
-    return std::find(blocks.begin(), blocks.end(), block) != blocks.end();
+    return BlockSet(blocks.begin(), blocks.end());
 }
+
 
 CGameCtnBlock::ClipMobils BlockClipMobils(const ReplaySceneBlockDefinition& definition)
 {
@@ -72,11 +76,16 @@ bool IsFiniteLogicalStart(const GmIso4& spawn)
            FiniteValues::IsFinite(spawn.rotation.basisZ) && FiniteValues::IsFinite(spawn.translation);
 }
 
-bool OccupiesColumn(const ChallengeFieldUnits& units, s32 x, s32 z)
+// The columns that a landscape top of the field units occupies.
+std::unordered_set<u64> OccupiedColumns(const ChallengeFieldUnits& units)
 {
-    return std::any_of(units.Units().begin(), units.Units().end(), [&](const ChallengeFieldUnit& unit) {
-        return unit.IsTerrainTopMarker() && unit.position.x == x && unit.position.z == z;
-    });
+    std::unordered_set<u64> columns;
+    for (const ChallengeFieldUnit& unit : units.Units()) {
+        if (unit.IsTerrainTopMarker()) {
+            columns.insert(GridColumnKey(unit.position.x, unit.position.z));
+        }
+    }
+    return columns;
 }
 
 // A later landscape writes every cell below its top to underground; a
@@ -95,44 +104,44 @@ void ApplyFieldUnitRemoval(CGameCtnChallenge& challenge, const ChallengeFieldUni
         const auto found = byPlacement.find(unit.placementId.Ordinal());
         return found != byPlacement.end() ? found->second : nullptr;
     };
-    std::vector<TopMarker> markers;
+    // The markers of each column, in the order they were laid.
+    std::unordered_map<u64, std::vector<TopMarker>> markers;
+    const auto mark = [&](const TopMarker& marker) { markers[GridColumnKey(marker.x, marker.z)].push_back(marker); };
     for (const ChallengeFieldUnit& unit : units.Units()) {
         if (CGameCtnBlock* block = unit.IsTerrainTopMarker() ? authoredBlock(unit) : nullptr) {
-            markers.push_back({unit.position.x, LayerAbove(unit.position.y), unit.position.z, block});
+            mark({unit.position.x, LayerAbove(unit.position.y), unit.position.z, block});
         }
     }
     for (CGameCtnBlock* block : automaticBase) {
         const GmNat3& base = block->BaseCoord();
         const GmInt3 cell = SignedGridCell(base);
-        markers.push_back({cell.x, LayerAbove(cell.y), cell.z, block});
+        mark({cell.x, LayerAbove(cell.y), cell.z, block});
     }
     for (const ChallengeFieldUnit& unit : units.Units()) {
         CGameCtnBlock* remover = unit.IsPlacedMobil() ? authoredBlock(unit) : nullptr;
-        if (remover == nullptr) {
+        const auto column = remover != nullptr ? markers.find(GridColumnKey(unit.position.x, unit.position.z))
+                                               : markers.end();
+        if (column == markers.end()) {
             continue;
         }
-        const auto sameColumn = [&](const TopMarker& marker) {
-            return marker.x == unit.position.x && marker.z == unit.position.z;
-        };
-        const auto top = std::find_if(markers.rbegin(), markers.rend(), [&](const TopMarker& marker) {
-            return sameColumn(marker) && marker.y >= unit.position.y;
-        });
-        if (top == markers.rend() || top->y != unit.position.y) {
+        const std::vector<TopMarker>& sameColumn = column->second;
+        const auto top = std::find_if(sameColumn.rbegin(), sameColumn.rend(),
+                                      [&](const TopMarker& marker) { return marker.y >= unit.position.y; });
+        if (top == sameColumn.rend() || top->y != unit.position.y) {
             continue;
         }
         // The game attaches every landscape block at the column's ground,
         // so the last landscape of the column is the one suppressed.
-        const auto last = std::find_if(markers.rbegin(), markers.rend(), sameColumn);
-        challenge.RegisterBlockSuppression(last->block, remover);
+        challenge.RegisterBlockSuppression(sameColumn.back().block, remover);
     }
 }
 
-void QueueBlock(CGameCtnChallenge& challenge, CGameCtnBlock* block, const std::vector<CGameCtnBlock*>& created)
+void QueueBlock(CGameCtnChallenge& challenge, CGameCtnBlock* block, const BlockSet& created)
 {
     if (!challenge.ContainsBlock(block)) {
         return;
     }
-    if (!Contains(created, block)) {
+    if (!created.contains(block)) {
         challenge.CreateMobilForBlock(block);
     }
     challenge.AddBlockToAddList(block);
@@ -140,8 +149,9 @@ void QueueBlock(CGameCtnChallenge& challenge, CGameCtnBlock* block, const std::v
 
 void QueueInitialBlockMobils(CGameCtnChallenge& challenge, const std::vector<CGameCtnBlock*>& authored,
                              const std::vector<CGameCtnBlock*>& automaticBase,
-                             const std::vector<CGameCtnBlock*>& created)
+                             const std::vector<CGameCtnBlock*>& createdBlocks)
 {
+    const BlockSet created = SetOf(createdBlocks);
     for (CGameCtnBlock* block : authored) {
         if (IsTerrainBlockType(block->GetType())) {
             QueueBlock(challenge, block, created);
@@ -240,9 +250,10 @@ bool ReplayChallengeFactory::CreateAutomaticBase()
         return true;
     }
     const CatalogDecorationSizeDefinition& decoration = *scene_.DecorationSize();
+    const std::unordered_set<u64> occupied = OccupiedColumns(fieldUnits_);
     for (u32 x = 0; x < decoration.mapSize.x; ++x) {
         for (u32 z = 0; z < decoration.mapSize.z; ++z) {
-            if (OccupiesColumn(fieldUnits_, static_cast<s32>(x), static_cast<s32>(z))) {
+            if (occupied.contains(GridColumnKey(static_cast<s32>(x), static_cast<s32>(z)))) {
                 continue;
             }
             CGameCtnBlock* block = AddBlock(*challenge_, *base, GmNat3{x, decoration.defaultZoneHeight, z},
@@ -290,8 +301,9 @@ bool ReplayChallengeFactory::Build(DEzadIzuVirazozorAreviderezuz& construction, 
     SynchronizeColumnTerrainModifiers(*challenge_);
 
     const auto removedFrom = [&](const std::vector<CGameCtnBlock*>& blocks) {
+        const BlockSet held = SetOf(blocks);
         return static_cast<u32>(
-            std::count_if(removed.begin(), removed.end(), [&](CGameCtnBlock* block) { return Contains(blocks, block); }));
+            std::count_if(removed.begin(), removed.end(), [&](CGameCtnBlock* block) { return held.contains(block); }));
     };
     const u32 removedAuthored = removedFrom(authored_);
     const u32 removedBase = removedFrom(automaticBase_);

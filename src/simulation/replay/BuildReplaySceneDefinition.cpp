@@ -49,7 +49,7 @@ public:
 
 private:
     bool Fail(const char* reason, const char* detail, const CGameCtnReplayMapInputBlock* block = nullptr,
-              const BlockInfoCatalogEntry* entry = nullptr);
+              const BlockInfoCatalogEntry* entry = nullptr, std::string_view asset = {});
     std::string ResolveCollectionName() const;
     bool ResolveCollection();
     bool ResolveDefaultPylon();
@@ -71,7 +71,7 @@ private:
 };
 
 bool ReplaySceneDefinitionFactory::Fail(const char* reason, const char* detail, const CGameCtnReplayMapInputBlock* block,
-                                        const BlockInfoCatalogEntry* entry)
+                                        const BlockInfoCatalogEntry* entry, std::string_view asset)
 {
     std::fprintf(stderr,
                  "replay scene definition failed reason=%s placement=%u block=%s collection=%s type=%s variant=%u "
@@ -84,9 +84,18 @@ bool ReplaySceneDefinitionFactory::Fail(const char* reason, const char* detail, 
         try {
             failure_->reason = reason;
             failure_->detail = detail;
+            // The file when one is known, else the block.
+            if (!asset.empty()) {
+                failure_->asset = asset;
+            } else if (entry != nullptr) {
+                failure_->asset = entry->selectedDescriptorPath;
+            } else if (block != nullptr) {
+                failure_->asset = block->Identifier().Name();
+            }
         } catch (const std::bad_alloc&) {
             failure_->reason.clear();
             failure_->detail.clear();
+            failure_->asset.clear();
         }
     }
     scene_.Clear();
@@ -113,7 +122,8 @@ bool ReplaySceneDefinitionFactory::ResolveCollection()
     }
     std::optional<CatalogCollectionDefinition> collection = mapAssets_.Collection(collectionName_);
     if (!collection) {
-        return Fail("collection", "the map's collection is not installed");
+        return Fail("collection", "the map's collection is not installed or cannot be read", nullptr, nullptr,
+                    collectionName_);
     }
     std::optional<CatalogDecorationSizeDefinition> decoration = decorationAssets_.DecorationSize(mapInput_);
     if (!decoration || !ReplayDecorationSizeMatchesMap(mapInput_, decoration->mapSize)) {
@@ -177,6 +187,13 @@ bool ReplaySceneDefinitionFactory::ResolveAuthoredBlocks()
         if (entry == nullptr) {
             if (ambiguous) {
                 return Fail("ambiguous-block", "a map block names block infos of several collections", &block);
+            }
+            // The block may be one of a file that could not be read: leaving
+            // it out would simulate a map with a hole in it.
+            if (!catalog_->Unreadable().empty()) {
+                return Fail("block-info-unreadable",
+                            "a map block names no installed block info, and a block-info file cannot be read",
+                            &block, nullptr, catalog_->Unreadable().front());
             }
             if (!scene_.SkipAuthoredBlock(block.Id())) {
                 return Fail("block-storage", "a map block cannot be recorded as skipped", &block);

@@ -11,11 +11,13 @@ class CGameCtnReplayMapInput;
 class ReplaySceneDefinition;
 struct CatalogCollectionDefinition;
 
-// Why a build stopped: the reason word of the diagnostic line and a sentence
-// that says which rule refused the map.
+// Why a build stopped: the reason word of the diagnostic line, a sentence
+// that says which rule refused the map, and the asset it concerns (a
+// block-info file, a block or the collection; empty when none).
 struct ReplaySceneDefinitionFailure {
     std::string reason;
     std::string detail;
+    std::string asset;
 };
 
 // Resolves a replay's map into the scene definition; on failure writes one

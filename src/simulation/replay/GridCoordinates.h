@@ -4,6 +4,8 @@
 #include "engine/core/math/GmNat3.h"
 
 #include <bit>
+#include <cstddef>
+#include <functional>
 
 // Map coordinates are unsigned; the scene reasons in signed cells, so a
 // coordinate of 2^31 or more reads as negative.
@@ -22,6 +24,26 @@ inline s32 LayerAbove(s32 y)
 {
     return std::bit_cast<s32>(std::bit_cast<u32>(y) + 1u);
 }
+
+// Keys of the indexes that find a column's or a cell's entries at once.
+inline u64 GridColumnKey(s32 x, s32 z)
+{
+    return (u64{std::bit_cast<u32>(x)} << 32) | std::bit_cast<u32>(z);
+}
+
+struct GridCellKey {
+    s32 x = 0;
+    s32 y = 0;
+    s32 z = 0;
+    bool operator==(const GridCellKey&) const = default;
+};
+
+struct GridCellKeyHash {
+    std::size_t operator()(const GridCellKey& cell) const
+    {
+        return std::hash<u64>()(GridColumnKey(cell.x, cell.z)) ^ (std::hash<s32>()(cell.y) * 0x9E3779B97F4A7C15ull);
+    }
+};
 
 // The block's coordinate plus a unit offset, in u32 arithmetic, read signed.
 inline GmInt3 SignedUnitCell(const GmNat3& coord, const GmNat3& offset)

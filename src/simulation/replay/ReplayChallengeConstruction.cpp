@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <new>
+#include <unordered_set>
 
 namespace replay_challenge_construction_detail {
 
@@ -19,10 +20,6 @@ bool HasText(const std::optional<std::string>& text)
     return text.has_value() && !text->empty();
 }
 
-bool Contains(const std::vector<CGameCtnBlock*>& blocks, const CGameCtnBlock* block)
-{
-    return std::find(blocks.begin(), blocks.end(), block) != blocks.end();
-}
 
 bool IsTerrain(const CGameCtnBlock& block)
 {
@@ -124,9 +121,11 @@ bool InitializeZoneGrid(CGameCtnChallenge& challenge)
     return true;
 }
 
-bool AttachFieldUnits(CGameCtnChallenge& challenge, const std::vector<CGameCtnBlock*>& immediateMobils,
+bool AttachFieldUnits(CGameCtnChallenge& challenge, const std::vector<CGameCtnBlock*>& immediateMobilList,
                       std::vector<CGameCtnBlock*>& removedBlocks, std::vector<CGameCtnBlock*>& createdMobils)
 {
+    const std::unordered_set<const CGameCtnBlock*> immediateMobils(immediateMobilList.begin(),
+                                                                   immediateMobilList.end());
     for (const bool terrainPass : {true, false}) {
         std::size_t index = 0;
         while (index < challenge.Blocks().size()) {
@@ -145,7 +144,7 @@ bool AttachFieldUnits(CGameCtnChallenge& challenge, const std::vector<CGameCtnBl
                 }
                 continue;
             }
-            if (!terrainPass && Contains(immediateMobils, block) && challenge.ContainsBlock(block)) {
+            if (!terrainPass && immediateMobils.contains(block) && challenge.ContainsBlock(block)) {
                 challenge.CreateMobilForBlock(block);
                 createdMobils.push_back(block);
             }

@@ -29,7 +29,7 @@ StaticSceneModelCollection ShareModels(const StaticSceneModelCollection& source)
         }
     }
     if (!source.IsComplete()) {
-        copy.MarkIncomplete();
+        copy.MarkIncomplete(source.MissingModel());
     }
     return copy;
 }

@@ -54,6 +54,8 @@ void ReplaySceneDefinition::Clear()
 {
     blocks_.clear();
     skippedAuthoredBlocks_.clear();
+    authoredIndexByPlacement_.clear();
+    skippedPlacements_.clear();
     constructionZones_.clear();
     zoneClips_.clear();
     zonePylons_.clear();
@@ -77,9 +79,19 @@ bool ReplaySceneDefinition::Reserve(u32 blockCount)
 
 bool ReplaySceneDefinition::Add(ReplaySceneBlockDefinition block)
 {
+    const std::optional<CGameCtnReplayBlockPlacementId> placement = block.PlacementId();
     try {
+        if (placement) {
+            authoredIndexByPlacement_.emplace(placement->Ordinal(), static_cast<u32>(blocks_.size()));
+        }
         blocks_.push_back(std::move(block));
     } catch (const std::bad_alloc&) {
+        if (placement) {
+            const auto found = authoredIndexByPlacement_.find(placement->Ordinal());
+            if (found != authoredIndexByPlacement_.end() && found->second == blocks_.size()) {
+                authoredIndexByPlacement_.erase(found);
+            }
+        }
         return false;
     }
     return true;
@@ -91,8 +103,10 @@ bool ReplaySceneDefinition::SkipAuthoredBlock(CGameCtnReplayBlockPlacementId id)
         return false;
     }
     try {
+        skippedPlacements_.insert(id.Ordinal());
         skippedAuthoredBlocks_.push_back(id);
     } catch (const std::bad_alloc&) {
+        skippedPlacements_.erase(id.Ordinal());
         return false;
     }
     return true;
@@ -131,17 +145,13 @@ ReplaySceneBlockDefinition* ReplaySceneDefinition::MutableBlockAt(u32 index)
 
 const ReplaySceneBlockDefinition* ReplaySceneDefinition::FindAuthoredBlock(CGameCtnReplayBlockPlacementId id) const
 {
-    for (const ReplaySceneBlockDefinition& block : blocks_) {
-        if (block.PlacementId() == id) {
-            return &block;
-        }
-    }
-    return nullptr;
+    const auto found = authoredIndexByPlacement_.find(id.Ordinal());
+    return found != authoredIndexByPlacement_.end() ? &blocks_[found->second] : nullptr;
 }
 
 bool ReplaySceneDefinition::IsAuthoredBlockSkipped(CGameCtnReplayBlockPlacementId id) const
 {
-    return std::find(skippedAuthoredBlocks_.begin(), skippedAuthoredBlocks_.end(), id) != skippedAuthoredBlocks_.end();
+    return skippedPlacements_.contains(id.Ordinal());
 }
 
 const ReplaySceneBlockDefinition* ReplaySceneDefinition::AutomaticBaseBlock() const

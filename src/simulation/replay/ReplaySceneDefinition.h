@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class CatalogAssetRepository;
@@ -77,6 +79,10 @@ public:
 private:
     std::vector<ReplaySceneBlockDefinition> blocks_;
     std::vector<CGameCtnReplayBlockPlacementId> skippedAuthoredBlocks_;
+    // By placement ordinal: the index of the first authored definition, and
+    // the skipped ones, so a look-up costs the same on any map.
+    std::unordered_map<u32, u32> authoredIndexByPlacement_;
+    std::unordered_set<u32> skippedPlacements_;
     std::vector<ReplaySceneConstructionZoneDefinition> constructionZones_;
     std::vector<ReplaySceneZoneClipDefinition> zoneClips_;
     std::vector<ReplaySceneZonePylonDefinition> zonePylons_;

@@ -60,7 +60,10 @@ bool ReplaySceneUnits::AddBlockUnitSources(const CGameCtnReplayMapInputBlock& ma
             ReplaySceneUnit sceneUnit;
             sceneUnit.Configure(mapBlock, definition, unit.Get(),
                                 blockInfo->RotatedUnitOffset(*unit, mapBlock.Direction(), family));
+            const std::size_t index = units_.size();
             units_.push_back(sceneUnit);
+            latestByCell_[GridCellKey{sceneUnit.X(), sceneUnit.Y(), sceneUnit.Z()}] = index;
+            firstByPlacement_.emplace(sceneUnit.PlacementId().Ordinal(), index);
         }
     } catch (const std::bad_alloc&) {
         return false;
@@ -70,12 +73,8 @@ bool ReplaySceneUnits::AddBlockUnitSources(const CGameCtnReplayMapInputBlock& ma
 
 const ReplaySceneUnit* ReplaySceneUnits::FindAtCoord(s32 x, s32 y, s32 z) const
 {
-    for (auto unit = units_.rbegin(); unit != units_.rend(); ++unit) {
-        if (unit->MatchesCoord(x, y, z)) {
-            return &*unit;
-        }
-    }
-    return nullptr;
+    const auto found = latestByCell_.find(GridCellKey{x, y, z});
+    return found != latestByCell_.end() ? &units_[found->second] : nullptr;
 }
 
 ReplaySceneUnit* ReplaySceneUnits::FindAtCoord(s32 x, s32 y, s32 z)
@@ -85,12 +84,8 @@ ReplaySceneUnit* ReplaySceneUnits::FindAtCoord(s32 x, s32 y, s32 z)
 
 const ReplaySceneUnit* ReplaySceneUnits::FindFirstForPlacement(CGameCtnReplayBlockPlacementId id) const
 {
-    for (const ReplaySceneUnit& unit : units_) {
-        if (unit.BelongsToPlacement(id)) {
-            return &unit;
-        }
-    }
-    return nullptr;
+    const auto found = firstByPlacement_.find(id.Ordinal());
+    return found != firstByPlacement_.end() ? &units_[found->second] : nullptr;
 }
 
 GmInt3 NeighbourCell(const GmNat3& coord, ECardinalDir side)

@@ -7,7 +7,10 @@
 #include "engine/resources/catalog/BlockInfoAssetHandle.h"
 #include "engine/resources/catalog/EBlockType.h"
 #include "engine/resources/catalog/ECardinalDir.h"
+#include "simulation/replay/GridCoordinates.h"
 
+#include <cstddef>
+#include <unordered_map>
 #include <vector>
 
 class CGameCtnBlockInfo;
@@ -36,6 +39,7 @@ public:
     s32 X() const { return x_; }
     s32 Y() const { return y_; }
     s32 Z() const { return z_; }
+    CGameCtnReplayBlockPlacementId PlacementId() const { return placementId_; }
     ECardinalDir Direction() const { return direction_; }
     EBlockType BlockType() const { return blockType_; }
 
@@ -66,6 +70,9 @@ public:
 
 private:
     std::vector<ReplaySceneUnit> units_;
+    // The latest unit of each cell and the first of each placement, by index.
+    std::unordered_map<GridCellKey, std::size_t, GridCellKeyHash> latestByCell_;
+    std::unordered_map<u32, std::size_t> firstByPlacement_;
 };
 
 // The cell beside a block's coordinate on one side, read signed.

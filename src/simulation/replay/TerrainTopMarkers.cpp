@@ -17,6 +17,7 @@ bool TerrainTopMarkers::BeginMap(const GmNat3& mapSize)
     }
     try {
         markers_.clear();
+        topsByColumn_.clear();
         occupiedColumns_.assign(std::max<std::size_t>(std::size_t{mapSize.x} * mapSize.z, 1), 0);
     } catch (const std::bad_alloc&) {
         Clear();
@@ -33,6 +34,7 @@ bool TerrainTopMarkers::AddTopMarker(s32 x, s32 y, s32 z)
         return false;
     }
     try {
+        topsByColumn_[GridColumnKey(x, z)].push_back(y);
         markers_.push_back(GmInt3{x, y, z});
     } catch (const std::bad_alloc&) {
         return false;
@@ -68,6 +70,7 @@ bool TerrainTopMarkers::AddBaseMarkersForUnoccupiedColumns(u32 defaultZoneHeight
 void TerrainTopMarkers::Clear()
 {
     markers_.clear();
+    topsByColumn_.clear();
     occupiedColumns_.clear();
     sizeX_ = 0;
     sizeZ_ = 0;
@@ -130,9 +133,13 @@ bool TerrainTopMarkers::BuildFromFieldUnits(const ReplaySceneDefinition& scene, 
 
 bool TerrainTopMarkers::Contains(s32 x, s32 y, s32 z) const
 {
-    for (auto marker = markers_.rbegin(); marker != markers_.rend(); ++marker) {
-        if (marker->x == x && marker->z == z && marker->y >= y) {
-            return marker->y == y;
+    const auto column = topsByColumn_.find(GridColumnKey(x, z));
+    if (column == topsByColumn_.end()) {
+        return false;
+    }
+    for (auto top = column->second.rbegin(); top != column->second.rend(); ++top) {
+        if (*top >= y) {
+            return *top == y;
         }
     }
     return false;

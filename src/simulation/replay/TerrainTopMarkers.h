@@ -6,6 +6,7 @@
 #include "engine/game/block/BlockMobilFamily.h"
 #include "engine/resources/catalog/EBlockType.h"
 
+#include <unordered_map>
 #include <vector>
 
 class CGameCtnBlockInfo;
@@ -42,6 +43,8 @@ private:
     bool Build(const ReplaySceneDefinition& scene, const CGameCtnReplayMapInput& mapInput, AddTops addTops);
 
     std::vector<GmInt3> markers_;
+    // The markers' tops per column, in the order laid.
+    std::unordered_map<u64, std::vector<s32>> topsByColumn_;
     std::vector<u8> occupiedColumns_;
     u32 sizeX_ = 0;
     u32 sizeZ_ = 0;

@@ -12,9 +12,11 @@ namespace vantorel {
 namespace installed_pack_directory_detail {
 
 // Reads "<directory>/<identifier>"; a missing or unreadable file gives no
-// bytes, which the caller reports with its own missing reason.
+// bytes, which the caller reports with its own missing reason. What is no
+// regular file, or more than the caller takes, is refused unread.
 Result<AssetBytes> ReadInstalledAsset(const std::filesystem::path& directory, const AssetRequest& request)
 {
+    using dodo::platform::WholeFileRead;
     if (!IsNormalizedAssetIdentifier(request.identifier)) {
         ValidationError error = detail::MakeError(ValidationErrorCategory::InvalidInput,
                                                   ValidationErrorCode::InvalidArgument, ValidationStage::AssetLoading,
@@ -25,7 +27,18 @@ Result<AssetBytes> ReadInstalledAsset(const std::filesystem::path& directory, co
     }
     const std::u8string identifier(request.identifier.begin(), request.identifier.end());
     AssetBytes bytes;
-    dodo::platform::SystemFileOperations::ReadWholeFile(directory / std::filesystem::path(identifier), bytes);
+    const WholeFileRead read = dodo::platform::SystemFileOperations::ReadWholeFile(
+        directory / std::filesystem::path(identifier), request.maximumSize, bytes);
+    if (read == WholeFileRead::NotRegularFile || read == WholeFileRead::TooLarge) {
+        const std::string diagnostic =
+            std::string("installed asset is ") + dodo::platform::WholeFileReadReason(read);
+        ValidationError error = detail::MakeError(ValidationErrorCategory::Asset,
+                                                  ValidationErrorCode::AssetLoadingFailed,
+                                                  ValidationStage::AssetLoading,
+                                                  ValidationFailureReason::AssetProviderFailed, {}, diagnostic.c_str());
+        error.relatedAsset = request.identifier;
+        return Result<AssetBytes>::Failure(std::move(error));
+    }
     return Result<AssetBytes>::Success(std::move(bytes));
 }
 

@@ -4,9 +4,11 @@
 #include "engine/camera/RaceCameraEnvironmentFactory.h"
 #include "engine/resources/system/SystemFileOperations.h"
 #include "format/archive/ids/GameIds.h"
+#include "format/assets/AssetFileLimits.h"
 #include "format/camera/RaceCameraGbx.h"
 #include "format/pack/CPlugFilePack.h"
 #include "format/pack/InstalledPackKeyCatalog.h"
+#include "format/pack/PackLayout.h"
 #include "format/pack/PackReferencedFiles.h"
 #include "validation/api/ValidationErrors.h"
 #include "validation/api/ValidationState.h"
@@ -51,11 +53,12 @@ ValidationError ArgumentError(ValidationFailureReason reason, std::string_view r
     return error;
 }
 
-// Empty when the file cannot be read.
-std::vector<u8> ReadInstalledFile(const std::filesystem::path& path)
+// Empty when the file cannot be read, is no regular file or is larger than
+// its format allows.
+std::vector<u8> ReadInstalledFile(const std::filesystem::path& path, u64 maximumSize)
 {
     std::vector<u8> bytes;
-    dodo::platform::SystemFileOperations::ReadWholeFile(path, bytes);
+    dodo::platform::SystemFileOperations::ReadWholeFile(path, maximumSize, bytes);
     return bytes;
 }
 
@@ -67,7 +70,7 @@ std::optional<std::string> AddCameraResource(const CPlugFilePack& pack, const Do
     std::vector<u8> bytes;
     EnvironmentConfig decoded;
     std::string message;
-    const bool read = pack.ReadFileWithReferences(file.path, bytes) &&
+    const bool read = pack.ReadFileWithReferences(file.path, bytes, DodoFormat::MaxRaceCameraFileBytes) &&
                       DodoFormat::ParseRaceCameraGbx(bytes.data(), bytes.size(), &decoded, &message);
     // The file's own root class must be the one the pack's table gives.
     const auto add = [&](auto& settings, auto& resources, auto& decodedSettings) -> bool {
@@ -118,7 +121,8 @@ Loaded Load(std::string_view packsDirectory, std::string_view environmentName)
     }
     const std::filesystem::path directory(std::u8string(packsDirectory.begin(), packsDirectory.end()));
 
-    const std::vector<u8> catalogBytes = ReadInstalledFile(directory / CatalogFileName);
+    const std::vector<u8> catalogBytes =
+        ReadInstalledFile(directory / CatalogFileName, DodoFormat::PackLayout::MaxCatalogFileSize);
     if (catalogBytes.empty()) {
         return Loaded::Failure(AssetError(ValidationFailureReason::PacklistMissing, CatalogFileName,
                                           "required installed-pack asset is empty or unavailable"));
@@ -131,7 +135,8 @@ Loaded Load(std::string_view packsDirectory, std::string_view environmentName)
 
     const std::string packName(environmentName);
     const std::string packFileName = packName + ".pak";
-    const std::vector<u8> packBytes = ReadInstalledFile(directory / packFileName);
+    const std::vector<u8> packBytes =
+        ReadInstalledFile(directory / packFileName, DodoFormat::PackLayout::MaxPackFileSize);
     if (packBytes.empty()) {
         return Loaded::Failure(AssetError(MissingPackReason(packName), packFileName,
                                           "required installed-pack asset is empty or unavailable"));
@@ -147,7 +152,7 @@ Loaded Load(std::string_view packsDirectory, std::string_view environmentName)
     std::string collectorPath;
     std::optional<std::vector<DodoFormat::PackReferencedFile>> referenced;
     if (DodoFormat::FindFirstPackFileOfClass(pack, DodoFormat::GameIds::VehicleItem::ClassId, collectorPath)) {
-        referenced = DodoFormat::ListPackReferencedFiles(pack, collectorPath);
+        referenced = DodoFormat::ListPackReferencedFiles(pack, collectorPath, DodoFormat::MaxAssetFileBytes);
     }
     bool decodedAny = false;
     const std::vector<DodoFormat::PackReferencedFile> none;

@@ -1,11 +1,10 @@
 #include "vantorel/validation/ReplayFile.h"
 
+#include "engine/resources/system/SystemFileOperations.h"
+#include "format/replay/ReplayReadLimits.h"
 #include "validation/api/ValidationErrors.h"
 
-#include <cstdio>
 #include <filesystem>
-#include <limits>
-#include <memory>
 #include <new>
 #include <string>
 
@@ -33,31 +32,38 @@ Read Fail(ValidationFailureReason reason, const ReplayIdentity& identity, const 
     }
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
+// The failure's reason follows the diagnostic the caller knows.
+std::string WithReason(const char* diagnostic, dodo::platform::WholeFileRead read)
+{
+    return std::string(diagnostic) + ": " + dodo::platform::WholeFileReadReason(read);
+}
 
 Read ReadWholeFile(std::string_view path, const ReplayIdentity& identity)
 {
+    using dodo::platform::WholeFileRead;
     if (path.empty()) {
         return Fail(ValidationFailureReason::EmptyReplayPath, identity, "replay path is empty");
     }
     const std::filesystem::path file(std::u8string(path.begin(), path.end()));
-    // A directory opens for reading here, yet holds no replay.
-    std::error_code ignored;
-    const std::unique_ptr<std::FILE, FileCloser> stream(
-        std::filesystem::is_directory(file, ignored) ? nullptr : std::fopen(file.c_str(), "rb"));
-    if (!stream) {
+    std::vector<std::uint8_t> bytes;
+    const WholeFileRead read = dodo::platform::SystemFileOperations::ReadWholeFile(
+        file, DodoFormat::ReplayReadLimits::MaxReplayFileBytes, bytes);
+    switch (read) {
+    case WholeFileRead::Read:
+        break;
+    case WholeFileRead::OpenFailed:
         return Fail(ValidationFailureReason::ReplayFileOpenFailed, identity, "could not open replay file");
-    }
-    const long length = std::fseek(stream.get(), 0, SEEK_END) == 0 ? std::ftell(stream.get()) : -1;
-    if (length <= 0 || static_cast<unsigned long>(length) > std::vector<std::uint8_t>().max_size() ||
-        std::fseek(stream.get(), 0, SEEK_SET) != 0) {
-        return Fail(ValidationFailureReason::ReplayFileLengthInvalid, identity, "invalid replay file length");
-    }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-    if (std::fread(bytes.data(), 1, bytes.size(), stream.get()) != bytes.size()) {
+    case WholeFileRead::NotRegularFile:
+        return Fail(ValidationFailureReason::ReplayFileOpenFailed, identity,
+                    WithReason("could not open replay file", read).c_str());
+    case WholeFileRead::TooLarge:
+        return Fail(ValidationFailureReason::ReplayFileLengthInvalid, identity,
+                    WithReason("invalid replay file length", read).c_str());
+    case WholeFileRead::ReadFailed:
         return Fail(ValidationFailureReason::ReplayFileReadFailed, identity, "could not read complete replay file");
+    }
+    if (bytes.empty()) {
+        return Fail(ValidationFailureReason::ReplayFileLengthInvalid, identity, "invalid replay file length");
     }
     return Read::Success(std::move(bytes));
 }

@@ -38,7 +38,7 @@ Result<PreparedReplaySimulation> PrepareReplaySimulation(const PreparedAssets& a
         preload.Preload(mapInput, *assets.mapAssets, *assets.decorationAssets, session);
     if (preloaded != ReplayChallengePreloadResult::Success) {
         return fail(ReplaySimulationPreparationStep::MapPreload,
-                    WithSessionDiagnostic(PreloadError(preloaded, identity), session));
+                    WithSessionDiagnostic(PreloadError(preloaded, identity, preload.Failure()), session));
     }
     ReplaySimulationDefinitionBuild definition =
         BuildReplaySimulationDefinition(*assets.vehicleSources, preload.WaterDefinition());

@@ -174,7 +174,8 @@ ValidationError CudaScopeError(const ReplayAssetRoute& route, const ReplayIdenti
     return error;
 }
 
-ValidationError PreloadError(ReplayChallengePreloadResult result, const ReplayIdentity& replay)
+ValidationError PreloadError(ReplayChallengePreloadResult result, const ReplayIdentity& replay,
+                             const ReplayChallengePreloadFailure& failure)
 {
     using namespace replay_validation_errors_detail;
     using P = ReplayChallengePreloadResult;
@@ -198,7 +199,11 @@ ValidationError PreloadError(ReplayChallengePreloadResult result, const ReplayId
         break;
     case P::StaticSceneFailed: reason = R::ChallengeStaticSceneFailed; break;
     }
-    return MakeError(category, code, stage, reason, replay, "replay challenge preload failed");
+    const std::string diagnostic =
+        failure.detail.empty() ? "replay challenge preload failed" : "replay challenge preload failed: " + failure.detail;
+    ValidationError error = MakeError(category, code, stage, reason, replay, diagnostic.c_str());
+    error.relatedAsset = failure.asset;
+    return error;
 }
 
 ValidationError DefinitionError(ReplaySimulationDefinitionBuildResult result, const ReplayIdentity& replay)

@@ -21,7 +21,10 @@ ValidationError ReplayDecodeError(DodoFormat::ReplayFileReadError error, const R
 ValidationError ReplayRouteError(ReplayAssetRouteResult result, const ReplayIdentity& replay,
                                  const DodoFormat::ReplayFile& decoded);
 ValidationError CudaScopeError(const ReplayAssetRoute& route, const ReplayIdentity& replay);
-ValidationError PreloadError(ReplayChallengePreloadResult result, const ReplayIdentity& replay);
+// The failure's detail follows the diagnostic after ": ", its asset becomes
+// the related asset.
+ValidationError PreloadError(ReplayChallengePreloadResult result, const ReplayIdentity& replay,
+                             const ReplayChallengePreloadFailure& failure = {});
 ValidationError DefinitionError(ReplaySimulationDefinitionBuildResult result, const ReplayIdentity& replay);
 // The GPU failures take the device query's own diagnostic when it has one.
 ValidationError ExecutionError(ReplayValidationExecutionResult result, const ReplayIdentity& replay,

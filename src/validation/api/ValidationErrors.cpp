@@ -27,4 +27,12 @@ ValidationError UnexpectedError(ValidationStage stage, const ReplayIdentity& rep
                      ValidationFailureReason::UnexpectedFailure, replay, diagnostic);
 }
 
+std::string FailureReason(const ValidationError& error)
+{
+    if (error.diagnostic.empty() || error.relatedAsset.empty()) {
+        return error.diagnostic;
+    }
+    return error.diagnostic + " (" + error.relatedAsset + ")";
+}
+
 }  // namespace vantorel::detail

@@ -3,6 +3,7 @@
 #include "vantorel/validation/ValidationError.h"
 
 #include <new>
+#include <string>
 
 // How the library's own code builds its errors. Callers that name an asset
 // set relatedAsset afterwards.
@@ -14,6 +15,10 @@ ValidationError MakeError(ValidationErrorCategory category, ValidationErrorCode 
 ValidationError AllocationError(ValidationStage stage, const ReplayIdentity& replay, const char* diagnostic);
 // Internal, UnexpectedFailure, UnexpectedFailure at the stage.
 ValidationError UnexpectedError(ValidationStage stage, const ReplayIdentity& replay, const char* diagnostic);
+
+// The error's diagnostic with the asset it names: "could not decode the
+// selected installed pack (Vudiriz.pak)"; empty without a diagnostic.
+std::string FailureReason(const ValidationError& error);
 
 // Runs a public function's body so that nothing escapes: running out of
 // memory becomes AllocationError and any other exception UnexpectedError,

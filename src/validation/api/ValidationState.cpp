@@ -1,8 +1,10 @@
 #include "validation/api/ValidationState.h"
 
+#include "format/archive/CSystemArchiveNod.h"
 #include "format/assets/vehicle/DefaultVehiclePackArchive.h"
 #include "format/pack/CPlugFilePack.h"
 #include "format/pack/InstalledPackKeyCatalog.h"
+#include "format/pack/PackLayout.h"
 #include "format/pack/installed/InstalledPackAssetRepository.h"
 #include "format/static_solid/vehicle/DefaultVehicleSolidArchive.h"
 #include "validation/api/ValidationErrors.h"
@@ -35,12 +37,13 @@ std::string PackFileName(std::string_view packName)
     return name;
 }
 
-Result<AssetBytes> CallProvider(const AssetProvider& provider, std::string_view identifier,
+Result<AssetBytes> CallProvider(const AssetProvider& provider, std::string_view identifier, u64 maximumSize,
                                 const ReplayIdentity& replay)
 {
     try {
         AssetRequest request;
         request.identifier = std::string(identifier);
+        request.maximumSize = maximumSize;
         return provider(request);
     } catch (const std::bad_alloc&) {
         ValidationError error = AllocationError(ValidationStage::AssetLoading, replay, "allocation failed in asset provider");
@@ -87,7 +90,11 @@ std::unique_ptr<DodoFormat::ReplayAssetRepository> OpenReplayAssetRepository(
 
 }  // namespace validation_state_detail
 
-ValidationState::ValidationState(AssetProvider assetProvider) : provider(std::move(assetProvider)) {}
+// Every door operation that reads assets holds one of these.
+ValidationState::ValidationState(AssetProvider assetProvider) : provider(std::move(assetProvider))
+{
+    CSystemArchiveNod::InstallFidNodeLoader();
+}
 ValidationState::~ValidationState() = default;
 
 ValidationFailureReason MissingPackReason(std::string_view packName) noexcept
@@ -102,11 +109,11 @@ ValidationFailureReason InvalidPackReason(std::string_view packName) noexcept
                                  : ValidationFailureReason::InstalledPackInvalid;
 }
 
-Result<AssetBytes> LoadRequiredAsset(ValidationState& state, std::string_view identifier,
+Result<AssetBytes> LoadRequiredAsset(ValidationState& state, std::string_view identifier, u64 maximumSize,
                                      ValidationFailureReason missingReason, const ReplayIdentity& replay)
 {
     using namespace validation_state_detail;
-    Result<AssetBytes> loaded = CallProvider(state.provider, identifier, replay);
+    Result<AssetBytes> loaded = CallProvider(state.provider, identifier, maximumSize, replay);
     if (!loaded) {
         ValidationError error = std::move(loaded).Error();
         error.stage = ValidationStage::AssetLoading;
@@ -127,6 +134,12 @@ Result<AssetBytes> LoadRequiredAsset(ValidationState& state, std::string_view id
         return Result<AssetBytes>::Failure(AssetError(missingReason, replay, std::string(identifier),
                                                       "required installed-pack asset is empty or unavailable"));
     }
+    // A provider may ignore the bound; what it gave beyond it is not decoded.
+    if (loaded.Value().size() > maximumSize) {
+        return Result<AssetBytes>::Failure(AssetError(ValidationFailureReason::AssetProviderFailed, replay,
+                                                      std::string(identifier),
+                                                      "installed asset is larger than its format allows"));
+    }
     return loaded;
 }
 
@@ -139,7 +152,8 @@ Result<const DodoFormat::InstalledPackKeyCatalog*> PreparePackKeys(ValidationSta
         return Prepared::Success(state.packKeys.get());
     }
     Result<AssetBytes> bytes =
-        LoadRequiredAsset(state, PacklistIdentifier, ValidationFailureReason::PacklistMissing, replay);
+        LoadRequiredAsset(state, PacklistIdentifier, DodoFormat::PackLayout::MaxCatalogFileSize,
+                          ValidationFailureReason::PacklistMissing, replay);
     if (!bytes) {
         return Prepared::Failure(std::move(bytes).Error());
     }
@@ -169,7 +183,8 @@ Result<CachedInstalledPack*> PrepareInstalledPack(ValidationState& state, std::s
     }
     return CachingStep<Prepared>(replay, "allocation failed while caching an installed pack", [&]() -> Prepared {
         const std::string identifier = PackFileName(packName);
-        Result<AssetBytes> bytes = LoadRequiredAsset(state, identifier, MissingPackReason(packName), replay);
+        Result<AssetBytes> bytes = LoadRequiredAsset(state, identifier, DodoFormat::PackLayout::MaxPackFileSize,
+                                                     MissingPackReason(packName), replay);
         if (!bytes) {
             return Prepared::Failure(std::move(bytes).Error());
         }

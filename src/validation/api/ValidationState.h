@@ -68,8 +68,9 @@ struct PreparedAssets {
 // identity and related asset; callers pass it on unchanged. A failed step
 // caches nothing, while what earlier steps cached stays.
 
-// Asks the provider; empty bytes are missing with the given reason.
-Result<AssetBytes> LoadRequiredAsset(ValidationState& state, std::string_view identifier,
+// Asks the provider for at most maximumSize bytes; empty bytes are missing
+// with the given reason.
+Result<AssetBytes> LoadRequiredAsset(ValidationState& state, std::string_view identifier, u64 maximumSize,
                                      ValidationFailureReason missingReason, const ReplayIdentity& replay);
 Result<const DodoFormat::InstalledPackKeyCatalog*> PreparePackKeys(ValidationState& state,
                                                                    const ReplayIdentity& replay);

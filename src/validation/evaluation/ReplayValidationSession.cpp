@@ -2,6 +2,7 @@
 
 #include "format/replay/ReplayFile.h"
 #include "simulation/control/BuildReplayControlPlan.h"
+#include "simulation/control/ReplayControlInputEvents.h"
 #include "simulation/control/ReplayControlPlanRequest.h"
 #include "simulation/runtime/session/ReplaySimulationSession.h"
 #include "validation/evaluation/ReplayObservationComparison.h"
@@ -75,7 +76,8 @@ ReplayValidationExecutionResult BuildReplayValidationControlPlan(const ReplayEva
         return Execution::InvalidPlan;
     }
 
-    ReplayControlPlanRequest planRequest(input.inputTimeline);
+    const std::vector<ReplayControlInputEvent> events = ControlInputEventsOf(input.inputTimeline);
+    ReplayControlPlanRequest planRequest(events);
     planRequest.controlTickMs = request.controlTickMs;
     planRequest.requestedSamples = request.requestedSamples;
     planRequest.validationDurationMs = static_cast<s32>(request.inputDurationMs);

@@ -11,6 +11,7 @@
 #include "simulation/runtime/session/ReplaySimulationSession.h"
 
 #include <new>
+#include <optional>
 #include <utility>
 
 namespace vantorel::detail {
@@ -22,16 +23,25 @@ using Result = ReplayChallengePreloadResult;
 // Building the scene configures the block infos it takes; private copies keep
 // the cached repositories as every later map expects them.
 bool DefineScene(const CGameCtnReplayMapInput& mapInput, DodoFormat::ReplayAssetRepository& mapAssets,
-                 DodoFormat::ReplayAssetRepository& decorationAssets, ReplaySceneDefinition& scene)
+                 DodoFormat::ReplayAssetRepository& decorationAssets, ReplaySceneDefinition& scene,
+                 ReplayChallengePreloadFailure& failure)
 {
     ReplaySceneAssetCopies mapCopies(mapAssets);
-    if (&mapAssets == &decorationAssets) {
-        return BuildReplaySceneDefinition(mapInput, mapCopies, mapCopies, scene) &&
-               scene.AppendAutomaticBase(mapInput, mapCopies);
+    std::optional<ReplaySceneAssetCopies> decorationCopies;
+    if (&mapAssets != &decorationAssets) {
+        decorationCopies.emplace(decorationAssets);
     }
-    ReplaySceneAssetCopies decorationCopies(decorationAssets);
-    return BuildReplaySceneDefinition(mapInput, mapCopies, decorationCopies, scene) &&
-           scene.AppendAutomaticBase(mapInput, mapCopies);
+    CatalogAssetRepository& decorations = decorationCopies ? *decorationCopies : mapCopies;
+    ReplaySceneDefinitionFailure refused;
+    if (!BuildReplaySceneDefinition(mapInput, mapCopies, decorations, scene, &refused)) {
+        failure = {std::move(refused.detail), std::move(refused.asset)};
+        return false;
+    }
+    if (!scene.AppendAutomaticBase(mapInput, mapCopies)) {
+        failure.detail = "the collection's default base is not installed";
+        return false;
+    }
+    return true;
 }
 
 bool AsksForGeometryWater(const ReplaySceneDefinition& scene)
@@ -63,7 +73,7 @@ Result CGameCtnReplayChallengeMapPreload::Preload(const CGameCtnReplayMapInput& 
     decorationAssets = &decoration;
     session = &target;
 
-    if (!DefineScene(mapInput, *mapAssets, *decorationAssets, scene)) {
+    if (!DefineScene(mapInput, *mapAssets, *decorationAssets, scene, failure)) {
         return Result::SceneDefinitionFailed;
     }
     sceneDefined = true;
@@ -90,6 +100,12 @@ Result CGameCtnReplayChallengeMapPreload::Preload(const CGameCtnReplayMapInput& 
     const ReplaySceneBlockPlacements* prepared = construction.PreparedBlockPlacements();
     if (prepared == nullptr ||
         !mapAssets->CollectStaticSceneModels(decorationAssets, mapInput, *prepared, models)) {
+        failure.detail = "the map's static models cannot be built";
+        return Result::StaticSceneFailed;
+    }
+    // A model without its solid would leave a hole the car falls through.
+    if (!models.IsComplete()) {
+        failure = {"a static model's solid cannot be read", models.MissingModel()};
         return Result::StaticSceneFailed;
     }
     if (AsksForGeometryWater(scene) &&

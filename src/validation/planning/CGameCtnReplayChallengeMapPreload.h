@@ -29,6 +29,8 @@ public:
 
     // Valid after a successful preload; none for a dry map.
     const std::optional<ReplayWaterDefinition>& WaterDefinition() const { return water; }
+    // After a failed preload: why, as far as the failed step says.
+    const ReplayChallengePreloadFailure& Failure() const { return failure; }
 
 private:
     DodoFormat::ReplayAssetRepository* mapAssets = nullptr;
@@ -38,6 +40,7 @@ private:
     ReplaySceneDefinition scene;
     bool sceneDefined = false;
     std::optional<ReplayWaterDefinition> water;
+    ReplayChallengePreloadFailure failure;
 };
 
 }  // namespace vantorel::detail

@@ -2,6 +2,8 @@
 
 #include "engine/core/Types.h"
 
+#include <string>
+
 namespace vantorel::detail {
 
 // The outcome of preloading a replay's map into a session. The values are
@@ -14,6 +16,13 @@ enum class ReplayChallengePreloadResult : u32 {
     SceneDefinitionFailed = 4,
     ChallengeConstructionFailed = 5,
     StaticSceneFailed = 6,
+};
+
+// What refused the map, when a step knows: a sentence and the asset it
+// concerns (a block-info file, a solid, a block or the collection).
+struct ReplayChallengePreloadFailure {
+    std::string detail;
+    std::string asset;
 };
 
 }  // namespace vantorel::detail

@@ -50,4 +50,8 @@ struct PhysicsSandboxInputEvent {
 
 using PhysicsSandboxInputEvents = std::vector<PhysicsSandboxInputEvent>;
 
+// The latest race time an input may have: the replay clock it is kept on
+// runs 100000 ms ahead and stops at 2147483647 ms.
+inline constexpr std::int32_t PhysicsSandboxLatestInputTimeMs = 2147483647 - 100000;
+
 }  // namespace vantorel::experimental

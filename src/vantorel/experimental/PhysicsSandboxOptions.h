@@ -15,6 +15,19 @@ enum class PhysicsSandboxTimelineMode : std::uint8_t {
     Canonical = 1,
 };
 
+// The largest Canonical horizon for a countdown and a tick: the run's clock,
+// a signed 32-bit count of ms, must reach past the countdown and the horizon
+// by one tick. 0 when not even the countdown fits.
+constexpr std::uint32_t PhysicsSandboxMaximumHorizonMs(std::uint32_t prestartDurationMs, std::uint32_t tickDurationMs)
+{
+    constexpr std::uint32_t clockLimitMs = 2147483647;
+    if (tickDurationMs == 0 || prestartDurationMs > clockLimitMs - tickDurationMs) {
+        return 0;
+    }
+    const std::uint32_t roomMs = clockLimitMs - prestartDurationMs - tickDurationMs;
+    return roomMs - roomMs % tickDurationMs;
+}
+
 struct PhysicsSandboxOptions {
     // Fixed for the sandbox's life.
     SimulationBackend backend = SimulationBackend::Reference;

@@ -17,6 +17,9 @@ using AssetBytes = std::vector<std::uint8_t>;
 struct AssetRequest {
     // A normalized relative identifier, such as "packlist.dat" or "Vudiriz.pak".
     std::string identifier;
+    // The most bytes the caller takes: what the asset's format allows. A
+    // provider refuses a larger asset without reading it.
+    std::uint64_t maximumSize = UINT64_MAX;
 };
 
 // Maps an identifier to the asset's bytes. A missing asset is a failure or
@@ -55,7 +58,9 @@ Result<AssetSource> CreateAssetSource(AssetProvider provider) noexcept;
 
 // The installed-pack source over a directory holding the game's files
 // ("packlist.dat" and the ".pak" files). Identifiers that are not
-// normalized are refused with reason InvalidAssetIdentifier.
+// normalized are refused with reason InvalidAssetIdentifier; a file that is
+// not a regular file, or larger than the request takes, with reason
+// AssetProviderFailed. A missing file gives no bytes.
 Result<AssetSource> OpenInstalledPackDirectory(std::string_view directory) noexcept;
 
 }  // namespace vantorel

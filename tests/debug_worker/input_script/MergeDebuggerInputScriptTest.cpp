@@ -71,8 +71,10 @@ TEST(MergeDebuggerInputScript, RefusesTimesTheTimelineCannotHold)
         {kCanonical, "\n1.23 gas 1", 0, "Line 2: input time 1.23 s cannot be represented on the simulation timeline."},
         {{Press(A::RaceRunning, -10)}, "0 gas 1", 10,
          "Line 1: input time 0.00 s cannot be represented on the simulation timeline."},
-        {kCanonical, "2147483.64 gas 1", 10,
-         "Line 1: input time 2147483.64 s cannot be represented on the simulation timeline."},
+        {kCanonical, "2147383.64 gas 1", 10,
+         "Line 1: input time 2147383.64 s cannot be represented on the simulation timeline."},
+        {kCanonical, "2147384 gas 1", 10,
+         "Line 1: input time 2147384.00 s cannot be represented on the simulation timeline."},
         {kCanonical, "9223372036854775.99 gas 1", 10,
          "Line 1: input time 9223372036854775.99 s cannot be represented on the simulation timeline."},
     };
@@ -83,12 +85,14 @@ TEST(MergeDebuggerInputScript, RefusesTimesTheTimelineCannotHold)
     }
 }
 
-TEST(MergeDebuggerInputScript, TheLastRepresentableTime)
+TEST(MergeDebuggerInputScript, TheLastRepresentableTimeIsTheSandboxsLatestInputTime)
 {
-    const DebuggerInputMergeResult merged = MergeDebuggerInputScript(kCanonical, Script("2147483.63 gas 1"), 10);
+    const DebuggerInputMergeResult merged = MergeDebuggerInputScript(kCanonical, Script("2147383.63 gas 1"), 10);
     ASSERT_FALSE(merged.error) << *merged.error;
-    // 2147483630 + 10 = 2147483640; one more tick would pass 2^31 - 1.
-    EXPECT_EQ(merged.events.back(), Gas(2147483640, 1));
+    // 2147383630 + 10 = 2147383640; one more tick would pass the sandbox's latest input time.
+    EXPECT_EQ(merged.events.back(), Gas(2147383640, 1));
+    EXPECT_LE(merged.events.back().timeMs, vantorel::experimental::PhysicsSandboxLatestInputTimeMs);
+    EXPECT_GT(merged.events.back().timeMs + 10, vantorel::experimental::PhysicsSandboxLatestInputTimeMs);
 }
 
 }  // namespace

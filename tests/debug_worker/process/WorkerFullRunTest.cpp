@@ -210,6 +210,24 @@ TEST(WorkerFullRun, TheSteeringScriptFinishesTheTurningCircuitWhereFullThrottleA
     EXPECT_EQ(ahead.back().checkpointsCollected, 0U);
 }
 
+// The plan of the largest horizon the worker takes costs what its inputs cost: the drive
+// runs as it does with a short horizon, line for line but for the horizon.
+TEST(WorkerFullRun, TheLargestHorizonDrivesAsAShortOne)
+{
+    const WorkerOutput shortRun = RunWorker({DemoPacks(), DemoReplay(), "10000", DemoScript()});
+    const WorkerOutput longRun = RunWorker({DemoPacks(), DemoReplay(), "2147481030", DemoScript()});
+    ASSERT_EQ(longRun.exitCode, 0) << longRun.standardOutput.substr(0, 2000);
+    EXPECT_EQ(longRun.standardError, "");
+    const std::vector<ParsedState> states = ParseStateLines(longRun.standardOutput);
+    ExpectTickByTick(states, 2147481030);
+    std::string expected = shortRun.standardOutput;
+    const std::string shortHorizon = "\"horizonMs\":10000,";
+    for (std::size_t at = expected.find(shortHorizon); at != std::string::npos; at = expected.find(shortHorizon, at)) {
+        expected.replace(at, shortHorizon.size(), "\"horizonMs\":2147481030,");
+    }
+    EXPECT_EQ(longRun.standardOutput, expected);
+}
+
 TEST(WorkerFullRun, RunsAreIdenticalBitForBit)
 {
     const WorkerOutput first = RunWorker({DemoPacks(), DemoReplay(), "10000", DemoScript()});

@@ -1,17 +1,21 @@
 #include "debug_worker/process/WorkerProcess.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 extern char** environ;
 
@@ -48,6 +52,10 @@ public:
         Check(posix_spawn_file_actions_addopen(&actions_, descriptor, path.c_str(), flags, 0600),
               "posix_spawn_file_actions_addopen");
     }
+    void Close(int descriptor)
+    {
+        Check(posix_spawn_file_actions_addclose(&actions_, descriptor), "posix_spawn_file_actions_addclose");
+    }
     const posix_spawn_file_actions_t* Get() const { return &actions_; }
 
 private:
@@ -56,14 +64,18 @@ private:
 
 }  // namespace
 
-WorkerOutput RunWorker(const std::vector<std::string>& arguments)
+WorkerOutput RunWorker(const std::vector<std::string>& arguments, WorkerStandardOutput standardOutput)
 {
     const ScratchDirectory capture;
-    const std::string out = capture.PathOf("stdout");
+    const std::string out = capture.Write("stdout", "");
     const std::string err = capture.PathOf("stderr");
     FileActions actions;
     actions.Open(STDIN_FILENO, "/dev/null", O_RDONLY);
-    actions.Open(STDOUT_FILENO, out, O_WRONLY | O_CREAT | O_TRUNC);
+    switch (standardOutput) {
+    case WorkerStandardOutput::Captured: actions.Open(STDOUT_FILENO, out, O_WRONLY | O_TRUNC); break;
+    case WorkerStandardOutput::Full: actions.Open(STDOUT_FILENO, "/dev/full", O_WRONLY); break;
+    case WorkerStandardOutput::Closed: actions.Close(STDOUT_FILENO); break;
+    }
     actions.Open(STDERR_FILENO, err, O_WRONLY | O_CREAT | O_TRUNC);
 
     std::string program = QUENWICK_DEBUG_WORKER;
@@ -76,13 +88,24 @@ WorkerOutput RunWorker(const std::vector<std::string>& arguments)
 
     pid_t pid = 0;
     Check(posix_spawn(&pid, program.c_str(), actions.Get(), nullptr, argv.data(), environ), "posix_spawn");
+    // A worker that blocks is a finding, not a test run that never ends.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    WorkerOutput output;
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
+    for (;;) {
+        const pid_t ended = waitpid(pid, &status, WNOHANG);
+        if (ended == pid) {
+            break;
+        }
+        if (ended < 0 && errno != EINTR) {
             throw std::system_error(errno, std::generic_category(), "waitpid");
         }
+        if (!output.hung && std::chrono::steady_clock::now() > deadline) {
+            output.hung = true;
+            kill(pid, SIGKILL);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    WorkerOutput output;
     output.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     output.standardOutput = ReadFile(out);
     output.standardError = ReadFile(err);
@@ -130,6 +153,29 @@ std::string ScratchDirectory::Write(const std::string& name, const std::string& 
     if (!file) {
         throw std::runtime_error("cannot write " + path);
     }
+    return path;
+}
+
+std::string ScratchDirectory::MakeFifo(const std::string& name) const
+{
+    const std::string path = PathOf(name);
+    if (mkfifo(path.c_str(), 0600) != 0) {
+        throw std::system_error(errno, std::generic_category(), "mkfifo");
+    }
+    return path;
+}
+
+std::string ScratchDirectory::MakeSparse(const std::string& name, std::uintmax_t size) const
+{
+    const std::string path = Write(name, "");
+    std::filesystem::resize_file(path, size);
+    return path;
+}
+
+std::string ScratchDirectory::CopyDirectory(const std::string& name, const std::string& source) const
+{
+    const std::string path = PathOf(name);
+    std::filesystem::copy(source, path);
     return path;
 }
 

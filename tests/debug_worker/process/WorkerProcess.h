@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,12 +12,25 @@ namespace workertest {
 struct WorkerOutput {
     // -1 when the process did not exit normally.
     int exitCode = -1;
+    // The worker had not ended after a minute and was killed.
+    bool hung = false;
     std::string standardOutput;
     std::string standardError;
 };
 
-// Runs the built worker with exactly these arguments (no shell) and waits.
-WorkerOutput RunWorker(const std::vector<std::string>& arguments);
+// Where the worker's standard output goes.
+enum class WorkerStandardOutput {
+    Captured,
+    // A device that refuses every write.
+    Full,
+    // No descriptor at all.
+    Closed,
+};
+
+// Runs the built worker with exactly these arguments (no shell) and waits,
+// at most a minute.
+WorkerOutput RunWorker(const std::vector<std::string>& arguments,
+                       WorkerStandardOutput standardOutput = WorkerStandardOutput::Captured);
 
 // The demo game's files: the small circuit with its script, and the
 // turning circuit with its steering script.
@@ -36,6 +50,12 @@ public:
 
     // Writes the file and answers its path.
     std::string Write(const std::string& name, const std::string& bytes) const;
+    // A FIFO that no one writes to.
+    std::string MakeFifo(const std::string& name) const;
+    // A file of that size that holds no data on disk.
+    std::string MakeSparse(const std::string& name, std::uintmax_t size) const;
+    // A copy of the directory's regular files.
+    std::string CopyDirectory(const std::string& name, const std::string& source) const;
     std::string PathOf(const std::string& name) const;
 
 private:

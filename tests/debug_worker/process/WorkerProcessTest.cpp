@@ -37,24 +37,16 @@ TEST(WorkerProcess, AWrongArgumentCountPrintsTheUsageAndExitsWithTwo)
     }
 }
 
-TEST(WorkerProcess, RefusesHorizonsOffTheTickOrOutOfBoundsBeforeReadingAnything)
+TEST(WorkerProcess, RefusesHorizonsOffTheTickOrOutOfBoundsOrNotPlainDigitsBeforeReadingAnything)
 {
     const ScratchDirectory scratch;
-    for (const char* horizon : {"0", "5", "15", "2147481050", "4294967296", "-10"}) {
+    for (const char* horizon : {"0", "5", "15", "2147481040", "4294967296", "-10", "+10", " 10", "10abc", "10.5",
+                                "abc", "99999999999999999999", ""}) {
         SCOPED_TRACE(horizon);
         ExpectFailure(RunWorker({scratch.PathOf("Packs"), scratch.PathOf("none.Replay.Gbx"), horizon,
                                  scratch.PathOf("none.txt")}),
                       1, "invalid Simulation horizon");
     }
-}
-
-TEST(WorkerProcess, AHorizonWithoutDigitsFailsWithTheConversionsError)
-{
-    const WorkerOutput output = RunWorker({DemoPacks(), DemoReplay(), "ten", DemoScript()});
-    EXPECT_EQ(output.exitCode, 1);
-    const std::vector<std::string> lines = Lines(output.standardOutput);
-    ASSERT_EQ(lines.size(), 1U);
-    EXPECT_TRUE(lines[0].starts_with("@QUENWICK_ERROR {\"message\":\"")) << lines[0];
 }
 
 TEST(WorkerProcess, AMissingScriptFailsBeforeThePacksOrTheReplayAreTouched)
@@ -87,7 +79,7 @@ TEST(WorkerProcess, AReplayThatCannotBeReadGivesTheReadersDiagnostic)
                   "reading replay failed: invalid replay file length");
 }
 
-TEST(WorkerProcess, ACorruptReplayFailsToLoad)
+TEST(WorkerProcess, ACorruptReplayFailsToLoadWithTheReadersReason)
 {
     const ScratchDirectory scratch;
     const std::string replay = ReadFile(DemoReplay());
@@ -100,8 +92,9 @@ TEST(WorkerProcess, ACorruptReplayFailsToLoad)
     for (std::size_t i = 0; i < corrupt.size(); ++i) {
         SCOPED_TRACE(i);
         const std::string path = scratch.Write("Corrupt.Replay.Gbx", corrupt[i]);
+        // Not a replay, so read as a standalone map: the map reader's reason is the last.
         ExpectFailure(RunWorker({DemoPacks(), path, "1000", DemoScript()}), 1,
-                      "loading scenario failed: sandbox scenario could not be decoded");
+                      "loading scenario failed: sandbox scenario could not be decoded: invalid embedded challenge");
     }
 }
 
@@ -116,7 +109,8 @@ TEST(WorkerProcess, AMissingPacksDirectoryFailsToOpenAndAnEmptyOneWhenTheMapsAss
     } cases[] = {
         {scratch.PathOf("MissingPacks"),
          "opening Packs directory failed: installed pack directory could not be resolved safely"},
-        {empty, "loading scenario failed: sandbox assets could not be prepared"},
+        {empty, "loading scenario failed: sandbox assets could not be prepared: required installed-pack asset is "
+                "empty or unavailable (packlist.dat)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.packs);

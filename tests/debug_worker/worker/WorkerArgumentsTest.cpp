@@ -13,28 +13,31 @@ TEST(ParseSimulationHorizon, AcceptsTickMultiplesWithinTheSandboxBounds)
 {
     EXPECT_EQ(ParseSimulationHorizon("10"), 10U);
     EXPECT_EQ(ParseSimulationHorizon("4000"), 4000U);
-    EXPECT_EQ(ParseSimulationHorizon("2147481040"), 2147481040U);
-    // The standard conversion skips leading blanks and stops at the first non-digit.
-    EXPECT_EQ(ParseSimulationHorizon(" 20ms"), 20U);
+    EXPECT_EQ(ParseSimulationHorizon("0004000"), 4000U);
+    EXPECT_EQ(ParseSimulationHorizon("2147481030"), 2147481030U);
 }
 
-TEST(ParseSimulationHorizon, RefusesOtherHorizons)
+TEST(ParseSimulationHorizon, TheLargestHorizonIsTheSandboxs)
 {
-    for (const char* text : {"0", "5", "15", "2147481050", "4294967296", "18446744073709551606", "-10"}) {
+    // The countdown, the horizon and one more tick fit the run's 31-bit clock.
+    EXPECT_EQ(kMaximumHorizonMs, 2147481030U);
+    EXPECT_EQ(kMaximumHorizonMs,
+              vantorel::experimental::PhysicsSandboxMaximumHorizonMs(kWorkerPrestartMs, kWorkerTickMs));
+    EXPECT_LE(std::uint64_t{kWorkerPrestartMs} + kMaximumHorizonMs + kWorkerTickMs, 2147483647U);
+}
+
+TEST(ParseSimulationHorizon, RefusesAnythingButPlainDigitsOfATickMultipleWithinTheBounds)
+{
+    for (const char* text : {"0", "5", "15", "2147481040", "2147481050", "4294967296", "18446744073709551606",
+                             "99999999999999999999999", "-10", "+10", " 10", "10 ", "10abc", "10ms", "10.5", "1e3",
+                             "0x10", "ten", ""}) {
         try {
             ParseSimulationHorizon(text);
-            ADD_FAILURE() << text << " was accepted";
+            ADD_FAILURE() << "'" << text << "' was accepted";
         } catch (const std::invalid_argument& error) {
             EXPECT_STREQ(error.what(), "invalid Simulation horizon") << text;
         }
     }
-}
-
-TEST(ParseSimulationHorizon, PassesTheConversionsOwnErrors)
-{
-    EXPECT_THROW(ParseSimulationHorizon("ten"), std::invalid_argument);
-    EXPECT_THROW(ParseSimulationHorizon(""), std::invalid_argument);
-    EXPECT_THROW(ParseSimulationHorizon("99999999999999999999999"), std::out_of_range);
 }
 
 }  // namespace

@@ -14,6 +14,9 @@ using namespace DodoFormat;
 
 namespace {
 
+// A reader that takes files of any size.
+constexpr u64 kAnySize = UINT64_MAX;
+
 using packtest::PatternBytes;
 using packtest::PutName;
 using packtest::PutU32;
@@ -82,16 +85,16 @@ TEST_F(CPlugFilePackTest, ExtractsEveryStorageForm)
         EXPECT_EQ(entry->StoredSize(), form.options.compressed ? entry->compressedSize : entry->size);
 
         std::vector<u8> out = {1, 2, 3};
-        ASSERT_TRUE(pack.ReadFile(form.name, out));
+        ASSERT_TRUE(pack.ReadFile(form.name, out, kAnySize));
         EXPECT_EQ(out, PatternBytes(form.size, static_cast<u8>(i)));
 
         PackMemoryBuffer buffer;
-        ASSERT_TRUE(pack.ReadFileToBuffer(form.name, buffer));
+        ASSERT_TRUE(pack.ReadFileToBuffer(form.name, buffer, kAnySize));
         EXPECT_EQ(buffer.bytes, out);
         EXPECT_EQ(buffer.Data() == nullptr, form.size == 0);
 
         std::vector<u8> withReferences;
-        ASSERT_TRUE(pack.ReadFileWithReferences(form.name, withReferences));
+        ASSERT_TRUE(pack.ReadFileWithReferences(form.name, withReferences, kAnySize));
         EXPECT_EQ(withReferences, out);
 
         char name[64];
@@ -125,9 +128,9 @@ TEST_F(CPlugFilePackTest, FindFileIsExactAndLookupFailuresAreClean)
     EXPECT_EQ(pack.FindFile("A.txt"), nullptr);
 
     std::vector<u8> out = {9};
-    EXPECT_FALSE(pack.ReadFile("Vudiriz\\Missing.txt", out));
+    EXPECT_FALSE(pack.ReadFile("Vudiriz\\Missing.txt", out, kAnySize));
     EXPECT_TRUE(out.empty());
-    ASSERT_TRUE(pack.ReadFile("Vudiriz\\Media\\A.txt", out));
+    ASSERT_TRUE(pack.ReadFile("Vudiriz\\Media\\A.txt", out, kAnySize));
     EXPECT_EQ(out, TextBytes("first"));
 
     char small[19];  // the name needs 20 bytes with its terminator
@@ -153,11 +156,11 @@ TEST_F(CPlugFilePackTest, ArchiveNodeEntriesNeedTheRebuild)
     EXPECT_FALSE(entry.IsEncrypted());
 
     std::vector<u8> out;
-    EXPECT_TRUE(pack.ReadFile("Vudiriz\\Media\\Solid\\Node.Gbx", out));
+    EXPECT_TRUE(pack.ReadFile("Vudiriz\\Media\\Solid\\Node.Gbx", out, kAnySize));
     EXPECT_EQ(out, TextBytes("node bytes"));
-    EXPECT_FALSE(pack.ReadFileWithReferences("Vudiriz\\Media\\Solid\\Node.Gbx", out));
+    EXPECT_FALSE(pack.ReadFileWithReferences("Vudiriz\\Media\\Solid\\Node.Gbx", out, kAnySize));
     EXPECT_TRUE(out.empty());
-    EXPECT_FALSE(pack.ReadFileWithReferences("Vudiriz\\Missing.Gbx", out));
+    EXPECT_FALSE(pack.ReadFileWithReferences("Vudiriz\\Missing.Gbx", out, kAnySize));
 }
 
 TEST_F(CPlugFilePackTest, OpeningNeedsTheRightKeyFromTheCatalog)
@@ -180,15 +183,15 @@ TEST_F(CPlugFilePackTest, OpeningNeedsTheRightKeyFromTheCatalog)
     ASSERT_TRUE(second.OpenFromMemory(bytes.data(), bytes.size(), catalog_, "Vudiriz"));
     std::vector<u8> a;
     std::vector<u8> b;
-    EXPECT_TRUE(pack.ReadFile("Vudiriz\\A.txt", a));
-    EXPECT_TRUE(second.ReadFile("Vudiriz\\A.txt", b));
+    EXPECT_TRUE(pack.ReadFile("Vudiriz\\A.txt", a, kAnySize));
+    EXPECT_TRUE(second.ReadFile("Vudiriz\\A.txt", b, kAnySize));
     EXPECT_EQ(a, b);
 
     // A failed open closes what was open before.
     EXPECT_FALSE(pack.OpenFromMemory(bytes.data(), bytes.size() - 1, catalog_, "Vudiriz"));
     EXPECT_FALSE(pack.IsOpen());
     EXPECT_EQ(pack.FindFile("Vudiriz\\A.txt"), nullptr);
-    EXPECT_FALSE(pack.ReadFile("Vudiriz\\A.txt", a));
+    EXPECT_FALSE(pack.ReadFile("Vudiriz\\A.txt", a, kAnySize));
 }
 
 TEST_F(CPlugFilePackTest, TruncatedAndFlippedPacksFailToOpen)
@@ -229,10 +232,10 @@ TEST_F(CPlugFilePackTest, DamagedEntryDataFailsOnlyThatRead)
     CPlugFilePack pack;
     ASSERT_TRUE(pack.OpenFromMemory(bytes.data(), bytes.size(), catalog_, "Vudiriz"));
     std::vector<u8> out;
-    EXPECT_FALSE(pack.ReadFile("Vudiriz\\Z.Gbx", out));
+    EXPECT_FALSE(pack.ReadFile("Vudiriz\\Z.Gbx", out, kAnySize));
     EXPECT_TRUE(out.empty());
-    EXPECT_FALSE(pack.ReadFile("Vudiriz\\Clear.Gbx", out));
-    EXPECT_TRUE(pack.ReadFile("Vudiriz\\Fine.txt", out));
+    EXPECT_FALSE(pack.ReadFile("Vudiriz\\Clear.Gbx", out, kAnySize));
+    EXPECT_TRUE(pack.ReadFile("Vudiriz\\Fine.txt", out, kAnySize));
     EXPECT_EQ(out, TextBytes("fine"));
 }
 
@@ -250,11 +253,31 @@ TEST_F(CPlugFilePackTest, InflatedSizeMustMatchTheTable)
     CPlugFilePack pack;
     ASSERT_TRUE(pack.OpenFromMemory(bytes.data(), bytes.size(), catalog_, "Vudiriz"));
     std::vector<u8> out;
-    EXPECT_FALSE(pack.ReadFile("Short", out));
-    EXPECT_FALSE(pack.ReadFile("Long", out));
-    EXPECT_FALSE(pack.ReadFile("Cut", out));
-    ASSERT_TRUE(pack.ReadFile("Exact", out));
+    EXPECT_FALSE(pack.ReadFile("Short", out, kAnySize));
+    EXPECT_FALSE(pack.ReadFile("Long", out, kAnySize));
+    EXPECT_FALSE(pack.ReadFile("Cut", out, kAnySize));
+    ASSERT_TRUE(pack.ReadFile("Exact", out, kAnySize));
     EXPECT_EQ(out, content);
+}
+
+TEST_F(CPlugFilePackTest, AnEntryLargerThanItsReaderTakesIsRefusedUnread)
+{
+    // A small stream that really inflates to a megabyte.
+    const std::vector<u8> content(1u << 20, 0);
+    PackWriter writer;
+    writer.AddFile("Compressed", content, {.compressed = true});
+    writer.AddFile("Plain", content);
+    const std::vector<u8> bytes = writer.Build(key_);
+    CPlugFilePack pack;
+    ASSERT_TRUE(pack.OpenFromMemory(bytes.data(), bytes.size(), catalog_, "Vudiriz"));
+    for (const char* name : {"Compressed", "Plain"}) {
+        std::vector<u8> out;
+        EXPECT_FALSE(pack.ReadFile(name, out, content.size() - 1)) << name;
+        EXPECT_EQ(out.capacity(), 0u) << name;
+        EXPECT_FALSE(pack.ReadFileWithReferences(name, out, content.size() - 1)) << name;
+        ASSERT_TRUE(pack.ReadFile(name, out, content.size())) << name;
+        EXPECT_EQ(out, content) << name;
+    }
 }
 
 // A pack whose head is written field by field, for the table checks.

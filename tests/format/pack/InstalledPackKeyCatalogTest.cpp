@@ -1,10 +1,13 @@
 #include "format/pack/InstalledPackKeyCatalog.h"
+#include "format/pack/PackLayout.h"
 #include "support/pack/KeyCatalogWriter.h"
 #include "support/pack/PackTestBytes.h"
 
 #include <zlib.h>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 using namespace DodoFormat;
 
@@ -47,6 +50,21 @@ TEST(InstalledPackKeyCatalog, EmptyCatalogIsValid)
     InstalledPackKeyCatalog catalog;
     EXPECT_TRUE(catalog.LoadFromMemory(bytes.data(), bytes.size()));
     EXPECT_TRUE(catalog.Entries().empty());
+}
+
+TEST(InstalledPackKeyCatalog, ACatalogOfMorePacksThanAnInstallHasIsRefused)
+{
+    for (const u32 count : {PackLayout::MaxCatalogPackCount, PackLayout::MaxCatalogPackCount + 1}) {
+        KeyCatalogWriter writer;
+        for (u32 i = 0; i < count; ++i) {
+            writer.AddPack("P" + std::to_string(i), MakePackKey(static_cast<u8>(i)));
+        }
+        const std::vector<u8> bytes = writer.Build();
+        ASSERT_LE(bytes.size(), PackLayout::MaxCatalogFileSize);
+        InstalledPackKeyCatalog catalog;
+        EXPECT_EQ(catalog.LoadFromMemory(bytes.data(), bytes.size()), count <= PackLayout::MaxCatalogPackCount)
+            << count;
+    }
 }
 
 TEST(InstalledPackKeyCatalog, AuthenticationKeyMustMatch)

@@ -31,6 +31,17 @@ TEST(PackInflateTest, EveryPieceSizeGivesTheSameBytes)
     }
 }
 
+TEST(PackInflateTest, TheOutputNeverHoldsMoreRoomThanTheDeclaredSize)
+{
+    // Past the first 64 KiB the output doubles; the last step stops at the size.
+    for (const std::size_t count : {std::size_t{100000}, std::size_t{300000}}) {
+        const std::vector<u8> stream = testpack::ZlibCompress(PatternBytes(count, 3));
+        std::vector<u8> out;
+        ASSERT_TRUE(Inflate(stream, static_cast<u32>(count), out, DefaultInflatePiece)) << count;
+        EXPECT_EQ(out.capacity(), count);
+    }
+}
+
 TEST(PackInflateTest, TheStreamMustFillTheDeclaredSizeExactly)
 {
     const std::vector<u8> content = PatternBytes(5000, 1);

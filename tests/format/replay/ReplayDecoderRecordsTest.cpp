@@ -120,6 +120,8 @@ TEST(InflateGhostState, StopsAtItsLimit)
     std::vector<u8> state;
     EXPECT_TRUE(InflateGhostState(ZlibStreamOfZeros(Limit), Limit, state));
     EXPECT_EQ(state.size(), Limit);
+    // Growing, it never held more room than the limit.
+    EXPECT_EQ(state.capacity(), Limit);
     EXPECT_FALSE(InflateGhostState(ZlibStreamOfZeros(Limit + 1), Limit, state));
     EXPECT_TRUE(InflateGhostState(ZlibStreamOfZeros(100), 100, state));
     EXPECT_FALSE(InflateGhostState(ZlibStreamOfZeros(101), 100, state));

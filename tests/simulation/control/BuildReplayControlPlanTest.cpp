@@ -1,4 +1,5 @@
 #include "simulation/control/BuildReplayControlPlan.h"
+#include "simulation/control/ReplayControlInputEvents.h"
 
 #include "format/replay/ReplayGhostTrajectory.h"
 #include "format/replay/ReplayInputTimeline.h"
@@ -28,15 +29,18 @@ ReplayInputEvent Analog(u32 timeMs, Kind action, s32 value)
     return {timeMs, action, ReplayInputActionValue::Analog(value)};
 }
 
-ReplayInputTimeline Timeline(std::vector<ReplayInputEvent> events)
+using Events = std::vector<ReplayControlInputEvent>;
+
+// A replay's checked events, as plans are laid from them.
+Events Timeline(std::vector<ReplayInputEvent> events)
 {
     ReplayInputTimeline timeline;
     EXPECT_EQ(ReplayInputTimeline::Create({}, {}, std::move(events), &timeline, ReplayInputProvenance::Unmarked),
               ReplayInputTimelineCreateResult::Success);
-    return timeline;
+    return ControlInputEventsOf(timeline);
 }
 
-ReplayControlPlanRequest InputOnly(const ReplayInputTimeline& timeline, s32 durationMs, u32 prestartMs = 0)
+ReplayControlPlanRequest InputOnly(const Events& timeline, s32 durationMs, u32 prestartMs = 0)
 {
     ReplayControlPlanRequest request(timeline);
     request.controlTickMs = 10;
@@ -49,7 +53,7 @@ ReplayControlPlanRequest InputOnly(const ReplayInputTimeline& timeline, s32 dura
 // The controls of the single tick at 10 ms after the events, all at input time Base + 10.
 ReplayVehicleControlState ControlsAfter(std::vector<ReplayInputEvent> events)
 {
-    const ReplayInputTimeline timeline = Timeline(std::move(events));
+    const Events timeline = Timeline(std::move(events));
     ReplayControlPlan plan;
     EXPECT_EQ(BuildReplayControlPlan(InputOnly(timeline, 10), &plan), Result::Success);
     EXPECT_EQ(plan.ticks.size(), 1u);
@@ -58,7 +62,7 @@ ReplayVehicleControlState ControlsAfter(std::vector<ReplayInputEvent> events)
 
 TEST(BuildReplayControlPlan, InputOnlyLaysOneTickPerPeriodAndObservesTheLast)
 {
-    const ReplayInputTimeline timeline = Timeline({});
+    const Events timeline = Timeline({});
     ReplayControlPlan plan;
     ASSERT_EQ(BuildReplayControlPlan(InputOnly(timeline, 50), &plan), Result::Success);
     ASSERT_EQ(plan.ticks.size(), 5u);
@@ -77,7 +81,7 @@ TEST(BuildReplayControlPlan, InputOnlyLaysOneTickPerPeriodAndObservesTheLast)
 
 TEST(BuildReplayControlPlan, AFinalTimeOffThePeriodMatchesNoTarget)
 {
-    const ReplayInputTimeline timeline = Timeline({});
+    const Events timeline = Timeline({});
     ReplayControlPlan plan;
     EXPECT_EQ(BuildReplayControlPlan(InputOnly(timeline, 45), &plan), Result::MissingComparisonTarget);
     EXPECT_EQ(plan.ticks.size(), 4u);
@@ -85,7 +89,7 @@ TEST(BuildReplayControlPlan, AFinalTimeOffThePeriodMatchesNoTarget)
 
 TEST(BuildReplayControlPlan, RefusesRequestsItCannotServe)
 {
-    const ReplayInputTimeline timeline = Timeline({});
+    const Events timeline = Timeline({});
     ReplayGhostTrajectory empty;
     ReplayGhostTrajectory two;
     ASSERT_EQ(ReplayGhostTrajectory::Create(100, std::vector<GmVec3>(2), &two),
@@ -116,7 +120,7 @@ TEST(BuildReplayControlPlan, RefusesRequestsItCannotServe)
 
 TEST(BuildReplayControlPlan, TargetsBeyond31BitsAreRefusedBeforeAnyTick)
 {
-    const ReplayInputTimeline timeline = Timeline({});
+    const Events timeline = Timeline({});
     ReplayGhostTrajectory two;
     ASSERT_EQ(ReplayGhostTrajectory::Create(100, std::vector<GmVec3>(2), &two),
               ReplayGhostTrajectoryCreateResult::Success);
@@ -134,7 +138,7 @@ TEST(BuildReplayControlPlan, TargetsBeyond31BitsAreRefusedBeforeAnyTick)
 
 TEST(BuildReplayControlPlan, TrajectoryTargetsCarryTheGhostPositions)
 {
-    const ReplayInputTimeline timeline = Timeline({});
+    const Events timeline = Timeline({});
     ReplayGhostTrajectory ghost;
     ASSERT_EQ(ReplayGhostTrajectory::Create(20, {GmVec3{0, 0, 0}, GmVec3{1, 2, 3}, GmVec3{4, 5, 6}}, &ghost),
               ReplayGhostTrajectoryCreateResult::Success);
@@ -172,7 +176,7 @@ TEST(BuildReplayControlPlan, TrajectoryTargetsCarryTheGhostPositions)
 
 TEST(BuildReplayControlPlan, TheTrailingTickRepeatsTheControlsUnobserved)
 {
-    const ReplayInputTimeline timeline = Timeline({Switch(Base + 10, Kind::RaceRunning), Switch(Base + 10, Kind::Brake),
+    const Events timeline = Timeline({Switch(Base + 10, Kind::RaceRunning), Switch(Base + 10, Kind::Brake),
                                                    Switch(Base + 30, Kind::FinishLine)});
     ReplayControlPlanRequest request = InputOnly(timeline, 30);
     request.enableRaceSimulationAfterMs = 0;
@@ -207,7 +211,7 @@ TEST(BuildReplayControlPlan, TheTrailingTickRepeatsTheControlsUnobserved)
 
 TEST(BuildReplayControlPlan, ATrailingTickPast31BitsIsRefused)
 {
-    const ReplayInputTimeline timeline = Timeline({});
+    const Events timeline = Timeline({});
     ReplayControlPlanRequest request = InputOnly(timeline, 0x7FFFFFFF - 9, 9);
     request.controlTickMs = 0x7FFFFFFF;
     request.appendUnobservedTrailingTick = true;
@@ -273,7 +277,7 @@ TEST(BuildReplayControlPlan, GatesTakeTheNewestInputAndTheGasThreshold)
 TEST(BuildReplayControlPlan, EventsApplyAtTheirSampleTime)
 {
     // Pre-start 20: the tick at t samples input time Base - 20 + t.
-    const ReplayInputTimeline timeline = Timeline({Switch(Base - 10, Kind::Accelerate), Switch(Base + 1, Kind::Brake)});
+    const Events timeline = Timeline({Switch(Base - 10, Kind::Accelerate), Switch(Base + 1, Kind::Brake)});
     ReplayControlPlan plan;
     ASSERT_EQ(BuildReplayControlPlan(InputOnly(timeline, 20, 20), &plan), Result::Success);
     ASSERT_EQ(plan.ticks.size(), 4u);
@@ -286,7 +290,7 @@ TEST(BuildReplayControlPlan, EventsApplyAtTheirSampleTime)
 
 TEST(BuildReplayControlPlan, RespawnsCountOnlyWhileTheRaceRunsAndAfterTheThreshold)
 {
-    const ReplayInputTimeline timeline = Timeline({
+    const Events timeline = Timeline({
         Switch(Base + 5, Kind::Respawn),      // race not running yet: dropped
         Switch(Base + 6, Kind::RaceRunning),  // the race starts in the first tick
         Switch(Base + 15, Kind::Respawn),
@@ -316,7 +320,7 @@ TEST(BuildReplayControlPlan, RespawnsCountOnlyWhileTheRaceRunsAndAfterTheThresho
 
 TEST(BuildReplayControlPlan, ARespawnBeforeTheRaceStartsInTheSameTickIsNotCounted)
 {
-    const ReplayInputTimeline timeline = Timeline({Switch(Base + 3, Kind::Respawn), Switch(Base + 4, Kind::RaceRunning),
+    const Events timeline = Timeline({Switch(Base + 3, Kind::Respawn), Switch(Base + 4, Kind::RaceRunning),
                                                    Switch(Base + 5, Kind::Respawn)});
     ReplayControlPlanRequest request = InputOnly(timeline, 10);
     request.enableRaceSimulationAfterMs = 0;
@@ -327,7 +331,7 @@ TEST(BuildReplayControlPlan, ARespawnBeforeTheRaceStartsInTheSameTickIsNotCounte
 
 TEST(BuildReplayControlPlan, TheRaceStartResetComesOnceOnTheFirstStartAfterTheThreshold)
 {
-    const ReplayInputTimeline timeline = Timeline({Switch(Base + 25, Kind::RaceRunning),
+    const Events timeline = Timeline({Switch(Base + 25, Kind::RaceRunning),
                                                    Switch(Base + 35, Kind::RaceRunning, false),
                                                    Switch(Base + 45, Kind::RaceRunning)});
     ReplayControlPlanRequest request = InputOnly(timeline, 50);
@@ -346,7 +350,7 @@ TEST(BuildReplayControlPlan, TheRaceStartResetComesOnceOnTheFirstStartAfterTheTh
 
 TEST(BuildReplayControlPlan, StuntInputTimesAreInSimulationTime)
 {
-    const ReplayInputTimeline timeline = Timeline({Switch(Base - 50, Kind::SteerLeft), Switch(Base - 15, Kind::Brake),
+    const Events timeline = Timeline({Switch(Base - 50, Kind::SteerLeft), Switch(Base - 15, Kind::Brake),
                                                    Analog(Base + 5, Kind::Gas, 0),
                                                    Switch(Base + 7, Kind::RaceRunning)});
     ReplayControlPlan plan;

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -317,7 +318,7 @@ void AddGrassCollection(testpack::PackWriter& pack)
     AddBlockInfo(pack, collectiontest::BlockFolder + zone.clipFile, clip);
 }
 
-std::vector<u8> EnvironmentPack()
+std::vector<u8> EnvironmentPack(const std::function<void(testpack::PackWriter&)>& change = {})
 {
     testpack::PackWriter pack;
     AddGrassCollection(pack);
@@ -378,6 +379,9 @@ std::vector<u8> EnvironmentPack()
     decorationtest::AddDecoration(pack, std::string(EnvironmentName) + "\\ConstructionDecoration\\" + DecorationName,
                                   decorationtest::SizeFile(DefaultZoneHeight, 16), DecorationName, EnvironmentName,
                                   MapAuthor);
+    if (change) {
+        change(pack);
+    }
     return pack.Build(testpack::MakePackKey(EnvironmentKeySeed));
 }
 
@@ -468,6 +472,29 @@ replaytest::InputChunkSpec RecordedInputs(std::vector<std::string> actionNames,
 
 }  // namespace
 
+std::string EnvironmentBlockInfoPath(const std::string& blockInfo)
+{
+    return ConstructionBlockPath(blockInfo);
+}
+
+std::string EnvironmentSolidPath(const std::string& fileName)
+{
+    return SolidPackName(fileName);
+}
+
+SyntheticMap RoadField(u32 blockCount, u32 side)
+{
+    SyntheticMap map;
+    map.size = side == 0 ? GmNat3{256, 16, 256} : GmNat3{side, 16, side};
+    for (u32 i = 0; i < blockCount; ++i) {
+        const char* name = i == 0 ? StartBlock : RoadBlock;
+        const GmNat3 coord = side == 0 ? GmNat3{0, GroundLayer, 0}
+                                       : GmNat3{i % side, GroundLayer + i / (side * side), (i / side) % side};
+        map.blocks.push_back({name, coord});
+    }
+    return map;
+}
+
 SyntheticMap SmallCircuit()
 {
     SyntheticMap map;
@@ -508,6 +535,15 @@ std::unique_ptr<SyntheticInstalledGame> SyntheticInstalledGame::Create()
 {
     std::unique_ptr<SyntheticInstalledGame> game(new SyntheticInstalledGame());
     game->AddPackBytes(EnvironmentName, EnvironmentPack(), EnvironmentKeySeed);
+    game->AddPackBytes(VehiclePackName, VehiclePack(), VehicleKeySeed);
+    return game;
+}
+
+std::unique_ptr<SyntheticInstalledGame> SyntheticInstalledGame::CreateWithEnvironment(
+    const std::function<void(testpack::PackWriter&)>& change)
+{
+    std::unique_ptr<SyntheticInstalledGame> game(new SyntheticInstalledGame());
+    game->AddPackBytes(EnvironmentName, EnvironmentPack(change), EnvironmentKeySeed);
     game->AddPackBytes(VehiclePackName, VehiclePack(), VehicleKeySeed);
     return game;
 }

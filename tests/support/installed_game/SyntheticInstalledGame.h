@@ -42,6 +42,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,9 +122,24 @@ inline constexpr std::array<float, 3> TurningCheckpointSpawn{112.0f, 16.0f, 112.
 
 struct SyntheticDrive;
 
+// A start and then roads, blockCount in all, in rows of `side` along x on
+// the ground and, past side x side blocks, on the layers above; with side
+// 0, all of them on one square of a 256 x 256 map (each hiding the one
+// before). For maps of many blocks.
+SyntheticMap RoadField(u32 blockCount, u32 side);
+
+// The full names of the environment pack's files, for tests that change them.
+std::string EnvironmentBlockInfoPath(const std::string& blockInfo);
+// A block's solid is "<block>.Solid.Gbx".
+std::string EnvironmentSolidPath(const std::string& fileName);
+
 class SyntheticInstalledGame {
 public:
     static std::unique_ptr<SyntheticInstalledGame> Create();
+    // Create, with the environment pack's files changed before the pack is
+    // built (a damaged install).
+    static std::unique_ptr<SyntheticInstalledGame> CreateWithEnvironment(
+        const std::function<void(testpack::PackWriter&)>& change);
     static std::unique_ptr<SyntheticInstalledGame> CreateEmpty();
     // Create, but in the given directory (made when missing), which stays
     // when the game goes.

@@ -2,6 +2,7 @@
 
 #include "format/replay/ReplayFileReader.h"
 #include "simulation/control/BuildReplayControlPlan.h"
+#include "simulation/control/ReplayControlInputEvents.h"
 #include "simulation/control/ReplayControlPlanRequest.h"
 #include "validation/api/ReplaySimulationPreparation.h"
 #include "validation/api/ValidationContextImpl.h"
@@ -71,7 +72,8 @@ std::unique_ptr<ReplaySimulationSession> PrepareReplaySession(const SyntheticIns
 std::optional<ReplayControlPlan> ReplayRunControlPlan(const DodoFormat::ReplayFile& replay, u32 horizonMs)
 {
     // As the sandbox builds its plan from a scenario's inputs.
-    ReplayControlPlanRequest request(replay.InputTimeline());
+    const std::vector<ReplayControlInputEvent> events = ControlInputEventsOf(replay.InputTimeline());
+    ReplayControlPlanRequest request(events);
     request.controlTickMs = ReplayRunTickMs;
     request.validationDurationMs = static_cast<s32>(horizonMs);
     request.validationPrestartMs = ReplayRunPrestartMs;

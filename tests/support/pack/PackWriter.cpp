@@ -126,6 +126,11 @@ std::vector<u8> ZlibCompress(const std::vector<u8>& bytes)
     return out;
 }
 
+bool PackWriter::RemoveFile(const std::string& fullName)
+{
+    return std::erase_if(files_, [&](const File& file) { return file.fullName == fullName; }) != 0;
+}
+
 void PackWriter::AddFile(std::string fullName, std::vector<u8> bytes, PackFileOptions options)
 {
     AddFile(std::move(fullName), std::move(bytes), options, {});

@@ -54,6 +54,9 @@ public:
     void AddStoredEntry(std::string fullName, std::vector<u8> storedBytes, u32 size, u32 compressedSize, u32 classId,
                         u64 flags);
 
+    // Drops every file of that full name; false when there was none.
+    bool RemoveFile(const std::string& fullName);
+
     std::vector<u8> Build(const PackKey& key) const;
     const PackWriterLayout& LastLayout() const { return layout_; }
 

@@ -31,11 +31,15 @@ PhysicsSandbox SandboxWithInputs(PhysicsSandboxInputEvents events, std::uint32_t
     impl.inputMetadata.durationMs = horizonMs;
     impl.prestartTicks = impl.options.prestartDurationMs / impl.options.tickDurationMs;
     impl.cursor = impl.prestartTicks;
-    PhysicsSandboxResult<ReplayControlPlan> plan = impl.BuildControlPlan(events, std::nullopt);
+    PhysicsSandboxResult<detail::ControlInputEvents> converted = impl.ConvertInputs(events);
+    if (!converted) {
+        throw std::runtime_error(converted.Error().diagnostic);
+    }
+    PhysicsSandboxResult<ReplayControlTickRuns> plan = impl.BuildControlPlan(converted.Value(), std::nullopt);
     if (!plan) {
         throw std::runtime_error(plan.Error().diagnostic);
     }
-    impl.inputs = detail::SandboxInputStorage::Full(std::move(events));
+    impl.inputs = detail::SandboxInputStorage::Full(std::move(events), std::move(converted).Value());
     impl.controlPlan = detail::SandboxControlPlanStorage::Full(std::move(plan).Value());
     impl.loaded = true;
     return sandbox;

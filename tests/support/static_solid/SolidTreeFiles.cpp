@@ -63,6 +63,24 @@ StaticSolidFile SolidFileOfTrees(const SolidTree& root)
                     trees.NodeCount());
 }
 
+StaticSolidFile NestedTreesFile(u32 depth)
+{
+    StaticSolidFileWriter writer(SolidClass);
+    writer.Gbx().SetNodeCount(depth + 1);
+    // The solid's tree chunk, as WriteSolidTree writes it, then the chain.
+    writer.Body().U32(SolidClass + 0x0D).U32(0).U32(0);
+    for (u32 level = 1; level <= depth; ++level) {
+        writer.InlineNode(level, TreeClass);
+        if (level < depth) {
+            writer.Body().U32(TreeClass + 0x06).U32(0).U32(1);
+        }
+    }
+    for (u32 level = 0; level <= depth; ++level) {
+        writer.Body().End();
+    }
+    return writer.Build();
+}
+
 ArchiveLocation TranslationLocation(float x, float y, float z)
 {
     return {1, 0, 0, 0, 1, 0, 0, 0, 1, x, y, z};

@@ -26,6 +26,11 @@ struct SolidTree {
 // inline where it is first referenced.
 StaticSolidFile SolidFileOfTrees(const SolidTree& root);
 
+// A solid whose root tree holds a chain of `depth` trees, each the only
+// child of the one before (the chain's first tree is the root). Written
+// without recursion, so any depth can be built.
+StaticSolidFile NestedTreesFile(u32 depth);
+
 // An identity rotation with this translation.
 ArchiveLocation TranslationLocation(float x, float y, float z);
 

@@ -1,11 +1,14 @@
 #include "vantorel/validation/ReplayFile.h"
 
+#include "format/replay/ReplayReadLimits.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -47,6 +50,11 @@ TEST_F(ReplayFileTest, FailuresCarryTheirDiagnosticReasonAndIdentity)
 {
     const std::string empty = Write("Empty.Replay.Gbx", "");
     std::filesystem::create_directory(root_ / "Folder.Replay.Gbx");
+    const std::filesystem::path fifo = root_ / "Fifo.Replay.Gbx";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Sparse, so its size costs nothing; refused before it is read.
+    const std::string large = Write("Large.Replay.Gbx", "");
+    std::filesystem::resize_file(large, DodoFormat::ReplayReadLimits::MaxReplayFileBytes + 1);
     struct Case {
         std::string path;
         vantorel::ValidationFailureReason reason;
@@ -57,8 +65,14 @@ TEST_F(ReplayFileTest, FailuresCarryTheirDiagnosticReasonAndIdentity)
         {(root_ / "none.Replay.Gbx").string(), vantorel::ValidationFailureReason::ReplayFileOpenFailed,
          "could not open replay file"},
         {(root_ / "Folder.Replay.Gbx").string(), vantorel::ValidationFailureReason::ReplayFileOpenFailed,
-         "could not open replay file"},
+         "could not open replay file: not a regular file"},
+        {fifo.string(), vantorel::ValidationFailureReason::ReplayFileOpenFailed,
+         "could not open replay file: not a regular file"},
+        {"/dev/zero", vantorel::ValidationFailureReason::ReplayFileOpenFailed,
+         "could not open replay file: not a regular file"},
         {empty, vantorel::ValidationFailureReason::ReplayFileLengthInvalid, "invalid replay file length"},
+        {large, vantorel::ValidationFailureReason::ReplayFileLengthInvalid,
+         "invalid replay file length: larger than its format allows"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

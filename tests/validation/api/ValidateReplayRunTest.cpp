@@ -190,7 +190,7 @@ TEST_F(ValidateReplayRunTest, AMapThatCannotBeBuiltIsAPreloadError)
     EXPECT_EQ(error.code, ValidationErrorCode::ChallengePreloadFailed);
     EXPECT_EQ(error.stage, ValidationStage::ChallengePreload);
     EXPECT_EQ(error.reason, ValidationFailureReason::ChallengeSceneDefinitionFailed);
-    EXPECT_EQ(error.diagnostic, "replay challenge preload failed");
+    EXPECT_EQ(error.diagnostic, "replay challenge preload failed: the map's decoration has no size that fits the map");
     EXPECT_EQ(error.replay.name, Replay.name);
 }
 

@@ -80,10 +80,13 @@ TEST(LoadRequiredAsset, ProviderFailuresBecomeAssetErrors)
          ValidationErrorCategory::InvalidInput, R::InvalidAssetIdentifier, "not here"},
         {"answers no bytes", [](const AssetRequest&) { return Result<AssetBytes>::Success({}); },
          ValidationErrorCategory::Asset, R::PacklistMissing, "required installed-pack asset is empty or unavailable"},
+        {"ignores the size bound", [](const AssetRequest&) { return Result<AssetBytes>::Success(AssetBytes(9, 1)); },
+         ValidationErrorCategory::Asset, R::AssetProviderFailed, "installed asset is larger than its format allows"},
     };
     for (const Case& c : cases) {
         ValidationState state(c.provider);
-        const Result<AssetBytes> loaded = detail::LoadRequiredAsset(state, "packlist.dat", R::PacklistMissing, Replay);
+        const Result<AssetBytes> loaded =
+            detail::LoadRequiredAsset(state, "packlist.dat", 8, R::PacklistMissing, Replay);
         ASSERT_FALSE(loaded) << c.name;
         const ValidationError& error = loaded.Error();
         EXPECT_EQ(error.category, c.category) << c.name;

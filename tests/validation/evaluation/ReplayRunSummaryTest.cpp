@@ -229,4 +229,24 @@ TEST(BuildReplayValidationControlPlan, RefusesARequestThatDisagreesWithTheGhost)
     EXPECT_FALSE(plan.ticks.back().observe);
 }
 
+// A replay's run takes its ticks as one list: a recorded duration too long
+// for one is refused before the list is allocated.
+TEST(BuildReplayValidationControlPlan, RefusesARunTooLongToListItsTicks)
+{
+    DodoFormat::ReplayInputMetadata metadata;
+    metadata.durationMs = 2147000000;
+    DodoFormat::ReplayInputTimeline timeline;
+    ASSERT_EQ(DodoFormat::ReplayInputTimeline::Create(metadata, {}, {}, &timeline,
+                                                      DodoFormat::ReplayInputProvenance::Unmarked),
+              DodoFormat::ReplayInputTimelineCreateResult::Success);
+    const DodoFormat::ReplayGhostTrajectory noGhost;
+    ReplayEvaluationRequest request = Request(M::Race);
+    request.controlTickMs = 10;
+    request.inputDurationMs = metadata.durationMs;
+    ReplayControlPlan plan;
+    EXPECT_EQ(BuildReplayValidationControlPlan({timeline, noGhost, std::nullopt}, request, &plan),
+              ReplayValidationExecutionResult::ControlTickReservationFailed);
+    EXPECT_EQ(plan.ticks.capacity(), 0u);
+}
+
 }  // namespace

@@ -108,8 +108,8 @@ TEST_F(PhysicsSandboxAdvance, RunsThroughAReplacedWindowAsThroughAFullReplacemen
     ASSERT_TRUE(windowed.ReplaceInputs(drive));
     ASSERT_TRUE(windowed.ReplaceInputWindow(500, 800, window));
     const detail::SandboxControlPlanStorage& plan = *PhysicsSandboxAccess::Get(windowed)->controlPlan;
-    ASSERT_FALSE(plan.replacement.empty());
-    ASSERT_LT(plan.replacementBegin + plan.replacement.size(), plan.Size());
+    ASSERT_FALSE(plan.replacement.Empty());
+    ASSERT_LT(plan.replacementBegin + plan.replacement.TickCount(), plan.Size());
     PhysicsSandbox replaced = Loaded(Canonical(2000));
     ASSERT_TRUE(replaced.ReplaceInputs(combined));
 

@@ -57,8 +57,11 @@ TEST(PhysicsSandboxCreation, ChecksItsOptions)
         {"canonical horizon 0", canonical(0), false},
         {"canonical horizon 5", canonical(5), false},
         {"canonical horizon 15", canonical(15), false},
-        {"canonical maximum horizon", canonical(2147481040), true},
-        {"canonical above the maximum horizon", canonical(2147481050), false},
+        // The countdown, the horizon and the tick after it fit the run's clock.
+        {"canonical maximum horizon", canonical(2147481030), true},
+        {"canonical above the maximum horizon", canonical(2147481040), false},
+        {"canonical maximum horizon of another countdown and tick", canonical(2147483597, 42, 7), true},
+        {"canonical above that maximum", canonical(2147483604, 42, 7), false},
         {"canonical with the pre-start at the limit", canonical(1, signedLimit, 1), false},
         {"OptimizedCpu", with([](auto& o) { o.backend = SimulationBackend::OptimizedCpu; }), true},
         {"Cuda, whatever the build", with([](auto& o) { o.backend = SimulationBackend::Cuda; }), true},

@@ -54,12 +54,13 @@ bool SameTick(const ReplayControlTick& left, const ReplayControlTick& right)
 void ExpectPlanAsIfBuiltWhole(PhysicsSandbox& sandbox)
 {
     PhysicsSandbox::Impl& impl = ImplOf(sandbox);
-    const ReplayControlPlan windowed = impl.controlPlan->Materialize();
-    PhysicsSandboxResult<ReplayControlPlan> whole = impl.BuildControlPlan(impl.inputs->Materialize(), std::nullopt);
+    const ReplayControlPlan windowed = impl.controlPlan->Materialize().Expanded();
+    PhysicsSandboxResult<ReplayControlTickRuns> whole = impl.BuildControlPlan(impl.inputs->Materialize(), std::nullopt);
     ASSERT_TRUE(whole);
-    ASSERT_EQ(windowed.ticks.size(), whole.Value().ticks.size());
+    const ReplayControlPlan wholeTicks = whole.Value().Expanded();
+    ASSERT_EQ(windowed.ticks.size(), wholeTicks.ticks.size());
     for (std::size_t i = 0; i < windowed.ticks.size(); ++i) {
-        ASSERT_TRUE(SameTick(windowed.ticks[i], whole.Value().ticks[i])) << "tick " << i;
+        ASSERT_TRUE(SameTick(windowed.ticks[i], wholeTicks.ticks[i])) << "tick " << i;
     }
 }
 
@@ -112,7 +113,9 @@ TEST(SandboxInputs, EventsThatMakeNoControlTicksAreRefused)
         {"analog below the range", Analog(10, Action::Gas, -65537), "sandbox input is out of range"},
         {"steering with a switch", Switch(10, Action::Steer), "sandbox input timeline is invalid"},
         {"accelerate with an analog value", Analog(10, Action::Accelerate, 1), "sandbox input timeline is invalid"},
-        {"beyond the signed input clock", Switch(2147483647, Action::Brake), "sandbox input timeline is invalid"},
+        {"beyond the replay's input clock", Switch(PhysicsSandboxLatestInputTimeMs + 1, Action::Brake),
+         "sandbox input is out of range"},
+        {"at the signed limit", Switch(2147483647, Action::Brake), "sandbox input is out of range"},
     };
     for (const Case& c : cases) {
         PhysicsSandbox sandbox = Loaded({RaceStart});
@@ -123,6 +126,7 @@ TEST(SandboxInputs, EventsThatMakeNoControlTicksAreRefused)
     ExpectFailure(sandbox.ReplaceInputs({RaceStart, Analog(200, Action::Steer, 1), Analog(100, Action::Steer, 1)}),
                   Code::InvalidRequest, "sandbox input timeline is invalid");
     EXPECT_TRUE(sandbox.ReplaceInputs({RaceStart, Analog(100, Action::Steer, 65536), Analog(200, Action::Gas, -65536)}));
+    EXPECT_TRUE(sandbox.ReplaceInputs({RaceStart, Switch(PhysicsSandboxLatestInputTimeMs, Action::Brake)}));
 
     // Times before the countdown's start fall off the input clock. Only a
     // recorded replay brings such events: past events cannot be added later.
@@ -223,9 +227,11 @@ TEST(SandboxInputWindow, ReplacesTicksUntilTheNextEventOfEachControlItTouches)
         ASSERT_TRUE(sandbox.ReplaceInputWindow(1000, 2000, c.window)) << c.name;
         const PhysicsSandbox::Impl& impl = ImplOf(sandbox);
         const detail::SandboxControlPlanStorage& plan = *impl.controlPlan;
-        ASSERT_FALSE(plan.replacement.empty()) << c.name;
-        EXPECT_EQ(plan.replacement.front().timeMs, impl.options.prestartDurationMs + 1000u) << c.name;
-        EXPECT_EQ(plan.replacement.back().timeMs, impl.options.prestartDurationMs + c.replacedThroughMs) << c.name;
+        ASSERT_FALSE(plan.replacement.Empty()) << c.name;
+        EXPECT_EQ(plan.replacement.Tick(0).timeMs, impl.options.prestartDurationMs + 1000u) << c.name;
+        EXPECT_EQ(plan.replacement.Tick(plan.replacement.TickCount() - 1).timeMs,
+                  impl.options.prestartDurationMs + c.replacedThroughMs)
+            << c.name;
         EXPECT_EQ(plan.Size(), TicksThroughRaceTime(impl, Horizon)) << c.name;
         if (c.equalsWholeRebuild) {
             ExpectPlanAsIfBuiltWhole(sandbox);

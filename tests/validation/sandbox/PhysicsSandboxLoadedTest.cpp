@@ -155,7 +155,7 @@ TEST_F(PhysicsSandboxLoaded, AStandaloneMapLoadsOnlyAsACanonicalScenario)
     ExpectFailure(recorded.LoadScenario(bytes, {"circuit.Challenge.Gbx"}), PhysicsSandboxErrorCode::InvalidRequest,
                   "standalone challenges require the canonical timeline mode");
     ExpectFailure(canonical.LoadReplay(bytes, {"circuit.Challenge.Gbx"}), PhysicsSandboxErrorCode::ReplayLoadingFailed,
-                  "sandbox scenario could not be decoded");
+                  "sandbox scenario could not be decoded: invalid replay container");
     // The failed load kept the map that was there.
     EXPECT_EQ(ViewOf(canonical.ReadState()).tick, 100u);
 }

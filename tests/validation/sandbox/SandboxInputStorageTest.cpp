@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -33,11 +35,27 @@ std::vector<s32> TimesAndValues(const PhysicsSandboxInputEvents& events)
     return flat;
 }
 
+ControlInputEvents Converted(const PhysicsSandboxInputEvents& events)
+{
+    ControlInputEvents converted;
+    for (const PhysicsSandboxInputEvent& event : events) {
+        converted.push_back(ControlInputEventOf(event));
+    }
+    return converted;
+}
+
+SandboxInputStorage StorageOf(PhysicsSandboxInputEvents events)
+{
+    ControlInputEvents converted = Converted(events);
+    return *SandboxInputStorage::Full(std::move(events), std::move(converted));
+}
+
 SandboxInputStorage Windowed()
 {
-    SandboxInputStorage storage = *SandboxInputStorage::Full({Steer(0, 1), Steer(100, 2), Steer(100, 3),
-                                                               Steer(200, 4), Steer(300, 5), Steer(400, 6)});
-    storage.window = SandboxInputWindow{100, 300, {Steer(150, 7), Steer(300, 8)}};
+    SandboxInputStorage storage =
+        StorageOf({Steer(0, 1), Steer(100, 2), Steer(100, 3), Steer(200, 4), Steer(300, 5), Steer(400, 6)});
+    const PhysicsSandboxInputEvents window = {Steer(150, 7), Steer(300, 8)};
+    storage.window = SandboxInputWindow{100, 300, window, Converted(window)};
     return storage;
 }
 
@@ -68,34 +86,72 @@ TEST(SandboxInputStorage, MaterializesThroughALimit)
     for (const Case& c : cases) {
         EXPECT_EQ(TimesAndValues(storage.MaterializeThrough(c.limit)), c.expected) << c.limit;
     }
-    const SandboxInputStorage unwindowed = *SandboxInputStorage::Full({Steer(0, 1), Steer(100, 2), Steer(100, 3)});
+    const SandboxInputStorage unwindowed = StorageOf({Steer(0, 1), Steer(100, 2), Steer(100, 3)});
     EXPECT_EQ(TimesAndValues(unwindowed.MaterializeThrough(100)), (std::vector<s32>{0, 1, 100, 2, 100, 3}));
+}
+
+// The converted events between two times are the stored events there, one
+// for one, with or without a window.
+TEST(SandboxInputStorage, MaterializesItsControlEventsBetweenTwoTimes)
+{
+    const SandboxInputStorage windowed = Windowed();
+    const SandboxInputStorage unwindowed = StorageOf({Steer(0, 1), Steer(100, 2), Steer(100, 3), Steer(400, 6)});
+    const s64 none = std::numeric_limits<s64>::min();
+    const std::pair<s64, s64> ranges[] = {{none, 1000}, {none, -1}, {0, 299}, {99, 300}, {100, 150}, {150, 400},
+                                          {299, 1000}, {300, 1000}, {400, 1000}, {200, 100}};
+    for (const SandboxInputStorage* storage : {&windowed, &unwindowed}) {
+        const PhysicsSandboxInputEvents all = storage->Materialize();
+        for (const auto& [after, limit] : ranges) {
+            PhysicsSandboxInputEvents expected;
+            for (const PhysicsSandboxInputEvent& event : all) {
+                if (event.timeMs > after && event.timeMs <= limit) {
+                    expected.push_back(event);
+                }
+            }
+            EXPECT_EQ(storage->MaterializeControlBetween(after, limit), Converted(expected)) << after << " " << limit;
+        }
+        EXPECT_EQ(storage->MaterializeControl(), Converted(all));
+    }
+}
+
+ReplayControlTick Tick(u32 timeMs, float steering)
+{
+    ReplayControlTick tick;
+    tick.periodMs = 10;
+    tick.timeMs = timeMs;
+    tick.controls.steering = steering;
+    return tick;
 }
 
 TEST(SandboxControlPlanStorage, TakesTheReplacementOverItsRange)
 {
-    ReplayControlPlan plan;
+    ReplayControlTickRuns plan;
     for (u32 i = 0; i < 5; ++i) {
-        ReplayControlTick tick;
-        tick.timeMs = (i + 1) * 10;
-        plan.ticks.push_back(tick);
+        plan.Append(Tick((i + 1) * 10, 0.0f), false, {});
     }
+    ASSERT_EQ(plan.Runs().size(), 1u);
     SandboxControlPlanStorage storage = *SandboxControlPlanStorage::Full(plan);
     storage.replacementBegin = 2;
-    ReplayControlTick replaced;
-    replaced.timeMs = 999;
-    storage.replacement = {replaced, replaced};
+    storage.replacement.Append(Tick(30, 0.5f), true, {});
+    storage.replacement.Append(Tick(40, 0.5f), false, {});
     EXPECT_EQ(storage.Size(), 5u);
     std::vector<u32> times;
-    for (const ReplayControlTick& tick : storage.Materialize().ticks) {
+    std::vector<float> steering;
+    const ReplayControlTickRuns materialized = storage.Materialize();
+    ASSERT_EQ(materialized.TickCount(), 5u);
+    for (const ReplayControlTick& tick : materialized.Expanded().ticks) {
         times.push_back(tick.timeMs);
+        steering.push_back(tick.controls.steering);
     }
-    EXPECT_EQ(times, (std::vector<u32>{10, 20, 999, 999, 50}));
+    EXPECT_EQ(times, (std::vector<u32>{10, 20, 30, 40, 50}));
+    EXPECT_EQ(steering, (std::vector<float>{0.0f, 0.0f, 0.5f, 0.5f, 0.0f}));
     const std::vector<ReplayControlTick> range = storage.CopyRange(1, 3);
     ASSERT_EQ(range.size(), 3u);
-    EXPECT_EQ(range[0].timeMs, 20u);
-    EXPECT_EQ(range[2].timeMs, 999u);
+    EXPECT_EQ(range[0].controls.steering, 0.0f);
+    EXPECT_EQ(range[2].timeMs, 40u);
+    EXPECT_EQ(range[2].controls.steering, 0.5f);
     EXPECT_EQ(storage.Tick(4).timeMs, 50u);
+    EXPECT_EQ(storage.Tick(3).controls.steering, 0.5f);
     EXPECT_EQ(SandboxControlPlanStorage{}.Size(), 0u);
 }
 

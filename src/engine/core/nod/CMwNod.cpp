@@ -19,10 +19,13 @@ void CMwNod::OnNodLoaded() {}
 
 void CMwNod::MwRelease()
 {
-    if (refCount_ == 0) {
-        return;
-    }
-    if (--refCount_ == 0) {
+    u32 count = refCount_.load(std::memory_order_relaxed);
+    do {
+        if (count == 0) {
+            return;
+        }
+    } while (!refCount_.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel, std::memory_order_relaxed));
+    if (count == 1) {
         delete this;
     }
 }

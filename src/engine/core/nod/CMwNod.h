@@ -2,12 +2,16 @@
 
 #include "engine/core/Types.h"
 
+#include <atomic>
 #include <vector>
 
 class CSystemFid;
 
-// The engine's reference-counted object base. Counts are plain integers: a
-// node is used by one thread at a time.
+// The engine's reference-counted object base. A node's other members are
+// used by one thread at a time, but its count is atomic: the prepared map of
+// a session is shared by the clones that search workers advance on their own
+// threads, and each of them links the shared solids, visuals and default
+// materials.
 class CMwNod {
 public:
     // A record holding one fid, passed through by loaders.
@@ -25,11 +29,12 @@ public:
     virtual void MwIsKilled(CMwNod* node);
     virtual void OnNodLoaded();
 
-    void MwAddRef() { ++refCount_; }
+    // Relaxed: a new link is made from one that is already held.
+    void MwAddRef() { refCount_.fetch_add(1, std::memory_order_relaxed); }
     // Nothing when the count is already 0; at 0 the dependants are told and
-    // the node is destroyed.
+    // the node is destroyed, after every other holder's last use of it.
     void MwRelease();
-    u32 RefCount() const { return refCount_; }
+    u32 RefCount() const { return refCount_.load(std::memory_order_relaxed); }
 
     CSystemFid* Fid() const { return fid_; }
     void SetFid(CSystemFid* fid) { fid_ = fid; }
@@ -44,7 +49,7 @@ public:
 
 protected:
     CSystemFid* fid_ = nullptr;
-    u32 refCount_ = 0;
+    std::atomic<u32> refCount_ = 0;
     u32 travel_ = 0;
     std::vector<CMwNod*> dependants_;
 };

@@ -36,8 +36,7 @@ void CGameCtnChallenge::SetCollectionGrid(float squareSize, float squareHeight)
 
 bool CGameCtnChallenge::ContainsBlock(const CGameCtnBlock* block) const
 {
-    return block != nullptr && std::any_of(blocks_.begin(), blocks_.end(),
-                                           [block](const auto& held) { return held.Get() == block; });
+    return block != nullptr && heldBlocks_.contains(block);
 }
 
 CGameCtnBlock* CGameCtnChallenge::AddLoadedBlock(CMwNodRef<CGameCtnBlock> block)
@@ -47,7 +46,11 @@ CGameCtnBlock* CGameCtnChallenge::AddLoadedBlock(CMwNodRef<CGameCtnBlock> block)
     }
     try {
         blocks_.push_back(block);
+        heldBlocks_.insert(block.Get());
     } catch (const std::bad_alloc&) {
+        if (!blocks_.empty() && blocks_.back() == block) {
+            blocks_.pop_back();
+        }
         return nullptr;
     }
     block->SetCollectionGrid(collectionSquareSize_, collectionSquareHeight_);
@@ -56,19 +59,27 @@ CGameCtnBlock* CGameCtnChallenge::AddLoadedBlock(CMwNodRef<CGameCtnBlock> block)
 
 void CGameCtnChallenge::ForgetBlock(const CGameCtnBlock* block)
 {
-    for (SFieldCell& cell : fieldCells_) {
-        if (cell.block == block) {
-            cell = SFieldCell{};
+    if (gridBlocks_.erase(block) != 0) {
+        for (SFieldCell& cell : fieldCells_) {
+            if (cell.block == block) {
+                cell = SFieldCell{};
+            }
         }
-    }
-    for (SZoneCell& cell : zoneCells_) {
-        if (cell.groundBlock == block) {
-            cell.groundBlock = nullptr;
+        for (SZoneCell& cell : zoneCells_) {
+            if (cell.groundBlock == block) {
+                cell.groundBlock = nullptr;
+            }
         }
     }
     std::erase(addList_, block);
-    std::erase_if(suppressions_,
-                  [block](const BlockSuppression& pair) { return pair.first == block || pair.second == block; });
+    queuedBlocks_.erase(block);
+    std::erase_if(suppressions_, [&](const BlockSuppression& pair) {
+        const bool involved = pair.first == block || pair.second == block;
+        if (involved) {
+            suppressionSet_.erase(pair);
+        }
+        return involved;
+    });
 }
 
 u32 CGameCtnChallenge::RemoveBlock(CGameCtnBlock* block)
@@ -87,6 +98,7 @@ u32 CGameCtnChallenge::RemoveBlock(CGameCtnBlock* block)
     QueueMobilRemoval(*block);
     retiredBlocks_.push_back(std::move(*found));
     blocks_.erase(found);
+    heldBlocks_.erase(block);
     return 1;
 }
 
@@ -97,12 +109,14 @@ void CGameCtnChallenge::RegisterBlockSuppression(CGameCtnBlock* target, CGameCtn
         return;
     }
     const BlockSuppression pair{target, suppressor};
-    if (std::find(suppressions_.begin(), suppressions_.end(), pair) != suppressions_.end()) {
+    if (suppressionSet_.contains(pair)) {
         return;
     }
     try {
+        suppressionSet_.insert(pair);
         suppressions_.push_back(pair);
     } catch (const std::bad_alloc&) {
+        suppressionSet_.erase(pair);
         return;
     }
     if (!target->IsSuppressed()) {
@@ -141,17 +155,22 @@ u32 CGameCtnChallenge::CheckTerrainBlock(CGameCtnBlock* block)
 
 void CGameCtnChallenge::AddBlockToAddList(CGameCtnBlock* block)
 {
-    if (!ContainsBlock(block) || std::find(addList_.begin(), addList_.end(), block) != addList_.end()) {
+    if (!ContainsBlock(block) || queuedBlocks_.contains(block)) {
         return;
     }
     try {
         addList_.push_back(block);
+        queuedBlocks_.insert(block);
     } catch (const std::bad_alloc&) {
+        if (!addList_.empty() && addList_.back() == block) {
+            addList_.pop_back();
+        }
     }
 }
 
 std::vector<CGameCtnBlock*> CGameCtnChallenge::TakeAddList()
 {
+    queuedBlocks_.clear();
     return std::exchange(addList_, {});
 }
 
@@ -265,6 +284,9 @@ u32 CGameCtnChallenge::UpdateFieldUnits(CGameCtnBlock* block)
         const std::optional<std::size_t> cell = FieldIndex(unit.GetCoord());
         if (!cell) {
             continue;
+        }
+        if (attached == 0) {
+            gridBlocks_.insert(block);
         }
         fieldCells_[*cell] = SFieldCell{block, index};
         ++attached;

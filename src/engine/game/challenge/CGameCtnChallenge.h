@@ -12,7 +12,10 @@
 #include "engine/game/collection/CGameCtnDecoration.h"
 
 #include <array>
+#include <cstddef>
+#include <functional>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -149,6 +152,19 @@ private:
     std::vector<CMwNodRef<CGameCtnBlock>> blocks_;
     std::vector<BlockSuppression> suppressions_;
     std::vector<CGameCtnBlock*> addList_;
+    // What the lists hold, so that membership tests stay constant-time on
+    // maps of many blocks.
+    struct SuppressionHash {
+        std::size_t operator()(const BlockSuppression& pair) const
+        {
+            return std::hash<const void*>()(pair.first) * 31 + std::hash<const void*>()(pair.second);
+        }
+    };
+    std::unordered_set<const CGameCtnBlock*> heldBlocks_;
+    std::unordered_set<const CGameCtnBlock*> queuedBlocks_;
+    // Blocks some grid cell was given: only theirs are looked for in the grids.
+    std::unordered_set<const CGameCtnBlock*> gridBlocks_;
+    std::unordered_set<BlockSuppression, SuppressionHash> suppressionSet_;
     std::vector<AddedPylon> pylonAddList_;
     std::vector<CGameCtnBlockMobilRef> mobilRemoveList_;
     std::vector<CMwNodRef<CGameCtnBlock>> retiredBlocks_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 #include <utility>
 
 bool CGameCtnReplayMapInput::Create(const GmNat3& size, CGameCtnReplayMapIdentifier defaultCollection,
@@ -13,13 +14,19 @@ bool CGameCtnReplayMapInput::Create(const GmNat3& size, CGameCtnReplayMapIdentif
     if (output == nullptr) {
         return false;
     }
-    // Every argument is already owned here, so moving into the output cannot fail.
+    std::vector<u32> positionsById(blocks.size());
+    std::iota(positionsById.begin(), positionsById.end(), 0u);
+    std::stable_sort(positionsById.begin(), positionsById.end(), [&blocks](u32 left, u32 right) {
+        return blocks[left].Id().Ordinal() < blocks[right].Id().Ordinal();
+    });
+    // Everything is built and owned here, so moving into the output cannot fail.
     output->size_ = size;
     output->defaultCollection_ = std::move(defaultCollection);
     output->decorationMood_ = std::move(decorationMood);
     output->decorationCollection_ = std::move(decorationCollection);
     output->decorationAuthor_ = std::move(decorationAuthor);
     output->blocks_ = std::move(blocks);
+    output->positionsById_ = std::move(positionsById);
     return true;
 }
 
@@ -31,12 +38,14 @@ u32 CGameCtnReplayMapInput::BlockCount() const
 
 const CGameCtnReplayMapInputBlock* CGameCtnReplayMapInput::FindBlock(CGameCtnReplayBlockPlacementId id) const
 {
-    for (const CGameCtnReplayMapInputBlock& block : blocks_) {
-        if (block.Id() == id) {
-            return &block;
-        }
+    const auto found = std::lower_bound(positionsById_.begin(), positionsById_.end(), id.Ordinal(),
+                                        [this](u32 position, u32 ordinal) {
+                                            return blocks_[position].Id().Ordinal() < ordinal;
+                                        });
+    if (found == positionsById_.end() || blocks_[*found].Id() != id) {
+        return nullptr;
     }
-    return nullptr;
+    return &blocks_[*found];
 }
 
 std::string CGameCtnReplayMapInput::DefaultCollectionName() const

@@ -13,7 +13,8 @@ class CGameCtnReplayMapInput {
 public:
     CGameCtnReplayMapInput() = default;
 
-    // False on a null output or when memory runs out; the output is then untouched.
+    // False on a null output. Building the block index may throw
+    // std::bad_alloc; the output is untouched on either failure.
     static bool Create(const GmNat3& size, CGameCtnReplayMapIdentifier defaultCollection,
                        CGameCtnReplayMapIdentifier decorationMood, CGameCtnReplayMapIdentifier decorationCollection,
                        CGameCtnReplayMapIdentifier decorationAuthor, std::vector<CGameCtnReplayMapInputBlock> blocks,
@@ -29,7 +30,8 @@ public:
     // In file order.
     const std::vector<CGameCtnReplayMapInputBlock>& Blocks() const { return blocks_; }
     u32 BlockCount() const;
-    // The first block with that id, or null.
+    // The first block with that id, or null; a look-up in the index that
+    // Create builds, so scene construction stays linear in the block count.
     const CGameCtnReplayMapInputBlock* FindBlock(CGameCtnReplayBlockPlacementId id) const;
 
     // The default collection's name, else the first non-empty block collection
@@ -43,6 +45,8 @@ private:
     CGameCtnReplayMapIdentifier decorationCollection_;
     CGameCtnReplayMapIdentifier decorationAuthor_;
     std::vector<CGameCtnReplayMapInputBlock> blocks_;
+    // Block positions ordered by id, and by position among equal ids.
+    std::vector<u32> positionsById_;
 };
 
 // True when the map's size equals the size, or when the size is non-zero on

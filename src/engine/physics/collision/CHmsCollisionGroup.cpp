@@ -68,6 +68,7 @@ void SGroup::Reset()
 {
     allCorpuses_.clear();
     movingCorpuses_.clear();
+    movingPositions_.clear();
     againstGroups_.clear();
     staticTrees_.Reset();
     groupIndex_ = 0;
@@ -76,8 +77,26 @@ void SGroup::Reset()
 
 bool SGroup::IsMoving(const CHmsCorpus* corpus) const
 {
-    return std::any_of(movingCorpuses_.begin(), movingCorpuses_.end(),
-                       [corpus](const MovingCorpusState& state) { return state.corpus == corpus; });
+    return movingPositions_.contains(corpus);
+}
+
+void SGroup::TrackMoving(const CHmsCorpus* corpus, u32 position)
+{
+    std::vector<u32>& positions = movingPositions_[corpus];
+    positions.insert(std::upper_bound(positions.begin(), positions.end(), position), position);
+}
+
+void SGroup::MoveTracked(const CHmsCorpus* corpus, u32 from, u32 to)
+{
+    const auto entry = movingPositions_.find(corpus);
+    std::vector<u32>& positions = entry->second;
+    positions.erase(std::lower_bound(positions.begin(), positions.end(), from));
+    if (from != to) {
+        positions.insert(std::upper_bound(positions.begin(), positions.end(), to), to);
+    }
+    if (positions.empty()) {
+        movingPositions_.erase(entry);
+    }
 }
 
 SGroup::SAgainstGroup* SGroup::FindAgainstGroupTargeting(const SGroup* group)
@@ -99,6 +118,7 @@ void SGroup::AddCorpus(CHmsCorpus* corpus)
 void SGroup::AddNonStaticCorpus(CHmsCorpus* corpus)
 {
     movingCorpuses_.push_back({corpus, 0.0f});
+    TrackMoving(corpus, static_cast<u32>(movingCorpuses_.size() - 1));
     RegisterCollisionPairsFor(corpus);
 }
 
@@ -134,13 +154,20 @@ void SGroup::UnregisterCollisionPairsFor(CHmsCorpus* corpus)
 
 void SGroup::RemoveNonStaticCorpus(CHmsCorpus* corpus)
 {
-    const auto found = std::find_if(movingCorpuses_.begin(), movingCorpuses_.end(),
-                                    [corpus](const MovingCorpusState& state) { return state.corpus == corpus; });
-    if (found == movingCorpuses_.end()) {
+    const auto tracked = movingPositions_.find(corpus);
+    if (tracked == movingPositions_.end()) {
         return;
     }
+    // Its first place in the list takes the last entry.
+    const u32 found = tracked->second.front();
+    const u32 last = static_cast<u32>(movingCorpuses_.size() - 1);
     UnregisterCollisionPairsFor(corpus);
-    *found = movingCorpuses_.back();
+    const CHmsCorpus* moved = movingCorpuses_[last].corpus;
+    MoveTracked(corpus, found, found);
+    if (found != last) {
+        MoveTracked(moved, last, found);
+    }
+    movingCorpuses_[found] = movingCorpuses_[last];
     movingCorpuses_.pop_back();
 }
 

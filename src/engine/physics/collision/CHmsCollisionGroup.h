@@ -7,6 +7,7 @@
 #include "engine/physics/collision/SColOctreeCell.h"
 #include "engine/physics/world/CHmsItem.h"
 
+#include <unordered_map>
 #include <vector>
 
 class CHmsCorpus;
@@ -115,8 +116,15 @@ public:
 private:
     friend class CHmsCollisionManager::SZone;
 
+    // The moving list with, per corpus, where it stands in it (ascending):
+    // a static scene of many corpora enters and leaves the list at once, so
+    // finding one must not walk the list.
+    void TrackMoving(const CHmsCorpus* corpus, u32 position);
+    void MoveTracked(const CHmsCorpus* corpus, u32 from, u32 to);
+
     std::vector<CHmsCorpus*> allCorpuses_;
     std::vector<MovingCorpusState> movingCorpuses_;
+    std::unordered_map<const CHmsCorpus*, std::vector<u32>> movingPositions_;
     std::vector<SAgainstGroup> againstGroups_;
     CHmsStaticCollisionOctree staticTrees_;
     u32 groupIndex_ = 0;

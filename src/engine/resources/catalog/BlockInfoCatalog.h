@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The installed block infos, looked up by identifier and collection.
@@ -18,13 +19,22 @@
 // `Collection().Name()` and `Blocks()`.
 class BlockInfoCatalog {
 public:
-    void Clear() { entries_.clear(); }
+    void Clear()
+    {
+        entries_.clear();
+        unreadable_.clear();
+    }
     // False only when memory runs out; the catalog is then unchanged.
     bool Add(BlockInfoCatalogEntry entry);
     u32 Size() const { return static_cast<u32>(entries_.size()); }
     // Throws std::out_of_range past the end.
     const BlockInfoCatalogEntry& At(u32 index) const;
     std::span<const BlockInfoCatalogEntry> Entries() const { return entries_; }
+
+    // Block-info files that could not be read or named: a map block that
+    // finds no entry may be one of theirs, so it cannot simply be left out.
+    void AddUnreadable(std::string descriptorPath) { unreadable_.push_back(std::move(descriptorPath)); }
+    std::span<const std::string> Unreadable() const { return unreadable_; }
 
     // Null for an empty identifier. With a collection name: the only entry
     // of that identifier and collection. Without: the only entry of that
@@ -69,4 +79,5 @@ public:
 
 private:
     std::vector<BlockInfoCatalogEntry> entries_;
+    std::vector<std::string> unreadable_;
 };

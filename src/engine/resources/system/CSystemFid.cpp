@@ -1,16 +1,22 @@
 #include "engine/resources/system/CSystemFid.h"
 
+#include <atomic>
+
 namespace system_fid_detail {
 
-// Constant-initialised, so a loader installed during static set-up is never overwritten.
-constinit CSystemFid::NodeLoader InstalledNodeLoader = nullptr;
+// Installed by threads that enter the library while others may be loading.
+constinit std::atomic<CSystemFid::NodeLoader> InstalledNodeLoader = nullptr;
 
 }  // namespace system_fid_detail
 
-void CSystemFid::SetNodeLoader(NodeLoader loader) { system_fid_detail::InstalledNodeLoader = loader; }
+void CSystemFid::SetNodeLoader(NodeLoader loader)
+{
+    system_fid_detail::InstalledNodeLoader.store(loader, std::memory_order_release);
+}
 
 bool CSystemFid::LoadNode(CMwNodRef<CMwNod>& node)
 {
     node.Clear();
-    return system_fid_detail::InstalledNodeLoader != nullptr && system_fid_detail::InstalledNodeLoader(*this, node);
+    const NodeLoader loader = system_fid_detail::InstalledNodeLoader.load(std::memory_order_acquire);
+    return loader != nullptr && loader(*this, node);
 }

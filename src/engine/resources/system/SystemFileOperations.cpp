@@ -9,20 +9,50 @@
 
 namespace dodo::platform {
 
+namespace system_file_operations_detail {
+
+enum class Opened : u8 { Regular, Failed, NotRegular };
+
+// O_NONBLOCK keeps open() from waiting for a FIFO's writer; it is cleared
+// again once the file is known to be regular.
+Opened OpenRegular(const std::filesystem::path& path, SystemFileOperations::Handle& handle) noexcept
+{
+    do {
+        handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    } while (handle < 0 && errno == EINTR);
+    if (handle < 0) {
+        handle = SystemFileOperations::InvalidHandle;
+        return errno == ENXIO ? Opened::NotRegular : Opened::Failed;
+    }
+    struct stat status {};
+    const bool regular = ::fstat(handle, &status) == 0 && S_ISREG(status.st_mode);
+    const int flags = regular ? ::fcntl(handle, F_GETFL) : -1;
+    if (!regular || flags < 0 || ::fcntl(handle, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(handle);
+        handle = SystemFileOperations::InvalidHandle;
+        return regular ? Opened::Failed : Opened::NotRegular;
+    }
+    return Opened::Regular;
+}
+
+}  // namespace system_file_operations_detail
+
+const char* WholeFileReadReason(WholeFileRead result) noexcept
+{
+    switch (result) {
+    case WholeFileRead::Read: return "";
+    case WholeFileRead::OpenFailed: return "the file cannot be opened";
+    case WholeFileRead::NotRegularFile: return "not a regular file";
+    case WholeFileRead::TooLarge: return "larger than its format allows";
+    case WholeFileRead::ReadFailed: return "the file could not be read whole";
+    }
+    return "the file could not be read whole";
+}
+
 SystemFileOperations::Handle SystemFileOperations::OpenForRead(const std::filesystem::path& path) noexcept
 {
     Handle handle = InvalidHandle;
-    do {
-        handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (handle < 0 && errno == EINTR);
-    if (handle < 0) {
-        return InvalidHandle;
-    }
-    struct stat status {};
-    if (::fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(handle);
-        return InvalidHandle;
-    }
+    system_file_operations_detail::OpenRegular(path, handle);
     return handle;
 }
 
@@ -71,32 +101,40 @@ std::optional<std::size_t> SystemFileOperations::Read(Handle handle, void* buffe
     return done;
 }
 
-bool SystemFileOperations::ReadWholeFile(const std::filesystem::path& path, std::vector<u8>& bytes) noexcept
+WholeFileRead SystemFileOperations::ReadWholeFile(const std::filesystem::path& path, u64 maximumSize,
+                                                 std::vector<u8>& bytes) noexcept
 {
+    using system_file_operations_detail::Opened;
     bytes.clear();
-    const Handle handle = OpenForRead(path);
-    if (handle == InvalidHandle) {
-        return false;
+    Handle handle = InvalidHandle;
+    switch (system_file_operations_detail::OpenRegular(path, handle)) {
+    case Opened::Regular: break;
+    case Opened::Failed: return WholeFileRead::OpenFailed;
+    case Opened::NotRegular: return WholeFileRead::NotRegularFile;
     }
-    bool ok = false;
+    WholeFileRead result = WholeFileRead::ReadFailed;
     const std::optional<u64> size = Size(handle);
-    if (size && *size <= bytes.max_size()) {
+    if (size && (*size > maximumSize || *size > bytes.max_size())) {
+        result = WholeFileRead::TooLarge;
+    } else if (size) {
         try {
             bytes.resize(static_cast<std::size_t>(*size));
             const std::optional<std::size_t> got = Read(handle, bytes.data(), bytes.size());
             // A file that shrank or grew while being read is refused.
             unsigned char extra = 0;
-            ok = got && *got == bytes.size() && Read(handle, &extra, 1) == std::optional<std::size_t>(0);
+            if (got && *got == bytes.size() && Read(handle, &extra, 1) == std::optional<std::size_t>(0)) {
+                result = WholeFileRead::Read;
+            }
         } catch (const std::bad_alloc&) {
-            ok = false;
+            result = WholeFileRead::ReadFailed;
         }
     }
     Close(handle);
-    if (!ok) {
+    if (result != WholeFileRead::Read) {
         bytes.clear();
         bytes.shrink_to_fit();
     }
-    return ok;
+    return result;
 }
 
 }  // namespace dodo::platform

@@ -7,6 +7,7 @@
 
 #include <new>
 #include <string>
+#include <utility>
 
 namespace block_placement_models_detail {
 
@@ -49,6 +50,7 @@ public:
     {
     }
 
+
     bool Run()
     {
         const ReplaySceneModelCounts counts = placements_.ModelCounts();
@@ -70,12 +72,25 @@ public:
             }
         }
         if (!complete_) {
-            models_.MarkIncomplete();
+            models_.MarkIncomplete(missing_);
         }
         return true;
     }
 
 private:
+    // The first placement whose model is missing names the gap.
+    void MarkMissing(std::string name)
+    {
+        if (complete_) {
+            missing_ = std::move(name);
+        }
+        complete_ = false;
+    }
+    void MarkMissing(const ReplaySceneBlockPlacement& placement)
+    {
+        MarkMissing(IdName(placement.Block()->Identifier().id));
+    }
+
     bool Add(StaticSceneModel model) { return models_.Add(std::move(model)); }
 
     bool AddBlockPlacement(const ReplaySceneBlockPlacement& placement)
@@ -92,7 +107,7 @@ private:
         if (main || dedicated) {
             StaticSolidPrototype prototype = dedicated ? dedicated->Prototype() : main->Prototype();
             if (!prototype.IsValid()) {
-                complete_ = false;
+                MarkMissing(placement);
             } else {
                 const StaticScenePurpose purpose = dedicated
                                                        ? StaticScenePurpose::DedicatedInitialCollision
@@ -105,7 +120,7 @@ private:
                     if (properties) {
                         model.SetItemProperties(*properties);
                     } else {
-                        complete_ = false;
+                        MarkMissing(placement);
                         dropped = true;
                     }
                 }
@@ -126,7 +141,7 @@ private:
         StaticSolidPrototype prototype = trigger->Prototype();
         const std::optional<GmIso4> worldIso = placement.CheckpointTriggerWorldIso();
         if (!prototype.IsValid() || !worldIso) {
-            complete_ = false;
+            MarkMissing(placement);
             return true;
         }
         StaticSceneModel model(std::move(prototype), *worldIso, StaticScenePurpose::CheckpointTrigger);
@@ -142,7 +157,7 @@ private:
         for (const ReplaySceneAssetPlacement& sub : placement.SubMobilAssetPlacements()) {
             StaticSolidPrototype prototype = sub.Prototype();
             if (!prototype.IsValid()) {
-                complete_ = false;
+                MarkMissing(placement);
                 continue;
             }
             StaticSceneModel model(std::move(prototype), placement.WorldIso(),
@@ -163,7 +178,7 @@ private:
         }
         ReplaySceneCompositeAsset composite = ReplaySceneCompositeAsset::ForHelpers(helpers);
         if (!composite.IsComplete()) {
-            complete_ = false;
+            MarkMissing(placement);
         }
         return AddCompositeModel(std::move(composite), placement.WorldIso(), StaticScenePurpose::Helper,
                                  BlockProvenance(placement, 0));
@@ -189,7 +204,7 @@ private:
         const std::optional<ReplaySceneAssetPlacement> asset = placement.AssetPlacement();
         StaticSolidPrototype prototype = asset ? asset->Prototype() : StaticSolidPrototype{};
         if (!prototype.IsValid()) {
-            complete_ = false;
+            MarkMissing("a pylon");
             return true;
         }
         StaticSceneModel model(std::move(prototype), placement.WorldIso(), StaticScenePurpose::Pylon);
@@ -203,6 +218,7 @@ private:
     const ReplaySceneBlockPlacements& placements_;
     StaticSceneModelCollection& models_;
     bool complete_;
+    std::string missing_;
 };
 
 }  // namespace block_placement_models_detail

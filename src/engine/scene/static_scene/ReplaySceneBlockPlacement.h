@@ -38,6 +38,21 @@ public:
 
     // The main, helper or trigger mobil, or a sub mobil.
     bool ContainsMobilGeneration(const CGameCtnBlockMobil* mobil) const;
+    // Each mobil ContainsMobilGeneration answers true for.
+    template <typename Visit>
+    void ForEachGenerationMobil(Visit&& visit) const
+    {
+        for (const CGameCtnBlockMobilRef* mobil : {&mainMobil_, &helperMobil_, &triggerMobil_}) {
+            if (mobil->Get() != nullptr) {
+                visit(mobil->Get());
+            }
+        }
+        for (const CGameCtnBlockMobilRef& sub : subMobils_) {
+            if (sub.Get() != nullptr) {
+                visit(sub.Get());
+            }
+        }
+    }
     // Removing the helper also drops both helper sources.
     bool RemoveMobilFromGeneration(const CGameCtnBlockMobil* mobil);
     bool HasSceneProducingMobils() const;

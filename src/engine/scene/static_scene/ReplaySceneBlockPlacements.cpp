@@ -16,6 +16,7 @@ void ReplaySceneBlockPlacements::Clear()
     installationStream_.clear();
     retainedLogicalStartPlacements_.clear();
     nextInstallationOrdinal_ = 0;
+    installedMobils_.clear();
 }
 
 void ReplaySceneBlockPlacements::PopulateFromChallenge(CGameCtnChallenge& challenge)
@@ -37,7 +38,7 @@ void ReplaySceneBlockPlacements::PopulateFromChallenge(CGameCtnChallenge& challe
 
 bool ReplaySceneBlockPlacements::ContainsMobil(const CGameCtnBlockMobil* mobil) const
 {
-    return mobil != nullptr &&
+    return mobil != nullptr && installedMobils_.contains(mobil) &&
            std::any_of(installationStream_.begin(), installationStream_.end(),
                        [mobil](const ReplaySceneInstallation& installation) { return installation.ContainsMobil(mobil); });
 }
@@ -65,6 +66,7 @@ void ReplaySceneBlockPlacements::AppendBlock(CGameCtnBlock& block, ReplaySceneIn
     if (dedicated) {
         dedicatedCollisionPlacements_.push_back(placement);
     }
+    placement.ForEachGenerationMobil([this](const CGameCtnBlockMobil* mobil) { installedMobils_.insert(mobil); });
     installationStream_.emplace_back(std::move(placement));
 }
 
@@ -84,12 +86,16 @@ void ReplaySceneBlockPlacements::AppendLogicalStart(CGameCtnBlock& block)
 void ReplaySceneBlockPlacements::AppendPylonMobil(CGameCtnBlockMobil& mobil, const GmIso4& worldIso)
 {
     ReplayScenePylonPlacement placement(mobil, worldIso, nextInstallationOrdinal_++);
+    installedMobils_.insert(&mobil);
     pylonPlacements_.push_back(placement);
     installationStream_.emplace_back(std::move(placement));
 }
 
 void ReplaySceneBlockPlacements::RemoveMobilFromScene(const CGameCtnBlockMobil* mobil)
 {
+    if (!installedMobils_.contains(mobil)) {
+        return;
+    }
     for (ReplaySceneInstallation& installation : installationStream_) {
         if (!installation.ContainsMobil(mobil)) {
             continue;

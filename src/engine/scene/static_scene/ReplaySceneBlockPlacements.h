@@ -7,6 +7,7 @@
 #include "engine/scene/static_scene/ReplaySceneInstallation.h"
 
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 class CGameCtnChallenge;
@@ -86,4 +87,7 @@ private:
     std::vector<ReplaySceneInstallation> installationStream_;
     std::vector<ReplaySceneLogicalStartPlacement> retainedLogicalStartPlacements_;
     ReplaySceneInstallationOrdinal nextInstallationOrdinal_ = 0;
+    // Every mobil an installation took: one not among them is in none, which
+    // spares the walk over the stream for the new mobils of a large map.
+    std::unordered_set<const CGameCtnBlockMobil*> installedMobils_;
 };

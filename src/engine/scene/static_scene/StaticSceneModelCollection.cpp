@@ -7,6 +7,15 @@ void StaticSceneModelCollection::Clear()
 {
     models_.clear();
     complete_ = true;
+    missingModel_.clear();
+}
+
+void StaticSceneModelCollection::MarkIncomplete(std::string_view missingModel)
+{
+    complete_ = false;
+    if (missingModel_.empty()) {
+        missingModel_ = missingModel;
+    }
 }
 
 bool StaticSceneModelCollection::Reserve(u32 count)

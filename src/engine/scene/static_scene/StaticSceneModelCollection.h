@@ -3,6 +3,8 @@
 #include "engine/core/Types.h"
 #include "engine/scene/static_scene/StaticSceneModel.h"
 
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,10 +25,15 @@ public:
     // Hands the models over, leaving the list empty (completeness kept).
     std::vector<StaticSceneModel> TakeModels() { return std::exchange(models_, {}); }
     bool Empty() const { return models_.empty(); }
-    void MarkIncomplete() { complete_ = false; }
+    // missingModel names what was missing (a solid's path, a block); the
+    // first name given is kept.
+    void MarkIncomplete(std::string_view missingModel = {});
     bool IsComplete() const { return complete_; }
+    // Empty when complete or when no name was given.
+    const std::string& MissingModel() const { return missingModel_; }
 
 private:
     std::vector<StaticSceneModel> models_;
     bool complete_ = true;
+    std::string missingModel_;
 };

@@ -6,6 +6,7 @@
 #include "format/archive/ids/MotionIds.h"
 #include "format/archive/ids/PlugIds.h"
 #include "format/archive/ids/SceneIds.h"
+#include "format/assets/AssetFileLimits.h"
 #include "format/assets/asset_gbx/AssetGbxCursor.h"
 #include "format/assets/asset_gbx/AssetGbxHeader.h"
 #include "format/assets/block_info/BlockSceneChunkIds.h"
@@ -257,7 +258,7 @@ bool ReadExternalMobilFile(BlockMobilReadContext& context, const AssetGbxExterna
         return false;
     }
     std::vector<u8> bytes;
-    if (!pack.ExtractEntry(*entry, bytes)) {
+    if (!pack.ExtractEntry(*entry, bytes, MaxAssetFileBytes)) {
         if (reference.useFile != 0) {
             return false;
         }

@@ -7,12 +7,12 @@
 #include "format/archive/ArchiveByteReader.h"
 #include "format/archive/GbxReferenceTable.h"
 #include "format/archive/ids/GameIds.h"
+#include "format/assets/AssetFileLimits.h"
 #include "format/assets/asset_gbx/AssetGbxHeader.h"
 #include "format/assets/block_info/BlockInfoConstruction.h"
 #include "format/assets/block_info/BlockInfoReader.h"
 #include "format/pack/CPlugFilePack.h"
 
-#include <limits>
 #include <new>
 #include <stdexcept>
 
@@ -25,7 +25,8 @@ constexpr u32 FullNameCapacity = 160;
 
 bool ReadPackFile(const CPlugFilePack& pack, const std::string& path, std::vector<u8>& bytes)
 {
-    return pack.ReadFile(path, bytes) && !bytes.empty() && bytes.size() <= std::numeric_limits<u32>::max();
+    // The bound keeps every size within 32 bits.
+    return pack.ReadFile(path, bytes, MaxAssetFileBytes) && !bytes.empty();
 }
 
 bool IsNonEmptyName(const DodoFormat::CMwIdArchiveCodec::Record& record)
@@ -261,11 +262,10 @@ bool PopulateBlockInfoCatalog(const CPlugFilePack& pack, InstalledBlockInfoArchi
                 continue;
             }
             std::vector<u8> bytes;
-            if (!d::ReadPackFile(pack, path, bytes)) {
-                continue;
-            }
             BlockInfoCollectorIdentity identity;
-            if (!ReadCollectorIdentity(bytes.data(), static_cast<u32>(bytes.size()), identity)) {
+            if (!d::ReadPackFile(pack, path, bytes) ||
+                !ReadCollectorIdentity(bytes.data(), static_cast<u32>(bytes.size()), identity)) {
+                catalog.AddUnreadable(path);
                 continue;
             }
             BlockInfoCatalogEntry entry;

@@ -62,7 +62,8 @@ private:
     const char* lastFailureReason_ = "none";
 };
 
-// One catalog entry per block-info file of the pack, in file-table order.
+// One catalog entry per block-info file of the pack, in file-table order;
+// a file that cannot be read or named is listed as unreadable instead.
 // False when no entry was added or a handle or memory failure emptied it.
 bool PopulateBlockInfoCatalog(const CPlugFilePack& pack, InstalledBlockInfoArchive& archive, BlockInfoCatalog& catalog);
 

@@ -4,6 +4,7 @@
 #include "format/archive/GbxChunkMarkers.h"
 #include "format/archive/GbxReferenceTable.h"
 #include "format/archive/ids/GameIds.h"
+#include "format/assets/AssetFileLimits.h"
 #include "format/assets/block_info/InstalledBlockInfoArchive.h"
 #include "format/assets/collection/CollectionBodyCursor.h"
 #include "format/assets/collection/CollectionFile.h"
@@ -208,7 +209,8 @@ bool ReadChunks(CollectionArchive& archive, CollectionBodyCursor& cursor)
 
 bool ReadWholeFile(const CPlugFilePack& pack, std::string_view name, std::vector<u8>& bytes)
 {
-    return pack.ReadFile(name, bytes) && !bytes.empty() && bytes.size() <= std::numeric_limits<u32>::max();
+    // The bound keeps every size within 32 bits.
+    return pack.ReadFile(name, bytes, MaxAssetFileBytes) && !bytes.empty();
 }
 
 bool LoadZones(CollectionArchive& archive, const CPlugFilePack& pack)

@@ -1,5 +1,6 @@
 #include "format/assets/collection/CollectionFile.h"
 
+#include "format/assets/AssetFileLimits.h"
 #include "format/pack/CPlugFilePack.h"
 
 #include <limits>
@@ -22,7 +23,7 @@ bool TryRead(CollectionFile& file, const CPlugFilePack& pack, std::string_view c
     file.name += collectionName;
     file.name += extension;
     file.bytes.clear();
-    return pack.ReadFile(file.name, file.bytes) && !file.bytes.empty() &&
+    return pack.ReadFile(file.name, file.bytes, MaxAssetFileBytes) && !file.bytes.empty() &&
            file.bytes.size() <= std::numeric_limits<u32>::max();
 }
 

@@ -3,6 +3,7 @@
 #include "engine/resources/catalog/BlockInfoCatalog.h"
 #include "format/archive/GbxReferenceTable.h"
 #include "format/archive/ids/GameIds.h"
+#include "format/assets/AssetFileLimits.h"
 #include "format/assets/block_info/InstalledBlockInfoArchive.h"
 #include "format/assets/collection/CollectionArchive.h"
 #include "format/pack/CPlugFilePack.h"
@@ -33,7 +34,7 @@ bool ReadComponentFile(const CPlugFilePack& pack, const std::string& path, std::
         return false;
     }
     resolved.assign(buffer.data());
-    return pack.ReadFile(resolved, bytes) && UsableSize(bytes);
+    return pack.ReadFile(resolved, bytes, MaxAssetFileBytes) && UsableSize(bytes);
 }
 
 bool ReadIdentity(const std::vector<u8>& bytes, BlockInfoCollectorIdentity& identity)
@@ -180,7 +181,8 @@ bool ApplyCollectionZonesToCatalog(const CollectionArchive& archive, const CPlug
             if (!slot0.empty() && pack->ResolveFileName(slot0.c_str(), resolved.data(), resolved.size())) {
                 std::vector<u8> bytes;
                 BlockInfoCollectorIdentity identity;
-                if (!pack->ReadFile(resolved.data(), bytes) || !collection_water_detail::UsableSize(bytes) ||
+                if (!pack->ReadFile(resolved.data(), bytes, MaxAssetFileBytes) ||
+                    !collection_water_detail::UsableSize(bytes) ||
                     !collection_water_detail::ReadIdentity(bytes, identity) ||
                     identity.collection != collectionName) {
                     return false;

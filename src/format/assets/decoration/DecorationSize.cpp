@@ -8,6 +8,7 @@
 #include "format/archive/NodeReference.h"
 #include "format/archive/ids/GameIds.h"
 #include "format/archive/ids/SceneIds.h"
+#include "format/assets/AssetFileLimits.h"
 #include "format/pack/CPlugFilePack.h"
 
 #include <array>
@@ -45,7 +46,7 @@ bool SkipFixedChunk(ByteCursor& cursor, u32 chunkId, u32 length)
 
 bool ReadPackBytes(const CPlugFilePack& pack, std::string_view name, std::vector<u8>& bytes)
 {
-    return pack.ReadFile(name, bytes) && !bytes.empty() && FitsU32(bytes.size());
+    return pack.ReadFile(name, bytes, MaxAssetFileBytes) && !bytes.empty() && FitsU32(bytes.size());
 }
 
 // The pack entry of a plain path (or its hashed alternative) with the class.
@@ -368,7 +369,8 @@ std::optional<CatalogDecorationSizeDefinition> ResolveDecorationSize(const CPlug
                 continue;
             }
             std::vector<u8> bytes;
-            if (!pack.ReadFileWithReferences(name.data(), bytes) || bytes.empty() || !FitsU32(bytes.size())) {
+            if (!pack.ReadFileWithReferences(name.data(), bytes, MaxAssetFileBytes) || bytes.empty() ||
+                !FitsU32(bytes.size())) {
                 continue;
             }
             DecorationIdentity identity;

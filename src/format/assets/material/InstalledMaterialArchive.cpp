@@ -1,5 +1,6 @@
 #include "format/assets/material/InstalledMaterialArchive.h"
 
+#include "format/assets/AssetFileLimits.h"
 #include "format/assets/material/MaterialRenderDefinitionReader.h"
 #include "format/assets/material/PlugMaterialGbx.h"
 #include "format/pack/CPlugFilePack.h"
@@ -114,7 +115,7 @@ std::optional<MaterialAssetDefinition> LoadMaterialEntry(InstalledMaterialArchiv
 
 bool ReadMaterialFileBytes(const CPlugFilePack& pack, const std::string& plainPath, std::vector<u8>& bytes)
 {
-    if (pack.ReadFile(plainPath, bytes)) {
+    if (pack.ReadFile(plainPath, bytes, MaxAssetFileBytes)) {
         return true;
     }
     const std::size_t slash = plainPath.rfind('\\');
@@ -126,7 +127,7 @@ bool ReadMaterialFileBytes(const CPlugFilePack& pack, const std::string& plainPa
     if (!HashedPackFileName(plainPath.c_str(), folder.c_str(), hashed.data(), hashed.size())) {
         return false;
     }
-    return pack.ReadFile(hashed.data(), bytes);
+    return pack.ReadFile(hashed.data(), bytes, MaxAssetFileBytes);
 }
 
 }  // namespace DodoFormat

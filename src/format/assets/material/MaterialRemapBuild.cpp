@@ -1,5 +1,6 @@
 #include "format/archive/ids/GameIds.h"
 #include "format/archive/ids/PlugIds.h"
+#include "format/assets/AssetFileLimits.h"
 #include "format/assets/asset_gbx/AssetGbxCursor.h"
 #include "format/assets/asset_gbx/AssetGbxHeader.h"
 #include "format/assets/collection/CollectionFile.h"
@@ -22,10 +23,11 @@ constexpr u32 TerrainModifierClassId = GameIds::TerrainModifier::ClassId;
 bool ReadPackFileForRemap(const CPlugFilePack& pack, const std::string& path, std::vector<u8>& bytes)
 {
     std::array<char, PathCapacity> resolved{};
-    if (pack.ResolveFileName(path.c_str(), resolved.data(), resolved.size()) && pack.ReadFile(resolved.data(), bytes)) {
+    if (pack.ResolveFileName(path.c_str(), resolved.data(), resolved.size()) &&
+        pack.ReadFile(resolved.data(), bytes, MaxAssetFileBytes)) {
         return true;
     }
-    return pack.ReadFile(path, bytes);
+    return pack.ReadFile(path, bytes, MaxAssetFileBytes);
 }
 
 bool UsableSize(const std::vector<u8>& bytes)

@@ -2,6 +2,7 @@
 
 #include "format/archive/GbxReferenceTable.h"
 #include "format/archive/ids/PlugIds.h"
+#include "format/assets/AssetFileLimits.h"
 #include "format/assets/material/MaterialRenderCursor.h"
 #include "format/assets/material/PlugMaterialGbx.h"
 #include "format/assets/material/ShaderApplyFile.h"
@@ -9,7 +10,6 @@
 #include "format/archive/GbxChunkMarkers.h"
 
 #include <array>
-#include <limits>
 #include <new>
 #include <vector>
 
@@ -32,7 +32,8 @@ struct ModelParameter {
 
 bool ReadFileBytes(const CPlugFilePack& pack, const std::string& path, std::vector<u8>& bytes)
 {
-    return pack.ReadFile(path, bytes) && !bytes.empty() && bytes.size() <= std::numeric_limits<u32>::max();
+    // The bound keeps every size within 32 bits.
+    return pack.ReadFile(path, bytes, MaxAssetFileBytes) && !bytes.empty();
 }
 
 bool ResolveSelected(const CPlugFilePack& pack, const std::string& path, std::string& selected)

@@ -2,12 +2,12 @@
 
 #include "format/archive/GbxReferenceTable.h"
 #include "format/archive/ids/PlugIds.h"
+#include "format/assets/AssetFileLimits.h"
 #include "format/assets/material/MaterialRenderCursor.h"
 #include "format/pack/CPlugFilePack.h"
 #include "format/archive/GbxChunkMarkers.h"
 
 #include <array>
-#include <limits>
 #include <new>
 
 namespace DodoFormat {
@@ -323,8 +323,9 @@ bool ReadPackBytes(const CPlugFilePack& pack, const std::string& path, u32 class
     }
     selected.assign(buffer.data());
     const CPlugFilePack::FileEntry* entry = pack.FindFile(selected);
-    return entry != nullptr && entry->classId == classId && pack.ReadFile(selected, bytes) && !bytes.empty() &&
-           bytes.size() <= std::numeric_limits<u32>::max();
+    // The bound keeps every size within 32 bits.
+    return entry != nullptr && entry->classId == classId && pack.ReadFile(selected, bytes, MaxAssetFileBytes) &&
+           !bytes.empty();
 }
 
 }  // namespace shader_apply_detail

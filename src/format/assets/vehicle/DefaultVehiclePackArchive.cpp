@@ -7,6 +7,7 @@
 #include "format/archive/ids/MwIds.h"
 #include "format/archive/ids/PlugIds.h"
 #include "format/archive/ids/SceneIds.h"
+#include "format/assets/AssetFileLimits.h"
 #include "format/assets/image/TgaImage.h"
 #include "format/assets/vehicle/VehicleTuningAssembly.h"
 #include "format/pack/CPlugFilePack.h"
@@ -78,7 +79,7 @@ bool ReadPackFileBytes(const CPlugFilePack& pack, std::string_view path, std::ve
     }
     try {
         std::vector<u8> bytes;
-        if (!pack.ReadFile(path, bytes) || bytes.empty()) {
+        if (!pack.ReadFile(path, bytes, MaxAssetFileBytes) || bytes.empty()) {
             return false;
         }
         out = std::move(bytes);

@@ -1,5 +1,6 @@
 #include "format/assets/vehicle/InstalledVehicleAssetGraph.h"
 
+#include "format/assets/AssetFileLimits.h"
 #include "format/pack/CPlugFilePack.h"
 #include "format/pack/PackReferencedFiles.h"
 
@@ -64,7 +65,7 @@ std::optional<InstalledVehicleAssetGraph> InstalledVehicleAssetGraph::ResolveFro
              ++next) {
             // Files that are not archives (images) have no references.
             const std::optional<std::vector<PackReferencedFile>> referenced =
-                ListPackReferencedFiles(pack, queue[next]);
+                ListPackReferencedFiles(pack, queue[next], MaxAssetFileBytes);
             if (!referenced) {
                 continue;
             }

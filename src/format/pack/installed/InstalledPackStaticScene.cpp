@@ -71,6 +71,7 @@ bool InstalledPackAssetRepository::CollectStaticSceneModels(ReplayAssetRepositor
         return false;
     }
     const bool complete = collection.IsComplete() && blocks.IsComplete();
+    const std::string missing = !collection.IsComplete() ? collection.MissingModel() : blocks.MissingModel();
     std::vector<StaticSceneModel> moved = blocks.TakeModels();
     if (!collection.Reserve(static_cast<u32>(collection.Models().size() + moved.size()))) {
         collection.Clear();
@@ -83,7 +84,7 @@ bool InstalledPackAssetRepository::CollectStaticSceneModels(ReplayAssetRepositor
         }
     }
     if (!complete) {
-        collection.MarkIncomplete();
+        collection.MarkIncomplete(missing);
     }
     return true;
 }

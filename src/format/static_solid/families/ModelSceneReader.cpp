@@ -150,16 +150,14 @@ bool ReadPlacementTableWithModels(ArchiveChunkContext& context)
     if (!ReadChunkCount(context, MaxArchiveListCount, modelCount)) {
         return false;
     }
+    // Grown as entries are read, never from the declared count alone.
     std::vector<u32> models;
-    try {
-        models.assign(modelCount, NoArchiveNode);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    for (u32& model : models) {
+    for (u32 i = 0; i < modelCount; ++i) {
+        u32 model = NoArchiveNode;
         if (!ReadModelEntry(context, model)) {
             return false;
         }
+        models.push_back(model);
     }
     u32 placements = 0;
     if (!ReadChunkCount(context, MaxArchiveListCount, placements)) {

@@ -58,7 +58,6 @@ bool ReadSurface(ArchiveChunkContext& context, u32)
     std::vector<ArchiveSurfaceMaterialRecord> entries;
     u32 referenced = 0;
     try {
-        entries.reserve(count);
         for (u32 i = 0; i < count; ++i) {
             ArchiveSurfaceMaterialRecord entry;
             entry.key = surface;

@@ -175,10 +175,11 @@ bool LinkChildren(ArchiveChunkContext& context, const std::vector<u32>& children
 }
 
 // The references other than none, in order; each may carry a word before it.
+// The list grows as children are read: nested trees each declare a count,
+// and only the bytes read prove one.
 bool ReadChildReferences(ArchiveChunkContext& context, u32 count, u32 leadingBytes, std::vector<u32>& children)
 {
     try {
-        children.reserve(count);
         for (u32 i = 0; i < count; ++i) {
             u32 child = 0;
             if (!context.reader->Skip(leadingBytes) || !ReadChunkNodeRef(context, child)) {

@@ -66,7 +66,6 @@ bool ReadVertexStreams(ArchiveChunkContext& context, u32)
     }
     ArchiveVisualRecord record;
     try {
-        record.streams.reserve(streamCount);
         for (u32 i = 0; i < streamCount; ++i) {
             u32 type = 0;
             if (!reader.ReadU32(type)) {

@@ -216,7 +216,7 @@ bool ConvertModelList(const StaticSolidModelList& modelList, StaticSceneModelCol
     bool result = collection.Reserve(modelList.Count());
     for (const StaticSolidModelRecord& record : modelList.Records()) {
         if (!record.prototype.IsValid()) {
-            collection.MarkIncomplete();
+            collection.MarkIncomplete(record.path);
             continue;
         }
         StaticSceneModel model(StaticSolidPrototype(record.prototype.Solid()), record.worldIso, RecordPurpose(record));

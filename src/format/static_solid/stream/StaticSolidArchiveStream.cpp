@@ -47,6 +47,7 @@ void StaticSolidArchiveStream::PrepareForBody(StaticSolidArchive* archive, Stati
     currentNodeIndex_ = InvalidEngineIndex;
     currentClassId_ = 0;
     nodeCount_ = 0;
+    nodeDepth_ = 0;
     folders_.Clear();
     nodeRefs_.Clear();
     archive_ = archive;
@@ -255,6 +256,18 @@ bool StaticSolidArchiveStream::RegisterNode(u32 nodeIndex, u32 classId)
     return true;
 }
 
+template <typename ReadBody>
+bool StaticSolidArchiveStream::ReadNestedBody(u32 classId, ReadBody&& read)
+{
+    if (nodeDepth_ >= StaticSolidArchiveHeader::MaxNodeDepth) {
+        return Fail(classId, 0);
+    }
+    ++nodeDepth_;
+    const bool result = read();
+    --nodeDepth_;
+    return result;
+}
+
 bool StaticSolidArchiveStream::ParseNode(u32 nodeIndex, u32 classId, bool referenced, bool feed)
 {
     if ((feed && !FeedParent(classId, referenced)) || !RegisterNode(nodeIndex, classId)) {
@@ -265,7 +278,9 @@ bool StaticSolidArchiveStream::ParseNode(u32 nodeIndex, u32 classId, bool refere
     currentNodeIndex_ = nodeIndex;
     currentClassId_ = classId;
     const ChunkListRules rules{outerClassId, RejectsUnlistedChunks(classId), true};
-    const bool result = classId == PlugIds::BitmapSource::ClassId ? ReadBitmapSourceBody() : ReadChunkList(classId, rules);
+    const bool result = ReadNestedBody(classId, [&] {
+        return classId == PlugIds::BitmapSource::ClassId ? ReadBitmapSourceBody() : ReadChunkList(classId, rules);
+    });
     currentNodeIndex_ = outerNodeIndex;
     currentClassId_ = outerClassId;
     return result;
@@ -374,7 +389,8 @@ bool StaticSolidArchiveStream::StartsChunk(u32 classId, u32 outerClassId)
 
 bool StaticSolidArchiveStream::ParseEmbeddedNode(u32 classId)
 {
-    return FeedParent(classId, true) && ReadChunkList(classId, ChunkListRules{});
+    return FeedParent(classId, true) &&
+           ReadNestedBody(classId, [&] { return ReadChunkList(classId, ChunkListRules{}); });
 }
 
 bool StaticSolidArchiveStream::SkipCountedArray(u32 maxCount, u32 width)

@@ -26,6 +26,9 @@ struct StaticSolidArchiveHeader {
     static constexpr u32 MaxNodeCount = 0x100000u;
     static constexpr u32 MaxFolderCount = 65536u;
     static constexpr u32 MaxFolderDepth = 32;
+    // Nodes stored inline inside nodes; deeper nesting is refused rather
+    // than left to the stack.
+    static constexpr u32 MaxNodeDepth = 256;
     static constexpr u32 FolderNameCapacity = 64;
 
     u16 version = 0;
@@ -99,6 +102,9 @@ private:
         bool remapLegacyIds = false;
     };
     bool ReadChunkList(u32 classId, const ChunkListRules& rules);
+    // A node's body read one level deeper; refused at MaxNodeDepth.
+    template <typename ReadBody>
+    bool ReadNestedBody(u32 classId, ReadBody&& read);
     // Steps over a chunk the class does not list when it carries a "SKIP"
     // header: skipped, ended (no marker: the node ends there) or failed.
     enum class UnlistedChunk { Skipped, Ended, Failed };
@@ -119,6 +125,7 @@ private:
     u32 currentNodeIndex_ = InvalidEngineIndex;
     u32 currentClassId_ = 0;
     u32 nodeCount_ = 0;
+    u32 nodeDepth_ = 0;
     PackNameList folders_;
     ArchiveNodeRefTable nodeRefs_;
     ArchiveFeedbackQueue feedbackQueue_;

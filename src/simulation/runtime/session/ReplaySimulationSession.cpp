@@ -1,6 +1,5 @@
 #include "simulation/runtime/session/ReplaySimulationSession.h"
 
-#include "engine/core/func/GameRandomState.h"
 #include "format/replay/ReplayChallengeMetadata.h"
 #include "simulation/runtime/scene/StaticRenderScene.h"
 #include "simulation/runtime/session/ReplaySimulationSessionImpl.h"
@@ -18,6 +17,7 @@ void ReplaySimulationInstance::ResetRuntime()
 {
     runtime.reset();
     incrementalRespawnCount = 0;
+    randomState = dodo::simulation::GameRandomInitialState;
 }
 
 ReplaySimulationSession::ReplaySimulationSession(vantorel::SimulationBackend backend)
@@ -120,7 +120,7 @@ std::shared_ptr<const ReplaySimulationInstanceClone> ReplaySimulationSession::Ca
         }
         instance.race.CaptureRuntimeClone(clone->race);
         clone->incrementalRespawnCount = instance.incrementalRespawnCount;
-        clone->randomState = dodo::simulation::CaptureGameRandomState();
+        clone->randomState = instance.randomState;
         return clone;
     } catch (const std::bad_alloc&) {
         return nullptr;
@@ -140,7 +140,7 @@ void ReplaySimulationSession::RestoreRuntimeClone(ReplaySimulationInstanceClone 
     instance.race.RestoreRuntimeClone(clone.race);
     instance.runtime->RestoreRuntimeClone(std::move(clone.runtime));
     instance.incrementalRespawnCount = clone.incrementalRespawnCount;
-    dodo::simulation::RestoreGameRandomState(clone.randomState);
+    instance.randomState = clone.randomState;
 }
 
 std::optional<u32> ReplaySimulationSession::ApplyReplayStuntTimePenalty(u32 overtimeMs)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/func/GameRandomState.h"
 #include "engine/game/race/VIdavuDerorOdor.h"
 #include "simulation/replay/ReplayMapScene.h"
 #include "simulation/runtime/ReplaySimulationRuntime.h"
@@ -9,11 +10,14 @@
 #include <string>
 
 // The running instance: the race lives as long as the session, the runtime
-// as long as one run.
+// and the game's random sequence as long as one run.
 struct ReplaySimulationInstance {
     VIdavuDerorOdor race;
     std::unique_ptr<ReplaySimulationRuntime> runtime;
     u32 incrementalRespawnCount = 0;
+    // The run's own: installed on the calling thread for each call that
+    // simulates, so no other run or thread can shift it.
+    u32 randomState = dodo::simulation::GameRandomInitialState;
 
     void ResetRuntime();
 };

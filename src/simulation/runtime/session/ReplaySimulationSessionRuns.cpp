@@ -1,6 +1,7 @@
 #include "simulation/runtime/session/ReplaySimulationSession.h"
 
 #include "engine/core/binary32/ElementaryFunctions.h"
+#include "engine/core/func/GameRandomState.h"
 #include "simulation/backends/ReplayBackendStepping.h"
 #include "simulation/runtime/DeterministicExecutionScope.h"
 #include "simulation/runtime/session/ReplaySimulationSessionImpl.h"
@@ -66,6 +67,7 @@ ReplaySimulationRunResult ReplaySimulationSession::Impl::StartRun(const ReplaySi
         return ReplaySimulationRunResult::MapStartUnavailable;
     }
     instance.runtime = std::make_unique<ReplaySimulationRuntime>(instance.race, backend);
+    const dodo::simulation::InstalledGameRandomState random(instance.randomState);
     return instance.runtime->Start(definition, mapScene, start, firstTick, validationSeed);
 }
 
@@ -96,6 +98,7 @@ ReplaySimulationTimelineResult ReplaySimulationSession::SimulateTimeline(const R
     if (result.result != ReplaySimulationRunResult::Success) {
         return result;
     }
+    const dodo::simulation::InstalledGameRandomState random(impl_->instance.randomState);
     ReplaySimulationRuntime& runtime = *impl_->instance.runtime;
     vantorel::simulation::PrepareBackendForTimeline(runtime, impl_->backend);
     const vantorel::simulation::ReplayRuntimeStep step = vantorel::simulation::SelectBackendStep(impl_->backend);
@@ -147,6 +150,7 @@ ReplaySimulationTimelineResult ReplaySimulationSession::AdvanceIncremental(std::
         return result;
     }
     ReplaySimulationRuntime& runtime = *instance.runtime;
+    const dodo::simulation::InstalledGameRandomState random(instance.randomState);
     vantorel::simulation::CertifyBackendForAdvance(runtime, impl_->backend);
     const vantorel::simulation::ReplayRuntimeStep step = vantorel::simulation::SelectBackendStep(impl_->backend);
     for (const ReplayControlTick& tick : ticks.subspan(begin, count)) {

@@ -9,10 +9,12 @@
 #include "validation/api/AssetSourceImpl.h"
 #include "validation/api/ReplaySimulationPreparation.h"
 #include "validation/api/ReplayValidationErrors.h"
+#include "validation/api/ValidationErrors.h"
 #include "validation/api/sandbox/SandboxInputConversion.h"
 #include "validation/api/sandbox/SandboxScene.h"
 
 #include <limits>
+#include <string>
 #include <utility>
 
 namespace vantorel::detail {
@@ -24,6 +26,11 @@ experimental::PhysicsSandboxError SandboxError(experimental::PhysicsSandboxError
     error.code = code;
     error.validationError = validationError;
     error.diagnostic = diagnostic != nullptr ? diagnostic : "";
+    // Callers read the diagnostic alone, so the attached error's reason goes with it.
+    const std::string reason = FailureReason(validationError);
+    if (!reason.empty()) {
+        error.diagnostic += ": " + reason;
+    }
     return error;
 }
 
@@ -43,10 +50,11 @@ using detail::SandboxError;
 
 constexpr u32 SignedLimit = static_cast<u32>(std::numeric_limits<s32>::max());
 
-// The largest horizon whose clock time still fits a signed 32-bit value.
-u32 MaximumCanonicalHorizon(u32 prestartDurationMs)
+// The horizon the worker's argument check takes too, so that none passes it
+// and then fails here or in the control plan.
+u32 MaximumCanonicalHorizon(const PhysicsSandboxOptions& options)
 {
-    return prestartDurationMs <= SignedLimit ? SignedLimit - prestartDurationMs : 0;
+    return PhysicsSandboxMaximumHorizonMs(options.prestartDurationMs, options.tickDurationMs);
 }
 
 bool IsCreationRequestValid(const AssetProvider& provider, const PhysicsSandboxOptions& options)
@@ -58,7 +66,7 @@ bool IsCreationRequestValid(const AssetProvider& provider, const PhysicsSandboxO
     if (options.timelineMode == PhysicsSandboxTimelineMode::Canonical) {
         const std::optional<u32>& horizon = options.simulationHorizonMs;
         if (!horizon || *horizon < options.tickDurationMs || *horizon % options.tickDurationMs != 0 ||
-            *horizon > MaximumCanonicalHorizon(options.prestartDurationMs)) {
+            *horizon > MaximumCanonicalHorizon(options)) {
             return false;
         }
     } else if (options.simulationHorizonMs) {
@@ -176,10 +184,14 @@ View LoadScenarioFile(PhysicsSandbox::Impl* impl, ByteView bytes, const ReplayId
     impl->scenarioFingerprint = detail::Fingerprint(bytes);
     impl->scene = std::move(scene);
     impl->renderScene = std::move(renderScene);
-    impl->inputs = detail::SandboxInputStorage::Full(std::move(*events));
     impl->prestartTicks = impl->options.prestartDurationMs / impl->options.tickDurationMs;
+    PhysicsSandboxResult<detail::ControlInputEvents> converted = impl->ConvertInputs(*events);
+    if (!converted) {
+        return View::Failure(std::move(converted).Error());
+    }
+    impl->inputs = detail::SandboxInputStorage::Full(std::move(*events), std::move(converted).Value());
 
-    PhysicsSandboxResult<ReplayControlPlan> plan = impl->BuildControlPlan(*impl->inputs->base, std::nullopt);
+    PhysicsSandboxResult<ReplayControlTickRuns> plan = impl->BuildControlPlan(*impl->inputs->controlBase, std::nullopt);
     if (!plan) {
         return View::Failure(std::move(plan).Error());
     }
@@ -341,13 +353,13 @@ PhysicsSandboxResult<PhysicsSandboxStateView> PhysicsSandbox::SetSimulationHoriz
                 return refuse();
             }
             const u32 tick = impl_->options.tickDurationMs;
-            if (horizonMs < tick || horizonMs > MaximumCanonicalHorizon(impl_->options.prestartDurationMs) ||
+            if (horizonMs < tick || horizonMs > MaximumCanonicalHorizon(impl_->options) ||
                 horizonMs % tick != 0 || impl_->cursor > impl_->prestartTicks + horizonMs / tick) {
                 return refuse();
             }
-            PhysicsSandboxResult<ReplayControlPlan> plan =
-                impl_->BuildControlPlan(impl_->inputs ? impl_->inputs->Materialize() : PhysicsSandboxInputEvents{},
-                                        static_cast<s64>(horizonMs));
+            PhysicsSandboxResult<ReplayControlTickRuns> plan = impl_->BuildControlPlan(
+                impl_->inputs ? impl_->inputs->MaterializeControl() : detail::ControlInputEvents{},
+                static_cast<s64>(horizonMs));
             if (!plan) {
                 return View::Failure(std::move(plan).Error());
             }

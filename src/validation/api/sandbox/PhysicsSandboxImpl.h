@@ -3,7 +3,9 @@
 #include "engine/core/Types.h"
 #include "format/replay/ReplayChallengeMetadata.h"
 #include "format/replay/ReplayInputTimeline.h"
+#include "simulation/control/ReplayControlPlanRequest.h"
 #include "simulation/control/ReplayControlTick.h"
+#include "simulation/control/ReplayControlTickRuns.h"
 #include "simulation/runtime/definition/ReplaySimulationDefinition.h"
 #include "simulation/runtime/session/ReplaySimulationInstanceClone.h"
 #include "simulation/runtime/session/ReplaySimulationSession.h"
@@ -17,6 +19,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace vantorel::experimental {
@@ -52,18 +55,28 @@ struct PhysicsSandbox::Impl {
     std::size_t cursor = 0;
     std::size_t prestartTicks = 0;
     bool loaded = false;
+    // Where AdvanceControlPlan produces the ticks it hands the session.
+    std::vector<ReplayControlTick> tickBatch;
 
     // The current race time: (cursor - prestartTicks) * tick.
     s64 CurrentTimeMs() const;
-    // Control ticks for the events over the current horizon, or over the
-    // override. Running out of memory after the first reservation is left
-    // to the calling operation's handler.
-    PhysicsSandboxResult<ReplayControlPlan> BuildControlPlan(const PhysicsSandboxInputEvents& events,
-                                                             std::optional<s64> durationOverrideMs) const;
+    // The events as control plans are laid from them, once checked as a
+    // replay's input timeline would check them.
+    PhysicsSandboxResult<detail::ControlInputEvents> ConvertInputs(const PhysicsSandboxInputEvents& events) const;
+    // Control ticks for converted events over the current horizon, or over
+    // the override. Running out of memory after the conversion is left to
+    // the calling operation's handler.
+    PhysicsSandboxResult<ReplayControlTickRuns> BuildControlPlan(std::span<const ReplayControlInputEvent> events,
+                                                                 std::optional<s64> durationOverrideMs) const;
+    // Both steps for a whole list of events.
+    PhysicsSandboxResult<ReplayControlTickRuns> BuildControlPlan(const PhysicsSandboxInputEvents& events,
+                                                                 std::optional<s64> durationOverrideMs) const;
+    // The plan request over a duration; nullopt when it leaves 31 bits.
+    std::optional<ReplayControlPlanRequest> PlanRequest(std::span<const ReplayControlInputEvent> events,
+                                                        s64 durationMs) const;
 
-    // Executes plan ticks [begin, begin + count) in runs that follow the
-    // base and replacement ticks; the cursor does not move. Callers hold a
-    // deterministic scope.
+    // Executes plan ticks [begin, begin + count), produced a batch at a
+    // time; the cursor does not move. Callers hold a deterministic scope.
     ReplaySimulationTimelineResult AdvanceControlPlan(std::size_t begin, std::size_t count);
     // Starts the simulation afresh and runs it to the race tick.
     PhysicsSandboxResult<PhysicsSandboxStateView> Restart(u64 raceTick);
@@ -100,7 +113,9 @@ struct PhysicsSandboxAccess {
 
 namespace vantorel::detail {
 
-// A sandbox error with the validation error or a default one.
+// A sandbox error with the validation error or a default one; the
+// diagnostic is followed by ": " and the validation error's reason when it
+// gives one.
 experimental::PhysicsSandboxError SandboxError(experimental::PhysicsSandboxErrorCode code, const char* diagnostic,
                                                const ValidationError& validationError = {});
 

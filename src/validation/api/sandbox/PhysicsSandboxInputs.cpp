@@ -1,7 +1,6 @@
 #include "validation/api/sandbox/PhysicsSandboxImpl.h"
 
 #include "simulation/control/BuildReplayControlPlan.h"
-#include "simulation/control/ReplayControlPlanRequest.h"
 #include "validation/api/sandbox/SandboxInputConversion.h"
 
 #include <algorithm>
@@ -15,7 +14,7 @@ namespace physics_sandbox_inputs_detail {
 
 using Code = PhysicsSandboxErrorCode;
 using Count = PhysicsSandboxResult<std::size_t>;
-using Plan = PhysicsSandboxResult<ReplayControlPlan>;
+using Plan = PhysicsSandboxResult<ReplayControlTickRuns>;
 
 template <typename T>
 PhysicsSandboxResult<T> Fail(Code code, const char* diagnostic)
@@ -73,6 +72,64 @@ s64 ReplacementEnd(const PhysicsSandboxInputEvents& baseline, PhysicsSandboxInpu
     return end - end % static_cast<s64>(tickMs);
 }
 
+// The ticks that a window changes, from the first at or after its minimum
+// to the replacement end.
+struct Replacement {
+    ReplayControlTickRuns ticks;
+    std::size_t begin = 0;
+    // The ticks of the plan built for the replacement end.
+    std::size_t planTickCount = 0;
+    // Of the plan with the replacement laid over it.
+    std::size_t consistentTicks = 0;
+};
+
+// Laid on from the latest tick before the window whose laying state follows
+// the inputs, so that the cost follows the window and the events up to the
+// replacement end, not the ticks before it: the ticks are the ones a plan
+// of all inputs up to the end would give.
+PhysicsSandboxResult<Replacement> LayReplacement(const PhysicsSandbox::Impl& impl,
+                                                 const detail::SandboxInputStorage& inputs, s64 minimumTimeMs,
+                                                 s64 endMs)
+{
+    std::optional<ReplayControlPlanRequest> request = impl.PlanRequest({}, endMs);
+    if (!request) {
+        return Fail<Replacement>(Code::InvalidRequest, "sandbox control duration is out of range");
+    }
+    const auto tick = static_cast<s64>(impl.options.tickDurationMs);
+    const auto prestart = static_cast<s64>(impl.options.prestartDurationMs);
+    Replacement replacement;
+    replacement.planTickCount = static_cast<std::size_t>((prestart + endMs) / tick);
+    if (replacement.planTickCount == 0) {
+        return Fail<Replacement>(Code::InvalidRequest, "could not build sandbox control ticks");
+    }
+    // The tick whose clock time is the pre-start plus the minimum.
+    replacement.begin = impl.prestartTicks + static_cast<std::size_t>(minimumTimeMs / tick) - 1;
+
+    const detail::SandboxControlPlanStorage& current = *impl.controlPlan;
+    std::size_t resumeAt = request->SamplesInputsInTimeOrder() ? std::min(replacement.begin, current.consistentTicks) : 0;
+    std::optional<ReplayControlLayingState> state = current.StateBefore(resumeAt);
+    if (!state) {
+        resumeAt = 0;
+        state = ReplayControlLayingState{};
+    }
+    // Tick resumeAt - 1 took the events up to its clock time, in race time.
+    const s64 takenThroughMs =
+        resumeAt == 0 ? std::numeric_limits<s64>::min() : static_cast<s64>(resumeAt) * tick - prestart;
+    const detail::ControlInputEvents events = inputs.MaterializeControlBetween(takenThroughMs, endMs);
+    request->inputEvents = events;
+    ReplayControlTickRuns laid;
+    if (ResumeReplayControlTickRuns(*request, ReplayControlResume{resumeAt, *state}, &laid) !=
+            ReplayControlPlanBuildResult::Success ||
+        laid.Empty()) {
+        return Fail<Replacement>(Code::InvalidRequest, "could not build sandbox control ticks");
+    }
+    replacement.ticks.AppendRange(laid, replacement.begin - resumeAt, laid.TickCount());
+    replacement.consistentTicks = resumeAt == replacement.begin
+                                      ? replacement.begin + replacement.ticks.TickCount()
+                                      : std::min(current.consistentTicks, replacement.begin);
+    return PhysicsSandboxResult<Replacement>::Success(std::move(replacement));
+}
+
 }  // namespace physics_sandbox_inputs_detail
 
 s64 PhysicsSandbox::Impl::CurrentTimeMs() const
@@ -80,37 +137,41 @@ s64 PhysicsSandbox::Impl::CurrentTimeMs() const
     return (static_cast<s64>(cursor) - static_cast<s64>(prestartTicks)) * static_cast<s64>(options.tickDurationMs);
 }
 
-PhysicsSandboxResult<ReplayControlPlan> PhysicsSandbox::Impl::BuildControlPlan(
-    const PhysicsSandboxInputEvents& events, std::optional<s64> durationOverrideMs) const
+PhysicsSandboxResult<detail::ControlInputEvents> PhysicsSandbox::Impl::ConvertInputs(
+    const PhysicsSandboxInputEvents& events) const
 {
     using namespace physics_sandbox_inputs_detail;
-    std::vector<DodoFormat::ReplayInputEvent> converted;
+    using Converted = PhysicsSandboxResult<detail::ControlInputEvents>;
+    detail::ControlInputEvents converted;
     try {
         converted.reserve(events.size());
     } catch (const std::bad_alloc&) {
-        return Fail<ReplayControlPlan>(Code::AllocationFailed, "could not allocate sandbox inputs");
+        return Fail<detail::ControlInputEvents>(Code::AllocationFailed, "could not allocate sandbox inputs");
     }
     for (const PhysicsSandboxInputEvent& event : events) {
-        const s64 absoluteMs = detail::SandboxInputTimeBaseMs + event.timeMs;
-        if (absoluteMs < 0 || absoluteMs > static_cast<s64>(std::numeric_limits<u32>::max()) || !IsAnalogValid(event)) {
-            return Fail<ReplayControlPlan>(Code::InvalidRequest, "sandbox input is out of range");
+        const s64 absoluteMs = detail::AbsoluteInputTimeMs(event);
+        if (absoluteMs < 0 || event.timeMs > PhysicsSandboxLatestInputTimeMs || !IsAnalogValid(event)) {
+            return Fail<detail::ControlInputEvents>(Code::InvalidRequest, "sandbox input is out of range");
         }
-        DodoFormat::ReplayInputEvent replayEvent;
-        replayEvent.timeMs = static_cast<u32>(absoluteMs);
-        replayEvent.action = detail::FromSandboxAction(event.action);
-        replayEvent.value = detail::FromSandboxValue(event.value);
-        converted.push_back(replayEvent);
     }
-    DodoFormat::ReplayInputTimeline timeline;
-    if (DodoFormat::ReplayInputTimeline::Create(inputMetadata, definedActions, std::move(converted), &timeline,
-                                                provenance) != DodoFormat::ReplayInputTimelineCreateResult::Success) {
-        return Fail<ReplayControlPlan>(Code::InvalidRequest, "sandbox input timeline is invalid");
+    s64 previousMs = std::numeric_limits<s64>::min();
+    for (const PhysicsSandboxInputEvent& event : events) {
+        if (event.timeMs < previousMs || !detail::FitsReplayInputTimeline(event)) {
+            return Fail<detail::ControlInputEvents>(Code::InvalidRequest, "sandbox input timeline is invalid");
+        }
+        previousMs = event.timeMs;
+        converted.push_back(detail::ControlInputEventOf(event));
     }
-    const s64 durationMs = durationOverrideMs.value_or(static_cast<s64>(simulationHorizonMs));
+    return Converted::Success(std::move(converted));
+}
+
+std::optional<ReplayControlPlanRequest> PhysicsSandbox::Impl::PlanRequest(
+    std::span<const ReplayControlInputEvent> events, s64 durationMs) const
+{
     if (durationMs < 0 || durationMs > static_cast<s64>(std::numeric_limits<s32>::max())) {
-        return Fail<ReplayControlPlan>(Code::InvalidRequest, "sandbox control duration is out of range");
+        return std::nullopt;
     }
-    ReplayControlPlanRequest request(timeline);
+    ReplayControlPlanRequest request(events);
     request.controlTickMs = options.tickDurationMs;
     request.validationDurationMs = static_cast<s32>(durationMs);
     request.validationPrestartMs = options.prestartDurationMs;
@@ -121,11 +182,33 @@ PhysicsSandboxResult<ReplayControlPlan> PhysicsSandbox::Impl::BuildControlPlan(
     request.baseActions.enableStuntsSimulation = stunts;
     request.baseActions.stuntsTimeLimitMs =
         stunts ? challengeMetadata.stuntsTimeLimitMs.value_or(DodoFormat::DefaultChallengeStuntsTimeLimitMs) : 0;
-    ReplayControlPlan plan;
-    if (BuildReplayControlPlan(request, &plan) != ReplayControlPlanBuildResult::Success || plan.ticks.empty()) {
-        return Fail<ReplayControlPlan>(Code::InvalidRequest, "could not build sandbox control ticks");
+    return request;
+}
+
+PhysicsSandboxResult<ReplayControlTickRuns> PhysicsSandbox::Impl::BuildControlPlan(
+    std::span<const ReplayControlInputEvent> events, std::optional<s64> durationOverrideMs) const
+{
+    using namespace physics_sandbox_inputs_detail;
+    const std::optional<ReplayControlPlanRequest> request =
+        PlanRequest(events, durationOverrideMs.value_or(static_cast<s64>(simulationHorizonMs)));
+    if (!request) {
+        return Fail<ReplayControlTickRuns>(Code::InvalidRequest, "sandbox control duration is out of range");
+    }
+    ReplayControlTickRuns plan;
+    if (BuildReplayControlTickRuns(*request, &plan) != ReplayControlPlanBuildResult::Success || plan.Empty()) {
+        return Fail<ReplayControlTickRuns>(Code::InvalidRequest, "could not build sandbox control ticks");
     }
     return Plan::Success(std::move(plan));
+}
+
+PhysicsSandboxResult<ReplayControlTickRuns> PhysicsSandbox::Impl::BuildControlPlan(
+    const PhysicsSandboxInputEvents& events, std::optional<s64> durationOverrideMs) const
+{
+    PhysicsSandboxResult<detail::ControlInputEvents> converted = ConvertInputs(events);
+    if (!converted) {
+        return PhysicsSandboxResult<ReplayControlTickRuns>::Failure(std::move(converted).Error());
+    }
+    return BuildControlPlan(converted.Value(), durationOverrideMs);
 }
 
 PhysicsSandboxResult<PhysicsSandboxInputEvents> PhysicsSandbox::ReadInputs() const noexcept
@@ -155,15 +238,19 @@ PhysicsSandboxResult<std::size_t> PhysicsSandbox::ReplaceInputs(PhysicsSandboxIn
             if (!KeepsPast(current, events, impl_->CurrentTimeMs())) {
                 return Fail<std::size_t>(Code::InvalidRequest, "past sandbox inputs are immutable");
             }
-            Plan plan = impl_->BuildControlPlan(events, std::nullopt);
+            PhysicsSandboxResult<detail::ControlInputEvents> converted = impl_->ConvertInputs(events);
+            if (!converted) {
+                return Count::Failure(std::move(converted).Error());
+            }
+            Plan plan = impl_->BuildControlPlan(converted.Value(), std::nullopt);
             if (!plan) {
                 return Count::Failure(std::move(plan).Error());
             }
-            if (impl_->cursor > plan.Value().ticks.size()) {
+            if (impl_->cursor > plan.Value().TickCount()) {
                 return Fail<std::size_t>(Code::InvalidRequest, "input replacement ends before current tick");
             }
             const std::size_t count = events.size();
-            auto inputs = detail::SandboxInputStorage::Full(std::move(events));
+            auto inputs = detail::SandboxInputStorage::Full(std::move(events), std::move(converted).Value());
             auto controlPlan = detail::SandboxControlPlanStorage::Full(std::move(plan).Value());
             impl_->inputs = std::move(inputs);
             impl_->controlPlan = std::move(controlPlan);
@@ -204,11 +291,18 @@ PhysicsSandboxResult<std::size_t> PhysicsSandbox::ReplaceInputWindow(std::int64_
                 previousMs = event.timeMs;
             }
             // Windows do not stack: an earlier window folds into the baseline.
+            const detail::SandboxInputStorage& current = *impl_->inputs;
             std::shared_ptr<const PhysicsSandboxInputEvents> baseline =
-                impl_->inputs->window ? std::make_shared<const PhysicsSandboxInputEvents>(impl_->inputs->Materialize())
-                                      : impl_->inputs->base;
-            if (!baseline) {
+                current.window ? std::make_shared<const PhysicsSandboxInputEvents>(current.Materialize()) : current.base;
+            std::shared_ptr<const detail::ControlInputEvents> controlBaseline =
+                current.window ? std::make_shared<const detail::ControlInputEvents>(current.MaterializeControl())
+                               : current.controlBase;
+            if (!baseline || !controlBaseline) {
                 return Fail<std::size_t>(Code::InvalidSandbox, "sandbox inputs are unavailable");
+            }
+            PhysicsSandboxResult<detail::ControlInputEvents> converted = impl_->ConvertInputs(events);
+            if (!converted) {
+                return Count::Failure(std::move(converted).Error());
             }
             const auto windowBegin = detail::FirstEventAtOrAfter(baseline->begin(), baseline->end(), minimumTimeMs);
             const auto windowEnd = detail::FirstEventAfter(windowBegin, baseline->end(), maximumTimeMs);
@@ -218,28 +312,27 @@ PhysicsSandboxResult<std::size_t> PhysicsSandbox::ReplaceInputWindow(std::int64_
 
             auto inputs = std::make_shared<detail::SandboxInputStorage>();
             inputs->base = std::move(baseline);
-            inputs->window = detail::SandboxInputWindow{minimumTimeMs, maximumTimeMs, std::move(events)};
+            inputs->controlBase = std::move(controlBaseline);
+            inputs->window = detail::SandboxInputWindow{minimumTimeMs, maximumTimeMs, std::move(events),
+                                                        std::move(converted).Value()};
 
-            Plan partial = impl_->BuildControlPlan(inputs->MaterializeThrough(replacementEndMs), replacementEndMs);
-            if (!partial) {
-                return Count::Failure(std::move(partial).Error());
+            PhysicsSandboxResult<Replacement> replacement =
+                LayReplacement(*impl_, *inputs, minimumTimeMs, replacementEndMs);
+            if (!replacement) {
+                return Count::Failure(std::move(replacement).Error());
             }
-            const detail::SandboxControlPlanStorage& current = *impl_->controlPlan;
-            std::shared_ptr<const ReplayControlPlan> basePlan =
-                current.replacement.empty() ? current.base
-                                            : std::make_shared<const ReplayControlPlan>(current.Materialize());
-            const std::vector<ReplayControlTick>& ticks = partial.Value().ticks;
-            const s64 firstClockMs = static_cast<s64>(impl_->options.prestartDurationMs) + minimumTimeMs;
-            const auto begin = std::find_if(ticks.begin(), ticks.end(), [&](const ReplayControlTick& replayTick) {
-                return static_cast<s64>(replayTick.timeMs) >= firstClockMs;
-            });
-            if (!basePlan || ticks.size() > basePlan->ticks.size()) {
+            const detail::SandboxControlPlanStorage& currentPlan = *impl_->controlPlan;
+            std::shared_ptr<const ReplayControlTickRuns> basePlan =
+                currentPlan.replacement.Empty() ? currentPlan.base
+                                                : std::make_shared<const ReplayControlTickRuns>(currentPlan.Materialize());
+            if (!basePlan || replacement.Value().planTickCount > basePlan->TickCount()) {
                 return Fail<std::size_t>(Code::InvalidRequest, "sandbox input window exceeds the control plan");
             }
             auto controlPlan = std::make_shared<detail::SandboxControlPlanStorage>();
             controlPlan->base = std::move(basePlan);
-            controlPlan->replacementBegin = static_cast<std::size_t>(begin - ticks.begin());
-            controlPlan->replacement.assign(begin, ticks.end());
+            controlPlan->replacementBegin = replacement.Value().begin;
+            controlPlan->consistentTicks = replacement.Value().consistentTicks;
+            controlPlan->replacement = std::move(replacement.Value().ticks);
 
             const std::size_t count = inputs->Size();
             impl_->inputs = std::move(inputs);

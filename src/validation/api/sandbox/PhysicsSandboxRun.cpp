@@ -17,6 +17,10 @@ using detail::ToPublicVector;
 using Code = PhysicsSandboxErrorCode;
 using View = PhysicsSandboxResult<PhysicsSandboxStateView>;
 
+// Ticks handed to the session at once: a few hundred keep the per-call
+// work of an advance out of sight, and the batch small.
+constexpr std::size_t TickBatchSize = 512;
+
 View Fail(Code code, const char* diagnostic)
 {
     return View::Failure(detail::SandboxError(code, diagnostic));
@@ -59,33 +63,25 @@ void FillCar(const ReplaySimulationStateView& state, PhysicsSandboxCarState& car
 
 ReplaySimulationTimelineResult PhysicsSandbox::Impl::AdvanceControlPlan(std::size_t begin, std::size_t count)
 {
+    using physics_sandbox_run_detail::TickBatchSize;
     ReplaySimulationTimelineResult aggregate;
     if (!controlPlan || !session || begin > controlPlan->Size() || count > controlPlan->Size() - begin) {
         aggregate.result = ReplaySimulationRunResult::InvalidControlTimeline;
         return aggregate;
     }
+    if (count != 0 && tickBatch.size() < TickBatchSize) {
+        tickBatch.resize(TickBatchSize);
+    }
+    // The plan holds runs of ticks: each batch is produced as the advance
+    // reaches it, so an advance costs its ticks, not the plan's.
     const detail::SandboxControlPlanStorage& plan = *controlPlan;
-    const std::size_t replacementEnd = plan.replacementBegin + plan.replacement.size();
     std::size_t position = begin;
     std::size_t remaining = count;
-    // At most three runs: before, inside and after the replacement; the
-    // ticks are read where they lie.
     while (remaining > 0) {
-        std::span<const ReplayControlTick> ticks;
-        std::size_t first = 0;
-        std::size_t length = remaining;
-        if (!plan.replacement.empty() && position >= plan.replacementBegin && position < replacementEnd) {
-            ticks = plan.replacement;
-            first = position - plan.replacementBegin;
-            length = std::min(remaining, replacementEnd - position);
-        } else {
-            ticks = plan.base->ticks;
-            first = position;
-            if (!plan.replacement.empty() && position < plan.replacementBegin) {
-                length = std::min(remaining, plan.replacementBegin - position);
-            }
-        }
-        ReplaySimulationTimelineResult run = session->AdvanceIncremental(ticks, first, length);
+        const std::size_t length = std::min(remaining, TickBatchSize);
+        const std::span<ReplayControlTick> ticks = std::span(tickBatch).first(length);
+        plan.CopyTicks(position, ticks);
+        ReplaySimulationTimelineResult run = session->AdvanceIncremental(ticks, 0, length);
         if (run.result != ReplaySimulationRunResult::Success) {
             return run;
         }

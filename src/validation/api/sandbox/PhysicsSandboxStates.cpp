@@ -88,8 +88,8 @@ PhysicsSandboxResult<PhysicsSandboxStateView> PhysicsSandbox::RestoreState(const
             // captured inputs' plan over the current horizon.
             std::shared_ptr<const detail::SandboxControlPlanStorage> plan = record->controlPlan;
             if (record->simulationHorizonMs != impl_->simulationHorizonMs || !plan) {
-                PhysicsSandboxResult<ReplayControlPlan> rebuilt =
-                    impl_->BuildControlPlan(record->inputs->Materialize(), std::nullopt);
+                PhysicsSandboxResult<ReplayControlTickRuns> rebuilt =
+                    impl_->BuildControlPlan(record->inputs->MaterializeControl(), std::nullopt);
                 if (!rebuilt) {
                     return View::Failure(std::move(rebuilt).Error());
                 }

@@ -15,6 +15,34 @@ namespace sandbox_input_conversion_detail {
 
 constexpr u32 LastAction = static_cast<u32>(PhysicsSandboxInputAction::Respawn);
 
+// The kind a value is read as: a switch in a state of no name, or a kind of
+// no name, carries nothing.
+PhysicsSandboxInputValueKind ReadKind(const PhysicsSandboxInputValue& value) noexcept
+{
+    switch (value.kind) {
+    case PhysicsSandboxInputValueKind::Analog:
+        return PhysicsSandboxInputValueKind::Analog;
+    case PhysicsSandboxInputValueKind::Switch:
+        return static_cast<u32>(value.switchState) <= static_cast<u32>(PhysicsSandboxSwitchState::NonCanonicalActive)
+                   ? PhysicsSandboxInputValueKind::Switch
+                   : PhysicsSandboxInputValueKind::None;
+    case PhysicsSandboxInputValueKind::None:
+        break;
+    }
+    return PhysicsSandboxInputValueKind::None;
+}
+
+// The kind of value each action carries; an action of no name carries none.
+PhysicsSandboxInputValueKind ExpectedKind(PhysicsSandboxInputAction action) noexcept
+{
+    if (action == PhysicsSandboxInputAction::Unmapped || static_cast<u32>(action) > LastAction) {
+        return PhysicsSandboxInputValueKind::None;
+    }
+    return action == PhysicsSandboxInputAction::Gas || action == PhysicsSandboxInputAction::Steer
+               ? PhysicsSandboxInputValueKind::Analog
+               : PhysicsSandboxInputValueKind::Switch;
+}
+
 }  // namespace sandbox_input_conversion_detail
 
 PhysicsSandboxInputAction ToSandboxAction(DodoFormat::ReplayInputActionKind action) noexcept
@@ -79,6 +107,35 @@ bool SameInputEvent(const experimental::PhysicsSandboxInputEvent& left,
 {
     return left.timeMs == right.timeMs && left.action == right.action && left.value.kind == right.value.kind &&
            left.value.switchState == right.value.switchState && left.value.analog == right.value.analog;
+}
+
+s64 AbsoluteInputTimeMs(const PhysicsSandboxInputEvent& event) noexcept
+{
+    return SandboxInputTimeBaseMs + event.timeMs;
+}
+
+bool FitsReplayInputTimeline(const PhysicsSandboxInputEvent& event) noexcept
+{
+    using namespace sandbox_input_conversion_detail;
+    const PhysicsSandboxInputValueKind kind = ReadKind(event.value);
+    return AbsoluteInputTimeMs(event) <= std::numeric_limits<s32>::max() && kind == ExpectedKind(event.action) &&
+           (kind != PhysicsSandboxInputValueKind::Analog || DodoFormat::IsAnalogInputStateValid(event.value.analog));
+}
+
+ReplayControlInputEvent ControlInputEventOf(const PhysicsSandboxInputEvent& event) noexcept
+{
+    using namespace sandbox_input_conversion_detail;
+    const PhysicsSandboxInputValueKind kind = ReadKind(event.value);
+    ReplayControlInputEvent converted;
+    converted.timeMs = static_cast<u32>(AbsoluteInputTimeMs(event));
+    converted.action = static_cast<u32>(event.action) <= LastAction ? static_cast<ReplayControlInputAction>(event.action)
+                                                                    : ReplayControlInputAction::Unmapped;
+    converted.active = kind == PhysicsSandboxInputValueKind::Switch &&
+                       event.value.switchState != PhysicsSandboxSwitchState::Released;
+    converted.canonicalPress = kind == PhysicsSandboxInputValueKind::Switch &&
+                               event.value.switchState == PhysicsSandboxSwitchState::Pressed;
+    converted.analogValue = kind == PhysicsSandboxInputValueKind::Analog ? event.value.analog : 0;
+    return converted;
 }
 
 std::optional<PhysicsSandboxInputEvents> SandboxEventsOfReplay(const std::vector<DodoFormat::ReplayInputEvent>& events)

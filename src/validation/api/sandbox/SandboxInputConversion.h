@@ -2,6 +2,7 @@
 
 #include "engine/core/Types.h"
 #include "format/replay/ReplayInputTimeline.h"
+#include "simulation/control/ReplayControlInputEvent.h"
 #include "vantorel/experimental/PhysicsSandboxInputs.h"
 
 #include <optional>
@@ -12,6 +13,8 @@
 namespace vantorel::detail {
 
 inline constexpr s64 SandboxInputTimeBaseMs = 100000;
+static_assert(experimental::PhysicsSandboxLatestInputTimeMs + SandboxInputTimeBaseMs == 0x7FFFFFFF,
+              "the latest input time is the replay clock's last");
 
 // Number for number; anything else is Unmapped.
 experimental::PhysicsSandboxInputAction ToSandboxAction(DodoFormat::ReplayInputActionKind action) noexcept;
@@ -25,6 +28,14 @@ DodoFormat::ReplayInputActionValue FromSandboxValue(const experimental::PhysicsS
 bool SameInputEvent(const experimental::PhysicsSandboxInputEvent& left,
                     const experimental::PhysicsSandboxInputEvent& right) noexcept;
 
+// The event's time on the replay's input clock.
+s64 AbsoluteInputTimeMs(const experimental::PhysicsSandboxInputEvent& event) noexcept;
+// Whether a replay input timeline would hold the event: a time within 31
+// bits, the value of the kind its action carries, an analog value in range.
+bool FitsReplayInputTimeline(const experimental::PhysicsSandboxInputEvent& event) noexcept;
+// What a control plan is laid from; for an event on the unsigned input
+// clock, read as a replay's event with FromSandboxAction and FromSandboxValue.
+ReplayControlInputEvent ControlInputEventOf(const experimental::PhysicsSandboxInputEvent& event) noexcept;
 
 // The replay's events on the race clock, in order; none when a time leaves
 // the signed 32-bit range.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <utility>
 
 namespace vantorel::detail {
@@ -19,10 +20,12 @@ SandboxInputIterator FirstEventAfter(SandboxInputIterator begin, SandboxInputIte
                                 [&](const PhysicsSandboxInputEvent& event) { return event.timeMs <= timeMs; });
 }
 
-std::shared_ptr<const SandboxInputStorage> SandboxInputStorage::Full(PhysicsSandboxInputEvents events)
+std::shared_ptr<const SandboxInputStorage> SandboxInputStorage::Full(PhysicsSandboxInputEvents events,
+                                                                     ControlInputEvents controlEvents)
 {
     auto storage = std::make_shared<SandboxInputStorage>();
     storage->base = std::make_shared<const PhysicsSandboxInputEvents>(std::move(events));
+    storage->controlBase = std::make_shared<const ControlInputEvents>(std::move(controlEvents));
     return storage;
 }
 
@@ -57,6 +60,11 @@ PhysicsSandboxInputEvents SandboxInputStorage::Materialize() const
     return events;
 }
 
+ControlInputEvents SandboxInputStorage::MaterializeControl() const
+{
+    return MaterializeControlBetween(std::numeric_limits<s64>::min(), std::numeric_limits<s64>::max());
+}
+
 PhysicsSandboxInputEvents SandboxInputStorage::MaterializeThrough(s64 limitMs) const
 {
     if (!base) {
@@ -77,43 +85,110 @@ PhysicsSandboxInputEvents SandboxInputStorage::MaterializeThrough(s64 limitMs) c
     return events;
 }
 
-std::shared_ptr<const SandboxControlPlanStorage> SandboxControlPlanStorage::Full(ReplayControlPlan plan)
+ControlInputEvents SandboxInputStorage::MaterializeControlBetween(s64 afterMs, s64 limitMs) const
+{
+    ControlInputEvents events;
+    if (!base || !controlBase || afterMs >= limitMs) {
+        return events;
+    }
+    // The control lists run in step with the sandbox's: the same indices.
+    const auto appendBase = [&](SandboxInputIterator from, SandboxInputIterator to) {
+        if (from < to) {
+            events.insert(events.end(), controlBase->begin() + (from - base->begin()),
+                          controlBase->begin() + (to - base->begin()));
+        }
+    };
+    const auto inRange = [&](const PhysicsSandboxInputEvents& list) {
+        const SandboxInputIterator from = FirstEventAfter(list.begin(), list.end(), afterMs);
+        return std::pair(from, FirstEventAfter(from, list.end(), limitMs));
+    };
+    const auto [baseFrom, baseTo] = inRange(*base);
+    if (!window) {
+        appendBase(baseFrom, baseTo);
+        return events;
+    }
+    const SandboxInputIterator windowFirst = FirstEventAtOrAfter(base->begin(), base->end(), window->minimumTimeMs);
+    const SandboxInputIterator windowLast = FirstEventAfter(windowFirst, base->end(), window->maximumTimeMs);
+    appendBase(baseFrom, std::min(baseTo, windowFirst));
+    const auto [windowFrom, windowTo] = inRange(window->events);
+    events.insert(events.end(), window->controlEvents.begin() + (windowFrom - window->events.begin()),
+                  window->controlEvents.begin() + (windowTo - window->events.begin()));
+    appendBase(std::max(baseFrom, windowLast), baseTo);
+    return events;
+}
+
+std::shared_ptr<const SandboxControlPlanStorage> SandboxControlPlanStorage::Full(ReplayControlTickRuns plan)
 {
     auto storage = std::make_shared<SandboxControlPlanStorage>();
-    storage->base = std::make_shared<const ReplayControlPlan>(std::move(plan));
+    storage->consistentTicks = plan.TickCount();
+    storage->base = std::make_shared<const ReplayControlTickRuns>(std::move(plan));
     return storage;
 }
 
 std::size_t SandboxControlPlanStorage::Size() const
 {
-    return base ? base->ticks.size() : 0;
+    return base ? base->TickCount() : 0;
 }
 
-const ReplayControlTick& SandboxControlPlanStorage::Tick(std::size_t index) const
+ReplayControlTick SandboxControlPlanStorage::Tick(std::size_t index) const
 {
-    if (!replacement.empty() && index >= replacementBegin && index - replacementBegin < replacement.size()) {
-        return replacement[index - replacementBegin];
+    if (index >= replacementBegin && index - replacementBegin < replacement.TickCount()) {
+        return replacement.Tick(index - replacementBegin);
     }
-    return base->ticks[index];
+    return base->Tick(index);
 }
 
-ReplayControlPlan SandboxControlPlanStorage::Materialize() const
+void SandboxControlPlanStorage::CopyTicks(std::size_t begin, std::span<ReplayControlTick> out) const
 {
-    ReplayControlPlan plan = base ? *base : ReplayControlPlan{};
-    for (std::size_t i = 0; i < replacement.size() && replacementBegin + i < plan.ticks.size(); ++i) {
-        plan.ticks[replacementBegin + i] = replacement[i];
+    const std::size_t replacementEnd = replacementBegin + replacement.TickCount();
+    while (!out.empty()) {
+        std::size_t count = out.size();
+        if (begin >= replacementBegin && begin < replacementEnd) {
+            count = std::min(count, replacementEnd - begin);
+            replacement.CopyTicks(begin - replacementBegin, out.first(count));
+        } else {
+            if (begin < replacementBegin && replacementBegin < replacementEnd) {
+                count = std::min(count, replacementBegin - begin);
+            }
+            base->CopyTicks(begin, out.first(count));
+        }
+        begin += count;
+        out = out.subspan(count);
     }
+}
+
+ReplayControlTickRuns SandboxControlPlanStorage::Materialize() const
+{
+    ReplayControlTickRuns plan;
+    if (!base) {
+        return plan;
+    }
+    if (replacement.Empty()) {
+        return *base;
+    }
+    const std::size_t replacementEnd = std::min(replacementBegin + replacement.TickCount(), base->TickCount());
+    plan.AppendRange(*base, 0, replacementBegin);
+    plan.AppendRange(replacement, 0, replacementEnd - replacementBegin);
+    plan.AppendRange(*base, replacementEnd, base->TickCount());
     return plan;
 }
 
 std::vector<ReplayControlTick> SandboxControlPlanStorage::CopyRange(std::size_t begin, std::size_t count) const
 {
-    std::vector<ReplayControlTick> ticks;
-    ticks.reserve(count);
-    for (std::size_t index = begin; index < begin + count; ++index) {
-        ticks.push_back(Tick(index));
-    }
+    std::vector<ReplayControlTick> ticks(count);
+    CopyTicks(begin, ticks);
     return ticks;
+}
+
+std::optional<ReplayControlLayingState> SandboxControlPlanStorage::StateBefore(std::size_t index) const
+{
+    if (!base || index > consistentTicks) {
+        return std::nullopt;
+    }
+    if (index > replacementBegin && index - replacementBegin <= replacement.TickCount()) {
+        return replacement.StateBefore(index - replacementBegin);
+    }
+    return base->StateBefore(index);
 }
 
 }  // namespace vantorel::detail

@@ -87,3 +87,29 @@ TEST_F(GameRandomStateTest, EachThreadDrawsFromItsOwnState)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GameRandomStateTest, AnInstalledStateTakesTheDrawsAndLeavesTheThreadsOwnAlone)
+{
+    std::uint32_t owned = 1;
+    std::vector<std::uint32_t> expected = DrawFromTheSeed(6);
+    dodo::simulation::RestoreGameRandomState(0xDEADBEEFu);
+    std::vector<std::uint32_t> draws;
+    // Two calls of the owner's, as a run's calls on one thread or two.
+    for (int call = 0; call < 2; ++call) {
+        const dodo::simulation::InstalledGameRandomState installed(owned);
+        for (int i = 0; i < 3; ++i) {
+            draws.push_back(GmFunc::RandNat(1u << 20));
+        }
+    }
+    EXPECT_EQ(draws, expected);
+    EXPECT_EQ(dodo::simulation::CaptureGameRandomState(), 0xDEADBEEFu);
+    dodo::simulation::ResetGameRandomSequence();
+    for (int i = 0; i < 6; ++i) {
+        GmFunc::RandNat(1u << 20);
+    }
+    EXPECT_EQ(owned, dodo::simulation::CaptureGameRandomState());
+}
+
+}  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 CGameCtnReplayMapInputBlock MapBlock(u32 ordinal, const GmNat3& coord, std::string collection = {})
@@ -72,6 +74,21 @@ TEST(CGameCtnReplayMapInput, ReadersFindBlockAndCount)
 
     const CGameCtnReplayMapInput copy = map;
     EXPECT_EQ(copy.BlockCount(), 3u);
+}
+
+TEST(CGameCtnReplayMapInput, FindBlockGivesTheFirstBlockOfAnIdWhateverTheirOrder)
+{
+    const CGameCtnReplayMapInput map = MakeMap({8, 8, 8}, {MapBlock(7, {1, 1, 1}), MapBlock(3, {2, 2, 2}),
+                                                           MapBlock(7, {3, 3, 3}), MapBlock(0, {4, 4, 4})});
+    for (const auto& [id, x] : {std::pair{7u, 1u}, std::pair{3u, 2u}, std::pair{0u, 4u}}) {
+        const CGameCtnReplayMapInputBlock* block = map.FindBlock(CGameCtnReplayBlockPlacementId(id));
+        ASSERT_NE(block, nullptr) << id;
+        EXPECT_EQ(block->Coordinate().x, x) << id;
+    }
+    for (const u32 id : {1u, 4u, 8u, 0xFFFFFFFFu}) {
+        EXPECT_EQ(map.FindBlock(CGameCtnReplayBlockPlacementId(id)), nullptr) << id;
+    }
+    EXPECT_EQ(CGameCtnReplayMapInput().FindBlock(CGameCtnReplayBlockPlacementId(0)), nullptr);
 }
 
 TEST(CGameCtnReplayMapInput, DefaultCollectionNameFallsBackToTheFirstNamedBlockCollection)

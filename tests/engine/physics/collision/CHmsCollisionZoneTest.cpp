@@ -218,6 +218,26 @@ TEST(CHmsCollisionZone, StaticCorporaLeaveTheMovingListAtTheTreeUpdate)
     }
 }
 
+TEST(CHmsCollisionZone, ACorpusListedTwiceLeavesFromItsFirstPlace)
+{
+    SGroup group;
+    GroupedBody a;
+    GroupedBody b;
+    GroupedBody c;
+    for (GroupedBody* body : {&a, &b, &a, &c}) {
+        group.AddNonStaticCorpus(&body->corpus);
+    }
+    group.RemoveNonStaticCorpus(&a.corpus);
+    EXPECT_EQ(Moving(group), (Corpora{&c.corpus, &b.corpus, &a.corpus}));
+    EXPECT_TRUE(group.IsMoving(&a.corpus));
+    group.RemoveNonStaticCorpus(&a.corpus);
+    EXPECT_EQ(Moving(group), (Corpora{&c.corpus, &b.corpus}));
+    EXPECT_FALSE(group.IsMoving(&a.corpus));
+    group.RemoveNonStaticCorpus(&c.corpus);
+    group.RemoveNonStaticCorpus(&c.corpus);
+    EXPECT_EQ(Moving(group), (Corpora{&b.corpus}));
+}
+
 struct PairCase {
     const char* name;
     u32 sourceGroup;

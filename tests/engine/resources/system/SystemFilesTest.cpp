@@ -4,15 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
+#include <utility>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
 using dodo::platform::SystemFileOperations;
+using dodo::platform::WholeFileRead;
+using dodo::platform::WholeFileReadReason;
 
 class TempDir {
 public:
@@ -39,31 +46,74 @@ private:
     std::filesystem::path path_;
 };
 
-TEST(SystemFileOperations, ReadsAWholeFile)
+constexpr u64 kAnySize = UINT64_MAX;
+
+TEST(SystemFileOperations, ReadsAWholeFileUpToTheCallersBound)
 {
     const TempDir dir;
     const std::vector<u8> content = {0x47, 0x42, 0x58, 0x00, 0xFF, 0x10};
     std::vector<u8> bytes;
-    ASSERT_TRUE(SystemFileOperations::ReadWholeFile(dir.Write("a.bin", content), bytes));
+    ASSERT_EQ(SystemFileOperations::ReadWholeFile(dir.Write("a.bin", content), kAnySize, bytes), WholeFileRead::Read);
+    EXPECT_EQ(bytes, content);
+    ASSERT_EQ(SystemFileOperations::ReadWholeFile(dir.Path() / "a.bin", content.size(), bytes), WholeFileRead::Read);
     EXPECT_EQ(bytes, content);
 
-    ASSERT_TRUE(SystemFileOperations::ReadWholeFile(dir.Write("empty.bin", {}), bytes));
+    ASSERT_EQ(SystemFileOperations::ReadWholeFile(dir.Write("empty.bin", {}), 0, bytes), WholeFileRead::Read);
     EXPECT_TRUE(bytes.empty());
 }
 
-TEST(SystemFileOperations, FailuresLeaveNoBytes)
+TEST(SystemFileOperations, FailuresLeaveNoBytesAndSayWhy)
 {
     const TempDir dir;
-    std::vector<u8> bytes = {1, 2, 3};
-    EXPECT_FALSE(SystemFileOperations::ReadWholeFile(dir.Path() / "missing.bin", bytes));
-    EXPECT_TRUE(bytes.empty());
-
-    bytes = {1, 2, 3};
-    EXPECT_FALSE(SystemFileOperations::ReadWholeFile(dir.Path(), bytes));  // a directory
-    EXPECT_TRUE(bytes.empty());
+    const std::filesystem::path fifo = dir.Path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A sparse file: its size costs nothing, and it is never read.
+    const std::filesystem::path large = dir.Write("large.bin", {});
+    std::filesystem::resize_file(large, u64{1} << 40);
+    const struct {
+        std::filesystem::path path;
+        u64 maximumSize;
+        WholeFileRead expected;
+    } cases[] = {
+        {dir.Path() / "missing.bin", kAnySize, WholeFileRead::OpenFailed},
+        {dir.Path(), kAnySize, WholeFileRead::NotRegularFile},
+        {"/dev/zero", kAnySize, WholeFileRead::NotRegularFile},
+        {dir.Write("seven.bin", std::vector<u8>(7, 1)), 6, WholeFileRead::TooLarge},
+        {large, (u64{1} << 40) - 1, WholeFileRead::TooLarge},
+    };
+    for (const auto& c : cases) {
+        std::vector<u8> bytes = {1, 2, 3};
+        EXPECT_EQ(SystemFileOperations::ReadWholeFile(c.path, c.maximumSize, bytes), c.expected) << c.path;
+        EXPECT_TRUE(bytes.empty()) << c.path;
+        EXPECT_STRNE(WholeFileReadReason(c.expected), "") << c.path;
+    }
     EXPECT_EQ(SystemFileOperations::OpenForRead(dir.Path()), SystemFileOperations::InvalidHandle);
+    std::vector<u8> bytes;
     EXPECT_FALSE(SystemFileOperations::Read(SystemFileOperations::InvalidHandle, bytes.data(), 0));
     EXPECT_FALSE(SystemFileOperations::Size(SystemFileOperations::InvalidHandle));
+}
+
+TEST(SystemFileOperations, AFifoWithoutAWriterIsRefusedAtOnce)
+{
+    const TempDir dir;
+    const std::filesystem::path fifo = dir.Path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<u8> bytes;
+    auto read = std::async(std::launch::async, [&] {
+        return std::pair(SystemFileOperations::ReadWholeFile(fifo, kAnySize, bytes),
+                         SystemFileOperations::OpenForRead(fifo));
+    });
+    if (read.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+        ADD_FAILURE() << "the read waits for a writer";
+        // A writer lets it go, so the test ends.
+        for (int i = 0; i < 2; ++i) {
+            ::close(::open(fifo.c_str(), O_WRONLY));
+        }
+    }
+    const auto [result, handle] = read.get();
+    EXPECT_EQ(result, WholeFileRead::NotRegularFile);
+    EXPECT_EQ(handle, SystemFileOperations::InvalidHandle);
+    EXPECT_TRUE(bytes.empty());
 }
 
 TEST(CSystemFile, ReadAtWantsEveryByte)

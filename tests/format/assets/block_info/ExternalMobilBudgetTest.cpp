@@ -1,3 +1,4 @@
+#include "format/assets/AssetFileLimits.h"
 #include "format/assets/block_info/BlockInfoReader.h"
 #include "format/assets/block_info/BlockMobilReader.h"
 #include "format/assets/block_info/InstalledBlockInfoArchive.h"
@@ -31,7 +32,7 @@ ChainRead ReadChain(const MobilChainSpec& spec)
         return {};
     }
     std::vector<u8> bytes;
-    EXPECT_TRUE(opened->pack.ReadFile(blockinfotest::MobilChainBlockPath, bytes));
+    EXPECT_TRUE(opened->pack.ReadFile(blockinfotest::MobilChainBlockPath, bytes, DodoFormat::MaxAssetFileBytes));
     ChainRead read;
     BlockInfoReadRequest request;
     request.bytes = bytes.data();

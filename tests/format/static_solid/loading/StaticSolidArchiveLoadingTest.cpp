@@ -10,7 +10,9 @@
 #include "format/static_solid/loading/StaticSolidNodeDecoding.h"
 #include "format/static_solid/loading/StaticSolidPendingNames.h"
 #include "format/static_solid/stream/ArchiveParseReport.h"
+#include "format/static_solid/stream/StaticSolidArchiveStream.h"
 #include "support/pack/OpenedPack.h"
+#include "support/static_solid/SolidTreeFiles.h"
 #include "support/static_solid/StaticSolidFixtures.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +105,28 @@ TEST_F(StaticSolidArchiveLoadingTest, LoadsNodeByNodeAndRollsBackTheOneThatFails
     ASSERT_TRUE(node->body.CopyTo(body));
     EXPECT_EQ(body, expected);
     EXPECT_TRUE(archive_.NodeBodySpan(*packed, 0, node->uncompressedSize).HasData());
+}
+
+TEST_F(StaticSolidArchiveLoadingTest, TreesNestedToTheDepthLimitLoadAndDeeperOnesAreRefused)
+{
+    // The solid itself is the first level of nesting.
+    constexpr u32 deepest = DodoFormat::StaticSolidArchiveHeader::MaxNodeDepth - 1;
+    Add(SolidPath("AtTheLimit"), solidtest::NestedTreesFile(deepest), {true, true});
+    Add(SolidPath("TooDeep"), solidtest::NestedTreesFile(deepest + 1), {true, true});
+    Open();
+    ASSERT_TRUE(names_.AddExpected(SolidPath("AtTheLimit")));
+    ASSERT_TRUE(names_.AddExpected(SolidPath("TooDeep")));
+    ASSERT_TRUE(Load());
+
+    const std::optional<u32> limit = archive_.FindNode(SolidPath("AtTheLimit"));
+    ASSERT_TRUE(limit.has_value());
+    EXPECT_TRUE(archive_.NodeAt(*limit)->IsBodyKept());
+    EXPECT_EQ(RecordsOfArchiveNode(*limit).size(), deepest + 1);
+    // Refused as a node that does not parse, with nothing left in the pools.
+    const std::optional<u32> tooDeep = archive_.FindNode(SolidPath("TooDeep"));
+    ASSERT_TRUE(tooDeep.has_value());
+    EXPECT_EQ(archive_.NodeAt(*tooDeep)->loadState, ArchiveNodeLoadState::Parsed);
+    EXPECT_TRUE(RecordsOfArchiveNode(*tooDeep).empty());
 }
 
 TEST_F(StaticSolidArchiveLoadingTest, AnExpectedNodeThatFailsOfAnotherClassFailsTheLoad)

@@ -1,5 +1,6 @@
 #include "simulation/runtime/session/ReplaySimulationSession.h"
 
+#include "engine/core/func/GameRandomState.h"
 #include "engine/game/race/VIdavuDerorOdor.h"
 #include "format/pack/installed/InstalledPackAssetRepository.h"
 #include "format/replay/ReplayFile.h"
@@ -17,9 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <thread>
+#include <latch>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -203,6 +205,99 @@ TEST_F(ReplaySimulationSessionTest, TheCircuitRunsAlikeOnTwoThreadsAtOnce)
     two.join();
     EXPECT_EQ(a, here);
     EXPECT_EQ(b, here);
+}
+
+// A restored run keeps its random state for its later calls, whatever
+// deterministic scope they run in; the thread's own state is left alone.
+TEST_F(ReplaySimulationSessionTest, TheRunOwnsItsGameRandomState)
+{
+    const std::vector<ReplayControlTick> ticks = FullThrottle(20);
+    std::unique_ptr<ReplaySimulationSession> session = PreparedSession();
+    ReplaySimulationInstanceClone clone;
+    {
+        dodo::simulation::DeterministicExecutionScope scope;
+        ASSERT_EQ(session->StartIncremental(definition_, ticks.front(), 7), ReplaySimulationRunResult::Success);
+        ASSERT_EQ(session->AdvanceIncremental(ticks, 0, 10).result, ReplaySimulationRunResult::Success);
+        const std::shared_ptr<const ReplaySimulationInstanceClone> captured = session->CaptureRuntimeClone();
+        ASSERT_NE(captured, nullptr);
+        EXPECT_EQ(captured->randomState, dodo::simulation::GameRandomInitialState);
+        clone = *captured;
+    }
+    clone.randomState = 12345;
+    ASSERT_TRUE(session->PrepareRuntimeCloneRestore(clone));
+    session->RestoreRuntimeClone(clone);
+    dodo::simulation::RestoreGameRandomState(777);
+
+    std::thread other([&] {
+        dodo::simulation::DeterministicExecutionScope scope;
+        ASSERT_EQ(session->AdvanceIncremental(ticks, 10, 5).result, ReplaySimulationRunResult::Success);
+        EXPECT_EQ(dodo::simulation::CaptureGameRandomState(), dodo::simulation::GameRandomInitialState);
+    });
+    other.join();
+    {
+        dodo::simulation::DeterministicExecutionScope scope;
+        ASSERT_EQ(session->AdvanceIncremental(ticks, 15, 5).result, ReplaySimulationRunResult::Success);
+    }
+    const std::shared_ptr<const ReplaySimulationInstanceClone> after = session->CaptureRuntimeClone();
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->randomState, 12345u);
+    EXPECT_EQ(dodo::simulation::CaptureGameRandomState(), 777u);
+    dodo::simulation::ResetGameRandomSequence();
+
+    // A new run starts its sequence afresh.
+    dodo::simulation::DeterministicExecutionScope scope;
+    ASSERT_EQ(session->StartIncremental(definition_, ticks.front(), 7), ReplaySimulationRunResult::Success);
+    EXPECT_EQ(session->CaptureRuntimeClone()->randomState, dodo::simulation::GameRandomInitialState);
+}
+
+// The search's pattern: worker threads each advance their own clone of one
+// prepared map at once, while other workers make and drop clones of it.
+TEST_F(ReplaySimulationSessionTest, EightClonesRunAlikeOnEightThreadsWhileOthersComeAndGo)
+{
+    constexpr std::size_t Workers = 8;
+    std::unique_ptr<ReplaySimulationSession> prepared = PreparedSession();
+    const std::vector<ReplayControlTick> ticks = FullThrottle(120);
+    std::vector<u64> expected;
+    {
+        dodo::simulation::DeterministicExecutionScope scope;
+        expected = HashedRun(*prepared, definition_, ticks);
+    }
+    // Half the clones are made here, half on the thread that runs them.
+    std::vector<std::unique_ptr<ReplaySimulationSession>> given(Workers);
+    for (std::size_t worker = 0; worker < Workers; worker += 2) {
+        given[worker] = prepared->ClonePrepared();
+        ASSERT_NE(given[worker], nullptr);
+    }
+    std::vector<std::vector<u64>> hashes(Workers);
+    std::latch start(Workers);
+    std::vector<std::thread> threads;
+    for (std::size_t worker = 0; worker < Workers; ++worker) {
+        threads.emplace_back([&, worker] {
+            std::unique_ptr<ReplaySimulationSession> session =
+                given[worker] ? std::move(given[worker]) : prepared->ClonePrepared();
+            start.arrive_and_wait();
+            if (session == nullptr) {
+                return;
+            }
+            dodo::simulation::DeterministicExecutionScope scope;
+            session->ConfigureReplayRace(EChallengePlayMode::Race, false, 1);
+            hashes[worker] = HashedRun(*session, definition_, ticks);
+            session.reset();
+            // A clone that lives for one short run only.
+            std::unique_ptr<ReplaySimulationSession> brief = prepared->ClonePrepared();
+            if (brief != nullptr) {
+                brief->ConfigureReplayRace(EChallengePlayMode::Race, false, 1);
+                brief->StartIncremental(definition_, ticks.front(), 7);
+                brief->AdvanceIncremental(ticks, 0, 10);
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (std::size_t worker = 0; worker < Workers; ++worker) {
+        EXPECT_EQ(hashes[worker], expected) << "worker " << worker;
+    }
 }
 
 TEST_F(ReplaySimulationSessionTest, AWholeTimelineObservesTheTicksThatAskAndDrivesDownTheRoad)
