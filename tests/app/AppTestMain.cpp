@@ -3,41 +3,21 @@
 // without arguments every class. The run gets settings and runtime folders
 // of its own and the offscreen platform unless told otherwise.
 
-#include "support/AppTestRegistry.h"
+#include "harness/AppTestRegistry.h"
+#include "support/qt/QtTestEnvironment.h"
 
-#include <QtCore/QDir>
-#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
 
 #include <cstdio>
 #include <cstring>
-
-namespace {
-
-bool prepareEnvironment(const QTemporaryDir& home)
-{
-    const QString config = home.filePath(QStringLiteral("config"));
-    const QString runtime = home.filePath(QStringLiteral("runtime"));
-    if (!QDir().mkpath(config) || !QDir().mkpath(runtime) ||
-        !QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
-        return false;
-    }
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    return true;
-}
-
-}  // namespace
+#include <vector>
 
 int main(int argc, char** argv)
 {
     QTemporaryDir home;
-    if (!home.isValid() || !prepareEnvironment(home)) {
+    if (!home.isValid() || !quenwick::test::PrepareQtTestEnvironment(home)) {
         std::fprintf(stderr, "cannot prepare the test's settings folders\n");
         return 1;
     }

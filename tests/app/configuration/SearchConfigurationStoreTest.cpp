@@ -2,7 +2,7 @@
 #include "app/configuration/ModifierPassDocument.h"
 #include "app/configuration/SearchConfigurationStore.h"
 #include "search/registry/SearchRegistries.h"
-#include "support/AppTestCase.h"
+#include "harness/AppTestCase.h"
 
 #include <QtCore/QSettings>
 #include <QtTest/QTest>

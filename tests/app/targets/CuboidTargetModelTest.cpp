@@ -1,6 +1,6 @@
 #include "app/targets/cuboid/CuboidTargetModel.h"
-#include "support/AppTestCase.h"
-#include "support/TargetModelAccess.h"
+#include "harness/AppTestCase.h"
+#include "harness/TargetModelAccess.h"
 
 #include <QtCore/QJsonArray>
 #include <QtGui/QVector3D>

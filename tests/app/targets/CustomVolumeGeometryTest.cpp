@@ -1,5 +1,5 @@
 #include "app/targets/custom_volume/CustomVolumeGeometry.h"
-#include "support/AppTestCase.h"
+#include "harness/AppTestCase.h"
 
 #include <QtTest/QTest>
 

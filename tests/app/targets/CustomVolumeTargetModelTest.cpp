@@ -1,8 +1,8 @@
 #include "app/targets/custom_volume/CustomVolumeGeometry.h"
 #include "app/targets/custom_volume/CustomVolumePolygon.h"
 #include "app/targets/custom_volume/CustomVolumeTargetModel.h"
-#include "support/AppTestCase.h"
-#include "support/TargetModelAccess.h"
+#include "harness/AppTestCase.h"
+#include "harness/TargetModelAccess.h"
 
 #include <QtCore/QJsonArray>
 #include <QtGui/QVector3D>

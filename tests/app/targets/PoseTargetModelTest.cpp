@@ -1,7 +1,7 @@
 #include "app/targets/pose/PoseOrientation.h"
 #include "app/targets/pose/PoseTargetModel.h"
-#include "support/AppTestCase.h"
-#include "support/TargetModelAccess.h"
+#include "harness/AppTestCase.h"
+#include "harness/TargetModelAccess.h"
 
 #include <QtCore/QJsonArray>
 #include <QtGui/QVector3D>

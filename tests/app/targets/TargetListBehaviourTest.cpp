@@ -4,8 +4,8 @@
 #include "app/targets/cuboid/CuboidTargetModel.h"
 #include "app/targets/custom_volume/CustomVolumeTargetModel.h"
 #include "app/targets/pose/PoseTargetModel.h"
-#include "support/AppTestCase.h"
-#include "support/TargetModelAccess.h"
+#include "harness/AppTestCase.h"
+#include "harness/TargetModelAccess.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QRegularExpression>

@@ -5,7 +5,7 @@
 #include "app/targets/cuboid/CuboidTargetModel.h"
 #include "app/targets/custom_volume/CustomVolumeTargetModel.h"
 #include "app/targets/pose/PoseTargetModel.h"
-#include "support/AppTestCase.h"
+#include "harness/AppTestCase.h"
 
 #include <QtCore/QMetaMethod>
 #include <QtCore/QMetaProperty>

@@ -1,6 +1,6 @@
-#include "support/AppTestCase.h"
+#include "harness/AppTestCase.h"
 
-#include "support/AppTestRegistry.h"
+#include "harness/AppTestRegistry.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSettings>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/AppTestCase.h"
+#include "harness/AppTestCase.h"
 
 #include <vector>
 
