@@ -1,5 +1,5 @@
 #include "engine/core/nod/CMwNodRef.h"
-#include "engine/scene/vehicle/car/CSceneVehicleCar.h"
+#include "engine/vehicle/car/CSceneVehicleCar.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #include "engine/core/nod/CMwNodRef.h"
-#include "engine/scene/solid/CPlugSolid.h"
-#include "simulation/runtime/DeterministicExecutionScope.h"
+#include "engine/core/execution/DeterministicExecutionScope.h"
+#include "engine/solid/CPlugSolid.h"
 #include "simulation/runtime/session/ReplaySimulationSession.h"
 
 #include "support/installed_game/SyntheticInstalledGame.h"

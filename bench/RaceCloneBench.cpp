@@ -1,4 +1,4 @@
-#include "engine/game/race/VIdavuDerorOdor.h"
+#include "engine/race/VIdavuDerorOdor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 #include "engine/game/challenge/CGameCtnChallenge.h"
 #include "engine/game/replay_map/CGameCtnReplayMapInput.h"
-#include "engine/scene/static_scene/ReplaySceneBlockPlacements.h"
-#include "engine/scene/static_scene/StaticSceneModelCollection.h"
-#include "format/pack/installed/InstalledPackAssetRepository.h"
+#include "engine/static_scene/ReplaySceneBlockPlacements.h"
+#include "engine/static_scene/StaticSceneModelCollection.h"
+#include "format/asset_repository/InstalledPackAssetRepository.h"
 #include "support/installed_game/SyntheticInstalledGame.h"
 
 #include <benchmark/benchmark.h>

@@ -32,7 +32,18 @@ if(QUENWICK_BUILD_FUZZERS)
 endif()
 
 # Files holding AVX2 kernels call this; everything else stays on the baseline
-# instruction set and the kernels are chosen at run time.
+# instruction set and the kernels are chosen at run time. A source property
+# reaches only the targets made in the folder that sets it, so it is set in
+# the calling folder and in the top one, where the library's layers are made;
+# a kernel file is compiled on its own, never in a unity batch with baseline
+# files. architecture.avx2_sources checks both on the compile commands.
 function(quenwick_avx2_sources)
-  set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "-mavx2")
+  set(paths "")
+  foreach(source IN LISTS ARGN)
+    get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    list(APPEND paths "${path}")
+  endforeach()
+  set_source_files_properties(${paths} DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}"
+    PROPERTIES COMPILE_OPTIONS "-mavx2" SKIP_UNITY_BUILD_INCLUSION ON)
+  set_property(GLOBAL APPEND PROPERTY QUENWICK_AVX2_SOURCES ${paths})
 endfunction()

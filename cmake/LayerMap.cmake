@@ -1,24 +1,41 @@
-# The layer map of src/. Every folder belongs to one layer; a file may include
-# the headers of its own layer and of the layers its layer uses, directly or
-# through them. Layers are listed bottom-up and may use only layers listed
-# before them, so the map has no cycle. A file belongs to the layer of its
-# longest listed folder.
+# The layer map. Every folder belongs to one layer, and no folder of a
+# layer sits inside a folder of another. A file may include the headers of
+# its own layer and of the layers its layer uses, directly or through them;
+# layers are listed bottom-up and may use only layers listed before them, so
+# the map has no cycle. Folders are spelled as includes spell them: under
+# src/, or `vantorel` for the public headers under include/.
 #
-#   quenwick_layer(<name> SUBSYSTEMS <n>... FOLDERS <folder>... [USES <layer>...])
+#   quenwick_layer(<name> SUBSYSTEMS <n>... FOLDERS <folder>... [USES <layer>...] [LINKS <layer>...])
 #
-# Where the design makes a lower subsystem use a higher one, the knot
-# is named here, from the including file or folder to the one header it
-# needs:
+# USES is what a layer includes and links; LINKS adds layers it only links
+# (a program over the public headers links the library that defines them).
+# Each layer of the simulation library is a static library of its own,
+# vantorel_<layer> (and vantorel_<layer>_debug), that links the layers it
+# uses (cmake/VantorelLibrary.cmake).
 #
-#   quenwick_layer_knot(<file or folder> <header or folder/> "<why>")
+# Where the specification makes a lower subsystem use a higher one, the knot
+# is named, from the including file or folder to the one header it needs:
 #
-# cmake/CheckLayerMap.cmake checks every include of src/ against this map;
-# `make test` runs it in both builds.
+#   quenwick_layer_knot(<file or folder> <header> "<why>")
+#
+# There is none today. `make test` checks every include against this map
+# (cmake/CheckLayerMap.cmake) and every library's undefined symbols against
+# what its layer links (cmake/CheckLinkMap.sh).
+
+# ---- the public headers ----
+
+# Declarations only: they include nothing of src/, so every layer may build
+# and read the public records. What they declare is defined above (the race
+# cameras, the runtime, the validation API); the link check keeps each call
+# to a definition where the map allows it.
+quenwick_layer(public_headers SUBSYSTEMS 15
+  FOLDERS vantorel)
 
 # ---- the simulation library ----
 
 quenwick_layer(foundation SUBSYSTEMS 1
-  FOLDERS engine/core engine/resources)
+  FOLDERS engine/core engine/resources
+  USES public_headers)
 
 quenwick_layer(archives SUBSYSTEMS 2
   FOLDERS format/archive
@@ -28,85 +45,95 @@ quenwick_layer(packs SUBSYSTEMS 2
   FOLDERS format/pack
   USES archives)
 
-quenwick_layer(game SUBSYSTEMS 3
-  FOLDERS engine/game
-  USES packs)
-
-# Render data needs the game data model for surface material ids.
 quenwick_layer(render_data SUBSYSTEMS 5
-  FOLDERS engine/core/vertex_attribute engine/rendering
-  USES foundation game)
+  FOLDERS engine/rendering
+  USES foundation)
 
-quenwick_layer(asset_readers SUBSYSTEMS 4
-  FOLDERS format/assets
-  USES packs game render_data)
-
-# Built before the static solids, whose corpora it collides with.
-quenwick_layer(physics SUBSYSTEMS 7
-  FOLDERS engine/physics
+# Solids and sounds are resources over plug trees; the physics binds them.
+quenwick_layer(solids SUBSYSTEMS 6
+  FOLDERS engine/solid engine/sound
   USES render_data)
 
+quenwick_layer(physics SUBSYSTEMS 7
+  FOLDERS engine/physics
+  USES solids)
+
+# Scene objects and mobils, with their physics items.
+quenwick_layer(scene SUBSYSTEMS 8
+  FOLDERS engine/scene
+  USES physics)
+
+# The map's blocks hold mobils and the challenge creates them.
+quenwick_layer(game SUBSYSTEMS 3
+  FOLDERS engine/game
+  USES scene)
+
+# The block-info construction builds mobils with their item properties.
+quenwick_layer(asset_readers SUBSYSTEMS 4
+  FOLDERS format/assets
+  USES packs game)
+
 quenwick_layer(static_solids SUBSYSTEMS 6
-  FOLDERS engine/scene/solid engine/scene/sound engine/scene/static_scene format/static_solid
-  USES asset_readers physics)
+  FOLDERS engine/static_scene format/static_solid
+  USES asset_readers)
 
 # The installed-pack asset repository answers its queries through the asset
 # readers and drives the static-solid loading.
 quenwick_layer(asset_repository SUBSYSTEMS 2
-  FOLDERS format/pack/installed
+  FOLDERS format/asset_repository
   USES static_solids)
 
-quenwick_layer(scene SUBSYSTEMS 8
-  FOLDERS engine/scene engine/scene/mobil engine/scene/vehicle
-  USES asset_repository)
+quenwick_layer(vehicle SUBSYSTEMS 8
+  FOLDERS engine/vehicle
+  USES game)
 
-# The race rules belong to the game data model, yet they hear the static
-# scene's checkpoint triggers and act on the car.
+# The race rules hear the static scene's checkpoint triggers and act on the car.
 quenwick_layer(race SUBSYSTEMS 3
-  FOLDERS engine/game/race
-  USES scene)
+  FOLDERS engine/race
+  USES vehicle static_solids)
 
 quenwick_layer(cameras SUBSYSTEMS 9
-  FOLDERS engine/camera format/camera vantorel/camera
+  FOLDERS engine/camera format/camera
   USES packs)
 
 quenwick_layer(replay SUBSYSTEMS 10
   FOLDERS format/replay simulation/control simulation/replay
   USES race)
 
-# The runtime with the routing files of simulation/backends, and the public
-# backend, finish-time, result and GPU diagnostics records that its runs
-# take, produce and read.
-quenwick_layer(runtime SUBSYSTEMS 11
-  FOLDERS simulation simulation/runtime simulation/backends simulation/backends/reference
-    simulation/backends/batched simulation/backends/speculative_ticking vantorel/finish_time vantorel/result
-    vantorel/simulation
-  USES replay)
-
 quenwick_layer(optimized_cpu SUBSYSTEMS 12 13
-  FOLDERS simulation/backends/optimized_cpu
-  USES runtime)
+  FOLDERS simulation/optimized_cpu
+  USES physics)
 
 quenwick_layer(gpu_layouts SUBSYSTEMS 14
-  FOLDERS simulation/backends/cuda
-  USES runtime)
+  FOLDERS simulation/gpu_layouts
+  USES foundation)
+
+quenwick_layer(runtime SUBSYSTEMS 11
+  FOLDERS simulation/runtime simulation/backends
+  USES replay optimized_cpu gpu_layouts)
 
 quenwick_layer(validation SUBSYSTEMS 15
-  FOLDERS validation validation/api validation/evaluation validation/planning vantorel
-  USES optimized_cpu gpu_layouts cameras)
+  FOLDERS validation
+  USES runtime asset_repository cameras)
 
-# ---- the debug worker and the main program ----
+# ---- the programs, over the public headers ----
+
+quenwick_layer(inputs SUBSYSTEMS 16
+  FOLDERS inputs
+  USES public_headers)
 
 quenwick_layer(debug_worker SUBSYSTEMS 16
   FOLDERS debug_worker
-  USES validation)
+  USES inputs
+  LINKS validation)
 
 quenwick_layer(search SUBSYSTEMS 17 18
   FOLDERS search
-  USES debug_worker)
+  USES inputs
+  LINKS validation)
 
 quenwick_layer(gpu_execution SUBSYSTEMS 19
-  FOLDERS simulation/backends/cuda/execution simulation/backends/cuda/kernels
+  FOLDERS gpu_execution
   USES gpu_layouts search)
 
 quenwick_layer(app SUBSYSTEMS 20 21
@@ -120,76 +147,3 @@ quenwick_layer(viewer SUBSYSTEMS 22 23 24
 quenwick_layer(user_interface SUBSYSTEMS 25 26
   FOLDERS qml resources
   USES viewer)
-
-# ---- knots: where a lower layer uses a higher one ----
-
-# The pack reader grows its buffers with the asset readers' byte-buffer growth.
-quenwick_layer_knot(format/pack/CPlugFilePack.cpp format/assets/ByteBufferGrowth.h
-  "the pack reader grows its byte buffers as the asset readers do")
-quenwick_layer_knot(format/pack/PackInflate.cpp format/assets/ByteBufferGrowth.h
-  "the pack reader grows its byte buffers as the asset readers do")
-
-# Plug trees carry their collision surfaces; the physics defines them.
-quenwick_layer_knot(engine/rendering/tree engine/physics/surface/CPlugSurface.h
-  "a tree node links to its collision surface")
-quenwick_layer_knot(engine/rendering/tree engine/physics/surface/CPlugSurfaceGeom.h
-  "tree optimisation moves surface geometry")
-quenwick_layer_knot(engine/rendering/tree engine/physics/surface/GmSurfMesh.h
-  "tree optimisation merges surface meshes")
-
-# The block-info construction builds scene mobils with their item properties
-# and static-solid asset keys.
-quenwick_layer_knot(format/assets/block_info engine/scene/mobil/CSceneMobil.h
-  "block infos hold their mobils")
-quenwick_layer_knot(format/assets/block_info engine/physics/world/CHmsItemFlagWords.h
-  "a block's mobil takes the item properties its file stores as flag words")
-quenwick_layer_knot(format/assets/block_info format/static_solid/
-  "mobils name their static-solid assets by key; external mobil files are read through the static-solid body reader")
-
-# Blocks and block infos hold scene mobils; the map's application hands
-# them to the static scene through an interface of its own.
-quenwick_layer_knot(engine/game/block/BlockMobilRef.h engine/scene/mobil/CSceneMobil.h
-  "blocks and block infos hold their scene mobils")
-
-# The physics is built before the static solids, yet items hold solids and
-# sound sources hold sounds (both static-solid classes).
-quenwick_layer_knot(engine/physics engine/scene/solid/CPlugSolid.h
-  "a physics item binds a solid and reads its collision tree")
-quenwick_layer_knot(engine/physics engine/scene/sound/CPlugSound.h
-  "a sound source holds its sound")
-
-# The static scene reads the mobils of placed blocks and attaches its
-# checkpoint triggers' items to mobils.
-quenwick_layer_knot(engine/scene/static_scene engine/scene/mobil/CSceneMobil.h
-  "static models come from mobils, and a checkpoint trigger's item is attached to one")
-quenwick_layer_knot(engine/scene/static_scene engine/scene/mobil/CSceneObjectLink.h
-  "a checkpoint trigger stands where its link under the block's main mobil puts it")
-quenwick_layer_knot(format/static_solid engine/scene/mobil/CSceneMobil.h
-  "the loading seeds its names from the placed mobils")
-quenwick_layer_knot(format/static_solid engine/scene/mobil/CSceneObjectLink.h
-  "the scene building resolves the solids of mobils linked under other mobils")
-
-# The runtime uses the optimized backend's caches, math-path choice and
-# compiled forces, and the GPU layouts for its session's GPU preparation.
-foreach(folder simulation/runtime simulation/backends)
-  foreach(header OptimizedCpuBinary32Math.h OptimizedCpuStaticSurfaceTransformCache.h OptimizedCpuVehicleForces.h)
-    quenwick_layer_knot(${folder} simulation/backends/optimized_cpu/${header}
-      "the runtime steps and clones on the optimized CPU path")
-  endforeach()
-  foreach(header CudaSceneLayout.h CudaStateLayout.h CudaStaticConfiguration.h)
-    quenwick_layer_knot(${folder} simulation/backends/cuda/${header}
-      "the session packs its map and car for the GPU")
-  endforeach()
-endforeach()
-
-# The session builds the sandbox's render scene, a public record of the
-# library's door, when it installs a map's static scene.
-quenwick_layer_knot(simulation/runtime vantorel/experimental/PhysicsSandboxRenderScene.h
-  "the session builds the render scene that the sandbox hands out")
-
-# Knots that are definitions rather than includes, which this map cannot
-# check: the corpus members that register a corpus with items and zones are
-# defined with the runtime's vehicle body (simulation/runtime), the
-# optimized physics steps of CHmsZoneDynamic with the optimized backend, and
-# the GPU device query (QueryCompiledCudaRuntimeDiagnostics) with the GPU
-# execution (simulation/backends/cuda/execution).

@@ -17,7 +17,7 @@ option(QUENWICK_BUILD_USER_INTERFACE "Build the QML user interface and its tests
   ${QUENWICK_USER_INTERFACE_BY_DEFAULT})
 
 if(QUENWICK_BUILD_USER_INTERFACE)
-  find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Qml Quick QuickControls2 QuickTest)
+  find_package(Qt6 6.4 REQUIRED COMPONENTS Core Concurrent Gui Qml Quick QuickControls2 QuickTest Test)
 endif()
 
 # The application's C++ is ours and instrumented like the rest of it, so the

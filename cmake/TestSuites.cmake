@@ -43,7 +43,7 @@ function(quenwick_add_test_suites)
     set(target "${suite}_tests")
     add_executable(${target} ${sources})
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
-    target_link_libraries(${target} PRIVATE vantorel quenwick_test_support ${libs}
+    target_link_libraries(${target} PRIVATE vantorel_internals quenwick_test_support ${libs}
       GTest::gmock GTest::gtest_main)
     if(definitions)
       target_compile_definitions(${target} PRIVATE ${definitions})

@@ -1,21 +1,46 @@
-# The simulation library is one source list compiled twice:
-#   vantorel        optimised, with GPU support when the CUDA toolkit is found
-#                   (linked into Quenwick and the tests);
-#   vantorel_debug  unoptimised with full debug information and no GPU support
-#                   (linked into the debug worker, so LLDB can step it line by line).
-# Each subsystem folder only calls vantorel_sources() with its files.
+# The simulation library is built layer by layer (cmake/LayerMap.cmake): each
+# layer is a static library that links the layers it uses, so a use of a
+# higher layer fails to link. Every layer is compiled twice:
+#   vantorel_<layer>        optimised, with GPU support when the CUDA toolkit
+#                           is found;
+#   vantorel_<layer>_debug  unoptimised with full debug information and no GPU
+#                           support (for the debug worker, so LLDB can step it
+#                           line by line).
+# The umbrella targets `vantorel` and `vantorel_debug` link every layer and
+# give only the public headers (include/); `vantorel_internals` adds src/ for
+# the tests, benchmarks and fuzzers, which reach inside.
+#
+# Each folder only calls vantorel_sources() with its files; the folder's
+# layer takes them.
 
-set_property(GLOBAL PROPERTY VANTOREL_SOURCES "")
-set_property(GLOBAL PROPERTY VANTOREL_CUDA_SOURCES "")
+include("${CMAKE_CURRENT_LIST_DIR}/LayerMapReader.cmake")
+
+set_property(GLOBAL PROPERTY VANTOREL_LAYERS_WITH_SOURCES "")
+
+# The layer of the calling folder, which must lie on the map.
+function(_vantorel_folder_layer out)
+  file(RELATIVE_PATH folder "${PROJECT_SOURCE_DIR}/src" "${CMAKE_CURRENT_SOURCE_DIR}")
+  quenwick_layer_of("${folder}/" layer)
+  if(layer STREQUAL "")
+    message(FATAL_ERROR "src/${folder} is on no layer of cmake/LayerMap.cmake")
+  endif()
+  set(${out} ${layer} PARENT_SCOPE)
+endfunction()
+
+function(_vantorel_add_sources kind)
+  _vantorel_folder_layer(layer)
+  set_property(GLOBAL APPEND PROPERTY VANTOREL_LAYERS_WITH_SOURCES ${layer})
+  quenwick_append_sources("VANTOREL_${kind}_SOURCES_${layer}" ${ARGN})
+endfunction()
 
 # Adds library sources, relative to the calling folder.
 function(vantorel_sources)
-  quenwick_append_sources(VANTOREL_SOURCES ${ARGN})
+  _vantorel_add_sources(LAYER ${ARGN})
 endfunction()
 
 # Adds sources that exist only in the GPU-enabled variant.
 function(vantorel_cuda_sources)
-  quenwick_append_sources(VANTOREL_CUDA_SOURCES ${ARGN})
+  _vantorel_add_sources(CUDA ${ARGN})
 endfunction()
 
 set(VANTOREL_HAS_CUDA OFF)
@@ -27,36 +52,73 @@ if(QUENWICK_WITH_CUDA)
 endif()
 message(STATUS "vantorel GPU support: ${VANTOREL_HAS_CUDA}")
 
-function(_vantorel_common target)
-  target_include_directories(${target} PUBLIC
-    "${PROJECT_SOURCE_DIR}/src"
-    "${PROJECT_SOURCE_DIR}/include")
+# The layers of the library, bottom-up: those that have sources.
+function(vantorel_library_layers out)
+  get_property(withSources GLOBAL PROPERTY VANTOREL_LAYERS_WITH_SOURCES)
+  set(layers "")
+  foreach(layer IN LISTS QUENWICK_LAYERS)
+    if(layer IN_LIST withSources)
+      list(APPEND layers ${layer})
+    endif()
+  endforeach()
+  set(${out} ${layers} PARENT_SCOPE)
+endfunction()
+
+# One layer's library in one variant (empty suffix or _debug).
+function(_vantorel_layer_library layer suffix)
+  get_property(sources GLOBAL PROPERTY "VANTOREL_LAYER_SOURCES_${layer}")
+  get_property(cudaSources GLOBAL PROPERTY "VANTOREL_CUDA_SOURCES_${layer}")
+  get_property(withSources GLOBAL PROPERTY VANTOREL_LAYERS_WITH_SOURCES)
+  set(target vantorel_${layer}${suffix})
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target}
+    PUBLIC "${PROJECT_SOURCE_DIR}/include"
+    PRIVATE "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${target}
     PUBLIC quenwick_compile_options
     PRIVATE OpenSSL::Crypto ZLIB::ZLIB LZO2::LZO2)
-  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  # A used layer without sources (the public headers) has no library; what
+  # it uses is linked in its stead.
+  set(pending ${QUENWICK_LAYER_USES_${layer}})
+  while(pending)
+    list(POP_FRONT pending used)
+    if(used IN_LIST withSources)
+      target_link_libraries(${target} PUBLIC vantorel_${used}${suffix})
+    else()
+      list(APPEND pending ${QUENWICK_LAYER_USES_${used}})
+    endif()
+  endwhile()
+  # Unity batches keep the double compile of the library affordable on small
+  # machines; a debugger still sees every source file and line. Batches of
+  # 32 give the layers about as many batches as one library of 16 did.
+  set_target_properties(${target} PROPERTIES
+    POSITION_INDEPENDENT_CODE ON UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 32)
+  if(suffix STREQUAL "")
+    if(VANTOREL_HAS_CUDA)
+      target_sources(${target} PRIVATE ${cudaSources})
+      target_link_libraries(${target} PRIVATE CUDA::cudart)
+      target_compile_definitions(${target} PUBLIC VANTOREL_WITH_CUDA=1)
+    else()
+      target_compile_definitions(${target} PUBLIC VANTOREL_WITH_CUDA=0)
+    endif()
+  else()
+    target_compile_definitions(${target} PUBLIC VANTOREL_WITH_CUDA=0)
+    target_link_libraries(${target} PRIVATE quenwick_worker_debug_information)
+  endif()
 endfunction()
 
 function(vantorel_add_library_variants)
-  get_property(sources GLOBAL PROPERTY VANTOREL_SOURCES)
-  get_property(cuda_sources GLOBAL PROPERTY VANTOREL_CUDA_SOURCES)
+  vantorel_library_layers(layers)
+  foreach(suffix "" "_debug")
+    add_library(vantorel${suffix} INTERFACE)
+    target_include_directories(vantorel${suffix} INTERFACE "${PROJECT_SOURCE_DIR}/include")
+    foreach(layer IN LISTS layers)
+      _vantorel_layer_library(${layer} "${suffix}")
+      target_link_libraries(vantorel${suffix} INTERFACE vantorel_${layer}${suffix})
+    endforeach()
+  endforeach()
 
-  add_library(vantorel STATIC ${sources})
-  _vantorel_common(vantorel)
-  # Unity batches keep the double compile of the library affordable on small machines.
-  set_target_properties(vantorel PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
-  if(VANTOREL_HAS_CUDA)
-    target_sources(vantorel PRIVATE ${cuda_sources})
-    target_link_libraries(vantorel PRIVATE CUDA::cudart)
-    target_compile_definitions(vantorel PUBLIC VANTOREL_WITH_CUDA=1)
-  else()
-    target_compile_definitions(vantorel PUBLIC VANTOREL_WITH_CUDA=0)
-  endif()
-
-  add_library(vantorel_debug STATIC ${sources})
-  _vantorel_common(vantorel_debug)
-  target_compile_definitions(vantorel_debug PUBLIC VANTOREL_WITH_CUDA=0)
-  target_compile_options(vantorel_debug PRIVATE -O0 -g3)
-  # Batched too: a debugger still sees every source file and line.
-  set_target_properties(vantorel_debug PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  add_library(vantorel_internals INTERFACE)
+  target_include_directories(vantorel_internals INTERFACE "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(vantorel_internals INTERFACE vantorel)
 endfunction()

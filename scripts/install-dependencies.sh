@@ -29,6 +29,9 @@ packages="
   qml6-module-qtquick-layouts
   qml6-module-qttest
   fonts-dejavu-core
+  lldb
+  python3-lldb
+  bsdutils
 "
 
 missing=""

@@ -1,4 +1,4 @@
-#include "format/pack/installed/InstalledPackAssetRepository.h"
+#include "format/asset_repository/InstalledPackAssetRepository.h"
 #include "format/replay/ReplayFile.h"
 #include "format/replay/ReplayFileReader.h"
 #include "simulation/replay/ReplaySceneAssetCopies.h"

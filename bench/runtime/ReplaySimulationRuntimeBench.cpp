@@ -1,6 +1,7 @@
-#include "engine/game/race/VIdavuDerorOdor.h"
+#include "engine/core/execution/DeterministicExecutionScope.h"
+#include "engine/race/VIdavuDerorOdor.h"
+#include "simulation/backends/ReplayBackends.h"
 #include "simulation/replay/ReplayMapScene.h"
-#include "simulation/runtime/DeterministicExecutionScope.h"
 #include "simulation/runtime/ReplaySimulationRuntime.h"
 #include "simulation/runtime/definition/BuildReplaySimulationDefinition.h"
 
@@ -32,7 +33,7 @@ std::vector<ReplayControlTick> Drive(u32 count)
 
 // A runtime a second into a drive in an empty world.
 struct DrivenRuntime {
-    DrivenRuntime() : runtime(race, vantorel::SimulationBackend::Reference)
+    DrivenRuntime() : runtime(race, *vantorel::simulation::MakeReplayBackend(vantorel::SimulationBackend::Reference))
     {
         GmIso4 spawn;
         spawn.SetIdentity();

@@ -1,4 +1,4 @@
-#include "simulation/runtime/DeterministicExecutionScope.h"
+#include "engine/core/execution/DeterministicExecutionScope.h"
 #include "simulation/runtime/session/ReplaySimulationSession.h"
 
 #include "support/installed_game/SyntheticInstalledGame.h"

@@ -1,5 +1,5 @@
 #include "engine/resources/catalog/BlockInfoCatalog.h"
-#include "format/pack/installed/InstalledPackAssetRepository.h"
+#include "format/asset_repository/InstalledPackAssetRepository.h"
 #include "fuzz/support/FuzzPackInput.h"
 #include "fuzz/support/RecordingSolidSources.h"
 #include "fuzz/support/SampleFiles.h"

@@ -5,6 +5,7 @@
 
 #include "QmlWarningGuard.h"
 #include "support/qt/QtTestEnvironment.h"
+#include "viewer/debugger/SimulationDebuggerModel.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QTemporaryDir>
@@ -14,6 +15,7 @@
 #include <QtQuickTest/quicktest.h>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -27,10 +29,19 @@ class QmlTestSetup : public QObject {
     engine->rootContext()->setContextProperty(QStringLiteral("warningGuard"), &guard_);
     engine->rootContext()->setContextProperty(QStringLiteral("screenshotDirectory"),
                                               qEnvironmentVariable("QUENWICK_SCREENSHOT_DIR"));
+    // The embedded tree without the programs a session needs.
+    quenwick::viewer::SimulationDebuggerTools tools = quenwick::viewer::DefaultSimulationDebuggerTools();
+    tools.terminalBridgePath.clear();
+    unavailableDebugger_ = std::make_unique<quenwick::viewer::SimulationDebuggerModel>(tools, nullptr);
+    engine->rootContext()->setContextProperty(QStringLiteral("unavailableSimulationDebugger"),
+                                              unavailableDebugger_.get());
   }
+
+  void cleanupTestCase() { unavailableDebugger_.reset(); }
 
  private:
   quenwick::test::QmlWarningGuard guard_;
+  std::unique_ptr<quenwick::viewer::SimulationDebuggerModel> unavailableDebugger_;
 };
 
 }  // namespace

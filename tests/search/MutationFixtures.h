@@ -1,6 +1,6 @@
 #pragma once
 
-#include "debug_worker/InputEvents.h"
+#include "inputs/InputEvents.h"
 
 #include <cstdint>
 

@@ -1,11 +1,11 @@
 #include "debug_worker/worker/DebugWorkerRun.h"
 
-#include "debug_worker/input_script/DebuggerInputScript.h"
 #include "debug_worker/worker/TickBoundary.h"
 #include "debug_worker/worker/WorkerArguments.h"
-#include "engine/resources/system/SystemFileOperations.h"
+#include "inputs/script/DebuggerInputScript.h"
 #include "vantorel/experimental/PhysicsSandbox.h"
 #include "vantorel/validation/AssetSource.h"
+#include "vantorel/validation/BoundedFile.h"
 #include "vantorel/validation/ReplayFile.h"
 
 #include <stdexcept>
@@ -18,7 +18,7 @@ namespace quenwick::debug_worker {
 namespace {
 
 using namespace vantorel::experimental;
-using dodo::platform::WholeFileRead;
+using vantorel::BoundedFileRead;
 
 // Standard output took no more: nothing can be reported any longer.
 struct OutputFailed {};
@@ -51,14 +51,14 @@ void WriteLine(std::FILE* output, const std::string& line)
     }
 }
 
-std::string ScriptFileError(WholeFileRead read)
+std::string ScriptFileError(BoundedFileRead read)
 {
     std::string message = "opening debugger input script failed";
-    if (read == WholeFileRead::TooLarge) {
+    if (read == BoundedFileRead::TooLarge) {
         message += ": larger than " + std::to_string(kMaximumInputScriptBytes >> 20) + " MiB";
-    } else if (read != WholeFileRead::OpenFailed) {
+    } else if (read != BoundedFileRead::OpenFailed) {
         message += ": ";
-        message += dodo::platform::WholeFileReadReason(read);
+        message += vantorel::BoundedFileReadReason(read);
     }
     return message;
 }
@@ -67,9 +67,9 @@ std::vector<DebuggerInputScriptEvent> ReadInputScript(const char* path)
 {
     // Bytes as they are, so carriage returns reach the parser.
     std::vector<std::uint8_t> bytes;
-    const WholeFileRead read =
-        dodo::platform::SystemFileOperations::ReadWholeFile(path, kMaximumInputScriptBytes, bytes);
-    if (read != WholeFileRead::Read) {
+    const BoundedFileRead read =
+        vantorel::ReadBoundedFile(path, kMaximumInputScriptBytes, bytes);
+    if (read != BoundedFileRead::Read) {
         throw std::runtime_error(ScriptFileError(read));
     }
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());

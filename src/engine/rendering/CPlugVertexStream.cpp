@@ -3,7 +3,7 @@
 
 #include "engine/core/gx/GxTexCoordSet.h"
 #include "engine/core/math/GmMat3.h"
-#include "engine/core/vertex_attribute/PlugVDclQueries.h"
+#include "engine/rendering/vertex_attribute/PlugVDclQueries.h"
 
 #include <algorithm>
 #include <cstddef>

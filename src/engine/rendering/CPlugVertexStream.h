@@ -7,12 +7,12 @@
 #include "engine/core/math/GmVec3.h"
 #include "engine/core/nod/CMwNodRef.h"
 #include "engine/core/nod/CPlug.h"
-#include "engine/core/vertex_attribute/EPlugVDcl.h"
-#include "engine/core/vertex_attribute/EPlugVDclSpace.h"
-#include "engine/core/vertex_attribute/EPlugVDclType.h"
-#include "engine/core/vertex_attribute/VertexAttributeValue.h"
-#include "engine/core/vertex_attribute/VertexAttributeValues.h"
 #include "engine/rendering/GxVertex.h"
+#include "engine/rendering/vertex_attribute/EPlugVDcl.h"
+#include "engine/rendering/vertex_attribute/EPlugVDclSpace.h"
+#include "engine/rendering/vertex_attribute/EPlugVDclType.h"
+#include "engine/rendering/vertex_attribute/VertexAttributeValue.h"
+#include "engine/rendering/vertex_attribute/VertexAttributeValues.h"
 
 #include <span>
 #include <variant>

@@ -1,9 +1,9 @@
 #include "engine/rendering/CPlugVisual.h"
 
-#include "engine/core/vertex_attribute/PlugVDclQueries.h"
 #include "engine/rendering/CPlugVisual3D.h"
 #include "engine/rendering/CPlugVisualIndexed.h"
 #include "engine/rendering/CPlugVisualIndexedTriangles.h"
+#include "engine/rendering/vertex_attribute/PlugVDclQueries.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -13,12 +13,12 @@
 #include "engine/core/nod/CMwId.h"
 #include "engine/core/nod/CMwNodRef.h"
 #include "engine/core/nod/CPlug.h"
-#include "engine/core/vertex_attribute/CStridedArrayBytes.h"
-#include "engine/core/vertex_attribute/EPlugVDcl.h"
-#include "engine/core/vertex_attribute/EPlugVDclType.h"
 #include "engine/rendering/CPlugVertexStream.h"
 #include "engine/rendering/GxVertex.h"
 #include "engine/rendering/SPlugVDcls.h"
+#include "engine/rendering/vertex_attribute/CStridedArrayBytes.h"
+#include "engine/rendering/vertex_attribute/EPlugVDcl.h"
+#include "engine/rendering/vertex_attribute/EPlugVDclType.h"
 
 #include <memory>
 #include <optional>

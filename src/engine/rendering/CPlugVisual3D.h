@@ -5,8 +5,8 @@
 #include "engine/core/math/GmVec3.h"
 #include "engine/core/math/GmVec4.h"
 #include "engine/core/nod/CMwNodRef.h"
-#include "engine/core/vertex_attribute/EPlugVertexTangent.h"
 #include "engine/rendering/CPlugVisual.h"
+#include "engine/rendering/vertex_attribute/EPlugVertexTangent.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "engine/core/vertex_attribute/PlugVDclQueries.h"
 #include "engine/rendering/CPlugVisual.h"
 #include "engine/rendering/CPlugVisual3D.h"
+#include "engine/rendering/vertex_attribute/PlugVDclQueries.h"
 
 #include <vector>
 

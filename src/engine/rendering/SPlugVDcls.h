@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/Types.h"
-#include "engine/core/vertex_attribute/EPlugVDcl.h"
+#include "engine/rendering/vertex_attribute/EPlugVDcl.h"
 
 #include <array>
 

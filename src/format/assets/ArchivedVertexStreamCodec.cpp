@@ -1,7 +1,7 @@
 #include "format/assets/ArchiveVertexStreamNode.h"
 
-#include "engine/core/vertex_attribute/PlugVDclQueries.h"
 #include "engine/rendering/CPlugVertexStream.h"
+#include "engine/rendering/vertex_attribute/PlugVDclQueries.h"
 #include "format/archive/LittleEndian.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "format/pack/CPlugFilePack.h"
 
+#include "format/archive/ByteBufferGrowth.h"
 #include "format/archive/PackCipher.h"
-#include "format/assets/ByteBufferGrowth.h"
 #include "format/pack/InstalledPackKeyCatalog.h"
 #include "format/pack/PackArchiveNodeRebuild.h"
 #include "format/pack/PackHashedFileName.h"

@@ -1,6 +1,6 @@
 #include "format/pack/PackInflate.h"
 
-#include "format/assets/ByteBufferGrowth.h"
+#include "format/archive/ByteBufferGrowth.h"
 
 #include <zlib.h>
 

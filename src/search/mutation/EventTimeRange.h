@@ -1,6 +1,6 @@
 #pragma once
 
-#include "debug_worker/input_events/InputEventList.h"
+#include "inputs/events/InputEventList.h"
 
 #include <algorithm>
 #include <cstddef>

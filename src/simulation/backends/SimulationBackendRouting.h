@@ -5,7 +5,7 @@
 #include <cstddef>
 
 // How the library reasons about backends. Whether a GPU can run the Cuda
-// backend is asked of simulation/backends/cuda (IsCudaBackendReady).
+// backend is asked of simulation/gpu_layouts (IsCudaBackendReady).
 namespace vantorel::simulation {
 
 // The five enumerators, in every build; a Cuda run without GPU support fails later.

@@ -3,7 +3,7 @@
 #include "engine/core/Types.h"
 #include "engine/core/nod/CMwNodRef.h"
 #include "engine/game/challenge/CGameCtnChallenge.h"
-#include "engine/scene/static_scene/ReplaySceneBlockPlacements.h"
+#include "engine/static_scene/ReplaySceneBlockPlacements.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "simulation/replay/ReplayMapScene.h"
 
-#include "engine/game/race/VIdavuDerorOdor.h"
+#include "engine/race/VIdavuDerorOdor.h"
 #include "simulation/replay/DEzadIzuVirazozorAreviderezuz.h"
 
 #include <new>

@@ -5,9 +5,9 @@
 #include "engine/core/nod/CMwNodRef.h"
 #include "engine/game/challenge/CGameCtnChallenge.h"
 #include "engine/physics/collision/CHmsCollisionZone.h"
-#include "engine/scene/static_scene/ReplaySceneBlockPlacements.h"
-#include "engine/scene/static_scene/ReplayStaticCorpusCollection.h"
-#include "engine/scene/static_scene/StaticSceneModelCollection.h"
+#include "engine/static_scene/ReplaySceneBlockPlacements.h"
+#include "engine/static_scene/ReplayStaticCorpusCollection.h"
+#include "engine/static_scene/StaticSceneModelCollection.h"
 
 class CSceneVehicleCar;
 class DEzadIzuVirazozorAreviderezuz;

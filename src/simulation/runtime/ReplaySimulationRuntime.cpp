@@ -1,6 +1,6 @@
 #include "simulation/runtime/ReplaySimulationRuntime.h"
 
-#include "simulation/backends/SimulationBackendRouting.h"
+#include "simulation/runtime/ReplayBackend.h"
 #include "simulation/runtime/ReplaySimulationRuntimeState.h"
 
 CHmsItem::Properties ReplayVehicleItemProperties()
@@ -19,9 +19,10 @@ CHmsItem::Properties ReplayVehicleItemProperties()
     return properties;
 }
 
-ReplaySimulationRuntime::State::State(VIdavuDerorOdor& raceRules, vantorel::SimulationBackend requestedBackend)
-    : vehicle(raceRules), race(raceRules), backend(vantorel::simulation::ResolveLeafBackend(requestedBackend))
+ReplaySimulationRuntime::State::State(VIdavuDerorOdor& raceRules, const ReplayBackend& replayBackend)
+    : vehicle(raceRules), race(raceRules), backend(replayBackend.Leaf()), hostStepRefusal(replayBackend.HostStepRefusal())
 {
+    world.SetPhysicsSteps(replayBackend.PhysicsSteps());
 }
 
 ReplaySimulationRuntime::State::~State()
@@ -29,13 +30,10 @@ ReplaySimulationRuntime::State::~State()
     world.Zone().SetCollisionSubstepObserver(nullptr);
 }
 
-ReplaySimulationRuntime::ReplaySimulationRuntime(VIdavuDerorOdor& race, vantorel::SimulationBackend backend)
+ReplaySimulationRuntime::ReplaySimulationRuntime(VIdavuDerorOdor& race, const ReplayBackend& backend)
     : state_(std::make_unique<State>(race, backend))
 {
-    // Speculative ticking keeps the free-wheel of a checkpoint that respawns
-    // at the car's transform.
-    race.SetCurrentTransformCheckpointFreewheelClearEnabled(state_->backend
-                                                            != vantorel::SimulationBackend::SpeculativeTicking);
+    race.SetCurrentTransformCheckpointFreewheelClearEnabled(backend.ClearsCurrentTransformCheckpointFreewheel());
 }
 
 ReplaySimulationRuntime::~ReplaySimulationRuntime() = default;

@@ -3,10 +3,10 @@
 #include "engine/core/Types.h"
 #include "engine/core/math/GmIso4.h"
 #include "engine/core/math/GmVec3.h"
-#include "engine/game/race/ReplayRaceProgress.h"
-#include "engine/game/race/ReplayStuntSimulationState.h"
 #include "engine/physics/world/CHmsItem.h"
-#include "engine/scene/vehicle/car/CSceneVehicleCar.h"
+#include "engine/race/ReplayRaceProgress.h"
+#include "engine/race/ReplayStuntSimulationState.h"
+#include "engine/vehicle/car/CSceneVehicleCar.h"
 #include "simulation/control/ReplayControlTick.h"
 #include "simulation/runtime/body/ReplayDynaFrameState.h"
 #include "simulation/runtime/body/ReplayVehicleBody.h"
@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 
+class ReplayBackend;
 class ReplayMapScene;
 class VIdavuDerorOdor;
 struct ReplaySimulationDefinition;
@@ -79,7 +80,8 @@ public:
         bool stuntsEnabled = false;
     };
 
-    ReplaySimulationRuntime(VIdavuDerorOdor& race, vantorel::SimulationBackend backend);
+    // On the backend's physics; the runtime keeps nothing of the backend object.
+    ReplaySimulationRuntime(VIdavuDerorOdor& race, const ReplayBackend& backend);
     ~ReplaySimulationRuntime();
     ReplaySimulationRuntime(const ReplaySimulationRuntime&) = delete;
     ReplaySimulationRuntime& operator=(const ReplaySimulationRuntime&) = delete;

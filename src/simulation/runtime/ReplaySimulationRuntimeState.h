@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/game/race/VIdavuDerorOdor.h"
 #include "engine/physics/world/CHmsCollisionSubstepObserver.h"
-#include "simulation/backends/optimized_cpu/OptimizedCpuVehicleForces.h"
+#include "engine/race/VIdavuDerorOdor.h"
+#include "simulation/optimized_cpu/OptimizedCpuVehicleForces.h"
 #include "simulation/runtime/ReplaySimulationRuntime.h"
 #include "simulation/runtime/body/ReplayVehicleBody.h"
 #include "simulation/runtime/environment/ReplayEnvironment.h"
@@ -28,7 +28,7 @@ struct ReplaySimulationRuntime::State final : CHmsCollisionSubstepObserver {
         OptimizedCpuNativeBinary32,
     };
 
-    State(VIdavuDerorOdor& raceRules, vantorel::SimulationBackend requestedBackend);
+    State(VIdavuDerorOdor& raceRules, const ReplayBackend& replayBackend);
     ~State() override;
 
     bool StartedAndIdle() const { return phase == Phase::Idle; }
@@ -58,6 +58,8 @@ struct ReplaySimulationRuntime::State final : CHmsCollisionSubstepObserver {
     ReplayVehicleSimulation vehicle;
     VIdavuDerorOdor& race;
     vantorel::SimulationBackend backend;
+    // What a CPU step gives on the backend; Success when it steps.
+    ReplaySimulationRunResult hostStepRefusal = ReplaySimulationRunResult::Success;
     const ReplaySimulationDefinition* definition = nullptr;
     bool staticSceneReady = false;
     bool firstStep = true;

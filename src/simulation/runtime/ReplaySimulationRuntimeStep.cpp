@@ -104,9 +104,9 @@ ReplaySimulationStepExecution ReplaySimulationRuntime::State::RunStep(const Repl
 ReplaySimulationStepExecution ReplaySimulationRuntime::Step(const ReplayControlTick& tick)
 {
     namespace d = replay_simulation_runtime_step_detail;
-    if (state_->backend == vantorel::SimulationBackend::Cuda) {
+    if (state_->hostStepRefusal != ReplaySimulationRunResult::Success) {
         ReplaySimulationStepExecution execution;
-        execution.result = ReplaySimulationRunResult::CudaExecutionFailed;
+        execution.result = state_->hostStepRefusal;
         return execution;
     }
     if (!state_->StartedAndIdle()) {

@@ -1,4 +1,4 @@
-#include "simulation/backends/cuda/CudaRuntimeDiagnostics.h"
+#include "simulation/gpu_layouts/CudaRuntimeDiagnostics.h"
 #include "vantorel/validation/CudaBackend.h"
 
 namespace vantorel {

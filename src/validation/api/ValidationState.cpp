@@ -1,11 +1,11 @@
 #include "validation/api/ValidationState.h"
 
 #include "format/archive/CSystemArchiveNod.h"
+#include "format/asset_repository/InstalledPackAssetRepository.h"
 #include "format/assets/vehicle/DefaultVehiclePackArchive.h"
 #include "format/pack/CPlugFilePack.h"
 #include "format/pack/InstalledPackKeyCatalog.h"
 #include "format/pack/PackLayout.h"
-#include "format/pack/installed/InstalledPackAssetRepository.h"
 #include "format/static_solid/vehicle/DefaultVehicleSolidArchive.h"
 #include "validation/api/ValidationErrors.h"
 #include "validation/planning/ReplayAssetRoute.h"

@@ -1,8 +1,8 @@
 #include "validation/planning/CGameCtnReplayChallengeMapPreload.h"
 
-#include "engine/scene/static_scene/ReplaySceneBlockPlacements.h"
-#include "engine/scene/static_scene/StaticSceneModelCollection.h"
-#include "format/pack/installed/ReplayAssetRepository.h"
+#include "engine/static_scene/ReplaySceneBlockPlacements.h"
+#include "engine/static_scene/StaticSceneModelCollection.h"
+#include "format/asset_repository/ReplayAssetRepository.h"
 #include "simulation/replay/BuildReplayChallenge.h"
 #include "simulation/replay/BuildReplaySceneDefinition.h"
 #include "simulation/replay/DEzadIzuVirazozorAreviderezuz.h"

@@ -1,4 +1,4 @@
-#include "debug_worker/input_script/DebuggerInputScript.h"
+#include "inputs/script/DebuggerInputScript.h"
 #include "debug_worker/process/WorkerProcess.h"
 #include "format/pack/PackLayout.h"
 #include "format/replay/ReplayReadLimits.h"

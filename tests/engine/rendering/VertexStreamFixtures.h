@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/core/nod/CMwNodRef.h"
-#include "engine/core/vertex_attribute/PlugVDclQueries.h"
 #include "engine/rendering/CPlugVertexStream.h"
+#include "engine/rendering/vertex_attribute/PlugVDclQueries.h"
 
 #include <array>
 #include <bit>

@@ -3,9 +3,9 @@
 
 #include "engine/game/block/CGameCtnBlock.h"
 #include "engine/game/block/CGameCtnBlockInfo.h"
-#include "engine/game/race/VIdavuDerorOdor.h"
 #include "engine/game/replay_map/CGameCtnReplayMapInput.h"
-#include "format/pack/installed/InstalledPackAssetRepository.h"
+#include "engine/race/VIdavuDerorOdor.h"
+#include "format/asset_repository/InstalledPackAssetRepository.h"
 #include "format/replay/ReplayFile.h"
 #include "format/replay/ReplayFileReader.h"
 #include "support/installed_game/SyntheticInstalledGame.h"

@@ -1,5 +1,5 @@
-#include "engine/game/race/VIdavuDerorOdor.h"
-#include "simulation/runtime/DeterministicExecutionScope.h"
+#include "engine/core/execution/DeterministicExecutionScope.h"
+#include "engine/race/VIdavuDerorOdor.h"
 #include "simulation/runtime/session/ReplaySimulationInstanceClone.h"
 #include "simulation/runtime/session/ReplaySimulationSession.h"
 

@@ -1,8 +1,9 @@
 #include "simulation/runtime/ReplaySimulationRuntime.h"
+#include "simulation/backends/ReplayBackends.h"
 
-#include "engine/game/race/VIdavuDerorOdor.h"
+#include "engine/core/execution/DeterministicExecutionScope.h"
+#include "engine/race/VIdavuDerorOdor.h"
 #include "simulation/replay/ReplayMapScene.h"
-#include "simulation/runtime/DeterministicExecutionScope.h"
 #include "simulation/runtime/clone/ReplaySimulationRuntimeSemanticHash.h"
 #include "simulation/runtime/definition/BuildReplaySimulationDefinition.h"
 
@@ -79,7 +80,10 @@ u64 HashNow(const ReplaySimulationRuntime& runtime)
 
 // One car in an empty world (an inactive map scene): it drives in free fall.
 struct CarRun {
-    explicit CarRun(SimulationBackend backend = SimulationBackend::Reference) : runtime(race, backend) {}
+    explicit CarRun(SimulationBackend backend = SimulationBackend::Reference)
+        : runtime(race, *vantorel::simulation::MakeReplayBackend(backend))
+    {
+    }
 
     ReplaySimulationRunResult Start(const std::vector<ReplayControlTick>& ticks, u32 seed = 0)
     {

@@ -2,11 +2,11 @@
 
 #include "engine/core/math/GmIso4.h"
 #include "engine/core/nod/CMwNodRef.h"
-#include "engine/game/material/EPlugSurfaceMaterialId.h"
 #include "engine/physics/surface/GmSurf.h"
 #include "engine/rendering/material/CPlugMaterial.h"
 #include "engine/rendering/tree/CPlugTree.h"
-#include "engine/scene/solid/CPlugSolid.h"
+#include "engine/resources/material/EPlugSurfaceMaterialId.h"
+#include "engine/solid/CPlugSolid.h"
 
 #include <memory>
 #include <vector>

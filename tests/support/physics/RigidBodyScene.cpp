@@ -1,6 +1,6 @@
 #include "support/physics/RigidBodyScene.h"
 
-#include "engine/scene/solid/CPlugSolid.h"
+#include "engine/solid/CPlugSolid.h"
 
 namespace physicstest {
 

@@ -11,7 +11,7 @@
 #include "engine/physics/world/CHmsForceField.h"
 #include "engine/physics/world/CHmsItem.h"
 #include "engine/physics/world/CHmsZoneDynamic.h"
-#include "engine/scene/solid/CPlugSolid.h"
+#include "engine/solid/CPlugSolid.h"
 
 #include <memory>
 #include <vector>

@@ -46,7 +46,7 @@ SphereDropScene::SphereDropScene()
 {
     std::unique_ptr<CPlugTree> groundTree =
         CollisionNode(Owned(sphere_drop_scene_detail::GroundMesh()), nullptr);
-    CPlugSurface& groundSurface = *groundTree->Surface();
+    CPlugSurface& groundSurface = *CPlugSurface::Of(groundTree->Surface());
     groundSurface.SetMaterialCount(2);
     groundSurface.SetMaterialAt(0, asphalt_.Get());
     groundSurface.SetMaterialAt(1, grass_.Get());

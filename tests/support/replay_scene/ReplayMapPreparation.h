@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/scene/static_scene/ReplaySceneBlockPlacements.h"
+#include "engine/static_scene/ReplaySceneBlockPlacements.h"
 #include "simulation/replay/BuildReplayChallenge.h"
 #include "simulation/replay/DEzadIzuVirazozorAreviderezuz.h"
 #include "simulation/replay/ReplaySceneDefinition.h"

@@ -1,6 +1,6 @@
 #include "support/static_scene/CheckpointCourseModels.h"
 
-#include "engine/scene/static_scene/CGameCtnReplayCheckpointTrigger.h"
+#include "engine/static_scene/CGameCtnReplayCheckpointTrigger.h"
 
 #include "support/physics/CollisionSolids.h"
 #include "support/physics/ShapeFixtures.h"

@@ -3,9 +3,9 @@
 #include "engine/core/Types.h"
 #include "engine/game/block/BlockRaceRole.h"
 #include "engine/physics/world/CHmsItem.h"
-#include "engine/scene/solid/StaticSolidPrototype.h"
-#include "engine/scene/static_scene/StaticSceneModel.h"
-#include "engine/scene/static_scene/StaticSceneModelCollection.h"
+#include "engine/solid/StaticSolidPrototype.h"
+#include "engine/static_scene/StaticSceneModel.h"
+#include "engine/static_scene/StaticSceneModelCollection.h"
 
 #include <vector>
 

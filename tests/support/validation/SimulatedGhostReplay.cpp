@@ -1,11 +1,11 @@
 #include "support/validation/SimulatedGhostReplay.h"
 
+#include "engine/core/execution/DeterministicExecutionScope.h"
 #include "format/archive/ids/GameIds.h"
 #include "format/replay/ReplayFile.h"
 #include "format/replay/ReplayFileReader.h"
 #include "simulation/backends/SimulationBackendRouting.h"
 #include "simulation/control/ReplayControlTick.h"
-#include "simulation/runtime/DeterministicExecutionScope.h"
 #include "simulation/runtime/session/ReplaySimulationSession.h"
 #include "support/replay/ChallengeWriter.h"
 #include "support/replay/ReplayWriter.h"

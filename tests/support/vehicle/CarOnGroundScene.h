@@ -3,11 +3,11 @@
 #include "engine/core/funckeys/CFuncKeysReal.h"
 #include "engine/core/nod/CMwNodRef.h"
 #include "engine/rendering/material/CPlugMaterial.h"
-#include "engine/scene/vehicle/CSceneVehicleMaterial.h"
-#include "engine/scene/vehicle/CSceneVehicleStruct.h"
-#include "engine/scene/vehicle/car/CSceneVehicleCar.h"
-#include "engine/scene/vehicle/tuning/CSceneVehicleCarTuning.h"
-#include "engine/scene/vehicle/tuning/CSceneVehicleTunings.h"
+#include "engine/vehicle/CSceneVehicleMaterial.h"
+#include "engine/vehicle/CSceneVehicleStruct.h"
+#include "engine/vehicle/car/CSceneVehicleCar.h"
+#include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
+#include "engine/vehicle/tuning/CSceneVehicleTunings.h"
 #include "support/physics/RigidBodyScene.h"
 
 #include <deque>

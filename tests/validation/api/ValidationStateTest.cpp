@@ -1,6 +1,6 @@
 #include "validation/api/ValidationState.h"
 
-#include "format/pack/installed/ReplayAssetRepository.h"
+#include "format/asset_repository/ReplayAssetRepository.h"
 #include "support/installed_game/SyntheticInstalledGame.h"
 #include "validation/planning/ReplayAssetRoute.h"
 

@@ -1,8 +1,8 @@
 #include "validation/evaluation/ReplayValidationSession.h"
 
+#include "engine/core/execution/DeterministicExecutionScope.h"
 #include "format/replay/ReplayFile.h"
 #include "format/replay/ReplayFileReader.h"
-#include "simulation/runtime/DeterministicExecutionScope.h"
 #include "simulation/runtime/session/ReplaySimulationSession.h"
 #include "validation/api/ReplaySimulationPreparation.h"
 #include "validation/api/ValidationContextImpl.h"

@@ -1,6 +1,6 @@
 #include "validation/planning/CGameCtnReplayChallengeMapPreload.h"
 
-#include "format/pack/installed/InstalledPackAssetRepository.h"
+#include "format/asset_repository/InstalledPackAssetRepository.h"
 #include "format/replay/ReplayFile.h"
 #include "format/replay/ReplayFileReader.h"
 #include "simulation/runtime/session/ReplaySimulationSession.h"

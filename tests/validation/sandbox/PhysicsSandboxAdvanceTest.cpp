@@ -1,4 +1,4 @@
-#include "simulation/runtime/DeterministicExecutionScope.h"
+#include "engine/core/execution/DeterministicExecutionScope.h"
 #include "validation/api/sandbox/PhysicsSandboxImpl.h"
 #include "validation/api/sandbox/PhysicsSandboxStaticSceneTestAccess.h"
 #include "validation/sandbox/LoadedSandboxSupport.h"

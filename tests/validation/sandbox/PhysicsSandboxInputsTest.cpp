@@ -1,6 +1,6 @@
 #include "validation/api/sandbox/PhysicsSandboxImpl.h"
 
-#include "simulation/runtime/DeterministicExecutionScope.h"
+#include "engine/core/execution/DeterministicExecutionScope.h"
 #include "support/sandbox/SandboxWithInputs.h"
 #include "validation/api/sandbox/SandboxInputConversion.h"
 #include "validation/sandbox/SandboxTestSupport.h"

@@ -2,7 +2,7 @@
 
 #include "engine/core/Types.h"
 #include "engine/core/math/GmVec3.h"
-#include "engine/game/material/EPlugSurfaceMaterialId.h"
+#include "engine/resources/material/EPlugSurfaceMaterialId.h"
 
 #include <cstddef>
 

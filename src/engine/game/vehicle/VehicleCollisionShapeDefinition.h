@@ -3,8 +3,8 @@
 #include "engine/core/Types.h"
 #include "engine/core/math/GmBoxAligned.h"
 #include "engine/core/math/GmIso4.h"
-#include "engine/game/material/EPlugSurfaceMaterialId.h"
-#include "engine/game/material/GmLocalMaterialIndex.h"
+#include "engine/resources/material/EPlugSurfaceMaterialId.h"
+#include "engine/resources/material/GmLocalMaterialIndex.h"
 
 // One collision shape of the car's solid.
 struct VehicleCollisionShapeDefinition {

@@ -211,7 +211,7 @@ void SGroup::AddStaticSurfacesFromTree(CHmsCorpus& corpus, CPlugTree* tree, cons
     for (u32 i = 0; i < childCount; ++i) {
         AddStaticSurfacesFromTree(corpus, tree->GetChild(i), iso, records);
     }
-    const CPlugSurface* surface = tree->Surface();
+    const CPlugSurface* surface = CPlugSurface::Of(tree->Surface());
     if (surface == nullptr || surface->AllowsStaticCollisionRecordAppend() == 0) {
         return;
     }

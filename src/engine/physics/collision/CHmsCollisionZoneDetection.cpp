@@ -97,8 +97,8 @@ int SZone::ComputeCollision(const SPlugTreeLocatedPair& pair)
     treeA.ComposeCollisionIso(*pair.isoA, poseA);
     treeB.ComposeCollisionIso(*pair.isoB, poseB);
 
-    const CPlugSurface* surfaceA = treeA.Surface();
-    const CPlugSurface* surfaceB = treeB.Surface();
+    const CPlugSurface* surfaceA = CPlugSurface::Of(treeA.Surface());
+    const CPlugSurface* surfaceB = CPlugSurface::Of(treeB.Surface());
     int hit = 0;
     if (surfaceA != nullptr && surfaceB != nullptr) {
         hit |= ComputeSurfaceCollisionAndTag(&treeA, poseA, *surfaceA, &treeB, poseB, *surfaceB);
@@ -137,8 +137,8 @@ int SZone::ComputeCollisionTree1RootOnly(const SPlugTreeLocatedPair& pair, const
     GmIso4 poseB;
     treeB.ComposeCollisionIso(*pair.isoB, poseB);
     int hit = 0;
-    const CPlugSurface* surfaceA = pair.treeA->Surface();
-    const CPlugSurface* surfaceB = treeB.Surface();
+    const CPlugSurface* surfaceA = CPlugSurface::Of(pair.treeA->Surface());
+    const CPlugSurface* surfaceB = CPlugSurface::Of(treeB.Surface());
     if (surfaceA != nullptr && surfaceB != nullptr) {
         hit |= ComputeSurfaceCollisionAndTag(pair.treeA, *pair.isoA, *surfaceA, &treeB, poseB, *surfaceB);
     }
@@ -163,8 +163,8 @@ int SZone::ComputeCollisionTree2RootOnly(const SPlugTreeLocatedPair& pair, const
     GmIso4 poseA;
     treeA.ComposeCollisionIso(*pair.isoA, poseA);
     int hit = 0;
-    const CPlugSurface* surfaceA = treeA.Surface();
-    const CPlugSurface* surfaceB = pair.treeB->Surface();
+    const CPlugSurface* surfaceA = CPlugSurface::Of(treeA.Surface());
+    const CPlugSurface* surfaceB = CPlugSurface::Of(pair.treeB->Surface());
     if (surfaceA != nullptr && surfaceB != nullptr) {
         hit |= ComputeSurfaceCollisionAndTag(&treeA, poseA, *surfaceA, pair.treeB, *pair.isoB, *surfaceB);
     }
@@ -186,7 +186,7 @@ void SZone::DetectCollisionBetweenTreeAndStaticCollisionTree(const GmIso4& movin
     for (u32 i = 0; i < childCount; ++i) {
         DetectCollisionBetweenTreeAndStaticCollisionTree(pose, movingTree->GetChild(i));
     }
-    const CPlugSurface* movingSurface = movingTree->Surface();
+    const CPlugSurface* movingSurface = CPlugSurface::Of(movingTree->Surface());
     if (movingSurface == nullptr || activeStaticTargetGroup_ == nullptr) {
         return;
     }

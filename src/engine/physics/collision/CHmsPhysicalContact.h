@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/math/GmVec3.h"
-#include "engine/game/material/EPlugSurfaceMaterialId.h"
+#include "engine/resources/material/EPlugSurfaceMaterialId.h"
 
 class CHmsCorpus;
 class CPlugTree;

@@ -1,6 +1,6 @@
 #include "engine/physics/collision/CSceneVehicleWaterZone.h"
 
-#include "engine/game/water/WaterOccupancyGrid.h"
+#include "engine/physics/water/WaterOccupancyGrid.h"
 
 #include <algorithm>
 #include <new>

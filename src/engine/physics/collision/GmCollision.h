@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/core/math/GmVec3.h"
-#include "engine/game/material/EPlugSurfaceMaterialId.h"
-#include "engine/game/material/GmLocalMaterialIndex.h"
+#include "engine/resources/material/EPlugSurfaceMaterialId.h"
+#include "engine/resources/material/GmLocalMaterialIndex.h"
 
 struct LocatedGmSurf;
 

@@ -135,6 +135,55 @@ void CPlugSurface::TranslateMeshVerticesAbove(float yThreshold, float yDelta)
     }
 }
 
+const GmBoxAligned* CPlugSurface::GeometryBounds(bool recompute)
+{
+    if (!geom_) {
+        return nullptr;
+    }
+    if (recompute && geom_->Surface() != nullptr) {
+        geom_->ComputeBoundingBox();
+    }
+    return &geom_->Bounds();
+}
+
+CMwNodRef<CPlugTreeSurface> CPlugSurface::CopySharingGeometry(const MaterialCopy& copy) const
+{
+    CMwNodRef<CPlugSurface> clone = MakeMwNod<CPlugSurface>();
+    clone->SetGeometry(GeometryNode());
+    if (clone->SetMaterialCount(MaterialCount()) == 0) {
+        return {};
+    }
+    for (u32 i = 0; i < MaterialCount(); ++i) {
+        if (const CMwNodRef<CPlugMaterial> material = copy(MaterialAt(i))) {
+            clone->SetMaterialAt(i, material.Get());
+        }
+    }
+    return clone;
+}
+
+CMwNodRef<CPlugTreeSurface> CPlugSurface::CopyMeshMovedBy(const GmIso4& iso) const
+{
+    const auto* mesh = dynamic_cast<const GmSurfMesh*>(Geometry());
+    if (mesh == nullptr) {
+        return {};
+    }
+    CMwNodRef<CPlugSurface> surface = MakeMwNod<CPlugSurface>();
+    CMwNodRef<CPlugSurfaceGeom> geometry = MakeMwNod<CPlugSurfaceGeom>();
+    if (const CPlugSurfaceGeom* from = GeometryNode()) {
+        geometry->SetId(from->Id());
+        geometry->SetHasDefaultData(from->HasDefaultData());
+    }
+    geometry->SetGmSurf(std::make_unique<GmSurfMesh>(*mesh));
+    geometry->TransformByNOMat(iso);
+    surface->SetGeometry(geometry.Get());
+    if (surface->SetMaterialCount(MaterialCount()) != 0) {
+        for (u32 i = 0; i < MaterialCount(); ++i) {
+            surface->SetMaterialAt(i, MaterialAt(i));
+        }
+    }
+    return surface;
+}
+
 CMwNodRef<CPlugSurface> CPlugSurface::CloneMeshSurface() const
 {
     const GmSurf* shape = Geometry();

@@ -3,10 +3,10 @@
 #include "engine/core/Types.h"
 #include "engine/core/math/GmBoxAligned.h"
 #include "engine/core/nod/CMwNodRef.h"
-#include "engine/core/nod/CPlug.h"
-#include "engine/game/material/EPlugSurfaceMaterialId.h"
-#include "engine/game/material/GmLocalMaterialIndex.h"
 #include "engine/physics/surface/CPlugSurfaceGeom.h"
+#include "engine/rendering/tree/CPlugTreeSurface.h"
+#include "engine/resources/material/EPlugSurfaceMaterialId.h"
+#include "engine/resources/material/GmLocalMaterialIndex.h"
 
 #include <vector>
 
@@ -17,10 +17,18 @@ class SPlugSurfaceLocatedPair;
 
 // The collision surface a plug tree node carries: a geometry node and the
 // table of materials its local material indices name.
-class CPlugSurface : public CPlug {
+class CPlugSurface final : public CPlugTreeSurface {
 public:
     CPlugSurface();
     ~CPlugSurface() override;
+
+    // A tree's surface: trees hold it as the CPlugTreeSurface they know.
+    static CPlugSurface* Of(CPlugTreeSurface* surface) { return static_cast<CPlugSurface*>(surface); }
+    static const CPlugSurface* Of(const CPlugTreeSurface* surface) { return static_cast<const CPlugSurface*>(surface); }
+
+    const GmBoxAligned* GeometryBounds(bool recompute) override;
+    CMwNodRef<CPlugTreeSurface> CopySharingGeometry(const MaterialCopy& copy) const override;
+    CMwNodRef<CPlugTreeSurface> CopyMeshMovedBy(const GmIso4& iso) const override;
 
     CPlugSurfaceGeom* GeometryNode() const { return geom_.Get(); }
     void SetGeometry(CPlugSurfaceGeom* geometry);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/game/material/EPlugSurfaceMaterialId.h"
+#include "engine/resources/material/EPlugSurfaceMaterialId.h"
 
 // How a surface material behaves in the impulse solver.
 struct CPlugSurfaceMaterialData {

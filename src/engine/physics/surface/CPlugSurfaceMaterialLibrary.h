@@ -2,7 +2,7 @@
 
 #include "engine/core/Types.h"
 #include "engine/core/nod/CMwNodRef.h"
-#include "engine/game/material/EPlugSurfaceMaterialId.h"
+#include "engine/resources/material/EPlugSurfaceMaterialId.h"
 
 #include <array>
 

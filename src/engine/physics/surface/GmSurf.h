@@ -2,7 +2,7 @@
 
 #include "engine/core/Types.h"
 #include "engine/core/math/GmBoxAligned.h"
-#include "engine/game/material/GmLocalMaterialIndex.h"
+#include "engine/resources/material/GmLocalMaterialIndex.h"
 
 #include <typeinfo>
 

@@ -5,12 +5,12 @@
 #include "engine/physics/geometry/PoseRotation.h"
 #include "engine/physics/world/CHmsItem.h"
 #include "engine/physics/world/CHmsZone.h"
+#include "engine/rendering/CPlugVisual.h"
 #include "engine/rendering/bitmap/CPlugBitmapRenderWater.h"
 #include "engine/rendering/shader/CPlugShader.h"
 #include "engine/rendering/tree/CPlugTree.h"
 #include "engine/rendering/tree/CPlugTreeIterators.h"
-#include "engine/rendering/CPlugVisual.h"
-#include "engine/scene/solid/CPlugSolid.h"
+#include "engine/solid/CPlugSolid.h"
 
 namespace hms_corpus_detail {
 

@@ -5,7 +5,7 @@
 #include "engine/physics/world/CHmsCorpus.h"
 #include "engine/physics/world/CHmsItemOwner.h"
 #include "engine/physics/world/CHmsZone.h"
-#include "engine/scene/solid/CPlugSolid.h"
+#include "engine/solid/CPlugSolid.h"
 
 #include <utility>
 

@@ -6,7 +6,7 @@
 #include "engine/physics/world/CHmsCorpus.h"
 #include "engine/physics/world/CHmsItem.h"
 #include "engine/physics/world/CHmsZoneDynamic.h"
-#include "engine/scene/solid/CPlugSolid.h"
+#include "engine/solid/CPlugSolid.h"
 
 #include <bit>
 #include <optional>

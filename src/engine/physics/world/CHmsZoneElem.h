@@ -4,7 +4,7 @@
 #include "engine/core/math/GmVec3.h"
 #include "engine/core/nod/CMwNod.h"
 #include "engine/core/nod/CMwNodRef.h"
-#include "engine/scene/sound/CPlugSound.h"
+#include "engine/sound/CPlugSound.h"
 
 class CHmsZone;
 

@@ -3,10 +3,10 @@
 #include "engine/core/Types.h"
 #include "engine/core/nod/CMwNodRef.h"
 #include "engine/core/nod/CPlug.h"
-#include "engine/game/material/EPlugSurfaceMaterialId.h"
-#include "engine/game/material/MaterialRenderDefinition.h"
 #include "engine/rendering/SPlugVDcls.h"
 #include "engine/rendering/material/UPlugRenderDevice.h"
+#include "engine/resources/material/EPlugSurfaceMaterialId.h"
+#include "engine/resources/material/MaterialRenderDefinition.h"
 
 #include <array>
 #include <vector>

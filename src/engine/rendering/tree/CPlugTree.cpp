@@ -1,7 +1,5 @@
 #include "engine/rendering/tree/CPlugTree.h"
 
-#include "engine/physics/surface/CPlugSurface.h"
-#include "engine/physics/surface/CPlugSurfaceGeom.h"
 #include "engine/rendering/CPlugVisual.h"
 #include "engine/rendering/material/CPlugMaterial.h"
 #include "engine/rendering/shader/CPlugShader.h"
@@ -118,7 +116,7 @@ void CPlugTree::GetThisToRootTransfo(GmIso4& out, int includeLocal, const CPlugT
 
 // ---- resources ----
 
-void CPlugTree::SetSurface(CPlugSurface* surface)
+void CPlugTree::SetSurface(CPlugTreeSurface* surface)
 {
     surface_.MwSetNod(surface);
 }
@@ -312,18 +310,15 @@ int CPlugTree::GetDecorationBoundingBox(int flags, GmBoxAligned& out)
         out = visual_->BoundingBox();
         written = true;
     }
-    CPlugSurfaceGeom* geometry = surface_ ? surface_->GeometryNode() : nullptr;
-    if (geometry != nullptr) {
-        if (flags != 0 && geometry->Surface() != nullptr) {
-            geometry->ComputeBoundingBox();
-        }
-        if (geometry->Bounds().IsValidForPlugTreeRefresh() == 0) {
+    const GmBoxAligned* surfaceBox = surface_ ? surface_->GeometryBounds(flags != 0) : nullptr;
+    if (surfaceBox != nullptr) {
+        if (surfaceBox->IsValidForPlugTreeRefresh() == 0) {
             return written ? 1 : 0;
         }
         if (written) {
-            out.AddValidPlugTreeBox(geometry->Bounds());
+            out.AddValidPlugTreeBox(*surfaceBox);
         } else {
-            out = geometry->Bounds();
+            out = *surfaceBox;
             written = true;
         }
     }

@@ -9,6 +9,7 @@
 #include "engine/core/nod/CMwNod.h"
 #include "engine/core/nod/CMwNodRef.h"
 #include "engine/core/nod/CPlug.h"
+#include "engine/rendering/tree/CPlugTreeSurface.h"
 #include "engine/rendering/tree/SPlugTreeOptimProperties.h"
 #include "engine/resources/system/CSystemFidParameters.h"
 
@@ -19,7 +20,6 @@ class CFuncTree;
 class CPlugMaterial;
 class CPlugShader;
 class CPlugTreeOwner;
-class CPlugSurface;
 class CPlugTreeGenerator;
 class CPlugVisual;
 struct SPlugTreeOptimCriteria;
@@ -131,7 +131,7 @@ public:
     void GetThisToRootTransfo(GmIso4& out, int includeLocal, const CPlugTree* stopAt) const;
 
     // ---- resources ----
-    void SetSurface(CPlugSurface* surface);
+    void SetSurface(CPlugTreeSurface* surface);
     void SetFuncTree(CFuncTree* funcTree);
     void SetShader(CPlugShader* shader);
     void SetMaterial(CPlugMaterial* material);
@@ -146,7 +146,7 @@ public:
     // ---- collision queries ----
     const GmBoxAligned& Box() const { return box_; }
     const GmIso4& LocalIso() const { return localIso_; }
-    CPlugSurface* Surface() const { return surface_.Get(); }
+    CPlugTreeSurface* Surface() const { return surface_.Get(); }
     bool HasWorldBox() const { return state_.collisionEnabled; }
     bool AllowsSurfaceCollision() const { return state_.collisionEnabled; }
     bool HasLocalTransform() const { return state_.usesLocation; }
@@ -231,7 +231,7 @@ public:
     int IsEqual(SPlugTreeOptimGroup& group, const SPlugTreeOptimCriteria& criteria,
                 const SPlugTreeOptimTravel& travel) const;
     static CMwNodRef<CPlugVisual> CreateGroupVisual(const SPlugTreeOptimGroup& group);
-    static CMwNodRef<CPlugSurface> CreateGroupSurface(const SPlugTreeOptimGroup& group);
+    static CMwNodRef<CPlugTreeSurface> CreateGroupSurface(const SPlugTreeOptimGroup& group);
     static std::unique_ptr<CPlugTree> MakeGroupTree(SPlugTreeOptimGroup& group, const SPlugTreeOptimCriteria& criteria);
     static std::unique_ptr<CPlugTree> MakeTreeFromGroups(const GroupBuffer& groups,
                                                          const SPlugTreeOptimCriteria& criteria);
@@ -260,7 +260,7 @@ private:
     CPlugTree* parent_ = nullptr;
     GmBoxAligned box_;
     GmIso4 localIso_;
-    CMwNodRef<CPlugSurface> surface_;
+    CMwNodRef<CPlugTreeSurface> surface_;
     CMwNodRef<CPlugVisual> visual_;
     CMwNodRef<CPlugShader> shader_;
     CMwNodRef<CPlugMaterial> material_;

@@ -60,7 +60,7 @@ class CPlugTree::CIteratorSurface : public CPlugTree::CIteratorTree {
 public:
     CIteratorSurface(CPlugTree* tree, EMode mode) : CIteratorTree(tree, mode) { ResetItSurface(tree, mode); }
     void ResetItSurface(CPlugTree* tree, EMode mode);
-    CPlugSurface* GetNextSurface(CPlugTree** outTree = nullptr);
+    CPlugTreeSurface* GetNextSurface(CPlugTree** outTree = nullptr);
 };
 
 class CPlugTree::CIteratorShader : public CPlugTree::CIteratorTree {

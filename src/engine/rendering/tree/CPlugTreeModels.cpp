@@ -1,4 +1,3 @@
-#include "engine/physics/surface/CPlugSurface.h"
 #include "engine/rendering/CPlugVisual.h"
 #include "engine/rendering/material/CPlugMaterial.h"
 #include "engine/rendering/shader/CPlugShader.h"
@@ -31,20 +30,12 @@ CMwNodRef<CMwNod> ParametrizedNode(CMwNod* node, CMwNod* owner)
 
 // A new surface sharing the source's geometry node, with its materials
 // passed through the fid parameters; null when the slots cannot be had.
-CMwNodRef<CPlugSurface> CloneSurfaceForCopy(const CPlugSurface& source, CMwNod* owner)
+CMwNodRef<CPlugTreeSurface> CloneSurfaceForCopy(const CPlugTreeSurface& source, CMwNod* owner)
 {
-    CMwNodRef<CPlugSurface> clone = MakeMwNod<CPlugSurface>();
-    clone->SetGeometry(source.GeometryNode());
-    if (clone->SetMaterialCount(source.MaterialCount()) == 0) {
-        return {};
-    }
-    for (u32 i = 0; i < source.MaterialCount(); ++i) {
-        const CMwNodRef<CMwNod> node = ParametrizedNode(source.MaterialAt(i), owner);
-        if (auto* material = dynamic_cast<CPlugMaterial*>(node.Get())) {
-            clone->SetMaterialAt(i, material);
-        }
-    }
-    return clone;
+    return source.CopySharingGeometry([owner](CPlugMaterial* material) {
+        const CMwNodRef<CMwNod> node = ParametrizedNode(material, owner);
+        return CMwNodRef<CPlugMaterial>(dynamic_cast<CPlugMaterial*>(node.Get()));
+    });
 }
 
 }  // namespace plug_tree_models_detail

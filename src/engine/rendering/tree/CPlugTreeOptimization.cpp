@@ -1,7 +1,4 @@
 #include "engine/core/gx/GxTexCoordSet.h"
-#include "engine/physics/surface/CPlugSurface.h"
-#include "engine/physics/surface/CPlugSurfaceGeom.h"
-#include "engine/physics/surface/GmSurfMesh.h"
 #include "engine/rendering/CPlugVisual.h"
 #include "engine/rendering/CPlugVisual3D.h"
 #include "engine/rendering/CPlugVisualIndexedTriangles.h"
@@ -9,6 +6,7 @@
 #include "engine/rendering/shader/CPlugShader.h"
 #include "engine/rendering/tree/CPlugTree.h"
 #include "engine/rendering/tree/CPlugTreeGenerator.h"
+#include "engine/rendering/tree/CPlugTreeSurface.h"
 #include "engine/rendering/tree/CPlugTreeVisualMip.h"
 #include "engine/rendering/tree/PlugTreeOptimizationBatch.h"
 #include "engine/rendering/tree/SPlugTreeOptimCriteria.h"
@@ -188,10 +186,10 @@ void CPlugTree::GetTreeOptimizedGroups(GroupBuffer& groups, const SPlugTreeOptim
 
 // ---- group nodes ----
 
-CMwNodRef<CPlugSurface> CPlugTree::CreateGroupSurface(const SPlugTreeOptimGroup& group)
+CMwNodRef<CPlugTreeSurface> CPlugTree::CreateGroupSurface(const SPlugTreeOptimGroup& group)
 {
-    CPlugSurface* source = group.Surface();
-    CMwNodRef<CPlugSurface> shared(source);
+    CPlugTreeSurface* source = group.Surface();
+    CMwNodRef<CPlugTreeSurface> shared(source);
     if (source == nullptr) {
         return shared;
     }
@@ -205,25 +203,8 @@ CMwNodRef<CPlugSurface> CPlugTree::CreateGroupSurface(const SPlugTreeOptimGroup&
     if (owner == nullptr || !owner->hasIso) {
         return shared;
     }
-    const auto* mesh = dynamic_cast<const GmSurfMesh*>(source->Geometry());
-    if (mesh == nullptr) {
-        return shared;
-    }
-    CMwNodRef<CPlugSurface> surface = MakeMwNod<CPlugSurface>();
-    CMwNodRef<CPlugSurfaceGeom> geometry = MakeMwNod<CPlugSurfaceGeom>();
-    if (const CPlugSurfaceGeom* from = source->GeometryNode()) {
-        geometry->SetId(from->Id());
-        geometry->SetHasDefaultData(from->HasDefaultData());
-    }
-    geometry->SetGmSurf(std::make_unique<GmSurfMesh>(*mesh));
-    geometry->TransformByNOMat(owner->iso);
-    surface->SetGeometry(geometry.Get());
-    if (surface->SetMaterialCount(source->MaterialCount()) != 0) {
-        for (u32 i = 0; i < source->MaterialCount(); ++i) {
-            surface->SetMaterialAt(i, source->MaterialAt(i));
-        }
-    }
-    return surface;
+    CMwNodRef<CPlugTreeSurface> moved = source->CopyMeshMovedBy(owner->iso);
+    return moved ? moved : shared;
 }
 
 CMwNodRef<CPlugVisual> CPlugTree::CreateGroupVisual(const SPlugTreeOptimGroup& group)

@@ -68,9 +68,9 @@ void CPlugTree::CIteratorSurface::ResetItSurface(CPlugTree* tree, EMode mode)
     SkipUntil([](const CPlugTree& t) { return t.Surface() != nullptr; });
 }
 
-CPlugSurface* CPlugTree::CIteratorSurface::GetNextSurface(CPlugTree** outTree)
+CPlugTreeSurface* CPlugTree::CIteratorSurface::GetNextSurface(CPlugTree** outTree)
 {
-    return TakeNext<CPlugSurface>(outTree, [](const CPlugTree& t) { return t.Surface(); });
+    return TakeNext<CPlugTreeSurface>(outTree, [](const CPlugTree& t) { return t.Surface(); });
 }
 
 void CPlugTree::CIteratorShader::ResetItShader(CPlugTree* tree, EMode mode)

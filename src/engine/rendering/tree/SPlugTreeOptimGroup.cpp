@@ -1,10 +1,10 @@
 #include "engine/rendering/tree/SPlugTreeOptimGroup.h"
 
-#include "engine/physics/surface/CPlugSurface.h"
 #include "engine/rendering/CPlugVisual.h"
 #include "engine/rendering/material/CPlugMaterial.h"
 #include "engine/rendering/shader/CPlugShader.h"
 #include "engine/rendering/tree/CPlugTree.h"
+#include "engine/rendering/tree/CPlugTreeSurface.h"
 #include "engine/rendering/tree/PlugTreeOptimizationBatch.h"
 #include "engine/rendering/tree/SPlugTreeOptimTravel.h"
 
@@ -153,7 +153,7 @@ void SPlugTreeOptimGroup::SetShader(CPlugShader* shader)
     shader_.MwSetNod(shader);
 }
 
-void SPlugTreeOptimGroup::SetSurface(CPlugSurface* surface)
+void SPlugTreeOptimGroup::SetSurface(CPlugTreeSurface* surface)
 {
     surface_.MwSetNod(surface);
 }

@@ -11,8 +11,8 @@
 
 class CPlugMaterial;
 class CPlugShader;
-class CPlugSurface;
 class CPlugTree;
+class CPlugTreeSurface;
 class CPlugVisual;
 class SPlugTreeOptimTravel;
 
@@ -60,10 +60,10 @@ struct SPlugTreeOptimGroup {
 
     CPlugMaterial* Material() const { return material_.Get(); }
     CPlugShader* Shader() const { return shader_.Get(); }
-    CPlugSurface* Surface() const { return surface_.Get(); }
+    CPlugTreeSurface* Surface() const { return surface_.Get(); }
     void SetMaterial(CPlugMaterial* material);
     void SetShader(CPlugShader* shader);
-    void SetSurface(CPlugSurface* surface);
+    void SetSurface(CPlugTreeSurface* surface);
 
     Kind kind = Kind::MergedGeometry;
     SPlugTreeOptimProperties properties;
@@ -77,5 +77,5 @@ struct SPlugTreeOptimGroup {
 private:
     CMwNodRef<CPlugMaterial> material_;
     CMwNodRef<CPlugShader> shader_;
-    CMwNodRef<CPlugSurface> surface_;
+    CMwNodRef<CPlugTreeSurface> surface_;
 };

@@ -1,5 +1,5 @@
 #include "engine/scene/mobil/CSceneMobil.h"
-#include "engine/scene/solid/CPlugSolid.h"
+#include "engine/solid/CPlugSolid.h"
 
 u32 CSceneMobil::LinkFind(const CSceneObjectLink* link) const
 {

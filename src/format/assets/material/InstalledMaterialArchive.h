@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/core/Types.h"
-#include "engine/game/material/MaterialAssetRepository.h"
-#include "engine/game/material/MaterialRenderDefinition.h"
-#include "engine/game/material/MaterialSurfaceDefinition.h"
+#include "engine/resources/material/MaterialAssetRepository.h"
+#include "engine/resources/material/MaterialRenderDefinition.h"
+#include "engine/resources/material/MaterialSurfaceDefinition.h"
 #include "format/assets/material/MaterialRemapTable.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/Types.h"
-#include "engine/game/material/MaterialRenderDefinition.h"
+#include "engine/resources/material/MaterialRenderDefinition.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "format/assets/material/PlugMaterialGbx.h"
 
-#include "engine/game/material/MaterialSurfaceDefinitionFormatAccess.h"
+#include "engine/resources/material/MaterialSurfaceDefinitionFormatAccess.h"
 #include "format/archive/ChunkTable.h"
 #include "format/archive/GbxChunkMarkers.h"
 #include "format/archive/GbxReferenceTable.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/Types.h"
-#include "engine/game/material/MaterialSurfaceDefinition.h"
+#include "engine/resources/material/MaterialSurfaceDefinition.h"
 #include "format/archive/ByteCursor.h"
 #include "format/archive/GbxReferenceTable.h"
 #include "format/archive/NodeReference.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/Types.h"
-#include "engine/game/material/MaterialRenderBitmapDefinition.h"
+#include "engine/resources/material/MaterialRenderBitmapDefinition.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "format/assets/vehicle/CarTuningChunkTable.h"
 
-#include "engine/game/material/EPlugSurfaceMaterialId.h"
+#include "engine/resources/material/EPlugSurfaceMaterialId.h"
 #include "format/archive/ids/SceneIds.h"
 
 #include <array>

@@ -1,7 +1,8 @@
 #include "format/assets/vehicle/DefaultVehiclePackArchive.h"
 
-#include "engine/game/material/EPlugSurfaceMaterialId.h"
+#include "engine/resources/material/EPlugSurfaceMaterialId.h"
 #include "format/archive/ArchiveByteReader.h"
+#include "format/archive/GbxChunkMarkers.h"
 #include "format/archive/GbxReferenceTable.h"
 #include "format/archive/NodeReference.h"
 #include "format/archive/ids/MwIds.h"
@@ -11,7 +12,6 @@
 #include "format/assets/image/TgaImage.h"
 #include "format/assets/vehicle/VehicleTuningAssembly.h"
 #include "format/pack/CPlugFilePack.h"
-#include "format/archive/GbxChunkMarkers.h"
 
 #include <array>
 #include <limits>

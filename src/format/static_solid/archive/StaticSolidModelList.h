@@ -3,7 +3,7 @@
 #include "engine/core/Types.h"
 #include "engine/core/math/GmIso4.h"
 #include "engine/physics/world/CHmsItem.h"
-#include "engine/scene/solid/StaticSolidPrototype.h"
+#include "engine/solid/StaticSolidPrototype.h"
 #include "format/static_solid/archive/ArchiveObjectPool.h"
 
 #include <optional>

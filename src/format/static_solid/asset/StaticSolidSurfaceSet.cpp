@@ -1,6 +1,5 @@
 #include "format/static_solid/asset/StaticSolidSurfaceSet.h"
 
-#include "engine/game/material/GmLocalMaterialIndex.h"
 #include "engine/physics/surface/CPlugSurface.h"
 #include "engine/physics/surface/CPlugSurfaceGeom.h"
 #include "engine/physics/surface/CPlugSurfaceMaterialLibrary.h"
@@ -10,6 +9,7 @@
 #include "engine/physics/surface/GmSurfSphere.h"
 #include "engine/rendering/material/CPlugMaterial.h"
 #include "engine/rendering/tree/CPlugTree.h"
+#include "engine/resources/material/GmLocalMaterialIndex.h"
 #include "format/archive/LittleEndian.h"
 #include "format/static_solid/archive/StaticSolidArchive.h"
 #include "format/static_solid/asset/ArchiveVisualDecoding.h"
@@ -392,7 +392,7 @@ void StaticSolidSurfaceSet::RemapMaterials(CPlugTree* tree, u32 archiveNodeIndex
         return;
     }
     tree->SetMaterial(Remap(tree->Material(), archiveNodeIndex, mode));
-    if (CPlugSurface* surface = tree->Surface()) {
+    if (CPlugSurface* surface = CPlugSurface::Of(tree->Surface())) {
         for (u32 i = 0; i < surface->MaterialCount(); ++i) {
             if (CPlugMaterial* material = surface->MaterialAt(i)) {
                 surface->SetMaterialAt(i, Remap(material, archiveNodeIndex, mode));

@@ -1,5 +1,6 @@
 #include "format/static_solid/asset/StaticSolidTreeSet.h"
 
+#include "engine/physics/surface/CPlugSurface.h"
 #include "engine/rendering/tree/CPlugTree.h"
 #include "format/static_solid/archive/StaticSolidArchiveObjectPools.h"
 #include "format/static_solid/asset/StaticSolidArchiveVisual.h"

@@ -1,4 +1,4 @@
-#include "engine/game/material/MaterialSurfaceDefinitionFormatAccess.h"
+#include "engine/resources/material/MaterialSurfaceDefinitionFormatAccess.h"
 #include "format/archive/ids/PlugIds.h"
 #include "format/assets/material/PlugMaterialGbx.h"
 #include "format/static_solid/body/ArchiveBodyReader.h"

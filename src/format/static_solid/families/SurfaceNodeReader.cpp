@@ -1,4 +1,4 @@
-#include "engine/game/material/MaterialAssetRepository.h"
+#include "engine/resources/material/MaterialAssetRepository.h"
 #include "format/archive/ids/PlugIds.h"
 #include "format/static_solid/archive/StaticSolidArchive.h"
 #include "format/static_solid/body/ArchiveBodyReader.h"

@@ -2,7 +2,7 @@
 
 #include "engine/game/block/CGameCtnBlock.h"
 #include "engine/game/block/CGameCtnBlockInfo.h"
-#include "engine/scene/static_scene/ReplaySceneBlockPlacements.h"
+#include "engine/static_scene/ReplaySceneBlockPlacements.h"
 #include "format/archive/ids/GameIds.h"
 #include "format/archive/ids/PlugIds.h"
 #include "format/archive/ids/SceneIds.h"

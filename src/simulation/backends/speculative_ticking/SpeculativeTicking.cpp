@@ -1,6 +1,6 @@
 #include "simulation/backends/speculative_ticking/SpeculativeTicking.h"
 
-#include "simulation/backends/optimized_cpu/OptimizedCpuBinary32Math.h"
+#include "simulation/optimized_cpu/OptimizedCpuBinary32Math.h"
 
 namespace vantorel::simulation {
 

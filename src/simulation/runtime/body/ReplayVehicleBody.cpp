@@ -2,7 +2,7 @@
 
 #include "engine/core/nod/CMwNodRef.h"
 #include "engine/rendering/tree/CPlugTree.h"
-#include "engine/scene/solid/CPlugSolid.h"
+#include "engine/solid/CPlugSolid.h"
 
 #include <memory>
 #include <utility>

@@ -5,7 +5,7 @@
 #include "engine/physics/dynamics/CHmsDyna.h"
 #include "engine/physics/world/CHmsCorpus.h"
 #include "engine/physics/world/CHmsItem.h"
-#include "engine/scene/solid/CPlugPhysicalParameters.h"
+#include "engine/solid/CPlugPhysicalParameters.h"
 #include "simulation/runtime/body/ReplayDynaFrameState.h"
 
 #include <optional>

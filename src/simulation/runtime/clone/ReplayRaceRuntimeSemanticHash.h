@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/Types.h"
-#include "engine/game/race/VIdavuDerorOdor.h"
+#include "engine/race/VIdavuDerorOdor.h"
 
 // What a race clone means, as one hash: equal for clones of the same race
 // state. Every entry of the fixed stunt histories counts, used or not.

@@ -8,9 +8,9 @@
 #include "engine/physics/world/CHmsZone.h"
 #include "engine/resources/catalog/CatalogCollectionDefinition.h"
 #include "engine/resources/catalog/CatalogDecorationSizeDefinition.h"
-#include "engine/scene/static_scene/ReplaySceneBlockPlacements.h"
-#include "engine/scene/static_scene/ReplayStaticCorpusBody.h"
-#include "engine/scene/static_scene/StaticSceneModelCollection.h"
+#include "engine/static_scene/ReplaySceneBlockPlacements.h"
+#include "engine/static_scene/ReplayStaticCorpusBody.h"
+#include "engine/static_scene/StaticSceneModelCollection.h"
 
 #include <array>
 #include <limits>

@@ -4,7 +4,7 @@
 #include "engine/core/math/GmNat2.h"
 #include "engine/core/math/GmVec2.h"
 #include "engine/core/math/GmVec4.h"
-#include "engine/game/water/WaterOccupancyGrid.h"
+#include "engine/physics/water/WaterOccupancyGrid.h"
 
 #include <optional>
 #include <vector>

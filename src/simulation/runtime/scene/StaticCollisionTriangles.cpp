@@ -8,8 +8,8 @@
 #include "engine/physics/surface/GmSurfPolygon.h"
 #include "engine/physics/surface/GmSurfSphere.h"
 #include "engine/rendering/tree/CPlugTree.h"
-#include "engine/scene/solid/CPlugSolid.h"
-#include "engine/scene/static_scene/StaticSceneModelCollection.h"
+#include "engine/solid/CPlugSolid.h"
+#include "engine/static_scene/StaticSceneModelCollection.h"
 
 #include <array>
 #include <new>
@@ -123,8 +123,9 @@ void AppendTree(const CPlugTree& tree, const GmIso4& parentIso, Triangles& trian
 {
     GmIso4 iso;
     tree.ComposeCollisionIso(parentIso, iso);
-    if (tree.AllowsSurfaceCollision() && tree.Surface() != nullptr && tree.Surface()->Geometry() != nullptr) {
-        AppendStaticCollisionTriangles(*tree.Surface()->Geometry(), iso, triangles);
+    const CPlugSurface* surface = CPlugSurface::Of(tree.Surface());
+    if (tree.AllowsSurfaceCollision() && surface != nullptr && surface->Geometry() != nullptr) {
+        AppendStaticCollisionTriangles(*surface->Geometry(), iso, triangles);
     }
     for (u32 i = 0; i < tree.GetChildCount(); ++i) {
         if (const CPlugTree* child = tree.GetChild(i); child != nullptr) {

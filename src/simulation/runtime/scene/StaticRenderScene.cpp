@@ -1,6 +1,6 @@
 #include "simulation/runtime/scene/StaticRenderScene.h"
 
-#include "engine/scene/static_scene/StaticSceneModelCollection.h"
+#include "engine/static_scene/StaticSceneModelCollection.h"
 
 #include <memory>
 #include <new>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/Types.h"
-#include "engine/game/race/VIdavuDerorOdor.h"
+#include "engine/race/VIdavuDerorOdor.h"
 #include "simulation/runtime/ReplaySimulationRuntime.h"
 
 // A captured running instance of a session: race, runtime, the respawns

@@ -1,23 +1,23 @@
 #include "simulation/runtime/session/ReplaySimulationSession.h"
 
 #include "format/replay/ReplayChallengeMetadata.h"
+#include "simulation/backends/ReplayBackends.h"
 #include "simulation/runtime/scene/StaticRenderScene.h"
 #include "simulation/runtime/session/ReplaySimulationSessionImpl.h"
 
 #include <new>
 #include <utility>
 
-namespace replay_simulation_session_detail {
-
-inline constexpr const char* CudaNotCompiled = "CUDA support is not compiled into this build";
-
-}  // namespace replay_simulation_session_detail
-
 void ReplaySimulationInstance::ResetRuntime()
 {
     runtime.reset();
     incrementalRespawnCount = 0;
     randomState = dodo::simulation::GameRandomInitialState;
+}
+
+ReplaySimulationSession::Impl::Impl(vantorel::SimulationBackend sessionBackend)
+    : backend(sessionBackend), replayBackend(vantorel::simulation::MakeReplayBackend(sessionBackend))
+{
 }
 
 ReplaySimulationSession::ReplaySimulationSession(vantorel::SimulationBackend backend)
@@ -145,12 +145,11 @@ void ReplaySimulationSession::RestoreRuntimeClone(ReplaySimulationInstanceClone 
 
 std::optional<u32> ReplaySimulationSession::ApplyReplayStuntTimePenalty(u32 overtimeMs)
 {
-    namespace d = replay_simulation_session_detail;
     if (!impl_->instance.runtime) {
         return std::nullopt;
     }
-    if (impl_->backend == vantorel::SimulationBackend::Cuda) {
-        impl_->cudaInitializationDiagnostic = d::CudaNotCompiled;
+    if (const std::string_view refusal = impl_->replayBackend->HostCallDiagnostic(); !refusal.empty()) {
+        impl_->cudaInitializationDiagnostic = refusal;
         return std::nullopt;
     }
     return impl_->instance.runtime->ApplyReplayStuntTimePenalty(overtimeMs);

@@ -2,7 +2,7 @@
 
 #include "engine/core/Types.h"
 #include "engine/game/challenge/EChallengePlayMode.h"
-#include "engine/scene/static_scene/StaticSceneModelCollection.h"
+#include "engine/static_scene/StaticSceneModelCollection.h"
 #include "simulation/control/ReplayControlTick.h"
 #include "simulation/runtime/definition/ReplaySimulationRunResult.h"
 #include "simulation/runtime/scene/StaticCollisionTriangles.h"

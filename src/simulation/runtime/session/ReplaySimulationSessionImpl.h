@@ -1,8 +1,9 @@
 #pragma once
 
 #include "engine/core/func/GameRandomState.h"
-#include "engine/game/race/VIdavuDerorOdor.h"
+#include "engine/race/VIdavuDerorOdor.h"
 #include "simulation/replay/ReplayMapScene.h"
+#include "simulation/runtime/ReplayBackend.h"
 #include "simulation/runtime/ReplaySimulationRuntime.h"
 #include "simulation/runtime/session/ReplaySimulationSession.h"
 
@@ -23,12 +24,13 @@ struct ReplaySimulationInstance {
 };
 
 struct ReplaySimulationSession::Impl {
-    explicit Impl(vantorel::SimulationBackend sessionBackend) : backend(sessionBackend) {}
+    explicit Impl(vantorel::SimulationBackend sessionBackend);
 
     ReplaySimulationRunResult StartRun(const ReplaySimulationDefinition& definition,
                                        const ReplayControlTick& firstTick, u32 validationSeed);
 
     vantorel::SimulationBackend backend;
+    std::unique_ptr<ReplayBackend> replayBackend;
     ReplayMapScene mapScene;
     ReplaySimulationInstance instance;
     // Shared, never changed, with the session's prepared clones.

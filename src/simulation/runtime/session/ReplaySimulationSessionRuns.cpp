@@ -1,17 +1,14 @@
 #include "simulation/runtime/session/ReplaySimulationSession.h"
 
 #include "engine/core/binary32/ElementaryFunctions.h"
+#include "engine/core/execution/DeterministicExecutionScope.h"
 #include "engine/core/func/GameRandomState.h"
-#include "simulation/backends/ReplayBackendStepping.h"
-#include "simulation/runtime/DeterministicExecutionScope.h"
 #include "simulation/runtime/session/ReplaySimulationSessionImpl.h"
 
 #include <algorithm>
 #include <new>
 
 namespace replay_simulation_session_runs_detail {
-
-using vantorel::SimulationBackend;
 
 ReplayTrajectoryObservation ObserveReplayTrajectory(const ReplaySimulationStepExecution& execution,
                                                     const ReplayControlTick& tick)
@@ -54,9 +51,9 @@ ReplaySimulationRunResult ReplaySimulationSession::Impl::StartRun(const ReplaySi
                                                                   u32 validationSeed)
 {
     instance.ResetRuntime();
-    // The GPU preparation is not built: the device cannot take a run.
-    if (backend == vantorel::SimulationBackend::Cuda) {
-        return ReplaySimulationRunResult::CudaUnavailable;
+    if (const ReplaySimulationRunResult refusal = replayBackend->HostRunRefusal();
+        refusal != ReplaySimulationRunResult::Success) {
+        return refusal;
     }
     const ReplayMapSceneResult ready = mapScene.EnsureReady(instance.race);
     if (ready != ReplayMapSceneResult::Ready) {
@@ -66,7 +63,7 @@ ReplaySimulationRunResult ReplaySimulationSession::Impl::StartRun(const ReplaySi
     if (!mapScene.FirstStartLineSpawnLocation(start)) {
         return ReplaySimulationRunResult::MapStartUnavailable;
     }
-    instance.runtime = std::make_unique<ReplaySimulationRuntime>(instance.race, backend);
+    instance.runtime = std::make_unique<ReplaySimulationRuntime>(instance.race, *replayBackend);
     const dodo::simulation::InstalledGameRandomState random(instance.randomState);
     return instance.runtime->Start(definition, mapScene, start, firstTick, validationSeed);
 }
@@ -100,8 +97,8 @@ ReplaySimulationTimelineResult ReplaySimulationSession::SimulateTimeline(const R
     }
     const dodo::simulation::InstalledGameRandomState random(impl_->instance.randomState);
     ReplaySimulationRuntime& runtime = *impl_->instance.runtime;
-    vantorel::simulation::PrepareBackendForTimeline(runtime, impl_->backend);
-    const vantorel::simulation::ReplayRuntimeStep step = vantorel::simulation::SelectBackendStep(impl_->backend);
+    impl_->replayBackend->PrepareForTimeline(runtime);
+    const ReplayBackend::Step step = impl_->replayBackend->SelectStep();
     // Every tick is stepped, the first included; a finish does not end the run.
     for (const ReplayControlTick& tick : ticks) {
         const ReplaySimulationStepExecution execution = step(runtime, tick);
@@ -131,7 +128,7 @@ ReplaySimulationRunResult ReplaySimulationSession::StartIncremental(const Replay
         return started;
     }
     impl_->incrementalValidationSeed = validationSeed;
-    vantorel::simulation::PrepareBackendForIncremental(*impl_->instance.runtime, impl_->backend);
+    impl_->replayBackend->PrepareForIncremental(*impl_->instance.runtime);
     return started;
 }
 
@@ -145,14 +142,15 @@ ReplaySimulationTimelineResult ReplaySimulationSession::AdvanceIncremental(std::
     if (!instance.runtime || begin > ticks.size() || count > ticks.size() - begin) {
         return result;
     }
-    if (impl_->backend == vantorel::SimulationBackend::Cuda) {
-        result.result = ReplaySimulationRunResult::CudaUnavailable;
+    if (const ReplaySimulationRunResult refusal = impl_->replayBackend->HostRunRefusal();
+        refusal != ReplaySimulationRunResult::Success) {
+        result.result = refusal;
         return result;
     }
     ReplaySimulationRuntime& runtime = *instance.runtime;
     const dodo::simulation::InstalledGameRandomState random(instance.randomState);
-    vantorel::simulation::CertifyBackendForAdvance(runtime, impl_->backend);
-    const vantorel::simulation::ReplayRuntimeStep step = vantorel::simulation::SelectBackendStep(impl_->backend);
+    impl_->replayBackend->CertifyForAdvance(runtime);
+    const ReplayBackend::Step step = impl_->replayBackend->SelectStep();
     for (const ReplayControlTick& tick : ticks.subspan(begin, count)) {
         const ReplaySimulationStepExecution execution = step(runtime, tick);
         if (execution.result != ReplaySimulationRunResult::Success) {

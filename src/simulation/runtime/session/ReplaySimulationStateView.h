@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/core/Types.h"
-#include "engine/game/race/ReplayRaceProgress.h"
-#include "engine/scene/vehicle/car/CSceneVehicleCarRecords.h"
+#include "engine/race/ReplayRaceProgress.h"
+#include "engine/vehicle/car/CSceneVehicleCarRecords.h"
 #include "simulation/control/ReplayControlTick.h"
 #include "simulation/runtime/ReplaySimulationRuntime.h"
 #include "simulation/runtime/body/ReplayDynaFrameState.h"

@@ -2,8 +2,8 @@
 
 #include "engine/game/vehicle/VehicleInitialParameters.h"
 #include "engine/game/vehicle/VehicleWheelSetDefinition.h"
-#include "engine/scene/vehicle/CSceneVehicleStruct.h"
-#include "engine/scene/vehicle/car/CSceneVehicleCar.h"
+#include "engine/vehicle/CSceneVehicleStruct.h"
+#include "engine/vehicle/car/CSceneVehicleCar.h"
 
 namespace replay_vehicle_assembly_detail {
 

@@ -1,7 +1,7 @@
 #include "simulation/runtime/vehicle/ReplayVehicleMaterials.h"
 
 #include "engine/game/vehicle/VehicleMaterialSetDefinition.h"
-#include "engine/scene/vehicle/car/CSceneVehicleCar.h"
+#include "engine/vehicle/car/CSceneVehicleCar.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 #include "engine/core/nod/CMwNodRef.h"
 #include "engine/rendering/bitmap/CPlugBitmap.h"
 #include "engine/resources/image/CPlugFileImg.h"
-#include "engine/scene/vehicle/CSceneVehicleMaterial.h"
+#include "engine/vehicle/CSceneVehicleMaterial.h"
 
 class CSceneVehicleCar;
 struct VehicleMaterialSetDefinition;

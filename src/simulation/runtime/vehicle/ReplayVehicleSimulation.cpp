@@ -1,10 +1,10 @@
 #include "simulation/runtime/vehicle/ReplayVehicleSimulation.h"
 
-#include "engine/game/race/VIdavuDerorOdor.h"
 #include "engine/game/vehicle/VehicleBodyDynaParameters.h"
 #include "engine/game/vehicle/VehicleWheelRestBounds.h"
+#include "engine/race/VIdavuDerorOdor.h"
 #include "engine/rendering/tree/CPlugTree.h"
-#include "engine/scene/solid/CPlugSolid.h"
+#include "engine/solid/CPlugSolid.h"
 #include "simulation/control/ReplayControlTick.h"
 #include "simulation/runtime/body/ReplayVehicleBody.h"
 #include "simulation/runtime/definition/ReplaySimulationDefinition.h"

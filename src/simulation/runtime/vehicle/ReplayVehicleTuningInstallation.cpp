@@ -1,8 +1,8 @@
 #include "simulation/runtime/vehicle/ReplayVehicleTuningInstallation.h"
 
 #include "engine/game/vehicle/ReplayVehicleTuningDefinition.h"
-#include "engine/scene/vehicle/CSceneVehicleStruct.h"
-#include "engine/scene/vehicle/tuning/CSceneVehicleCarTuning.h"
+#include "engine/vehicle/CSceneVehicleStruct.h"
+#include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "simulation/runtime/vehicle/ReplayVehicleTurboSound.h"
 
-#include "engine/scene/vehicle/car/CSceneVehicleCar.h"
+#include "engine/vehicle/car/CSceneVehicleCar.h"
 
 void ReplayVehicleTurboSound::Reset()
 {

@@ -2,7 +2,7 @@
 
 #include "engine/game/vehicle/VehicleWheelSetDefinition.h"
 #include "engine/rendering/tree/CPlugTree.h"
-#include "engine/scene/vehicle/car/CSceneVehicleCar.h"
+#include "engine/vehicle/car/CSceneVehicleCar.h"
 #include "simulation/runtime/vehicle/ReplayVehicleCollisionModel.h"
 
 namespace replay_vehicle_wheel_surfaces_detail {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/Types.h"
-#include "engine/scene/vehicle/car/CSceneVehicleCarWheelSurfaceObserver.h"
+#include "engine/vehicle/car/CSceneVehicleCarWheelSurfaceObserver.h"
 
 #include <memory>
 #include <vector>

@@ -2,6 +2,8 @@
 
 #include "engine/core/Types.h"
 
+#include <array>
+
 class CHmsZoneDynamic;
 class OptimizedCpuStaticSurfaceTransformCache;
 class OptimizedCpuVehicleForceContext;
@@ -27,7 +29,17 @@ struct ReplayPhysicsStepInputs {
 
 using ReplayPhysicsStepFunction = void (*)(CHmsZoneDynamic& zone, const ReplayPhysicsStepInputs& inputs);
 
-// The zone's tick on that path. Every entry reads the tick length from the
-// thread's current command-buffer core and tells the zone's substep
-// observer of every collision substep.
-ReplayPhysicsStepFunction ReplayPhysicsStepFor(ReplayPhysicsStepPath path);
+// The zone's tick on each path, as a backend gives it. Every entry reads the
+// tick length from the thread's current command-buffer core and tells the
+// zone's substep observer of every collision substep.
+struct ReplayPhysicsStepTable {
+    std::array<ReplayPhysicsStepFunction, ReplayPhysicsStepPathCount> steps;
+
+    // The reference tick for a path outside the table.
+    ReplayPhysicsStepFunction For(ReplayPhysicsStepPath path) const;
+};
+
+void ReferencePhysicsStep(CHmsZoneDynamic& zone, const ReplayPhysicsStepInputs& inputs);
+
+// Every path on the reference tick.
+const ReplayPhysicsStepTable& ReferencePhysicsSteps();

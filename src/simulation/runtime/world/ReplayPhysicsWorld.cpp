@@ -32,7 +32,7 @@ void ReplayPhysicsWorld::SetSimulationTime(const ReplayControlTick& tick)
 
 void ReplayPhysicsWorld::StepOn(ReplayPhysicsStepPath path, const ReplayPhysicsStepInputs& inputs)
 {
-    ReplayPhysicsStepFor(path)(zone_, inputs);
+    steps_->For(path)(zone_, inputs);
 }
 
 void ReplayPhysicsWorld::Step()

@@ -44,6 +44,10 @@ public:
     void SetSimulationTime(const ReplayControlTick& tick);
     void InstallSimulationTimeAsCurrent() { commandBuffer_.InstallAsCurrent(); }
 
+    // The table the paths below step on; the reference one until set. It
+    // must outlive the world.
+    void SetPhysicsSteps(const ReplayPhysicsStepTable& steps) { steps_ = &steps; }
+
     // One tick on each path; see ReplayPhysicsStepTable.
     void Step();
     void StepOptimizedCpu();
@@ -68,4 +72,5 @@ private:
     CHmsZoneDynamic zone_;
     CHmsCollisionManager::SZone* collisionZone_ = &localCollisionZone_;
     CMwCmdBufferCore commandBuffer_;
+    const ReplayPhysicsStepTable* steps_ = &ReferencePhysicsSteps();
 };

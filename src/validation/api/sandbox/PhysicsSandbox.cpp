@@ -1,10 +1,10 @@
 #include "validation/api/sandbox/PhysicsSandboxImpl.h"
 
+#include "engine/core/execution/DeterministicExecutionScope.h"
 #include "engine/core/hash/Fnv1a64.h"
 #include "format/replay/ReplayFile.h"
 #include "format/replay/ReplayFileReader.h"
 #include "simulation/backends/SimulationBackendRouting.h"
-#include "simulation/runtime/DeterministicExecutionScope.h"
 #include "simulation/runtime/session/ReplaySimulationSession.h"
 #include "validation/api/AssetSourceImpl.h"
 #include "validation/api/ReplaySimulationPreparation.h"

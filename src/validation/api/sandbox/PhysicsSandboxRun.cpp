@@ -1,6 +1,6 @@
 #include "validation/api/sandbox/PhysicsSandboxImpl.h"
 
-#include "simulation/runtime/DeterministicExecutionScope.h"
+#include "engine/core/execution/DeterministicExecutionScope.h"
 #include "validation/api/PublicValues.h"
 #include "validation/api/sandbox/SandboxFinishTime.h"
 

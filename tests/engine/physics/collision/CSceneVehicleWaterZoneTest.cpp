@@ -1,6 +1,6 @@
 #include "engine/physics/collision/CHmsCollisionZone.h"
 #include "engine/physics/collision/CSceneVehicleWaterZone.h"
-#include "engine/game/water/WaterOccupancyGrid.h"
+#include "engine/physics/water/WaterOccupancyGrid.h"
 
 #include "support/math/GmBits.h"
 

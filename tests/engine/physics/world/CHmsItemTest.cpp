@@ -2,7 +2,7 @@
 #include "engine/physics/world/CHmsItem.h"
 #include "engine/physics/world/CHmsItemOwner.h"
 #include "engine/physics/world/CHmsZone.h"
-#include "engine/scene/solid/CPlugSolid.h"
+#include "engine/solid/CPlugSolid.h"
 
 #include "support/math/GmBits.h"
 #include "support/physics/RigidBodyScene.h"

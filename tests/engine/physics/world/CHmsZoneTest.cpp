@@ -10,7 +10,7 @@
 #include "engine/rendering/shader/CPlugShaderApply.h"
 #include "engine/rendering/shader/CPlugShaderPass.h"
 #include "engine/rendering/tree/CPlugTree.h"
-#include "engine/scene/solid/CPlugSolid.h"
+#include "engine/solid/CPlugSolid.h"
 
 #include "support/physics/RigidBodyScene.h"
 

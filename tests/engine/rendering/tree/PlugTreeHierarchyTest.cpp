@@ -2,7 +2,7 @@
 #include "engine/physics/surface/CPlugSurfaceGeom.h"
 #include "engine/rendering/tree/CPlugTree.h"
 #include "engine/rendering/tree/CPlugTreeGenSolid.h"
-#include "engine/scene/solid/CPlugSolid.h"
+#include "engine/solid/CPlugSolid.h"
 
 #include "TreeFixtures.h"
 
@@ -203,10 +203,11 @@ TEST(CPlugTreeHierarchy, SurfaceCopySharesGeometry)
     source.SetSurface(surface.Get());
 
     std::unique_ptr<CPlugTree> copy = source.DuplicateThis();
-    ASSERT_NE(copy->Surface(), nullptr);
-    EXPECT_NE(copy->Surface(), surface.Get());
-    EXPECT_EQ(copy->Surface()->GeometryNode(), geometry.Get());
-    EXPECT_EQ(copy->Surface()->MaterialCount(), 2u);
+    const CPlugSurface* copied = CPlugSurface::Of(copy->Surface());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, surface.Get());
+    EXPECT_EQ(copied->GeometryNode(), geometry.Get());
+    EXPECT_EQ(copied->MaterialCount(), 2u);
 }
 
 TEST(CPlugTreeHierarchy, ModelInstancesFollowTheirModel)

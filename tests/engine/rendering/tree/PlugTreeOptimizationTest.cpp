@@ -5,7 +5,7 @@
 #include "engine/rendering/tree/CPlugTree.h"
 #include "engine/rendering/tree/CPlugTreeVisualMip.h"
 #include "engine/rendering/tree/SPlugTreeOptimCriteria.h"
-#include "engine/scene/solid/CPlugSolid.h"
+#include "engine/solid/CPlugSolid.h"
 
 #include "TreeFixtures.h"
 
@@ -219,7 +219,7 @@ TEST(CPlugTreeOptimization, SurfacesNeverShareAGroup)
     EXPECT_NE(lent->Visual(), nullptr);
     EXPECT_TRUE(lent->State().collisionEnabled);
     // The borrowed mesh is moved by its node's location; the source is not.
-    const auto* moved = dynamic_cast<const GmSurfMesh*>(lent->Surface()->Geometry());
+    const auto* moved = dynamic_cast<const GmSurfMesh*>(CPlugSurface::Of(lent->Surface())->Geometry());
     ASSERT_NE(moved, nullptr);
     EXPECT_TRUE(SameBits(moved->Vertex(0), {0.0f, 5.0f, 0.0f}));
     EXPECT_TRUE(SameBits(dynamic_cast<const GmSurfMesh*>(first->Geometry())->Vertex(0), {0.0f, 0.0f, 0.0f}));

@@ -1,6 +1,6 @@
 #include "engine/rendering/tree/CPlugTree.h"
 #include "engine/scene/mobil/CSceneMobil.h"
-#include "engine/scene/solid/CPlugSolid.h"
+#include "engine/solid/CPlugSolid.h"
 
 #include "support/physics/RigidBodyScene.h"
 

@@ -2,8 +2,8 @@
 #include "engine/rendering/tree/CPlugTree.h"
 #include "engine/scene/mobil/CSceneMobil.h"
 #include "engine/scene/mobil/CSceneSoundSource.h"
-#include "engine/scene/solid/CPlugSolid.h"
-#include "engine/scene/sound/CPlugSound.h"
+#include "engine/solid/CPlugSolid.h"
+#include "engine/sound/CPlugSound.h"
 
 #include <gtest/gtest.h>
 

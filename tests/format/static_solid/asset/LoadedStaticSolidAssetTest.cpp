@@ -1,10 +1,10 @@
-#include "engine/game/material/MaterialSurfaceDefinitionFormatAccess.h"
 #include "engine/physics/surface/CPlugSurface.h"
 #include "engine/physics/surface/CPlugSurfaceGeom.h"
 #include "engine/physics/surface/CPlugSurfaceMaterialLibrary.h"
 #include "engine/physics/surface/GmSurfSphere.h"
 #include "engine/rendering/material/CPlugMaterial.h"
 #include "engine/rendering/tree/CPlugTree.h"
+#include "engine/resources/material/MaterialSurfaceDefinitionFormatAccess.h"
 #include "format/static_solid/archive/StaticSolidArchive.h"
 #include "format/static_solid/asset/ArchiveVisualDecoding.h"
 #include "format/static_solid/asset/LoadedStaticSolidAsset.h"
@@ -100,7 +100,7 @@ TEST_F(LoadedStaticSolidAssetTest, ArchiveShapesKeepOnlyTheirLocalMaterial)
     ASSERT_TRUE(asset_.Load(archive_));
     CPlugTree* root = asset_.Trees().TreeOfArchiveNode(0);
     ASSERT_NE(root, nullptr);
-    const CPlugSurface* surface = root->Surface();
+    const CPlugSurface* surface = CPlugSurface::Of(root->Surface());
     ASSERT_NE(surface, nullptr);
     const auto* sphere = dynamic_cast<const GmSurfSphere*>(surface->Geometry());
     ASSERT_NE(sphere, nullptr);
@@ -185,10 +185,10 @@ TEST_F(LoadedStaticSolidAssetTest, DirtRemapsSwapMaterialsPerMode)
     ASSERT_NE(copy, nullptr);
     CPlugMaterial* own = copy->Material();
     asset_.Surfaces().RemapMaterials(copy.get(), 0, StaticSolidRemapMode::Replacement);
-    EXPECT_EQ(copy->Surface()->MaterialAt(0), PlugSurfaceMaterials().Default(EPlugSurfaceMaterialId_Dirt));
+    EXPECT_EQ(CPlugSurface::Of(copy->Surface())->MaterialAt(0), PlugSurfaceMaterials().Default(EPlugSurfaceMaterialId_Dirt));
     EXPECT_EQ(copy->Material(), own);
     asset_.Surfaces().RemapMaterials(tree, 0, StaticSolidRemapMode::DecorationSkin);
-    EXPECT_EQ(tree->Surface()->MaterialAt(0), PlugSurfaceMaterials().Default(EPlugSurfaceMaterialId_Concrete));
+    EXPECT_EQ(CPlugSurface::Of(tree->Surface())->MaterialAt(0), PlugSurfaceMaterials().Default(EPlugSurfaceMaterialId_Concrete));
     asset_.Surfaces().RemapMaterials(nullptr, 0, StaticSolidRemapMode::Replacement);
 }
 

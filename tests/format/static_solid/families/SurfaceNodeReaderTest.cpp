@@ -1,7 +1,7 @@
 #include "FamilyReaderFixture.h"
 
-#include "engine/game/material/MaterialAssetRepository.h"
-#include "engine/game/material/MaterialSurfaceDefinitionFormatAccess.h"
+#include "engine/resources/material/MaterialAssetRepository.h"
+#include "engine/resources/material/MaterialSurfaceDefinitionFormatAccess.h"
 #include "support/static_solid/MaterialNodeWriters.h"
 #include "support/static_solid/SurfaceNodeWriters.h"
 

@@ -1,5 +1,5 @@
-#include "engine/scene/static_scene/ReplaySceneBlockPlacements.h"
-#include "engine/scene/static_scene/StaticSceneModelCollection.h"
+#include "engine/static_scene/ReplaySceneBlockPlacements.h"
+#include "engine/static_scene/StaticSceneModelCollection.h"
 #include "format/static_solid/archive/StaticSolidArchive.h"
 #include "format/static_solid/archive/StaticSolidModelList.h"
 #include "format/static_solid/loading/PackEntryCandidates.h"

@@ -2,7 +2,7 @@
 
 #include "engine/physics/collision/CHmsCollisionZone.h"
 #include "engine/rendering/tree/CPlugTree.h"
-#include "engine/scene/solid/CPlugSolid.h"
+#include "engine/solid/CPlugSolid.h"
 
 #include "support/math/GmBits.h"
 

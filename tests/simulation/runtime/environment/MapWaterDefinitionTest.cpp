@@ -7,8 +7,8 @@
 #include "engine/game/replay_map/CGameCtnReplayMapInput.h"
 #include "engine/resources/catalog/CatalogCollectionDefinition.h"
 #include "engine/resources/catalog/CatalogDecorationSizeDefinition.h"
-#include "engine/scene/static_scene/ReplaySceneBlockPlacements.h"
-#include "engine/scene/static_scene/StaticSceneModelCollection.h"
+#include "engine/static_scene/ReplaySceneBlockPlacements.h"
+#include "engine/static_scene/StaticSceneModelCollection.h"
 
 #include <gtest/gtest.h>
 

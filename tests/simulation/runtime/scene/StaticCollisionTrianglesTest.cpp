@@ -4,8 +4,8 @@
 #include "engine/physics/surface/GmSurfEllipsoid.h"
 #include "engine/physics/surface/GmSurfPolygon.h"
 #include "engine/physics/surface/GmSurfSphere.h"
-#include "engine/scene/solid/StaticSolidPrototype.h"
-#include "engine/scene/static_scene/StaticSceneModelCollection.h"
+#include "engine/solid/StaticSolidPrototype.h"
+#include "engine/static_scene/StaticSceneModelCollection.h"
 
 #include "support/math/GmBits.h"
 #include "support/physics/CollisionSolids.h"

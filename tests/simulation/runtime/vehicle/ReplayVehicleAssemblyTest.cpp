@@ -9,9 +9,9 @@
 #include "engine/physics/surface/GmSurfSphere.h"
 #include "engine/rendering/material/CPlugMaterial.h"
 #include "engine/rendering/tree/CPlugTree.h"
-#include "engine/scene/vehicle/CSceneVehicleStruct.h"
-#include "engine/scene/vehicle/car/CSceneVehicleCar.h"
-#include "engine/scene/vehicle/tuning/CSceneVehicleCarTuning.h"
+#include "engine/vehicle/CSceneVehicleStruct.h"
+#include "engine/vehicle/car/CSceneVehicleCar.h"
+#include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
 
 #include "support/math/GmBits.h"
 #include "support/vehicle/SyntheticVehicleBundle.h"
@@ -202,18 +202,20 @@ TEST(ReplayVehicleCollisionModel, BuildsOneTreeWithTheWheelShapes)
     ASSERT_EQ(root->GetChildCount(), 1u);
     const CPlugTree* body = root->GetChild(0);
     ASSERT_EQ(body->GetChildCount(), 4u);
-    ASSERT_NE(body->Surface(), nullptr);
-    EXPECT_TRUE(GmSurf::IsExactly<GmSurfBox>(body->Surface()->Geometry()));
+    const CPlugSurface* bodySurface = CPlugSurface::Of(body->Surface());
+    ASSERT_NE(bodySurface, nullptr);
+    EXPECT_TRUE(GmSurf::IsExactly<GmSurfBox>(bodySurface->Geometry()));
     EXPECT_FALSE(body->State().visible);
-    EXPECT_EQ(body->Surface()->MaterialCount(), 1u);
-    EXPECT_EQ(body->Surface()->MaterialAt(0)->SurfaceMaterialId(), EPlugSurfaceMaterialId_Metal);
+    EXPECT_EQ(bodySurface->MaterialCount(), 1u);
+    EXPECT_EQ(bodySurface->MaterialAt(0)->SurfaceMaterialId(), EPlugSurfaceMaterialId_Metal);
 
     for (u32 i = 0; i < 4; ++i) {
         CPlugTree* wheel = model.Shape(VehicleWheelCollisionRole(i));
         ASSERT_NE(wheel, nullptr) << i;
-        EXPECT_TRUE(GmSurf::IsExactly<GmSurfSphere>(wheel->Surface()->Geometry()));
+        GmSurf* shape = CPlugSurface::Of(wheel->Surface())->Geometry();
+        EXPECT_TRUE(GmSurf::IsExactly<GmSurfSphere>(shape));
         float radius = 0.0f;
-        EXPECT_EQ(wheel->Surface()->Geometry()->GetRollingRadius(radius), 1);
+        EXPECT_EQ(shape->GetRollingRadius(radius), 1);
         EXPECT_EQ(radius, 0.4f);
     }
     EXPECT_EQ(model.Shape(VehicleCollisionRole::BodyMain), nullptr);

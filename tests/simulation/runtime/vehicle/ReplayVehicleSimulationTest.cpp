@@ -1,11 +1,11 @@
 #include "simulation/runtime/vehicle/ReplayVehicleSimulation.h"
 
-#include "engine/game/race/VIdavuDerorOdor.h"
 #include "engine/game/vehicle/VehiclePhysicsDefinitionBuilders.h"
 #include "engine/physics/surface/CPlugSurface.h"
 #include "engine/physics/surface/CPlugSurfaceMaterialLibrary.h"
+#include "engine/race/VIdavuDerorOdor.h"
 #include "engine/rendering/tree/CPlugTree.h"
-#include "engine/scene/solid/CPlugSolid.h"
+#include "engine/solid/CPlugSolid.h"
 #include "simulation/control/ReplayControlTick.h"
 #include "simulation/runtime/body/ReplayVehicleBody.h"
 #include "simulation/runtime/definition/BuildReplaySimulationDefinition.h"
@@ -107,7 +107,7 @@ TEST(ReplayVehicleSimulation, WithAStaticSceneTheWheelsTakeTheCollisionShapes)
         const CPlugTree* tree = run.vehicle.Car().WheelAt(i).surfaceHandler.Tree();
         ASSERT_EQ(tree, run.vehicle.CollisionModel().Shape(VehicleWheelCollisionRole(i))) << i;
         // The tuning's single material replaces the shape's own.
-        EXPECT_EQ(tree->Surface()->MaterialAt(0), PlugSurfaceMaterials().Default(EPlugSurfaceMaterialId_Dirt));
+        EXPECT_EQ(CPlugSurface::Of(tree->Surface())->MaterialAt(0), PlugSurfaceMaterials().Default(EPlugSurfaceMaterialId_Dirt));
         // Not yet moved by the car: the box is centred on the force point.
         gm_test::ExpectSameBits(tree->Box().center, definition.vehicle.wheels.wheels[i].forceApplicationPoint);
     }

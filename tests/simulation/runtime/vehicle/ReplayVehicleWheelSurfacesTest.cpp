@@ -2,8 +2,8 @@
 
 #include "engine/game/vehicle/VehiclePhysicsDefinitionBuilders.h"
 #include "engine/rendering/tree/CPlugTree.h"
-#include "engine/scene/vehicle/CSceneVehicleStruct.h"
-#include "engine/scene/vehicle/car/CSceneVehicleCar.h"
+#include "engine/vehicle/CSceneVehicleStruct.h"
+#include "engine/vehicle/car/CSceneVehicleCar.h"
 #include "simulation/runtime/vehicle/ReplayVehicleAssembly.h"
 #include "simulation/runtime/vehicle/ReplayVehicleCollisionModel.h"
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/binary32/Binary32.h"
 #include "engine/physics/world/CHmsItem.h"
+#include "simulation/backends/optimized_cpu/OptimizedCpuReplayBackend.h"
 #include "simulation/control/ReplayControlTick.h"
 #include "simulation/runtime/body/ReplayVehicleBody.h"
 #include "simulation/runtime/environment/ReplayEnvironment.h"
@@ -128,18 +129,20 @@ TEST(ReplayPhysicsWorld, EveryStepPathGivesTheReferenceBits)
 
     const ReplayDynaFrameState optimized = DropBall([](ReplayPhysicsWorld& world) { world.StepOptimizedCpu(); });
     EXPECT_EQ(std::memcmp(&optimized, &reference, sizeof(reference)), 0);
-    for (u32 path = 0; path < ReplayPhysicsStepPathCount; ++path) {
-        const auto stepPath = static_cast<ReplayPhysicsStepPath>(path);
-        const bool native = stepPath == ReplayPhysicsStepPath::OptimizedCpuNativeBinary32 ||
-                            stepPath == ReplayPhysicsStepPath::OptimizedCpuNativeBinary32Cached;
-        const ReplayDynaFrameState frame = DropBall([&](ReplayPhysicsWorld& world) {
-            std::optional<Binary32::NativeSqrtScope> nativeSqrt;
-            if (native) {
-                nativeSqrt.emplace();
-            }
-            ReplayPhysicsStepFor(stepPath)(world.Zone(), {});
-        });
-        EXPECT_EQ(std::memcmp(&frame, &reference, sizeof(reference)), 0) << "path " << path;
+    for (const ReplayPhysicsStepTable* table : {&ReferencePhysicsSteps(), &vantorel::simulation::OptimizedCpuPhysicsSteps()}) {
+        for (u32 path = 0; path < ReplayPhysicsStepPathCount; ++path) {
+            const auto stepPath = static_cast<ReplayPhysicsStepPath>(path);
+            const bool native = stepPath == ReplayPhysicsStepPath::OptimizedCpuNativeBinary32 ||
+                                stepPath == ReplayPhysicsStepPath::OptimizedCpuNativeBinary32Cached;
+            const ReplayDynaFrameState frame = DropBall([&](ReplayPhysicsWorld& world) {
+                std::optional<Binary32::NativeSqrtScope> nativeSqrt;
+                if (native) {
+                    nativeSqrt.emplace();
+                }
+                table->For(stepPath)(world.Zone(), {});
+            });
+            EXPECT_EQ(std::memcmp(&frame, &reference, sizeof(reference)), 0) << "path " << path;
+        }
     }
 }
 

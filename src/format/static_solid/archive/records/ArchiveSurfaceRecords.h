@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/Types.h"
-#include "engine/game/material/ResolvedMaterialDefinition.h"
+#include "engine/resources/material/ResolvedMaterialDefinition.h"
 #include "format/static_solid/archive/StaticSolidNodeKey.h"
 
 #include <array>

@@ -1,0 +1,35 @@
+#include "engine/race/VIdavuDerorOdor.h"
+
+#include <new>
+
+VIdavuDerorOdor::RuntimeClone VIdavuDerorOdor::CaptureRuntimeClone() const
+{
+    return state_;
+}
+
+void VIdavuDerorOdor::CaptureRuntimeClone(RuntimeClone& clone) const
+{
+    clone = state_;
+}
+
+bool VIdavuDerorOdor::PrepareRuntimeCloneRestore(const RuntimeClone& clone)
+{
+    if (clone.checkpointSlotsPassed.size() != state_.checkpointSlotsPassed.size()
+        || clone.replayStuntInputHistorySize > clone.replayStuntInputHistory.size()
+        || clone.replayStuntLocationHistorySize > clone.replayStuntLocationHistory.size()) {
+        return false;
+    }
+    try {
+        state_.stuntEvents.reserve(clone.stuntEvents.size());
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+void VIdavuDerorOdor::RestoreRuntimeClone(const RuntimeClone& clone) noexcept
+{
+    // The slot list has the clone's length and the event list its room, so
+    // the copies reuse the storage they have.
+    state_ = clone;
+}

@@ -1,0 +1,224 @@
+#include "inputs/script/DebuggerInputScript.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quenwick {
+
+namespace {
+
+constexpr std::string_view kTokenCountMessage = "expected '<time> <command> <value>'.";
+constexpr std::string_view kTimeMessage = "time must be a non-negative 10 ms-aligned decimal.";
+constexpr std::string_view kAnalogMessage = "analog value must be an integer in [-65536, 65536].";
+constexpr std::string_view kSwitchMessage = "switch must be up, down, left, right, or enter.";
+constexpr std::string_view kEnterReleaseMessage = "enter only supports the press command.";
+constexpr std::string_view kCommandMessage = "command must be press, rel, release, steer, or gas.";
+
+// Keeps whole seconds times 1000 within 64 bits.
+constexpr std::uint64_t kMaximumWholeSeconds = 9223372036854775;
+
+struct SwitchName {
+    std::string_view name;
+    InputAction action;
+};
+
+constexpr std::array<SwitchName, 5> kSwitchNames = {{
+    {"up", InputAction::Accelerate},
+    {"down", InputAction::Brake},
+    {"left", InputAction::SteerLeft},
+    {"right", InputAction::SteerRight},
+    {"enter", InputAction::Respawn},
+}};
+
+// The C library's white-space class, without its locale.
+bool IsCSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsTokenSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string LowerCase(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return lower;
+}
+
+std::string_view StripComment(std::string_view line)
+{
+    const std::size_t hash = line.find('#');
+    const std::size_t slashes = line.find("//");
+    return line.substr(0, std::min(hash, slashes));
+}
+
+std::vector<std::string_view> Tokens(std::string_view line)
+{
+    while (!line.empty() && IsCSpace(line.front())) {
+        line.remove_prefix(1);
+    }
+    while (!line.empty() && IsCSpace(line.back())) {
+        line.remove_suffix(1);
+    }
+    std::vector<std::string_view> tokens;
+    std::size_t begin = 0;
+    while (begin < line.size()) {
+        std::size_t end = begin;
+        while (end < line.size() && !IsTokenSeparator(line[end])) {
+            ++end;
+        }
+        if (end > begin) {
+            tokens.push_back(line.substr(begin, end - begin));
+        }
+        begin = end + 1;
+    }
+    return tokens;
+}
+
+// Digits only, at most `limit`; false on anything else.
+bool ReadDigits(std::string_view digits, std::uint64_t limit, std::uint64_t& value)
+{
+    if (digits.empty()) {
+        return false;
+    }
+    value = 0;
+    for (const char c : digits) {
+        if (!IsDigit(c)) {
+            return false;
+        }
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (limit - digit) / 10) {
+            return false;
+        }
+        value = value * 10 + digit;
+    }
+    return true;
+}
+
+// Seconds with up to three decimals, 10 ms-aligned: "1.5", "1.50" and "1.500" are 1500 ms.
+std::optional<std::uint64_t> ReadTimeMs(std::string_view token)
+{
+    const std::size_t dot = token.find('.');
+    const std::string_view whole = token.substr(0, dot);
+    std::uint64_t seconds = 0;
+    if (!ReadDigits(whole, kMaximumWholeSeconds, seconds)) {
+        return std::nullopt;
+    }
+    std::uint64_t fractionMs = 0;
+    if (dot != std::string_view::npos) {
+        const std::string_view fraction = token.substr(dot + 1);
+        if (fraction.empty() || fraction.size() > 3 || !ReadDigits(fraction, 999, fractionMs)) {
+            return std::nullopt;
+        }
+        for (std::size_t digits = fraction.size(); digits < 3; ++digits) {
+            fractionMs *= 10;
+        }
+    }
+    const std::uint64_t timeMs = seconds * 1000 + fractionMs;
+    if (timeMs % 10 != 0) {
+        return std::nullopt;
+    }
+    return timeMs;
+}
+
+std::optional<std::int32_t> ReadAnalog(std::string_view token)
+{
+    const bool negative = !token.empty() && token.front() == '-';
+    std::uint64_t magnitude = 0;
+    if (!ReadDigits(token.substr(negative ? 1 : 0), kMaximumAnalogInput, magnitude)) {
+        return std::nullopt;
+    }
+    const auto value = static_cast<std::int32_t>(magnitude);
+    return negative ? -value : value;
+}
+
+std::optional<InputAction> ReadSwitch(std::string_view token)
+{
+    const std::string name = LowerCase(token);
+    for (const SwitchName& known : kSwitchNames) {
+        if (known.name == name) {
+            return known.action;
+        }
+    }
+    return std::nullopt;
+}
+
+// The event of one line with three tokens, or the message saying why not.
+std::string_view ReadCommand(const std::vector<std::string_view>& tokens, DebuggerInputScriptEvent& event)
+{
+    const std::optional<std::uint64_t> timeMs = ReadTimeMs(tokens[0]);
+    if (!timeMs) {
+        return kTimeMessage;
+    }
+    event.timeMs = *timeMs;
+    const std::string command = LowerCase(tokens[1]);
+    if (command == "steer" || command == "gas") {
+        const std::optional<std::int32_t> analog = ReadAnalog(tokens[2]);
+        if (!analog) {
+            return kAnalogMessage;
+        }
+        event.action = command == "steer" ? InputAction::Steer : InputAction::Gas;
+        event.kind = InputValueKind::Analog;
+        event.analog = *analog;
+        return {};
+    }
+    const bool press = command == "press";
+    if (!press && command != "rel" && command != "release") {
+        return kCommandMessage;
+    }
+    const std::optional<InputAction> action = ReadSwitch(tokens[2]);
+    if (!action) {
+        return kSwitchMessage;
+    }
+    if (!press && *action == InputAction::Respawn) {
+        return kEnterReleaseMessage;
+    }
+    event.action = *action;
+    event.kind = InputValueKind::Switch;
+    event.pressed = press;
+    return {};
+}
+
+}  // namespace
+
+DebuggerInputScriptParseResult ParseDebuggerInputScript(std::string_view text)
+{
+    DebuggerInputScriptParseResult result;
+    std::uint64_t lineNumber = 0;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        ++lineNumber;
+        const std::size_t feed = text.find('\n', begin);
+        std::string_view line = text.substr(begin, feed == std::string_view::npos ? text.npos : feed - begin);
+        begin = feed == std::string_view::npos ? text.size() : feed + 1;
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        const std::vector<std::string_view> tokens = Tokens(StripComment(line));
+        if (tokens.empty()) {
+            continue;
+        }
+        DebuggerInputScriptEvent event;
+        event.line = lineNumber;
+        const std::string_view failure = tokens.size() == 3 ? ReadCommand(tokens, event) : kTokenCountMessage;
+        if (!failure.empty()) {
+            result.events.clear();
+            result.error = "Line " + std::to_string(lineNumber) + ": " + std::string(failure);
+            return result;
+        }
+        result.events.push_back(event);
+    }
+    return result;
+}
+
+}  // namespace quenwick

@@ -1,0 +1,1 @@
+int ProbeBaseline() { return 1; }
