@@ -30,6 +30,9 @@ using namespace panel_wheel_redirector_detail;
 PanelWheelRedirector::PanelWheelRedirector(QQuickItem* parent) : QQuickItem(parent)
 {
     setAcceptedMouseButtons(Qt::NoButton);
+    // A parent already in a window announced the scene change while the
+    // base was being built, before this class's override existed.
+    setWatchedWindow(window());
 }
 
 PanelWheelRedirector::~PanelWheelRedirector()
