@@ -221,7 +221,6 @@ void SearchController::stopBackgroundThreads()
     for (QPointer<QThread>* thread : {&discoveryThread_, &extractionThread_}) {
         if (!thread->isNull()) {
             (*thread)->disconnect(this);
-            disconnect(thread->data(), nullptr, this, nullptr);
             (*thread)->wait();
             delete thread->data();
             *thread = nullptr;

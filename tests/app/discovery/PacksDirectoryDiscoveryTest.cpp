@@ -113,6 +113,28 @@ private slots:
         QCOMPARE(discover(environment), packs);
     }
 
+    void aDamagedLibraryListGivesWhatItCanRead()
+    {
+        QTemporaryDir root;
+        const QDir dir(root.path());
+        QDir().mkpath(dir.filePath("good"));
+        QDir().mkpath(dir.filePath("late"));
+        const QString listPath = dir.filePath("steam/steamapps/libraryfolders.vdf");
+        touch(listPath);
+        QFile list(listPath);
+        QVERIFY(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        list.write(QByteArray("\x00\xff\xfe", 3) + "\"path\" \"" + QByteArray(300, '\\') + "\n");
+        list.write(QStringLiteral("\"path\" \"%1\"\n\"path\" \"%1/missing\"\n\"path\" \"unterminated\n")
+                       .arg(dir.filePath("good"))
+                       .toUtf8());
+        // Nothing past the first mebibyte is read.
+        list.write(QByteArray(1 << 20, ' '));
+        list.write(QStringLiteral("\n\"path\" \"%1\"\n").arg(dir.filePath("late")).toUtf8());
+        list.close();
+        QCOMPARE(SteamLibraryFolders(dir.filePath("steam")), QStringList{dir.filePath("good")});
+        QCOMPARE(SteamLibraryFolders(dir.filePath("no steam here")), QStringList());
+    }
+
     void theFirstProtonPrefixByNameWins()
     {
         QTemporaryDir root;
