@@ -74,12 +74,19 @@ private slots:
         const QVariantMap written = storedSettings();
         QCOMPARE(written.value("search/simulationHorizonMs").toString(), QStringLiteral("6000"));
         QCOMPARE(written.value("search/randomizeSeedsOnStart").toBool(), true);
-        // The rest belongs to the configuration store and the target models.
+        // None of the controller's other keys; what else is there belongs to
+        // the configuration store and the target models.
+        for (const char* key : {"paths/packsDirectory", "paths/replayPath", "inputs/baseScript",
+                                "backends/cuda/parallelSampleCount", "search/conditionScript",
+                                "backends/cpu/workerCount", "backends/cuda/calibrationEnabled",
+                                "backends/cuda/sessionSpecializationEnabled", "viewer/drawTargetsThroughBlocks",
+                                "appearance/darkMode", "selection/simulationBackend"}) {
+            QVERIFY2(!written.contains(key), key);
+        }
         for (const QString& key : written.keys()) {
             QVERIFY2(key.startsWith("search/") || key.startsWith("selection/") || key.startsWith("composition/") ||
                          key.startsWith("configuration/") || key.startsWith("targets/"),
                      qPrintable(key));
-            QVERIFY2(key != "selection/simulationBackend", "a valid default backend is not written");
         }
     }
 
