@@ -38,9 +38,8 @@ public:
     // library's camera pass through.
     std::optional<CarCameraPose> pose(const RaceViewerRun& run, int preset, std::int64_t timeMs);
 
-    // What the session saw last, for tests and diagnostics.
+    // How far the session has seen the run: the first frame not fed yet.
     std::uint64_t nextFrameIndex() const { return nextFrameIndex_; }
-    bool hasSession() const { return session_.has_value(); }
 
 private:
     bool startSession(const RaceViewerRun& run, int preset);

@@ -6,6 +6,12 @@
 #include "viewer/timeline/RaceTimelineItem.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtQml/QQmlContext>
+#include <QtQml/QQmlEngine>
+#include <QtQuick/QQuickView>
+#include <QtQuick/QSGRendererInterface>
 #include <QtGui/QImage>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -235,6 +241,54 @@ private slots:
         TimelineUnderTest item;
         item.setViewer(&viewer);
         QVERIFY(!Wheel(item, 120, Qt::NoModifier));
+    }
+
+    // As the window shows it: the QML type bound to a viewer, drawn by the
+    // scene graph.
+    void rendersInAWindowFromQml()
+    {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        static const int registered = qmlRegisterType<RaceTimelineItem>("Quenwick.Viewer", 1, 0, "RaceTimeline");
+        Q_UNUSED(registered);
+        const auto viewer = ViewerWithRun();
+        viewer->setTimeMs(600);
+        QQuickView view;
+        view.rootContext()->setContextProperty(QStringLiteral("testViewer"), viewer.get());
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.resize(Width, Height);
+        const QByteArray document = "import QtQuick\n"
+                                    "import Quenwick.Viewer\n"
+                                    "Item {\n"
+                                    "    RaceTimeline {\n"
+                                    "        objectName: \"timeline\"\n"
+                                    "        anchors.fill: parent\n"
+                                    "        viewer: testViewer\n"
+                                    "        pixelsPerTick: 3\n"
+                                    "        darkMode: true\n"
+                                    "    }\n"
+                                    "}\n";
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QFile file(folder.filePath(QStringLiteral("RaceTimelineWindow.qml")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(document);
+        file.close();
+        view.setSource(QUrl::fromLocalFile(file.fileName()));
+        QCOMPARE(view.status(), QQuickView::Ready);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* timeline = view.rootObject()->findChild<RaceTimelineItem*>(QStringLiteral("timeline"));
+        QVERIFY(timeline);
+        QCOMPARE(timeline->viewer(), viewer.get());
+        QImage image;
+        QTRY_VERIFY((image = view.grabWindow(), image.pixel(10, Height / 2) == qRgb(0xf3, 0xc8, 0x5b)));
+        const QByteArray screenshots = qgetenv("QUENWICK_SCREENSHOT_DIR");
+        if (!screenshots.isEmpty()) {
+            image.save(QDir(QString::fromLocal8Bit(screenshots)).filePath(QStringLiteral("timeline-window.png")));
+        }
+        // Gas at the playhead's tick (60), the ruler to the left.
+        QCOMPARE(image.pixel(Width / 2 - 24 + 20, Height / 2 + 1), qRgb(0x3d, 0xbd, 0x73));
+        QCOMPARE(image.pixel(5, 5), qRgb(0x0c, 0x10, 0x0e));
     }
 
     void aDestroyedViewerLeavesTheEmptyState()
