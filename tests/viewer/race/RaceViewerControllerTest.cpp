@@ -92,6 +92,37 @@ private slots:
         QCOMPARE(viewer.telemetryScriptError(QString()), QString());
     }
 
+    void telemetryShowsTheSelectedRunAtTheViewerTime()
+    {
+        RaceViewerController viewer;
+        const QVector3D camera(1, 2, 3);
+        // Without a run: the resting car.
+        QCOMPARE(viewer.renderTelemetry(QStringLiteral("{race.laps:0}/{race.totalLaps:0} {race.finished} [{run.name}] "
+                                                       "{tick:0} {car.speed}"),
+                                        camera),
+                 QStringLiteral("0/1 false [] 0 0.00"));
+
+        RaceViewerFrames frames = StraightRun(200);
+        frames[10].steering = 0.0f;
+        frames[11].steering = 1.0f;
+        frames[11].checkpointsCollected = 1;
+        frames[10].position = {0, 0, 0};
+        frames[11].position = {10, 0, 0};
+        viewer.addOrReplaceRun(QStringLiteral("best"), QStringLiteral("Best"), frames, {}, true, {});
+        viewer.setTimeMs(104);
+        // Between two ticks the inputs and the position move, the counts do not.
+        QCOMPARE(viewer.renderTelemetry(QStringLiteral("{input.steering:1} {car.x:1} {race.checkpoints:0} {time.ms:0} "
+                                                       "{tick:0} {run.name} {camera.z:0}"),
+                                        camera),
+                 QStringLiteral("0.4 4.0 0 104 10 Best 3"));
+        viewer.setTimeMs(1234);
+        QCOMPARE(viewer.renderTelemetry(QStringLiteral("{tick:0} {time.s:3}"), camera), QStringLiteral("123 1.234"));
+        // On a recorded tick the frame is shown as it is.
+        viewer.setTimeMs(110);
+        QCOMPARE(viewer.renderTelemetry(QStringLiteral("{race.checkpoints:0} {input.steering:0}"), camera),
+                 QStringLiteral("1 1"));
+    }
+
     void statusChangesOnlyWhenTheTextDoes()
     {
         RaceViewerController viewer;
