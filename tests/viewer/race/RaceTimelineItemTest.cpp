@@ -6,6 +6,7 @@
 #include "viewer/timeline/RaceTimelineItem.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtQml/QQmlContext>
@@ -180,10 +181,16 @@ private slots:
         viewer->setTimeMs(500);
         Press(item, Qt::LeftButton, 200);
         // Dragging up by 30 px at 3 px a tick moves 10 ticks later.
+        QElapsedTimer sinceFirstSeek;
+        sinceFirstSeek.start();
         Move(item, Qt::LeftButton, 170);
         QCOMPARE(viewer->timeMs(), 600);
         Move(item, Qt::LeftButton, 140);
-        QCOMPARE(viewer->timeMs(), 600);
+        // Held back when it came within 16 ms of the first (a busy machine may
+        // take longer between the two moves).
+        if (sinceFirstSeek.elapsed() < 16) {
+            QCOMPARE(viewer->timeMs(), 600);
+        }
         QTRY_COMPARE(viewer->timeMs(), 700);
         // Past the run's end stops at its last frame; releasing sends the
         // held seek at once.
