@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -11,12 +12,18 @@
 
 namespace optimized_cpu_static_bvh_detail {
 
+// By encoding, so an unusable box raises no status flag.
+bool IsFiniteFloat(float value)
+{
+    return (std::bit_cast<u32>(value) & 0x7F800000u) != 0x7F800000u;
+}
+
 bool IsUsableBounds(const GmBoxAligned& box)
 {
     const GmVec3& c = box.center;
     const GmVec3& h = box.halfExtents;
-    return std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.z) && std::isfinite(h.x) && std::isfinite(h.y)
-        && std::isfinite(h.z) && h.x >= 0.0f && h.y >= 0.0f && h.z >= 0.0f;
+    return IsFiniteFloat(c.x) && IsFiniteFloat(c.y) && IsFiniteFloat(c.z) && IsFiniteFloat(h.x) && IsFiniteFloat(h.y)
+        && IsFiniteFloat(h.z) && h.x >= 0.0f && h.y >= 0.0f && h.z >= 0.0f;
 }
 
 double Component(const GmVec3& v, int axis)

@@ -1,5 +1,6 @@
 #include "simulation/optimized_cpu/OptimizedCpuStaticUniformGrid.h"
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -11,12 +12,18 @@ constexpr double Binary32Epsilon = 1.1920928955078125e-07;
 constexpr u64 MaximumPostingCount = 4294967295ull;
 constexpr double MaximumDimension = 4294967294.0;
 
+// By encoding, so an unusable box raises no status flag.
+bool IsFiniteFloat(float value)
+{
+    return (std::bit_cast<u32>(value) & 0x7F800000u) != 0x7F800000u;
+}
+
 bool IsUsableBounds(const GmBoxAligned& box)
 {
     const GmVec3& c = box.center;
     const GmVec3& h = box.halfExtents;
-    return std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.z) && std::isfinite(h.x) && std::isfinite(h.y)
-        && std::isfinite(h.z) && h.x >= 0.0f && h.y >= 0.0f && h.z >= 0.0f;
+    return IsFiniteFloat(c.x) && IsFiniteFloat(c.y) && IsFiniteFloat(c.z) && IsFiniteFloat(h.x) && IsFiniteFloat(h.y)
+        && IsFiniteFloat(h.z) && h.x >= 0.0f && h.y >= 0.0f && h.z >= 0.0f;
 }
 
 // Covers the rounding error of the caller's single-precision overlap test.
