@@ -3,6 +3,7 @@
 #include "simulation/optimized_cpu/OptimizedCpuStaticBounds.h"
 #include "simulation/optimized_cpu/AllocationCounter.h"
 #include "simulation/optimized_cpu/BoxFixtures.h"
+#include "simulation/optimized_cpu/StatusFlagHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -200,12 +201,32 @@ TEST(OptimizedCpuStaticBounds, PacketMaskEqualsTheScalarAnswers)
     }
 }
 
-TEST(OptimizedCpuStaticBounds, ScalarTestIsTheReferenceBoxTest)
+TEST(OptimizedCpuStaticBounds, ScalarTestIsTheReferenceBoxTestFlagForFlag)
 {
-    const std::vector<GmBoxAligned> boxes = optimized_cpu_test::ScatteredBoxes(300, 5.0f, 3.0f, 2);
+    optimized_cpu_test::MxcsrGuard guard;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<GmBoxAligned> boxes = optimized_cpu_test::ScatteredBoxes(300, 5.0f, 3.0f, 2);
+    boxes.push_back(Box(nan, 0, 0, 1, 1, 1));
+    boxes.push_back(Box(0, 0, nan, 1, 1, 1));
+    boxes.push_back(Box(inf, 0, 0, 1, 1, 1));
+    boxes.push_back(Box(0, 0, 0, inf, inf, inf));
+    boxes.push_back(Box(3e38f, -3e38f, 0, 3e38f, 1, 1));
+    boxes.push_back(Box(0x1p-140f, 0, 0, 0x1p-140f, 0, 0));
     for (std::size_t i = 0; i + 1 < boxes.size(); ++i) {
-        EXPECT_EQ(vantorel::simulation::OptimizedCpuStaticBoundsOverlap(boxes[i], boxes[i + 1]),
-                  boxes[i].TestInter(boxes[i + 1]));
+        for (const std::size_t j : {i + 1, boxes.size() - 1 - i % 6}) {
+            for (const unsigned mxcsr : optimized_cpu_test::kPresetMxcsrs) {
+                int expected = 0;
+                int actual = 0;
+                const unsigned expectedFlags =
+                    optimized_cpu_test::FlagsLeftBy(mxcsr, [&] { expected = boxes[i].TestInter(boxes[j]); });
+                const unsigned actualFlags = optimized_cpu_test::FlagsLeftBy(mxcsr, [&] {
+                    actual = vantorel::simulation::OptimizedCpuStaticBoundsOverlap(boxes[i], boxes[j]);
+                });
+                ASSERT_EQ(actual, expected) << i << " " << j;
+                ASSERT_EQ(actualFlags, expectedFlags) << i << " " << j;
+            }
+        }
     }
 }
 

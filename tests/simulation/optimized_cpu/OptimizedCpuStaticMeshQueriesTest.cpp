@@ -194,6 +194,34 @@ TEST(OptimizedCpuStaticTriangleMeshQuery, OctreeWalkAnswersWhenTheIndexCannot)
     ExpectSameContacts(actual, expected);
 }
 
+TEST(OptimizedCpuStaticTriangleMeshQuery, HierarchyIndexGivesTheReferenceContactsInsideItsRoot)
+{
+    // The loose root builds no grid; its hierarchy serves the spans. Within
+    // the root's box the walk and the index see the same leaves.
+    DeterministicExecutionScope scope;
+    const GmSurfMesh mesh = optimized_cpu_test::LooseRootMesh();
+    OptimizedCpuStaticMeshTriangleSidecar sidecar;
+    ASSERT_TRUE(sidecar.TryBuild(mesh));
+    const GmIso4 meshAt = optimized_cpu_test::MeshLocation(-0.4f, {1.0f, 2.0f, 3.0f});
+    const GmIso4 inverse = InverseOf(meshAt);
+    int hits = 0;
+    for (float x = 0.5f; x <= 3.5f; x += 0.25f) {
+        for (float z = 0.1f; z <= 0.9f; z += 0.2f) {
+            SCOPED_TRACE(testing::Message() << x << ", " << z);
+            const GmSurfSphere sphere = physics_support::Sphere(0.3f);
+            GmIso4 at;
+            at.SetMult(physics_support::Translation(x, 0.2f, z), meshAt);
+            CollisionList expected;
+            hits += GmCollision_Sphere_Mesh(Located(sphere, at), Located(mesh, meshAt), expected);
+            CollisionList actual;
+            GmCollision_Sphere_Mesh_OptimizedCpuWithStaticTriangleSidecar(Located(sphere, at), Located(mesh, meshAt),
+                                                                         inverse, sidecar, actual);
+            ExpectSameContacts(actual, expected);
+        }
+    }
+    EXPECT_GT(hits, 20);
+}
+
 TEST(OptimizedCpuStaticTriangleMeshQuery, FaceEdgeAndVertexCasesMatchTheReference)
 {
     DeterministicExecutionScope scope;
