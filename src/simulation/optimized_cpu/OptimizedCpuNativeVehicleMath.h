@@ -27,6 +27,18 @@ struct VehicleReducedAngle {
 // The binary32 limit of the direct reduction (0x49742400).
 inline constexpr float VehicleDirectTrigonometryLimit = 1000000.0f;
 
+// The shared kernels' constants, pinned by encoding: the native forms are
+// exact only while these stay as the reference has them.
+static_assert(std::bit_cast<u64>(binary32_detail::kTwoOverPi) == 0x3FE45F306DC9C883ull);
+static_assert(std::bit_cast<u64>(binary32_detail::kHalfPiHigh) == 0x3FF921FB54400000ull);
+static_assert(std::bit_cast<u64>(binary32_detail::kHalfPiLow) == 0x3DD0B4611A626331ull);
+static_assert(std::bit_cast<u64>(binary32_detail::kTanEighthPi) == 0x3FDA827999FCEF32ull);
+static_assert(std::bit_cast<u64>(binary32_detail::kQuarterPi) == 0x3FE921FB54442D18ull);
+static_assert(std::bit_cast<u64>(binary32_detail::kAtanHalfPi) == 0x3FF921FB54442D18ull);
+static_assert(std::bit_cast<u64>(binary32_detail::kPi) == 0x400921FB54442D18ull);
+static_assert(std::bit_cast<u32>(binary32_detail::kDirectReductionLimit) == 0x49742400u);
+static_assert(std::bit_cast<u32>(VehicleDirectTrigonometryLimit) == 0x49742400u);
+
 template <bool NativeBinary32>
 inline float VehicleFromDouble(double value)
 {

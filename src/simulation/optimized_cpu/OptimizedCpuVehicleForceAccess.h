@@ -8,6 +8,7 @@
 #include "engine/vehicle/tuning/CSceneVehicleTuningCurve.h"
 #include "simulation/optimized_cpu/OptimizedCpuNativeVehicleMath.h"
 
+#include <bit>
 #include <cmath>
 
 // The compiled vehicle forces' privileged view of the key curves and the
@@ -18,6 +19,8 @@ class OptimizedCpuVehicleForceAccess {
 public:
     // The reference's key tolerance (0x3727C5AC), widened for the sums.
     static constexpr float VehicleCurveKeyEpsilon = 1.0e-5f;
+    static_assert(std::bit_cast<u32>(VehicleCurveKeyEpsilon) == 0x3727C5ACu);
+    static_assert(std::bit_cast<u32>(SceneVehicleMath::SpeedKilometersPerHourScale) == 0x40666666u);
 
     template <bool NativeBinary32>
     static float LowerKeyBound(float key)
