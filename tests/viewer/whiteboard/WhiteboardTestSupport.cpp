@@ -1,12 +1,73 @@
 #include "WhiteboardTestSupport.h"
 
 #include <QtCore/QRegularExpression>
+#include <cstring>
+#include <iterator>
 #include <QtCore/QSettings>
 #include <QtGui/QFont>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QFontInfo>
 
+namespace {
+
+bool SameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+void CompareItems(const quenwick::viewer::WhiteboardItem& read, const quenwick::viewer::WhiteboardItem& written)
+{
+    QCOMPARE(read.type, written.type);
+    QVERIFY(SameBits(read.x, written.x) && SameBits(read.y, written.y));
+    QVERIFY(SameBits(read.width, written.width) && SameBits(read.height, written.height));
+    QCOMPARE(read.color.rgba(), written.color.rgba());
+    QVERIFY(SameBits(read.strokeWidth, written.strokeWidth) && SameBits(read.fontSize, written.fontSize));
+    QCOMPARE(read.text, written.text);
+    QCOMPARE(read.points.size(), written.points.size());
+    for (qsizetype i = 0; i < read.points.size(); ++i) {
+        QVERIFY(SameBits(read.points[i].x(), written.points[i].x()) && SameBits(read.points[i].y(), written.points[i].y()));
+    }
+    QCOMPARE(read.erasures.size(), written.erasures.size());
+    for (qsizetype i = 0; i < read.erasures.size(); ++i) {
+        QVERIFY(SameBits(read.erasures[i].x, written.erasures[i].x) && SameBits(read.erasures[i].y, written.erasures[i].y) &&
+                SameBits(read.erasures[i].radius, written.erasures[i].radius));
+    }
+}
+
+}  // namespace
+
 namespace quenwick::test {
+
+// Every field of two boards, bit for bit; item ids are new on every read.
+void CompareWhiteboardBoards(const viewer::WhiteboardBoard& read, const viewer::WhiteboardBoard& written)
+{
+    QCOMPARE(read.id, written.id);
+    QCOMPARE(read.name, written.name);
+    QCOMPARE(read.mapKey, written.mapKey);
+    QCOMPARE(read.mapName, written.mapName);
+    QCOMPARE(read.visible, written.visible);
+    QCOMPARE(read.projectionVersion, written.projectionVersion);
+    QCOMPARE(read.projection, written.projection);
+    const double readNumbers[] = {read.fieldOfView, read.planeDistance, read.viewportWidth, read.viewportHeight,
+                                  read.contentX, read.contentY, read.contentWidth, read.contentHeight,
+                                  read.canvasWidth, read.canvasHeight, read.yaw, read.pitch, read.distance,
+                                  read.planeWidth, read.planeHeight};
+    const double writtenNumbers[] = {written.fieldOfView, written.planeDistance, written.viewportWidth,
+                                     written.viewportHeight, written.contentX, written.contentY,
+                                     written.contentWidth, written.contentHeight, written.canvasWidth,
+                                     written.canvasHeight, written.yaw, written.pitch, written.distance,
+                                     written.planeWidth, written.planeHeight};
+    for (size_t i = 0; i < std::size(readNumbers); ++i) {
+        QVERIFY2(SameBits(readNumbers[i], writtenNumbers[i]), qPrintable(QString::number(i)));
+    }
+    QCOMPARE(read.target, written.target);
+    QCOMPARE(read.planePosition, written.planePosition);
+    QCOMPARE(read.items.size(), written.items.size());
+    for (qsizetype i = 0; i < read.items.size(); ++i) {
+        CompareItems(read.items[i], written.items[i]);
+    }
+}
+
 
 bool PinWhiteboardTestFont()
 {

@@ -34,6 +34,10 @@ void DrawWhiteboardRectangle(viewer::WhiteboardModel& model, double x0, double y
 // A board with one item of each type, inside every limit.
 viewer::WhiteboardBoard SampleWhiteboardBoard();
 
+// Every field of two boards, doubles bit for bit; item ids are not compared
+// (a read gives every item a new one).
+void CompareWhiteboardBoards(const viewer::WhiteboardBoard& read, const viewer::WhiteboardBoard& written);
+
 }  // namespace quenwick::test
 
 // A QtTest main: offscreen, settings and runtime folders of the run's own,
