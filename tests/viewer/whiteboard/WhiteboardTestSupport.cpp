@@ -80,6 +80,11 @@ bool PinWhiteboardTestFont()
 void PrepareWhiteboardTest()
 {
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    ClearWhiteboardSettings();
+}
+
+void ClearWhiteboardSettings()
+{
     QSettings settings;
     settings.clear();
     settings.sync();

@@ -21,6 +21,9 @@ bool PinWhiteboardTestFont();
 // function starts without boards, and makes any warning fail it.
 void PrepareWhiteboardTest();
 
+// Empties the default settings.
+void ClearWhiteboardSettings();
+
 // A capture map the model accepts: a 1024 x 576 canvas, the camera 20 units
 // from the origin.
 QVariantMap WhiteboardTestCapture();
