@@ -27,6 +27,8 @@ packages="
   qml6-module-qtquick-templates
   qml6-module-qtquick-controls
   qml6-module-qtquick-layouts
+  qml6-module-qtquick-dialogs
+  qml6-module-qt-labs-folderlistmodel
   qml6-module-qttest
   fonts-dejavu-core
   lldb
