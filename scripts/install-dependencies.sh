@@ -31,6 +31,9 @@ packages="
   qml6-module-qt-labs-folderlistmodel
   qml6-module-qttest
   fonts-dejavu-core
+  xvfb
+  xauth
+  libgl1-mesa-dri
   lldb
   python3-lldb
   bsdutils
