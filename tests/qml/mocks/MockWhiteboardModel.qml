@@ -79,4 +79,10 @@ QtObject {
     function importBoardSet(fileUrl) { record("importBoardSet", arguments); return true }
     function exportBoardContentImage(index, fileUrl) { record("exportBoardContentImage", arguments); return true }
     function finishBoardImageExport(success, fullBackground) { record("finishBoardImageExport", arguments) }
+    property bool saveResult: true
+    function imageExportPath(fileUrl) {
+        const text = String(fileUrl)
+        return text.startsWith("file:///") ? text.substring(7) : ""
+    }
+    function saveBoardBackgroundImage(imageValue, fileUrl) { record("saveBoardBackgroundImage", arguments); return saveResult }
 }
