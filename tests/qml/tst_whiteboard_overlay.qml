@@ -297,6 +297,23 @@ Item {
             compare(field.text, "#7ca9ff")
         }
 
+        function test_sizeControls() {
+            const model = mockModel.createObject(scene, { active: true })
+            const overlay = makeOverlay(model)
+            const field = child(overlay, "whiteboardSizeSliderValueField")
+            const slider = child(overlay, "whiteboardSizeSlider")
+            compare(slider.value, 4)
+            field.forceActiveFocus()
+            field.text = "30"
+            keyClick(Qt.Key_Return)
+            compare(model.size, 30)
+            compare(slider.value, 24)
+            field.forceActiveFocus()
+            field.text = "0"
+            keyClick(Qt.Key_Return)
+            compare(model.size, 30)
+        }
+
         function test_narrowToolbarWraps() {
             const model = mockModel.createObject(scene, { active: true })
             const overlay = makeOverlay(model, { toolbarMaximumWidth: 240 })
