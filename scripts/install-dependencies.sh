@@ -29,6 +29,7 @@ packages="
   qml6-module-qtquick-layouts
   qml6-module-qtquick-dialogs
   qml6-module-qt-labs-folderlistmodel
+  qml6-module-quick3d
   qml6-module-qttest
   fonts-dejavu-core
   xvfb
