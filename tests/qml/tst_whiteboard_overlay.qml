@@ -314,6 +314,28 @@ Item {
             compare(model.size, 30)
         }
 
+        function test_invalidCustomColourKeepsTheColour() {
+            const model = createTemporaryObject(realModel, scene)
+            model.active = true
+            const overlay = makeOverlay(model)
+            const popup = findChild(overlay, "whiteboardColorPopup")
+            popup.open()
+            tryVerify(() => popup.opened)
+            const field = TestSupport.named(popup.contentItem, "whiteboardCustomColor")
+            field.forceActiveFocus()
+            field.text = "not a colour"
+            keyClick(Qt.Key_Return)
+            compare(String(model.color), "#f8faf9")
+            compare(field.text, "#f8faf9")
+            field.text = "#80FF785A"
+            popup.open()
+            tryVerify(() => popup.opened)
+            field.forceActiveFocus()
+            field.text = "#80FF785A"
+            keyClick(Qt.Key_Return)
+            compare(model.color.a.toFixed(2), "0.50")
+        }
+
         function test_narrowToolbarWraps() {
             const model = mockModel.createObject(scene, { active: true })
             const overlay = makeOverlay(model, { toolbarMaximumWidth: 240 })
