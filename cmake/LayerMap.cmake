@@ -100,9 +100,11 @@ quenwick_layer(replay SUBSYSTEMS 10
   FOLDERS format/replay simulation/control simulation/replay
   USES race)
 
+# The compiled vehicle forces read the car's tuning curves; the static-scene
+# structures read the physics below it.
 quenwick_layer(optimized_cpu SUBSYSTEMS 12 13
   FOLDERS simulation/optimized_cpu
-  USES physics)
+  USES vehicle)
 
 quenwick_layer(gpu_layouts SUBSYSTEMS 14
   FOLDERS simulation/gpu_layouts

@@ -27,8 +27,14 @@ packages="
   qml6-module-qtquick-templates
   qml6-module-qtquick-controls
   qml6-module-qtquick-layouts
+  qml6-module-qtquick-dialogs
+  qml6-module-qt-labs-folderlistmodel
+  qml6-module-quick3d
   qml6-module-qttest
   fonts-dejavu-core
+  xvfb
+  xauth
+  libgl1-mesa-dri
   lldb
   python3-lldb
   bsdutils

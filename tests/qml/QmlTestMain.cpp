@@ -7,6 +7,8 @@
 #include "app/controller/SearchController.h"
 #include "support/qt/QtTestEnvironment.h"
 #include "viewer/debugger/SimulationDebuggerModel.h"
+#include "viewer/whiteboard/WhiteboardCanvasItem.h"
+#include "viewer/whiteboard/WhiteboardModel.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QTemporaryDir>
@@ -24,7 +26,12 @@ class QmlTestSetup : public QObject {
   Q_OBJECT
 
  public slots:
-  void applicationAvailable() { QQuickStyle::setStyle(QStringLiteral("Basic")); }
+  void applicationAvailable() {
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    quenwick::viewer::RegisterWhiteboardQmlTypes();
+    // The real model for the overlay's tests; each run has settings of its own.
+    qmlRegisterType<quenwick::viewer::WhiteboardModel>("QuenwickTest.Whiteboard", 1, 0, "WhiteboardModel");
+  }
 
   void qmlEngineAvailable(QQmlEngine* engine) {
     engine->rootContext()->setContextProperty(QStringLiteral("warningGuard"), &guard_);

@@ -1,7 +1,10 @@
 #include "simulation/optimized_cpu/OptimizedCpuBinary32Math.h"
 
+#include "engine/core/binary32/Binary32.h"
+#include "engine/core/binary32/ElementaryFunctions.h"
 #include "engine/core/execution/DeterministicExecutionScope.h"
 
+#include <bit>
 #include <cfenv>
 #include <limits>
 
@@ -24,6 +27,16 @@ constexpr bool HasSupportedBinaryFormats()
         && sizeof(float) == 4 && Double::is_iec559 && Double::radix == 2 && Double::digits == 53
         && Double::max_exponent == 1024 && sizeof(double) == 8;
 }
+
+constexpr u64 DoubleSignMask = 0x8000000000000000ull;
+// The largest finite binary32 value as a double: everything above it (and
+// every NaN) is left to the reference narrowing.
+constexpr u64 MaximumFloatAsDoubleBits = 0x47EFFFFFE0000000ull;
+// The largest subnormal double. The instruction raises the denormal-operand
+// flag for these, the software narrowing does not, so they take the latter.
+constexpr u64 LargestSubnormalDoubleBits = 0x000FFFFFFFFFFFFFull;
+constexpr u32 PositiveInfinityBits = 0x7F800000u;
+constexpr u32 NegativeZeroBits = 0x80000000u;
 
 #if VANTOREL_HAS_X86_SSE2_BINARY32
 bool CpuHasSse2() noexcept
@@ -52,6 +65,59 @@ OptimizedCpuBinary32MathPath SelectOptimizedCpuBinary32MathPathForActiveExecutio
 #else
     return OptimizedCpuBinary32MathPath::Reference;
 #endif
+}
+
+#if VANTOREL_HAS_X86_SSE2_BINARY32
+
+__attribute__((noinline, target("sse2"))) float OptimizedCpuBinary32FromDoubleX86Sse2(double value) noexcept
+{
+    const u64 magnitude = std::bit_cast<u64>(value) & ~binary32_math::DoubleSignMask;
+    if (magnitude > binary32_math::MaximumFloatAsDoubleBits
+        || magnitude - 1u < binary32_math::LargestSubnormalDoubleBits) {
+        return Binary32::FromDouble(value);
+    }
+    return _mm_cvtss_f32(_mm_cvtsd_ss(_mm_setzero_ps(), _mm_set_sd(value)));
+}
+
+__attribute__((noinline, target("sse2"))) float OptimizedCpuBinary32SqrtX86Sse2(float value) noexcept
+{
+    const u32 bits = std::bit_cast<u32>(value);
+    if (bits > binary32_math::PositiveInfinityBits && bits != binary32_math::NegativeZeroBits) {
+        return CIsqrt(value);
+    }
+    return _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(value)));
+}
+
+#else
+
+float OptimizedCpuBinary32FromDoubleX86Sse2(double value) noexcept
+{
+    return Binary32::FromDouble(value);
+}
+
+float OptimizedCpuBinary32SqrtX86Sse2(float value) noexcept
+{
+    return CIsqrt(value);
+}
+
+#endif
+
+float OptimizedCpuBinary32FromDouble(double value, OptimizedCpuBinary32MathPath path) noexcept
+{
+    if (VANTOREL_HAS_X86_SSE2_BINARY32 && binary32_math::HasSupportedBinaryFormats()
+        && path == OptimizedCpuBinary32MathPath::X86Sse2) {
+        return OptimizedCpuBinary32FromDoubleX86Sse2(value);
+    }
+    return Binary32::FromDouble(value);
+}
+
+float OptimizedCpuBinary32Sqrt(float value, OptimizedCpuBinary32MathPath path) noexcept
+{
+    if (VANTOREL_HAS_X86_SSE2_BINARY32 && binary32_math::HasSupportedBinaryFormats()
+        && path == OptimizedCpuBinary32MathPath::X86Sse2) {
+        return OptimizedCpuBinary32SqrtX86Sse2(value);
+    }
+    return CIsqrt(value);
 }
 
 }  // namespace vantorel::simulation

@@ -1,0 +1,267 @@
+#include "simulation/optimized_cpu/OptimizedCpuCompiledTuningCurve.h"
+
+#include "engine/core/binary32/Binary32.h"
+#include "engine/core/funckeys/CFuncKeysReal.h"
+#include "simulation/optimized_cpu/FloatingEnvironmentRestore.h"
+#include "simulation/optimized_cpu/OptimizedCpuBinary32Math.h"
+
+#include <bit>
+#include <cfenv>
+#include <cmath>
+#include <exception>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
+namespace vantorel::simulation {
+
+namespace compiled_tuning_curve_detail {
+
+// The reference's key tolerance, a binary32 constant widened for the sums.
+constexpr float CurveKeyEpsilon = 1.0e-5f;
+constexpr double SpeedToKmh = static_cast<double>(3.6f);
+constexpr unsigned ConstantInterpolation = 1;
+constexpr u32 InexactFlag = 0x20u;
+
+struct Bound {
+    float value = 0.0f;
+    bool raisesInexact = false;
+};
+
+// The key window as the reference computes it, with the inexact flag that
+// computation leaves. The barriers keep the arithmetic at run time and
+// between the flag accesses.
+Bound BuildBound(float position, bool upper)
+{
+    std::feclearexcept(FE_ALL_EXCEPT);
+    double widened = static_cast<double>(position);
+    __asm__ volatile("" : "+x"(widened) : : "memory");
+    double epsilon = static_cast<double>(CurveKeyEpsilon);
+    __asm__ volatile("" : "+x"(epsilon) : : "memory");
+    double sum = upper ? widened + epsilon : widened - epsilon;
+    __asm__ volatile("" : "+x"(sum) : : "memory");
+    Bound bound;
+    bound.value = Binary32::FromDouble(sum);
+    __asm__ volatile("" : "+x"(bound.value) : : "memory");
+    bound.raisesInexact = std::fetestexcept(FE_INEXACT) != 0;
+    return bound;
+}
+
+// One conditional register write: nothing when inexact is already raised.
+void RaiseInexactStatus()
+{
+#if defined(__SSE2__)
+    const u32 mxcsr = _mm_getcsr();
+    if ((mxcsr & InexactFlag) == 0) {
+        _mm_setcsr(mxcsr | InexactFlag);
+    }
+#else
+    std::feraiseexcept(FE_INEXACT);
+#endif
+}
+
+// Keeps an otherwise unused result, so the operations behind it and their
+// status flags happen as in the reference.
+void Keep(float value)
+{
+    __asm__ volatile("" : : "x"(value));
+}
+
+}  // namespace compiled_tuning_curve_detail
+
+bool OptimizedCpuCompiledTuningCurve::TryBuild(const CFuncKeysReal& curve) noexcept
+{
+    namespace detail = compiled_tuning_curve_detail;
+    FloatingEnvironmentRestore environment;
+    if (!environment.Captured()) {
+        Clear();
+        return false;
+    }
+    try {
+        OptimizedCpuCompiledTuningCurve fresh;
+        fresh.source_ = &curve;
+        fresh.sourceStorageRevision_ = curve.StorageRevision();
+        fresh.interpolation_ = curve.Interpolation();
+        const std::size_t count = curve.KeyCount();
+        fresh.positions_.resize(count);
+        fresh.values_.resize(count);
+        fresh.lowerBounds_.resize(count);
+        fresh.upperBounds_.resize(count);
+        fresh.lowerRaisesInexact_.resize(count);
+        fresh.upperRaisesInexact_.resize(count);
+        fresh.orderedLookupRaisesInexact_.assign(count, 0);
+        fresh.positionsAreNondecreasing_ = true;
+        for (std::size_t i = 0; i < count; ++i) {
+            const float position = curve.XAt(static_cast<u32>(i));
+            if ((std::bit_cast<u32>(position) & 0x7F800000u) == 0x7F800000u) {
+                Clear();
+                return false;
+            }
+            fresh.positions_[i] = position;
+            fresh.values_[i] = curve.ValueAt(static_cast<u32>(i));
+            const detail::Bound lower = detail::BuildBound(position, false);
+            const detail::Bound upper = detail::BuildBound(position, true);
+            fresh.lowerBounds_[i] = lower.value;
+            fresh.upperBounds_[i] = upper.value;
+            fresh.lowerRaisesInexact_[i] = lower.raisesInexact ? 1 : 0;
+            fresh.upperRaisesInexact_[i] = upper.raisesInexact ? 1 : 0;
+            if (i > 0 && fresh.positions_[i - 1] > position) {
+                fresh.positionsAreNondecreasing_ = false;
+            }
+        }
+        // The reference lookup computes the first key's lower bound, the last
+        // key's upper bound, then the windows of each span it passes.
+        if (count >= 2) {
+            fresh.lowerClampRaisesInexact_ = fresh.lowerRaisesInexact_[0] != 0;
+            fresh.upperClampRaisesInexact_ = fresh.lowerClampRaisesInexact_ || fresh.upperRaisesInexact_[count - 1] != 0;
+            bool running = fresh.upperClampRaisesInexact_;
+            for (std::size_t k = 0; k + 1 < count; ++k) {
+                running = running || fresh.lowerRaisesInexact_[k] != 0 || fresh.upperRaisesInexact_[k + 1] != 0;
+                fresh.orderedLookupRaisesInexact_[k] = running ? 1 : 0;
+            }
+        }
+        *this = std::move(fresh);
+    } catch (const std::exception&) {
+        Clear();
+        return false;
+    }
+    if (!environment.Restore()) {
+        Clear();
+        return false;
+    }
+    return true;
+}
+
+void OptimizedCpuCompiledTuningCurve::Clear() noexcept
+{
+    source_ = nullptr;
+    positions_.clear();
+    values_.clear();
+    lowerBounds_.clear();
+    upperBounds_.clear();
+    lowerRaisesInexact_.clear();
+    upperRaisesInexact_.clear();
+    orderedLookupRaisesInexact_.clear();
+    sourceStorageRevision_ = 0;
+    interpolation_ = 0;
+    positionsAreNondecreasing_ = false;
+    lowerClampRaisesInexact_ = false;
+    upperClampRaisesInexact_ = false;
+}
+
+bool OptimizedCpuCompiledTuningCurve::IsStorageFor(const CFuncKeysReal& curve) const noexcept
+{
+    return source_ == &curve && curve.StorageRevision() == sourceStorageRevision_;
+}
+
+bool OptimizedCpuCompiledTuningCurve::IsFor(const CFuncKeysReal& curve) const noexcept
+{
+    return IsStorageFor(curve) && static_cast<unsigned>(curve.Interpolation()) == interpolation_;
+}
+
+bool OptimizedCpuCompiledTuningCurve::TakesFastPath(float x) const noexcept
+{
+    const u32 magnitude = std::bit_cast<u32>(x) & 0x7FFFFFFFu;
+    return positionsAreNondecreasing_ && (magnitude == 0 || (magnitude >= 0x00800000u && magnitude < 0x7F800000u));
+}
+
+OptimizedCpuCompiledTuningCurve::Lookup OptimizedCpuCompiledTuningCurve::LookupFor(float x) const noexcept
+{
+    const std::size_t count = positions_.size();
+    if (count == 0) {
+        return {0, false, false};
+    }
+    if (count == 1) {
+        return {0, false, true};
+    }
+    if (x < lowerBounds_[0]) {
+        return {0, lowerClampRaisesInexact_, true};
+    }
+    if (x > upperBounds_[count - 1]) {
+        return {count - 1, upperClampRaisesInexact_, true};
+    }
+    std::size_t first = 1;
+    std::size_t last = count;
+    while (first < last) {
+        const std::size_t middle = first + (last - first) / 2;
+        if (x <= upperBounds_[middle]) {
+            last = middle;
+        } else {
+            first = middle + 1;
+        }
+    }
+    return {first - 1, orderedLookupRaisesInexact_[first - 1] != 0, false};
+}
+
+float OptimizedCpuCompiledTuningCurve::BlendFor(float x, const Lookup& lookup, std::size_t& next) const noexcept
+{
+    const std::size_t count = positions_.size();
+    const std::size_t k = lookup.index;
+    next = lookup.clamped ? k : (k + 1 < count ? k + 1 : 0);
+    if (k == next) {
+        return 0.0f;
+    }
+    const float x0 = positions_[k];
+    const float span = positions_[next] - x0;
+    return std::fabs(span) >= compiled_tuning_curve_detail::CurveKeyEpsilon ? (x - x0) / span : 0.0f;
+}
+
+float OptimizedCpuCompiledTuningCurve::Evaluate(float x) const noexcept
+{
+    if (source_ != nullptr && !TakesFastPath(x)) {
+        return source_->GetValue(x);
+    }
+    if (positions_.empty()) {
+        return 0.0f;
+    }
+    const Lookup lookup = LookupFor(x);
+    if (lookup.raisesInexact) {
+        compiled_tuning_curve_detail::RaiseInexactStatus();
+    }
+    std::size_t next = 0;
+    const float blend = BlendFor(x, lookup, next);
+    const std::size_t k = lookup.index;
+    if (k == next || interpolation_ == compiled_tuning_curve_detail::ConstantInterpolation) {
+        compiled_tuning_curve_detail::Keep(blend);
+        return values_[k];
+    }
+    const float weighted = (1.0f - blend) * values_[k];
+    const float weightedNext = blend * values_[next];
+    return weighted + weightedNext;
+}
+
+float OptimizedCpuCompiledTuningCurve::EvaluateConstant(float x) const noexcept
+{
+    if (source_ != nullptr && !TakesFastPath(x)) {
+        float out = 0.0f;
+        u32 keyIndex = 0;
+        u32 nextKeyIndex = 1;
+        float blend = 0.0f;
+        source_->GetRealAt(x, out, keyIndex, nextKeyIndex, blend, CFuncKeysReal::Constant, true);
+        return out;
+    }
+    if (positions_.empty()) {
+        return 0.0f;
+    }
+    const Lookup lookup = LookupFor(x);
+    if (lookup.raisesInexact) {
+        compiled_tuning_curve_detail::RaiseInexactStatus();
+    }
+    std::size_t next = 0;
+    compiled_tuning_curve_detail::Keep(BlendFor(x, lookup, next));
+    return values_[lookup.index];
+}
+
+float OptimizedCpuCompiledTuningCurve::ConvertSpeedToKmh(float speed) noexcept
+{
+    const double converted = static_cast<double>(speed) * compiled_tuning_curve_detail::SpeedToKmh;
+    const u32 magnitude = std::bit_cast<u32>(speed) & 0x7FFFFFFFu;
+    if (magnitude != 0 && magnitude < 0x00800000u) {
+        return Binary32::FromDouble(converted);
+    }
+    return OptimizedCpuBinary32FromDoubleX86Sse2(converted);
+}
+
+}  // namespace vantorel::simulation

@@ -1,0 +1,179 @@
+#pragma once
+
+#include "engine/core/Types.h"
+#include "engine/core/binary32/ArctangentKernels.h"
+#include "engine/core/binary32/Binary32.h"
+#include "engine/core/binary32/ElementaryFunctions.h"
+#include "engine/core/binary32/TrigKernels.h"
+#include "engine/core/math/GmVec3.h"
+#include "simulation/optimized_cpu/OptimizedCpuBinary32Math.h"
+
+#include <bit>
+
+// The scalar kernels of the compiled vehicle forces. Each has two forms
+// chosen at compile time: the reference form calls the reference routine;
+// the native form performs the same binary64 and binary32 operations inline,
+// sharing the reference's own inline kernels, but narrows and takes square
+// roots through the native leaves and hands every input outside its safe
+// domain to the reference routine. The native form runs only while the
+// native binary32 path is selected on the thread.
+namespace vantorel::simulation::native_vehicle_math {
+
+struct VehicleReducedAngle {
+    double value = 0.0;
+    u32 quadrant = 0;
+};
+
+// The binary32 limit of the direct reduction (0x49742400).
+inline constexpr float VehicleDirectTrigonometryLimit = 1000000.0f;
+
+// The shared kernels' constants, pinned by encoding: the native forms are
+// exact only while these stay as the reference has them.
+static_assert(std::bit_cast<u64>(binary32_detail::kTwoOverPi) == 0x3FE45F306DC9C883ull);
+static_assert(std::bit_cast<u64>(binary32_detail::kHalfPiHigh) == 0x3FF921FB54400000ull);
+static_assert(std::bit_cast<u64>(binary32_detail::kHalfPiLow) == 0x3DD0B4611A626331ull);
+static_assert(std::bit_cast<u64>(binary32_detail::kTanEighthPi) == 0x3FDA827999FCEF32ull);
+static_assert(std::bit_cast<u64>(binary32_detail::kQuarterPi) == 0x3FE921FB54442D18ull);
+static_assert(std::bit_cast<u64>(binary32_detail::kAtanHalfPi) == 0x3FF921FB54442D18ull);
+static_assert(std::bit_cast<u64>(binary32_detail::kPi) == 0x400921FB54442D18ull);
+static_assert(std::bit_cast<u32>(binary32_detail::kDirectReductionLimit) == 0x49742400u);
+static_assert(std::bit_cast<u32>(VehicleDirectTrigonometryLimit) == 0x49742400u);
+
+template <bool NativeBinary32>
+inline float VehicleFromDouble(double value)
+{
+    if constexpr (NativeBinary32) {
+        return OptimizedCpuBinary32FromDoubleX86Sse2(value);
+    } else {
+        return Binary32::FromDouble(value);
+    }
+}
+
+template <bool NativeBinary32>
+inline float VehicleSqrt(float value)
+{
+    if constexpr (NativeBinary32) {
+        return OptimizedCpuBinary32SqrtX86Sse2(value);
+    } else {
+        return CIsqrt(value);
+    }
+}
+
+// x - n * pi/2, n = x * 2/pi rounded half away from zero; quadrant n & 3.
+inline VehicleReducedAngle VehicleReduceSmallAngle(float angle)
+{
+    const binary32_detail::ReducedAngle reduced = binary32_detail::ReduceSmallAngle(static_cast<double>(angle));
+    return {reduced.value, reduced.quadrant};
+}
+
+inline double VehicleSinPolynomial(double v)
+{
+    return binary32_detail::SinPolynomial(v);
+}
+
+inline double VehicleCosPolynomial(double v)
+{
+    return binary32_detail::CosPolynomial(v);
+}
+
+// Non-finite angles and those past the direct limit take the reference.
+inline bool VehicleTrigNeedsReference(float angle)
+{
+    const u32 magnitude = std::bit_cast<u32>(angle) & 0x7FFFFFFFu;
+    return magnitude > std::bit_cast<u32>(VehicleDirectTrigonometryLimit);
+}
+
+template <bool NativeBinary32>
+inline float VehicleSin(float angle)
+{
+    if constexpr (!NativeBinary32) {
+        return CIsin(angle);
+    } else {
+        if (VehicleTrigNeedsReference(angle)) {
+            return CIsin(angle);
+        }
+        if (angle == 0.0f) {
+            // The polynomial would turn -0 into +0.
+            return angle;
+        }
+        const VehicleReducedAngle reduced = VehicleReduceSmallAngle(angle);
+        double result = 0.0;
+        switch (reduced.quadrant) {
+        case 0: result = VehicleSinPolynomial(reduced.value); break;
+        case 1: result = VehicleCosPolynomial(reduced.value); break;
+        case 2: result = -VehicleSinPolynomial(reduced.value); break;
+        default: result = -VehicleCosPolynomial(reduced.value); break;
+        }
+        return OptimizedCpuBinary32FromDoubleX86Sse2(result);
+    }
+}
+
+template <bool NativeBinary32>
+inline float VehicleCos(float angle)
+{
+    if constexpr (!NativeBinary32) {
+        return CIcos(angle);
+    } else {
+        if (VehicleTrigNeedsReference(angle)) {
+            return CIcos(angle);
+        }
+        const VehicleReducedAngle reduced = VehicleReduceSmallAngle(angle);
+        double result = 0.0;
+        switch (reduced.quadrant) {
+        case 0: result = VehicleCosPolynomial(reduced.value); break;
+        case 1: result = -VehicleSinPolynomial(reduced.value); break;
+        case 2: result = -VehicleCosPolynomial(reduced.value); break;
+        default: result = VehicleSinPolynomial(reduced.value); break;
+        }
+        return OptimizedCpuBinary32FromDoubleX86Sse2(result);
+    }
+}
+
+// atan of a non-negative double.
+inline double VehicleAtanUnit(double v)
+{
+    return binary32_detail::AtanUnit(v);
+}
+
+// Signs by their bits, so (0, -1) is pi, (-0, -1) is -pi and (-0, 1) is -0.
+inline double VehicleAtan2(double y, double x)
+{
+    return binary32_detail::AtanTwo(y, x);
+}
+
+template <bool NativeBinary32>
+inline float VehicleAsin(float value)
+{
+    if constexpr (!NativeBinary32) {
+        return CIasin(value);
+    } else {
+        // NaN by its bits first, so the range test never meets one.
+        if ((std::bit_cast<u32>(value) & 0x7FFFFFFFu) > 0x7F800000u || !(value >= -1.0f && value <= 1.0f)) {
+            return CIasin(value);
+        }
+        const float plus = 1.0f + value;
+        const float minus = 1.0f - value;
+        const float radical = OptimizedCpuBinary32SqrtX86Sse2(plus * minus);
+        return OptimizedCpuBinary32FromDoubleX86Sse2(
+            VehicleAtan2(static_cast<double>(value), static_cast<double>(radical)));
+    }
+}
+
+inline float VehicleLengthSquared(const GmVec3& v)
+{
+    return (v.x * v.x + v.y * v.y) + v.z * v.z;
+}
+
+// The fallback unless the squared length exceeds the minimum (NaN fails).
+template <bool NativeBinary32>
+inline GmVec3 VehicleNormalizeOr(const GmVec3& value, const GmVec3& fallback, float minimumLengthSquared)
+{
+    const float lengthSquared = VehicleLengthSquared(value);
+    if (!(lengthSquared > minimumLengthSquared)) {
+        return fallback;
+    }
+    const float scale = 1.0f / VehicleSqrt<NativeBinary32>(lengthSquared);
+    return {value.x * scale, value.y * scale, value.z * scale};
+}
+
+}  // namespace vantorel::simulation::native_vehicle_math

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "engine/core/Types.h"
+#include "engine/core/math/GmBoxAligned.h"
+#include "engine/physics/geometry/SMeshOctreeCell.h"
+#include "engine/physics/surface/GmSurfMeshTriangle.h"
+#include "simulation/optimized_cpu/OptimizedCpuStaticBvh.h"
+#include "simulation/optimized_cpu/OptimizedCpuStaticMeshHierarchy.h"
+#include "simulation/optimized_cpu/OptimizedCpuStaticMeshTriangleData.h"
+#include "simulation/optimized_cpu/OptimizedCpuStaticUniformGrid.h"
+
+#include <cstddef>
+#include <vector>
+
+class GmSurfMesh;
+
+// Immutable data precomputed once for one static mesh: per-triangle edge
+// data, a compact copy of the octree for the packet traversal, and a direct
+// index (grid, else hierarchy) naming the triangles a box may touch. The
+// mesh is not owned; it must outlive every use and keep its arrays.
+class OptimizedCpuStaticMeshTriangleSidecar {
+public:
+    OptimizedCpuStaticMeshTriangleSidecar() = default;
+    OptimizedCpuStaticMeshTriangleSidecar(OptimizedCpuStaticMeshTriangleSidecar&&) noexcept = default;
+    OptimizedCpuStaticMeshTriangleSidecar& operator=(OptimizedCpuStaticMeshTriangleSidecar&&) noexcept = default;
+
+    // Builds inside a deterministic scope only, and leaves the floating-point
+    // environment as found. False, with the sidecar empty, when it declines.
+    bool TryBuild(const GmSurfMesh& mesh) noexcept;
+    void Clear() noexcept;
+
+    // Built from this very mesh, whose arrays are still where and as long as
+    // they were. Contents are not compared.
+    bool IsFor(const GmSurfMesh& mesh) const noexcept;
+
+    // No range checks: callers stay below the counts.
+    const OptimizedCpuStaticMeshTriangleData& TriangleAt(u32 triangleIndex) const noexcept
+    {
+        return triangles_[triangleIndex];
+    }
+    const OptimizedCpuStaticMeshDirectTrianglePosting& DirectTriangleAt(u32 postingIndex) const noexcept
+    {
+        return directTrianglePostings_[postingIndex];
+    }
+    std::size_t DirectTriangleCount() const noexcept { return directTrianglePostings_.size(); }
+    std::size_t MaximumTraversalDepth() const noexcept { return maximumTraversalDepth_; }
+
+    // Ascending posting indices that may touch the box (the caller tests
+    // each), from the grid or else the hierarchy. False sends the caller to
+    // the octree walk. The hierarchy's span lives in its scratch storage.
+    bool DirectCandidateTriangleSpan(const GmBoxAligned& query,
+                                     OptimizedCpuStaticUniformGrid::CandidateSpan* result) const noexcept;
+
+    bool TriangleHierarchyView(OptimizedCpuStaticMeshTriangleHierarchyView* view) const noexcept;
+
+private:
+    const GmSurfMesh* sourceMesh_ = nullptr;
+    const GmVec3* sourceVertices_ = nullptr;
+    const GmSurfMeshTriangle* sourceTriangles_ = nullptr;
+    const GmMeshOctreeCell* sourceCells_ = nullptr;
+    std::size_t sourceVertexCount_ = 0;
+    std::size_t sourceTriangleCount_ = 0;
+    std::size_t sourceCellCount_ = 0;
+    std::size_t maximumTraversalDepth_ = 0;
+    std::vector<u8> traversalDepths_;
+    std::vector<OptimizedCpuStaticMeshPacketCell> packetCells_;
+    std::vector<OptimizedCpuStaticMeshPacketGroup> packetGroups_;
+    std::vector<OptimizedCpuStaticMeshTriangleData> triangles_;
+    std::vector<OptimizedCpuStaticMeshDirectTrianglePosting> directTrianglePostings_;
+    OptimizedCpuStaticUniformGrid triangleGrid_;
+    OptimizedCpuStaticBvh triangleBvh_;
+};

@@ -1,0 +1,180 @@
+#pragma once
+
+#include "engine/core/Types.h"
+#include "engine/core/funckeys/CFuncKeys.h"
+#include "engine/core/funckeys/CFuncKeysReal.h"
+#include "engine/vehicle/SceneVehicleMath.h"
+#include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
+#include "engine/vehicle/tuning/CSceneVehicleTuningCurve.h"
+#include "simulation/optimized_cpu/OptimizedCpuNativeVehicleMath.h"
+
+#include <bit>
+#include <cmath>
+
+// The compiled vehicle forces' privileged view of the key curves and the
+// car: the curve rules read key positions, values and the mode directly.
+// Each rule has the reference and the native form of the vehicle math, and
+// performs the reference's key search step for step, starting at key 0.
+class OptimizedCpuVehicleForceAccess {
+public:
+    // The reference's key tolerance (0x3727C5AC), widened for the sums.
+    static constexpr float VehicleCurveKeyEpsilon = 1.0e-5f;
+    static_assert(std::bit_cast<u32>(VehicleCurveKeyEpsilon) == 0x3727C5ACu);
+    static_assert(std::bit_cast<u32>(SceneVehicleMath::SpeedKilometersPerHourScale) == 0x40666666u);
+
+    template <bool NativeBinary32>
+    static float LowerKeyBound(float key)
+    {
+        return vantorel::simulation::native_vehicle_math::VehicleFromDouble<NativeBinary32>(
+            static_cast<double>(key) - static_cast<double>(VehicleCurveKeyEpsilon));
+    }
+
+    template <bool NativeBinary32>
+    static float UpperKeyBound(float key)
+    {
+        return vantorel::simulation::native_vehicle_math::VehicleFromDouble<NativeBinary32>(
+            static_cast<double>(key) + static_cast<double>(VehicleCurveKeyEpsilon));
+    }
+
+    // Both bounds computed, lower first: their rounding flags count.
+    template <bool NativeBinary32>
+    static bool IsWithinKeyBounds(float x, float lowerKey, float upperKey)
+    {
+        const float lower = LowerKeyBound<NativeBinary32>(lowerKey);
+        const float upper = UpperKeyBound<NativeBinary32>(upperKey);
+        if (std::isnan(x) || std::isnan(lower) || std::isnan(upper)) {
+            return false;
+        }
+        return lower <= x && x <= upper;
+    }
+
+    // The forward scan from keyIndex, wrapping from the last key to the first.
+    template <bool NativeBinary32>
+    static void GetBoundingIndices(const CFuncKeysReal& curve, float x, u32& keyIndex, u32& nextKeyIndex)
+    {
+        const std::vector<float>& positions = curve.positions_;
+        const u32 count = static_cast<u32>(positions.size());
+        if (count == 0) {
+            keyIndex = InvalidEngineIndex;
+            nextKeyIndex = InvalidEngineIndex;
+            return;
+        }
+        if (count == 1 || x < LowerKeyBound<NativeBinary32>(positions.front())) {
+            keyIndex = 0;
+            nextKeyIndex = 0;
+            return;
+        }
+        if (x > UpperKeyBound<NativeBinary32>(positions.back())) {
+            keyIndex = count - 1;
+            nextKeyIndex = count - 1;
+            return;
+        }
+        u32 current = keyIndex < count ? keyIndex : 0;
+        for (u32 tested = 0; tested <= count; ++tested) {
+            const u32 next = current + 1 < count ? current + 1 : 0;
+            if (IsWithinKeyBounds<NativeBinary32>(x, positions[current], positions[next])) {
+                keyIndex = current;
+                nextKeyIndex = next;
+                return;
+            }
+            current = next;
+        }
+        keyIndex = current;
+        nextKeyIndex = current + 1 < count ? current + 1 : 0;
+    }
+
+    template <bool NativeBinary32>
+    static bool ComputeBlendCoefficient(const CFuncKeysReal& curve, float x, u32& keyIndex, u32& nextKeyIndex,
+                                        float& blend)
+    {
+        GetBoundingIndices<NativeBinary32>(curve, x, keyIndex, nextKeyIndex);
+        if (keyIndex == InvalidEngineIndex) {
+            return false;
+        }
+        if (keyIndex == nextKeyIndex) {
+            blend = 0.0f;
+            return true;
+        }
+        const float x0 = curve.positions_[keyIndex];
+        const float span = curve.positions_[nextKeyIndex] - x0;
+        blend = std::fabs(span) >= VehicleCurveKeyEpsilon ? (x - x0) / span : 0.0f;
+        return true;
+    }
+
+    // The curve's value at x with its own mode; 0 without keys.
+    template <bool NativeBinary32>
+    static float EvaluateCurve(const CFuncKeysReal& curve, float x)
+    {
+        u32 keyIndex = 0;
+        u32 nextKeyIndex = 1;
+        float blend = 0.0f;
+        if (!ComputeBlendCoefficient<NativeBinary32>(curve, x, keyIndex, nextKeyIndex, blend)) {
+            return 0.0f;
+        }
+        const float value = curve.values_[keyIndex];
+        if (curve.interpolation_ == CFuncKeysReal::Constant || keyIndex == nextKeyIndex) {
+            return value;
+        }
+        const float weighted = (1.0f - blend) * value;
+        const float weightedNext = blend * curve.values_[nextKeyIndex];
+        return weighted + weightedNext;
+    }
+
+    // The curve at the speed in km/h: the double product with 3.6f,
+    // narrowed once. 0 for an unbound curve.
+    template <bool NativeBinary32>
+    static float EvaluateSpeedCurve(const CSceneVehicleTuningCurve& curve, float speed)
+    {
+        const float kilometersPerHour = vantorel::simulation::native_vehicle_math::VehicleFromDouble<NativeBinary32>(
+            static_cast<double>(speed) * static_cast<double>(SceneVehicleMath::SpeedKilometersPerHourScale));
+        return curve.IsBound() ? EvaluateCurve<NativeBinary32>(curve.Value(), kilometersPerHour) : 0.0f;
+    }
+
+    // Switches the curve to constant interpolation for good first, as the
+    // reference accessor does.
+    template <bool NativeBinary32>
+    static float EvaluateLinearSpeedCurve(const CSceneVehicleTuningCurve& curve, float speed)
+    {
+        if (curve.IsBound()) {
+            curve.Value().SetInterpolation(CFuncKeysReal::Constant);
+        }
+        return EvaluateSpeedCurve<NativeBinary32>(curve, speed);
+    }
+
+    template <bool NativeBinary32>
+    static float MaxSideFrictionFromSpeed(const CSceneVehicleCarTuning& tuning, float speed)
+    {
+        return EvaluateSpeedCurve<NativeBinary32>(tuning.maxSideFrictionFromSpeedCurve, speed);
+    }
+
+    template <bool NativeBinary32>
+    static float AccelFromSpeed(const CSceneVehicleCarTuning& tuning, float speed)
+    {
+        return EvaluateLinearSpeedCurve<NativeBinary32>(tuning.slipResponse.accelFromSpeedCurve, speed);
+    }
+
+    template <bool NativeBinary32>
+    static float RolloverLateralFromSpeed(const CSceneVehicleCarTuning& tuning, float speed)
+    {
+        return EvaluateSpeedCurve<NativeBinary32>(tuning.rolloverLateralFromSpeedCurve, speed);
+    }
+
+    template <bool NativeBinary32>
+    static float RolloverLateralCoefficientFromAngle(const CSceneVehicleCarTuning& tuning, float angle)
+    {
+        const CSceneVehicleTuningCurve& curve = tuning.rolloverLateralCoefFromAngleCurve;
+        return curve.IsBound() ? EvaluateCurve<NativeBinary32>(curve.Value(), angle) : 0.0f;
+    }
+
+    template <bool NativeBinary32>
+    static float SteerDriveTorqueFromSpeed(const CSceneVehicleCarTuning& tuning, float speed)
+    {
+        return EvaluateSpeedCurve<NativeBinary32>(tuning.steering.driveTorqueFromSpeedCurve, speed);
+    }
+
+    template <bool NativeBinary32>
+    static float SteerSlowDownFromSpeed(const CSceneVehicleCarTuning& tuning, float speed)
+    {
+        return EvaluateLinearSpeedCurve<NativeBinary32>(tuning.steering.slowDownFromSpeedCurve, speed);
+    }
+};
