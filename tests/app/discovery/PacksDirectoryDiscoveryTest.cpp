@@ -14,6 +14,8 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
+#include <algorithm>
+
 namespace {
 
 using namespace quenwick::app;
@@ -85,6 +87,12 @@ private slots:
         // prefixes of its Games folder.
         QCOMPARE(candidates.filter("/volume").size(), 12 + 12 + 8);
         QCOMPARE(candidates.first(), QStringLiteral("C:/Games/TalvoriRacing/Packs"));
+        // Unset program-files variables name no folder, not even the working directory's "Steam".
+        QVERIFY(std::none_of(candidates.cbegin(), candidates.cend(),
+                             [](const QString& candidate) { return candidate.startsWith("Steam/"); }));
+        QDir().mkpath(QDir::current().filePath("Steam"));
+        QCOMPARE(BuildPacksDirectoryCandidates(environment), candidates);
+        QDir::current().rmdir("Steam");
     }
 
     void theLibraryListNamesFurtherLibraries()
