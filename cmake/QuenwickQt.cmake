@@ -25,5 +25,5 @@ endif()
 option(QUENWICK_BUILD_APPLICATION "Build the application's C++ and its tests (needs Qt 6.4)" ON)
 
 if(QUENWICK_BUILD_APPLICATION)
-  find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Quick3D Test)
+  find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Quick Quick3D Test Widgets)
 endif()

@@ -4,6 +4,7 @@
 // function, and a warning anywhere else fails the run.
 
 #include "QmlWarningGuard.h"
+#include "app/controller/SearchController.h"
 #include "support/qt/QtTestEnvironment.h"
 #include "viewer/debugger/SimulationDebuggerModel.h"
 #include "viewer/whiteboard/WhiteboardCanvasItem.h"
@@ -42,13 +43,22 @@ class QmlTestSetup : public QObject {
     unavailableDebugger_ = std::make_unique<quenwick::viewer::SimulationDebuggerModel>(tools, nullptr);
     engine->rootContext()->setContextProperty(QStringLiteral("unavailableSimulationDebugger"),
                                               unavailableDebugger_.get());
+    // The real controller, for the pages bound to it; it searches no disk.
+    quenwick::app::SearchControllerServices services;
+    services.discoveryCandidates = QStringList();
+    searchController_ = std::make_unique<quenwick::app::SearchController>(std::move(services));
+    engine->rootContext()->setContextProperty(QStringLiteral("searchController"), searchController_.get());
   }
 
-  void cleanupTestCase() { unavailableDebugger_.reset(); }
+  void cleanupTestCase() {
+    unavailableDebugger_.reset();
+    searchController_.reset();
+  }
 
  private:
   quenwick::test::QmlWarningGuard guard_;
   std::unique_ptr<quenwick::viewer::SimulationDebuggerModel> unavailableDebugger_;
+  std::unique_ptr<quenwick::app::SearchController> searchController_;
 };
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <QtCore/QVariantList>
 #include <QtCore/QVariantMap>
 
+#include <cstdint>
+
 namespace quenwick::app {
 
 // What the user composed for a search: the algorithm, the ordered modifier
@@ -49,6 +51,10 @@ public:
     // of it) changes nothing.
     bool setModifierPassId(int index, const QString& mutatorId);
     bool setModifierPassSetting(int index, const QString& key, const QString& value);
+
+    // A new seed for every pass that has one, each different from the one
+    // it replaces; the passes are saved when any changed.
+    bool randomizeModifierSeeds(std::uint32_t seed);
 
     void saveModifierPasses() const;
 

@@ -1,0 +1,242 @@
+#include "app/controller/SearchController.h"
+
+#include "app/controller/ApplicationPalette.h"
+#include "app/dialogs/FileChooser.h"
+#include "app/settings/ApplicationSettings.h"
+
+#include <QtCore/QSettings>
+
+#include <algorithm>
+#include <thread>
+
+namespace quenwick::app {
+
+namespace search_controller_detail {
+
+constexpr auto kPacksDirectoryKey = "paths/packsDirectory";
+constexpr auto kReplayPathKey = "paths/replayPath";
+constexpr auto kBaseScriptKey = "inputs/baseScript";
+constexpr auto kParallelSampleCountKey = "backends/cuda/parallelSampleCount";
+constexpr auto kHorizonKey = "search/simulationHorizonMs";
+constexpr auto kConditionScriptKey = "search/conditionScript";
+constexpr auto kWorkerCountKey = "backends/cpu/workerCount";
+constexpr auto kCalibrationKey = "backends/cuda/calibrationEnabled";
+constexpr auto kSpecializationKey = "backends/cuda/sessionSpecializationEnabled";
+constexpr auto kRandomizeSeedsKey = "search/randomizeSeedsOnStart";
+constexpr auto kDrawThroughBlocksKey = "viewer/drawTargetsThroughBlocks";
+constexpr auto kDarkModeKey = "appearance/darkMode";
+constexpr auto kBackendKey = "selection/simulationBackend";
+
+const QString kDefaultHorizon = QStringLiteral("6000");
+const QString kDefaultSampleCount = QStringLiteral("256");
+
+bool readBoolSetting(const char* key, bool defaultValue)
+{
+    const QSettings settings;
+    return settings.value(key, defaultValue).toBool();
+}
+
+bool hasSetting(const char* key)
+{
+    return QSettings().contains(key);
+}
+
+void writeBoolSetting(const char* key, bool value)
+{
+    QSettings settings;
+    settings.setValue(key, value);
+}
+
+QString workerCountDefault()
+{
+    return QString::number(clampedHardwareConcurrency(std::thread::hardware_concurrency()));
+}
+
+constexpr const char* kCuboidKeys[] = {"centerX", "centerY", "centerZ", "sizeX", "sizeY", "sizeZ", nullptr};
+constexpr const char* kCustomVolumeKeys[] = {"plane", "originX", "originY", "originZ", "depth", "polygon", nullptr};
+constexpr const char* kPoseKeys[] = {"x", "y", "z", "yawDegrees", "pitchDegrees", "rollDegrees", nullptr};
+
+}  // namespace search_controller_detail
+
+using namespace search_controller_detail;
+
+unsigned clampedHardwareConcurrency(unsigned reported)
+{
+    return std::clamp(reported, 1u, kMaximumCpuWorkerCount);
+}
+
+SearchController::SearchController(QObject* parent) : SearchController(SearchControllerServices{}, parent) {}
+
+SearchController::SearchController(SearchControllerServices services, QObject* parent)
+    : QObject(parent),
+      simulationHorizonMs_(kDefaultHorizon),
+      cpuWorkerCount_(workerCountDefault()),
+      cudaParallelSampleCount_(kDefaultSampleCount),
+      cuboidTargets_(store_.storedEvaluationTargetSettings(QStringLiteral("volume-entry-time"))),
+      customVolumeTargets_(store_.storedEvaluationTargetSettings(QStringLiteral("custom-volume-entry-time"))),
+      poseTargets_(store_.storedEvaluationTargetSettings(QStringLiteral("pose-target"))),
+      statusText_(QStringLiteral("Ready")),
+      discoveryCancelled_(std::make_shared<std::atomic<bool>>(false)),
+      fileChooser_(services.fileChooser ? std::move(services.fileChooser)
+                                        : std::shared_ptr<FileChooser>(makeSystemFileChooser()))
+{
+    initializeFromSettings(services.discoveryCandidates);
+}
+
+SearchController::~SearchController()
+{
+    if (baseScriptSaveTimer_ != nullptr) {
+        baseScriptSaveTimer_->stop();
+    }
+    writeBaseInputScript();
+    QSettings().sync();
+    stopBackgroundThreads();
+}
+
+void SearchController::initializeFromSettings(const std::optional<QStringList>& discoveryCandidates)
+{
+    RegisterSearchResultMetaTypes();
+    connect(&cuboidTargets_, &CuboidTargetModel::selectedTargetChanged, this,
+            &SearchController::syncCuboidEvaluationTarget);
+    connect(&customVolumeTargets_, &CustomVolumeTargetModel::selectedTargetChanged, this,
+            &SearchController::syncCustomVolumeEvaluationTarget);
+    connect(&customVolumeTargets_, &CustomVolumeTargetModel::drawingChanged, this,
+            &SearchController::customVolumeDrawingChanged);
+    connect(&poseTargets_, &PoseTargetModel::selectedTargetChanged, this, &SearchController::syncPoseEvaluationTarget);
+
+    packsDirectory_ = readStringSetting(kPacksDirectoryKey, QString());
+    replayPath_ = readStringSetting(kReplayPathKey, QString());
+    baseInputScript_ = readStringSetting(kBaseScriptKey, QString());
+    parseBaseInputScript();
+
+    baseScriptSaveTimer_ = new QTimer(this);
+    baseScriptSaveTimer_->setSingleShot(true);
+    baseScriptSaveTimer_->setInterval(kBaseScriptSaveDelayMs);
+    connect(baseScriptSaveTimer_, &QTimer::timeout, this, &SearchController::writeBaseInputScript);
+
+    cudaParallelSampleCount_ = readStringSetting(kParallelSampleCountKey, kDefaultSampleCount);
+    simulationHorizonMs_ = readStringSetting(kHorizonKey, kDefaultHorizon);
+    conditionScript_ = readStringSetting(kConditionScriptKey, QString());
+    if (!hasSetting(kHorizonKey)) {
+        writeSetting(kHorizonKey, simulationHorizonMs_);
+    }
+    cpuWorkerCount_ = readStringSetting(kWorkerCountKey, workerCountDefault());
+
+    cudaCalibrationEnabled_ = readBoolSetting(kCalibrationKey, false);
+    cudaSessionSpecializationEnabled_ = readBoolSetting(kSpecializationKey, true);
+    randomizeSeedsOnStart_ = readBoolSetting(kRandomizeSeedsKey, true);
+    if (!hasSetting(kRandomizeSeedsKey)) {
+        writeBoolSetting(kRandomizeSeedsKey, true);
+    }
+    drawTargetsThroughBlocks_ = readBoolSetting(kDrawThroughBlocksKey, false);
+    darkMode_ = readBoolSetting(kDarkModeKey, false);
+    applyApplicationPalette(darkMode_);
+
+    const auto backend = simulationBackendFromId(readStringSetting(kBackendKey, QStringLiteral("reference")));
+    simulationBackend_ = backend.value_or(SearchBackend::Reference);
+    if (!backend) {
+        writeSetting(kBackendKey, app::simulationBackendId(SearchBackend::Reference));
+    }
+
+    scheduleAutoDetectPacksDirectory(discoveryCandidates);
+    syncCuboidEvaluationTarget();
+    syncCustomVolumeEvaluationTarget();
+    syncPoseEvaluationTarget();
+    refreshValidation();
+}
+
+void SearchController::writeBaseInputScript() const
+{
+    writeSetting(kBaseScriptKey, baseInputScript_);
+}
+
+SearchRequestValidation SearchController::validateSearchRequest() const
+{
+    SearchRequestSettings settings;
+    settings.packsDirectory = packsDirectory_;
+    settings.replayPath = replayPath_;
+    settings.simulationHorizonMs = simulationHorizonMs_;
+    settings.conditionScript = conditionScript_;
+    settings.cpuWorkerCount = cpuWorkerCount_;
+    settings.cudaParallelSampleCount = cudaParallelSampleCount_;
+    settings.cudaCalibrationEnabled = cudaCalibrationEnabled_;
+    settings.cudaSessionSpecializationEnabled = cudaSessionSpecializationEnabled_;
+    settings.backend = simulationBackend_;
+    settings.baseInputEvents = baseInputEvents_;
+    settings.baseInputScriptError = baseInputScriptError_;
+    return ValidateSearchRequest(settings, store_);
+}
+
+void SearchController::refreshValidation()
+{
+    const bool couldStart = canStart();
+    const QString message = validateSearchRequest().message;
+    validationPassed_ = message.isEmpty();
+    if (message != validationMessage_) {
+        validationMessage_ = message;
+        emit validationChanged();
+    }
+    if (canStart() != couldStart) {
+        emit canStartChanged();
+    }
+}
+
+void SearchController::syncCuboidEvaluationTarget()
+{
+    // The cuboid model stores its own list; the copies live in memory only.
+    syncEvaluationTarget("volume-entry-time", cuboidTargets_.selectedTarget(), kCuboidKeys, false);
+}
+
+void SearchController::syncCustomVolumeEvaluationTarget()
+{
+    syncEvaluationTarget("custom-volume-entry-time", customVolumeTargets_.selectedTarget(), kCustomVolumeKeys, true);
+}
+
+void SearchController::syncPoseEvaluationTarget()
+{
+    syncEvaluationTarget("pose-target", poseTargets_.selectedTarget(), kPoseKeys, true);
+}
+
+void SearchController::syncEvaluationTarget(const char* targetId, const QVariantMap& selected,
+                                            const char* const* keys, bool persist)
+{
+    if (store_.evaluationTargetId() != QLatin1String(targetId)) {
+        return;
+    }
+    bool changed = false;
+    for (const char* const* key = keys; *key != nullptr; ++key) {
+        const QString name = QLatin1String(*key);
+        changed |= store_.setEvaluationTargetSetting(name, selected.value(name).toString(), persist);
+    }
+    if (changed) {
+        emit evaluationTargetSettingsChanged();
+        refreshValidation();
+    }
+}
+
+void SearchController::stopBackgroundThreads()
+{
+    // Discovery may be deep in a slow disk: ask its walk to stop first.
+    discoveryCancelled_->store(true);
+    for (QPointer<QThread>* thread : {&discoveryThread_, &extractionThread_}) {
+        if (!thread->isNull()) {
+            (*thread)->disconnect(this);
+            (*thread)->wait();
+            delete thread->data();
+            *thread = nullptr;
+        }
+    }
+    if (stopRequested_) {
+        stopRequested_->store(true);
+    }
+    if (startupAbortRequested_) {
+        startupAbortRequested_->store(true);
+    }
+    if (!searchThread_.isNull()) {
+        searchThread_->quit();
+        searchThread_->wait();
+        searchThread_ = nullptr;
+    }
+}
+
+}  // namespace quenwick::app

@@ -1,0 +1,337 @@
+#pragma once
+
+#include "app/configuration/SearchConfigurationStore.h"
+#include "app/controller/SimulationBackendChoice.h"
+#include "app/results/SearchResultRecords.h"
+#include "app/targets/cuboid/CuboidTargetModel.h"
+#include "app/targets/custom_volume/CustomVolumeTargetModel.h"
+#include "app/targets/pose/PoseTargetModel.h"
+#include "app/validation/SearchRequestValidation.h"
+#include "app/worker/SearchWorker.h"
+#include "inputs/script/DebuggerInputScript.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QThread>
+#include <QtCore/QTimer>
+#include <QtCore/QVariantList>
+#include <QtCore/QVariantMap>
+#include <QtGui/QVector3D>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace quenwick::app {
+
+class FileChooser;
+
+// What the program gives the controller; tests give a chooser of their own
+// and the places discovery may look at.
+struct SearchControllerServices {
+    // Null: Qt's dialogs.
+    std::shared_ptr<FileChooser> fileChooser;
+    // Absent: the game's usual install places, once per process.
+    std::optional<QStringList> discoveryCandidates;
+};
+
+// The number of search threads offered by default: what the platform
+// reports, at least 1 and at most 256.
+unsigned clampedHardwareConcurrency(unsigned reported);
+
+// The object behind the search page: it holds and persists every search
+// setting, validates them into a request, runs the search on a thread of its
+// own and publishes what the search reports. It also extracts a replay's
+// inputs as the base script, looks for the game's Packs directory, and owns
+// the three target models. GUI thread only.
+class SearchController final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString packsDirectory READ packsDirectory WRITE setPacksDirectory NOTIFY packsDirectoryChanged)
+    Q_PROPERTY(QString autoDetectedPacksDirectory READ autoDetectedPacksDirectory NOTIFY
+                   autoDetectedPacksDirectoryChanged)
+    Q_PROPERTY(QString replayPath READ replayPath WRITE setReplayPath NOTIFY replayPathChanged)
+    Q_PROPERTY(QString baseInputScript READ baseInputScript WRITE setBaseInputScript NOTIFY baseInputScriptChanged)
+    Q_PROPERTY(QString baseInputScriptError READ baseInputScriptError NOTIFY baseInputScriptChanged)
+    Q_PROPERTY(bool canUndoBaseInputScript READ canUndoBaseInputScript NOTIFY baseInputScriptChanged)
+    Q_PROPERTY(bool extractingReplayInputs READ extractingReplayInputs NOTIFY replayInputStateChanged)
+    Q_PROPERTY(bool canExtractReplayInputs READ canExtractReplayInputs NOTIFY replayInputStateChanged)
+    Q_PROPERTY(QString replayInputStatusText READ replayInputStatusText NOTIFY replayInputStateChanged)
+    Q_PROPERTY(QVariantList simulationBackendOptions READ simulationBackendOptions CONSTANT)
+    Q_PROPERTY(QString simulationBackendId READ simulationBackendId WRITE setSimulationBackendId NOTIFY
+                   simulationBackendIdChanged)
+    Q_PROPERTY(QString simulationHorizonMs READ simulationHorizonMs WRITE setSimulationHorizonMs NOTIFY
+                   simulationHorizonMsChanged)
+    Q_PROPERTY(QString conditionScript READ conditionScript WRITE setConditionScript NOTIFY conditionScriptChanged)
+    Q_PROPERTY(QString cpuWorkerCount READ cpuWorkerCount WRITE setCpuWorkerCount NOTIFY cpuWorkerCountChanged)
+    Q_PROPERTY(QString cudaParallelSampleCount READ cudaParallelSampleCount WRITE setCudaParallelSampleCount NOTIFY
+                   cudaParallelSampleCountChanged)
+    Q_PROPERTY(bool cudaCalibrationEnabled READ cudaCalibrationEnabled WRITE setCudaCalibrationEnabled NOTIFY
+                   cudaCalibrationEnabledChanged)
+    Q_PROPERTY(bool cudaSessionSpecializationEnabled READ cudaSessionSpecializationEnabled WRITE
+                   setCudaSessionSpecializationEnabled NOTIFY cudaSessionSpecializationEnabledChanged)
+    Q_PROPERTY(bool randomizeSeedsOnStart READ randomizeSeedsOnStart WRITE setRandomizeSeedsOnStart NOTIFY
+                   randomizeSeedsOnStartChanged)
+    Q_PROPERTY(bool drawTargetsThroughBlocks READ drawTargetsThroughBlocks WRITE setDrawTargetsThroughBlocks NOTIFY
+                   drawTargetsThroughBlocksChanged)
+    Q_PROPERTY(bool darkMode READ darkMode WRITE setDarkMode NOTIFY darkModeChanged)
+    Q_PROPERTY(QVariantList searchAlgorithmOptions READ searchAlgorithmOptions CONSTANT)
+    Q_PROPERTY(QVariantList modifierOptions READ modifierOptions CONSTANT)
+    Q_PROPERTY(QVariantList evaluationTargetOptions READ evaluationTargetOptions CONSTANT)
+    Q_PROPERTY(QString searchAlgorithmId READ searchAlgorithmId WRITE setSearchAlgorithmId NOTIFY
+                   searchAlgorithmIdChanged)
+    Q_PROPERTY(QString evaluationTargetId READ evaluationTargetId WRITE setEvaluationTargetId NOTIFY
+                   evaluationTargetIdChanged)
+    Q_PROPERTY(QVariantMap searchAlgorithmSettings READ searchAlgorithmSettings NOTIFY searchAlgorithmSettingsChanged)
+    Q_PROPERTY(QVariantList modifierPasses READ modifierPasses NOTIFY modifierPassesChanged)
+    Q_PROPERTY(QVariantMap evaluationTargetSettings READ evaluationTargetSettings NOTIFY
+                   evaluationTargetSettingsChanged)
+    Q_PROPERTY(quenwick::app::CuboidTargetModel* cuboidTargets READ cuboidTargets CONSTANT)
+    Q_PROPERTY(quenwick::app::CustomVolumeTargetModel* customVolumeTargets READ customVolumeTargets CONSTANT)
+    Q_PROPERTY(bool customVolumeDrawing READ customVolumeDrawing NOTIFY customVolumeDrawingChanged)
+    Q_PROPERTY(quenwick::app::PoseTargetModel* poseTargets READ poseTargets CONSTANT)
+    Q_PROPERTY(bool canStart READ canStart NOTIFY canStartChanged)
+    Q_PROPERTY(bool running READ running NOTIFY runningChanged)
+    Q_PROPERTY(bool stopping READ stopping NOTIFY stoppingChanged)
+    Q_PROPERTY(bool progressIndeterminate READ progressIndeterminate NOTIFY progressChanged)
+    Q_PROPERTY(double progressValue READ progressValue NOTIFY progressChanged)
+    Q_PROPERTY(QString validationMessage READ validationMessage NOTIFY validationChanged)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY statusChanged)
+    Q_PROPERTY(bool liveMetricsVisible READ liveMetricsVisible NOTIFY metricsChanged)
+    Q_PROPERTY(QString iterationCountText READ iterationCountText NOTIFY metricsChanged)
+    Q_PROPERTY(QString throughputText READ throughputText NOTIFY metricsChanged)
+    Q_PROPERTY(QString elapsedText READ elapsedText NOTIFY metricsChanged)
+    Q_PROPERTY(QString resultText READ resultText NOTIFY resultChanged)
+    Q_PROPERTY(QString bestInputsText READ bestInputsText NOTIFY resultChanged)
+
+public:
+    static constexpr int kUndoLimit = 100;
+    static constexpr int kBaseScriptSaveDelayMs = 350;
+
+    explicit SearchController(QObject* parent = nullptr);
+    explicit SearchController(SearchControllerServices services, QObject* parent = nullptr);
+    ~SearchController() override;
+
+    QString packsDirectory() const { return packsDirectory_; }
+    QString autoDetectedPacksDirectory() const { return autoDetectedPacksDirectory_; }
+    QString replayPath() const { return replayPath_; }
+    QString baseInputScript() const { return baseInputScript_; }
+    QString baseInputScriptError() const { return baseInputScriptError_; }
+    bool canUndoBaseInputScript() const { return !baseScriptHistory_.isEmpty(); }
+    bool extractingReplayInputs() const { return extractingReplayInputs_; }
+    bool canExtractReplayInputs() const;
+    QString replayInputStatusText() const { return replayInputStatusText_; }
+    QVariantList simulationBackendOptions() const;
+    QString simulationBackendId() const;
+    QString simulationHorizonMs() const { return simulationHorizonMs_; }
+    QString conditionScript() const { return conditionScript_; }
+    QString cpuWorkerCount() const { return cpuWorkerCount_; }
+    QString cudaParallelSampleCount() const { return cudaParallelSampleCount_; }
+    bool cudaCalibrationEnabled() const { return cudaCalibrationEnabled_; }
+    bool cudaSessionSpecializationEnabled() const { return cudaSessionSpecializationEnabled_; }
+    bool randomizeSeedsOnStart() const { return randomizeSeedsOnStart_; }
+    bool drawTargetsThroughBlocks() const { return drawTargetsThroughBlocks_; }
+    bool darkMode() const { return darkMode_; }
+    QVariantList searchAlgorithmOptions() const { return store_.searchAlgorithmOptions(); }
+    QVariantList modifierOptions() const { return store_.modifierOptions(); }
+    QVariantList evaluationTargetOptions() const { return store_.evaluationTargetOptions(); }
+    QString searchAlgorithmId() const { return store_.searchAlgorithmId(); }
+    QString evaluationTargetId() const { return store_.evaluationTargetId(); }
+    QVariantMap searchAlgorithmSettings() const { return store_.searchAlgorithmSettings(); }
+    QVariantList modifierPasses() const { return store_.modifierPasses(); }
+    QVariantMap evaluationTargetSettings() const { return store_.evaluationTargetSettings(); }
+    CuboidTargetModel* cuboidTargets() { return &cuboidTargets_; }
+    CustomVolumeTargetModel* customVolumeTargets() { return &customVolumeTargets_; }
+    bool customVolumeDrawing() const { return customVolumeTargets_.drawing(); }
+    PoseTargetModel* poseTargets() { return &poseTargets_; }
+    bool canStart() const { return validationPassed_ && !running_ && !extractingReplayInputs_; }
+    bool running() const { return running_; }
+    bool stopping() const { return stopping_; }
+    bool progressIndeterminate() const { return progressIndeterminate_; }
+    double progressValue() const { return progressValue_; }
+    QString validationMessage() const { return validationMessage_; }
+    QString statusText() const { return statusText_; }
+    bool liveMetricsVisible() const { return liveMetricsVisible_; }
+    QString iterationCountText() const { return iterationCountText_; }
+    QString throughputText() const { return throughputText_; }
+    QString elapsedText() const { return elapsedText_; }
+    QString resultText() const { return resultText_; }
+    QString bestInputsText() const { return bestInputsText_; }
+
+    // The last successful search's result; released at each start.
+    SearchCompletionPtr lastCompletion() const { return lastCompletion_; }
+    // The current settings as the search would run them, or the first problem.
+    SearchRequestValidation validateSearchRequest() const;
+
+public slots:
+    void setPacksDirectory(const QString& value);
+    void setReplayPath(const QString& value);
+    void setBaseInputScript(const QString& value);
+    void setSimulationBackendId(const QString& value);
+    void setSimulationHorizonMs(const QString& value);
+    void setConditionScript(const QString& value);
+    void setCpuWorkerCount(const QString& value);
+    void setCudaParallelSampleCount(const QString& value);
+    void setCudaCalibrationEnabled(bool value);
+    void setCudaSessionSpecializationEnabled(bool value);
+    void setRandomizeSeedsOnStart(bool value);
+    void setDrawTargetsThroughBlocks(bool value);
+    void setDarkMode(bool value);
+    void setSearchAlgorithmId(const QString& value);
+    void setEvaluationTargetId(const QString& value);
+    void browseForPacksDirectory();
+    void applyAutoDetectedPacksDirectory();
+    void browseForReplay();
+    QString formatCompactNumber(double value) const;
+    void extractReplayInputs();
+    bool undoBaseInputScript();
+    void setSearchAlgorithmSetting(const QString& key, const QString& value);
+    void addModifierPass(const QString& id);
+    void removeModifierPass(int index);
+    void moveModifierPass(int fromIndex, int toIndex);
+    void setModifierPassId(int index, const QString& id);
+    void setModifierPassSetting(int index, const QString& key, const QString& value);
+    void setEvaluationTargetSetting(const QString& key, const QString& value);
+    void focusSelectedCuboid();
+    void focusSelectedCustomVolume();
+    void beginCustomVolumeDrawing();
+    void finishCustomVolumeDrawing();
+    void cancelCustomVolumeDrawing();
+    void focusSelectedPoseTarget();
+    void startSearch();
+    void stopSearch();
+
+signals:
+    void packsDirectoryChanged();
+    void autoDetectedPacksDirectoryChanged();
+    void replayPathChanged();
+    void baseInputScriptChanged();
+    void replayInputStateChanged();
+    void simulationBackendIdChanged();
+    void simulationHorizonMsChanged();
+    void conditionScriptChanged();
+    void cpuWorkerCountChanged();
+    void cudaParallelSampleCountChanged();
+    void cudaCalibrationEnabledChanged();
+    void cudaSessionSpecializationEnabledChanged();
+    void randomizeSeedsOnStartChanged();
+    void drawTargetsThroughBlocksChanged();
+    void darkModeChanged();
+    void searchAlgorithmIdChanged();
+    void evaluationTargetIdChanged();
+    void searchAlgorithmSettingsChanged();
+    void modifierPassesChanged();
+    void evaluationTargetSettingsChanged();
+    void canStartChanged();
+    void runningChanged();
+    void stoppingChanged();
+    void progressChanged();
+    void validationChanged();
+    void statusChanged();
+    void metricsChanged();
+    void resultChanged();
+    void searchImprovement(quenwick::app::SearchImprovementPtr improvement);
+    void searchCompleted(quenwick::app::SearchCompletionPtr completion);
+    void cuboidFocusRequested(const QVector3D& center, const QVector3D& size);
+    void customVolumeFocusRequested(const QVector3D& center, const QVector3D& size);
+    void customVolumeDrawingChanged();
+    void poseTargetFocusRequested(const QVector3D& center, const QVector3D& size);
+
+private:
+    // Construction and persistence.
+    void initializeFromSettings(const std::optional<QStringList>& discoveryCandidates);
+    void refreshValidation();
+    void syncCuboidEvaluationTarget();
+    void syncCustomVolumeEvaluationTarget();
+    void syncPoseEvaluationTarget();
+    void syncEvaluationTarget(const char* targetId, const QVariantMap& selected, const char* const* keys,
+                              bool persist);
+    void stopBackgroundThreads();
+    void writeBaseInputScript() const;
+
+    // Edits.
+    void replaceBaseInputScript(const QString& text, bool recordUndo);
+    void parseBaseInputScript();
+    void forwardEvaluationTargetSetting(const QString& key, const QString& value);
+    void setText(QString& field, const QString& value, void (SearchController::*changed)());
+
+    // The run.
+    void setRunning(bool value);
+    void setLiveMetrics(const QString& iterationCount, const QString& throughput, const QString& elapsed,
+                        bool visible);
+    void setProgress(bool indeterminate, double value);
+    void connectWorker(SearchWorker* worker, QThread* thread);
+    void onStageChanged(const QString& status, bool indeterminate);
+    void onProgressChanged(double value, const QString& status);
+    void onCudaBatchSizeChanged(std::uint32_t batchSize);
+    void onBestChanged(const QString& summary, const QString& inputsText);
+    void onSearchSucceeded(const SearchCompletionPtr& completion);
+    void onSearchCancelled();
+    void onSearchFailed(const QString& message);
+    void onSearchThreadFinished(QThread* thread);
+
+    // Replay input extraction.
+    void onReplayInputsExtracted(const QString& packsDirectory, const QString& replayPath, const QString& script,
+                                 const QString& error);
+    void setReplayInputStatus(const QString& text);
+
+    // Packs directory discovery.
+    void scheduleAutoDetectPacksDirectory(const std::optional<QStringList>& candidates);
+    void startPacksDirectoryDiscovery(const std::optional<QStringList>& candidates);
+    void onPacksDirectoryDiscovered(const QString& directory);
+
+    QString packsDirectory_;
+    QString autoDetectedPacksDirectory_;
+    QString replayPath_;
+    QString baseInputScript_;
+    QString baseInputScriptError_;
+    QStringList baseScriptHistory_;
+    QString replayInputStatusText_;
+    std::vector<DebuggerInputScriptEvent> baseInputEvents_;
+    SearchBackend simulationBackend_ = SearchBackend::Reference;
+    QString simulationHorizonMs_;
+    QString conditionScript_;
+    QString cpuWorkerCount_;
+    QString cudaParallelSampleCount_;
+    bool cudaCalibrationEnabled_ = false;
+    bool cudaSessionSpecializationEnabled_ = true;
+    bool randomizeSeedsOnStart_ = true;
+    bool drawTargetsThroughBlocks_ = false;
+    bool darkMode_ = false;
+    SearchConfigurationStore store_;
+    CuboidTargetModel cuboidTargets_;
+    CustomVolumeTargetModel customVolumeTargets_;
+    PoseTargetModel poseTargets_;
+    QString validationMessage_;
+    QString statusText_;
+    QString iterationCountText_;
+    QString throughputText_;
+    QString elapsedText_;
+    QString resultText_;
+    QString bestInputsText_;
+    bool validationPassed_ = false;
+    bool liveMetricsVisible_ = false;
+    bool running_ = false;
+    bool stopping_ = false;
+    bool progressIndeterminate_ = false;
+    bool discoveryScheduled_ = false;
+    double progressValue_ = 0.0;
+    QPointer<QThread> discoveryThread_;
+    // Set at teardown: the walk of the disks stops at its next directory.
+    std::shared_ptr<std::atomic<bool>> discoveryCancelled_;
+    QPointer<QThread> extractionThread_;
+    QPointer<QThread> searchThread_;
+    QTimer* baseScriptSaveTimer_ = nullptr;
+    bool extractingReplayInputs_ = false;
+    SharedFlag stopRequested_;
+    SharedFlag startupAbortRequested_;
+    SharedPhase iterationPhase_;
+    SearchCompletionPtr lastCompletion_;
+    std::uint64_t searchCounter_ = 0;
+    std::shared_ptr<FileChooser> fileChooser_;
+};
+
+}  // namespace quenwick::app

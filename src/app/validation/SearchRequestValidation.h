@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/controller/SimulationBackendChoice.h"
+#include "inputs/script/DebuggerInputScript.h"
+#include "search/records/SearchRequest.h"
+
+#include <QtCore/QString>
+
+#include <optional>
+#include <vector>
+
+namespace quenwick::app {
+
+class SearchConfigurationStore;
+
+// What the user set for a search, as the controller holds it: paths and
+// numbers as typed, the base script as parsed.
+struct SearchRequestSettings {
+    QString packsDirectory;
+    QString replayPath;
+    QString simulationHorizonMs;
+    QString conditionScript;
+    QString cpuWorkerCount;
+    QString cudaParallelSampleCount;
+    bool cudaCalibrationEnabled = false;
+    bool cudaSessionSpecializationEnabled = true;
+    SearchBackend backend = SearchBackend::Reference;
+    std::vector<DebuggerInputScriptEvent> baseInputEvents;
+    QString baseInputScriptError;
+};
+
+// A request and an empty message, or no request and the first problem.
+struct SearchRequestValidation {
+    std::optional<SearchRequest> request;
+    QString message;
+};
+
+inline constexpr std::uint32_t kValidationTickMs = 10;
+inline constexpr std::uint32_t kMaximumSimulationHorizonMs = 2147481040;
+inline constexpr std::uint32_t kMaximumCpuWorkerCount = 256;
+
+// The checks run in a fixed order and the first that fails gives the
+// message; nothing is changed. Both paths are asked of the file system.
+SearchRequestValidation ValidateSearchRequest(const SearchRequestSettings& settings,
+                                              const SearchConfigurationStore& store);
+
+}  // namespace quenwick::app

@@ -1,0 +1,480 @@
+// The controller's persisted state and its QML surface: what a first start
+// loads and writes, what each setter stores, writes and announces, the base
+// script's undo history, the evaluation targets kept in step with the target
+// models, and the palette.
+
+#include "app/controller/ApplicationPalette.h"
+#include "harness/AppSearchGame.h"
+#include "harness/AppTestCase.h"
+#include "harness/ControllerFixture.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QSettings>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+
+#include <thread>
+
+namespace {
+
+using namespace quenwick::app;
+using namespace quenwick::test;
+
+QVariantMap storedSettings()
+{
+    const QSettings settings;
+    QVariantMap all;
+    for (const QString& key : settings.allKeys()) {
+        all.insert(key, settings.value(key));
+    }
+    return all;
+}
+
+void store(const char* key, const QVariant& value)
+{
+    QSettings settings;
+    settings.setValue(key, value);
+}
+
+QVariant stored(const char* key)
+{
+    return QSettings().value(key);
+}
+
+}  // namespace
+
+class SearchControllerStateTest : public AppTestCase {
+    Q_OBJECT
+
+private slots:
+    void firstStartLoadsDefaultsAndWritesOnlyTwoKeys()
+    {
+        const auto controller = makeController();
+        QCOMPARE(controller->packsDirectory(), QString());
+        QCOMPARE(controller->replayPath(), QString());
+        QCOMPARE(controller->baseInputScript(), QString());
+        QCOMPARE(controller->conditionScript(), QString());
+        QCOMPARE(controller->simulationHorizonMs(), QStringLiteral("6000"));
+        QCOMPARE(controller->cpuWorkerCount(),
+                 QString::number(clampedHardwareConcurrency(std::thread::hardware_concurrency())));
+        QCOMPARE(controller->cudaParallelSampleCount(), QStringLiteral("256"));
+        QVERIFY(!controller->cudaCalibrationEnabled());
+        QVERIFY(controller->cudaSessionSpecializationEnabled());
+        QVERIFY(controller->randomizeSeedsOnStart());
+        QVERIFY(!controller->drawTargetsThroughBlocks());
+        QVERIFY(!controller->darkMode());
+        QCOMPARE(controller->simulationBackendId(), QStringLiteral("reference"));
+        QCOMPARE(controller->statusText(), QStringLiteral("Ready"));
+        QCOMPARE(controller->validationMessage(), QStringLiteral("Select a Packs directory."));
+        QVERIFY(!controller->canStart());
+        QCOMPARE(controller->simulationBackendOptions().size(), 4);
+
+        const QVariantMap written = storedSettings();
+        QCOMPARE(written.value("search/simulationHorizonMs").toString(), QStringLiteral("6000"));
+        QCOMPARE(written.value("search/randomizeSeedsOnStart").toBool(), true);
+        // None of the controller's other keys; what else is there belongs to
+        // the configuration store and the target models.
+        for (const char* key : {"paths/packsDirectory", "paths/replayPath", "inputs/baseScript",
+                                "backends/cuda/parallelSampleCount", "search/conditionScript",
+                                "backends/cpu/workerCount", "backends/cuda/calibrationEnabled",
+                                "backends/cuda/sessionSpecializationEnabled", "viewer/drawTargetsThroughBlocks",
+                                "appearance/darkMode", "selection/simulationBackend"}) {
+            QVERIFY2(!written.contains(key), key);
+        }
+        for (const QString& key : written.keys()) {
+            QVERIFY2(key.startsWith("search/") || key.startsWith("selection/") || key.startsWith("composition/") ||
+                         key.startsWith("configuration/") || key.startsWith("targets/"),
+                     qPrintable(key));
+        }
+    }
+
+    void hardwareConcurrencyIsClamped()
+    {
+        QCOMPARE(clampedHardwareConcurrency(0), 1u);
+        QCOMPARE(clampedHardwareConcurrency(8), 8u);
+        QCOMPARE(clampedHardwareConcurrency(512), 256u);
+    }
+
+    void everySettingPersistsAcrossControllers()
+    {
+        QTemporaryDir folder;
+        {
+            const auto controller = makeController();
+            controller->setPacksDirectory(folder.path());
+            controller->setReplayPath(folder.filePath("run.Replay.Gbx"));
+            controller->setBaseInputScript("0.00 press up\n");
+            controller->setSimulationBackendId("multi-threaded-cpu");
+            controller->setSimulationHorizonMs("7000");
+            controller->setConditionScript("kmh(car.speed) > 10");
+            controller->setCpuWorkerCount("3");
+            controller->setCudaParallelSampleCount("512");
+            controller->setCudaCalibrationEnabled(true);
+            controller->setCudaSessionSpecializationEnabled(false);
+            controller->setRandomizeSeedsOnStart(false);
+            controller->setDrawTargetsThroughBlocks(true);
+            controller->setDarkMode(true);
+        }
+        const auto reloaded = makeController();
+        QCOMPARE(reloaded->packsDirectory(), folder.path());
+        QCOMPARE(reloaded->replayPath(), folder.filePath("run.Replay.Gbx"));
+        QCOMPARE(reloaded->baseInputScript(), QStringLiteral("0.00 press up\n"));
+        QCOMPARE(reloaded->simulationBackendId(), QStringLiteral("multi-threaded-cpu"));
+        QCOMPARE(reloaded->simulationHorizonMs(), QStringLiteral("7000"));
+        QCOMPARE(reloaded->conditionScript(), QStringLiteral("kmh(car.speed) > 10"));
+        QCOMPARE(reloaded->cpuWorkerCount(), QStringLiteral("3"));
+        QCOMPARE(reloaded->cudaParallelSampleCount(), QStringLiteral("512"));
+        QVERIFY(reloaded->cudaCalibrationEnabled());
+        QVERIFY(!reloaded->cudaSessionSpecializationEnabled());
+        QVERIFY(!reloaded->randomizeSeedsOnStart());
+        QVERIFY(reloaded->drawTargetsThroughBlocks());
+        QVERIFY(reloaded->darkMode());
+    }
+
+    void storedValuesLoadAsTyped_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("loadedBackend");
+        QTest::newRow("exact") << "cuda" << "cuda";
+        QTest::newRow("other case") << "CUDA" << "reference";
+        QTest::newRow("unknown") << "gpu" << "reference";
+    }
+
+    void storedValuesLoadAsTyped()
+    {
+        QFETCH(QString, backend);
+        QFETCH(QString, loadedBackend);
+        store("selection/simulationBackend", backend);
+        store("search/simulationHorizonMs", "6005");
+        store("backends/cpu/workerCount", "999");
+        const auto controller = makeController();
+        QCOMPARE(controller->simulationBackendId(), loadedBackend);
+        QCOMPARE(stored("selection/simulationBackend").toString(), loadedBackend);
+        QCOMPARE(controller->simulationHorizonMs(), QStringLiteral("6005"));
+        QCOMPARE(controller->cpuWorkerCount(), QStringLiteral("999"));
+    }
+
+    void aMalformedStoredScriptKeepsTheSearchFromStarting()
+    {
+        const AppSearchGame& game = AppSearchGame::get();
+        store("paths/packsDirectory", game.packsDirectory());
+        store("paths/replayPath", game.replayPath());
+        store("inputs/baseScript", "0.00 press up\n0.005 steer 10\n");
+        const auto controller = makeController();
+        QCOMPARE(controller->baseInputScript(), QStringLiteral("0.00 press up\n0.005 steer 10\n"));
+        QVERIFY(controller->baseInputScriptError().startsWith("Line 2: "));
+        QCOMPARE(controller->validationMessage(), controller->baseInputScriptError());
+        QVERIFY(!controller->canStart());
+    }
+
+    void theBaseScriptIsWrittenAfterAPauseOrAtExit()
+    {
+        {
+            const auto controller = makeController();
+            controller->setBaseInputScript("0.00 press up\n");
+            QVERIFY(!QSettings().contains("inputs/baseScript"));
+            QTRY_COMPARE_WITH_TIMEOUT(stored("inputs/baseScript").toString(), QStringLiteral("0.00 press up\n"), 2000);
+            controller->setBaseInputScript("0.00 press up\n0.10 steer 100\n");
+        }
+        QCOMPARE(stored("inputs/baseScript").toString(), QStringLiteral("0.00 press up\n0.10 steer 100\n"));
+    }
+
+    void settersStoreWriteAndAnnounce_data()
+    {
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("signal");
+        QTest::newRow("horizon") << "simulationHorizonMs" << QVariant("7000") << "search/simulationHorizonMs"
+                                 << "simulationHorizonMsChanged";
+        QTest::newRow("condition") << "conditionScript" << QVariant("# none") << "search/conditionScript"
+                                   << "conditionScriptChanged";
+        QTest::newRow("workers") << "cpuWorkerCount" << QVariant("not a number") << "backends/cpu/workerCount"
+                                 << "cpuWorkerCountChanged";
+        QTest::newRow("samples") << "cudaParallelSampleCount" << QVariant("9")
+                                 << "backends/cuda/parallelSampleCount" << "cudaParallelSampleCountChanged";
+        QTest::newRow("calibration") << "cudaCalibrationEnabled" << QVariant(true)
+                                     << "backends/cuda/calibrationEnabled" << "cudaCalibrationEnabledChanged";
+        QTest::newRow("specialisation") << "cudaSessionSpecializationEnabled" << QVariant(false)
+                                        << "backends/cuda/sessionSpecializationEnabled"
+                                        << "cudaSessionSpecializationEnabledChanged";
+        QTest::newRow("seeds") << "randomizeSeedsOnStart" << QVariant(false) << "search/randomizeSeedsOnStart"
+                               << "randomizeSeedsOnStartChanged";
+        QTest::newRow("through blocks") << "drawTargetsThroughBlocks" << QVariant(true)
+                                        << "viewer/drawTargetsThroughBlocks" << "drawTargetsThroughBlocksChanged";
+        QTest::newRow("dark") << "darkMode" << QVariant(true) << "appearance/darkMode" << "darkModeChanged";
+        QTest::newRow("backend") << "simulationBackendId" << QVariant("cuda") << "selection/simulationBackend"
+                                 << "simulationBackendIdChanged";
+        QTest::newRow("replay") << "replayPath" << QVariant("/no/such.Replay.Gbx") << "paths/replayPath"
+                                << "replayPathChanged";
+    }
+
+    void settersStoreWriteAndAnnounce()
+    {
+        QFETCH(QString, property);
+        QFETCH(QVariant, value);
+        QFETCH(QString, key);
+        QFETCH(QString, signal);
+        const AppSearchGame& game = AppSearchGame::get();
+        store("paths/packsDirectory", game.packsDirectory());
+        const auto controller = makeController();
+        const QByteArray name = property.toLatin1();
+
+        SignalRecorder recorder(*controller);
+        const QVariantMap before = storedSettings();
+        QVERIFY(controller->setProperty(name, controller->property(name)));
+        QCOMPARE(recorder.names, QStringList());
+        QCOMPARE(storedSettings(), before);
+
+        QVERIFY(controller->setProperty(name, value));
+        QCOMPARE(controller->property(name), value);
+        QCOMPARE(stored(key.toLatin1()).toString(), value.toString());
+        QCOMPARE(recorder.names.value(0), signal);
+        QCOMPARE(recorder.count(signal), 1);
+    }
+
+    void setPacksDirectoryClearsTheSuggestionEvenWhenUnchanged()
+    {
+        const AppSearchGame& game = AppSearchGame::get();
+        const auto controller = makeController(std::make_shared<ScriptedFileChooser>(),
+                                               {QDir(game.packsDirectory()).absolutePath()});
+        QSignalSpy suggested(controller.get(), &SearchController::autoDetectedPacksDirectoryChanged);
+        QVERIFY(suggested.wait(5000));
+        QCOMPARE(controller->autoDetectedPacksDirectory(), QDir(game.packsDirectory()).canonicalPath());
+
+        SignalRecorder recorder(*controller);
+        controller->setPacksDirectory(QString());
+        QCOMPARE(recorder.names, QStringList{"autoDetectedPacksDirectoryChanged"});
+        QCOMPARE(controller->autoDetectedPacksDirectory(), QString());
+    }
+
+    void applyingTheSuggestionSetsThePacksDirectory()
+    {
+        const AppSearchGame& game = AppSearchGame::get();
+        const auto controller = makeController(std::make_shared<ScriptedFileChooser>(), {game.packsDirectory()});
+        QSignalSpy suggested(controller.get(), &SearchController::autoDetectedPacksDirectoryChanged);
+        QVERIFY(suggested.wait(5000));
+        const QString suggestion = controller->autoDetectedPacksDirectory();
+        SignalRecorder recorder(*controller);
+        controller->applyAutoDetectedPacksDirectory();
+        QCOMPARE(controller->packsDirectory(), suggestion);
+        QCOMPARE(controller->autoDetectedPacksDirectory(), QString());
+        QCOMPARE(recorder.names.mid(0, 3), (QStringList{"autoDetectedPacksDirectoryChanged", "packsDirectoryChanged",
+                                                         "replayInputStateChanged"}));
+        QCOMPARE(stored("paths/packsDirectory").toString(), suggestion);
+        recorder.names.clear();
+        controller->applyAutoDetectedPacksDirectory();
+        QCOMPARE(recorder.names, QStringList());
+    }
+
+    void undoKeepsTheLastHundredScripts()
+    {
+        const auto controller = makeController();
+        QVERIFY(!controller->undoBaseInputScript());
+        for (int edit = 1; edit <= 101; ++edit) {
+            controller->setBaseInputScript(QStringLiteral("# t%1").arg(edit));
+        }
+        QVERIFY(controller->canUndoBaseInputScript());
+        for (int undo = 0; undo < 100; ++undo) {
+            QVERIFY(controller->undoBaseInputScript());
+        }
+        QCOMPARE(controller->baseInputScript(), QStringLiteral("# t1"));
+        QVERIFY(!controller->canUndoBaseInputScript());
+        SignalRecorder recorder(*controller);
+        QVERIFY(!controller->undoBaseInputScript());
+        QCOMPARE(recorder.names, QStringList());
+    }
+
+    void anUnchangedScriptRecordsNothing()
+    {
+        const auto controller = makeController();
+        controller->setBaseInputScript("0.00 press up");
+        SignalRecorder recorder(*controller);
+        controller->setBaseInputScript("0.00 press up");
+        QCOMPARE(recorder.names, QStringList());
+        QVERIFY(controller->undoBaseInputScript());
+        QCOMPARE(controller->baseInputScript(), QString());
+        QVERIFY(!controller->canUndoBaseInputScript());
+    }
+
+    void backendIdsMatchExactly()
+    {
+        const auto controller = makeController();
+        SignalRecorder recorder(*controller);
+        controller->setSimulationBackendId("CUDA");
+        controller->setSimulationBackendId("");
+        controller->setSimulationBackendId("reference");
+        QCOMPARE(recorder.names, QStringList());
+        QVERIFY(!QSettings().contains("selection/simulationBackend"));
+        controller->setSimulationBackendId("cuda");
+        QCOMPARE(controller->simulationBackendId(), QStringLiteral("cuda"));
+        QCOMPARE(stored("selection/simulationBackend").toString(), QStringLiteral("cuda"));
+    }
+
+    void extractionNeedsAReplayNextToReadablePacks_data()
+    {
+        QTest::addColumn<QString>("replayName");
+        QTest::addColumn<bool>("packsExist");
+        QTest::addColumn<bool>("available");
+        QTest::newRow("replay") << "Run.Replay.Gbx" << true << true;
+        QTest::newRow("any case") << "run.REPLAY.gbx" << true << true;
+        QTest::newRow("map") << "Run.Challenge.Gbx" << true << false;
+        QTest::newRow("packs missing") << "Run.Replay.Gbx" << false << false;
+    }
+
+    void extractionNeedsAReplayNextToReadablePacks()
+    {
+        QFETCH(QString, replayName);
+        QFETCH(bool, packsExist);
+        QFETCH(bool, available);
+        QTemporaryDir folder;
+        QFile replay(folder.filePath(replayName));
+        QVERIFY(replay.open(QIODevice::WriteOnly));
+        replay.write("x");
+        replay.close();
+        const auto controller = makeController();
+        controller->setPacksDirectory(packsExist ? folder.path() : folder.filePath("missing"));
+        controller->setReplayPath(replay.fileName());
+        QCOMPARE(controller->canExtractReplayInputs(), available);
+    }
+
+    void targetSettingsGoToTheSelectedTarget()
+    {
+        const auto controller = makeController();
+        controller->setEvaluationTargetId("volume-entry-time");
+        controller->setEvaluationTargetSetting("centerX", "12.5");
+        QCOMPARE(controller->cuboidTargets()->selectedTarget().value("centerX").toString(), QStringLiteral("12.5"));
+        QCOMPARE(controller->evaluationTargetSettings().value("centerX").toString(), QStringLiteral("12.5"));
+        QVERIFY(!QSettings().contains("configuration/evaluation/volume-entry-time/centerX"));
+
+        controller->setEvaluationTargetId("pose-target");
+        controller->setEvaluationTargetSetting("x", "3");
+        QCOMPARE(controller->poseTargets()->selectedTarget().value("x").toString(), QStringLiteral("3"));
+        QCOMPARE(stored("configuration/evaluation/pose-target/x").toString(), QStringLiteral("3"));
+
+        SignalRecorder recorder(*controller);
+        controller->setEvaluationTargetSetting("noSuchKey", "1");
+        QCOMPARE(recorder.names, QStringList());
+    }
+
+    void switchingTheTargetCopiesTheSelectedCuboid()
+    {
+        const auto controller = makeController();
+        controller->setEvaluationTargetId("point-target");
+        CuboidTargetModel& cuboids = *controller->cuboidTargets();
+        const int added = cuboids.addTarget(40, 5, 60);
+        QVERIFY(added >= 0);
+        QVERIFY(!controller->evaluationTargetSettings().contains("centerX"));
+        controller->setEvaluationTargetId("volume-entry-time");
+        QCOMPARE(controller->evaluationTargetSettings().value("centerX").toString(),
+                 cuboids.selectedTarget().value("centerX").toString());
+        QCOMPARE(controller->evaluationTargetSettings().value("centerZ").toString(), QStringLiteral("60"));
+
+        // Selecting another box copies it; the copy is announced once.
+        QVERIFY(cuboids.duplicateSelected() > added);
+        SignalRecorder recorder(*controller);
+        QVERIFY(cuboids.selectTarget(added));
+        QCOMPARE(controller->evaluationTargetSettings().value("centerX").toString(),
+                 cuboids.selectedTarget().value("centerX").toString());
+        QCOMPARE(recorder.count("evaluationTargetSettingsChanged"), 1);
+        QCOMPARE(recorder.count("validationChanged"), 0);
+    }
+
+    void validationIsAnnouncedBeforeCanStart()
+    {
+        const AppSearchGame& game = AppSearchGame::get();
+        const auto controller = makeController();
+        controller->setPacksDirectory(game.packsDirectory());
+        SignalRecorder recorder(*controller);
+        controller->setReplayPath(game.replayPath());
+        QCOMPARE(controller->validationMessage(), QString());
+        QVERIFY(controller->canStart());
+        QCOMPARE(recorder.names, (QStringList{"replayPathChanged", "replayInputStateChanged", "validationChanged",
+                                              "canStartChanged"}));
+        recorder.names.clear();
+        controller->setSimulationHorizonMs("6005");
+        QCOMPARE(recorder.names, (QStringList{"simulationHorizonMsChanged", "validationChanged", "canStartChanged"}));
+        recorder.names.clear();
+        controller->setSimulationHorizonMs("6015");
+        QCOMPARE(recorder.names, QStringList{"simulationHorizonMsChanged"});
+    }
+
+    void focusRequestsFrameTheSelectedTargets()
+    {
+        const auto controller = makeController();
+        QSignalSpy cuboid(controller.get(), &SearchController::cuboidFocusRequested);
+        QSignalSpy volume(controller.get(), &SearchController::customVolumeFocusRequested);
+        QSignalSpy pose(controller.get(), &SearchController::poseTargetFocusRequested);
+        controller->focusSelectedCuboid();
+        controller->focusSelectedCustomVolume();
+        controller->focusSelectedPoseTarget();
+        QCOMPARE(cuboid.count(), 1);
+        QCOMPARE(cuboid.at(0).at(0).value<QVector3D>(),
+                 controller->cuboidTargets()->selectedTarget().value("center").value<QVector3D>());
+        QCOMPARE(volume.count(), 1);
+        QCOMPARE(pose.count(), 1);
+        QCOMPARE(pose.at(0).at(1).value<QVector3D>(), QVector3D(4.0f, 2.5f, 7.0f));
+        QCOMPARE(pose.at(0).at(0).value<QVector3D>(),
+                 controller->poseTargets()->selectedTarget().value("position").value<QVector3D>());
+    }
+
+    void drawingStartsOnlyForTheCustomVolumeTarget()
+    {
+        const auto controller = makeController();
+        controller->setEvaluationTargetId("volume-entry-time");
+        controller->beginCustomVolumeDrawing();
+        QVERIFY(!controller->customVolumeDrawing());
+        controller->setEvaluationTargetId("custom-volume-entry-time");
+        QSignalSpy drawing(controller.get(), &SearchController::customVolumeDrawingChanged);
+        controller->beginCustomVolumeDrawing();
+        QVERIFY(controller->customVolumeDrawing());
+        controller->cancelCustomVolumeDrawing();
+        QVERIFY(!controller->customVolumeDrawing());
+        QCOMPARE(drawing.count(), 2);
+    }
+
+    void dialogsOpenWhereThePathsAre()
+    {
+        const AppSearchGame& game = AppSearchGame::get();
+        const auto chooser = std::make_shared<ScriptedFileChooser>();
+        const auto controller = makeController(chooser);
+        SignalRecorder recorder(*controller);
+        controller->browseForPacksDirectory();
+        controller->browseForReplay();
+        QCOMPARE(chooser->starts, (QStringList{QDir::homePath(), QDir::homePath()}));
+        QCOMPARE(chooser->titles, (QStringList{"Select Packs directory", "Select replay or challenge"}));
+        QCOMPARE(recorder.names, QStringList());
+
+        chooser->answer = game.replayPath();
+        controller->browseForReplay();
+        QCOMPARE(controller->replayPath(), game.replayPath());
+        chooser->starts.clear();
+        controller->browseForReplay();
+        QCOMPARE(chooser->starts, QStringList{QFileInfo(game.replayPath()).absolutePath()});
+
+        chooser->answer = game.packsDirectory();
+        controller->browseForPacksDirectory();
+        QCOMPARE(controller->packsDirectory(), game.packsDirectory());
+        QCOMPARE(stored("paths/packsDirectory").toString(), game.packsDirectory());
+        chooser->starts.clear();
+        controller->browseForPacksDirectory();
+        QCOMPARE(chooser->starts, QStringList{QFileInfo(game.packsDirectory()).absoluteFilePath()});
+    }
+
+    void paletteColours()
+    {
+        const QPalette dark = applicationPalette(true);
+        QCOMPARE(dark.color(QPalette::Active, QPalette::Window), QColor("#171a18"));
+        QCOMPARE(dark.color(QPalette::Disabled, QPalette::Text), QColor("#737b74"));
+        QCOMPARE(dark.color(QPalette::Active, QPalette::Text), QColor("#f0f3ef"));
+        const QPalette light = applicationPalette(false);
+        QCOMPARE(light.color(QPalette::Active, QPalette::Window), QColor("#eceeeb"));
+        QCOMPARE(light.color(QPalette::Active, QPalette::Base), QColor(Qt::white));
+        QCOMPARE(light.color(QPalette::Disabled, QPalette::Button), QColor("#ecefe9"));
+    }
+};
+
+QUENWICK_APP_TEST(SearchControllerStateTest)
+
+#include "SearchControllerStateTest.moc"
