@@ -105,11 +105,11 @@ quenwick_layer(optimized_cpu SUBSYSTEMS 12 13
   USES physics)
 
 # The GPU records flatten the static scene (models, plug trees, surfaces) and
-# mirror the race and vehicle records; what comes from the runtime's own
-# records is converted in the runtime.
+# embed the race and car records; what comes from the runtime's own records
+# is converted in the runtime.
 quenwick_layer(gpu_layouts SUBSYSTEMS 14
   FOLDERS simulation/gpu_layouts
-  USES static_solids)
+  USES race)
 
 quenwick_layer(runtime SUBSYSTEMS 11
   FOLDERS simulation/runtime simulation/backends
