@@ -1,4 +1,5 @@
 #include "simulation/gpu_layouts/BuildCudaHostScene.h"
+#include "simulation/gpu_layouts/CudaSceneAcceleration.h"
 
 #include "simulation/gpu_layouts/GpuSceneModels.h"
 
@@ -143,6 +144,27 @@ TEST(CudaSceneAcceleration, GroupsAreBuiltInOrderFromTheirOwnSurfaces)
     EXPECT_EQ(Order(scene, 4), (std::vector<u32>{CudaNoIndex, 0, 2}));
     EXPECT_EQ(scene.accelerationGroups[4].cellCount, 1u);
     EXPECT_EQ(scene.accelerationGroups[3].firstCell, 4u);
+}
+
+TEST(CudaSceneAcceleration, SurfacesThatRoundingPutsOnOneSideBecomeLeaves)
+{
+    // Box 1 reaches from just below 1 to 1 + 2^-24, which rounds to 1: the
+    // span's centre rounds to 1 as well, and both boxes end at or below it.
+    // Splitting them again would never end.
+    CudaHostScene scene;
+    scene.actors.resize(1);
+    scene.actors[0].itemProperties.collisionStatic = 1;
+    scene.actors[0].itemProperties.collisionGroup = 4;
+    scene.surfaces.resize(2);
+    for (CudaSceneSurface& surface : scene.surfaces) {
+        surface.allowsStaticCollisionRecordAppend = 1;
+        surface.worldBounds.center = {1.0f, 0.0f, 0.0f};
+    }
+    scene.surfaces[1].worldBounds.halfExtents.x = 0x1p-24f;
+    ASSERT_TRUE(BuildCudaSceneAcceleration(scene, 1000));
+    EXPECT_EQ(Order(scene, 4), (std::vector<u32>{CudaNoIndex, 0, 1}));
+    EXPECT_EQ(Cell(scene, 4, 0).subtreeEntryCount, 3u);
+    EXPECT_GT(Cell(scene, 4, 0).bounds.halfExtents.x, 0.0f);
 }
 
 }  // namespace
