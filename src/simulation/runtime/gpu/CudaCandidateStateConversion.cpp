@@ -14,6 +14,9 @@ using Result = CudaStateConversionResult;
 using CarClone = CSceneVehicleCar::RuntimeClone;
 using FrameState = scene_vehicle_car::SVehicleCarState;
 
+static_assert(CSceneVehicleCar::DynaPartCount == CudaDynaPartSpringCount);
+static_assert(CSceneVehicle::EVehicleEvent_Count == 2);
+
 CudaVehicleCarFrameState EncodeFrame(const FrameState& s)
 {
     CudaVehicleCarFrameState f;
