@@ -74,7 +74,9 @@ TEST(CudaDeviceScene, MovingAnEmptyOwnerLeavesBothEmpty)
 {
     CudaDeviceScene source;
     CudaDeviceScene target = std::move(source);
-    target = std::move(target);
+    // Assigning an owner to itself keeps what it holds.
+    CudaDeviceScene& same = target;
+    target = std::move(same);
     EXPECT_FALSE(source.Ready());
     EXPECT_FALSE(target.Ready());
     EXPECT_EQ(target.DeviceBytes(), 0u);
