@@ -106,9 +106,12 @@ quenwick_layer(optimized_cpu SUBSYSTEMS 12 13
   FOLDERS simulation/optimized_cpu
   USES vehicle)
 
+# The GPU records flatten the static scene (models, plug trees, surfaces),
+# embed the race and car records and flatten control ticks; what comes from
+# the runtime's own records is converted in the runtime.
 quenwick_layer(gpu_layouts SUBSYSTEMS 14
   FOLDERS simulation/gpu_layouts
-  USES foundation)
+  USES replay)
 
 quenwick_layer(runtime SUBSYSTEMS 11
   FOLDERS simulation/runtime simulation/backends
