@@ -28,7 +28,13 @@ int ClampedPreset(int value)
 
 }  // namespace race_viewer_controller_detail
 
-RaceViewerController::RaceViewerController(QObject* parent) : QObject(parent)
+RaceViewerController::RaceViewerController(QObject* parent)
+    : RaceViewerController(DefaultSimulationDebuggerTools(), parent)
+{
+}
+
+RaceViewerController::RaceViewerController(const SimulationDebuggerTools& debuggerTools, QObject* parent)
+    : QObject(parent), simulationDebugger_(debuggerTools, this)
 {
     using namespace race_viewer_controller_detail;
     cameraPreset_ = ClampedPreset(QSettings().value(QStringLiteral("viewer/cameraPreset"), 1).toInt());
@@ -38,6 +44,12 @@ RaceViewerController::RaceViewerController(QObject* parent) : QObject(parent)
     playbackTimer_.setInterval(5);
     playbackTimer_.setTimerType(Qt::PreciseTimer);
     connect(&playbackTimer_, &QTimer::timeout, this, &RaceViewerController::playbackStep);
+    connect(&simulationDebugger_, &SimulationDebuggerModel::frameProduced, this,
+            &RaceViewerController::consumeDebuggerFrame);
+    connect(&simulationDebugger_, &SimulationDebuggerModel::stateChanged, this,
+            &RaceViewerController::followDebuggerState);
+    connect(&simulationDebugger_, &SimulationDebuggerModel::sessionFinished, this,
+            &RaceViewerController::finishDebuggerSession);
 
     const ViewerTriangles sphere = BuildUnitSphereTriangles();
     ellipsoidGeometries_.reserve(EllipsoidVariants);
@@ -58,6 +70,9 @@ RaceViewerController::RaceViewerController(QObject* parent) : QObject(parent)
 RaceViewerController::~RaceViewerController()
 {
     playbackTimer_.stop();
+    // Its last signals must not reach a controller being torn down.
+    disconnect(&simulationDebugger_, nullptr, this, nullptr);
+    simulationDebugger_.stop();
 }
 
 void RaceViewerController::setStatusText(const QString& text)
@@ -115,18 +130,6 @@ void RaceViewerController::stopManualDrive()
     // Manual drive has not started without a loaded map's live simulation.
 }
 
-bool RaceViewerController::startSimulationDebugger()
-{
-    // Without a map and its live simulation there is nothing to step.
-    setStatusText(QStringLiteral("Load a map before starting native source debugging."));
-    return false;
-}
-
-void RaceViewerController::stopSimulationDebugger()
-{
-    // No debugger session is open.
-}
-
 void RaceViewerController::applyLoadedMap(const RaceViewerLoadedMap& map)
 {
     stopManualDrive();
@@ -139,8 +142,10 @@ void RaceViewerController::applyLoadedMap(const RaceViewerLoadedMap& map)
     loadedPacksDirectory_ = map.packsDirectory;
     loadedReplayPath_ = map.replayPath;
     loadedBackend_ = map.backend;
+    manualDriveRuntime_ = map.runtime;
     raceCameraResources_ = map.cameraResources;
     freshCarCameraState();
+    simulationDebugger_.setBackendName(QStringLiteral("Reference"));
     loaded_ = true;
     runs_.clear();
     selectedRunId_ = QString();

@@ -3,6 +3,8 @@
 #include "search/records/SearchTimelineSample.h"
 #include "viewer/cameras/CarCameraState.h"
 #include "viewer/cameras/RaceCameraResources.h"
+#include "viewer/debugger/SimulationDebuggerModel.h"
+#include "viewer/debugger/SimulationDebuggerTools.h"
 #include "viewer/geometry/RaceGeometry.h"
 #include "viewer/runs/PhysicsBackend.h"
 #include "viewer/runs/RaceViewerRun.h"
@@ -14,6 +16,7 @@
 #include <QtCore/QString>
 #include <QtCore/QTimer>
 #include <QtCore/QVariantList>
+#include <QtCore/QVariantMap>
 #include <QtGui/QQuaternion>
 #include <QtGui/QVector2D>
 #include <QtGui/QVector3D>
@@ -43,6 +46,8 @@ struct RaceViewerLoadedMap {
     QVector3D sceneBoundsMax;
     // Null when the map's environment has no race cameras.
     std::shared_ptr<const RaceCameraResources> cameraResources;
+    // The map's live simulation; null when it has none.
+    std::shared_ptr<ManualDriveRuntime> runtime;
 };
 
 // The race viewer as QML sees it: the runs on the loaded map and the one
@@ -51,9 +56,10 @@ struct RaceViewerLoadedMap {
 //
 // The members are spread over files by concern: this object with its scene
 // and status; playback, time and the car camera; runs and their timing;
-// trajectories; telemetry.
+// trajectories; telemetry; the reference debugger's run.
 class RaceViewerController : public QObject {
     Q_OBJECT
+    Q_PROPERTY(quenwick::viewer::SimulationDebuggerModel* simulationDebugger READ simulationDebugger CONSTANT)
     Q_PROPERTY(QQuick3DGeometry* trackFilledGeometry READ trackFilledGeometry CONSTANT)
     Q_PROPERTY(QQuick3DGeometry* trackWireGeometry READ trackWireGeometry CONSTANT)
     Q_PROPERTY(QQuick3DGeometry* ellipsoidFilledGeometry READ ellipsoidFilledGeometry CONSTANT)
@@ -122,8 +128,11 @@ class RaceViewerController : public QObject {
 
 public:
     explicit RaceViewerController(QObject* parent = nullptr);
+    // Tests point the debugger at their own tools.
+    RaceViewerController(const SimulationDebuggerTools& debuggerTools, QObject* parent);
     ~RaceViewerController() override;
 
+    SimulationDebuggerModel* simulationDebugger() { return &simulationDebugger_; }
     QQuick3DGeometry* trackFilledGeometry() { return &trackFilledGeometry_; }
     QQuick3DGeometry* trackWireGeometry() { return &trackWireGeometry_; }
     QQuick3DGeometry* ellipsoidFilledGeometry() { return ellipsoidGeometries_.front().get(); }
@@ -280,7 +289,12 @@ private:
     void moveTimeTo(std::int64_t timeMs);
     void freshCarCameraState();
     void clearTrajectories();
+    // The reference debugger's session, seen as the run "debug".
+    void consumeDebuggerFrame(const QVariantMap& state);
+    void followDebuggerState();
+    void finishDebuggerSession();
 
+    SimulationDebuggerModel simulationDebugger_;
     RaceGeometry trackFilledGeometry_;
     RaceGeometry trackWireGeometry_;
     std::vector<std::unique_ptr<RaceGeometry>> visualBatchGeometries_;

@@ -220,6 +220,9 @@ void RaceViewerController::updateCarCamera()
 void RaceViewerController::haltPlayback()
 {
     playbackTimer_.stop();
+    if (simulationDebugger_.active()) {
+        simulationDebugger_.pause();
+    }
     if (playing_) {
         playing_ = false;
         emit playbackChanged();
@@ -229,6 +232,17 @@ void RaceViewerController::haltPlayback()
 void RaceViewerController::play()
 {
     const RaceViewerRun* run = selectedRun();
+    if (simulationDebugger_.active()) {
+        // The session steps the run "debug" itself; playing follows its stepping.
+        if (!loaded_ || manualDriving_ || !run || playing_ || run->id != QLatin1String("debug")) {
+            return;
+        }
+        timeMs_ = run->frames.empty() ? 0 : run->frames.back().timeMs;
+        updatePoses();
+        emit timeChanged();
+        simulationDebugger_.play();
+        return;
+    }
     if (!loaded_ || !run || manualDriving_ || run->frames.empty() || playing_) {
         return;
     }

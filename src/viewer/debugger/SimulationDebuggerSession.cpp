@@ -64,7 +64,8 @@ void SimulationDebuggerModel::stop()
 
 void SimulationDebuggerModel::setBackendName(const QString& name)
 {
-    backendName_ = name.trimmed().isEmpty() ? QStringLiteral("Reference") : name;
+    const QString trimmed = name.trimmed();
+    backendName_ = trimmed.isEmpty() ? QStringLiteral("Reference") : trimmed;
     stopSession(false);
     emit stateChanged();
 }

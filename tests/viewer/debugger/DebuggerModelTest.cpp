@@ -49,6 +49,7 @@ private slots:
     void aRejectedSetupFailsTheSession();
     void aWorkerErrorEndsTheSession();
     void stopEndsTheSession();
+    void theBackendNameIsTrimmed();
 
 private:
     void startWithBridge(SimulationDebuggerModel& model);
@@ -373,6 +374,16 @@ void DebuggerModelTest::stopEndsTheSession()
     QVERIFY(!model.canStepTick());
     model.stop();
     QCOMPARE(finished.count(), 1);
+}
+
+void DebuggerModelTest::theBackendNameIsTrimmed()
+{
+    SourceTreeFixture tree;
+    SimulationDebuggerModel model(ToolsFor(tree, QString()), nullptr);
+    model.setBackendName(QStringLiteral("  Optimized CPU \n"));
+    QCOMPARE(model.backendName(), QStringLiteral("Optimized CPU"));
+    model.setBackendName(QStringLiteral("   "));
+    QCOMPARE(model.backendName(), QStringLiteral("Reference"));
 }
 
 QUENWICK_DEBUGGER_TEST_MAIN(DebuggerModelTest)

@@ -154,7 +154,7 @@ void CompareCamera(const RaceViewerController& viewer, const ExpectedCamera& exp
 RaceViewerLoadedMap MapWith(std::shared_ptr<const RaceCameraResources> resources)
 {
     return {QStringLiteral("/packs"), QStringLiteral("/map"), PhysicsBackend::Reference, QVector3D(-50, 0, -50),
-            QVector3D(50, 10, 50), std::move(resources)};
+            QVector3D(50, 10, 50), std::move(resources), nullptr};
 }
 
 }  // namespace
@@ -166,7 +166,7 @@ private slots:
     void farCameraFollowsTheCarTickByTick()
     {
         const auto environment = InstalledCameras("Vudiriz", {RaceFile("Race.Camera.Gbx", 72.0f)});
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         viewer.applyLoadedMap(MapWith(Resources(7, environment)));
         const RaceViewerFrames frames = DrivingCar(30);
         viewer.addOrReplaceRun(QStringLiteral("best"), QStringLiteral("Best"), frames, {}, true, {});
@@ -195,7 +195,7 @@ private slots:
     void seekingBackReplaysTheRunFromItsStart()
     {
         const auto environment = InstalledCameras("Vudiriz", {RaceFile("Race.Camera.Gbx", 72.0f)});
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         viewer.applyLoadedMap(MapWith(Resources(7, environment)));
         const RaceViewerFrames frames = DrivingCar(60);
         viewer.addOrReplaceRun(QStringLiteral("best"), QStringLiteral("Best"), frames, {}, true, {});
@@ -215,7 +215,7 @@ private slots:
     {
         const auto environment = InstalledCameras(
             "Vudiriz", {RaceFile("Race.Camera.Gbx", 72.0f), Race2File("Near.Camera.Gbx", 66.0f)});
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         viewer.setCameraPreset(2);
         viewer.applyLoadedMap(MapWith(Resources(7, environment)));
         const RaceViewerFrames frames = DrivingCar(10);
@@ -294,7 +294,7 @@ private slots:
         resources->environmentCode = 7;
         resources->environment = InstalledCameras("Vudiriz", {RaceFile("Race.Camera.Gbx", 72.0f)});
         resources->internalCameraOffset = {0.0f, 0.82f, 0.465f};
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         viewer.setCameraPreset(3);
         viewer.applyLoadedMap(MapWith(resources));
         viewer.addOrReplaceRun(QStringLiteral("best"), QStringLiteral("Best"), {FrameAt(0, 0)}, {}, true, {});
@@ -330,7 +330,7 @@ private slots:
 
     void withoutCamerasTheCarCameraIsUnavailable()
     {
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         viewer.applyLoadedMap(MapWith(nullptr));
         viewer.addOrReplaceRun(QStringLiteral("best"), QStringLiteral("Best"), DrivingCar(4), {}, true, {});
         QVERIFY(!viewer.carCameraAvailable());
@@ -340,7 +340,7 @@ private slots:
     void changingThePresetRestartsTheCamera()
     {
         const auto environment = InstalledCameras("Vudiriz", {RaceFile("Race.Camera.Gbx", 72.0f)});
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         viewer.applyLoadedMap(MapWith(Resources(7, environment)));
         viewer.addOrReplaceRun(QStringLiteral("best"), QStringLiteral("Best"), DrivingCar(20), {}, true, {});
         viewer.setTimeMs(150);

@@ -98,9 +98,9 @@ bool Wheel(TimelineUnderTest& item, int angle, Qt::KeyboardModifiers modifiers)
 // over 101 ticks, gas every other tick, brake every third.
 std::unique_ptr<RaceViewerController> ViewerWithRun()
 {
-    auto viewer = std::make_unique<RaceViewerController>();
+    auto viewer = std::make_unique<quenwick::test::ViewerUnderTest>();
     viewer->applyLoadedMap({QStringLiteral("/packs"), QStringLiteral("/map"), PhysicsBackend::Reference, {}, {},
-                            nullptr});
+                            nullptr, nullptr});
     viewer->addOrReplaceRun(QStringLiteral("best"), QStringLiteral("Best"), StraightRun(101), {}, true, {});
     return viewer;
 }
@@ -127,7 +127,7 @@ private slots:
     {
         RaceTimelineItem item;
         item.setSize({Width, Height});
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         item.setViewer(&viewer);
         const QImage image = Painted(item, "timeline-empty.png");
         const QRgb background = qRgb(0xf4, 0xf5, 0xf2);
@@ -244,7 +244,7 @@ private slots:
 
     void inputIsIgnoredWithoutARun()
     {
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         TimelineUnderTest item;
         item.setViewer(&viewer);
         QVERIFY(!Wheel(item, 120, Qt::NoModifier));

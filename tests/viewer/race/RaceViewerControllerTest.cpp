@@ -18,7 +18,7 @@ class RaceViewerControllerTest : public quenwick::test::AppTestCase {
 private slots:
     void freshState()
     {
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         QCOMPARE(viewer.statusText(), QStringLiteral("No map loaded"));
         QCOMPARE(viewer.simulationHorizonMs(), 6000);
         QCOMPARE(viewer.sceneRadius(), 1.0);
@@ -63,20 +63,20 @@ private slots:
         QFETCH(QVariant, stored);
         QFETCH(int, preset);
         QSettings().setValue(QStringLiteral("viewer/cameraPreset"), stored);
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         QCOMPARE(viewer.cameraPreset(), preset);
     }
 
     void storedTelemetryTemplateIsRead()
     {
         QSettings().setValue(QStringLiteral("viewer/telemetryScript"), QStringLiteral("{tick}"));
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         QCOMPARE(viewer.telemetryScript(), QStringLiteral("{tick}"));
     }
 
     void telemetryTemplateIsStoredOnChange()
     {
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         QSignalSpy changed(&viewer, &RaceViewerController::telemetryScriptChanged);
         viewer.setTelemetryScript(viewer.defaultTelemetryScript());
         QCOMPARE(changed.count(), 0);
@@ -94,7 +94,7 @@ private slots:
 
     void telemetryShowsTheSelectedRunAtTheViewerTime()
     {
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         const QVector3D camera(1, 2, 3);
         // Without a run: the resting car.
         QCOMPARE(viewer.renderTelemetry(QStringLiteral("{race.laps:0}/{race.totalLaps:0} {race.finished} [{run.name}] "
@@ -125,7 +125,7 @@ private slots:
 
     void statusChangesOnlyWhenTheTextDoes()
     {
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         QSignalSpy changed(&viewer, &RaceViewerController::stateChanged);
         viewer.setStatusText(QStringLiteral("No map loaded"));
         QCOMPARE(changed.count(), 0);
@@ -136,7 +136,7 @@ private slots:
 
     void runsCycleThroughTheSixCarColours()
     {
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         for (int index = 0; index < 7; ++index) {
             viewer.addOrReplaceRun(QStringLiteral("run%1").arg(index), QStringLiteral("Run %1").arg(index),
                                    StraightRun(3), {}, true, {});
@@ -150,7 +150,7 @@ private slots:
 
     void withoutASelectedRunTheAccessorsAreEmpty()
     {
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         viewer.addOrReplaceRun(QStringLiteral("preview"), QStringLiteral("Inputs"), StraightRun(5), {}, false, {});
         QCOMPARE(viewer.selectedRunIndex(), 0);
         QCOMPARE(viewer.tickCount(), 5);
@@ -164,7 +164,7 @@ private slots:
         viewer.setSelectedRunId(QStringLiteral("missing"));
         QCOMPARE(viewer.selectedRunId(), QStringLiteral("preview"));
 
-        RaceViewerController empty;
+        quenwick::test::ViewerUnderTest empty;
         QCOMPARE(empty.tickCount(), 0);
         QCOMPARE(empty.seekLimitMs(), 0);
         QCOMPARE(empty.inputsAtTick(0).accelerate, 0.0f);
@@ -173,7 +173,7 @@ private slots:
 
     void copyingInputsNeedsInputsOrTheLiveSimulation()
     {
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         const vantorel::experimental::PhysicsSandboxInputEvents inputs(1);
         viewer.addOrReplaceRun(QStringLiteral("manual"), QStringLiteral("Manual"), StraightRun(2), inputs, true, {});
         // The manual run copies from the live simulation, not from its inputs.
@@ -186,7 +186,7 @@ private slots:
 
     void debuggerAnswersWithoutAMap()
     {
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         QSignalSpy changed(&viewer, &RaceViewerController::stateChanged);
         viewer.stopSimulationDebugger();
         QCOMPARE(changed.count(), 0);
@@ -214,9 +214,9 @@ private slots:
         QFETCH(double, distance);
         QFETCH(float, nearPlane);
         QFETCH(float, farPlane);
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         viewer.applyLoadedMap({QStringLiteral("/packs"), QStringLiteral("/map"), PhysicsBackend::Reference,
-                               QVector3D(0, 0, 0), QVector3D(100, 10, 100), nullptr});
+                               QVector3D(0, 0, 0), QVector3D(100, 10, 100), nullptr, nullptr});
         const QVector2D planes = viewer.cameraClipPlanes(camera, distance);
         QCOMPARE(planes.x(), nearPlane);
         QCOMPARE(planes.y(), farPlane);
@@ -224,7 +224,7 @@ private slots:
 
     void clipPlanesFarFromASmallBox()
     {
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         const QVector2D planes = viewer.cameraClipPlanes({10000, 0, 0}, 10.0);
         QCOMPARE(planes.y(), 2.0f + 10000.0f);
         QVERIFY(planes.x() <= 0.25f * planes.y());

@@ -17,7 +17,7 @@ namespace {
 RaceViewerLoadedMap SomeMap()
 {
     return {QStringLiteral("/packs"), QStringLiteral("/map.Replay.Gbx"), PhysicsBackend::OptimizedCpu,
-            QVector3D(-10, 0, -10), QVector3D(10, 5, 10), nullptr};
+            QVector3D(-10, 0, -10), QVector3D(10, 5, 10), nullptr, nullptr};
 }
 
 // A loaded map with one selected run of the given length.
@@ -35,7 +35,7 @@ class RaceViewerPlaybackTest : public quenwick::test::AppTestCase {
 private slots:
     void seekingIsClamped()
     {
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         ShowRun(viewer, 5);
         QCOMPARE(viewer.durationMs(), 40);
         viewer.setTimeMs(25);
@@ -59,7 +59,7 @@ private slots:
 
     void seekingWithoutARunGoesToZero()
     {
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         viewer.setCurrentTick(12);
         QCOMPARE(viewer.timeMs(), 0);
         QCOMPARE(viewer.currentTick(), 0);
@@ -69,7 +69,7 @@ private slots:
 
     void currentTickTruncatesTheTime()
     {
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         ShowRun(viewer, 200);
         viewer.setTimeMs(1234);
         QCOMPARE(viewer.currentTick(), 123);
@@ -84,7 +84,7 @@ private slots:
 
     void playbackRunsToTheEndAndStops()
     {
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         ShowRun(viewer, 6);
         QSignalSpy playback(&viewer, &RaceViewerController::playbackChanged);
         viewer.play();
@@ -104,7 +104,7 @@ private slots:
 
     void oneFrameRunEndsAtTheFirstStep()
     {
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         ShowRun(viewer, 1);
         viewer.play();
         QVERIFY(viewer.playing());
@@ -114,11 +114,11 @@ private slots:
 
     void playNeedsALoadedMapAndFrames()
     {
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         viewer.addOrReplaceRun(QStringLiteral("best"), QStringLiteral("Best"), StraightRun(5), {}, true, {});
         viewer.play();
         QVERIFY(!viewer.playing());
-        RaceViewerController empty;
+        quenwick::test::ViewerUnderTest empty;
         empty.applyLoadedMap(SomeMap());
         empty.play();
         QVERIFY(!empty.playing());
@@ -126,7 +126,7 @@ private slots:
 
     void haltingWhenStoppedSaysNothing()
     {
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         ShowRun(viewer, 5);
         QSignalSpy playback(&viewer, &RaceViewerController::playbackChanged);
         viewer.pause();
@@ -145,7 +145,7 @@ private slots:
 
     void selectingAnotherRunStopsPlaybackAndClampsTheTime()
     {
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         ShowRun(viewer, 20);
         viewer.addOrReplaceRun(QStringLiteral("preview"), QStringLiteral("Inputs"), StraightRun(5, 2.0f), {}, false,
                                {});
@@ -168,7 +168,7 @@ private slots:
 
     void posesOfEveryRunFollowTheTime()
     {
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         viewer.applyLoadedMap(SomeMap());
         RaceViewerFrames turning{FrameAt(100, 0), FrameAt(110, 10)};
         turning[1].rotation = QQuaternion::fromAxisAndAngle(0, 1, 0, 90);
@@ -207,7 +207,7 @@ private slots:
     {
         QFETCH(qlonglong, horizon);
         QFETCH(bool, accepted);
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         QSignalSpy changed(&viewer, &RaceViewerController::simulationHorizonMsChanged);
         viewer.setSimulationHorizonMs(horizon);
         QCOMPARE(changed.count(), accepted ? 1 : 0);
@@ -216,7 +216,7 @@ private slots:
 
     void cameraPresetIsClampedAndStored()
     {
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         QSignalSpy changed(&viewer, &RaceViewerController::cameraPresetChanged);
         viewer.setCameraPreset(9);
         QCOMPARE(viewer.cameraPreset(), 3);
@@ -232,7 +232,7 @@ private slots:
 
     void previewScriptAndTakeoverSwitch()
     {
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         QSignalSpy script(&viewer, &RaceViewerController::previewInputScriptChanged);
         QSignalSpy takeover(&viewer, &RaceViewerController::takeOverOnInputChanged);
         viewer.setPreviewInputScript(QStringLiteral("steer 65536"));

@@ -22,7 +22,7 @@ const QString Replay = QStringLiteral("/game/Run.Replay.Gbx");
 
 RaceViewerLoadedMap MapOf(const QString& replayPath)
 {
-    return {Packs, replayPath, PhysicsBackend::OptimizedCpu, QVector3D(0, 0, 0), QVector3D(200, 20, 0), nullptr};
+    return {Packs, replayPath, PhysicsBackend::OptimizedCpu, QVector3D(0, 0, 0), QVector3D(200, 20, 0), nullptr, nullptr};
 }
 
 
@@ -34,7 +34,7 @@ class RaceViewerRunsTest : public quenwick::test::AppTestCase {
 private slots:
     void firstRunIsSelectedEvenWithoutAsking()
     {
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         viewer.applyLoadedMap(MapOf(Replay));
         QCOMPARE(viewer.selectedRunIndex(), -1);
         QStringList order;
@@ -54,7 +54,7 @@ private slots:
 
     void aRunWithoutFramesIsIgnored()
     {
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         QSignalSpy runs(&viewer, &RaceViewerController::runsChanged);
         viewer.addOrReplaceRun(QStringLiteral("best"), QStringLiteral("Best"), {}, {}, true, {});
         QCOMPARE(runs.count(), 0);
@@ -64,7 +64,7 @@ private slots:
 
     void addingWithoutSelectKeepsTheSelection()
     {
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         viewer.addOrReplaceRun(QStringLiteral("best"), QStringLiteral("Best"), StraightRun(10), {}, true, {});
         QSignalSpy selected(&viewer, &RaceViewerController::selectedRunChanged);
         QSignalSpy timeline(&viewer, &RaceViewerController::timelineChanged);
@@ -81,7 +81,7 @@ private slots:
 
     void replacingKeepsThePlaceAndShortensTheTime()
     {
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         viewer.addOrReplaceRun(QStringLiteral("best"), QStringLiteral("Best"), StraightRun(50), {}, true, {});
         viewer.addOrReplaceRun(QStringLiteral("preview"), QStringLiteral("Inputs"), StraightRun(3), {}, false, {});
         viewer.setTimeMs(400);
@@ -98,7 +98,7 @@ private slots:
 
     void replacingWithoutARuntimeKeepsTheOldOne()
     {
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         // Any shared handle stands for a cached simulation here; it is never
         // looked into.
         const auto owner = std::make_shared<int>(7);
@@ -111,7 +111,7 @@ private slots:
 
     void runsCarryTheirCheckpointSplits()
     {
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         RaceViewerFrames frames = StraightRun(5);
         frames[2].checkpointsCollected = 1;
         frames[3].checkpointsCollected = 1;
@@ -139,7 +139,7 @@ private slots:
 
     void bestRunOfTheLoadedMapIsShownAndSelected()
     {
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         viewer.applyLoadedMap(MapOf(Replay));
         viewer.addOrReplaceRun(QStringLiteral("preview"), QStringLiteral("Inputs"), StraightRun(3), {}, false, {});
         vantorel::experimental::PhysicsSandboxInputEvents inputs(2);
@@ -166,7 +166,7 @@ private slots:
         QFETCH(int, frameCount);
         QFETCH(QString, backend);
         QFETCH(QString, status);
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         viewer.applyLoadedMap(MapOf(Replay));
         viewer.addSearchBestRun(Packs, Replay, StraightTimeline(frameCount), {}, backend);
         QCOMPARE(viewer.statusText(), status);
@@ -176,7 +176,7 @@ private slots:
 
     void bestRunWaitsForItsMap()
     {
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         viewer.applyLoadedMap(MapOf(Replay));
         const QString other = QStringLiteral("/game/Other.Replay.Gbx");
         viewer.addSearchBestRun(Packs, other, StraightTimeline(4), {}, QStringLiteral("reference"));
@@ -199,7 +199,7 @@ private slots:
 
     void aLoadedMapStartsWithoutRuns()
     {
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         viewer.applyLoadedMap(MapOf(Replay));
         viewer.addOrReplaceRun(QStringLiteral("best"), QStringLiteral("Best"), StraightRun(9), {}, true, {});
         viewer.setTimeMs(50);

@@ -26,7 +26,7 @@ const QString Replay = QStringLiteral("/game/Run.Replay.Gbx");
 // A scene of radius 100: tubes of half-width 0.04.
 RaceViewerLoadedMap MapOf(const QString& replayPath)
 {
-    return {Packs, replayPath, PhysicsBackend::Reference, QVector3D(-100, 0, 0), QVector3D(100, 0, 0), nullptr};
+    return {Packs, replayPath, PhysicsBackend::Reference, QVector3D(-100, 0, 0), QVector3D(100, 0, 0), nullptr, nullptr};
 }
 
 QVariantMap Entry(const RaceViewerController& viewer, int index)
@@ -56,7 +56,7 @@ class RaceViewerTrajectoriesTest : public quenwick::test::AppTestCase {
 private slots:
     void improvementsFadeBehindTheNewest()
     {
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         viewer.applyLoadedMap(MapOf(Replay));
         viewer.addOrReplaceRun(QStringLiteral("best"), QStringLiteral("Best"), StraightRun(4), {}, true, {});
         for (std::uint64_t number = 1; number <= 3; ++number) {
@@ -84,7 +84,7 @@ private slots:
 
     void theSameImprovementIsShownOnce()
     {
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         viewer.applyLoadedMap(MapOf(Replay));
         viewer.addSearchImprovementTrajectory(Packs, Replay, StraightTimeline(5), QStringLiteral("reference"), 1, 1);
         viewer.setStatusText(QStringLiteral("elsewhere"));
@@ -97,7 +97,7 @@ private slots:
 
     void aStillImprovementIsACross()
     {
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         viewer.applyLoadedMap(MapOf(Replay));
         viewer.addSearchImprovementTrajectory(Packs, Replay, StraightTimeline(4, 0.0f), QStringLiteral("reference"), 2,
                                               5);
@@ -141,7 +141,7 @@ private slots:
         QFETCH(qulonglong, searchId);
         QFETCH(qulonglong, number);
         QFETCH(QString, status);
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         viewer.applyLoadedMap(MapOf(Replay));
         viewer.addSearchImprovementTrajectory(Packs, Replay, frames, backend, searchId, number);
         QCOMPARE(viewer.statusText(), status);
@@ -151,7 +151,7 @@ private slots:
 
     void hidingTheBestTubeOutlivesItsReplacement()
     {
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         viewer.applyLoadedMap(MapOf(Replay));
         viewer.addOrReplaceRun(QStringLiteral("best"), QStringLiteral("Best"), StraightRun(4), {}, true, {});
         QVERIFY(viewer.trajectoryVisibleForRun(QStringLiteral("best")));
@@ -173,7 +173,7 @@ private slots:
 
     void aOneFrameBestRunIsACube()
     {
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         viewer.applyLoadedMap(MapOf(Replay));
         viewer.addOrReplaceRun(QStringLiteral("best"), QStringLiteral("Best"), StraightRun(1), {}, true, {});
         QQuick3DGeometry* cube = GeometryOf(Entry(viewer, 0));
@@ -184,7 +184,7 @@ private slots:
 
     void entriesWithoutARunCountAsTheEmptyRun()
     {
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         viewer.applyLoadedMap(MapOf(Replay));
         QVERIFY(!viewer.hasTrajectoryForRun(QString()));
         viewer.addSearchImprovementTrajectory(Packs, Replay, StraightTimeline(3), QStringLiteral("reference"), 1, 1);
@@ -194,7 +194,7 @@ private slots:
 
     void clearingRemovesOnlyImprovements()
     {
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         viewer.applyLoadedMap(MapOf(Replay));
         viewer.addOrReplaceRun(QStringLiteral("best"), QStringLiteral("Best"), StraightRun(4), {}, true, {});
         viewer.addSearchImprovementTrajectory(Packs, Replay, StraightTimeline(3), QStringLiteral("reference"), 1, 1);
@@ -213,7 +213,7 @@ private slots:
 
     void clearingOnlyAWaitingImprovementChangesNoEntry()
     {
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         viewer.applyLoadedMap(MapOf(Replay));
         viewer.addSearchImprovementTrajectory(Packs, QStringLiteral("/other"), StraightTimeline(3),
                                               QStringLiteral("reference"), 1, 1);
@@ -228,7 +228,7 @@ private slots:
 
     void waitingImprovementsAreShownWithTheirMap()
     {
-        RaceViewerController viewer;
+        quenwick::test::ViewerUnderTest viewer;
         const QString other = QStringLiteral("/game/Other.Replay.Gbx");
         viewer.addSearchImprovementTrajectory(Packs, other, StraightTimeline(3), QStringLiteral("reference"), 4, 1);
         viewer.addSearchImprovementTrajectory(Packs, Replay, StraightTimeline(3), QStringLiteral("reference"), 4, 2);

@@ -49,4 +49,10 @@ SearchTimeline StraightTimeline(int frameCount, float step)
     return samples;
 }
 
+viewer::SimulationDebuggerTools ToolsWithoutDebugger()
+{
+    const QString nowhere = QStringLiteral("/nonexistent/quenwick-tests");
+    return {nowhere, nowhere, nowhere, nowhere, nowhere};
+}
+
 }  // namespace quenwick::test

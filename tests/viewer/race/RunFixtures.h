@@ -1,6 +1,8 @@
 #pragma once
 
 #include "search/records/SearchTimelineSample.h"
+#include "viewer/controller/RaceViewerController.h"
+#include "viewer/debugger/SimulationDebuggerTools.h"
 #include "viewer/runs/RaceViewerFrame.h"
 
 #include <cstdint>
@@ -16,5 +18,16 @@ viewer::RaceViewerFrames StraightRun(int frameCount, float step = 1.0f);
 
 // The same run as the search samples it.
 SearchTimeline StraightTimeline(int frameCount, float step = 1.0f);
+
+// Tools the debugger finds nothing with: it reads no source tree and is
+// never available.
+viewer::SimulationDebuggerTools ToolsWithoutDebugger();
+
+// A viewer whose debugger stays out of the way: reading the embedded source
+// tree for every viewer would cost the suites most of their time.
+class ViewerUnderTest : public viewer::RaceViewerController {
+public:
+    ViewerUnderTest() : RaceViewerController(ToolsWithoutDebugger(), nullptr) {}
+};
 
 }  // namespace quenwick::test
