@@ -10,19 +10,18 @@ namespace optimized_cpu_static_surface_transform_group_detail {
 
 using Record = OptimizedCpuStaticSurfaceTransformGroup::Record;
 
+bool AxisLiesInside(float innerCenter, float innerExtent, float outerCenter, float outerExtent)
+{
+    return innerCenter - innerExtent >= outerCenter - outerExtent
+        && innerCenter + innerExtent <= outerCenter + outerExtent;
+}
+
+// On x, then y, then z; touching faces count as inside.
 bool BoxLiesInside(const GmBoxAligned& inner, const GmBoxAligned& outer)
 {
-    for (const GmAxis axis : {GmAxis::X, GmAxis::Y, GmAxis::Z}) {
-        const float innerCenter = inner.center.Component(axis);
-        const float innerExtent = inner.halfExtents.Component(axis);
-        const float outerCenter = outer.center.Component(axis);
-        const float outerExtent = outer.halfExtents.Component(axis);
-        if (!(innerCenter - innerExtent >= outerCenter - outerExtent)
-            || !(innerCenter + innerExtent <= outerCenter + outerExtent)) {
-            return false;
-        }
-    }
-    return true;
+    return AxisLiesInside(inner.center.x, inner.halfExtents.x, outer.center.x, outer.halfExtents.x)
+        && AxisLiesInside(inner.center.y, inner.halfExtents.y, outer.center.y, outer.halfExtents.y)
+        && AxisLiesInside(inner.center.z, inner.halfExtents.z, outer.center.z, outer.halfExtents.z);
 }
 
 // The static tree's own walk: a record missing the box is skipped with its
