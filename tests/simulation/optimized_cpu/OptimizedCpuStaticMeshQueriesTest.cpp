@@ -9,6 +9,7 @@
 #include "engine/physics/surface/CPlugSurfaceMaterialLibrary.h"
 #include "engine/physics/surface/SPlugSurfaceLocatedPair.h"
 #include "engine/physics/PhysicsExpectations.h"
+#include "simulation/optimized_cpu/MeshQueryHarness.h"
 #include "simulation/optimized_cpu/StaticMeshFixtures.h"
 #include "simulation/optimized_cpu/StatusFlagHarness.h"
 #include "support/physics/CollisionList.h"
@@ -32,29 +33,9 @@ using optimized_cpu_test::kInexactMxcsr;
 using optimized_cpu_test::kPresetMxcsrs;
 using physics_support::CollisionList;
 using physics_support::Located;
-
-void ExpectSameContacts(const CollisionList& actual, const CollisionList& expected)
-{
-    ASSERT_EQ(actual.GetCurrentCount(), expected.GetCurrentCount());
-    for (u32 i = 0; i < actual.GetCurrentCount(); ++i) {
-        SCOPED_TRACE(i);
-        physics_test::ExpectSameContact(actual[i], expected[i]);
-    }
-}
-
-struct QueryOutcome {
-    int result = 0;
-    unsigned flags = 0;
-    CollisionList contacts;
-};
-
-template <typename Query>
-QueryOutcome RunQuery(unsigned mxcsr, Query query)
-{
-    QueryOutcome outcome;
-    outcome.flags = FlagsLeftBy(mxcsr, [&] { outcome.result = query(outcome.contacts); });
-    return outcome;
-}
+using optimized_cpu_test::ExpectSameContacts;
+using optimized_cpu_test::QueryOutcome;
+using optimized_cpu_test::RunQuery;
 
 // Spheres and ellipsoids scattered over and around a rippled mesh placed by
 // a turn and a translation; some hit faces, some edges and vertices.

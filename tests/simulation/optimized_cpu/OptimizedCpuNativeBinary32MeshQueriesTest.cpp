@@ -1,0 +1,205 @@
+#include "simulation/optimized_cpu/OptimizedCpuNativeBinary32MeshQueries.h"
+
+#include "engine/core/binary32/Binary32.h"
+#include "engine/core/execution/DeterministicExecutionScope.h"
+#include "engine/physics/collision/GmCollisionRoutines.h"
+#include "engine/physics/surface/CPlugSurface.h"
+#include "engine/physics/surface/CPlugSurfaceGeom.h"
+#include "engine/physics/surface/CPlugSurfaceMaterialLibrary.h"
+#include "engine/physics/surface/SPlugSurfaceLocatedPair.h"
+#include "simulation/optimized_cpu/MeshQueryHarness.h"
+#include "simulation/optimized_cpu/StaticMeshFixtures.h"
+#include "support/physics/ShapeFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using optimized_cpu_test::ExpectSameContacts;
+using optimized_cpu_test::kPresetMxcsrs;
+using optimized_cpu_test::QueryOutcome;
+using optimized_cpu_test::RunQuery;
+using physics_support::CollisionList;
+using physics_support::Located;
+
+// The native path's setting: a deterministic scope and native roots.
+class NativeMeshQueries : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(scope_.Established()); }
+
+    dodo::simulation::DeterministicExecutionScope scope_;
+    Binary32::NativeSqrtScope nativeRoots_;
+    optimized_cpu_test::MxcsrGuard guard_;
+};
+
+// Meshes with nested and non-nested cell boxes and with degenerate
+// triangles, each placed by a turn and a translation.
+std::vector<GmSurfMesh> DifferentialMeshes()
+{
+    std::vector<GmSurfMesh> meshes;
+    meshes.push_back(physics_support::RippledGrid(6, 6, 0.5f, 11));
+    meshes.push_back(optimized_cpu_test::LooseRootMesh());
+    meshes.push_back(physics_support::Mesh(
+        {{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 1.0f}},
+        {physics_support::MeshTriangle(0, 1, 2), physics_support::MeshTriangle(0, 3, 1),
+         physics_support::MeshTriangle(1, 1, 4), physics_support::MeshTriangle(1, 3, 4)}));
+    return meshes;
+}
+
+// Random placements over the meshes; one round in three carries an awkward
+// encoding (signed zero, subnormal, infinity, NaN, range edges) in the
+// shape's size, its placement or a mesh vertex.
+template <typename Compare>
+void ForEachAwkwardCase(Compare compare)
+{
+    std::vector<std::uint32_t> encodings = optimized_cpu_test::AdversarialFloatEncodings();
+    const std::vector<std::uint32_t> random = optimized_cpu_test::RandomFloatEncodings(64, 31);
+    encodings.insert(encodings.end(), random.begin(), random.end());
+    std::mt19937 pick(37);
+    std::uniform_real_distribution<float> across(-0.5f, 3.5f);
+    std::uniform_real_distribution<float> height(-0.5f, 1.0f);
+    std::uniform_real_distribution<float> size(0.05f, 1.1f);
+    std::uniform_int_distribution<std::size_t> which(0, encodings.size() - 1);
+    std::uniform_int_distribution<int> slot(0, 15);
+    const std::vector<GmSurfMesh> meshes = DifferentialMeshes();
+    const GmIso4 meshAt = optimized_cpu_test::MeshLocation(0.6f, {0.3f, -0.2f, 0.4f});
+    for (std::size_t m = 0; m < meshes.size(); ++m) {
+        for (int round = 0; round < 500; ++round) {
+            GmSurfMesh mesh = meshes[m];
+            GmVec3 radii{size(pick), size(pick), size(pick)};
+            GmIso4 at = optimized_cpu_test::MeshLocation(0.37f * static_cast<float>(round),
+                                                         {across(pick), height(pick), across(pick)});
+            GmIso4 world;
+            world.SetMult(at, meshAt);
+            if (round % 3 == 0) {
+                const float value = std::bit_cast<float>(encodings[which(pick)]);
+                const int target = slot(pick);
+                if (target < 3) {
+                    (&radii.x)[target] = value;
+                } else if (target < 15) {
+                    (&world.rotation.basisX.x)[target - 3] = value;
+                } else {
+                    auto& vertices = const_cast<std::vector<GmVec3>&>(GmSurfMeshOptimizedCpuAccess::Vertices(mesh));
+                    vertices[static_cast<std::size_t>(round) % vertices.size()].y = value;
+                }
+            }
+            SCOPED_TRACE(testing::Message() << "mesh " << m << " round " << round);
+            compare(radii, Located(mesh, meshAt, round % 5 != 0), world, round % 7 != 0);
+        }
+    }
+}
+
+template <typename Reference, typename Native>
+int ExpectSameAnswers(Reference reference, Native native)
+{
+    int hits = 0;
+    for (const unsigned mxcsr : kPresetMxcsrs) {
+        SCOPED_TRACE(testing::Message() << "at " << std::hex << mxcsr);
+        const QueryOutcome expected = RunQuery(mxcsr, reference);
+        const QueryOutcome actual = RunQuery(mxcsr, native);
+        EXPECT_EQ(actual.result, expected.result);
+        ExpectSameContacts(actual.contacts, expected.contacts);
+        EXPECT_EQ(actual.flags, expected.flags);
+        hits += expected.result;
+    }
+    return hits;
+}
+
+TEST_F(NativeMeshQueries, SphereQueriesGiveTheReferenceContactsAndFlags)
+{
+    int hits = 0;
+    ForEachAwkwardCase([&](const GmVec3& radii, const LocatedGmSurf& mesh, const GmIso4& at, bool enabled) {
+        const GmSurfSphere sphere = physics_support::Sphere(radii.x, 2);
+        const LocatedGmSurf a = Located(sphere, at, enabled);
+        hits += ExpectSameAnswers([&](CollisionList& out) { return GmCollision_Sphere_Mesh(a, mesh, out); },
+                                  [&](CollisionList& out) {
+                                      return GmCollision_Sphere_Mesh_OptimizedCpuNativeBinary32(a, mesh, out);
+                                  });
+    });
+    EXPECT_GT(hits, 200);
+}
+
+TEST_F(NativeMeshQueries, EllipsoidQueriesGiveTheReferenceContactsAndFlags)
+{
+    int hits = 0;
+    ForEachAwkwardCase([&](const GmVec3& radii, const LocatedGmSurf& mesh, const GmIso4& at, bool enabled) {
+        const GmSurfEllipsoid ellipsoid = physics_support::Ellipsoid(radii, 2);
+        const LocatedGmSurf a = Located(ellipsoid, at, enabled);
+        hits += ExpectSameAnswers([&](CollisionList& out) { return GmCollision_Ellipsoid_Mesh(a, mesh, out); },
+                                  [&](CollisionList& out) {
+                                      return GmCollision_Ellipsoid_Mesh_OptimizedCpuNativeBinary32(a, mesh, out);
+                                  });
+    });
+    EXPECT_GT(hits, 200);
+}
+
+template <typename Shape>
+CMwNodRef<CPlugSurface> SurfaceOf(const Shape& shape)
+{
+    CMwNodRef<CPlugSurfaceGeom> geometry = MakeMwNod<CPlugSurfaceGeom>();
+    geometry->SetGmSurf(std::make_unique<Shape>(shape));
+    CMwNodRef<CPlugSurface> surface = MakeMwNod<CPlugSurface>();
+    surface->SetGeometry(geometry.Get());
+    EXPECT_EQ(surface->SetMaterialCount(2), 1);
+    surface->SetMaterialAt(0, PlugSurfaceMaterials().Default(EPlugSurfaceMaterialId_Grass));
+    surface->SetMaterialAt(1, PlugSurfaceMaterials().Default(EPlugSurfaceMaterialId_Ice));
+    return surface;
+}
+
+class DerivedMesh final : public GmSurfMesh {
+public:
+    explicit DerivedMesh(const GmSurfMesh& mesh) : GmSurfMesh(mesh) {}
+};
+
+TEST_F(NativeMeshQueries, EverySurfacePairMatchesTheReferencePair)
+{
+    const GmSurfMesh grid = physics_support::FlatGrid(3, 3, 1.0f, 0.0f, 2);
+    const std::vector<std::pair<const char*, CMwNodRef<CPlugSurface>>> shapes = {
+        {"sphere", SurfaceOf(physics_support::Sphere(0.6f, 1))},
+        {"ellipsoid", SurfaceOf(physics_support::Ellipsoid({0.6f, 0.4f, 0.5f}, 1))},
+        {"box", SurfaceOf(physics_support::Box({0, 0, 0}, {0.4f, 0.4f, 0.4f}, 1))},
+        {"mesh", SurfaceOf(grid)},
+        {"derived mesh", SurfaceOf(DerivedMesh(grid))},
+        {"no shape", MakeMwNod<CPlugSurface>()},
+    };
+    const GmIso4 firstAt = physics_support::Translation(1.3f, 0.35f, 1.6f);
+    const GmIso4 secondAt = optimized_cpu_test::MeshLocation(0.3f, {0.2f, 0.0f, -0.1f});
+    int hits = 0;
+    for (const auto& [firstName, first] : shapes) {
+        for (const auto& [secondName, second] : shapes) {
+            SCOPED_TRACE(testing::Message() << firstName << " against " << secondName);
+            const SPlugSurfaceLocatedPair pair(*first, firstAt, *second, secondAt);
+            hits += ExpectSameAnswers(
+                [&](CollisionList& out) { return CPlugSurface::ComputeCollision(pair, out); },
+                [&](CollisionList& out) { return ComputePlugSurfaceCollisionOptimizedCpuNativeBinary32(pair, out); });
+        }
+    }
+    EXPECT_GT(hits, 4);
+}
+
+TEST(NativeBinary32MeshQueryHelpers, ShortVectorsStayUnnormalisedAndNaNAxesPass)
+{
+    const float tolerance = 1e-10f;
+    const GmVec3 zero{};
+    const GmVec3 kept = NormalizeForCollisionNativeBinary32(zero, tolerance);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(kept.x), 0u);
+    const GmVec3 unit = NormalizeForCollisionNativeBinary32({0.0f, 3.0f, 4.0f}, tolerance);
+    EXPECT_EQ(unit.y, 0.6f);
+    EXPECT_EQ(unit.z, 0.8f);
+
+    const GmBoxAligned query{{0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}};
+    EXPECT_TRUE(NativeBinary32BoundsIntersect(query, {{2.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}})) << "touching";
+    EXPECT_FALSE(NativeBinary32BoundsIntersect(query, {{2.5f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}}));
+    EXPECT_TRUE(NativeBinary32BoundsIntersect(query, {{std::bit_cast<float>(0x7FC00000u), 0.0f, 0.0f},
+                                                      {1.0f, 1.0f, 1.0f}}));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(NativeBinary32Sqrt(-0.0f)), 0x80000000u);
+}
+
+}  // namespace
