@@ -1,4 +1,6 @@
 #include "simulation/optimized_cpu/OptimizedCpuNativeBinary32MeshQueries.h"
+#include "simulation/optimized_cpu/OptimizedCpuInlineSphereMeshQuery.h"
+#include "simulation/optimized_cpu/OptimizedCpuStaticMeshTriangleSidecar.h"
 
 #include "engine/core/binary32/Binary32.h"
 #include "engine/core/execution/DeterministicExecutionScope.h"
@@ -138,6 +140,75 @@ TEST_F(NativeMeshQueries, EllipsoidQueriesGiveTheReferenceContactsAndFlags)
                                   });
     });
     EXPECT_GT(hits, 200);
+}
+
+TEST_F(NativeMeshQueries, InlineSphereQueriesGiveTheReferenceContactsWithAndWithoutTheCache)
+{
+    int hits = 0;
+    ForEachAwkwardCase([&](const GmVec3& radii, const LocatedGmSurf& mesh, const GmIso4& at, bool enabled) {
+        const GmSurfSphere sphere = physics_support::Sphere(radii.x, 2);
+        const LocatedGmSurf a = Located(sphere, at, enabled);
+        const auto reference = [&](CollisionList& out) { return GmCollision_Sphere_Mesh(a, mesh, out); };
+        hits += ExpectSameAnswers(reference, [&](CollisionList& out) {
+            return GmCollision_Sphere_Mesh_InlineMathOptimizedCpuNativeBinary32(a, mesh, out);
+        });
+
+        // The cache skips the inversion and the edge arithmetic, and with
+        // them their flags: the contacts still agree.
+        const GmIso4 inverse = optimized_cpu_test::InverseOf(mesh.Iso());
+        OptimizedCpuStaticMeshTriangleSidecar sidecar;
+        ASSERT_TRUE(sidecar.TryBuild(mesh.Mesh()));
+        for (const unsigned mxcsr : kPresetMxcsrs) {
+            const QueryOutcome expected = RunQuery(mxcsr, reference);
+            const QueryOutcome cached = RunQuery(mxcsr, [&](CollisionList& out) {
+                return GmCollision_Sphere_Mesh_InlineMathOptimizedCpuNativeBinary32WithStaticCache(a, mesh, inverse,
+                                                                                                   sidecar, out);
+            });
+            EXPECT_EQ(cached.result, expected.result);
+            ExpectSameContacts(cached.contacts, expected.contacts);
+        }
+    });
+    EXPECT_GT(hits, 200);
+}
+
+TEST_F(NativeMeshQueries, InlineSphereQueryIgnoresASidecarOfAnotherMesh)
+{
+    const GmSurfMesh mesh = physics_support::FlatGrid(4, 4, 1.0f);
+    const GmSurfMesh other = physics_support::FlatGrid(4, 4, 1.0f, 0.5f);
+    OptimizedCpuStaticMeshTriangleSidecar otherSidecar;
+    ASSERT_TRUE(otherSidecar.TryBuild(other));
+    const GmIso4 meshAt = optimized_cpu_test::MeshLocation(0.2f, {0.5f, 0.0f, 0.5f});
+    const GmIso4 inverse = optimized_cpu_test::InverseOf(meshAt);
+    const GmSurfSphere sphere = physics_support::Sphere(0.5f, 1);
+    const GmIso4 at = physics_support::Translation(2.1f, 0.3f, 2.4f);
+    CollisionList expected;
+    ASSERT_EQ(GmCollision_Sphere_Mesh(Located(sphere, at), Located(mesh, meshAt), expected), 1);
+    CollisionList actual;
+    ASSERT_EQ(GmCollision_Sphere_Mesh_InlineMathOptimizedCpuNativeBinary32WithStaticCache(
+                  Located(sphere, at), Located(mesh, meshAt), inverse, otherSidecar, actual),
+              1);
+    ExpectSameContacts(actual, expected);
+}
+
+TEST_F(NativeMeshQueries, InlineSphereQueryWalksMeshesWhoseCellsStickOutOfTheirParents)
+{
+    // The root falls 5e-4 short of its first leaf on x: a sphere reaching
+    // into that sliver meets the leaf, which the walk never reaches.
+    const GmSurfMesh mesh = optimized_cpu_test::LooseRootMesh();
+    OptimizedCpuStaticMeshTriangleSidecar sidecar;
+    ASSERT_TRUE(sidecar.TryBuild(mesh));
+    ASSERT_FALSE(sidecar.HasNestedCellBounds());
+    const GmIso4 meshAt = physics_support::Identity();
+    const GmIso4 inverse = optimized_cpu_test::InverseOf(meshAt);
+    const GmSurfSphere sphere = physics_support::Sphere(0.1003f, 1);
+    const GmIso4 at = physics_support::Translation(-0.1f, 1e-4f, 0.5f);
+    CollisionList expected;
+    EXPECT_EQ(GmCollision_Sphere_Mesh(Located(sphere, at), Located(mesh, meshAt), expected), 0);
+    CollisionList actual;
+    EXPECT_EQ(GmCollision_Sphere_Mesh_InlineMathOptimizedCpuNativeBinary32WithStaticCache(
+                  Located(sphere, at), Located(mesh, meshAt), inverse, sidecar, actual),
+              0);
+    EXPECT_EQ(actual.GetCurrentCount(), 0u);
 }
 
 template <typename Shape>
