@@ -1,5 +1,7 @@
 #include "simulation/optimized_cpu/OptimizedCpuNativeBinary32MeshQueries.h"
+#include "simulation/optimized_cpu/OptimizedCpuInlineEllipsoidMeshQuery.h"
 #include "simulation/optimized_cpu/OptimizedCpuInlineSphereMeshQuery.h"
+#include "simulation/optimized_cpu/OptimizedCpuInlineSurfacePairCollision.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticMeshTriangleSidecar.h"
 
 #include "engine/core/binary32/Binary32.h"
@@ -114,6 +116,19 @@ int ExpectSameAnswers(Reference reference, Native native)
     return hits;
 }
 
+template <typename Shape>
+CMwNodRef<CPlugSurface> SurfaceOf(const Shape& shape)
+{
+    CMwNodRef<CPlugSurfaceGeom> geometry = MakeMwNod<CPlugSurfaceGeom>();
+    geometry->SetGmSurf(std::make_unique<Shape>(shape));
+    CMwNodRef<CPlugSurface> surface = MakeMwNod<CPlugSurface>();
+    surface->SetGeometry(geometry.Get());
+    EXPECT_EQ(surface->SetMaterialCount(2), 1);
+    surface->SetMaterialAt(0, PlugSurfaceMaterials().Default(EPlugSurfaceMaterialId_Grass));
+    surface->SetMaterialAt(1, PlugSurfaceMaterials().Default(EPlugSurfaceMaterialId_Ice));
+    return surface;
+}
+
 TEST_F(NativeMeshQueries, SphereQueriesGiveTheReferenceContactsAndFlags)
 {
     int hits = 0;
@@ -211,17 +226,116 @@ TEST_F(NativeMeshQueries, InlineSphereQueryWalksMeshesWhoseCellsStickOutOfTheirP
     EXPECT_EQ(actual.GetCurrentCount(), 0u);
 }
 
-template <typename Shape>
-CMwNodRef<CPlugSurface> SurfaceOf(const Shape& shape)
+TEST_F(NativeMeshQueries, InlineEllipsoidQueriesGiveTheReferenceContactsWithAndWithoutTheCache)
 {
-    CMwNodRef<CPlugSurfaceGeom> geometry = MakeMwNod<CPlugSurfaceGeom>();
-    geometry->SetGmSurf(std::make_unique<Shape>(shape));
-    CMwNodRef<CPlugSurface> surface = MakeMwNod<CPlugSurface>();
-    surface->SetGeometry(geometry.Get());
-    EXPECT_EQ(surface->SetMaterialCount(2), 1);
-    surface->SetMaterialAt(0, PlugSurfaceMaterials().Default(EPlugSurfaceMaterialId_Grass));
-    surface->SetMaterialAt(1, PlugSurfaceMaterials().Default(EPlugSurfaceMaterialId_Ice));
-    return surface;
+    int hits = 0;
+    ForEachAwkwardCase([&](const GmVec3& radii, const LocatedGmSurf& mesh, const GmIso4& at, bool enabled) {
+        const GmSurfEllipsoid ellipsoid = physics_support::Ellipsoid(radii, 2);
+        const LocatedGmSurf a = Located(ellipsoid, at, enabled);
+        const auto reference = [&](CollisionList& out) { return GmCollision_Ellipsoid_Mesh(a, mesh, out); };
+        hits += ExpectSameAnswers(reference, [&](CollisionList& out) {
+            return GmCollision_Ellipsoid_Mesh_InlineMathOptimizedCpuNativeBinary32(a, mesh, out);
+        });
+
+        const GmIso4 inverse = optimized_cpu_test::InverseOf(mesh.Iso());
+        OptimizedCpuStaticMeshTriangleSidecar sidecar;
+        ASSERT_TRUE(sidecar.TryBuild(mesh.Mesh()));
+        for (const unsigned mxcsr : kPresetMxcsrs) {
+            const QueryOutcome expected = RunQuery(mxcsr, reference);
+            const QueryOutcome withInverse = RunQuery(mxcsr, [&](CollisionList& out) {
+                return GmCollision_Ellipsoid_Mesh_InlineMathOptimizedCpuNativeBinary32WithStaticInverse(a, mesh, inverse,
+                                                                                                        out);
+            });
+            const QueryOutcome cached = RunQuery(mxcsr, [&](CollisionList& out) {
+                return GmCollision_Ellipsoid_Mesh_InlineMathOptimizedCpuNativeBinary32WithStaticCache(a, mesh, inverse,
+                                                                                                      sidecar, out);
+            });
+            EXPECT_EQ(withInverse.result, expected.result);
+            ExpectSameContacts(withInverse.contacts, expected.contacts);
+            EXPECT_EQ(cached.result, expected.result);
+            ExpectSameContacts(cached.contacts, expected.contacts);
+        }
+    });
+    EXPECT_GT(hits, 200);
+}
+
+TEST(EllipsoidPlaneCertificate, NeedsAnOrientationKeepingTransformAndPositiveRadii)
+{
+    const GmIso4 identity = physics_support::Identity();
+    EXPECT_TRUE(CanUseEllipsoidPlaneCertificate(identity, {0.5f, 0.4f, 0.3f}));
+    GmIso4 mirrored = identity;
+    mirrored.rotation.basisX.x = -1.0f;
+    EXPECT_FALSE(CanUseEllipsoidPlaneCertificate(mirrored, {0.5f, 0.4f, 0.3f}));
+    for (const float bad : {0.0f, -0.5f, std::bit_cast<float>(0x7FC00000u)}) {
+        EXPECT_FALSE(CanUseEllipsoidPlaneCertificate(identity, {0.5f, bad, 0.3f})) << bad;
+    }
+}
+
+TEST(EllipsoidPlaneCertificate, RejectsOnlyPlanesClearOfTheEllipsoid)
+{
+    // A triangle in the plane y = 0, normal +y (not normalised).
+    OptimizedCpuStaticMeshTriangleData triangle;
+    triangle.vertices[0] = {0.0f, 0.0f, 0.0f};
+    triangle.vertices[1] = {0.0f, 0.0f, 2.0f};
+    triangle.vertices[2] = {2.0f, 0.0f, 0.0f};
+    triangle.geometricNormal = {0.0f, 4.0f, 0.0f};
+    const GmVec3 radii{0.5f, 0.4f, 0.3f};
+    struct Case {
+        float height;
+        int expected;
+    };
+    for (const Case c : {Case{1.0f, 1}, Case{0.41f, 1}, Case{0.39f, 0}, Case{0.0f, 0}, Case{-0.001f, -1},
+                         Case{-1e-6f, 0}}) {
+        SCOPED_TRACE(c.height);
+        EXPECT_EQ(EllipsoidTrianglePlaneRejection(physics_support::Translation(0.5f, c.height, 0.5f), radii, triangle),
+                  c.expected);
+    }
+    GmIso4 infinite = physics_support::Translation(0.5f, std::bit_cast<float>(0x7F800000u), 0.5f);
+    EXPECT_EQ(EllipsoidTrianglePlaneRejection(infinite, radii, triangle), 0);
+}
+
+TEST_F(NativeMeshQueries, InlinePairDispatchesMatchTheReferencePair)
+{
+    const GmSurfMesh grid = physics_support::RippledGrid(4, 4, 0.75f, 3);
+    const CMwNodRef<CPlugSurface> mesh = SurfaceOf(grid);
+    const GmSurfMesh& stored = static_cast<const GmSurfMesh&>(*mesh->Geometry());
+    OptimizedCpuStaticMeshTriangleSidecar sidecar;
+    ASSERT_TRUE(sidecar.TryBuild(stored));
+    const std::vector<std::pair<const char*, CMwNodRef<CPlugSurface>>> movers = {
+        {"sphere", SurfaceOf(physics_support::Sphere(0.6f, 1))},
+        {"ellipsoid", SurfaceOf(physics_support::Ellipsoid({0.6f, 0.4f, 0.5f}, 1))},
+        {"box", SurfaceOf(physics_support::Box({0, 0, 0}, {0.4f, 0.4f, 0.4f}, 1))},
+        {"no shape", MakeMwNod<CPlugSurface>()},
+    };
+    const GmIso4 meshAt = optimized_cpu_test::MeshLocation(0.3f, {0.2f, 0.0f, -0.1f});
+    const GmIso4 inverse = optimized_cpu_test::InverseOf(meshAt);
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> across(0.0f, 3.0f);
+    std::uniform_real_distribution<float> height(-0.3f, 0.9f);
+    int hits = 0;
+    for (int round = 0; round < 60; ++round) {
+        const GmIso4 moverAt =
+            optimized_cpu_test::MeshLocation(0.5f * static_cast<float>(round), {across(random), height(random), across(random)});
+        for (const auto& [name, mover] : movers) {
+            SCOPED_TRACE(testing::Message() << name << " round " << round);
+            const SPlugSurfaceLocatedPair pair(*mover, moverAt, *mesh, meshAt);
+            hits += ExpectSameAnswers(
+                [&](CollisionList& out) { return CPlugSurface::ComputeCollision(pair, out); },
+                [&](CollisionList& out) { return ComputePlugSurfaceCollisionInlineMathOptimizedCpuNativeBinary32(pair, out); });
+            for (const OptimizedCpuStaticMeshTriangleSidecar* triangles :
+                 {static_cast<const OptimizedCpuStaticMeshTriangleSidecar*>(nullptr),
+                  static_cast<const OptimizedCpuStaticMeshTriangleSidecar*>(&sidecar)}) {
+                CollisionList expected;
+                const int result = CPlugSurface::ComputeCollision(pair, expected);
+                CollisionList actual;
+                EXPECT_EQ(ComputePlugSurfaceCollisionInlineMathOptimizedCpuNativeBinary32WithStaticCache(pair, inverse,
+                                                                                                        triangles, actual),
+                          result);
+                ExpectSameContacts(actual, expected);
+            }
+        }
+    }
+    EXPECT_GT(hits, 20);
 }
 
 class DerivedMesh final : public GmSurfMesh {
