@@ -119,7 +119,8 @@ bool OptimizedCpuStaticMeshTriangleSidecar::TryBuild(const GmSurfMesh& mesh) noe
                 gridEntries.push_back({postingIndex, cell.Bounds()});
             }
         }
-        if (hierarchy::HasGridCompatibleHierarchy(cells.data(), cells.size())) {
+        fresh.nestedCellBounds_ = hierarchy::HasGridCompatibleHierarchy(cells.data(), cells.size());
+        if (fresh.nestedCellBounds_) {
             fresh.triangleGrid_.TryBuild(gridEntries, gridEntries.size(), detail::TriangleGridCellBudget);
         }
         if (!fresh.triangleGrid_.IsBuilt() && !gridEntries.empty()) {
@@ -156,6 +157,7 @@ void OptimizedCpuStaticMeshTriangleSidecar::Clear() noexcept
     sourceTriangleCount_ = 0;
     sourceCellCount_ = 0;
     maximumTraversalDepth_ = 0;
+    nestedCellBounds_ = false;
     traversalDepths_.clear();
     packetCells_.clear();
     packetGroups_.clear();

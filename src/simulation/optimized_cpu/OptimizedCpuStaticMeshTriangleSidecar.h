@@ -53,6 +53,10 @@ public:
 
     bool TriangleHierarchyView(OptimizedCpuStaticMeshTriangleHierarchyView* view) const noexcept;
 
+    // Every cell's box holds its children's: only then does every leaf a
+    // direct span names lie where the octree walk reaches.
+    bool HasNestedCellBounds() const noexcept { return nestedCellBounds_; }
+
 private:
     const GmSurfMesh* sourceMesh_ = nullptr;
     const GmVec3* sourceVertices_ = nullptr;
@@ -62,6 +66,7 @@ private:
     std::size_t sourceTriangleCount_ = 0;
     std::size_t sourceCellCount_ = 0;
     std::size_t maximumTraversalDepth_ = 0;
+    bool nestedCellBounds_ = false;
     std::vector<u8> traversalDepths_;
     std::vector<OptimizedCpuStaticMeshPacketCell> packetCells_;
     std::vector<OptimizedCpuStaticMeshPacketGroup> packetGroups_;

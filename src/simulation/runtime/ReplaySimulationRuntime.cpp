@@ -3,6 +3,8 @@
 #include "simulation/runtime/ReplayBackend.h"
 #include "simulation/runtime/ReplaySimulationRuntimeState.h"
 
+#include <new>
+
 CHmsItem::Properties ReplayVehicleItemProperties()
 {
     CHmsItem::Properties properties;
@@ -40,13 +42,45 @@ ReplaySimulationRuntime::~ReplaySimulationRuntime() = default;
 
 void ReplaySimulationRuntime::PrepareOptimizedCpuStaticTransforms()
 {
-    // The static-transform cache is the optimized backend's; until it can be
-    // built the optimized steps run uncached, which gives the same bits.
+    State& state = *state_;
+    if (state.definition == nullptr || !state.StartedAndIdle()) {
+        return;
+    }
+    state.staticTransforms.reset();
+    // Without a cache the optimized steps run uncached, which gives the same
+    // bits; so neither a failed allocation nor a failed build is an error.
+    auto cache = std::unique_ptr<OptimizedCpuStaticSurfaceTransformCache>(
+        new (std::nothrow) OptimizedCpuStaticSurfaceTransformCache());
+    if (cache != nullptr && cache->TryRebuild(state.world.CollisionZone())) {
+        state.staticTransforms = std::move(cache);
+    }
 }
 
 void ReplaySimulationRuntime::CertifyOptimizedCpuStaticTransformsForAdvance()
 {
-    // Nothing to certify without a cache.
+    State& state = *state_;
+    if (state.staticTransforms != nullptr) {
+        state.staticTransforms->CertifyForRuntimeAdvance(state.world.CollisionZone(), state.MovingCollisionTree());
+    }
+}
+
+std::optional<OptimizedCpuStaticSceneFingerprint> ReplaySimulationRuntime::CaptureOptimizedCpuStaticSceneFingerprintForTesting(
+    const CHmsCollisionManager::SZone& expectedZone) const
+{
+    State& state = *state_;
+    if (!state.StartedAndIdle() || state.staticTransforms == nullptr || &state.world.CollisionZone() != &expectedZone
+        || !state.staticTransforms->IsFor(expectedZone)) {
+        return std::nullopt;
+    }
+    return state.staticTransforms->CaptureSourceFingerprintForTesting();
+}
+
+const OptimizedCpuStaticSurfaceTransformCache* ReplaySimulationRuntime::State::CertifiedStaticTransforms()
+{
+    if (staticTransforms == nullptr || !staticTransforms->IsCertifiedFor(world.CollisionZone())) {
+        return nullptr;
+    }
+    return staticTransforms.get();
 }
 
 std::optional<u32> ReplaySimulationRuntime::FinishTimeMs() const

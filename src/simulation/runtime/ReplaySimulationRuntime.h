@@ -8,6 +8,7 @@
 #include "engine/race/ReplayStuntSimulationState.h"
 #include "engine/vehicle/car/CSceneVehicleCar.h"
 #include "simulation/control/ReplayControlTick.h"
+#include "simulation/optimized_cpu/OptimizedCpuStaticSceneFingerprint.h"
 #include "simulation/runtime/body/ReplayDynaFrameState.h"
 #include "simulation/runtime/body/ReplayVehicleBody.h"
 #include "simulation/runtime/definition/ReplaySimulationRunResult.h"
@@ -105,6 +106,10 @@ public:
     // visibly, since the uncached optimized paths run without them.
     void PrepareOptimizedCpuStaticTransforms();
     void CertifyOptimizedCpuStaticTransformsForAdvance();
+    // The cache's fingerprint of the live static scene, when idle with a
+    // cache built from expectedZone, which must be the runtime's zone.
+    std::optional<OptimizedCpuStaticSceneFingerprint> CaptureOptimizedCpuStaticSceneFingerprintForTesting(
+        const CHmsCollisionManager::SZone& expectedZone) const;
 
     std::optional<u32> FinishTimeMs() const;
     std::optional<vantorel::FinishTimeEstimate> FinishTime() const;

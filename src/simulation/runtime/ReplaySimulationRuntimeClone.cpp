@@ -38,6 +38,10 @@ void ReplaySimulationRuntime::State::RestoreClone(RuntimeClone clone) noexcept
     stuntsEnabled = clone.stuntsEnabled;
     finishTime = clone.finishTime;
     phase = Phase::Idle;
+    // Remembered candidate lists describe where the car was before.
+    if (staticTransforms != nullptr) {
+        staticTransforms->ClearRuntimeTemporalCandidates(world.CollisionZone(), MovingCollisionTree());
+    }
 }
 
 std::optional<ReplaySimulationRuntime::RuntimeClone> ReplaySimulationRuntime::CaptureRuntimeClone() const

@@ -2,6 +2,7 @@
 
 #include "engine/physics/world/CHmsCollisionSubstepObserver.h"
 #include "engine/race/VIdavuDerorOdor.h"
+#include "simulation/optimized_cpu/OptimizedCpuStaticSurfaceTransformCache.h"
 #include "simulation/optimized_cpu/OptimizedCpuVehicleForces.h"
 #include "simulation/runtime/ReplaySimulationRuntime.h"
 #include "simulation/runtime/body/ReplayVehicleBody.h"
@@ -10,6 +11,7 @@
 #include "simulation/runtime/vehicle/ReplayVehicleSimulation.h"
 #include "simulation/runtime/world/ReplayPhysicsWorld.h"
 
+#include <memory>
 #include <optional>
 
 // The runtime's private state. It is also the zone's collision-substep
@@ -32,6 +34,9 @@ struct ReplaySimulationRuntime::State final : CHmsCollisionSubstepObserver {
     ~State() override;
 
     bool StartedAndIdle() const { return phase == Phase::Idle; }
+    // The cache when it may serve this tick.
+    const OptimizedCpuStaticSurfaceTransformCache* CertifiedStaticTransforms();
+    const CPlugTree* MovingCollisionTree() const { return body.Corpus().CollisionTree(); }
 
     // One tick on the chosen physics; the guards are the caller's.
     ReplaySimulationStepExecution RunStep(const ReplayControlTick& tick, StepKind kind);
@@ -66,6 +71,9 @@ struct ReplaySimulationRuntime::State final : CHmsCollisionSubstepObserver {
     bool stuntsEnabled = false;
     Phase phase = Phase::Detached;
     OptimizedCpuVehicleForceContext optimizedCpuVehicleForces;
+    // The optimized backends' cache of the static scene: only on their runs,
+    // and only when it could be built. Never shared with another runtime.
+    std::unique_ptr<OptimizedCpuStaticSurfaceTransformCache> staticTransforms;
     std::optional<vantorel::FinishTimeEstimate> finishTime;
     bool captureFinishTransition = false;
     bool finishTransitionFound = false;

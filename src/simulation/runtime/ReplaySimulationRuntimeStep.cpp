@@ -75,12 +75,20 @@ ReplaySimulationStepExecution ReplaySimulationRuntime::State::RunStep(const Repl
         world.Step();
         break;
     case StepKind::OptimizedCpu:
-        world.StepOptimizedCpu();
+        if (const OptimizedCpuStaticSurfaceTransformCache* cache = CertifiedStaticTransforms()) {
+            world.StepOptimizedCpuCached(*cache);
+        } else {
+            world.StepOptimizedCpu();
+        }
         break;
     case StepKind::OptimizedCpuNativeBinary32:
         optimizedCpuVehicleForces.BeginTick(car, vantorel::simulation::OptimizedCpuBinary32MathPath::X86Sse2,
                                             computeForces);
-        world.StepOptimizedCpuNativeBinary32(optimizedCpuVehicleForces);
+        if (const OptimizedCpuStaticSurfaceTransformCache* cache = CertifiedStaticTransforms()) {
+            world.StepOptimizedCpuNativeBinary32Cached(*cache, optimizedCpuVehicleForces);
+        } else {
+            world.StepOptimizedCpuNativeBinary32(optimizedCpuVehicleForces);
+        }
         break;
     }
 

@@ -9,6 +9,7 @@
 #include "engine/physics/surface/CPlugSurfaceMaterialLibrary.h"
 #include "engine/physics/surface/SPlugSurfaceLocatedPair.h"
 #include "engine/physics/PhysicsExpectations.h"
+#include "simulation/optimized_cpu/MeshQueryHarness.h"
 #include "simulation/optimized_cpu/StaticMeshFixtures.h"
 #include "simulation/optimized_cpu/StatusFlagHarness.h"
 #include "support/physics/CollisionList.h"
@@ -16,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <string>
@@ -30,29 +33,9 @@ using optimized_cpu_test::kInexactMxcsr;
 using optimized_cpu_test::kPresetMxcsrs;
 using physics_support::CollisionList;
 using physics_support::Located;
-
-void ExpectSameContacts(const CollisionList& actual, const CollisionList& expected)
-{
-    ASSERT_EQ(actual.GetCurrentCount(), expected.GetCurrentCount());
-    for (u32 i = 0; i < actual.GetCurrentCount(); ++i) {
-        SCOPED_TRACE(i);
-        physics_test::ExpectSameContact(actual[i], expected[i]);
-    }
-}
-
-struct QueryOutcome {
-    int result = 0;
-    unsigned flags = 0;
-    CollisionList contacts;
-};
-
-template <typename Query>
-QueryOutcome RunQuery(unsigned mxcsr, Query query)
-{
-    QueryOutcome outcome;
-    outcome.flags = FlagsLeftBy(mxcsr, [&] { outcome.result = query(outcome.contacts); });
-    return outcome;
-}
+using optimized_cpu_test::ExpectSameContacts;
+using optimized_cpu_test::QueryOutcome;
+using optimized_cpu_test::RunQuery;
 
 // Spheres and ellipsoids scattered over and around a rippled mesh placed by
 // a turn and a translation; some hit faces, some edges and vertices.
@@ -137,8 +120,14 @@ TEST_F(StaticMeshQueryDifferential, EllipsoidQueriesGiveTheReferenceContacts)
             const QueryOutcome inverse = RunQuery(mxcsr, [&](CollisionList& out) {
                 return GmCollision_Ellipsoid_Mesh_OptimizedCpuWithMeshInverse(a, b, meshInverse_, out);
             });
+            const QueryOutcome direct =
+                RunQuery(mxcsr, [&](CollisionList& out) { return GmCollision_Ellipsoid_Mesh_OptimizedCpu(a, b, out); });
             ASSERT_EQ(inverse.result, reference.result);
             ExpectSameContacts(inverse.contacts, reference.contacts);
+            // The reference's own operations: the flags agree from any start.
+            ASSERT_EQ(direct.result, reference.result);
+            ExpectSameContacts(direct.contacts, reference.contacts);
+            EXPECT_EQ(direct.flags, reference.flags);
             if (mxcsr == kInexactMxcsr) {
                 EXPECT_EQ(inverse.flags, reference.flags);
             }
@@ -146,6 +135,66 @@ TEST_F(StaticMeshQueryDifferential, EllipsoidQueriesGiveTheReferenceContacts)
         }
     }
     EXPECT_GT(hits, 200);
+}
+
+// Awkward encodings in the radii, the placement and the mesh's own vertices,
+// on a mesh whose root box does not hold its cells and one with a
+// degenerate triangle: the direct ellipsoid query still matches the
+// reference contact for contact and flag for flag.
+TEST(OptimizedCpuEllipsoidMeshQuery, AwkwardValuesGiveTheReferenceContactsAndFlags)
+{
+    optimized_cpu_test::MxcsrGuard guard;
+    std::vector<GmSurfMesh> meshes;
+    meshes.push_back(physics_support::RippledGrid(4, 4, 0.5f, 5));
+    meshes.push_back(optimized_cpu_test::LooseRootMesh());
+    meshes.push_back(physics_support::Mesh({{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}},
+                                           {physics_support::MeshTriangle(0, 1, 2), physics_support::MeshTriangle(0, 3, 1)}));
+    std::vector<std::uint32_t> encodings = optimized_cpu_test::AdversarialFloatEncodings();
+    const std::vector<std::uint32_t> random = optimized_cpu_test::RandomFloatEncodings(64, 17);
+    encodings.insert(encodings.end(), random.begin(), random.end());
+    std::mt19937 pick(23);
+    std::uniform_real_distribution<float> across(-0.5f, 2.5f);
+    std::uniform_real_distribution<float> height(-0.4f, 0.9f);
+    std::uniform_int_distribution<std::size_t> which(0, encodings.size() - 1);
+    std::uniform_int_distribution<int> slot(0, 15);
+    // Located surfaces keep the address of their placement.
+    const GmIso4 meshAt = optimized_cpu_test::MeshLocation(0.4f, {0.25f, -0.1f, 0.5f});
+    int hits = 0;
+    for (std::size_t m = 0; m < meshes.size(); ++m) {
+        for (int round = 0; round < 400; ++round) {
+            GmSurfMesh mesh = meshes[m];
+            GmVec3 radii{0.3f + 0.1f * static_cast<float>(round % 5), 0.6f, 0.45f};
+            GmIso4 at = optimized_cpu_test::MeshLocation(0.1f * static_cast<float>(round), {across(pick), height(pick), across(pick)});
+            // One value in three rounds is replaced by an awkward encoding.
+            if (round % 3 == 0) {
+                const float value = std::bit_cast<float>(encodings[which(pick)]);
+                const int target = slot(pick);
+                if (target < 3) {
+                    (&radii.x)[target] = value;
+                } else if (target < 15) {
+                    (&at.rotation.basisX.x)[target - 3] = value;
+                } else {
+                    auto& vertices = const_cast<std::vector<GmVec3>&>(GmSurfMeshOptimizedCpuAccess::Vertices(mesh));
+                    vertices[static_cast<std::size_t>(round) % vertices.size()].y = value;
+                }
+            }
+            const GmSurfEllipsoid ellipsoid = physics_support::Ellipsoid(radii, 1);
+            const LocatedGmSurf a = Located(ellipsoid, at, round % 7 != 0);
+            const LocatedGmSurf b = Located(mesh, meshAt, round % 5 != 0);
+            for (const unsigned mxcsr : kPresetMxcsrs) {
+                SCOPED_TRACE(testing::Message() << "mesh " << m << " round " << round << " at " << std::hex << mxcsr);
+                const QueryOutcome reference =
+                    RunQuery(mxcsr, [&](CollisionList& out) { return GmCollision_Ellipsoid_Mesh(a, b, out); });
+                const QueryOutcome direct = RunQuery(
+                    mxcsr, [&](CollisionList& out) { return GmCollision_Ellipsoid_Mesh_OptimizedCpu(a, b, out); });
+                ASSERT_EQ(direct.result, reference.result);
+                ExpectSameContacts(direct.contacts, reference.contacts);
+                EXPECT_EQ(direct.flags, reference.flags);
+                hits += reference.result;
+            }
+        }
+    }
+    EXPECT_GT(hits, 100);
 }
 
 TEST_F(StaticMeshQueryDifferential, SidecarOfAnotherMeshIsIgnored)

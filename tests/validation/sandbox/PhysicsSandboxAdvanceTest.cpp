@@ -155,4 +155,26 @@ TEST_F(PhysicsSandboxRestart, RestartingAtARaceTickRerunsTheRunToIt)
                   PhysicsSandboxErrorCode::InvalidSandbox, "sandbox is moved-from");
 }
 
+TEST_F(PhysicsSandboxRestart, TheOptimizedStaticSceneStaysSealedAcrossAdvancesAndRestarts)
+{
+    PhysicsSandbox reference = Loaded(Canonical(1000));
+    EXPECT_FALSE(PhysicsSandboxStaticSceneTestAccess::CaptureStaticSceneFingerprint(reference).has_value())
+        << "the reference backend keeps no cache";
+
+    PhysicsSandbox sandbox = Loaded(Canonical(1000, SimulationBackend::OptimizedCpu));
+    ASSERT_TRUE(sandbox.ReplaceInputs(Drive(1000)));
+    const std::optional<OptimizedCpuStaticSceneFingerprint> loaded =
+        PhysicsSandboxStaticSceneTestAccess::CaptureStaticSceneFingerprint(sandbox);
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_GT(loaded->staticSurfaceCount, 0u);
+    ASSERT_TRUE(sandbox.AdvanceTicks(60));
+    EXPECT_EQ(PhysicsSandboxStaticSceneTestAccess::CaptureStaticSceneFingerprint(sandbox), loaded);
+    ASSERT_TRUE(PhysicsSandboxStaticSceneTestAccess::RestartAtRaceTick(sandbox, 20));
+    EXPECT_EQ(PhysicsSandboxStaticSceneTestAccess::CaptureStaticSceneFingerprint(sandbox), loaded);
+
+    PhysicsSandbox moved = std::move(sandbox);
+    EXPECT_FALSE(PhysicsSandboxStaticSceneTestAccess::CaptureStaticSceneFingerprint(sandbox).has_value());
+    EXPECT_EQ(PhysicsSandboxStaticSceneTestAccess::CaptureStaticSceneFingerprint(moved), loaded);
+}
+
 }  // namespace

@@ -59,32 +59,13 @@ int SphereAgainstMesh(const LocatedGmSurf& sphere, const LocatedGmSurf& mesh,
     return hit;
 }
 
-}  // namespace gm_collision_meshes_detail
-
-int GmCollision_Sphere_Mesh(const LocatedGmSurf& sphere, const LocatedGmSurf& mesh, CGmCollisionBuffer& buffer)
-{
-    using namespace gm_collision_meshes_detail;
-    const GmSurfMesh& shape = mesh.Mesh();
-    return SphereAgainstMesh(sphere, mesh, shape.Vertices(), shape.Triangles(), shape.OctreeCells(), CellMeetsQuery,
-                             buffer);
-}
-
-int GmCollision_Sphere_Mesh_OptimizedCpu(const LocatedGmSurf& sphere, const LocatedGmSurf& mesh,
-                                         CGmCollisionBuffer& buffer)
-{
-    using namespace gm_collision_meshes_detail;
-    const GmSurfMesh& shape = mesh.Mesh();
-    return SphereAgainstMesh(sphere, mesh, GmSurfMeshOptimizedCpuAccess::Vertices(shape),
-                             GmSurfMeshOptimizedCpuAccess::Triangles(shape),
-                             GmSurfMeshOptimizedCpuAccess::OctreeCells(shape), CellMeetsQueryInline, buffer);
-}
-
 // Each candidate triangle moves into the space where the ellipsoid is the
 // unit sphere at the origin; its normal there comes from its vertices.
-int GmCollision_Ellipsoid_Mesh(const LocatedGmSurf& ellipsoid, const LocatedGmSurf& mesh, CGmCollisionBuffer& buffer)
+template <typename CellOverlap>
+int EllipsoidAgainstMesh(const LocatedGmSurf& ellipsoid, const LocatedGmSurf& mesh, std::span<const GmVec3> vertices,
+                         std::span<const GmSurfMeshTriangle> triangles, std::span<const SMeshOctreeCell> cells,
+                         CellOverlap overlaps, CGmCollisionBuffer& buffer)
 {
-    using namespace gm_collision_meshes_detail;
-    const GmSurfMesh& shape = mesh.Mesh();
     const GmVec3& radii = ellipsoid.EllipsoidRadii();
     const GmVec3 inverseRadii{1.0f / radii.x, 1.0f / radii.y, 1.0f / radii.z};
     const GmIso4 t = ellipsoid.FrameInto(mesh);
@@ -105,11 +86,11 @@ int GmCollision_Ellipsoid_Mesh(const LocatedGmSurf& ellipsoid, const LocatedGmSu
 
     const GmLocalMaterialIndex material = ellipsoid.LocalMaterial();
     int hit = 0;
-    WalkMeshOctree(shape.OctreeCells(), query, CellMeetsQuery, [&](u32 triangleIndex) {
-        const GmSurfMeshTriangle& triangle = shape.Triangle(triangleIndex);
-        const GmVec3 w0 = toUnit.SetMultPointForGmSurf(shape.Vertex(triangle.vertexIndex[0]));
-        const GmVec3 w1 = toUnit.SetMultPointForGmSurf(shape.Vertex(triangle.vertexIndex[1]));
-        const GmVec3 w2 = toUnit.SetMultPointForGmSurf(shape.Vertex(triangle.vertexIndex[2]));
+    WalkMeshOctree(cells, query, overlaps, [&](u32 triangleIndex) {
+        const GmSurfMeshTriangle& triangle = triangles[triangleIndex];
+        const GmVec3 w0 = toUnit.SetMultPointForGmSurf(vertices[triangle.vertexIndex[0]]);
+        const GmVec3 w1 = toUnit.SetMultPointForGmSurf(vertices[triangle.vertexIndex[1]]);
+        const GmVec3 w2 = toUnit.SetMultPointForGmSurf(vertices[triangle.vertexIndex[2]]);
         const GmVec3 n = w1.SubtractForCollision(w0).Cross(w2.SubtractForCollision(w0));
         const float lengthSquared = n.LengthSquaredForCollision();
         if (!(lengthSquared > PhysicsTolerance::SurfaceDirectionLengthSquared)) {
@@ -127,6 +108,44 @@ int GmCollision_Ellipsoid_Mesh(const LocatedGmSurf& ellipsoid, const LocatedGmSu
         return true;
     });
     return hit;
+}
+
+}  // namespace gm_collision_meshes_detail
+
+int GmCollision_Sphere_Mesh(const LocatedGmSurf& sphere, const LocatedGmSurf& mesh, CGmCollisionBuffer& buffer)
+{
+    using namespace gm_collision_meshes_detail;
+    const GmSurfMesh& shape = mesh.Mesh();
+    return SphereAgainstMesh(sphere, mesh, shape.Vertices(), shape.Triangles(), shape.OctreeCells(), CellMeetsQuery,
+                             buffer);
+}
+
+int GmCollision_Sphere_Mesh_OptimizedCpu(const LocatedGmSurf& sphere, const LocatedGmSurf& mesh,
+                                         CGmCollisionBuffer& buffer)
+{
+    using namespace gm_collision_meshes_detail;
+    const GmSurfMesh& shape = mesh.Mesh();
+    return SphereAgainstMesh(sphere, mesh, GmSurfMeshOptimizedCpuAccess::Vertices(shape),
+                             GmSurfMeshOptimizedCpuAccess::Triangles(shape),
+                             GmSurfMeshOptimizedCpuAccess::OctreeCells(shape), CellMeetsQueryInline, buffer);
+}
+
+int GmCollision_Ellipsoid_Mesh(const LocatedGmSurf& ellipsoid, const LocatedGmSurf& mesh, CGmCollisionBuffer& buffer)
+{
+    using namespace gm_collision_meshes_detail;
+    const GmSurfMesh& shape = mesh.Mesh();
+    return EllipsoidAgainstMesh(ellipsoid, mesh, shape.Vertices(), shape.Triangles(), shape.OctreeCells(),
+                                CellMeetsQuery, buffer);
+}
+
+int GmCollision_Ellipsoid_Mesh_OptimizedCpu(const LocatedGmSurf& ellipsoid, const LocatedGmSurf& mesh,
+                                            CGmCollisionBuffer& buffer)
+{
+    using namespace gm_collision_meshes_detail;
+    const GmSurfMesh& shape = mesh.Mesh();
+    return EllipsoidAgainstMesh(ellipsoid, mesh, GmSurfMeshOptimizedCpuAccess::Vertices(shape),
+                                GmSurfMeshOptimizedCpuAccess::Triangles(shape),
+                                GmSurfMeshOptimizedCpuAccess::OctreeCells(shape), CellMeetsQueryInline, buffer);
 }
 
 int GmCollision_Box_Mesh(const LocatedGmSurf& box, const LocatedGmSurf& mesh, CGmCollisionBuffer& buffer)

@@ -32,6 +32,9 @@ int GmCollision_Sphere_Mesh(const LocatedGmSurf& sphere, const LocatedGmSurf& me
 int GmCollision_Sphere_Mesh_OptimizedCpu(const LocatedGmSurf& sphere, const LocatedGmSurf& mesh,
                                          CGmCollisionBuffer& buffer);
 int GmCollision_Ellipsoid_Mesh(const LocatedGmSurf& ellipsoid, const LocatedGmSurf& mesh, CGmCollisionBuffer& buffer);
+// The same arithmetic and contacts, with the mesh's arrays read directly.
+int GmCollision_Ellipsoid_Mesh_OptimizedCpu(const LocatedGmSurf& ellipsoid, const LocatedGmSurf& mesh,
+                                            CGmCollisionBuffer& buffer);
 // Stops at the first overlapping triangle.
 int GmCollision_Box_Mesh(const LocatedGmSurf& box, const LocatedGmSurf& mesh, CGmCollisionBuffer& buffer);
 // At most one contact, for the first intersecting triangle pair.

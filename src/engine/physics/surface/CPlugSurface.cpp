@@ -1,6 +1,7 @@
 #include "engine/physics/surface/CPlugSurface.h"
 
 #include "engine/physics/collision/GmCollisionRoutines.h"
+#include "engine/physics/surface/GmSurfEllipsoid.h"
 #include "engine/physics/surface/GmSurfMesh.h"
 #include "engine/physics/surface/SPlugSurfaceLocatedPair.h"
 #include "engine/rendering/material/CPlugMaterial.h"
@@ -216,6 +217,9 @@ int CPlugSurface::ComputeCollisionOptimizedCpu(const SPlugSurfaceLocatedPair& pa
     return plug_surface_detail::CollideAndStamp(pair, buffer, [&buffer](const LocatedGmSurf& a, const LocatedGmSurf& b) {
         if (GmSurf::IsExactly<GmSurfMesh>(b.surf) && GmSurf::IsExactly<GmSurfSphere>(a.surf)) {
             return GmCollision_Sphere_Mesh_OptimizedCpu(a, b, buffer);
+        }
+        if (GmSurf::IsExactly<GmSurfMesh>(b.surf) && GmSurf::IsExactly<GmSurfEllipsoid>(a.surf)) {
+            return GmCollision_Ellipsoid_Mesh_OptimizedCpu(a, b, buffer);
         }
         return GmSurf::ComputeCollision(a, b, buffer);
     });

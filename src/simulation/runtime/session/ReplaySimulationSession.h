@@ -4,6 +4,7 @@
 #include "engine/game/challenge/EChallengePlayMode.h"
 #include "engine/static_scene/StaticSceneModelCollection.h"
 #include "simulation/control/ReplayControlTick.h"
+#include "simulation/optimized_cpu/OptimizedCpuStaticSceneFingerprint.h"
 #include "simulation/runtime/definition/ReplaySimulationRunResult.h"
 #include "simulation/runtime/scene/StaticCollisionTriangles.h"
 #include "simulation/runtime/session/ReplaySimulationInstanceClone.h"
@@ -89,6 +90,9 @@ public:
     vantorel::experimental::PhysicsSandboxRenderSceneHandle StaticRenderScene() const;
     // None without a runtime.
     std::optional<ReplaySimulationStateView> CurrentState() const;
+    // The optimized backend's fingerprint of the map's static scene; none
+    // without a runtime or when the runtime has no cache for that scene.
+    std::optional<OptimizedCpuStaticSceneFingerprint> CaptureOptimizedCpuStaticSceneFingerprintForTesting() const;
     const ReplaySimulationRuntime* Runtime() const;
     const VIdavuDerorOdor& Race() const;
     u32 IncrementalRespawnCount() const;

@@ -2,6 +2,17 @@
 
 #include "simulation/runtime/session/ReplaySimulationSessionImpl.h"
 
+std::optional<OptimizedCpuStaticSceneFingerprint>
+ReplaySimulationSession::CaptureOptimizedCpuStaticSceneFingerprintForTesting() const
+{
+    const ReplaySimulationRuntime* runtime = impl_->instance.runtime.get();
+    if (runtime == nullptr) {
+        return std::nullopt;
+    }
+    return runtime->CaptureOptimizedCpuStaticSceneFingerprintForTesting(
+        impl_->mapScene.PersistentCollisionZoneForTesting());
+}
+
 std::optional<ReplaySimulationStateView> ReplaySimulationSession::CurrentState() const
 {
     const ReplaySimulationRuntime* runtime = impl_->instance.runtime.get();

@@ -170,6 +170,16 @@ PhysicsSandboxResult<PhysicsSandbox> ClonePhysicsSandbox(const PhysicsSandbox& s
 
 namespace static_scene_test {
 
+std::optional<OptimizedCpuStaticSceneFingerprint> PhysicsSandboxStaticSceneTestAccess::CaptureStaticSceneFingerprint(
+    const PhysicsSandbox& sandbox) noexcept
+{
+    const PhysicsSandbox::Impl* impl = PhysicsSandboxAccess::Get(sandbox);
+    if (impl == nullptr || !impl->loaded || impl->session == nullptr) {
+        return std::nullopt;
+    }
+    return impl->session->CaptureOptimizedCpuStaticSceneFingerprintForTesting();
+}
+
 PhysicsSandboxResult<PhysicsSandboxStateView> PhysicsSandboxStaticSceneTestAccess::RestartAtRaceTick(
     PhysicsSandbox& sandbox, std::uint64_t raceTick) noexcept
 {

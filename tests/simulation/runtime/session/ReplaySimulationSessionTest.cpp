@@ -181,6 +181,44 @@ TEST_F(ReplaySimulationSessionTest, RestoringAClonePicksTheRunUpWhereItWasCaptur
     }
 }
 
+TEST_F(ReplaySimulationSessionTest, TheOptimizedBackendCachesTheStaticSceneAndLeavesItSealed)
+{
+    const std::vector<ReplayControlTick> ticks = FullThrottle(160);
+    dodo::simulation::DeterministicExecutionScope scope;
+    std::unique_ptr<ReplaySimulationSession> reference = PreparedSession();
+    const std::vector<u64> expected = HashedRun(*reference, definition_, ticks);
+    EXPECT_FALSE(reference->CaptureOptimizedCpuStaticSceneFingerprintForTesting().has_value())
+        << "only the optimized backends build the cache";
+
+    std::unique_ptr<ReplaySimulationSession> session = PreparedSession(SimulationBackend::OptimizedCpu);
+    EXPECT_FALSE(session->CaptureOptimizedCpuStaticSceneFingerprintForTesting().has_value()) << "no run yet";
+    ASSERT_EQ(session->StartIncremental(definition_, ticks.front(), 7), ReplaySimulationRunResult::Success);
+    const std::optional<OptimizedCpuStaticSceneFingerprint> before =
+        session->CaptureOptimizedCpuStaticSceneFingerprintForTesting();
+    ASSERT_TRUE(before.has_value());
+    EXPECT_EQ(before->groupCount, 5u);
+    EXPECT_GT(before->staticSurfaceCount, 0u);
+    EXPECT_GT(before->meshSurfaceCount, 0u);
+
+    std::shared_ptr<const ReplaySimulationInstanceClone> middle;
+    for (std::size_t index = 0; index < ticks.size(); ++index) {
+        ASSERT_EQ(session->AdvanceIncremental(ticks, index, 1).result, ReplaySimulationRunResult::Success);
+        ASSERT_EQ(InstanceHash(*session), expected[index]) << "tick " << index;
+        if (index == 59) {
+            middle = session->CaptureRuntimeClone();
+        }
+    }
+    EXPECT_EQ(session->CaptureOptimizedCpuStaticSceneFingerprintForTesting(), before);
+    ASSERT_NE(middle, nullptr);
+    ASSERT_TRUE(session->PrepareRuntimeCloneRestore(*middle));
+    session->RestoreRuntimeClone(*middle);
+    for (std::size_t index = 60; index < ticks.size(); ++index) {
+        ASSERT_EQ(session->AdvanceIncremental(ticks, index, 1).result, ReplaySimulationRunResult::Success);
+        ASSERT_EQ(InstanceHash(*session), expected[index]) << "tick " << index << " after the restore";
+    }
+    EXPECT_EQ(session->CaptureOptimizedCpuStaticSceneFingerprintForTesting(), before);
+}
+
 TEST_F(ReplaySimulationSessionTest, TheCircuitRunsAlikeOnTwoThreadsAtOnce)
 {
     std::unique_ptr<ReplaySimulationSession> prepared = PreparedSession();

@@ -1,0 +1,218 @@
+#include "simulation/optimized_cpu/OptimizedCpuInlineEllipsoidMeshQuery.h"
+
+#include "engine/core/math/GmMath.h"
+#include "engine/core/math/PhysicsTolerance.h"
+#include "engine/physics/collision/LocatedGmSurf.h"
+#include "engine/physics/surface/GmSurfEllipsoid.h"
+#include "engine/physics/surface/GmSurfMesh.h"
+#include "simulation/optimized_cpu/OptimizedCpuInlineSphereMeshQuery.h"
+#include "simulation/optimized_cpu/OptimizedCpuNativeBinary32MeshQueries.h"
+#include "simulation/optimized_cpu/OptimizedCpuStaticMeshTriangleSidecar.h"
+
+#include <bit>
+#include <vector>
+
+namespace optimized_cpu_inline_ellipsoid_mesh_query_detail {
+
+// 256 binary32 epsilons: the margin the guarded double test keeps.
+constexpr double PlaneCertificateGuard = 3.0517578125e-5;
+
+double Wide(float value)
+{
+    return static_cast<double>(value);
+}
+
+// On the bits, so nothing is raised.
+bool IsFiniteDouble(double value)
+{
+    return (std::bit_cast<u64>(value) & 0x7FF0000000000000ull) != 0x7FF0000000000000ull;
+}
+
+void TransformEllipsoidCollisionsToWorld(CGmCollisionBuffer& buffer, u32 firstNew, const GmIso4& unitContactToWorld,
+                                         const GmIso4& unitNormalToWorld)
+{
+    const u32 count = buffer.GetCurrentCount();
+    for (u32 i = firstNew; i < count; ++i) {
+        GmCollision& contact = buffer.GetCollision(i);
+        contact.contactPoint = GmMath::TransformPoint(unitContactToWorld, contact.contactPoint);
+        contact.impulseNormal.MultEllipsoidMeshWorldNormalForGmSurf(unitNormalToWorld.rotation);
+        contact.impulseNormal =
+            NormalizeForCollisionNativeBinary32(contact.impulseNormal, PhysicsTolerance::SurfaceDirectionLengthSquared);
+        contact.separation = GmMath::TransformDirection(unitContactToWorld.rotation, contact.separation);
+    }
+}
+
+}  // namespace optimized_cpu_inline_ellipsoid_mesh_query_detail
+
+bool CanUseEllipsoidPlaneCertificate(const GmIso4& ellipsoidToMesh, const GmVec3& radii)
+{
+    using optimized_cpu_inline_ellipsoid_mesh_query_detail::Wide;
+    const GmMat3& r = ellipsoidToMesh.rotation;
+    const double determinant =
+        (Wide(r.basisX.x) * (Wide(r.basisY.y) * Wide(r.basisZ.z) - Wide(r.basisY.z) * Wide(r.basisZ.y))
+         - Wide(r.basisY.x) * (Wide(r.basisX.y) * Wide(r.basisZ.z) - Wide(r.basisX.z) * Wide(r.basisZ.y)))
+        + Wide(r.basisZ.x) * (Wide(r.basisX.y) * Wide(r.basisY.z) - Wide(r.basisX.z) * Wide(r.basisY.y));
+    return 0.0 < determinant && 0.0f < radii.x && 0.0f < radii.y && 0.0f < radii.z;
+}
+
+int EllipsoidTrianglePlaneRejection(const GmIso4& ellipsoidToMesh, const GmVec3& radii,
+                                    const OptimizedCpuStaticMeshTriangleData& triangle)
+{
+    namespace d = optimized_cpu_inline_ellipsoid_mesh_query_detail;
+    using d::Wide;
+    const GmVec3& n = triangle.geometricNormal;
+    const GmVec3& v = triangle.vertices[0];
+    const GmVec3& t = ellipsoidToMesh.translation;
+    const GmMat3& r = ellipsoidToMesh.rotation;
+    const double relX = Wide(t.x) - Wide(v.x);
+    const double relY = Wide(t.y) - Wide(v.y);
+    const double relZ = Wide(t.z) - Wide(v.z);
+    const double distance = (relX * Wide(n.x) + relY * Wide(n.y)) + relZ * Wide(n.z);
+    const double localX = (Wide(r.basisX.x) * Wide(n.x) + Wide(r.basisX.y) * Wide(n.y)) + Wide(r.basisX.z) * Wide(n.z);
+    const double localY = (Wide(r.basisY.x) * Wide(n.x) + Wide(r.basisY.y) * Wide(n.y)) + Wide(r.basisY.z) * Wide(n.z);
+    const double localZ = (Wide(r.basisZ.x) * Wide(n.x) + Wide(r.basisZ.y) * Wide(n.y)) + Wide(r.basisZ.z) * Wide(n.z);
+    const double scaledX = Wide(radii.x) * localX;
+    const double scaledY = Wide(radii.y) * localY;
+    const double scaledZ = Wide(radii.z) * localZ;
+    const double supportSquared = (scaledX * scaledX + scaledY * scaledY) + scaledZ * scaledZ;
+    if (!d::IsFiniteDouble(distance) || !d::IsFiniteDouble(supportSquared) || supportSquared < 0.0) {
+        return 0;
+    }
+    const double g = d::PlaneCertificateGuard;
+    if (0.0 < distance) {
+        const double guardedDistance = distance * (1.0 - g) - g;
+        const double guardedSupportSquared = supportSquared * ((1.0 + g) * (1.0 + g));
+        return 0.0 < guardedDistance && guardedSupportSquared < guardedDistance * guardedDistance ? 1 : 0;
+    }
+    const double magnitude = -distance;
+    const double guardedMagnitude = magnitude * (1.0 - g) - g;
+    return 0.0 < guardedMagnitude && (g * g) * supportSquared < guardedMagnitude * guardedMagnitude ? -1 : 0;
+}
+
+int RunInlineEllipsoidMeshQuery(const LocatedGmSurf& ellipsoid, const LocatedGmSurf& mesh, const GmIso4* meshInverse,
+                                const OptimizedCpuStaticMeshTriangleSidecar* staticTriangles,
+                                CGmCollisionBuffer& collisionBuffer)
+{
+    namespace d = optimized_cpu_inline_ellipsoid_mesh_query_detail;
+    const GmVec3& radii = ellipsoid.EllipsoidRadii();
+    const GmVec3 inverseRadii{1.0f / radii.x, 1.0f / radii.y, 1.0f / radii.z};
+    const GmLocalMaterialIndex material = ellipsoid.LocalMaterial();
+    GmIso4 ellipsoidToMesh;
+    if (ellipsoid.enabled) {
+        ellipsoidToMesh = ellipsoid.Iso();
+    } else {
+        ellipsoidToMesh.SetIdentity();
+    }
+    if (mesh.enabled) {
+        if (meshInverse == nullptr) {
+            ellipsoidToMesh.MultInverse(mesh.Iso());
+        } else {
+            ellipsoidToMesh.Mult(*meshInverse);
+        }
+    }
+    GmBoxAligned ellipsoidBox = GmBoxAligned::FromCenterHalfExtents({}, radii);
+    ellipsoidBox.Mult(ellipsoidToMesh);
+    // Only the cached path reads the certificate; its comparisons would
+    // raise invalid on NaN operands the uncached path must not.
+    const bool canUsePlaneCertificate =
+        staticTriangles != nullptr && CanUseEllipsoidPlaneCertificate(ellipsoidToMesh, radii);
+
+    GmIso4 meshToEllipsoid;
+    meshToEllipsoid.SetInverse(ellipsoidToMesh);
+    GmIso4 meshToUnitSphere = meshToEllipsoid;
+    meshToUnitSphere.ScaleRowsForGmSurf(inverseRadii);
+    GmIso4 unitContactToWorld;
+    unitContactToWorld.SetNUScaleTrans(radii, {});
+    unitContactToWorld.MultInverse(meshToEllipsoid);
+    unitContactToWorld.Mult(mesh.Iso());
+    GmIso4 unitNormalToWorld;
+    unitNormalToWorld.SetNUScaleTrans(inverseRadii, {});
+    unitNormalToWorld.MultInverse(meshToEllipsoid);
+    unitNormalToWorld.Mult(mesh.Iso());
+
+    const GmSurfMesh& shape = mesh.Mesh();
+    const std::vector<GmVec3>& vertices = GmSurfMeshOptimizedCpuAccess::Vertices(shape);
+    const std::vector<GmSurfMeshTriangle>& triangles = GmSurfMeshOptimizedCpuAccess::Triangles(shape);
+    const std::vector<SMeshOctreeCell>& cells = GmSurfMeshOptimizedCpuAccess::OctreeCells(shape);
+
+    int hit = 0;
+    const auto triangleStep = [&](u32 triangleIndex) {
+        const OptimizedCpuStaticMeshTriangleData* stored =
+            staticTriangles != nullptr ? &staticTriangles->TriangleAt(triangleIndex) : nullptr;
+        if (stored != nullptr && canUsePlaneCertificate
+            && EllipsoidTrianglePlaneRejection(ellipsoidToMesh, radii, *stored) != 0) {
+            return;
+        }
+        const GmSurfMeshTriangle& triangle = triangles[triangleIndex];
+        const GmVec3& v0 = stored != nullptr ? stored->vertices[0] : vertices[triangle.vertexIndex[0]];
+        const GmVec3& v1 = stored != nullptr ? stored->vertices[1] : vertices[triangle.vertexIndex[1]];
+        const GmVec3& v2 = stored != nullptr ? stored->vertices[2] : vertices[triangle.vertexIndex[2]];
+        const GmVec3 u0 = meshToUnitSphere.SetMultPointForGmSurf(v0);
+        const GmVec3 u1 = meshToUnitSphere.SetMultPointForGmSurf(v1);
+        const GmVec3 u2 = meshToUnitSphere.SetMultPointForGmSurf(v2);
+        const GmVec3 n = u1.SubtractForCollision(u0).Cross(u2.SubtractForCollision(u0));
+        const float lengthSquared = n.LengthSquaredForCollision();
+        if (!(lengthSquared > PhysicsTolerance::SurfaceDirectionLengthSquared)) {
+            // Degenerate in unit space.
+            return;
+        }
+        const float inverse = 1.0f / NativeBinary32Sqrt(lengthSquared);
+        const GmVec3 unitNormal{n.x * inverse, n.y * inverse, inverse * n.z};
+        const u32 firstNew = collisionBuffer.GetCurrentCount();
+        const GmLocalMaterialIndex triangleMaterial = stored != nullptr ? stored->material : triangle.material;
+        const SInlineSphereMeshCollide test{collisionBuffer, {}, 1.0f, material, unitNormal, triangleMaterial};
+        if (test.CollideTriangle(u0, u1, u2) != 0) {
+            d::TransformEllipsoidCollisionsToWorld(collisionBuffer, firstNew, unitContactToWorld, unitNormalToWorld);
+            hit = 1;
+        }
+    };
+
+    // Direct spans only where they name exactly the leaves the walk reaches.
+    OptimizedCpuStaticUniformGrid::CandidateSpan span;
+    if (staticTriangles != nullptr && staticTriangles->HasNestedCellBounds()
+        && staticTriangles->DirectCandidateTriangleSpan(ellipsoidBox, &span)) {
+        for (std::size_t k = 0; k < span.size; ++k) {
+            const OptimizedCpuStaticMeshDirectTrianglePosting& posting = staticTriangles->DirectTriangleAt(span.data[k]);
+            if (NativeBinary32BoundsIntersect(ellipsoidBox, posting.bounds)) {
+                triangleStep(posting.triangleIndex);
+            }
+        }
+    } else {
+        const u32 cellCount = static_cast<u32>(cells.size());
+        u32 i = 0;
+        while (i < cellCount) {
+            const SMeshOctreeCell& cell = cells[i];
+            if (!NativeBinary32BoundsIntersect(ellipsoidBox, cell.Bounds())) {
+                i += cell.SubtreeEntryCount();
+                continue;
+            }
+            ++i;
+            if (cell.ContainsTriangle()) {
+                triangleStep(cell.TriangleIndex());
+            }
+        }
+    }
+    return hit;
+}
+
+int GmCollision_Ellipsoid_Mesh_InlineMathOptimizedCpuNativeBinary32(const LocatedGmSurf& ellipsoid,
+                                                                    const LocatedGmSurf& mesh,
+                                                                    CGmCollisionBuffer& collisionBuffer)
+{
+    return RunInlineEllipsoidMeshQuery(ellipsoid, mesh, nullptr, nullptr, collisionBuffer);
+}
+
+int GmCollision_Ellipsoid_Mesh_InlineMathOptimizedCpuNativeBinary32WithStaticInverse(
+    const LocatedGmSurf& ellipsoid, const LocatedGmSurf& mesh, const GmIso4& meshInverse,
+    CGmCollisionBuffer& collisionBuffer)
+{
+    return RunInlineEllipsoidMeshQuery(ellipsoid, mesh, &meshInverse, nullptr, collisionBuffer);
+}
+
+int GmCollision_Ellipsoid_Mesh_InlineMathOptimizedCpuNativeBinary32WithStaticCache(
+    const LocatedGmSurf& ellipsoid, const LocatedGmSurf& mesh, const GmIso4& meshInverse,
+    const OptimizedCpuStaticMeshTriangleSidecar& triangles, CGmCollisionBuffer& collisionBuffer)
+{
+    const OptimizedCpuStaticMeshTriangleSidecar* sidecar = triangles.IsFor(mesh.Mesh()) ? &triangles : nullptr;
+    return RunInlineEllipsoidMeshQuery(ellipsoid, mesh, &meshInverse, sidecar, collisionBuffer);
+}

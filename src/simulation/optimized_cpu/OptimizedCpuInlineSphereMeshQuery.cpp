@@ -1,0 +1,162 @@
+#include "simulation/optimized_cpu/OptimizedCpuInlineSphereMeshQuery.h"
+
+#include "engine/core/math/GmMath.h"
+#include "engine/core/math/PhysicsTolerance.h"
+#include "engine/physics/collision/LocatedGmSurf.h"
+#include "engine/physics/surface/GmSurfMesh.h"
+#include "engine/physics/surface/GmSurfSphere.h"
+#include "simulation/optimized_cpu/OptimizedCpuStaticMeshTriangleSidecar.h"
+
+#include <vector>
+
+namespace optimized_cpu_inline_sphere_mesh_query_detail {
+
+void TransformSphereCollisionsToWorld(CGmCollisionBuffer& buffer, u32 firstNew, const GmIso4& meshIso)
+{
+    const u32 count = buffer.GetCurrentCount();
+    for (u32 i = firstNew; i < count; ++i) {
+        GmCollision& contact = buffer.GetCollision(i);
+        contact.impulseNormal = GmMath::TransformDirection(meshIso.rotation, contact.impulseNormal);
+        contact.separation = GmMath::TransformDirection(meshIso.rotation, contact.separation);
+        contact.contactPoint = GmMath::TransformPoint(meshIso, contact.contactPoint);
+    }
+}
+
+}  // namespace optimized_cpu_inline_sphere_mesh_query_detail
+
+int CollideInlineStaticTriangle(const SInlineSphereMeshCollide& test, const OptimizedCpuStaticMeshTriangleData& triangle)
+{
+    const GmVec3& c = test.sphereCenterMesh;
+    const GmVec3& n = test.triangleNormal;
+    const float r = test.radius;
+    const float planeDistance = c.SubtractForCollision(triangle.vertices[0]).Dot(n);
+    if (r < planeDistance || planeDistance < 0.0f) {
+        return 0;
+    }
+    const float edgeReach = NativeBinary32Sqrt(r * r - planeDistance * planeDistance);
+    const GmVec3 projected = c.AddForCollision(n.ScaleForCollision(-planeDistance));
+    for (u32 i = 0; i < 3; ++i) {
+        const GmVec3& start = triangle.vertices[i];
+        const GmVec3& end = triangle.vertices[i == 2 ? 0 : i + 1];
+        const GmVec3& direction = triangle.edgeDirections[i];
+        const GmVec3& edgeNormal = triangle.edgeNormals[i];
+        const GmVec3 fromStart = projected.SubtractForCollision(start);
+        const float edgeDistance = fromStart.Dot(edgeNormal);
+        if (edgeReach < edgeDistance) {
+            return 0;
+        }
+        if (edgeDistance > 0.0f) {
+            if (fromStart.Dot(direction) < 0.0f) {
+                return test.EmitFeatureCollision(start, PhysicsTolerance::SurfaceDirectionLengthSquared, true);
+            }
+            if (!(0.0f < projected.SubtractForCollision(end).Dot(direction))) {
+                return test.EmitFeatureCollision(projected.AddForCollision(edgeNormal.ScaleForCollision(-edgeDistance)),
+                                                 PhysicsTolerance::CollisionDistance, false);
+            }
+            return test.EmitEndpointBCollision(end, PhysicsTolerance::SurfaceDirectionLengthSquared);
+        }
+    }
+    if (!(planeDistance > 0.0f)) {
+        return 0;
+    }
+    GmCollision& contact = test.collisionBuffer.AddCollision();
+    contact.impulseNormal = n;
+    contact.separation = n.ScaleForCollision(planeDistance - r);
+    contact.contactPoint = projected;
+    contact.localMaterialA = test.materialA;
+    contact.localMaterialB = test.triangleMaterial;
+    contact.sphereMergePrimary = true;
+    contact.extraNegated = n;
+    return 1;
+}
+
+int RunInlineSphereMeshQuery(const LocatedGmSurf& sphere, const LocatedGmSurf& mesh, const GmIso4* meshInverse,
+                             const OptimizedCpuStaticMeshTriangleSidecar* staticTriangles,
+                             CGmCollisionBuffer& collisionBuffer)
+{
+    const float r = sphere.SphereRadius();
+    const GmLocalMaterialIndex material = sphere.LocalMaterial();
+    GmIso4 sphereToMesh;
+    if (sphere.enabled) {
+        sphereToMesh = sphere.Iso();
+    } else {
+        sphereToMesh.SetIdentity();
+    }
+    if (mesh.enabled) {
+        if (meshInverse == nullptr) {
+            sphereToMesh.MultInverse(mesh.Iso());
+        } else {
+            sphereToMesh.Mult(*meshInverse);
+        }
+    }
+    const u32 firstNew = collisionBuffer.GetCurrentCount();
+    GmBoxAligned sphereBox = GmBoxAligned::FromCenterHalfExtents({}, {r, r, r});
+    sphereBox.Mult(sphereToMesh);
+    const GmVec3 center = sphereToMesh.translation;
+
+    const GmSurfMesh& shape = mesh.Mesh();
+    const std::vector<GmVec3>& vertices = GmSurfMeshOptimizedCpuAccess::Vertices(shape);
+    const std::vector<GmSurfMeshTriangle>& triangles = GmSurfMeshOptimizedCpuAccess::Triangles(shape);
+    const std::vector<SMeshOctreeCell>& cells = GmSurfMeshOptimizedCpuAccess::OctreeCells(shape);
+
+    int hit = 0;
+    const auto triangleStep = [&](u32 triangleIndex) {
+        if (staticTriangles != nullptr) {
+            const OptimizedCpuStaticMeshTriangleData& stored = staticTriangles->TriangleAt(triangleIndex);
+            const SInlineSphereMeshCollide test{collisionBuffer, center, r, material, stored.normal, stored.material};
+            hit |= CollideInlineStaticTriangle(test, stored);
+            return;
+        }
+        const GmSurfMeshTriangle& triangle = triangles[triangleIndex];
+        const SInlineSphereMeshCollide test{collisionBuffer, center, r, material, triangle.normal, triangle.material};
+        hit |= test.CollideTriangle(vertices[triangle.vertexIndex[0]], vertices[triangle.vertexIndex[1]],
+                                    vertices[triangle.vertexIndex[2]]);
+    };
+
+    // A direct span may name leaves under cells the walk would skip unless
+    // every cell's box holds its children's; without that, walk.
+    OptimizedCpuStaticUniformGrid::CandidateSpan span;
+    if (staticTriangles != nullptr && staticTriangles->HasNestedCellBounds()
+        && staticTriangles->DirectCandidateTriangleSpan(sphereBox, &span)) {
+        for (std::size_t k = 0; k < span.size; ++k) {
+            const OptimizedCpuStaticMeshDirectTrianglePosting& posting = staticTriangles->DirectTriangleAt(span.data[k]);
+            if (NativeBinary32BoundsIntersect(sphereBox, posting.bounds)) {
+                triangleStep(posting.triangleIndex);
+            }
+        }
+    } else {
+        const u32 cellCount = static_cast<u32>(cells.size());
+        u32 i = 0;
+        while (i < cellCount) {
+            const SMeshOctreeCell& cell = cells[i];
+            if (!NativeBinary32BoundsIntersect(sphereBox, cell.Bounds())) {
+                i += cell.SubtreeEntryCount();
+                continue;
+            }
+            ++i;
+            if (cell.ContainsTriangle()) {
+                triangleStep(cell.TriangleIndex());
+            }
+        }
+    }
+    if (hit != 0) {
+        // The mesh's transform, even when the mesh is not enabled.
+        optimized_cpu_inline_sphere_mesh_query_detail::TransformSphereCollisionsToWorld(collisionBuffer, firstNew,
+                                                                                       mesh.Iso());
+    }
+    return hit;
+}
+
+int GmCollision_Sphere_Mesh_InlineMathOptimizedCpuNativeBinary32(const LocatedGmSurf& sphere, const LocatedGmSurf& mesh,
+                                                                 CGmCollisionBuffer& collisionBuffer)
+{
+    return RunInlineSphereMeshQuery(sphere, mesh, nullptr, nullptr, collisionBuffer);
+}
+
+int GmCollision_Sphere_Mesh_InlineMathOptimizedCpuNativeBinary32WithStaticCache(
+    const LocatedGmSurf& sphere, const LocatedGmSurf& mesh, const GmIso4& meshInverse,
+    const OptimizedCpuStaticMeshTriangleSidecar& triangles, CGmCollisionBuffer& collisionBuffer)
+{
+    const OptimizedCpuStaticMeshTriangleSidecar* sidecar = triangles.IsFor(mesh.Mesh()) ? &triangles : nullptr;
+    return RunInlineSphereMeshQuery(sphere, mesh, &meshInverse, sidecar, collisionBuffer);
+}

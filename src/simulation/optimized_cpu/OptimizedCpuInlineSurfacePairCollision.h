@@ -1,0 +1,19 @@
+#pragma once
+
+#include "engine/core/math/GmIso4.h"
+#include "engine/physics/collision/CGmCollisionBuffer.h"
+
+class OptimizedCpuStaticMeshTriangleSidecar;
+class SPlugSurfaceLocatedPair;
+
+// The surface-pair collision of the native detection: the reference pair
+// with the inline sphere and ellipsoid mesh queries in place of the mesh
+// ones; every other pair, and a mesh given first, takes the reference route.
+int ComputePlugSurfaceCollisionInlineMathOptimizedCpuNativeBinary32(const SPlugSurfaceLocatedPair& pair,
+                                                                    CGmCollisionBuffer& collisionBuffer);
+// staticMeshInverse must be SetInverse of the second location bit for bit
+// and triangles, when given, the second surface's mesh's sidecar: the
+// static cache guarantees both, nothing here checks them.
+int ComputePlugSurfaceCollisionInlineMathOptimizedCpuNativeBinary32WithStaticCache(
+    const SPlugSurfaceLocatedPair& pair, const GmIso4& staticMeshInverse,
+    const OptimizedCpuStaticMeshTriangleSidecar* triangles, CGmCollisionBuffer& collisionBuffer);

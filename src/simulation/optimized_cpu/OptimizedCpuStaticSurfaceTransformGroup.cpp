@@ -1,0 +1,234 @@
+#include "simulation/optimized_cpu/OptimizedCpuStaticSurfaceTransformGroup.h"
+
+#include "simulation/optimized_cpu/OptimizedCpuBoundedBroadPhase.h"
+#include "simulation/optimized_cpu/OptimizedCpuStaticBounds.h"
+
+#include <algorithm>
+#include <new>
+
+namespace optimized_cpu_static_surface_transform_group_detail {
+
+using Record = OptimizedCpuStaticSurfaceTransformGroup::Record;
+
+bool AxisLiesInside(float innerCenter, float innerExtent, float outerCenter, float outerExtent)
+{
+    return innerCenter - innerExtent >= outerCenter - outerExtent
+        && innerCenter + innerExtent <= outerCenter + outerExtent;
+}
+
+// On x, then y, then z; touching faces count as inside.
+bool BoxLiesInside(const GmBoxAligned& inner, const GmBoxAligned& outer)
+{
+    return AxisLiesInside(inner.center.x, inner.halfExtents.x, outer.center.x, outer.halfExtents.x)
+        && AxisLiesInside(inner.center.y, inner.halfExtents.y, outer.center.y, outer.halfExtents.y)
+        && AxisLiesInside(inner.center.z, inner.halfExtents.z, outer.center.z, outer.halfExtents.z);
+}
+
+// The static tree's own walk: a record missing the box is skipped with its
+// subtree. A zero subtree count still advances, so a damaged tree cannot
+// stall the walk.
+template <typename Visit>
+void WalkOverlappingSurfaceRecords(const Record* records, std::size_t count, const GmBoxAligned& box, Visit visit)
+{
+    std::size_t index = 0;
+    while (index < count) {
+        const Record& record = records[index];
+        if (vantorel::simulation::OptimizedCpuStaticBoundsOverlap(box, record.Bounds()) == 0) {
+            index += std::max<std::size_t>(record.SubtreeEntryCount(), 1);
+            continue;
+        }
+        if (record.ContainsSurface() && !visit(static_cast<u32>(index))) {
+            return;
+        }
+        ++index;
+    }
+}
+
+}  // namespace optimized_cpu_static_surface_transform_group_detail
+
+bool OptimizedCpuStaticSurfaceTransformGroup::BroadPhaseArithmeticIsBoundedFor(const CPlugTree* movingTree,
+                                                                              const GmIso4& movingIso) const noexcept
+{
+    if (!staticBroadPhaseArithmeticIsBounded_ || !optimized_cpu_bounded_broad_phase::IsBoundedIso(movingIso)) {
+        return false;
+    }
+    for (std::size_t i = 0; i < boundedMovingTreeCount_; ++i) {
+        if (boundedMovingTrees_[i] == movingTree) {
+            return true;
+        }
+    }
+    if (movingTree == nullptr || boundedMovingTreeCount_ >= BoundedMovingTreeCapacity
+        || !optimized_cpu_bounded_broad_phase::IsBoundedMovingTree(*movingTree)) {
+        return false;
+    }
+    boundedMovingTrees_[boundedMovingTreeCount_++] = movingTree;
+    return true;
+}
+
+bool OptimizedCpuStaticSurfaceTransformGroup::ShouldRefreshWholePassPrediction(
+    const CPlugTree* movingTree) const noexcept
+{
+    WholePassPredictionEntry* firstFree = nullptr;
+    for (WholePassPredictionEntry& entry : wholePassPredictions_) {
+        if (entry.movingTree == movingTree && movingTree != nullptr) {
+            if (entry.predictedEmpty || entry.passesUntilRefresh == 0) {
+                return true;
+            }
+            --entry.passesUntilRefresh;
+            return false;
+        }
+        if (entry.movingTree == nullptr && firstFree == nullptr) {
+            firstFree = &entry;
+        }
+    }
+    if (firstFree == nullptr || movingTree == nullptr) {
+        return false;
+    }
+    firstFree->movingTree = movingTree;
+    return true;
+}
+
+void OptimizedCpuStaticSurfaceTransformGroup::ObserveWholePassResult(const CPlugTree* movingTree,
+                                                                    bool empty) const noexcept
+{
+    if (movingTree == nullptr) {
+        return;
+    }
+    for (WholePassPredictionEntry& entry : wholePassPredictions_) {
+        if (entry.movingTree == movingTree) {
+            entry.predictedEmpty = empty;
+            entry.passesUntilRefresh = empty ? 0 : PassesBetweenWholePassRefreshes;
+            return;
+        }
+    }
+}
+
+bool OptimizedCpuStaticSurfaceTransformGroup::WholeTreeBoundsOverlapAnySurface(
+    const GmBoxAligned& movingBox) const noexcept
+{
+    using optimized_cpu_static_surface_transform_group_detail::WalkOverlappingSurfaceRecords;
+    if (sourceRecords_ == nullptr || sourceRecordCount_ == 0) {
+        return true;
+    }
+    if (surfaceBvh_.IsAvailable()) {
+        return surfaceBvh_.OverlapsAny(movingBox);
+    }
+    bool overlaps = false;
+    WalkOverlappingSurfaceRecords(sourceRecords_, sourceRecordCount_, movingBox, [&](u32) {
+        overlaps = true;
+        return false;
+    });
+    return overlaps;
+}
+
+OptimizedCpuStaticSurfaceTransformGroup::TemporalCandidateEntry*
+OptimizedCpuStaticSurfaceTransformGroup::ChooseTemporalEntry(const CPlugTree* movingTree, u32 temporalSlotOrdinal,
+                                                            bool* tagMatches) const noexcept
+{
+    if (temporalSlotOrdinal < OrdinalTemporalCandidateCount) {
+        TemporalCandidateEntry& entry = ordinalTemporalCandidates_[temporalSlotOrdinal];
+        if (entry.movingTree == movingTree) {
+            *tagMatches = true;
+            return &entry;
+        }
+        if (entry.movingTree == nullptr) {
+            entry.movingTree = movingTree;
+            *tagMatches = false;
+            return &entry;
+        }
+    }
+    for (TemporalCandidateEntry& entry : temporalCandidates_) {
+        if (entry.movingTree == movingTree) {
+            *tagMatches = true;
+            return &entry;
+        }
+    }
+    try {
+        TemporalCandidateEntry& entry = temporalCandidates_.emplace_back();
+        entry.movingTree = movingTree;
+        *tagMatches = false;
+        return &entry;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+bool OptimizedCpuStaticSurfaceTransformGroup::RefillTemporalEntry(TemporalCandidateEntry& entry,
+                                                                 const GmBoxAligned& movingBox) const noexcept
+{
+    using optimized_cpu_static_surface_transform_group_detail::WalkOverlappingSurfaceRecords;
+    GmBoxAligned validity = movingBox;
+    validity.halfExtents.x = validity.halfExtents.x + TemporalValidityMargin;
+    validity.halfExtents.y = validity.halfExtents.y + TemporalValidityMargin;
+    validity.halfExtents.z = validity.halfExtents.z + TemporalValidityMargin;
+    entry.validityBounds = validity;
+    entry.candidateRecordIndices.clear();
+    try {
+        OptimizedCpuStaticUniformGrid::CandidateSpan span;
+        if (surfaceBvh_.CandidateSpanFor(validity, &span)) {
+            entry.candidateRecordIndices.assign(span.data, span.data + span.size);
+            return true;
+        }
+        WalkOverlappingSurfaceRecords(sourceRecords_, sourceRecordCount_, validity, [&](u32 index) {
+            entry.candidateRecordIndices.push_back(index);
+            return true;
+        });
+        return true;
+    } catch (const std::bad_alloc&) {
+        entry.movingTree = nullptr;
+        entry.candidateRecordIndices.clear();
+        return false;
+    }
+}
+
+bool OptimizedCpuStaticSurfaceTransformGroup::TemporalCandidateSpanFor(const CPlugTree* movingTree,
+                                                                      u32 temporalSlotOrdinal,
+                                                                      const GmBoxAligned& movingBox,
+                                                                      TemporalCandidateSpan* result) const noexcept
+{
+    using optimized_cpu_static_surface_transform_group_detail::BoxLiesInside;
+    // A null tree would read as a free entry's tag.
+    if (result == nullptr || movingTree == nullptr || sourceRecords_ == nullptr || sourceRecordCount_ == 0) {
+        return false;
+    }
+    bool tagMatches = false;
+    TemporalCandidateEntry* entry = ChooseTemporalEntry(movingTree, temporalSlotOrdinal, &tagMatches);
+    if (entry == nullptr) {
+        return false;
+    }
+    if (!tagMatches || !BoxLiesInside(movingBox, entry->validityBounds)) {
+        if (!RefillTemporalEntry(*entry, movingBox)) {
+            return false;
+        }
+    }
+    const std::vector<u32>& list = entry->candidateRecordIndices;
+    result->data = list.empty() ? nullptr : list.data();
+    result->size = list.size();
+    return true;
+}
+
+void OptimizedCpuStaticSurfaceTransformGroup::ClearTemporalCandidates() const noexcept
+{
+    for (TemporalCandidateEntry& entry : ordinalTemporalCandidates_) {
+        entry.movingTree = nullptr;
+        entry.validityBounds = GmBoxAligned{};
+        entry.candidateRecordIndices.clear();
+    }
+    temporalCandidates_.clear();
+}
+
+void OptimizedCpuStaticSurfaceTransformGroup::Reset() noexcept
+{
+    ClearTemporalCandidates();
+    sourceGroup_ = nullptr;
+    sourceRecords_ = nullptr;
+    sourceRecordCount_ = 0;
+    staticBroadPhaseArithmeticIsBounded_ = false;
+    boundedMovingTrees_.fill(nullptr);
+    boundedMovingTreeCount_ = 0;
+    wholePassPredictions_.fill(WholePassPredictionEntry{});
+    inverses_.clear();
+    triangleSidecars_.clear();
+    certifiedMeshPackets_.clear();
+    surfaceBvh_.Clear();
+}

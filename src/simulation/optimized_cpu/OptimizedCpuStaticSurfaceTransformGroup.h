@@ -1,0 +1,114 @@
+#pragma once
+
+#include "engine/core/Types.h"
+#include "engine/core/math/GmBoxAligned.h"
+#include "engine/core/math/GmIso4.h"
+#include "engine/physics/collision/SColOctreeCell.h"
+#include "simulation/optimized_cpu/OptimizedCpuCertifiedStaticMeshPacket.h"
+#include "simulation/optimized_cpu/OptimizedCpuStaticBvh.h"
+
+#include <array>
+#include <cstddef>
+#include <deque>
+#include <vector>
+
+class CPlugTree;
+class OptimizedCpuStaticMeshTriangleSidecar;
+
+// One collision group's cached static data, and the query state the cached
+// detection keeps per group: proven-bounded moving trees, whole-pass
+// emptiness predictions and remembered candidate lists. The query state
+// changes through constant access; a group serves one thread at a time.
+class OptimizedCpuStaticSurfaceTransformGroup {
+public:
+    static constexpr std::size_t BoundedMovingTreeCapacity = 8;
+    static constexpr std::size_t WholePassPredictionCapacity = 8;
+    static constexpr std::size_t OrdinalTemporalCandidateCount = 64;
+    // A refill's validity box reaches this far past the moving box.
+    static constexpr float TemporalValidityMargin = 8.0f;
+    // Passes skipped after a non-empty whole-pass result.
+    static constexpr u8 PassesBetweenWholePassRefreshes = 7;
+
+    struct WholePassPredictionEntry {
+        const CPlugTree* movingTree = nullptr;
+        u8 passesUntilRefresh = 0;
+        bool predictedEmpty = true;
+    };
+
+    struct TemporalCandidateEntry {
+        const CPlugTree* movingTree = nullptr;
+        GmBoxAligned validityBounds;
+        std::vector<u32> candidateRecordIndices;
+    };
+
+    struct TemporalCandidateSpan {
+        const u32* data = nullptr;
+        std::size_t size = 0;
+    };
+
+    using Record = CHmsCollisionManager::SColOctreeCell;
+
+    // ---- cached data; indices stay below the record count ----
+    const CHmsCollisionManager::SGroup* SourceGroup() const noexcept { return sourceGroup_; }
+    std::size_t RecordCount() const noexcept { return sourceRecordCount_; }
+    const Record* RecordData() const noexcept { return sourceRecords_; }
+    const GmIso4* InverseData() const noexcept { return inverses_.data(); }
+    const GmIso4& InverseAt(u32 index) const noexcept { return inverses_[index]; }
+    const OptimizedCpuStaticMeshTriangleSidecar* const* TriangleSidecarData() const noexcept
+    {
+        return triangleSidecars_.data();
+    }
+    const OptimizedCpuStaticMeshTriangleSidecar* TriangleSidecarAt(u32 index) const noexcept
+    {
+        return triangleSidecars_[index];
+    }
+    const OptimizedCpuCertifiedStaticMeshPacket* CertifiedMeshPacketAt(u32 index) const noexcept
+    {
+        return certifiedMeshPackets_[index].IsAvailable() ? &certifiedMeshPackets_[index] : nullptr;
+    }
+    bool HasSurfaceBvh() const noexcept { return surfaceBvh_.IsAvailable(); }
+    bool StaticBroadPhaseArithmeticIsBounded() const noexcept { return staticBroadPhaseArithmeticIsBounded_; }
+
+    // ---- query state ----
+    // Every box operation of this tree under this transform against this
+    // group's records has bounded operands. A proven tree is remembered (up
+    // to eight); the transform is examined on every call.
+    bool BroadPhaseArithmeticIsBoundedFor(const CPlugTree* movingTree, const GmIso4& movingIso) const noexcept;
+    // True when the whole-tree emptiness test should run this pass: every
+    // pass while results are empty, every eighth after a non-empty one. A
+    // ninth distinct tree never gets an entry and always runs in full.
+    bool ShouldRefreshWholePassPrediction(const CPlugTree* movingTree) const noexcept;
+    void ObserveWholePassResult(const CPlugTree* movingTree, bool empty) const noexcept;
+    // True unless the box provably misses every surface record.
+    bool WholeTreeBoundsOverlapAnySurface(const GmBoxAligned& movingBox) const noexcept;
+    // Ascending surface records whose bounds overlap a validity box that
+    // holds the moving box; reused while the box stays inside it. The span
+    // lives until the entry is refilled or cleared. False (out of memory or
+    // no records) sends the caller to its uncached path.
+    bool TemporalCandidateSpanFor(const CPlugTree* movingTree, u32 temporalSlotOrdinal, const GmBoxAligned& movingBox,
+                                  TemporalCandidateSpan* result) const noexcept;
+    void ClearTemporalCandidates() const noexcept;
+
+private:
+    friend class OptimizedCpuStaticSurfaceTransformCache;
+
+    void Reset() noexcept;
+    TemporalCandidateEntry* ChooseTemporalEntry(const CPlugTree* movingTree, u32 temporalSlotOrdinal,
+                                                bool* tagMatches) const noexcept;
+    bool RefillTemporalEntry(TemporalCandidateEntry& entry, const GmBoxAligned& movingBox) const noexcept;
+
+    const CHmsCollisionManager::SGroup* sourceGroup_ = nullptr;
+    const Record* sourceRecords_ = nullptr;
+    std::size_t sourceRecordCount_ = 0;
+    std::vector<GmIso4> inverses_;
+    std::vector<const OptimizedCpuStaticMeshTriangleSidecar*> triangleSidecars_;
+    std::vector<OptimizedCpuCertifiedStaticMeshPacket> certifiedMeshPackets_;
+    OptimizedCpuStaticBvh surfaceBvh_;
+    bool staticBroadPhaseArithmeticIsBounded_ = false;
+    mutable std::array<const CPlugTree*, BoundedMovingTreeCapacity> boundedMovingTrees_{};
+    mutable std::size_t boundedMovingTreeCount_ = 0;
+    mutable std::array<WholePassPredictionEntry, WholePassPredictionCapacity> wholePassPredictions_{};
+    mutable std::array<TemporalCandidateEntry, OrdinalTemporalCandidateCount> ordinalTemporalCandidates_{};
+    // A deque, so appending never moves the lists of spans held elsewhere.
+    mutable std::deque<TemporalCandidateEntry> temporalCandidates_;
+};

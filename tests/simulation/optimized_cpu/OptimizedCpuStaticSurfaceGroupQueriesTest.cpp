@@ -1,0 +1,265 @@
+#include "simulation/optimized_cpu/OptimizedCpuBoundedBroadPhase.h"
+#include "simulation/optimized_cpu/OptimizedCpuStaticSurfaceTransformCache.h"
+
+#include "engine/core/execution/DeterministicExecutionScope.h"
+#include "simulation/optimized_cpu/StaticSceneFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Group = OptimizedCpuStaticSurfaceTransformGroup;
+using Span = Group::TemporalCandidateSpan;
+using optimized_cpu_test::StaticScene;
+using optimized_cpu_test::UnitBoxSolid;
+using physics_support::Translation;
+
+std::vector<u32> Indices(const Span& span)
+{
+    return span.data == nullptr ? std::vector<u32>{} : std::vector<u32>(span.data, span.data + span.size);
+}
+
+GmBoxAligned BoxAt(float x, float halfExtent = 1.0f)
+{
+    return {{x, 0.0f, 0.0f}, {halfExtent, halfExtent, halfExtent}};
+}
+
+TEST(OptimizedCpuBoundedBroadPhase, BoundedValuesAreZeroOrOfModerateMagnitude)
+{
+    const float below = std::nextafter(std::ldexp(1.0f, 61), 0.0f);
+    struct Case {
+        float value;
+        bool bounded;
+    };
+    const Case cases[] = {
+        {0.0f, true},
+        {-0.0f, true},
+        {1.0f, true},
+        {-3.5e7f, true},
+        {std::ldexp(1.0f, -60), true},
+        {std::ldexp(1.0f, -61), false},
+        {below, true},
+        {-below, true},
+        {std::ldexp(1.0f, 61), false},
+        {std::numeric_limits<float>::denorm_min(), false},
+        {std::numeric_limits<float>::infinity(), false},
+        {-std::numeric_limits<float>::infinity(), false},
+        {std::numeric_limits<float>::quiet_NaN(), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(optimized_cpu_bounded_broad_phase::IsBoundedFloat(c.value), c.bounded)
+            << std::hex << std::bit_cast<u32>(c.value);
+    }
+}
+
+// A static group of boxes at the given x positions, cached.
+class GroupQueries : public ::testing::Test {
+protected:
+    void Build(const std::vector<float>& positions)
+    {
+        for (const float x : positions) {
+            scene.Add(solid.Get(), Translation(x, 0.0f, 0.0f));
+        }
+        ASSERT_TRUE(cache.TryRebuild(scene.Zone()));
+        group = cache.GroupFor(scene.StaticGroup());
+        ASSERT_NE(group, nullptr);
+    }
+    // The surface record whose bounds are centred at x.
+    u32 RecordAt(float x) const
+    {
+        for (const u32 index : scene.SurfaceRecordIndices()) {
+            if (scene.Records()[index].Bounds().center.x == x) {
+                return index;
+            }
+        }
+        ADD_FAILURE() << "no record at " << x;
+        return 0;
+    }
+
+    dodo::simulation::DeterministicExecutionScope scope;
+    StaticScene scene;
+    CMwNodRef<CPlugSolid> solid = UnitBoxSolid();
+    OptimizedCpuStaticSurfaceTransformCache cache;
+    const Group* group = nullptr;
+    std::unique_ptr<CPlugTree> treeA = physicstest::CollisionNode(nullptr);
+    std::unique_ptr<CPlugTree> treeB = physicstest::CollisionNode(nullptr);
+};
+
+TEST_F(GroupQueries, ARememberedListIsReusedWhileTheBoxStaysInsideItsValidityBox)
+{
+    Build({0.0f, 18.0f, 60.0f});
+    const u32 a = RecordAt(0.0f);
+    const u32 b = RecordAt(18.0f);
+    Span span;
+    ASSERT_TRUE(group->TemporalCandidateSpanFor(treeA.get(), 1, BoxAt(0.0f), &span));
+    EXPECT_EQ(Indices(span), std::vector<u32>{a});
+    const u32* first = span.data;
+
+    // Touching the validity box's face (x up to 9) is still inside; a refill
+    // would reach the record at 18.
+    ASSERT_TRUE(group->TemporalCandidateSpanFor(treeA.get(), 1, BoxAt(8.0f), &span));
+    EXPECT_EQ(Indices(span), std::vector<u32>{a});
+    EXPECT_EQ(span.data, first);
+
+    ASSERT_TRUE(group->TemporalCandidateSpanFor(treeA.get(), 1, BoxAt(std::nextafter(8.0f, 9.0f)), &span));
+    EXPECT_EQ(Indices(span), (std::vector<u32>{a, b}));
+}
+
+TEST_F(GroupQueries, TheFirstQueryOfAnEntryRefillsWhateverItsZeroBoxHolds)
+{
+    Build({0.0f, 40.0f});
+    // A zero box sits inside the zeroed validity box; it still refills.
+    Span span;
+    ASSERT_TRUE(group->TemporalCandidateSpanFor(treeA.get(), 0, GmBoxAligned{}, &span));
+    EXPECT_EQ(Indices(span), std::vector<u32>{RecordAt(0.0f)});
+}
+
+TEST_F(GroupQueries, OrdinalsHeldByAnotherTreeOrPastTheTableUseTheOverflowList)
+{
+    Build({0.0f, 18.0f});
+    const u32 a = RecordAt(0.0f);
+    const u32 b = RecordAt(18.0f);
+    Span spanA;
+    ASSERT_TRUE(group->TemporalCandidateSpanFor(treeA.get(), 5, BoxAt(0.0f), &spanA));
+    Span spanB;
+    ASSERT_TRUE(group->TemporalCandidateSpanFor(treeB.get(), 5, BoxAt(8.0f), &spanB));
+    EXPECT_EQ(Indices(spanB), (std::vector<u32>{a, b})) << "B refills its own entry";
+    Span high;
+    ASSERT_TRUE(group->TemporalCandidateSpanFor(treeB.get(), 64, BoxAt(18.0f), &high));
+    EXPECT_EQ(high.data, spanB.data) << "B's overflow entry is found by tree";
+    EXPECT_EQ(Indices(high), std::vector<u32>{b});
+
+    // Many more overflow entries leave the lists already handed out in place.
+    std::vector<std::unique_ptr<CPlugTree>> others;
+    for (u32 i = 0; i < 100; ++i) {
+        others.push_back(physicstest::CollisionNode(nullptr));
+        Span other;
+        ASSERT_TRUE(group->TemporalCandidateSpanFor(others.back().get(), 70 + i, BoxAt(0.0f), &other));
+    }
+    Span again;
+    ASSERT_TRUE(group->TemporalCandidateSpanFor(treeA.get(), 5, BoxAt(0.0f), &again));
+    EXPECT_EQ(again.data, spanA.data);
+    EXPECT_EQ(Indices(again), std::vector<u32>{a});
+    ASSERT_TRUE(group->TemporalCandidateSpanFor(treeB.get(), 64, BoxAt(18.0f), &again));
+    EXPECT_EQ(again.data, spanB.data);
+}
+
+TEST_F(GroupQueries, ClearedCandidatesRefillAndNoRecordsOrNoTreeDecline)
+{
+    Build({0.0f, 18.0f});
+    Span span;
+    ASSERT_TRUE(group->TemporalCandidateSpanFor(treeA.get(), 1, BoxAt(0.0f), &span));
+    group->ClearTemporalCandidates();
+    ASSERT_TRUE(group->TemporalCandidateSpanFor(treeA.get(), 1, BoxAt(8.0f), &span));
+    EXPECT_EQ(Indices(span), (std::vector<u32>{RecordAt(0.0f), RecordAt(18.0f)}));
+    EXPECT_FALSE(group->TemporalCandidateSpanFor(treeA.get(), 1, BoxAt(0.0f), nullptr));
+    EXPECT_FALSE(group->TemporalCandidateSpanFor(nullptr, 1, BoxAt(0.0f), &span));
+
+    // Groups whose static trees were never built have no records and decline.
+    StaticScene unbuilt;
+    OptimizedCpuStaticSurfaceTransformCache unbuiltCache;
+    ASSERT_TRUE(unbuiltCache.TryRebuild(unbuilt.Zone()));
+    const Group* empty = unbuiltCache.GroupFor(unbuilt.StaticGroup());
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->RecordCount(), 0u);
+    EXPECT_FALSE(empty->TemporalCandidateSpanFor(treeA.get(), 1, BoxAt(0.0f), &span));
+    EXPECT_TRUE(empty->WholeTreeBoundsOverlapAnySurface(BoxAt(0.0f))) << "nothing proves the pass empty";
+}
+
+TEST_F(GroupQueries, AGroupWithRecordsButNoSurfacesGivesAnEmptyList)
+{
+    // A collision node without a surface gives the group its lone root record.
+    const CMwNodRef<CPlugSolid> bare = physicstest::SolidOwning(physicstest::CollisionNode(nullptr));
+    scene.Add(bare.Get(), Translation(0.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(cache.TryRebuild(scene.Zone()));
+    group = cache.GroupFor(scene.StaticGroup());
+    ASSERT_NE(group, nullptr);
+    ASSERT_GT(group->RecordCount(), 0u);
+    static const u32 stale = 0;
+    Span span{&stale, 7};
+    ASSERT_TRUE(group->TemporalCandidateSpanFor(treeA.get(), 1, BoxAt(0.0f), &span));
+    EXPECT_EQ(span.data, nullptr);
+    EXPECT_EQ(span.size, 0u);
+    EXPECT_FALSE(group->WholeTreeBoundsOverlapAnySurface(BoxAt(0.0f)));
+}
+
+TEST_F(GroupQueries, WholeTreeOverlapSeesOnlySurfaceRecords)
+{
+    Build({0.0f, 18.0f});
+    EXPECT_TRUE(group->WholeTreeBoundsOverlapAnySurface(BoxAt(1.5f)));
+    EXPECT_TRUE(group->WholeTreeBoundsOverlapAnySurface(BoxAt(2.0f))) << "touching overlaps";
+    EXPECT_FALSE(group->WholeTreeBoundsOverlapAnySurface(BoxAt(9.0f)));
+}
+
+TEST_F(GroupQueries, WholePassTestRunsEveryPassWhileEmptyAndEveryEighthOtherwise)
+{
+    Build({0.0f});
+    EXPECT_TRUE(group->ShouldRefreshWholePassPrediction(treeA.get()));
+    group->ObserveWholePassResult(treeA.get(), true);
+    EXPECT_TRUE(group->ShouldRefreshWholePassPrediction(treeA.get()));
+    group->ObserveWholePassResult(treeA.get(), false);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_FALSE(group->ShouldRefreshWholePassPrediction(treeA.get())) << i;
+    }
+    EXPECT_TRUE(group->ShouldRefreshWholePassPrediction(treeA.get()));
+
+    // A tree that never asked is not tracked by an observation.
+    group->ObserveWholePassResult(treeB.get(), false);
+    EXPECT_TRUE(group->ShouldRefreshWholePassPrediction(treeB.get()));
+
+    // Eight entries in all: a ninth distinct tree never gets one.
+    std::vector<std::unique_ptr<CPlugTree>> others;
+    for (int i = 0; i < 6; ++i) {
+        others.push_back(physicstest::CollisionNode(nullptr));
+        EXPECT_TRUE(group->ShouldRefreshWholePassPrediction(others.back().get()));
+    }
+    const std::unique_ptr<CPlugTree> ninth = physicstest::CollisionNode(nullptr);
+    EXPECT_FALSE(group->ShouldRefreshWholePassPrediction(ninth.get()));
+    EXPECT_FALSE(group->ShouldRefreshWholePassPrediction(ninth.get()));
+}
+
+TEST_F(GroupQueries, BoundednessNeedsABoundedTransformTreeAndRoomInTheTable)
+{
+    Build({0.0f});
+    ASSERT_TRUE(group->StaticBroadPhaseArithmeticIsBounded());
+    GmIso4 identity = physics_support::Identity();
+    EXPECT_TRUE(group->BroadPhaseArithmeticIsBoundedFor(treeA.get(), identity));
+    GmIso4 subnormal = identity;
+    subnormal.translation.y = std::numeric_limits<float>::denorm_min();
+    EXPECT_FALSE(group->BroadPhaseArithmeticIsBoundedFor(treeA.get(), subnormal)) << "the transform counts every call";
+
+    GmIso4 nanLocal = identity;
+    nanLocal.translation.x = std::numeric_limits<float>::quiet_NaN();
+    std::vector<std::unique_ptr<CPlugTree>> children;
+    children.push_back(physicstest::PlacedCollisionNode(nanLocal, nullptr));
+    const std::unique_ptr<CPlugTree> unbounded = physicstest::CollisionNode(nullptr, nullptr, std::move(children));
+    EXPECT_FALSE(group->BroadPhaseArithmeticIsBoundedFor(unbounded.get(), identity)) << "a child's transform counts";
+
+    std::vector<std::unique_ptr<CPlugTree>> trees;
+    for (int i = 0; i < 7; ++i) {
+        trees.push_back(physicstest::CollisionNode(nullptr));
+        EXPECT_TRUE(group->BroadPhaseArithmeticIsBoundedFor(trees.back().get(), identity));
+    }
+    const std::unique_ptr<CPlugTree> ninth = physicstest::CollisionNode(nullptr);
+    EXPECT_FALSE(group->BroadPhaseArithmeticIsBoundedFor(ninth.get(), identity));
+    EXPECT_TRUE(group->BroadPhaseArithmeticIsBoundedFor(trees.front().get(), identity));
+}
+
+TEST_F(GroupQueries, AnUnboundedStaticRecordMakesTheGroupUnbounded)
+{
+    scene.Add(solid.Get(), Translation(0.0f, 0.0f, 0.0f));
+    scene.Add(solid.Get(), Translation(std::ldexp(1.0f, 62), 0.0f, 0.0f));
+    ASSERT_TRUE(cache.TryRebuild(scene.Zone()));
+    group = cache.GroupFor(scene.StaticGroup());
+    ASSERT_NE(group, nullptr);
+    EXPECT_FALSE(group->StaticBroadPhaseArithmeticIsBounded());
+    EXPECT_FALSE(group->BroadPhaseArithmeticIsBoundedFor(treeA.get(), physics_support::Identity()));
+}
+
+}  // namespace
