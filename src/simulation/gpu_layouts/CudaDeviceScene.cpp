@@ -1,9 +1,9 @@
 #include "simulation/gpu_layouts/CudaDeviceScene.h"
 
 #include "simulation/gpu_layouts/CudaPackedScene.h"
+#include "simulation/gpu_layouts/CudaPackedImageUpload.h"
 #include "simulation/gpu_layouts/CudaSceneBytes.h"
 
-#include <chrono>
 #include <utility>
 #include <vector>
 
@@ -45,36 +45,16 @@ void CudaDeviceScene::Reset() noexcept
 CudaSceneTransferMetrics CudaDeviceScene::Upload(const CudaHostScene& scene) noexcept
 {
     Reset();
-    CudaSceneTransferMetrics metrics;
-    try {
-        const auto start = std::chrono::steady_clock::now();
-        std::vector<u8> image;
-        if (!PackCudaScene(scene, &image)) {
-            metrics.diagnostic = "CUDA scene packing failed or exceeded layout bounds";
-            return metrics;
-        }
-        metrics.packMilliseconds =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        metrics.hostPackedBytes = image.size();
-#if VANTOREL_WITH_CUDA
-        if (!UploadCudaSceneBytes(image.data(), image.size(), &deviceData_, &metrics.uploadMilliseconds,
-                                  &metrics.diagnostic)) {
-            Reset();
-            return metrics;
-        }
-        deviceBytes_ = image.size();
-        sceneHash_ = scene.deterministicHash;
-        metrics.deviceBytes = image.size();
-        metrics.success = true;
-        metrics.diagnostic = "CUDA immutable scene uploaded";
-#else
-        metrics.diagnostic = "CUDA scene upload unavailable in a CPU-only build";
-#endif
-    } catch (...) {
-        // Only the diagnostic text can throw here; the record stays a failure.
+    CudaSceneTransferMetrics metrics = UploadPackedImage(
+        [&](std::vector<u8>* image) { return PackCudaScene(scene, image); },
+        {"CUDA scene packing failed or exceeded layout bounds", "CUDA immutable scene uploaded",
+         "CUDA scene upload unavailable in a CPU-only build"}, &deviceData_);
+    if (!metrics.success) {
         Reset();
-        metrics.success = false;
+        return metrics;
     }
+    deviceBytes_ = metrics.deviceBytes;
+    sceneHash_ = scene.deterministicHash;
     return metrics;
 }
 

@@ -1,9 +1,9 @@
 #include "simulation/gpu_layouts/CudaDeviceStaticConfiguration.h"
 
 #include "simulation/gpu_layouts/CudaPackedStaticConfiguration.h"
+#include "simulation/gpu_layouts/CudaPackedImageUpload.h"
 #include "simulation/gpu_layouts/CudaSceneBytes.h"
 
-#include <chrono>
 #include <utility>
 #include <vector>
 
@@ -46,36 +46,17 @@ CudaStaticConfigurationTransferMetrics CudaDeviceStaticConfiguration::Upload(
     const CudaHostStaticConfiguration& configuration) noexcept
 {
     Reset();
-    CudaStaticConfigurationTransferMetrics metrics;
-    try {
-        const auto start = std::chrono::steady_clock::now();
-        std::vector<u8> image;
-        if (!PackCudaStaticConfiguration(configuration, &image)) {
-            metrics.diagnostic = "CUDA static configuration packing failed";
-            return metrics;
-        }
-        metrics.packMilliseconds =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        metrics.hostPackedBytes = image.size();
-#if VANTOREL_WITH_CUDA
-        if (!UploadCudaSceneBytes(image.data(), image.size(), &deviceData_, &metrics.uploadMilliseconds,
-                                  &metrics.diagnostic)) {
-            Reset();
-            return metrics;
-        }
-        deviceBytes_ = image.size();
-        configurationHash_ = configuration.deterministicHash;
-        metrics.deviceBytes = image.size();
-        metrics.success = true;
-        metrics.diagnostic = "CUDA immutable vehicle and environment configuration uploaded";
-#else
-        metrics.diagnostic = "CUDA static configuration upload unavailable in a CPU-only build";
-#endif
-    } catch (...) {
-        // Only the diagnostic text can throw here; the record stays a failure.
+    CudaSceneTransferMetrics metrics = UploadPackedImage(
+        [&](std::vector<u8>* image) { return PackCudaStaticConfiguration(configuration, image); },
+        {"CUDA static configuration packing failed",
+         "CUDA immutable vehicle and environment configuration uploaded",
+         "CUDA static configuration upload unavailable in a CPU-only build"}, &deviceData_);
+    if (!metrics.success) {
         Reset();
-        metrics.success = false;
+        return metrics;
     }
+    deviceBytes_ = metrics.deviceBytes;
+    configurationHash_ = configuration.deterministicHash;
     return metrics;
 }
 
