@@ -54,7 +54,7 @@ private slots:
         QVERIFY(visible(window, "validationMessageLabel"));
     }
 
-    void typingAPathWritesTheControllerAndLoadNeedsBothPaths()
+    void typingAPathWritesTheController()
     {
         const AppSearchGame& game = AppSearchGame::get();
         MainWindowFixture window;
@@ -71,8 +71,9 @@ private slots:
 
         window.controller().setReplayPath(game.replayPath());
         QCOMPARE(window.property("replayPathField", "text").toString(), game.replayPath());
-        QVERIFY(enabled(window, "loadMapButton"));
         QVERIFY(enabled(window, "extractReplayInputsButton"));
+        // The viewer loads no maps yet, so the load stays off even with both paths.
+        QVERIFY(!enabled(window, "loadMapButton"));
     }
 
     void eachBackendShowsItsOwnControls_data()
@@ -206,6 +207,16 @@ private slots:
         QCOMPARE(window.property("bestInputsTextArea", "text").toString(), controller.bestInputsText());
         QVERIFY(enabled(window, "startSearchButton"));
         QVERIFY(window.saveScreenshot(QStringLiteral("main-window-after-search.png")));
+
+        // The run's outcome, scrolled into view as a user would.
+        QQuickItem* scroll = window.item("settingsScroll");
+        QVERIFY(scroll != nullptr);
+        auto* flickable = scroll->property("contentItem").value<QQuickItem*>();
+        QVERIFY(flickable != nullptr);
+        QQuickItem* status = window.item("searchStatusLabel");
+        const qreal statusY = status->mapToItem(flickable->property("contentItem").value<QQuickItem*>(), QPointF()).y();
+        flickable->setProperty("contentY", statusY - 380);
+        QVERIFY(window.saveScreenshot(QStringLiteral("main-window-search-result.png")));
     }
 };
 

@@ -14,6 +14,8 @@ ColumnLayout {
     property bool idle: true
     property var replaceBaseInputScriptDialog
     readonly property bool viewerFree: !viewer.loading && !viewer.manualDriving
+    // A viewer that loads no maps yet offers no load.
+    readonly property bool viewerLoadsMaps: typeof viewer.loadMap === "function"
 
     spacing: 6
 
@@ -54,7 +56,8 @@ ColumnLayout {
             Layout.preferredWidth: 1
             highlighted: true
             text: section.viewer.loading ? qsTr("Loading map...") : qsTr("Load map")
-            enabled: section.viewerFree && section.idle && section.controller.packsDirectory !== ""
+            enabled: section.viewerLoadsMaps && section.viewerFree && section.idle
+                     && section.controller.packsDirectory !== ""
                      && section.controller.replayPath !== ""
             onClicked: section.viewer.loadMap(section.controller.packsDirectory, section.controller.replayPath,
                                               section.controller.simulationBackendId)
