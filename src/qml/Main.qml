@@ -112,7 +112,8 @@ ApplicationWindow {
     }
 
     onActiveChanged: {
-        // No key stays held while another window has the keyboard.
+        // No key stays held while another window has the keyboard. A viewer
+        // without manual driving holds none.
         if (!active && typeof viewer.releaseManualInputs === "function")
             viewer.releaseManualInputs()
     }
