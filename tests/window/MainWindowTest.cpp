@@ -76,6 +76,66 @@ private slots:
         QVERIFY(!enabled(window, "loadMapButton"));
     }
 
+    void extractionAsksFirstOnlyWhenTheScriptHasText()
+    {
+        const AppSearchGame& game = AppSearchGame::get();
+        MainWindowFixture window;
+        window.controller().setPacksDirectory(game.packsDirectory());
+        window.controller().setReplayPath(game.replayPath());
+        QObject* dialog = window.window()->findChild<QObject*>(QStringLiteral("replaceBaseInputScriptDialog"));
+        QVERIFY(dialog != nullptr);
+
+        window.controller().setBaseInputScript(QStringLiteral("0.00 press up"));
+        QVERIFY(window.click("extractReplayInputsButton"));
+        QVERIFY(dialog->property("visible").toBool());
+        QVERIFY(!window.controller().extractingReplayInputs());
+        QVERIFY(QMetaObject::invokeMethod(dialog, "reject"));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QCOMPARE(window.controller().baseInputScript(), QStringLiteral("0.00 press up"));
+
+        window.controller().setBaseInputScript(QStringLiteral("  \n\t\n"));
+        QVERIFY(window.click("extractReplayInputsButton"));
+        QVERIFY(!dialog->property("visible").toBool());
+        QTRY_COMPARE_WITH_TIMEOUT(window.property("replayInputStatusLabel", "text").toString(),
+                                  QStringLiteral("Replay inputs extracted"), kRunTimeoutMs);
+        QVERIFY(window.controller().baseInputScript().trimmed() != QString());
+    }
+
+    void theBaseScriptEditorCommitsWhenItLosesFocus()
+    {
+        MainWindowFixture window;
+        window.window()->requestActivate();
+        QQuickItem* editor = window.item("baseInputScriptTextArea");
+        QVERIFY(editor != nullptr);
+        editor->forceActiveFocus();
+        QVERIFY(editor->hasActiveFocus());
+        for (const char character : QByteArray("0.00 press up")) {
+            QTest::keyClick(window.window(), character);
+        }
+        QCOMPARE(editor->property("text").toString(), QStringLiteral("0.00 press up"));
+        QCOMPARE(window.controller().baseInputScript(), QString());
+
+        window.item("packsDirectoryField")->forceActiveFocus();
+        QCOMPARE(window.controller().baseInputScript(), QStringLiteral("0.00 press up"));
+    }
+
+    void aHorizonThatIsNotAlignedStopsTheStart()
+    {
+        const AppSearchGame& game = AppSearchGame::get();
+        MainWindowFixture window;
+        window.controller().setPacksDirectory(game.packsDirectory());
+        window.controller().setReplayPath(game.replayPath());
+        window.controller().setBaseInputScript(QStringLiteral("0.00 press up"));
+        QVERIFY2(enabled(window, "startSearchButton"), qPrintable(window.controller().validationMessage()));
+
+        window.controller().setSimulationHorizonMs(QStringLiteral("5"));
+        QVERIFY(!enabled(window, "startSearchButton"));
+        QVERIFY(visible(window, "validationMessageLabel"));
+        QCOMPARE(window.property("validationMessageLabel", "text").toString(),
+                 QStringLiteral("Simulation horizon must be a whole number of milliseconds between 10 and "
+                                "2147481040, aligned to 10 ms."));
+    }
+
     void eachBackendShowsItsOwnControls_data()
     {
         QTest::addColumn<QString>("backend");
