@@ -19,9 +19,15 @@ fi
 
 settings="$build/run-settings/Quenwick/Quenwick.conf"
 # Written once, so what the user changes in the window lasts between runs.
+# The base input script is the demo's steering script, one settings string
+# with its line breaks escaped.
 if [ ! -f "$settings" ]; then
   mkdir -p "$(dirname "$settings")"
+  script=$(sed 's/\\/\\\\/g; s/"/\\"/g' "$demo/Steer.txt" | awk '{ printf "%s\\n", $0 }')
   cat > "$settings" <<SETTINGS
+[inputs]
+baseScript="$script"
+
 [paths]
 packsDirectory=$demo/Packs
 replayPath=$demo/TurningCircuit.Replay.Gbx
