@@ -20,15 +20,16 @@ configure: deps
 build: configure
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
-# The main job: builds everything, writes the demo installed game and runs the
-# debug worker on it, one state line per 10 ms tick until the car finishes.
+# The main job: builds everything, writes the demo installed game and opens
+# the window on it with settings of its own under the build folder; without
+# a display it runs the debug worker on the demo instead, one state line per
+# 10 ms tick until the car finishes.
 DEMO_DIR := $(RELEASE_DIR)/demo
 BIN_DIR := $(RELEASE_DIR)/bin
 
 run: build
 	$(BIN_DIR)/quenwick-demo-game $(DEMO_DIR)
-	$(BIN_DIR)/quenwick-simulation-debug-worker $(DEMO_DIR)/Packs $(DEMO_DIR)/SmallCircuit.Replay.Gbx 10000 \
-	  $(DEMO_DIR)/Drive.txt
+	./scripts/run-window.sh $(RELEASE_DIR)
 
 test: test-release test-sanitize
 

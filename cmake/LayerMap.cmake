@@ -18,7 +18,7 @@
 #
 #   quenwick_layer_knot(<file or folder> <header> "<why>")
 #
-# There is none today. `make test` checks every include against this map
+# The knots are listed at the end. `make test` checks every include against this map
 # (cmake/CheckLayerMap.cmake) and every library's undefined symbols against
 # what its layer links (cmake/CheckLinkMap.sh).
 
@@ -152,3 +152,13 @@ quenwick_layer(viewer SUBSYSTEMS 22 23 24
 quenwick_layer(user_interface SUBSYSTEMS 25 26
   FOLDERS qml resources
   USES viewer)
+
+# ---- knots ----
+
+# The window program's start-up belongs to the application, yet it creates
+# the race viewer, couples it to the search controller and registers the
+# viewer's item types for QML.
+quenwick_layer_knot(app/startup viewer/controller/RaceViewerController.h
+  "the entry function creates the viewer and couples it to the controller")
+quenwick_layer_knot(app/startup viewer/registration/ViewerQmlTypes.h
+  "the entry function registers the viewer's item types")

@@ -10,7 +10,7 @@ namespace quenwick::app {
 // over its area and scrolls with it: the scrollable list under the pointer
 // when one can scroll, else the panel's own flickable. The panel's other
 // controls (sliders, combo boxes) never see the wheel.
-class PanelWheelRedirector final : public QQuickItem {
+class PanelWheelRedirector : public QQuickItem {
     Q_OBJECT
     Q_PROPERTY(QQuickItem* flickable READ flickable WRITE setFlickable NOTIFY flickableChanged)
     Q_PROPERTY(bool blocking READ blocking CONSTANT)

@@ -1,0 +1,110 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Quenwick.Viewer
+import ".." as Ui
+
+// The workspace's left column: playback time, the input timeline and the
+// legend of its colours. Everything is bound to the viewer.
+Rectangle {
+    id: timelinePanel
+    objectName: "timelinePanel"
+
+    property var viewer
+
+    color: Ui.AppTheme.panel
+
+    function tickText() {
+        if (viewer.runCount > 0)
+            return qsTr("Tick %1 / %2 · 100 Hz").arg(viewer.currentTick).arg(Math.max(0, viewer.tickCount - 1))
+        if (viewer.loaded)
+            return qsTr("Map loaded · no search run")
+        return qsTr("100 physics ticks / second")
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 52
+            color: Ui.AppTheme.panelAlternate
+
+            ColumnLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 14
+                anchors.rightMargin: 14
+                anchors.topMargin: 8
+                anchors.bottomMargin: 8
+                spacing: 2
+
+                Label {
+                    objectName: "timelineTimeLabel"
+                    text: timelinePanel.viewer.timeText
+                    color: Ui.AppTheme.text
+                    font.family: "monospace"
+                    font.pixelSize: 15
+                    font.weight: Font.Medium
+                }
+                Label {
+                    objectName: "timelineTickLabel"
+                    text: timelinePanel.tickText()
+                    color: Ui.AppTheme.textMuted
+                    font.pixelSize: 10
+                }
+            }
+        }
+
+        RaceTimeline {
+            id: raceTimeline
+            objectName: "raceTimeline"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            viewer: timelinePanel.viewer
+            darkMode: Ui.AppTheme.dark
+            pixelsPerTick: 3
+            enabled: timelinePanel.viewer.runCount > 0 && !timelinePanel.viewer.manualDriving
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 50
+            color: Ui.AppTheme.panelAlternate
+
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 12
+                anchors.rightMargin: 12
+                spacing: 10
+
+                Repeater {
+                    model: [
+                        { "swatch": Ui.AppTheme.info, "label": qsTr("Steer") },
+                        { "swatch": Ui.AppTheme.accent, "label": qsTr("Gas") },
+                        { "swatch": Ui.AppTheme.error, "label": qsTr("Brake") }
+                    ]
+                    delegate: RowLayout {
+                        id: legendEntry
+                        required property var modelData
+                        required property int index
+                        spacing: 6
+                        Layout.fillWidth: index === 2
+                        Rectangle {
+                            Layout.preferredWidth: 10
+                            Layout.preferredHeight: 10
+                            radius: 2
+                            color: legendEntry.modelData.swatch
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            text: legendEntry.modelData.label
+                            color: Ui.AppTheme.viewerOverlayMuted
+                            font.pixelSize: 10
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,27 @@
+#include "viewer/registration/ViewerQmlTypes.h"
+
+#include "app/wheel/PanelWheelRedirector.h"
+#include "viewer/timeline/RaceTimelineItem.h"
+#include "viewer/whiteboard/WhiteboardCanvasItem.h"
+
+#include <QtQml/QQmlEngine>
+
+namespace quenwick::viewer {
+
+namespace {
+constexpr const char* kModule = "Quenwick.Viewer";
+}  // namespace
+
+void registerQmlTypes()
+{
+    // A function-local static per type: the registration runs once per
+    // process however often start-up code or tests call this.
+    static const int timeline = qmlRegisterType<RaceTimelineItem>(kModule, 1, 0, "RaceTimeline");
+    static const int wheel = qmlRegisterType<app::PanelWheelRedirector>(kModule, 1, 0, "PanelWheelRedirector");
+    static const int canvas = qmlRegisterType<WhiteboardCanvasItem>(kModule, 1, 0, "WhiteboardCanvasItem");
+    Q_UNUSED(timeline);
+    Q_UNUSED(wheel);
+    Q_UNUSED(canvas);
+}
+
+}  // namespace quenwick::viewer

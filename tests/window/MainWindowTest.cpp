@@ -1,0 +1,285 @@
+// The window with the real controller and viewer on the synthetic installed
+// game: its controls show and write the controller, and a search started
+// from the run controls improves, stops and is shown.
+
+#include "MainWindowFixture.h"
+#include "harness/AppSearchGame.h"
+#include "harness/AppTestCase.h"
+
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+
+namespace {
+
+using namespace quenwick;
+using namespace quenwick::test;
+
+constexpr int kRunTimeoutMs = 120000;
+
+bool visible(const MainWindowFixture& window, const char* objectName)
+{
+    const QQuickItem* item = window.item(objectName);
+    return item != nullptr && item->isVisible();
+}
+
+bool enabled(const MainWindowFixture& window, const char* objectName)
+{
+    const QQuickItem* item = window.item(objectName);
+    return item != nullptr && item->isEnabled();
+}
+
+}  // namespace
+
+class MainWindowTest : public AppTestCase {
+    Q_OBJECT
+
+private slots:
+    void theWindowOpensOnTheControllersState()
+    {
+        MainWindowFixture window;
+        QVERIFY(window.window() != nullptr);
+        QVERIFY(window.window()->isVisible());
+        QCOMPARE(window.window()->title(), QStringLiteral("Quenwick"));
+        for (const char* name : {"workspaceContent", "timelinePanel", "raceTimeline", "raceViewport", "settingsPanel",
+                                 "settingsScroll", "packsDirectorySection", "replaySection", "baseInputScriptSection",
+                                 "toolTabs", "bruteforceTabContent", "startSearchButton", "stopSearchButton"}) {
+            QVERIFY2(visible(window, name), name);
+        }
+        QCOMPARE(window.property("searchStatusLabel", "text").toString(), window.controller().statusText());
+        QCOMPARE(window.property("viewerStatusLabel", "text").toString(), window.viewer().statusText());
+        QCOMPARE(window.property("timelineTickLabel", "text").toString(), QStringLiteral("100 physics ticks / second"));
+        QVERIFY(!enabled(window, "startSearchButton"));
+        QVERIFY(!enabled(window, "stopSearchButton"));
+        QVERIFY(!visible(window, "searchMetricsRow"));
+        QVERIFY(visible(window, "validationMessageLabel"));
+    }
+
+    void typingAPathWritesTheController()
+    {
+        const AppSearchGame& game = AppSearchGame::get();
+        MainWindowFixture window;
+        QVERIFY(!enabled(window, "loadMapButton"));
+
+        QQuickItem* packsField = window.item("packsDirectoryField");
+        QVERIFY(packsField != nullptr);
+        packsField->forceActiveFocus();
+        for (const QChar character : game.packsDirectory()) {
+            QTest::keyClick(window.window(), character.toLatin1());
+        }
+        QCOMPARE(window.controller().packsDirectory(), game.packsDirectory());
+        QVERIFY(!enabled(window, "loadMapButton"));
+
+        window.controller().setReplayPath(game.replayPath());
+        QCOMPARE(window.property("replayPathField", "text").toString(), game.replayPath());
+        QVERIFY(enabled(window, "extractReplayInputsButton"));
+        // The viewer loads no maps yet, so the load stays off even with both paths.
+        QVERIFY(!enabled(window, "loadMapButton"));
+    }
+
+    void extractionAsksFirstOnlyWhenTheScriptHasText()
+    {
+        const AppSearchGame& game = AppSearchGame::get();
+        MainWindowFixture window;
+        window.controller().setPacksDirectory(game.packsDirectory());
+        window.controller().setReplayPath(game.replayPath());
+        QObject* dialog = window.window()->findChild<QObject*>(QStringLiteral("replaceBaseInputScriptDialog"));
+        QVERIFY(dialog != nullptr);
+
+        window.controller().setBaseInputScript(QStringLiteral("0.00 press up"));
+        QVERIFY(window.click("extractReplayInputsButton"));
+        QVERIFY(dialog->property("visible").toBool());
+        QVERIFY(!window.controller().extractingReplayInputs());
+        QVERIFY(QMetaObject::invokeMethod(dialog, "reject"));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QCOMPARE(window.controller().baseInputScript(), QStringLiteral("0.00 press up"));
+
+        window.controller().setBaseInputScript(QStringLiteral("  \n\t\n"));
+        QVERIFY(window.click("extractReplayInputsButton"));
+        QVERIFY(!dialog->property("visible").toBool());
+        QTRY_COMPARE_WITH_TIMEOUT(window.property("replayInputStatusLabel", "text").toString(),
+                                  QStringLiteral("Replay inputs extracted"), kRunTimeoutMs);
+        QVERIFY(window.controller().baseInputScript().trimmed() != QString());
+    }
+
+    void theBaseScriptEditorCommitsWhenItLosesFocus()
+    {
+        MainWindowFixture window;
+        window.window()->requestActivate();
+        QQuickItem* editor = window.item("baseInputScriptTextArea");
+        QVERIFY(editor != nullptr);
+        editor->forceActiveFocus();
+        QVERIFY(editor->hasActiveFocus());
+        for (const char character : QByteArray("0.00 press up")) {
+            QTest::keyClick(window.window(), character);
+        }
+        QCOMPARE(editor->property("text").toString(), QStringLiteral("0.00 press up"));
+        QCOMPARE(window.controller().baseInputScript(), QString());
+
+        window.item("packsDirectoryField")->forceActiveFocus();
+        QCOMPARE(window.controller().baseInputScript(), QStringLiteral("0.00 press up"));
+    }
+
+    void aHorizonThatIsNotAlignedStopsTheStart()
+    {
+        const AppSearchGame& game = AppSearchGame::get();
+        MainWindowFixture window;
+        window.controller().setPacksDirectory(game.packsDirectory());
+        window.controller().setReplayPath(game.replayPath());
+        window.controller().setBaseInputScript(QStringLiteral("0.00 press up"));
+        QVERIFY2(enabled(window, "startSearchButton"), qPrintable(window.controller().validationMessage()));
+
+        window.controller().setSimulationHorizonMs(QStringLiteral("5"));
+        QVERIFY(!enabled(window, "startSearchButton"));
+        QVERIFY(visible(window, "validationMessageLabel"));
+        QCOMPARE(window.property("validationMessageLabel", "text").toString(),
+                 QStringLiteral("Simulation horizon must be a whole number of milliseconds between 10 and "
+                                "2147481040, aligned to 10 ms."));
+    }
+
+    void eachBackendShowsItsOwnControls_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<bool>("workers");
+        QTest::addColumn<bool>("cuda");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("reference") << "reference" << false << false << "Broadest compatibility";
+        QTest::newRow("optimized") << "optimized-cpu" << false << false
+                                   << "Faster runtime optimized for Vudiriz, may break compatibility in other "
+                                      "environments";
+        QTest::newRow("threads") << "multi-threaded-cpu" << true << false
+                                 << "Runs independent optimized CPU simulations across multiple worker threads";
+        QTest::newRow("cuda") << "cuda" << false << true
+                              << "Fastest runtime optimized for Vudiriz, needs a modern NVIDIA GPU and may break "
+                                 "compatibility in other environments";
+    }
+
+    void eachBackendShowsItsOwnControls()
+    {
+        QFETCH(QString, backend);
+        QFETCH(bool, workers);
+        QFETCH(bool, cuda);
+        QFETCH(QString, description);
+        MainWindowFixture window;
+        window.controller().setSimulationBackendId(backend);
+        QCOMPARE(window.property("simulationBackendCombo", "currentValue").toString(), backend);
+        QCOMPARE(window.property("simulationBackendDescription", "text").toString(), description);
+        QCOMPARE(visible(window, "cpuWorkerSettings"), workers);
+        QCOMPARE(visible(window, "cudaParallelSampleSettings"), cuda);
+        QCOMPARE(visible(window, "cudaCalibrationCheckBox"), cuda);
+        QCOMPARE(visible(window, "cudaSessionSpecializationSection"), cuda);
+    }
+
+    void theDarkModeSwitchWritesTheController()
+    {
+        MainWindowFixture window;
+        const bool before = window.controller().darkMode();
+        QQuickItem* toggle = window.item("darkModeToggle");
+        QVERIFY(toggle != nullptr);
+        QVERIFY(QMetaObject::invokeMethod(toggle, "toggle"));
+        QVERIFY(QMetaObject::invokeMethod(toggle, "toggled"));
+        QCOMPARE(window.controller().darkMode(), !before);
+        QCOMPARE(window.window()->color(), QColor(before ? "#eceeeb" : "#171a18"));
+    }
+
+    void runColoursWrapAndClamp_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("negative") << -3 << "#ff8a3d";
+        QTest::newRow("first") << 0 << "#ff8a3d";
+        QTest::newRow("wraps to first") << 6 << "#ff8a3d";
+        QTest::newRow("wraps to second") << 7 << "#3d8dff";
+        QTest::newRow("last") << 5 << "#54c7c1";
+    }
+
+    void runColoursWrapAndClamp()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, colour);
+        MainWindowFixture window;
+        QVariant result;
+        QVERIFY(QMetaObject::invokeMethod(window.window(), "runColor", Q_RETURN_ARG(QVariant, result),
+                                          Q_ARG(QVariant, index)));
+        QCOMPARE(result.toString(), colour);
+    }
+
+    void manualDriveKeysMapBothLayouts_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("left") << int(Qt::Key_Left) << "left" << "";
+        QTest::newRow("q") << int(Qt::Key_Q) << "left" << "";
+        QTest::newRow("d") << int(Qt::Key_D) << "right" << "";
+        QTest::newRow("z") << int(Qt::Key_Z) << "accelerate" << "";
+        QTest::newRow("s") << int(Qt::Key_S) << "brake" << "";
+        QTest::newRow("delete") << int(Qt::Key_Delete) << "" << "give-up";
+        QTest::newRow("enter") << int(Qt::Key_Enter) << "" << "respawn";
+        QTest::newRow("backspace") << int(Qt::Key_Backspace) << "" << "respawn";
+        QTest::newRow("other") << int(Qt::Key_X) << "" << "";
+    }
+
+    void manualDriveKeysMapBothLayouts()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, control);
+        QFETCH(QString, action);
+        MainWindowFixture window;
+        QVariant foundControl;
+        QVariant foundAction;
+        QVERIFY(QMetaObject::invokeMethod(window.window(), "manualControlForKey", Q_RETURN_ARG(QVariant, foundControl),
+                                          Q_ARG(QVariant, key)));
+        QVERIFY(QMetaObject::invokeMethod(window.window(), "manualActionForKey", Q_RETURN_ARG(QVariant, foundAction),
+                                          Q_ARG(QVariant, key)));
+        QCOMPARE(foundControl.toString(), control);
+        QCOMPARE(foundAction.toString(), action);
+    }
+
+    void aSearchFromTheRunControlsImprovesStopsAndIsShown()
+    {
+        const AppSearchGame& game = AppSearchGame::get();
+        MainWindowFixture window;
+        app::SearchController& controller = window.controller();
+        controller.setPacksDirectory(game.packsDirectory());
+        controller.setReplayPath(game.replayPath());
+        controller.setBaseInputScript(badlySteeredDrive());
+        controller.setModifierPassSetting(0, "minTimeMs", QString::number(kBadSteeringMs));
+        controller.setModifierPassSetting(0, "maxTimeMs", QString::number(kBadSteeringMs));
+        QVERIFY2(enabled(window, "startSearchButton"), qPrintable(controller.validationMessage()));
+        QVERIFY(!visible(window, "validationMessageLabel"));
+        QSignalSpy improvements(&controller, &app::SearchController::searchImprovement);
+
+        QVERIFY(window.click("startSearchButton"));
+        QVERIFY(controller.running());
+        QVERIFY(!enabled(window, "startSearchButton"));
+        QVERIFY(enabled(window, "stopSearchButton"));
+        QVERIFY(!enabled(window, "packsDirectoryField"));
+        QVERIFY(!enabled(window, "simulationBackendCombo"));
+        QVERIFY(QTest::qWaitFor([&] { return improvements.count() >= 2; }, kRunTimeoutMs));
+        QTRY_VERIFY_WITH_TIMEOUT(visible(window, "searchMetricsRow"), kRunTimeoutMs);
+        QCOMPARE(window.property("iterationsMetricValue", "text").toString(), controller.iterationCountText());
+
+        QVERIFY(window.click("stopSearchButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(!controller.running(), kRunTimeoutMs);
+        QCOMPARE(window.property("searchStatusLabel", "text").toString(), controller.statusText());
+        QVERIFY(visible(window, "searchResultLabel"));
+        QVERIFY(visible(window, "bestInputsBlock"));
+        QCOMPARE(window.property("bestInputsTextArea", "text").toString(), controller.bestInputsText());
+        QVERIFY(enabled(window, "startSearchButton"));
+        QVERIFY(window.saveScreenshot(QStringLiteral("main-window-after-search.png")));
+
+        // The run's outcome, scrolled into view as a user would.
+        QQuickItem* scroll = window.item("settingsScroll");
+        QVERIFY(scroll != nullptr);
+        auto* flickable = scroll->property("contentItem").value<QQuickItem*>();
+        QVERIFY(flickable != nullptr);
+        QQuickItem* status = window.item("searchStatusLabel");
+        const qreal statusY = status->mapToItem(flickable->property("contentItem").value<QQuickItem*>(), QPointF()).y();
+        flickable->setProperty("contentY", statusY - 380);
+        QVERIFY(window.saveScreenshot(QStringLiteral("main-window-search-result.png")));
+    }
+};
+
+QUENWICK_APP_TEST(MainWindowTest)
+
+#include "MainWindowTest.moc"
