@@ -4,6 +4,8 @@
 #                                   layer may link (optimised variants);
 #   architecture.avx2_sources       every AVX2 kernel file compiled on its own with -mavx2;
 #   architecture.avx2_sources_probe the same on a two-file copy of the pattern.
+# architecture.test_namespaces (cmake/TestSuites.cmake) checks that the
+# unity-batched test files keep no anonymous namespace.
 function(quenwick_add_architecture_tests)
   add_test(NAME architecture.layer_map
     COMMAND ${CMAKE_COMMAND} -DQUENWICK_ROOT=${PROJECT_SOURCE_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayerMap.cmake)

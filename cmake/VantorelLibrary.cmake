@@ -6,6 +6,10 @@
 #   vantorel_<layer>_debug  unoptimised with full debug information and no GPU
 #                           support (for the debug worker, so LLDB can step it
 #                           line by line).
+# A build that never runs the worker under a debugger (the sanitizer and
+# fuzzer builds) compiles the library once: there vantorel_debug is
+# vantorel.
+#
 # The umbrella targets `vantorel` and `vantorel_debug` link every layer and
 # give only the public headers (include/); `vantorel_internals` adds src/ for
 # the tests, benchmarks and fuzzers, which reach inside.
@@ -109,7 +113,11 @@ endfunction()
 
 function(vantorel_add_library_variants)
   vantorel_library_layers(layers)
-  foreach(suffix "" "_debug")
+  set(suffixes "")
+  if(QUENWICK_WORKER_DEBUG_TWIN)
+    set(suffixes "_debug")
+  endif()
+  foreach(suffix "" ${suffixes})
     add_library(vantorel${suffix} INTERFACE)
     target_include_directories(vantorel${suffix} INTERFACE "${PROJECT_SOURCE_DIR}/include")
     foreach(layer IN LISTS layers)
@@ -117,6 +125,10 @@ function(vantorel_add_library_variants)
       target_link_libraries(vantorel${suffix} INTERFACE vantorel_${layer}${suffix})
     endforeach()
   endforeach()
+  if(NOT QUENWICK_WORKER_DEBUG_TWIN)
+    add_library(vantorel_debug INTERFACE)
+    target_link_libraries(vantorel_debug INTERFACE vantorel)
+  endif()
 
   add_library(vantorel_internals INTERFACE)
   target_include_directories(vantorel_internals INTERFACE "${PROJECT_SOURCE_DIR}/src")

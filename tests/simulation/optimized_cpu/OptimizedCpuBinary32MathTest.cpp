@@ -7,7 +7,7 @@
 #include <cfenv>
 #include <xmmintrin.h>
 
-namespace {
+namespace optimized_cpu_binary32_math_test {
 
 using dodo::simulation::DeterministicExecutionScope;
 using vantorel::simulation::OptimizedCpuBinary32MathPath;
@@ -42,4 +42,4 @@ TEST(OptimizedCpuBinary32Math, TakesTheNativePathOnlyInsideAnIntactDeterministic
     EXPECT_EQ(SelectOptimizedCpuBinary32MathPathForActiveExecution(), OptimizedCpuBinary32MathPath::Reference);
 }
 
-}  // namespace
+}  // namespace optimized_cpu_binary32_math_test

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace {
+namespace physics_sandbox_advance_test {
 
 using namespace sandboxtest;
 using Code = PhysicsSandboxErrorCode;
@@ -129,9 +129,9 @@ TEST_F(PhysicsSandboxAdvance, ALoweredHorizonStopsTheAdvance)
     EXPECT_EQ(ViewOf(sandbox.AdvanceTicks(10)).tick, 60u);
 }
 
-}  // namespace
+}  // namespace physics_sandbox_advance_test
 
-namespace {
+namespace physics_sandbox_advance_test {
 
 using namespace sandboxtest;
 using vantorel::experimental::static_scene_test::PhysicsSandboxStaticSceneTestAccess;
@@ -155,4 +155,4 @@ TEST_F(PhysicsSandboxRestart, RestartingAtARaceTickRerunsTheRunToIt)
                   PhysicsSandboxErrorCode::InvalidSandbox, "sandbox is moved-from");
 }
 
-}  // namespace
+}  // namespace physics_sandbox_advance_test
