@@ -63,13 +63,18 @@ test-sanitize: deps
 # Search workers share one prepared map: the tests that advance its clones
 # on several threads at once, under ThreadSanitizer, which must report nothing.
 TSAN_TESTS := *OnTwoThreadsAtOnce:*OnEightThreads*:*OwnsItsGameRandomState
+# The search's own threads: its workers on their clones (up to eight here),
+# its coordinator, and the improvement sampler beside a searching thread.
+SEARCH_TSAN_TESTS := MultiThreadedCpuSearch.*:AsyncImprovementTimelineSampler*:*SampledImprovementsLater:-*MostWorkers
 
 test-tsan: deps
 	cmake -S . -B $(TSAN_DIR) $(GENERATOR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DQUENWICK_THREAD_SANITIZE=ON -DQUENWICK_BUILD_BENCHMARKS=OFF -DQUENWICK_WITH_CUDA=OFF
-	$(STAGE) "thread sanitizer build" cmake --build $(TSAN_DIR) -j $(JOBS) --target simulation_tests
+	$(STAGE) "thread sanitizer build" cmake --build $(TSAN_DIR) -j $(JOBS) --target simulation_tests search_tests
 	TSAN_OPTIONS=halt_on_error=1 \
 	  $(STAGE) "thread sanitizer tests" $(TSAN_DIR)/simulation_tests --gtest_filter='$(TSAN_TESTS)'
+	TSAN_OPTIONS=halt_on_error=1 \
+	  $(STAGE) "thread sanitizer search tests" $(TSAN_DIR)/search_tests --gtest_filter='$(SEARCH_TSAN_TESTS)'
 
 bench: configure
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target vantorel_benchmarks

@@ -18,6 +18,7 @@ packages="
   liblzo2-dev
   qt6-base-dev
   qt6-declarative-dev
+  qt6-quick3d-dev
   qml6-module-qtqml
   qml6-module-qtqml-models
   qml6-module-qtqml-workerscript

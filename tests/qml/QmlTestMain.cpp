@@ -4,11 +4,10 @@
 // function, and a warning anywhere else fails the run.
 
 #include "QmlWarningGuard.h"
+#include "support/qt/QtTestEnvironment.h"
 #include "viewer/debugger/SimulationDebuggerModel.h"
 
 #include <QtCore/QByteArray>
-#include <QtCore/QDir>
-#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtQml/QQmlContext>
 #include <QtQml/QQmlEngine>
@@ -45,26 +44,11 @@ class QmlTestSetup : public QObject {
   std::unique_ptr<quenwick::viewer::SimulationDebuggerModel> unavailableDebugger_;
 };
 
-bool PrepareEnvironment(const QTemporaryDir& home) {
-  const QString config = home.filePath(QStringLiteral("config"));
-  const QString runtime = home.filePath(QStringLiteral("runtime"));
-  if (!QDir().mkpath(config) || !QDir().mkpath(runtime) ||
-      !QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
-    return false;
-  }
-  qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
-  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   QTemporaryDir home;
-  if (!home.isValid() || !PrepareEnvironment(home)) {
+  if (!home.isValid() || !quenwick::test::PrepareQtTestEnvironment(home)) {
     std::fprintf(stderr, "cannot prepare the test's settings folders\n");
     return 1;
   }

@@ -22,6 +22,15 @@ std::optional<std::string> ValidateUnconverted(const Registration& registration,
     return registration.validate(settings, tickDurationMs);
 }
 
+template <class Registration>
+auto CreateUnconverted(const Registration& registration, const SettingsMap& settings, std::uint32_t tickDurationMs)
+{
+    if (auto error = ValidateUnconverted(registration, settings, tickDurationMs)) {
+        throw std::invalid_argument(*error);
+    }
+    return registration.create(settings, tickDurationMs);
+}
+
 bool IsTimelineTimeKey(const std::string& key)
 {
     return key.size() >= 6 && key.ends_with("TimeMs");
@@ -60,13 +69,16 @@ std::optional<std::string> ValidateMutatorSettings(const InputMutatorRegistratio
     return registration.validate(*converted, tickDurationMs);
 }
 
+std::unique_ptr<SearchAlgorithm> CreateFromRegistration(const SearchAlgorithmRegistration& registration,
+                                                        const SettingsMap& settings, std::uint32_t tickDurationMs)
+{
+    return registration_settings_detail::CreateUnconverted(registration, settings, tickDurationMs);
+}
+
 std::unique_ptr<IterationEvaluator> CreateFromRegistration(const EvaluationTargetRegistration& registration,
                                                            const SettingsMap& settings, std::uint32_t tickDurationMs)
 {
-    if (auto error = registration_settings_detail::ValidateUnconverted(registration, settings, tickDurationMs)) {
-        throw std::invalid_argument(*error);
-    }
-    return registration.create(settings, tickDurationMs);
+    return registration_settings_detail::CreateUnconverted(registration, settings, tickDurationMs);
 }
 
 std::unique_ptr<InputMutator> CreateMutatorFromRegistration(const InputMutatorRegistration& registration,

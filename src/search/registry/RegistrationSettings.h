@@ -21,6 +21,8 @@ std::optional<std::string> ValidateEvaluatorSettings(const EvaluationTargetRegis
                                                      const SettingsMap& settings, std::uint32_t tickDurationMs);
 
 // Throw std::invalid_argument with the validator's text for invalid settings.
+std::unique_ptr<SearchAlgorithm> CreateFromRegistration(const SearchAlgorithmRegistration& registration,
+                                                        const SettingsMap& settings, std::uint32_t tickDurationMs);
 std::unique_ptr<IterationEvaluator> CreateFromRegistration(const EvaluationTargetRegistration& registration,
                                                            const SettingsMap& settings, std::uint32_t tickDurationMs);
 std::unique_ptr<InputMutator> CreateMutatorFromRegistration(const InputMutatorRegistration& registration,

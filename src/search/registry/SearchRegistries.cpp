@@ -1,6 +1,6 @@
 #include "search/registry/SearchRegistries.h"
 
-#include "search/algorithms/BasicBruteForceSettings.h"
+#include "search/algorithms/BasicBruteForceSearch.h"
 #include "search/mutators/ExistingEventPerturbationMutator.h"
 #include "search/mutators/InputDeletionMutator.h"
 #include "search/mutators/InputInsertionMutator.h"
@@ -40,7 +40,6 @@ SearchComponentConfiguration FirstEntrySelection(const std::vector<Registration>
 
 const std::vector<SearchAlgorithmRegistration>& SearchAlgorithmRegistry()
 {
-    // The factory comes with the search run.
     static const std::vector<SearchAlgorithmRegistration> registry{
         {"basic-brute-force",
          {"serial-brute-force"},
@@ -49,7 +48,7 @@ const std::vector<SearchAlgorithmRegistration>& SearchAlgorithmRegistry()
          BasicBruteForceSettings::Defaults(),
          {},
          ValidateBasicBruteForceSettings,
-         nullptr},
+         CreateBasicBruteForceSearch},
     };
     return registry;
 }

@@ -1,5 +1,7 @@
 #include "search/text/DurationText.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -22,23 +24,41 @@ std::int64_t RoundedMilliseconds(double milliseconds)
     return std::llround(milliseconds);
 }
 
+// The decimal digits of a count that is not negative, zero-padded to the width.
+void AppendPadded(std::string& text, std::int64_t value, std::size_t width)
+{
+    std::array<char, 24> digits{};
+    const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+    const auto length = static_cast<std::size_t>(end - digits.data());
+    if (length < width) {
+        text.append(width - length, '0');
+    }
+    text.append(digits.data(), length);
+}
+
 }  // namespace duration_text_detail
 
+// Written for every scored tick of a search, so without the formatted output's machinery.
 std::string FormatDurationMs(double milliseconds)
 {
+    using duration_text_detail::AppendPadded;
     const std::int64_t ms = duration_text_detail::RoundedMilliseconds(milliseconds);
     const std::int64_t hours = ms / 3600000;
     const std::int64_t minutes = ms / 60000 - hours * 60;
     const std::int64_t seconds = ms / 1000 - (ms / 60000) * 60;
-    char text[64];
-    int length = std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", static_cast<long long>(hours),
-                               static_cast<long long>(minutes), static_cast<long long>(seconds));
-    std::string result(text, static_cast<std::size_t>(length));
+    std::string result;
+    result.reserve(16);
+    AppendPadded(result, hours, 2);
+    result += ':';
+    AppendPadded(result, minutes, 2);
+    result += ':';
+    AppendPadded(result, seconds, 2);
     if (const std::int64_t fraction = ms % 1000; fraction != 0) {
-        length = std::snprintf(text, sizeof text, "%03lld", static_cast<long long>(fraction));
-        std::string digits(text, static_cast<std::size_t>(length));
+        std::string digits;
+        AppendPadded(digits, fraction, 3);
         digits.erase(digits.find_last_not_of('0') + 1);
-        result += "." + digits;
+        result += '.';
+        result += digits;
     }
     return result;
 }

@@ -1,0 +1,185 @@
+#include "viewer/controller/RaceViewerController.h"
+
+#include "viewer/cameras/CameraClipPlanes.h"
+#include "viewer/geometry/UnitSphere.h"
+#include "viewer/geometry/ViewerGeometry.h"
+#include "viewer/telemetry/TelemetryTemplate.h"
+
+#include <QtCore/QSettings>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quenwick::viewer {
+
+namespace race_viewer_controller_detail {
+
+constexpr int EllipsoidVariants = 6;
+
+QVector3D ToQt(const vantorel::Vector3& value)
+{
+    return {value.x, value.y, value.z};
+}
+
+int ClampedPreset(int value)
+{
+    return value < 2 ? 1 : (value > 3 ? 3 : value);
+}
+
+}  // namespace race_viewer_controller_detail
+
+RaceViewerController::RaceViewerController(QObject* parent) : QObject(parent)
+{
+    using namespace race_viewer_controller_detail;
+    cameraPreset_ = ClampedPreset(QSettings().value(QStringLiteral("viewer/cameraPreset"), 1).toInt());
+    telemetryScript_ =
+        QSettings().value(QStringLiteral("viewer/telemetryScript"), DefaultTelemetryTemplate()).toString();
+
+    playbackTimer_.setInterval(5);
+    playbackTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&playbackTimer_, &QTimer::timeout, this, &RaceViewerController::playbackStep);
+
+    const ViewerTriangles sphere = BuildUnitSphereTriangles();
+    ellipsoidGeometries_.reserve(EllipsoidVariants);
+    for (std::uint32_t variant = 0; variant < EllipsoidVariants; ++variant) {
+        const ViewerGeometryBuffers buffers = BuildViewerGeometry(sphere, variant);
+        auto geometry = std::make_unique<RaceGeometry>();
+        SetRaceGeometryData(*geometry, buffers.filledVertices, 28, QQuick3DGeometry::PrimitiveType::Triangles, true,
+                            ToQt(buffers.boundsMin), ToQt(buffers.boundsMax));
+        if (variant == 0) {
+            SetRaceGeometryData(ellipsoidWireGeometry_, buffers.wireVertices, 12,
+                                QQuick3DGeometry::PrimitiveType::Lines, false, ToQt(buffers.boundsMin),
+                                ToQt(buffers.boundsMax));
+        }
+        ellipsoidGeometries_.push_back(std::move(geometry));
+    }
+}
+
+RaceViewerController::~RaceViewerController()
+{
+    playbackTimer_.stop();
+}
+
+void RaceViewerController::setStatusText(const QString& text)
+{
+    if (text == statusText_) {
+        return;
+    }
+    statusText_ = text;
+    emit stateChanged();
+}
+
+QQuick3DGeometry* RaceViewerController::selectedEllipsoidFilledGeometry() const
+{
+    if (ellipsoidGeometries_.empty()) {
+        return nullptr;
+    }
+    const int index = std::max(selectedRunIndex(), 0);
+    return ellipsoidGeometries_[static_cast<std::size_t>(index) % ellipsoidGeometries_.size()].get();
+}
+
+QVariantList RaceViewerController::ellipsoidFilledGeometries() const
+{
+    QVariantList geometries;
+    geometries.reserve(static_cast<qsizetype>(ellipsoidGeometries_.size()));
+    for (const auto& geometry : ellipsoidGeometries_) {
+        geometries.append(QVariant::fromValue(static_cast<QQuick3DGeometry*>(geometry.get())));
+    }
+    return geometries;
+}
+
+QString RaceViewerController::defaultTelemetryScript() const
+{
+    return DefaultTelemetryTemplate();
+}
+
+bool RaceViewerController::canCopyCurrentInputs() const
+{
+    const RaceViewerRun* run = selectedRun();
+    if (!run) {
+        return false;
+    }
+    if (run->id == QLatin1String("manual")) {
+        return manualDriveRuntime_ != nullptr;
+    }
+    return !run->inputs.empty();
+}
+
+QVector2D RaceViewerController::cameraClipPlanes(const QVector3D& cameraPosition, double cameraDistance) const
+{
+    return ComputeCameraClipPlanes(cameraPosition, cameraDistance, sceneBoundsMin_, sceneBoundsMax_);
+}
+
+void RaceViewerController::stopManualDrive()
+{
+    // Manual drive has not started without a loaded map's live simulation.
+}
+
+bool RaceViewerController::startSimulationDebugger()
+{
+    // Without a map and its live simulation there is nothing to step.
+    setStatusText(QStringLiteral("Load a map before starting native source debugging."));
+    return false;
+}
+
+void RaceViewerController::stopSimulationDebugger()
+{
+    // No debugger session is open.
+}
+
+void RaceViewerController::applyLoadedMap(const RaceViewerLoadedMap& map)
+{
+    stopManualDrive();
+    sceneBoundsMin_ = map.sceneBoundsMin;
+    sceneBoundsMax_ = map.sceneBoundsMax;
+    const QVector3D diagonal = sceneBoundsMax_ - sceneBoundsMin_;
+    const float diagonalLength = std::hypot(diagonal.x(), diagonal.y(), diagonal.z());
+    sceneRadius_ = std::max(0.5 * static_cast<double>(diagonalLength), 1.0);
+    timeMs_ = 0;
+    loadedPacksDirectory_ = map.packsDirectory;
+    loadedReplayPath_ = map.replayPath;
+    loadedBackend_ = map.backend;
+    raceCameraResources_ = map.cameraResources;
+    freshCarCameraState();
+    loaded_ = true;
+    runs_.clear();
+    selectedRunId_ = QString();
+    clearTrajectories();
+    durationMs_ = 0;
+
+    const auto ofThisMap = [&](const QString& packsDirectory, const QString& replayPath) {
+        return packsDirectory == loadedPacksDirectory_ && replayPath == loadedReplayPath_;
+    };
+    const bool bestWaited = pendingBestRun_ && ofThisMap(pendingBestRun_->packsDirectory, pendingBestRun_->replayPath);
+    const bool improvementsWaited =
+        std::any_of(pendingImprovements_.begin(), pendingImprovements_.end(),
+                    [&](const RaceViewerPendingImprovement& entry) {
+                        return ofThisMap(entry.packsDirectory, entry.replayPath);
+                    });
+    applyPendingBestRun();
+    const bool improvementsApplied = applyPendingImprovements();
+    if (improvementsApplied || !improvementsWaited) {
+        if (bestWaited) {
+            setStatusText(QStringLiteral("Best run added"));
+        } else if (improvementsWaited) {
+            setStatusText(QStringLiteral("Search improvement trajectories added"));
+        } else {
+            setStatusText(QStringLiteral("Map loaded"));
+        }
+    }
+    updatePoses();
+    emit runsChanged();
+    emit selectedRunChanged();
+    emit trajectoriesChanged();
+    emit timelineChanged();
+    emit timeChanged();
+    emit sceneChanged();
+    emit stateChanged();
+}
+
+void RaceViewerController::freshCarCameraState()
+{
+    carCameraState_ = raceCameraResources_ ? std::make_unique<CarCameraState>(raceCameraResources_) : nullptr;
+}
+
+}  // namespace quenwick::viewer

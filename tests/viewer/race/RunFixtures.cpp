@@ -1,0 +1,52 @@
+#include "RunFixtures.h"
+
+namespace quenwick::test {
+
+viewer::RaceViewerFrame FrameAt(std::int64_t timeMs, float x, float y, float z)
+{
+    viewer::RaceViewerFrame frame;
+    frame.timeMs = timeMs;
+    frame.position = {x, y, z};
+    return frame;
+}
+
+namespace {
+
+float SteeringAt(int index, int frameCount)
+{
+    return frameCount < 2 ? 0.0f : -1.0f + 2.0f * static_cast<float>(index) / static_cast<float>(frameCount - 1);
+}
+
+}  // namespace
+
+viewer::RaceViewerFrames StraightRun(int frameCount, float step)
+{
+    viewer::RaceViewerFrames frames;
+    for (int index = 0; index < frameCount; ++index) {
+        viewer::RaceViewerFrame frame = FrameAt(10 * index, step * static_cast<float>(index));
+        frame.steering = SteeringAt(index, frameCount);
+        frame.accelerate = index % 2 == 0 ? 1.0f : 0.0f;
+        frame.brake = index % 3 == 0 ? 1.0f : 0.0f;
+        frame.linearSpeed = {step * 100.0f, 0.0f, 0.0f};
+        frames.push_back(frame);
+    }
+    return frames;
+}
+
+SearchTimeline StraightTimeline(int frameCount, float step)
+{
+    SearchTimeline samples;
+    for (int index = 0; index < frameCount; ++index) {
+        SearchTimelineSample sample;
+        sample.timeMs = static_cast<std::uint64_t>(10 * index);
+        sample.position = {step * static_cast<float>(index), 0.0f, 0.0f};
+        sample.steering = SteeringAt(index, frameCount);
+        sample.wheelContact = {true, true, true, true};
+        sample.wheelHasSurface = {true, true, true, true};
+        sample.cameraSupportUp = {0.0f, 1.0f, 0.0f};
+        samples.push_back(sample);
+    }
+    return samples;
+}
+
+}  // namespace quenwick::test
