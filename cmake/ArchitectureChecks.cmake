@@ -36,7 +36,8 @@ function(quenwick_add_architecture_tests)
   set(avx2List "${PROJECT_BINARY_DIR}/architecture/avx2-sources.txt")
   file(WRITE "${avx2List}" "${avx2Text}\n")
   add_test(NAME architecture.avx2_sources
-    COMMAND ${CMAKE_COMMAND} -DQUENWICK_BUILD_DIR=${PROJECT_BINARY_DIR} -DQUENWICK_AVX2_LIST=${avx2List}
+    COMMAND ${CMAKE_COMMAND} -DQUENWICK_BUILD_DIR=${PROJECT_BINARY_DIR} -DQUENWICK_SOURCE_ROOT=${PROJECT_SOURCE_DIR}
+      -DQUENWICK_AVX2_LIST=${avx2List}
       -P ${PROJECT_SOURCE_DIR}/cmake/CheckAvx2Sources.cmake)
   add_test(NAME architecture.avx2_sources_probe
     COMMAND ${CMAKE_COMMAND} -DQUENWICK_ROOT=${PROJECT_SOURCE_DIR}

@@ -51,8 +51,7 @@ function(quenwick_add_test_suites)
     get_property(properties GLOBAL PROPERTY "QUENWICK_TEST_SUITE_${suite}_PROPERTIES")
     set(target "${suite}_tests")
     add_executable(${target} ${sources})
-    set_target_properties(${target} PROPERTIES
-      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUENWICK_TEST_UNITY_BATCH_SIZE})
+    quenwick_unity_batches(${target} ${QUENWICK_TEST_UNITY_BATCH_SIZE})
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
     target_link_libraries(${target} PRIVATE vantorel_internals quenwick_test_support ${libs}
       GTest::gmock GTest::gtest_main)

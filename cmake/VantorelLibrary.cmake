@@ -92,11 +92,7 @@ function(_vantorel_layer_library layer suffix)
       list(APPEND pending ${QUENWICK_LAYER_USES_${used}})
     endif()
   endwhile()
-  # Unity batches keep the double compile of the library affordable on small
-  # machines; a debugger still sees every source file and line. Batches of
-  # 32 give the layers about as many batches as one library of 16 did.
-  set_target_properties(${target} PROPERTIES
-    POSITION_INDEPENDENT_CODE ON UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 32)
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   if(suffix STREQUAL "")
     if(VANTOREL_HAS_CUDA)
       target_sources(${target} PRIVATE ${cudaSources})
@@ -109,6 +105,11 @@ function(_vantorel_layer_library layer suffix)
     target_compile_definitions(${target} PUBLIC VANTOREL_WITH_CUDA=0)
     target_link_libraries(${target} PRIVATE quenwick_worker_debug_information)
   endif()
+  # Unity batches keep the double compile of the library affordable on small
+  # machines; a debugger still sees every source file and line. Batches of
+  # 32 give the layers about as many batches as one library of 16 did. Made
+  # once every source is added.
+  quenwick_unity_batches(${target} 32)
 endfunction()
 
 function(vantorel_add_library_variants)
