@@ -4,6 +4,8 @@
 #                                   layer may link (optimised variants);
 #   architecture.avx2_sources       every AVX2 kernel file compiled on its own with -mavx2;
 #   architecture.avx2_sources_probe the same on a two-file copy of the pattern.
+# architecture.test_namespaces (cmake/TestSuites.cmake) checks that the
+# unity-batched test files keep no anonymous namespace.
 function(quenwick_add_architecture_tests)
   add_test(NAME architecture.layer_map
     COMMAND ${CMAKE_COMMAND} -DQUENWICK_ROOT=${PROJECT_SOURCE_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayerMap.cmake)
@@ -34,7 +36,8 @@ function(quenwick_add_architecture_tests)
   set(avx2List "${PROJECT_BINARY_DIR}/architecture/avx2-sources.txt")
   file(WRITE "${avx2List}" "${avx2Text}\n")
   add_test(NAME architecture.avx2_sources
-    COMMAND ${CMAKE_COMMAND} -DQUENWICK_BUILD_DIR=${PROJECT_BINARY_DIR} -DQUENWICK_AVX2_LIST=${avx2List}
+    COMMAND ${CMAKE_COMMAND} -DQUENWICK_BUILD_DIR=${PROJECT_BINARY_DIR} -DQUENWICK_SOURCE_ROOT=${PROJECT_SOURCE_DIR}
+      -DQUENWICK_AVX2_LIST=${avx2List}
       -P ${PROJECT_SOURCE_DIR}/cmake/CheckAvx2Sources.cmake)
   add_test(NAME architecture.avx2_sources_probe
     COMMAND ${CMAKE_COMMAND} -DQUENWICK_ROOT=${PROJECT_SOURCE_DIR}

@@ -15,5 +15,6 @@ if(NOT configured EQUAL 0)
 endif()
 
 set(QUENWICK_BUILD_DIR "${QUENWICK_PROBE_DIR}")
+set(QUENWICK_SOURCE_ROOT "${QUENWICK_ROOT}/tests/architecture/avx2_probe")
 set(QUENWICK_AVX2_LIST "${QUENWICK_PROBE_DIR}/avx2-sources.txt")
 include("${CMAKE_CURRENT_LIST_DIR}/CheckAvx2Sources.cmake")

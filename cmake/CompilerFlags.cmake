@@ -10,6 +10,10 @@ target_compile_options(quenwick_compile_options INTERFACE
   -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough
   -Werror
   -ffp-contract=off -fno-fast-math)
+# Debug information names the build folder as ".": an object that the
+# compiler cache hands over from another clone then reads the same as one
+# compiled here. (The debug worker maps both folders onto its own root.)
+target_compile_options(quenwick_compile_options INTERFACE "-fdebug-prefix-map=${PROJECT_BINARY_DIR}=.")
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
   target_compile_options(quenwick_compile_options INTERFACE -msse2 -mfpmath=sse)
 endif()

@@ -1,5 +1,12 @@
 # One test binary per subsystem keeps link time and CTest start-up small as
 # the suites grow; test folders add their files with quenwick_test_sources().
+#
+# Each suite compiles in unity batches, as the library does, so the test
+# framework's and the library's headers are parsed once per batch rather
+# than once per file. A test file therefore keeps its helpers and tests in
+# one namespace named after the file (`pack_layout_test` in
+# PackLayoutTest.cpp), never in an anonymous one or at file scope.
+set(QUENWICK_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Test files per unity batch")
 
 set_property(GLOBAL PROPERTY QUENWICK_TEST_SUITES "")
 
@@ -34,14 +41,17 @@ endfunction()
 function(quenwick_add_test_suites)
   include(GoogleTest)
   get_property(suites GLOBAL PROPERTY QUENWICK_TEST_SUITES)
+  set(allSources "")
   foreach(suite IN LISTS suites)
     get_property(sources GLOBAL PROPERTY "QUENWICK_TEST_SUITE_${suite}")
+    list(APPEND allSources ${sources})
     get_property(libs GLOBAL PROPERTY "QUENWICK_TEST_SUITE_${suite}_LIBS")
     get_property(definitions GLOBAL PROPERTY "QUENWICK_TEST_SUITE_${suite}_DEFINITIONS")
     get_property(depends GLOBAL PROPERTY "QUENWICK_TEST_SUITE_${suite}_DEPENDS")
     get_property(properties GLOBAL PROPERTY "QUENWICK_TEST_SUITE_${suite}_PROPERTIES")
     set(target "${suite}_tests")
     add_executable(${target} ${sources})
+    quenwick_unity_batches(${target} ${QUENWICK_TEST_UNITY_BATCH_SIZE})
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
     target_link_libraries(${target} PRIVATE vantorel_internals quenwick_test_support ${libs}
       GTest::gmock GTest::gtest_main)
@@ -57,6 +67,13 @@ function(quenwick_add_test_suites)
       gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${suite}.")
     endif()
   endforeach()
+
+  list(FILTER allSources INCLUDE REGEX "\\.cpp$")
+  list(JOIN allSources "\n" text)
+  set(list "${PROJECT_BINARY_DIR}/architecture/test-sources.txt")
+  file(WRITE "${list}" "${text}\n")
+  add_test(NAME architecture.test_namespaces
+    COMMAND ${CMAKE_COMMAND} -DQUENWICK_TEST_LIST=${list} -P ${PROJECT_SOURCE_DIR}/cmake/CheckTestNamespaces.cmake)
 endfunction()
 
 # Builds every test binary and nothing else (the sanitizer pass uses it).

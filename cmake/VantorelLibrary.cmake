@@ -6,6 +6,10 @@
 #   vantorel_<layer>_debug  unoptimised with full debug information and no GPU
 #                           support (for the debug worker, so LLDB can step it
 #                           line by line).
+# A build that never runs the worker under a debugger (the sanitizer and
+# fuzzer builds) compiles the library once: there vantorel_debug is
+# vantorel.
+#
 # The umbrella targets `vantorel` and `vantorel_debug` link every layer and
 # give only the public headers (include/); `vantorel_internals` adds src/ for
 # the tests, benchmarks and fuzzers, which reach inside.
@@ -88,11 +92,7 @@ function(_vantorel_layer_library layer suffix)
       list(APPEND pending ${QUENWICK_LAYER_USES_${used}})
     endif()
   endwhile()
-  # Unity batches keep the double compile of the library affordable on small
-  # machines; a debugger still sees every source file and line. Batches of
-  # 32 give the layers about as many batches as one library of 16 did.
-  set_target_properties(${target} PROPERTIES
-    POSITION_INDEPENDENT_CODE ON UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 32)
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   if(suffix STREQUAL "")
     if(VANTOREL_HAS_CUDA)
       target_sources(${target} PRIVATE ${cudaSources})
@@ -105,11 +105,20 @@ function(_vantorel_layer_library layer suffix)
     target_compile_definitions(${target} PUBLIC VANTOREL_WITH_CUDA=0)
     target_link_libraries(${target} PRIVATE quenwick_worker_debug_information)
   endif()
+  # Unity batches keep the double compile of the library affordable on small
+  # machines; a debugger still sees every source file and line. Batches of
+  # 32 give the layers about as many batches as one library of 16 did. Made
+  # once every source is added.
+  quenwick_unity_batches(${target} 32)
 endfunction()
 
 function(vantorel_add_library_variants)
   vantorel_library_layers(layers)
-  foreach(suffix "" "_debug")
+  set(suffixes "")
+  if(QUENWICK_WORKER_DEBUG_TWIN)
+    set(suffixes "_debug")
+  endif()
+  foreach(suffix "" ${suffixes})
     add_library(vantorel${suffix} INTERFACE)
     target_include_directories(vantorel${suffix} INTERFACE "${PROJECT_SOURCE_DIR}/include")
     foreach(layer IN LISTS layers)
@@ -117,6 +126,10 @@ function(vantorel_add_library_variants)
       target_link_libraries(vantorel${suffix} INTERFACE vantorel_${layer}${suffix})
     endforeach()
   endforeach()
+  if(NOT QUENWICK_WORKER_DEBUG_TWIN)
+    add_library(vantorel_debug INTERFACE)
+    target_link_libraries(vantorel_debug INTERFACE vantorel)
+  endif()
 
   add_library(vantorel_internals INTERFACE)
   target_include_directories(vantorel_internals INTERFACE "${PROJECT_SOURCE_DIR}/src")

@@ -9,6 +9,17 @@
 # build folder as the compilation folder. Mapping both folders onto the
 # fixed root makes those objects the same in every tree, and the paths right
 # in all of them.
+# Only the debugger front end steps the worker, so builds without it (the
+# sanitizer and fuzzer builds) give the worker the optimised libraries
+# instead of compiling every library a second time.
+if(QUENWICK_SANITIZE OR QUENWICK_THREAD_SANITIZE OR QUENWICK_BUILD_FUZZERS)
+  set(QUENWICK_WORKER_DEBUG_TWIN_BY_DEFAULT OFF)
+else()
+  set(QUENWICK_WORKER_DEBUG_TWIN_BY_DEFAULT ON)
+endif()
+option(QUENWICK_WORKER_DEBUG_TWIN "Build the debug worker from unoptimised twins of its libraries"
+  ${QUENWICK_WORKER_DEBUG_TWIN_BY_DEFAULT})
+
 set(QUENWICK_WORKER_SOURCE_ROOT "/quenwick-worker-source" CACHE STRING
   "The folder the debug worker's debug information names as its source tree")
 

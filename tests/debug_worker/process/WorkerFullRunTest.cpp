@@ -13,7 +13,7 @@
 
 // Runs that load the demo and simulate it. They wait for the sandbox's
 // simulation session: until a load succeeds they stay disabled.
-namespace {
+namespace worker_full_run_test {
 
 using namespace workertest;
 
@@ -236,4 +236,4 @@ TEST(WorkerFullRun, RunsAreIdenticalBitForBit)
     EXPECT_EQ(first.standardOutput, second.standardOutput);
 }
 
-}  // namespace
+}  // namespace worker_full_run_test

@@ -17,7 +17,7 @@
 // Files, paths and outputs a user or a broken install may hand the worker:
 // each ends the run at once with exit 1 and a line that says why, never
 // with a hang, a crash or a run reported as complete.
-namespace {
+namespace worker_hostile_input_test {
 
 using namespace workertest;
 
@@ -130,4 +130,4 @@ TEST(WorkerHostileInput, ADamagedBlockInfoFailsTheRunInsteadOfDroppingItsBlocks)
                       escaped + ")");
 }
 
-}  // namespace
+}  // namespace worker_hostile_input_test

@@ -21,7 +21,7 @@ extern char** environ;
 
 namespace workertest {
 
-namespace {
+namespace worker_process_detail {
 
 std::filesystem::path MakeTemporaryDirectory()
 {
@@ -62,14 +62,15 @@ private:
     posix_spawn_file_actions_t actions_;
 };
 
-}  // namespace
+}  // namespace worker_process_detail
 
 WorkerOutput RunWorker(const std::vector<std::string>& arguments, WorkerStandardOutput standardOutput)
 {
     const ScratchDirectory capture;
     const std::string out = capture.Write("stdout", "");
     const std::string err = capture.PathOf("stderr");
-    FileActions actions;
+    namespace d = worker_process_detail;
+    d::FileActions actions;
     actions.Open(STDIN_FILENO, "/dev/null", O_RDONLY);
     switch (standardOutput) {
     case WorkerStandardOutput::Captured: actions.Open(STDOUT_FILENO, out, O_WRONLY | O_TRUNC); break;
@@ -87,7 +88,7 @@ WorkerOutput RunWorker(const std::vector<std::string>& arguments, WorkerStandard
     argv.push_back(nullptr);
 
     pid_t pid = 0;
-    Check(posix_spawn(&pid, program.c_str(), actions.Get(), nullptr, argv.data(), environ), "posix_spawn");
+    d::Check(posix_spawn(&pid, program.c_str(), actions.Get(), nullptr, argv.data(), environ), "posix_spawn");
     // A worker that blocks is a finding, not a test run that never ends.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     WorkerOutput output;
@@ -137,7 +138,7 @@ std::string DemoSteeringScript()
     return QUENWICK_DEMO_DIRECTORY "/Steer.txt";
 }
 
-ScratchDirectory::ScratchDirectory() : root_(MakeTemporaryDirectory()) {}
+ScratchDirectory::ScratchDirectory() : root_(worker_process_detail::MakeTemporaryDirectory()) {}
 
 ScratchDirectory::~ScratchDirectory()
 {

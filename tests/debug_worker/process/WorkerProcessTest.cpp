@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace worker_process_test {
 
 using namespace workertest;
 
@@ -118,4 +118,4 @@ TEST(WorkerProcess, AMissingPacksDirectoryFailsToOpenAndAnEmptyOneWhenTheMapsAss
     }
 }
 
-}  // namespace
+}  // namespace worker_process_test

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-namespace {
+namespace protocol_lines_test {
 
 using namespace quenwick::debug_worker;
 
@@ -98,4 +98,4 @@ TEST(FormatErrorLine, EscapesControlBytesAndPassesTheRest)
     }
 }
 
-}  // namespace
+}  // namespace protocol_lines_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace state_line_of_test {
 
 using namespace quenwick::debug_worker;
 
@@ -41,4 +41,4 @@ TEST(StateLineOf, CarriesTheViewsCarAndRaceWithTheHorizonArgument)
               "\"raceCompleted\":true,\"respawnCount\":4,\"finishTimeMs\":115}\n");
 }
 
-}  // namespace
+}  // namespace state_line_of_test

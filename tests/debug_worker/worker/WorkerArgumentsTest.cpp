@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace {
+namespace worker_arguments_test {
 
 using namespace quenwick::debug_worker;
 
@@ -40,4 +40,4 @@ TEST(ParseSimulationHorizon, RefusesAnythingButPlainDigitsOfATickMultipleWithinT
     }
 }
 
-}  // namespace
+}  // namespace worker_arguments_test

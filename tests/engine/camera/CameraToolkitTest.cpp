@@ -11,7 +11,7 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace camera_toolkit_test {
 
 using namespace vantorel::camera::detail;
 using gm_test::Bits;
@@ -249,4 +249,4 @@ TEST(InputHistory, SteeringDurationIsForgottenAfterAPause)
     EXPECT_EQ(history.steeringDurationMs, 0u);
 }
 
-}  // namespace
+}  // namespace camera_toolkit_test

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+namespace race2_controller_test {
 
 using namespace vantorel::camera::detail;
 using namespace camera_test;
@@ -196,4 +196,4 @@ TEST(Race2Controller, BelowTheOrientationSpeedSteeringNeverRolls)
     }
 }
 
-}  // namespace
+}  // namespace race2_controller_test

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-namespace {
+namespace race3_controller_test {
 
 using namespace vantorel::camera::detail;
 using namespace camera_test;
@@ -220,4 +220,4 @@ TEST(Race3Controller, ANonCarTargetIgnoresInputsAndNeverTestsTheGround)
     EXPECT_EQ(Bits(frame.lens.parameter1), Bits(CIsqrt(2.2f * 2.2f + 4.5f * 4.5f)));
 }
 
-}  // namespace
+}  // namespace race3_controller_test

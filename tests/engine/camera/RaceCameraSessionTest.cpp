@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace {
+namespace race_camera_session_test {
 
 using namespace vantorel::camera;
 using detail::EnvironmentConfig;
@@ -236,4 +236,4 @@ TEST(RaceCameraSession, ExceptionsOfTheSegmentQueryPassThrough)
     EXPECT_THROW(session.Evaluate({car, failing}), std::runtime_error);
 }
 
-}  // namespace
+}  // namespace race_camera_session_test

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace {
+namespace race_controller_test {
 
 using namespace vantorel::camera::detail;
 using namespace camera_test;
@@ -117,4 +117,4 @@ TEST(RaceController, ALowerLookFactorLooksDownTowardsTheCar)
     EXPECT_NEAR(view.z, 5.0f / std::sqrt(34.0f), 1e-6f);
 }
 
-}  // namespace
+}  // namespace race_controller_test

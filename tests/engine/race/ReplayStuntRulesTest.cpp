@@ -8,7 +8,7 @@
 #include <numbers>
 #include <string>
 
-namespace {
+namespace replay_stunt_rules_test {
 
 using namespace replay_stunt_rules;
 using race_test::Turned;
@@ -135,4 +135,4 @@ TEST(ReplayStuntRules, LandingDirectionAndBadLandings)
     EXPECT_TRUE(IsBadLanding(true, true, 0.0f, 0.75f));
 }
 
-}  // namespace
+}  // namespace replay_stunt_rules_test

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace v_idavu_deror_odor_clone_test {
 
 using namespace race_test;
 
@@ -211,4 +211,4 @@ TEST(VIdavuDerorOdorClone, AFreshRaceHoldsTheDocumentedDefaults)
     EXPECT_FALSE(clone.playerSpawnLocation);
 }
 
-}  // namespace
+}  // namespace v_idavu_deror_odor_clone_test

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace {
+namespace v_idavu_deror_odor_stunts_test {
 
 using namespace race_test;
 using namespace replay_stunt_rules;
@@ -226,4 +226,4 @@ TEST(VIdavuDerorOdorStunts, ARaceStartRestartsTheStuntsAndEachRecordCountsOnce)
     EXPECT_EQ(configured.replayStuntInputHistorySize, 0u);
 }
 
-}  // namespace
+}  // namespace v_idavu_deror_odor_stunts_test

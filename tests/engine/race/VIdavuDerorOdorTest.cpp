@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace v_idavu_deror_odor_test {
 
 using namespace race_test;
 
@@ -302,4 +302,4 @@ TEST(VIdavuDerorOdor, TheRaceCompletesInsideTheSubstepWhoseResponseAbsorbsTheFin
     EXPECT_EQ(race.Progress().lastPrepareTimeMs, scene.core.Timer().GetTickTime());
 }
 
-}  // namespace
+}  // namespace v_idavu_deror_odor_test

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace c_plug_vertex_stream_test {
 
 using vertex_stream_fixtures::Bits;
 using vertex_stream_fixtures::Decl;
@@ -37,7 +37,6 @@ GmIso4 Identity()
     return iso;
 }
 
-}  // namespace
 
 TEST(CPlugVertexStream, ReplaceContentSortsAndInstalls)
 {
@@ -505,3 +504,5 @@ TEST(CPlugVertexStream, DataDeclHelpers)
     a.Release();
     EXPECT_EQ(a.Count(), 0u);
 }
+
+}  // namespace c_plug_vertex_stream_test

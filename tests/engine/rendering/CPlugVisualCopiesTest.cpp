@@ -10,7 +10,7 @@
 #include <bit>
 #include <vector>
 
-namespace {
+namespace c_plug_visual_copies_test {
 
 using vertex_stream_fixtures::Bits;
 using vertex_stream_fixtures::MakeStream;
@@ -42,7 +42,6 @@ std::vector<float> PositionXs(const CPlugVisual3D& visual)
     return xs;
 }
 
-}  // namespace
 
 TEST(CPlugVisualCopies, CopyGeometryRemapsVerticesSetsAndSkin)
 {
@@ -263,3 +262,5 @@ TEST(CPlugVisualCopies, TransformAndNormalEdits)
     CPlugVisual plain;
     EXPECT_EQ(plain.ComputeTangents(0, 0, 1, 1), 0);
 }
+
+}  // namespace c_plug_visual_copies_test

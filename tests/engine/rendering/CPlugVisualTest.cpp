@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace {
+namespace c_plug_visual_test {
 
 using vertex_stream_fixtures::Bits;
 using vertex_stream_fixtures::MakeStream;
@@ -34,7 +34,6 @@ std::vector<EPlugVDcl> Declared(const SPlugVDcls& declarations)
     return result;
 }
 
-}  // namespace
 
 TEST(CPlugVisual, NewVisualState)
 {
@@ -296,3 +295,5 @@ TEST(CPlugVisual, CopyAndClearVisualRefusesInconsistentArrays)
     EXPECT_EQ(shortNormals.positions.size(), 4u);
     EXPECT_EQ(shortNormals.normals.size(), 3u);
 }
+
+}  // namespace c_plug_visual_test

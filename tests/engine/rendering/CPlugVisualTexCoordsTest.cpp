@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace {
+namespace c_plug_visual_tex_coords_test {
 
 using vertex_stream_fixtures::MakeStream;
 using vertex_stream_fixtures::Vec3Decl;
@@ -60,7 +60,6 @@ GxTexCoordSet SetOfSize(GxTexCoordDimension dimension, u32 count)
     return set;
 }
 
-}  // namespace
 
 TEST(PlugVisualIntegerSquareRoot, FloorOfTheRoot)
 {
@@ -280,3 +279,5 @@ TEST(CPlugVisualTexCoords, UpdateFromShaderRequirement)
     EXPECT_TRUE(noNormals->HasVertexNormal());
     EXPECT_EQ(shader, &plain);
 }
+
+}  // namespace c_plug_visual_tex_coords_test

@@ -7,14 +7,13 @@
 
 #include <vector>
 
-namespace {
+namespace c_plug_visual_vertex_access_test {
 
 using vertex_stream_fixtures::MakeStream;
 using vertex_stream_fixtures::ZeroDecl;
 using visual_fixtures::TestVisual3D;
 using visual_fixtures::TwoDimensionalSet;
 
-}  // namespace
 
 TEST(CPlugVisualVertexAccess, ClassicArraysAreWrittenInPlace)
 {
@@ -125,3 +124,5 @@ TEST(CPlugVisualVertexAccess, TangentsFromStreamsOrClassicArrays)
     EXPECT_EQ(visual.VStreamOrClassic_GetTangents(EPlugVertexTangent_V, &found), nullptr);
     EXPECT_EQ(found, nullptr);
 }
+
+}  // namespace c_plug_visual_vertex_access_test

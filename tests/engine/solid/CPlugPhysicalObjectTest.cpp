@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace c_plug_physical_object_test {
 
 using gm_test::Bits;
 
@@ -72,4 +72,4 @@ TEST(CPlugPhysicalObject, CentreAndInertiaFromTheBoundsTree)
     EXPECT_EQ(physical.Parameters().impulseInertia.basisZ.z, 0.75f);
 }
 
-}  // namespace
+}  // namespace c_plug_physical_object_test

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace c_plug_solid_test {
 
 std::unique_ptr<CPlugTree> NamedTree(const char* name)
 {
@@ -127,4 +127,4 @@ TEST(CPlugSolid, PackBrotherShadersParameterId)
     EXPECT_EQ(CPlugSolid::s_ParamId_PackBrotherShaders.Name(), "PlugSolidPackBrotherShaders");
 }
 
-}  // namespace
+}  // namespace c_plug_solid_test

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-namespace {
+namespace static_solid_prototype_test {
 
 CMwNodRef<CPlugSolid> BoxSolid()
 {
@@ -55,4 +55,4 @@ TEST(StaticSolidPrototype, ComposeOwnsTheTreeWithTheSourcesPhysicalObject)
     EXPECT_FALSE(StaticSolidPrototype::Compose(physicstest::CollisionNode(nullptr), StaticSolidPrototype()).IsValid());
 }
 
-}  // namespace
+}  // namespace static_solid_prototype_test

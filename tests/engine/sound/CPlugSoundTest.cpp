@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace c_plug_sound_test {
 
 TEST(CPlugSound, Defaults)
 {
@@ -31,4 +31,4 @@ TEST(CPlugSound, AVideoImageReplacesTheStillImageAndBack)
     EXPECT_EQ(still->RefCount(), 1u);
 }
 
-}  // namespace
+}  // namespace c_plug_sound_test

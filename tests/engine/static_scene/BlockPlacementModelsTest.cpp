@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace block_placement_models_test {
 
 using physics_support::Translation;
 
@@ -239,4 +239,4 @@ TEST(ReplaySceneCompositeAsset, ClipSidesArePlacedAroundTheSquare)
     EXPECT_TRUE(ReplaySceneCompositeAsset::ForHelpers({}).Empty());
 }
 
-}  // namespace
+}  // namespace block_placement_models_test

@@ -17,7 +17,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace {
+namespace replay_static_corpus_test {
 
 using coursetest::Collection;
 using coursetest::Model;
@@ -202,4 +202,4 @@ TEST(ReplayStaticCorpus, ABallThroughATriggerReachesTheRaceAndAReinstalledHookAl
     EXPECT_THROW(keptAlive->AttachTriggerPhysicsItem(course.CorpusAt(0)->Item()), std::logic_error);
 }
 
-}  // namespace
+}  // namespace replay_static_corpus_test

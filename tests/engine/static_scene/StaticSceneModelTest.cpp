@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace static_scene_model_test {
 
 StaticSceneModel Model(StaticScenePurpose purpose = StaticScenePurpose::PlacedBlock)
 {
@@ -44,4 +44,4 @@ TEST(StaticSceneModel, AModelWithoutProvenanceHasTheDefaults)
     EXPECT_EQ(model.WorldIso().translation.z, 3.0f);
 }
 
-}  // namespace
+}  // namespace static_scene_model_test

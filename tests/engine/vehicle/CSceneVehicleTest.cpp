@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace c_scene_vehicle_test {
 
 using vehicle_test::SimulationClock;
 
@@ -286,4 +286,4 @@ TEST(CSceneVehicleClone, RestoreBringsBackTheVehicleFields)
     EXPECT_EQ(target->UpdateEvent(CSceneVehicle::EVehicleEvent_None, 4), 1);
 }
 
-}  // namespace
+}  // namespace c_scene_vehicle_test

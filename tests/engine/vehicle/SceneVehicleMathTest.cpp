@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace scene_vehicle_math_test {
 
 using gm_test::Bits;
 
@@ -76,4 +76,4 @@ TEST(SceneVehicleMath, ShortVectorsKeepTheirFallback)
                             {0.0f, 0.6f, 0.8f});
 }
 
-}  // namespace
+}  // namespace scene_vehicle_math_test

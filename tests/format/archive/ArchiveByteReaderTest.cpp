@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-using namespace DodoFormat;
+namespace archive_byte_reader_test {
 
-namespace {
+using namespace DodoFormat;
 
 using Codec = DodoFormat::CMwIdArchiveCodec;
 using gbxtest::ChunkWriter;
@@ -276,4 +276,4 @@ TEST(ArchiveByteReader, EveryTruncationOfAnIdStreamFailsCleanly)
     }
 }
 
-}  // namespace
+}  // namespace archive_byte_reader_test

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-using namespace DodoFormat;
+namespace byte_buffer_growth_test {
 
-namespace {
+using namespace DodoFormat;
 
 TEST(ByteBufferGrowth, AppendChecksItsInputs)
 {
@@ -40,4 +40,4 @@ TEST(ByteBufferGrowth, FailedGrowthKeepsTheContents)
     EXPECT_EQ(buffer, (std::vector<u8>{7, 8}));
 }
 
-}  // namespace
+}  // namespace byte_buffer_growth_test

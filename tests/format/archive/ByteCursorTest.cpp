@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-using namespace DodoFormat;
+namespace byte_cursor_test {
 
-namespace {
+using namespace DodoFormat;
 
 using gbxtest::ChunkWriter;
 
@@ -104,4 +104,4 @@ TEST(ByteCursor, SkipsMarkedChunksAndFindsWords)
     EXPECT_FALSE(cursor.FindWord([](u32) { return true; }, found));
 }
 
-}  // namespace
+}  // namespace byte_cursor_test

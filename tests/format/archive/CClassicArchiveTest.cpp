@@ -8,7 +8,7 @@
 
 #include <vector>
 
-namespace {
+namespace c_classic_archive_test {
 
 TEST(CClassicArchive, WritesLittleEndianAndReadsBack)
 {
@@ -134,4 +134,4 @@ TEST(CSystemFid, LoadNodeNeverYieldsANode)
     EXPECT_EQ(archive.LoadMode(), 7u);
 }
 
-}  // namespace
+}  // namespace c_classic_archive_test

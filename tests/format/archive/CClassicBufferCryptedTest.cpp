@@ -8,9 +8,9 @@
 #include <numeric>
 #include <vector>
 
-using namespace DodoFormat;
+namespace c_classic_buffer_crypted_test {
 
-namespace {
+using namespace DodoFormat;
 
 const std::array<u8, 16> kKey = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 const std::array<u8, 8> kIv = {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7};
@@ -130,4 +130,4 @@ TEST(CClassicBufferCrypted, ArchiveReadsFailWhenTheStreamRunsShort)
     EXPECT_FALSE(archive.IsOk());
 }
 
-}  // namespace
+}  // namespace c_classic_buffer_crypted_test

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-using namespace DodoFormat;
+namespace c_mw_id_archive_codec_test {
 
-namespace {
+using namespace DodoFormat;
 
 using Codec = DodoFormat::CMwIdArchiveCodec;
 
@@ -86,4 +86,4 @@ TEST(CMwIdArchiveCodec, RecordsAndIdentifiers)
     EXPECT_FALSE(Codec::ApplyRecord(Codec::Record{9, 0, "x"}, id));
 }
 
-}  // namespace
+}  // namespace c_mw_id_archive_codec_test

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-using namespace DodoFormat;
+namespace chunk_table_test {
 
-namespace {
+using namespace DodoFormat;
 
 using gbxtest::ChunkWriter;
 
@@ -103,4 +103,4 @@ TEST(ChunkTable, UnlistedChunksFollowTheListRule)
     EXPECT_TRUE(Walked(marked, {EUnlistedChunk::SkipMarkedElseEnd}).ok);
 }
 
-}  // namespace
+}  // namespace chunk_table_test

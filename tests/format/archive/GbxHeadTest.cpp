@@ -5,9 +5,9 @@
 
 #include <vector>
 
-using namespace DodoFormat;
+namespace gbx_head_test {
 
-namespace {
+using namespace DodoFormat;
 
 using gbxtest::ChunkWriter;
 
@@ -88,4 +88,4 @@ TEST(GbxHead, HeaderChunksMustFillTheUserDataExactly)
     EXPECT_TRUE(chunks[1].heavy);
 }
 
-}  // namespace
+}  // namespace gbx_head_test

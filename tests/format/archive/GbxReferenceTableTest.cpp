@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-using namespace DodoFormat;
+namespace gbx_reference_table_test {
 
-namespace {
+using namespace DodoFormat;
 
 using gbxtest::ChunkWriter;
 using gbxtest::GbxWriter;
@@ -372,4 +372,4 @@ TEST(RemapArchiveClassId, MapsTheLegacyIdsAndKeepsTheRest)
     }
 }
 
-}  // namespace
+}  // namespace gbx_reference_table_test

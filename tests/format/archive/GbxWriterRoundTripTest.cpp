@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-using namespace DodoFormat;
+namespace gbx_writer_round_trip_test {
 
-namespace {
+using namespace DodoFormat;
 
 using Codec = DodoFormat::CMwIdArchiveCodec;
 using gbxtest::ChunkWriter;
@@ -83,4 +83,4 @@ TEST(GbxWriter, FoldersMustBeAddedInPreOrder)
     EXPECT_THROW(writer.AddFolder(a, "Late"), std::logic_error);
 }
 
-}  // namespace
+}  // namespace gbx_writer_round_trip_test

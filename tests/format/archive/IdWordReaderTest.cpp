@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-using namespace DodoFormat;
+namespace id_word_reader_test {
 
-namespace {
+using namespace DodoFormat;
 
 using Codec = CMwIdArchiveCodec;
 using Form = StoredIdWord::EForm;
@@ -157,4 +157,4 @@ TEST(IdWordReader, StrictRecordsMapLegacyWordsAndRefuseMissingNames)
     }
 }
 
-}  // namespace
+}  // namespace id_word_reader_test

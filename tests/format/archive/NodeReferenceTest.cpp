@@ -6,9 +6,9 @@
 
 #include <vector>
 
-using namespace DodoFormat;
+namespace node_reference_test {
 
-namespace {
+using namespace DodoFormat;
 
 TEST(NodeReference, ClassifiesIndicesAgainstTheTable)
 {
@@ -58,4 +58,4 @@ TEST(NodeReference, AnInternalNodeIsVisitedOnce)
     EXPECT_FALSE(visits.Visited(3));
 }
 
-}  // namespace
+}  // namespace node_reference_test

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-using namespace DodoFormat;
+namespace pack_cipher_test {
 
-namespace {
+using namespace DodoFormat;
 
 TEST(PackCipher, DecryptsTheChainWrittenByOpenSslCbc)
 {
@@ -57,4 +57,4 @@ TEST(PackCipher, RefusesMissingKeysAndPointers)
     EXPECT_TRUE(cipher.DecryptBlocks(nullptr, nullptr, 0));
 }
 
-}  // namespace
+}  // namespace pack_cipher_test

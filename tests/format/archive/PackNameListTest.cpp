@@ -5,9 +5,9 @@
 
 #include <string>
 
-using namespace DodoFormat;
+namespace pack_name_list_test {
 
-namespace {
+using namespace DodoFormat;
 
 TEST(FixedName32, SlotsExistBelowThirtyTwoLevels)
 {
@@ -81,4 +81,4 @@ TEST(PackNameList, AddRefusesEmptyLevelsLongPathsAndDeepLevels)
     EXPECT_EQ(path.size(), 191u);
 }
 
-}  // namespace
+}  // namespace pack_name_list_test

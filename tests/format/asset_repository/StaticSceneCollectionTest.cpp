@@ -22,7 +22,7 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace static_scene_collection_test {
 
 using DodoFormat::InstalledPackAssetRepository;
 
@@ -208,4 +208,4 @@ TEST_F(StaticSceneCollectionTest, AnEnvironmentWithoutItsCircuitBaseFails)
     EXPECT_TRUE(models_.Empty());
 }
 
-}  // namespace
+}  // namespace static_scene_collection_test

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace synthetic_installed_game_test {
 
 using gametest::SyntheticInstalledGame;
 
@@ -107,4 +107,4 @@ TEST(SyntheticInstalledGameTest, AddedPacksJoinTheCatalog)
     EXPECT_NE(game->Keys().FindPack("Extra"), nullptr);
 }
 
-}  // namespace
+}  // namespace synthetic_installed_game_test

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-using namespace DodoFormat;
+namespace archived_vertex_stream_test {
 
-namespace {
+using namespace DodoFormat;
 
 using vertex_stream_fixtures::Bits;
 using vertex_stream_fixtures::Decl;
@@ -134,7 +134,6 @@ CPlugVertexStream* AsStream(const ReadResult& result)
     return dynamic_cast<CPlugVertexStream*>(result.node.Get());
 }
 
-}  // namespace
 
 TEST(ArchivedVertexStream, WritesTheExampleByteForByte)
 {
@@ -393,3 +392,5 @@ TEST(ArchivedVertexStream, FailedReferenceLeavesAnExistingEntryAlone)
     EXPECT_EQ(node, nullptr);
     EXPECT_EQ(archive.Nodes()[0].Get(), existing.Get());
 }
+
+}  // namespace archived_vertex_stream_test

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace race_camera_gbx_test {
 
 using namespace vantorel::camera::detail;
 using namespace cameratest;
@@ -427,4 +427,4 @@ TEST(CameraChunkSearch, FindsTheFirstUnalignedMatchBeforeTheEnd)
     EXPECT_EQ(DodoFormat::camera_gbx::FindCameraChunkMarker(file, 0x0306B00Bu, 20, 100), std::nullopt);
 }
 
-}  // namespace
+}  // namespace race_camera_gbx_test

@@ -10,9 +10,9 @@
 
 #include <cstring>
 
-using namespace DodoFormat;
+namespace c_plug_file_pack_test {
 
-namespace {
+using namespace DodoFormat;
 
 // A reader that takes files of any size.
 constexpr u64 kAnySize = UINT64_MAX;
@@ -404,4 +404,4 @@ TEST_F(CPlugFilePackTest, ResolveFileNameFallsBackToTheHashedName)
     EXPECT_TRUE(pack.ResolveFileName(solidPath, out, hashedLength + 1));
 }
 
-}  // namespace
+}  // namespace c_plug_file_pack_test

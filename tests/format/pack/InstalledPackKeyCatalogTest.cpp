@@ -9,9 +9,9 @@
 
 #include <string>
 
-using namespace DodoFormat;
+namespace installed_pack_key_catalog_test {
 
-namespace {
+using namespace DodoFormat;
 
 using packtest::PutName;
 using packtest::PutU32;
@@ -148,7 +148,7 @@ TEST(InstalledPackKeyCatalog, AuthenticBodiesWithBadRecordsFail)
     std::vector<u8> padded = Record("Bay", key);
     padded.resize(32, 0);
     std::vector<u8> dirtyPadding = padded;
-    dirtyPadding.back() = 1;
+    dirtyPadding[31] = 1;
     std::vector<u8> extraBlock = padded;
     extraBlock.resize(40, 0);
     std::vector<u8> emptyName;
@@ -175,4 +175,4 @@ TEST(InstalledPackKeyCatalog, AuthenticBodiesWithBadRecordsFail)
     }
 }
 
-}  // namespace
+}  // namespace installed_pack_key_catalog_test

@@ -6,9 +6,9 @@
 
 #include <vector>
 
-using namespace DodoFormat;
+namespace lzo1x_decompress_test {
 
-namespace {
+using namespace DodoFormat;
 
 std::vector<u8> LzoSample()
 {
@@ -74,4 +74,4 @@ TEST(Lzo1xDecompressSafe, FailuresAreNegativeAndReportTheProducedLength)
     EXPECT_LT(Lzo1xDecompressSafe(compressed.data(), compressed.size(), out.data(), nullptr), 0);
 }
 
-}  // namespace
+}  // namespace lzo1x_decompress_test

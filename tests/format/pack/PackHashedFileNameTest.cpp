@@ -4,9 +4,9 @@
 
 #include <string>
 
-using namespace DodoFormat;
+namespace pack_hashed_file_name_test {
 
-namespace {
+using namespace DodoFormat;
 
 // MD5("abc") = 900150983cd24fb0d6963f7d28e17f72 and
 // MD5("abcdefghijklmnopqrstuvwxyz") = c3fcd3d76192e4007dfb496cca67e13b,
@@ -72,4 +72,4 @@ TEST(PackHashedFileName, PathKinds)
     EXPECT_FALSE(IsMobilPath(nullptr));
 }
 
-}  // namespace
+}  // namespace pack_hashed_file_name_test

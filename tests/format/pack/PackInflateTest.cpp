@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-using namespace DodoFormat;
+namespace pack_inflate_test {
 
-namespace {
+using namespace DodoFormat;
 
 using packtest::PatternBytes;
 
@@ -84,4 +84,4 @@ TEST(PackInflateTest, ALargeDeclaredSizeIsNotTakenBeforeTheDataArrives)
     EXPECT_LT(out.capacity(), std::size_t{1} << 20);
 }
 
-}  // namespace
+}  // namespace pack_inflate_test

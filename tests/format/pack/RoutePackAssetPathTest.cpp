@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-using namespace DodoFormat;
+namespace route_pack_asset_path_test {
 
-namespace {
+using namespace DodoFormat;
 
 TEST(RoutePackAssetPath, EnvironmentFoldersGetThePackName)
 {
@@ -58,4 +58,4 @@ TEST(RoutePackAssetPath, FailuresAndBufferLimits)
     EXPECT_STREQ(out, "");
 }
 
-}  // namespace
+}  // namespace route_pack_asset_path_test

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace replay_challenge_decoder_test {
 
 using namespace DodoFormat;
 
@@ -269,4 +269,4 @@ TEST(DecodeReplayChallenge, RefusesTextsThatWouldMultiplyPastTheBudget)
     EXPECT_EQ(Decode(spec).error, Error::InvalidMap);
 }
 
-}  // namespace
+}  // namespace replay_challenge_decoder_test

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace replay_decoder_records_test {
 
 using namespace DodoFormat;
 
@@ -127,4 +127,4 @@ TEST(InflateGhostState, StopsAtItsLimit)
     EXPECT_FALSE(InflateGhostState(ZlibStreamOfZeros(101), 100, state));
 }
 
-}  // namespace
+}  // namespace replay_decoder_records_test

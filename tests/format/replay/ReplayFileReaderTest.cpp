@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace replay_file_reader_test {
 
 using namespace DodoFormat;
 
@@ -407,4 +407,4 @@ TEST(ReadChallengeBytes, AcceptsFormatEAndRefusesTrailingBytes)
     EXPECT_EQ(ReadChallengeBytes(bytes.data(), bytes.size(), &file), Error::InvalidEmbeddedChallenge);
 }
 
-}  // namespace
+}  // namespace replay_file_reader_test

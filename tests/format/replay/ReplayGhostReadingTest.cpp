@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-namespace {
+namespace replay_ghost_reading_test {
 
 using namespace DodoFormat;
 
@@ -351,4 +351,4 @@ TEST(ReplayGhostState, RefusesMalformedSampleBlocks)
               Error::InvalidGhostState);
 }
 
-}  // namespace
+}  // namespace replay_ghost_reading_test

@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-namespace {
+namespace replay_ghost_trajectory_test {
 
 using namespace DodoFormat;
 
@@ -64,4 +64,4 @@ TEST(ReplayGhostTrajectory, LimitsAreInclusive)
     EXPECT_EQ(trajectory.SamplePeriodMs(), 0u);
 }
 
-}  // namespace
+}  // namespace replay_ghost_trajectory_test

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace replay_input_reading_test {
 
 using namespace DodoFormat;
 
@@ -175,4 +175,4 @@ TEST(ReplayInputChunk, ScriptedInputsAreMovedBackOntoTheGameClock)
     EXPECT_EQ(Read(ReplayWithInputs(inputs)), Error::InvalidInputTimeline);
 }
 
-}  // namespace
+}  // namespace replay_input_reading_test

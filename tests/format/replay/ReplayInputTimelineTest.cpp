@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace {
+namespace replay_input_timeline_test {
 
 using namespace DodoFormat;
 
@@ -155,4 +155,4 @@ TEST(IsAnalogInputStateValid, AcceptsTheClosedRange)
     EXPECT_FALSE(IsAnalogInputStateValid(65537));
 }
 
-}  // namespace
+}  // namespace replay_input_timeline_test

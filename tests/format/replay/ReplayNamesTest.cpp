@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace {
+namespace replay_names_test {
 
 using namespace DodoFormat;
 
@@ -79,4 +79,4 @@ TEST(EChallengePlayModeName, NamesTheSixModes)
     EXPECT_EQ(EChallengePlayModeName(static_cast<EChallengePlayMode>(255)), "Unknown");
 }
 
-}  // namespace
+}  // namespace replay_names_test

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace replay_reader_foundations_test {
 
 using namespace DodoFormat;
 
@@ -171,4 +171,4 @@ TEST(ReplayLookbackTable, HoldsAtMost4096Strings)
     EXPECT_EQ(table.EntryCount(), 4096u);
 }
 
-}  // namespace
+}  // namespace replay_reader_foundations_test

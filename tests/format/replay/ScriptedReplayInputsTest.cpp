@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace {
+namespace scripted_replay_inputs_test {
 
 using namespace DodoFormat;
 
@@ -96,4 +96,4 @@ TEST(NormalizeScriptedReplayInputs, WithoutStartOrFinishOnlyShifts)
     EXPECT_EQ(provenance, ReplayInputProvenance::Scripted);
 }
 
-}  // namespace
+}  // namespace scripted_replay_inputs_test

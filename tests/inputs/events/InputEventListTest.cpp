@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace {
+namespace input_event_list_test {
 
 using namespace quenwick;
 using namespace quenwick::test;
@@ -157,4 +157,4 @@ TEST(SwitchStateAt, TakesTheLatestSwitchOfTheAction)
     EXPECT_FALSE(SwitchStateAt(events, A::Accelerate, 45));
 }
 
-}  // namespace
+}  // namespace input_event_list_test

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace {
+namespace input_event_window_test {
 
 using namespace quenwick;
 using namespace quenwick::test;
@@ -64,4 +64,4 @@ TEST(InputWindowCounts, ReplacingAnEventByItselfChangesNothing)
     EXPECT_EQ(CountInputWindowChanges(kBase, {0, 0, {}}), 7U);
 }
 
-}  // namespace
+}  // namespace input_event_window_test

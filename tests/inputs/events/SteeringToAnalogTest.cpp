@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace steering_to_analog_test {
 
 using namespace quenwick;
 using namespace quenwick::test;
@@ -54,4 +54,4 @@ TEST(ConvertSteeringToAnalog, FoldsDigitalSteeringIntoOneAnalogTrack)
     }
 }
 
-}  // namespace
+}  // namespace steering_to_analog_test

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace {
+namespace format_debugger_input_script_test {
 
 using namespace quenwick;
 using namespace quenwick::test;
@@ -108,4 +108,4 @@ TEST(FormatDebuggerInputScript, ReadingAndMergingUndoWriting)
     }
 }
 
-}  // namespace
+}  // namespace format_debugger_input_script_test

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace merge_debugger_input_script_test {
 
 using namespace quenwick;
 using namespace quenwick::test;
@@ -95,4 +95,4 @@ TEST(MergeDebuggerInputScript, TheLastRepresentableTimeIsTheSandboxsLatestInputT
     EXPECT_GT(merged.events.back().timeMs + 10, vantorel::experimental::PhysicsSandboxLatestInputTimeMs);
 }
 
-}  // namespace
+}  // namespace merge_debugger_input_script_test

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace {
+namespace parse_debugger_input_script_test {
 
 using namespace quenwick;
 using A = InputAction;
@@ -134,4 +134,4 @@ TEST(ParseDebuggerInputScript, AByteZeroIsPartOfAToken)
     EXPECT_EQ(*result.error, "Line 1: " + kAnalog);
 }
 
-}  // namespace
+}  // namespace parse_debugger_input_script_test

@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace quenwick::test {
-namespace {
+namespace basic_brute_force_search_test {
 
 using vantorel::experimental::PhysicsSandbox;
 
@@ -272,5 +272,5 @@ TEST_F(BasicBruteForceSearchTest, CancellationAndAnAbortedStartUpThrowSearchCanc
     }
 }
 
-}  // namespace
+}  // namespace basic_brute_force_search_test
 }  // namespace quenwick::test

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace compile_condition_script_test {
 
 using namespace quenwick;
 using Op = CudaSearchConditionOpcode;
@@ -185,4 +185,4 @@ TEST(CompileConditionScript, AllowsAtMost256Instructions)
               "Condition line 1: unknown condition variable 'car.bogus' at column 400005");
 }
 
-}  // namespace
+}  // namespace compile_condition_script_test

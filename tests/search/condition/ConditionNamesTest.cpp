@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace condition_names_test {
 
 using namespace quenwick;
 using V = CudaSearchConditionValue;
@@ -150,4 +150,4 @@ TEST(ConditionNames, RefusesNearMisses)
     }
 }
 
-}  // namespace
+}  // namespace condition_names_test

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace evaluate_condition_program_test {
 
 using namespace quenwick;
 using vantorel::experimental::PhysicsSandboxStateView;
@@ -220,4 +220,4 @@ TEST(EvaluateConditionProgram, MalformedProgramsAreFalse)
     }
 }
 
-}  // namespace
+}  // namespace evaluate_condition_program_test

@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace quenwick::test {
-namespace {
+namespace run_loaded_search_test {
 
 using vantorel::experimental::PhysicsSandbox;
 
@@ -141,5 +141,5 @@ TEST_F(RunLoadedSearchTest, AGpuRunSendsItsUpdatesAtOnceAndSampledImprovementsLa
     EXPECT_EQ(result.timeline.size(), 601u);
 }
 
-}  // namespace
+}  // namespace run_loaded_search_test
 }  // namespace quenwick::test

@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace quenwick::test {
-namespace {
+namespace run_search_test {
 
 std::string Failure(const SearchRequest& request, const SearchRunControl* control)
 {
@@ -263,5 +263,5 @@ TEST(RunSearch, AFullRunReportsItsStagesInOrder)
                               SearchStage::PreparingFinalSampling, SearchStage::SamplingBestRun}));
 }
 
-}  // namespace
+}  // namespace run_search_test
 }  // namespace quenwick::test

@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace quenwick::test {
-namespace {
+namespace search_request_check_test {
 
 // Every check comes before any file is touched: the packs directory does not exist.
 SearchRequest Unopenable()
@@ -116,5 +116,5 @@ TEST(SearchRequestCheck, APassRunsWithItsTimesLoweredToTheHorizon)
     EXPECT_EQ(request.modifierPasses[0].settings.at("maxTimeMs"), "9000");
 }
 
-}  // namespace
+}  // namespace search_request_check_test
 }  // namespace quenwick::test

@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace quenwick::test {
-namespace {
+namespace search_sandbox_cache_test {
 
 CachedSearchSandboxKey Key(std::uint32_t horizonMs)
 {
@@ -53,5 +53,5 @@ TEST(SearchSandboxCache, EveryFieldOfTheKeyTellsEntriesApart)
     EXPECT_TRUE(CachedSearchSandboxKey::Of(request) == base);
 }
 
-}  // namespace
+}  // namespace search_sandbox_cache_test
 }  // namespace quenwick::test

@@ -7,7 +7,7 @@
 #include <string>
 
 namespace quenwick {
-namespace {
+namespace candidate_ordering_test {
 
 std::unique_ptr<IterationEvaluator> Target(const std::string& id)
 {
@@ -49,5 +49,5 @@ TEST(CandidateOrdering, AnEqualScoreWinsOnlyWithFewerInputEvents)
     }
 }
 
-}  // namespace
+}  // namespace candidate_ordering_test
 }  // namespace quenwick

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace quenwick {
-namespace {
+namespace plan_check_test {
 
 TEST(PlanCheck, AWindowPastAShortHorizonIsRefusedWithItsTimes)
 {
@@ -28,5 +28,5 @@ TEST(PlanCheck, APlanMustFollowTheBoundaryInOrderOnTheTickGrid)
     EXPECT_TRUE(CheckEvaluationPlan({2000, 3000}, 1010, 6000, 0));
 }
 
-}  // namespace
+}  // namespace plan_check_test
 }  // namespace quenwick

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace quenwick {
-namespace {
+namespace score_descriptions_test {
 
 TEST(ScoreDescriptions, MeasurementsShowNineSignificantDigits)
 {
@@ -13,5 +13,5 @@ TEST(ScoreDescriptions, MeasurementsShowNineSignificantDigits)
     EXPECT_EQ(FormatLabeledTime("Volume entry time", 2502.5), "Volume entry time: 00:00:02.503");
 }
 
-}  // namespace
+}  // namespace score_descriptions_test
 }  // namespace quenwick

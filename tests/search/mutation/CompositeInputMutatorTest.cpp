@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace quenwick {
-namespace {
+namespace composite_input_mutator_test {
 
 using test::ContextFor;
 using test::Press;
@@ -176,5 +176,5 @@ TEST(CompositeInputMutator, EachPassDrawsFromItsOwnStream)
     EXPECT_EQ(once.Mutate(shifted).events, single.events);
 }
 
-}  // namespace
+}  // namespace composite_input_mutator_test
 }  // namespace quenwick

@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace quenwick {
-namespace {
+namespace mutation_random_test {
 
 // The expected words come from an implementation of the seed sequence and the
 // Mersenne Twister written apart from the standard library's.
@@ -89,5 +89,5 @@ TEST(MutationRandom, TheShuffleIsAForwardSwapWalk)
     EXPECT_EQ(values, (std::vector<int>{6, 3, 7, 2, 1, 4, 5, 0}));
 }
 
-}  // namespace
+}  // namespace mutation_random_test
 }  // namespace quenwick

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace quenwick {
-namespace {
+namespace existing_event_perturbation_mutator_test {
 
 using namespace quenwick::test;
 
@@ -162,5 +162,5 @@ TEST(ExistingEventPerturbationMutator, HugeShiftsSaturate)
     }
 }
 
-}  // namespace
+}  // namespace existing_event_perturbation_mutator_test
 }  // namespace quenwick

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace quenwick {
-namespace {
+namespace input_deletion_mutator_test {
 
 using namespace quenwick::test;
 
@@ -98,5 +98,5 @@ TEST(InputDeletionMutator, AMaximumOfZeroStillDrawsTheCount)
               (InputEventList{base[0], base[1]}));
 }
 
-}  // namespace
+}  // namespace input_deletion_mutator_test
 }  // namespace quenwick

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace quenwick {
-namespace {
+namespace input_insertion_mutator_test {
 
 using namespace quenwick::test;
 
@@ -144,5 +144,5 @@ TEST(InputInsertionMutator, AHugeHoldEndsAtTheWindow)
     }
 }
 
-}  // namespace
+}  // namespace input_insertion_mutator_test
 }  // namespace quenwick

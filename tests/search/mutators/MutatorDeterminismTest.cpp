@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace quenwick {
-namespace {
+namespace mutator_determinism_test {
 
 using namespace quenwick::test;
 
@@ -79,5 +79,5 @@ TEST(MutatorDeterminism, EveryCandidateIsCanonicalAndKeepsThePastBeforeTheBounda
     }
 }
 
-}  // namespace
+}  // namespace mutator_determinism_test
 }  // namespace quenwick

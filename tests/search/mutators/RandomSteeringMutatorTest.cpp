@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace quenwick {
-namespace {
+namespace random_steering_mutator_test {
 
 using namespace quenwick::test;
 
@@ -105,5 +105,5 @@ TEST(RandomSteeringMutator, TheSameWordsGiveTheSameCandidate)
     EXPECT_NE(SteeringBetween(1010, 6000, kSeed + 1).Mutate(ContextFor(base, 0)).events, first);
 }
 
-}  // namespace
+}  // namespace random_steering_mutator_test
 }  // namespace quenwick

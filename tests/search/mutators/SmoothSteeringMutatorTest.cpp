@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace quenwick {
-namespace {
+namespace smooth_steering_mutator_test {
 
 using namespace quenwick::test;
 
@@ -129,5 +129,5 @@ TEST(SmoothSteeringMutator, AHugeRadiusCoversTheWindow)
     EXPECT_EQ(candidate.back().timeMs, 1500);
 }
 
-}  // namespace
+}  // namespace smooth_steering_mutator_test
 }  // namespace quenwick

@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace quenwick::test {
-namespace {
+namespace cpu_worker_share_test {
 
 // The indices a worker runs under its share.
 std::vector<std::uint64_t> IndicesOf(const CpuWorkerShare& share)
@@ -47,5 +47,5 @@ TEST(CpuWorkerShare, TheSharesAddUpToTheLimit)
     EXPECT_FALSE(ShareOfCpuWorker(2, 4, std::nullopt).maximumIterations);
 }
 
-}  // namespace
+}  // namespace cpu_worker_share_test
 }  // namespace quenwick::test

@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace quenwick::test {
-namespace {
+namespace multi_threaded_cpu_search_test {
 
 SearchRequest OnThreads(std::uint32_t workers, SearchRequest request = GameRequest())
 {
@@ -171,5 +171,5 @@ TEST(MultiThreadedCpuSearch, PromotedImprovementsAreSharedBetweenWorkers)
     EXPECT_EQ(result.iterationCount, 24u);
 }
 
-}  // namespace
+}  // namespace multi_threaded_cpu_search_test
 }  // namespace quenwick::test

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace quenwick::test {
-namespace {
+namespace worker_candidate_ordering_test {
 
 WorkerCandidate Iteration(double score, std::uint64_t inputs, std::uint64_t index)
 {
@@ -53,5 +53,5 @@ TEST(WorkerCandidateOrdering, MergesAsOneThreadRunningEveryIndexWould)
     }
 }
 
-}  // namespace
+}  // namespace worker_candidate_ordering_test
 }  // namespace quenwick::test

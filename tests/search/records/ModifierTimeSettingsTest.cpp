@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace quenwick {
-namespace {
+namespace modifier_time_settings_test {
 
 const SettingsMap kWindow{{"maxTimeMs", "5990"}, {"minTimeMs", "1000"}, {"seed", "7"}};
 
@@ -32,5 +32,5 @@ TEST(ModifierTimeSettings, OnlyPlainDigitTimesAreTouched)
     EXPECT_EQ(ClampModifierTimeSettings({{"seed", "1"}}, 10, 6000), (SettingsMap{{"seed", "1"}}));
 }
 
-}  // namespace
+}  // namespace modifier_time_settings_test
 }  // namespace quenwick

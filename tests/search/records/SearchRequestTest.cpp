@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace quenwick::test {
-namespace {
+namespace search_request_test {
 
 TEST(SearchRequest, TwoPathsAreEnoughToRunTheFirstRegisteredComponents)
 {
@@ -38,5 +38,5 @@ TEST(SearchBackend, TheSearchsBackendsRunOnTheLibrarysOwn)
     EXPECT_STREQ(SearchCancelled().what(), "search cancelled");
 }
 
-}  // namespace
+}  // namespace search_request_test
 }  // namespace quenwick::test

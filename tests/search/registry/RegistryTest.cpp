@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace quenwick {
-namespace {
+namespace registry_test {
 
 using test::With;
 
@@ -288,5 +288,5 @@ TEST(TimelineTimeSettings, MutatorValidationSeesTheConvertedTimes)
     EXPECT_EQ(CreateFromRegistration(velocity, velocity.defaultSettings, 10)->Plan(6000, 10, 10).endMs, 6000);
 }
 
-}  // namespace
+}  // namespace registry_test
 }  // namespace quenwick

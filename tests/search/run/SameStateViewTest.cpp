@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace quenwick::test {
-namespace {
+namespace same_state_view_test {
 
 TEST(SameStateView, EveryFieldCountsAndANaNNeverMatches)
 {
@@ -43,5 +43,5 @@ TEST(SameStateView, EveryFieldCountsAndANaNNeverMatches)
     EXPECT_TRUE(SameStateView(negative, base));
 }
 
-}  // namespace
+}  // namespace same_state_view_test
 }  // namespace quenwick::test

@@ -9,7 +9,7 @@
 #include <string>
 
 namespace quenwick {
-namespace {
+namespace setting_parsers_test {
 
 struct SteeringCase {
     const char* text;
@@ -114,5 +114,5 @@ TEST(TimeWindowCheck, StopsAtTheFirstFailure)
     }
 }
 
-}  // namespace
+}  // namespace setting_parsers_test
 }  // namespace quenwick

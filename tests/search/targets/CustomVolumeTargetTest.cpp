@@ -7,7 +7,7 @@
 #include <string>
 
 namespace quenwick {
-namespace {
+namespace custom_volume_target_test {
 
 using test::ViewAt;
 using test::With;
@@ -109,5 +109,5 @@ TEST(CustomVolumeEntryTarget, ReportsTheFirstEntryOnce)
     EXPECT_TRUE(evaluator->IsBetter({1, 1, ""}, {2, 2, ""}));
 }
 
-}  // namespace
+}  // namespace custom_volume_target_test
 }  // namespace quenwick

@@ -8,7 +8,7 @@
 #include <cmath>
 
 namespace quenwick {
-namespace {
+namespace position_targets_test {
 
 using test::ViewAt;
 using test::With;
@@ -108,5 +108,5 @@ TEST(PoseTarget, SettingsMustBeFiniteWithAWeightInRange)
     EXPECT_THROW(CreatePoseEvaluator(With(kPose, {{"x", "inf"}}), 10), std::invalid_argument);
 }
 
-}  // namespace
+}  // namespace position_targets_test
 }  // namespace quenwick

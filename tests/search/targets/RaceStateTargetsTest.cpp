@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace quenwick {
-namespace {
+namespace race_state_targets_test {
 
 using test::ViewAt;
 
@@ -85,5 +85,5 @@ TEST(PreciseFinishTimeTarget, TakesNoSettings)
     EXPECT_THROW(CreatePreciseFinishTimeEvaluator({{"x", "1"}}), std::invalid_argument);
 }
 
-}  // namespace
+}  // namespace race_state_targets_test
 }  // namespace quenwick

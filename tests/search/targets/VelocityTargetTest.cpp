@@ -7,7 +7,7 @@
 #include <cmath>
 
 namespace quenwick {
-namespace {
+namespace velocity_target_test {
 
 using test::MovingAt;
 using test::With;
@@ -111,5 +111,5 @@ TEST(VelocityTarget, LargerIsBetterAndEqualIsNot)
     EXPECT_FALSE(evaluator->IsBetter({12.4, 0, ""}, {12.5, 0, ""}));
 }
 
-}  // namespace
+}  // namespace velocity_target_test
 }  // namespace quenwick

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace quenwick {
-namespace {
+namespace volume_entry_target_test {
 
 using test::ViewAt;
 using test::With;
@@ -70,5 +70,5 @@ TEST(VolumeEntryTarget, ASessionReportsItsFirstEntryOnly)
     EXPECT_EQ(evaluator->Plan(3000, 20, 10).endMs, 3000);
 }
 
-}  // namespace
+}  // namespace volume_entry_target_test
 }  // namespace quenwick

@@ -6,7 +6,7 @@
 #include <limits>
 
 namespace quenwick {
-namespace {
+namespace duration_text_test {
 
 struct DurationCase {
     double milliseconds;
@@ -53,5 +53,5 @@ TEST(DurationText, NanosecondDurationsShowOnlyTheFieldsTheyNeed)
     EXPECT_EQ(FormatNanosecondDuration(UINT64_MAX), "5124095:34:33.709551615");
 }
 
-}  // namespace
+}  // namespace duration_text_test
 }  // namespace quenwick

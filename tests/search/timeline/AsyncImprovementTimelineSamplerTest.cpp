@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace quenwick::test {
-namespace {
+namespace async_improvement_timeline_sampler_test {
 
 // The improvement counts of the updates the sampler delivered, and whether
 // each came with its timeline.
@@ -167,5 +167,5 @@ TEST_F(AsyncImprovementTimelineSamplerTest, AFailureOnTheSamplerThreadReachesThe
     EXPECT_TRUE(deliveries_.counts_.empty());
 }
 
-}  // namespace
+}  // namespace async_improvement_timeline_sampler_test
 }  // namespace quenwick::test

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace quenwick::test {
-namespace {
+namespace timeline_sampling_test {
 
 using vantorel::experimental::PhysicsSandbox;
 
@@ -103,5 +103,5 @@ TEST(TimelineSampling, AClonedSandboxSamplesFromWhereItsSourceStood)
     }
 }
 
-}  // namespace
+}  // namespace timeline_sampling_test
 }  // namespace quenwick::test

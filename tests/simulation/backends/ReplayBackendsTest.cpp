@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace {
+namespace replay_backends_test {
 
 using vantorel::SimulationBackend;
 using vantorel::simulation::MakeReplayBackend;
@@ -51,4 +51,4 @@ TEST(ReplayBackends, BothOptimizedBackendsStepOnTheOptimizedPhysics)
     EXPECT_EQ(&MakeReplayBackend(SimulationBackend::Reference)->PhysicsSteps(), &ReferencePhysicsSteps());
 }
 
-}  // namespace
+}  // namespace replay_backends_test

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace {
+namespace simulation_backend_routing_test {
 
 using vantorel::SimulationBackend;
 using namespace vantorel::simulation;
@@ -57,4 +57,4 @@ TEST(SimulationBackendRouting, ExecutesABatchInIndexOrderAndPassesExceptionsOn)
     EXPECT_EQ(seen, (std::vector<std::size_t>{0, 1, 2}));
 }
 
-}  // namespace
+}  // namespace simulation_backend_routing_test

@@ -9,7 +9,7 @@
 #include <bit>
 #include <vector>
 
-namespace {
+namespace build_replay_control_plan_test {
 
 using namespace DodoFormat;
 
@@ -365,4 +365,4 @@ TEST(BuildReplayControlPlan, StuntInputTimesAreInSimulationTime)
     EXPECT_EQ(at(ReplayStuntInputAction::Accelerate), 0u);
 }
 
-}  // namespace
+}  // namespace build_replay_control_plan_test

@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-namespace {
+namespace replay_control_tick_runs_test {
 
 using Action = ReplayControlInputAction;
 using Result = ReplayControlPlanBuildResult;
@@ -315,4 +315,4 @@ TEST(ReplayControlTickRuns, APlanOfTheLongestHorizonCostsItsEvents)
     EXPECT_EQ(listed.ticks.capacity(), 3u);
 }
 
-}  // namespace
+}  // namespace replay_control_tick_runs_test

@@ -16,7 +16,7 @@
 #include <vector>
 #include <xmmintrin.h>
 
-namespace {
+namespace optimized_cpu_binary32_math_test {
 
 using dodo::simulation::DeterministicExecutionScope;
 using vantorel::simulation::OptimizedCpuBinary32MathPath;
@@ -175,4 +175,4 @@ TEST(OptimizedCpuBinary32Math, DispatchersTakeTheReferenceForAnyPathButTheNative
               std::bit_cast<std::uint32_t>(CIsqrt(2.0f)));
 }
 
-}  // namespace
+}  // namespace optimized_cpu_binary32_math_test

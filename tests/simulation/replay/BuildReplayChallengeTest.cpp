@@ -11,7 +11,7 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace build_replay_challenge_test {
 
 using scenetest::MapBlock;
 
@@ -170,4 +170,4 @@ TEST_F(BuildReplayChallengeTest, FailuresLeaveTheConstructionAlone)
     EXPECT_FALSE(construction_.Ready());
 }
 
-}  // namespace
+}  // namespace build_replay_challenge_test

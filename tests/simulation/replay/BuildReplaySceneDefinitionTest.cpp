@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-namespace {
+namespace build_replay_scene_definition_test {
 
 using scenetest::BlockSpec;
 using scenetest::MapBlock;
@@ -172,4 +172,4 @@ TEST_F(BuildReplaySceneDefinitionTest, ABlockOfTwoCollectionsWithoutACollectionN
     EXPECT_EQ(Build({{"Road", {0, scenetest::Ground, 0}, ECardinalDir::North, true, ""}}), "ambiguous-block");
 }
 
-}  // namespace
+}  // namespace build_replay_scene_definition_test

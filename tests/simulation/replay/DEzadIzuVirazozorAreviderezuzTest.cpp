@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace d_ezad_izu_virazozor_areviderezuz_test {
 
 ReplaySceneBlockPlacements PlacementsWithStart(float x)
 {
@@ -82,4 +82,4 @@ TEST(ChallengeConstructionRecordTest, MovingAPreparedRecordLeavesTheSourceUnprep
     EXPECT_TRUE(assigned.Ready());
 }
 
-}  // namespace
+}  // namespace d_ezad_izu_virazozor_areviderezuz_test

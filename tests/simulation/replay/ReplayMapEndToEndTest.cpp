@@ -19,7 +19,7 @@
 #include <tuple>
 #include <vector>
 
-namespace {
+namespace replay_map_end_to_end_test {
 
 using gametest::SyntheticInstalledGame;
 
@@ -162,4 +162,4 @@ TEST_F(ReplayMapEndToEndTest, MapsBuiltInEitherOrderGiveTheSameScenes)
     EXPECT_EQ(sharedState(), before);
 }
 
-}  // namespace
+}  // namespace replay_map_end_to_end_test

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace replay_map_scene_test {
 
 using coursetest::Model;
 using coursetest::Trigger;
@@ -142,4 +142,4 @@ TEST_F(ReplayMapSceneTest, ACloneSharesTheChallengeAndBuildsItsOwnCorpora)
     EXPECT_NE(cloneOfEmpty.Challenge(), nullptr);
 }
 
-}  // namespace
+}  // namespace replay_map_scene_test

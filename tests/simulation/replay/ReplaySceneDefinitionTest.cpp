@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace replay_scene_definition_test {
 
 using scenetest::BlockSpec;
 using scenetest::MemoryAssetRepository;
@@ -148,4 +148,4 @@ TEST_F(ReplaySceneDefinitionTest, TheAutomaticBaseIsAppendedOnceAndOnlyOnAFlatDe
     EXPECT_FALSE(ReplaySceneDefinition{}.AppendAutomaticBase(map_, assets_));
 }
 
-}  // namespace
+}  // namespace replay_scene_definition_test

@@ -11,7 +11,7 @@
 
 #include <cstring>
 
-namespace {
+namespace scene_surface_resolution_test {
 
 using Kind = CatalogConstructionZoneKind;
 using scenetest::BlockSpec;
@@ -157,4 +157,4 @@ TEST_F(SurfaceTest, TheReplacementRemapNeedsAPlacedGroundBlockOnAnotherSurface)
     EXPECT_FALSE(remap(2, &ok));
 }
 
-}  // namespace
+}  // namespace scene_surface_resolution_test

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace terrain_top_markers_test {
 
 using scenetest::BlockSpec;
 using scenetest::MapBlock;
@@ -129,4 +129,4 @@ TEST_F(FieldUnitTest, ADefinitionWithoutItsMapBlockFailsTheBuild)
     EXPECT_EQ(units.Count(), 0u);
 }
 
-}  // namespace
+}  // namespace terrain_top_markers_test

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace replay_run_end_to_end_test {
 
 using gametest::PreparedReplayRun;
 using gametest::SyntheticInstalledGame;
@@ -194,4 +194,4 @@ TEST_F(ReplayRunEndToEndTest, RunsToItsHorizonAlikeTwiceAndOnTwoThreadsAtOnce)
     EXPECT_EQ(b, first);
 }
 
-}  // namespace
+}  // namespace replay_run_end_to_end_test

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace replay_simulation_runtime_test {
 
 using vantorel::SimulationBackend;
 
@@ -298,4 +298,4 @@ TEST(ReplaySimulationRuntimeSemanticHash, AnAbsentFinishDiffersFromAZeroOne)
     EXPECT_NE(ReplaySimulationRuntimeSemanticHash(absent), ReplaySimulationRuntimeSemanticHash(moved));
 }
 
-}  // namespace
+}  // namespace replay_simulation_runtime_test

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-namespace {
+namespace asset_source_test {
 
 using namespace vantorel;
 
@@ -130,4 +130,4 @@ TEST(InstalledPackDirectory, OnlyAnExistingDirectoryOpens)
     EXPECT_TRUE(OpenInstalledPackDirectory((packs / ".." / packs.filename()).string()));
 }
 
-}  // namespace
+}  // namespace asset_source_test

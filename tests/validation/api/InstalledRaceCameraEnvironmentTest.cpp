@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace installed_race_camera_environment_test {
 
 using namespace vantorel;
 using camera::RaceCameraProfile;
@@ -155,4 +155,4 @@ TEST_F(InstalledCameras, WithoutAnyCameraNoProfileIsDecoded)
                 "Bay.pak");
 }
 
-}  // namespace
+}  // namespace installed_race_camera_environment_test

@@ -10,7 +10,7 @@
 #include <string>
 #include <sys/stat.h>
 
-namespace {
+namespace read_replay_file_test {
 
 using vantorel::ReadReplayFile;
 
@@ -84,4 +84,4 @@ TEST_F(ReplayFileTest, FailuresCarryTheirDiagnosticReasonAndIdentity)
     }
 }
 
-}  // namespace
+}  // namespace read_replay_file_test

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace replay_validation_errors_test {
 
 using namespace vantorel;
 using detail::ReplayValidationExecutionResult;
@@ -211,4 +211,4 @@ TEST(CudaBackendDiagnostics, OnlyReadyIsReady)
     }
 }
 
-}  // namespace
+}  // namespace replay_validation_errors_test

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace replay_validation_test {
 
 using namespace vantorel;
 using R = ValidationFailureReason;
@@ -194,4 +194,4 @@ TEST(ToPublicReport, AScriptedReplayIsNeverValid)
     EXPECT_EQ(stunts.metadata.playMode, PlayMode::Stunts);
 }
 
-}  // namespace
+}  // namespace replay_validation_test

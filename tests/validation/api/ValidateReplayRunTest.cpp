@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace validate_replay_run_test {
 
 using namespace vantorel;
 using validationtest::GhostReplay;
@@ -214,4 +214,4 @@ TEST_F(ValidateReplayRunTest, AGpuThatCannotRunTheReplaySaysWhyInItsOwnWords)
     EXPECT_EQ(error.replay.name, Replay.name);
 }
 
-}  // namespace
+}  // namespace validate_replay_run_test

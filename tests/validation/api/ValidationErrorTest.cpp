@@ -11,7 +11,7 @@
 #include <string>
 #include <variant>
 
-namespace {
+namespace validation_error_test {
 
 using namespace vantorel;
 using R = ValidationFailureReason;
@@ -183,4 +183,4 @@ TEST(PublicTypes, ByteViewAndFinishTimeValidity)
     EXPECT_FALSE((FinishTimeEstimate{11, 10, 10}).IsValid());
 }
 
-}  // namespace
+}  // namespace validation_error_test

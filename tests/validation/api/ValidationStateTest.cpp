@@ -11,7 +11,7 @@
 #include <new>
 #include <string>
 
-namespace {
+namespace validation_state_test {
 
 using namespace vantorel;
 using detail::ValidationState;
@@ -171,4 +171,4 @@ TEST(PrepareAssets, PreparesTheRouteOnceAndSharesOneRepositoryForMapAndDecoratio
     EXPECT_EQ(state.vehicleAssets.size(), 1u);
 }
 
-}  // namespace
+}  // namespace validation_state_test

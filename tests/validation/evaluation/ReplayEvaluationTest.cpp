@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-namespace {
+namespace replay_evaluation_test {
 
 using namespace vantorel::detail;
 using DodoFormat::ReplayInputActionKind;
@@ -319,4 +319,4 @@ TEST(ReplayClassification, ReplaysWithoutInputOrOfAnOldGhostAreNotValidated)
     EXPECT_FALSE(ClassifyReplayCompatibility(old, configuration));
 }
 
-}  // namespace
+}  // namespace replay_evaluation_test

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace replay_run_summary_test {
 
 using namespace vantorel::detail;
 using vantorel::FinishTimeEstimate;
@@ -249,4 +249,4 @@ TEST(BuildReplayValidationControlPlan, RefusesARunTooLongToListItsTicks)
     EXPECT_EQ(plan.ticks.capacity(), 0u);
 }
 
-}  // namespace
+}  // namespace replay_run_summary_test

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace replay_validation_session_test {
 
 using namespace vantorel::detail;
 using validationtest::GhostReplay;
@@ -274,4 +274,4 @@ TEST_F(ReplayValidationSessionTest, AnInvalidConfigurationIsMissingInput)
     EXPECT_EQ(validated.Error(), ReplayValidationExecutionResult::MissingInput);
 }
 
-}  // namespace
+}  // namespace replay_validation_session_test

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace c_game_ctn_replay_challenge_map_preload_test {
 
 using vantorel::detail::CGameCtnReplayChallengeMapPreload;
 using vantorel::detail::ReplayChallengePreloadResult;
@@ -72,4 +72,4 @@ TEST_F(ReplayChallengeMapPreloadTest, AMapOfAnUnknownCollectionHasNoSceneDefinit
     EXPECT_EQ(session_.StaticCollisionTriangles(), nullptr);
 }
 
-}  // namespace
+}  // namespace c_game_ctn_replay_challenge_map_preload_test

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace {
+namespace replay_asset_route_test {
 
 using namespace vantorel::detail;
 using DodoFormat::ReplayMapEnvironment;
@@ -137,4 +137,4 @@ TEST(ReplayAssetRoute, OnlyCertifiedPairsOnOneEnvironmentRunOnTheGpu)
     }
 }
 
-}  // namespace
+}  // namespace replay_asset_route_test

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace {
+namespace physics_sandbox_advance_test {
 
 using namespace sandboxtest;
 using Code = PhysicsSandboxErrorCode;
@@ -129,9 +129,9 @@ TEST_F(PhysicsSandboxAdvance, ALoweredHorizonStopsTheAdvance)
     EXPECT_EQ(ViewOf(sandbox.AdvanceTicks(10)).tick, 60u);
 }
 
-}  // namespace
+}  // namespace physics_sandbox_advance_test
 
-namespace {
+namespace physics_sandbox_advance_test {
 
 using namespace sandboxtest;
 using vantorel::experimental::static_scene_test::PhysicsSandboxStaticSceneTestAccess;
@@ -177,4 +177,4 @@ TEST_F(PhysicsSandboxRestart, TheOptimizedStaticSceneStaysSealedAcrossAdvancesAn
     EXPECT_EQ(PhysicsSandboxStaticSceneTestAccess::CaptureStaticSceneFingerprint(moved), loaded);
 }
 
-}  // namespace
+}  // namespace physics_sandbox_advance_test

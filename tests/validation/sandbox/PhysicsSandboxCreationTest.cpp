@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace {
+namespace physics_sandbox_creation_test {
 
 using namespace sandboxtest;
 using Code = PhysicsSandboxErrorCode;
@@ -184,4 +184,4 @@ TEST(ScenarioFingerprint, IsTheSystemsByteHash)
     EXPECT_EQ(detail::Fingerprint({&zero, 1}), 4953163356653287321ull);
 }
 
-}  // namespace
+}  // namespace physics_sandbox_creation_test

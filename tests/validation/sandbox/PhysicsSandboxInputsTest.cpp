@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-namespace {
+namespace physics_sandbox_inputs_test {
 
 using namespace sandboxtest;
 using Code = PhysicsSandboxErrorCode;
@@ -300,4 +300,4 @@ TEST(SandboxAdvance, StaysWithinTheControlPlan)
     EXPECT_EQ(ImplOf(sandbox).cursor, ImplOf(sandbox).prestartTicks);
 }
 
-}  // namespace
+}  // namespace physics_sandbox_inputs_test

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace physics_sandbox_load_test {
 
 using namespace sandboxtest;
 using Code = PhysicsSandboxErrorCode;
@@ -184,4 +184,4 @@ TEST(PhysicsSandboxLoad, AMapWithoutAStartIsStoredButDoesNotStart)
     EXPECT_EQ(impl.validationState.vehicleAssets.size(), 1u);
 }
 
-}  // namespace
+}  // namespace physics_sandbox_load_test

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace {
+namespace physics_sandbox_loaded_test {
 
 using namespace sandboxtest;
 
@@ -169,4 +169,4 @@ TEST_F(PhysicsSandboxLoaded, ACudaSandboxCannotStartWithoutGpuSupport)
     ExpectFailure(sandbox.ReadState(), PhysicsSandboxErrorCode::InvalidSandbox, "sandbox has no loaded scenario");
 }
 
-}  // namespace
+}  // namespace physics_sandbox_loaded_test

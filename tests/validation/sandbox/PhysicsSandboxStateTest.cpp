@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace {
+namespace physics_sandbox_state_test {
 
 using namespace sandboxtest;
 using Code = PhysicsSandboxErrorCode;
@@ -232,4 +232,4 @@ TEST_F(PhysicsSandboxStates, BatchedAdvanceTakesOnlyBatchedSandboxes)
     EXPECT_EQ(Encoding(ViewOf(reference.AdvanceTicks(20))), Encoding(results[0].Value()));
 }
 
-}  // namespace
+}  // namespace physics_sandbox_state_test

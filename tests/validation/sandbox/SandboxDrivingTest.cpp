@@ -15,7 +15,7 @@
 // The synthetic car driven through the public sandbox on the canonical
 // timeline, as a script drives it: steering, braking, coasting, respawning,
 // and the turning circuit.
-namespace {
+namespace sandbox_driving_test {
 
 using namespace sandboxtest;
 using Action = PhysicsSandboxInputAction;
@@ -328,4 +328,4 @@ TEST_F(SandboxDriving, StraightAheadTheCarDropsOffTheFirstTurnAndNeverFinishes)
     EXPECT_GT(car.position.z, 128.0f);
 }
 
-}  // namespace
+}  // namespace sandbox_driving_test

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-namespace {
+namespace sandbox_finish_test {
 
 using namespace vantorel;
 using namespace vantorel::detail;
@@ -69,4 +69,4 @@ TEST(SandboxEventsOfReplay, RecordedTimesMoveToTheRaceClock)
     EXPECT_EQ(canonical[0].value.switchState, experimental::PhysicsSandboxSwitchState::Pressed);
 }
 
-}  // namespace
+}  // namespace sandbox_finish_test

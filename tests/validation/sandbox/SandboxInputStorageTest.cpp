@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace sandbox_input_storage_test {
 
 using namespace vantorel::detail;
 using vantorel::experimental::PhysicsSandboxInputAction;
@@ -189,4 +189,4 @@ TEST(SandboxInputConversion, SameEventsCompareEveryField)
     EXPECT_FALSE(SameInputEvent(left, right));
 }
 
-}  // namespace
+}  // namespace sandbox_input_storage_test

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace {
+namespace sandbox_scene_test {
 
 VehicleCollisionShapeDefinition Shape(const GmMat3& rotation, const GmVec3& translation, const GmVec3& center,
                                       const GmVec3& halfExtents)
@@ -58,4 +58,4 @@ TEST(SandboxScene, CarShapesArePosedThroughTheirParents)
     EXPECT_EQ(child.halfExtents.z, 2.0f);
 }
 
-}  // namespace
+}  // namespace sandbox_scene_test

@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-namespace {
+namespace sandbox_window_plans_test {
 
 using namespace sandboxtest;
 using Action = PhysicsSandboxInputAction;
@@ -132,4 +132,4 @@ TEST(SandboxWindowPlans, TheLargestHorizonHoldsItsInputsNotItsTicks)
     EXPECT_EQ(plan.Tick(plan.replacementBegin - 1).controls.steering, 0.0f);
 }
 
-}  // namespace
+}  // namespace sandbox_window_plans_test

@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-namespace {
+namespace binary32_test {
 
 using binary32_test::FlagsRaisedBy;
 using binary32_test::RoundingModeGuard;
@@ -197,4 +197,4 @@ TEST(Binary32TruncateToUint32Modulo, TruncatesWrapsAndRejectsNonFinite)
     }
 }
 
-}  // namespace
+}  // namespace binary32_test

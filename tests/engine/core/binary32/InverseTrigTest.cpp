@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <random>
 
-namespace {
+namespace inverse_trig_test {
 
 std::uint32_t Bits(float value)
 {
@@ -217,4 +217,4 @@ TEST(CIfmod, AgreesWithTheExactRemainder)
     }
 }
 
-}  // namespace
+}  // namespace inverse_trig_test

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <random>
 
-namespace {
+namespace sin_cos_test {
 
 struct SinCosCase {
     const char* name;
@@ -142,4 +142,4 @@ TEST(CIsinCos, AgreeWithLongDoubleAwayFromMidpoints)
     }
 }
 
-}  // namespace
+}  // namespace sin_cos_test

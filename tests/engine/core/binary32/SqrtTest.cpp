@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <thread>
 
-namespace {
+namespace sqrt_test {
 
 std::uint32_t SqrtBits(std::uint32_t input)
 {
@@ -114,4 +114,4 @@ TEST(NativeSqrtScope, IsPerThread)
     EXPECT_TRUE(Binary32::NativeSqrtScope::IsActive());
 }
 
-}  // namespace
+}  // namespace sqrt_test

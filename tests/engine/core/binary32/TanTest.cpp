@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <random>
 
-namespace {
+namespace tan_test {
 
 // The half angle that a vertical field of view of fovY degrees gives the
 // frustum: fovY times the engine's degree factor, halved, in binary32.
@@ -103,4 +103,4 @@ TEST(CItan, AgreesWithLongDoubleAwayFromMidpoints)
     }
 }
 
-}  // namespace
+}  // namespace tan_test

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace c_mw_cmd_buffer_core_test {
 
 // Leaves the thread's current core as the test found it.
 class CurrentCoreGuard {
@@ -120,4 +120,4 @@ TEST(CMwCmdBuffer, RunsCommandsInOrderOnce)
     EXPECT_TRUE(buffer.IsEmpty());
 }
 
-}  // namespace
+}  // namespace c_mw_cmd_buffer_core_test

@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-namespace {
+namespace containers_test {
 
 TEST(CStridedArray, AccessorsRefuseUnboundOutOfRangeAndMissingData)
 {
@@ -59,4 +59,4 @@ TEST(CFastBuffer, OwnsAnOrderedList)
     EXPECT_EQ(copy.Values(), (std::vector<std::string>{"a", "b"}));
 }
 
-}  // namespace
+}  // namespace containers_test

@@ -15,7 +15,7 @@
 #include <vector>
 #include <xmmintrin.h>
 
-namespace {
+namespace deterministic_execution_scope_test {
 
 using dodo::simulation::DeterministicExecutionScope;
 
@@ -185,4 +185,4 @@ TEST_F(DeterministicExecutionScopeTest, ScopesOnTwoThreadsDoNotDisturbEachOther)
     EXPECT_TRUE(secondRestored);
 }
 
-}  // namespace
+}  // namespace deterministic_execution_scope_test

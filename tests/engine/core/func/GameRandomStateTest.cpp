@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace game_random_state_test {
 
 // Puts the thread's state back so tests do not leak into each other.
 class GameRandomStateTest : public ::testing::Test {
@@ -86,9 +86,9 @@ TEST_F(GameRandomStateTest, EachThreadDrawsFromItsOwnState)
     EXPECT_EQ(dodo::simulation::CaptureGameRandomState(), 0xDEADBEEFu);
 }
 
-}  // namespace
+}  // namespace game_random_state_test
 
-namespace {
+namespace game_random_state_test {
 
 TEST_F(GameRandomStateTest, AnInstalledStateTakesTheDrawsAndLeavesTheThreadsOwnAlone)
 {
@@ -112,4 +112,4 @@ TEST_F(GameRandomStateTest, AnInstalledStateTakesTheDrawsAndLeavesTheThreadsOwnA
     EXPECT_EQ(owned, dodo::simulation::CaptureGameRandomState());
 }
 
-}  // namespace
+}  // namespace game_random_state_test

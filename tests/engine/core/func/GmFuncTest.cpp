@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace {
+namespace gm_func_test {
 
 std::uint32_t Bits(float value)
 {
@@ -73,4 +73,4 @@ TEST(GmFuncMod, WrapsIntoThePeriod)
     EXPECT_TRUE(std::isnan(GmFunc::Mod(NAN, 0.0f, 1.0f)));
 }
 
-}  // namespace
+}  // namespace gm_func_test

@@ -10,7 +10,7 @@
 #include <limits>
 #include <vector>
 
-namespace {
+namespace c_func_keys_real_test {
 
 CFuncKeysReal MakeCurve(const std::vector<CFuncKeysReal::Key>& keys,
                         CFuncKeysReal::ERealInterp mode = CFuncKeysReal::Linear)
@@ -282,4 +282,4 @@ TEST(CFuncKeys, OnlyTheBoundsComputedRaiseInexact)
     std::feclearexcept(FE_ALL_EXCEPT);
 }
 
-}  // namespace
+}  // namespace c_func_keys_real_test

@@ -7,7 +7,7 @@
 #include <bit>
 #include <stdexcept>
 
-namespace {
+namespace gx_test {
 
 u32 Bits(float value)
 {
@@ -123,4 +123,4 @@ TEST(GxTexCoordSet, ScaleOffsetRoundsProductThenSum)
     ExpectSameBits(deep.Coordinate4At(0), {1.0f, 1.0f, 1.0f, 1.0f});  // not two-dimensional: untouched
 }
 
-}  // namespace
+}  // namespace gx_test

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace gm_box_aligned_test {
 
 using gm_test::Bits;
 using gm_test::ExpectSameBits;
@@ -228,4 +228,4 @@ TEST(GmBoxAligned, OrientedOverlapSeparatesOnTheOtherBoxsAxis)
     EXPECT_EQ(a.OverlapsOrientedRelativeTo(bar, place, place.rotation.Absolute()), 1);
 }
 
-}  // namespace
+}  // namespace gm_box_aligned_test

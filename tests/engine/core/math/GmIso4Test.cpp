@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace gm_iso4_test {
 
 using gm_test::Bits;
 using gm_test::ExpectSameBits;
@@ -186,4 +186,4 @@ TEST(GmIso4, AccessorsCopyTheRecord)
     EXPECT_EQ(Bits(t.Element(GmAxis::Z, GmAxis::Y)), Bits(t.rotation.basisY.z));
 }
 
-}  // namespace
+}  // namespace gm_iso4_test

@@ -16,7 +16,7 @@
 #include <cstring>
 #include <type_traits>
 
-namespace {
+namespace gm_layout_test {
 
 // The GPU records copy these byte for byte.
 template <typename T>
@@ -52,4 +52,4 @@ TEST(GmLayout, QuaternionIsWFirst)
     EXPECT_EQ(q.z, 4.0f);
 }
 
-}  // namespace
+}  // namespace gm_layout_test

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-namespace {
+namespace gm_map2_test {
 
 GmMap2<unsigned char> TwoByThree()
 {
@@ -88,4 +88,4 @@ TEST(GmMap2, ReinitReplacesTheGrid)
     EXPECT_EQ(map.Dimensions().x, 1u);
 }
 
-}  // namespace
+}  // namespace gm_map2_test

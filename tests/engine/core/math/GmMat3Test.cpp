@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-namespace {
+namespace gm_mat3_test {
 
 using gm_test::Bits;
 using gm_test::ExpectSameBits;
@@ -204,4 +204,4 @@ TEST(GmMat3, FromQuaternion)
     ExpectSameBits(half.basisY, {0.0f, -7.0f, 0.0f});
 }
 
-}  // namespace
+}  // namespace gm_mat3_test

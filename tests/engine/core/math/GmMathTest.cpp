@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace {
+namespace gm_math_test {
 
 using gm_test::Bits;
 using gm_test::ExpectSameBits;
@@ -130,4 +130,4 @@ TEST(FiniteValues, IsFiniteAndAll)
     EXPECT_FALSE(FiniteValues::All(1.0f, nan, 3.0f));
 }
 
-}  // namespace
+}  // namespace gm_math_test

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace {
+namespace gm_quat_test {
 
 using gm_test::Bits;
 
@@ -97,4 +97,4 @@ TEST(GmQuat, NormalizeMultipliesByOneReciprocal)
     EXPECT_FALSE(std::isfinite(zero.w));
 }
 
-}  // namespace
+}  // namespace gm_quat_test

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace gm_spring_test {
 
 using gm_test::Bits;
 
@@ -55,4 +55,4 @@ TEST(GmSpring, SettlesOnTheTarget)
     EXPECT_NEAR(spring.velocity, 0.0f, 1.0e-3f);
 }
 
-}  // namespace
+}  // namespace gm_spring_test

@@ -12,7 +12,7 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace gm_vec3_test {
 
 using gm_test::Bits;
 using gm_test::ExpectSameBits;
@@ -275,4 +275,4 @@ TEST(GmVec4, PlaneEqMultDotsTheBasisVectorsThenMovesTheOffset)
     EXPECT_EQ(ground.w, -4.0f);
 }
 
-}  // namespace
+}  // namespace gm_vec3_test

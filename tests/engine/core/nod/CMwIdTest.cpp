@@ -5,7 +5,7 @@
 
 #include <map>
 
-namespace {
+namespace c_mw_id_test {
 
 TEST(CMwId, DefaultIsInvalidAndInvalidIdsAreEqual)
 {
@@ -59,9 +59,9 @@ TEST(CMwId, OrderingServesAsMapKey)
     EXPECT_EQ(byId[CMwId::CreateFromLocalName("a")], 3);
 }
 
-}  // namespace
+}  // namespace c_mw_id_test
 
-namespace {
+namespace c_mw_id_test {
 
 TEST(CMwId, GetNameReplacesWhatTheStringHeld)
 {
@@ -94,4 +94,4 @@ TEST(CMwId, CopiesAreEqualAndIndependent)
     EXPECT_LT(CMwId::CreateFromNumber(100), CMwId::CreateFromLocalName("0"));
 }
 
-}  // namespace
+}  // namespace c_mw_id_test

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace c_mw_nod_test {
 
 // Records its own destruction and the deaths it is told about.
 class TracedNod : public CPlug {
@@ -85,4 +85,4 @@ TEST(CMwNod, ReleaseAtZeroDoesNothingAndDependantsHearOfTheDeath)
     EXPECT_EQ(log, (std::vector<std::string>{"delete watched", "watcher told"}));
 }
 
-}  // namespace
+}  // namespace c_mw_nod_test

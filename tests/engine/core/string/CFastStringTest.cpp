@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace {
+namespace c_fast_string_test {
 
 TEST(CFastString, HoldsACopyAndStaysTerminated)
 {
@@ -34,4 +34,4 @@ TEST(CFastString, OrdersByteWise)
     EXPECT_EQ(CFastString("ab") <=> CFastString("ab"), std::strong_ordering::equal);
 }
 
-}  // namespace
+}  // namespace c_fast_string_test

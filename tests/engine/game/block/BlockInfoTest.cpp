@@ -8,7 +8,7 @@
 #include <bit>
 #include <ostream>
 
-namespace {
+namespace block_info_test {
 
 struct RotationCase {
     const char* name;
@@ -294,4 +294,4 @@ TEST(Block, TypeIdentifierAndPlacementReaders)
     EXPECT_TRUE(block->UsesGroundMobilSize());
 }
 
-}  // namespace
+}  // namespace block_info_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace c_game_ctn_utils_test {
 
 constexpr ECardinalDir N = ECardinalDir::North;
 constexpr ECardinalDir W = ECardinalDir::West;
@@ -54,4 +54,4 @@ TEST(CGameCtnUtils, NeighbourCoordinatesWrapInUnsignedArithmetic)
     }
 }
 
-}  // namespace
+}  // namespace c_game_ctn_utils_test

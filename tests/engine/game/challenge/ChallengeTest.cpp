@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace challenge_test {
 
 CMwNodRef<CGameCtnBlockInfo> MakeInfo(EBlockType type, const GmNat3& size, std::vector<GmNat3> airUnits,
                                       std::vector<GmNat3> groundUnits = {})
@@ -261,4 +261,4 @@ TEST(CGameCtnCollection, ZoneLookups)
     EXPECT_EQ(collection->GetBasicZone(CMwId::CreateFromLocalName("Nothing")), nullptr);
 }
 
-}  // namespace
+}  // namespace challenge_test

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace {
+namespace replay_map_input_test {
 
 CGameCtnReplayMapInputBlock MapBlock(u32 ordinal, const GmNat3& coord, std::string collection = {})
 {
@@ -100,4 +100,4 @@ TEST(CGameCtnReplayMapInput, DefaultCollectionNameFallsBackToTheFirstNamedBlockC
     EXPECT_EQ(MakeMap({}, {MapBlock(0, {})}).DefaultCollectionName(), "");
 }
 
-}  // namespace
+}  // namespace replay_map_input_test

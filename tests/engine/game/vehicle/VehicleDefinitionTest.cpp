@@ -9,7 +9,7 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace vehicle_definition_test {
 
 u32 Bits(float value) { return std::bit_cast<u32>(value); }
 
@@ -177,4 +177,4 @@ TEST(VehicleSourceAndSolid, CompletenessOfTheOptionalParts)
     EXPECT_EQ(solid.wheels[0]->collisionRole, VehicleCollisionRole::BodyMain);
 }
 
-}  // namespace
+}  // namespace vehicle_definition_test

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace vehicle_physics_definition_builders_test {
 
 using gm_test::Bits;
 using gm_test::ExpectSameBits;
@@ -179,4 +179,4 @@ TEST(BuildVehicleDynaDefinition, RefusesAMissingWheelAZeroInertiaMassAndValuesTh
     }
 }
 
-}  // namespace
+}  // namespace vehicle_physics_definition_builders_test

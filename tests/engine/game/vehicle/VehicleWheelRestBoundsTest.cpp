@@ -7,7 +7,7 @@
 
 #include <limits>
 
-namespace {
+namespace vehicle_wheel_rest_bounds_test {
 
 using gm_test::Bits;
 using gm_test::ExpectSameBits;
@@ -43,4 +43,4 @@ TEST(GmBoxInertia, TheInverseInertiaIsDiagonal)
     }
 }
 
-}  // namespace
+}  // namespace vehicle_wheel_rest_bounds_test

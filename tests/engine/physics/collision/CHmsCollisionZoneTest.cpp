@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace c_hms_collision_zone_test {
 
 using Corpora = std::vector<CHmsCorpus*>;
 
@@ -342,4 +342,4 @@ TEST(CHmsCollisionZone, StaticRecordsComeChildrenFirstAndSkipHiddenOrEmptySurfac
     EXPECT_EQ(zone.GroupAtOrNull(3)->StaticTreeCount(), 1u) << "a leaving static corpus rebuilds the tree";
 }
 
-}  // namespace
+}  // namespace c_hms_collision_zone_test

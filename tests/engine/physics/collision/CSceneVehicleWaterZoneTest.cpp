@@ -8,7 +8,7 @@
 
 #include <new>
 
-namespace {
+namespace c_scene_vehicle_water_zone_test {
 
 constexpr WaterOccupancy W = WaterOccupancy::Water;
 constexpr WaterOccupancy D = WaterOccupancy::Dry;
@@ -105,4 +105,4 @@ TEST(CSceneVehicleWaterZone, APlaneMapCountsPlaneOneOnlyAndMustFitItsCells)
     EXPECT_FALSE(water.IsEnabled()) << "an outside plane index declares a plane map that has no plane";
 }
 
-}  // namespace
+}  // namespace c_scene_vehicle_water_zone_test

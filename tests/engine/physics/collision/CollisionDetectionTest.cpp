@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace collision_detection_test {
 
 using physics_support::Box;
 using physics_support::Sphere;
@@ -261,4 +261,4 @@ TEST(CHmsCollisionZone, EachTreeKeepsItsOwnSphereBufferWhateverItsCacheSlot)
     EXPECT_EQ(zone.OwnedSphereContactCount(), 0u);
 }
 
-}  // namespace
+}  // namespace collision_detection_test

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace collision_pair_schedule_test {
 
 // The schedule only compares the corpora's addresses.
 CHmsCorpus* Fake(int n)
@@ -54,4 +54,4 @@ TEST(CollisionPairSchedule, SwitchesListedPairsOnlyAndKeepsOrderOnRemoval)
     EXPECT_TRUE(schedule.IsEnabled(Fake(1), Fake(2)));
 }
 
-}  // namespace
+}  // namespace collision_pair_schedule_test

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-namespace {
+namespace collision_response_sort_test {
 
 // Records told apart by their separation x, which no sort key reaches
 // before the nine keys are exhausted only when the other keys are equal.
@@ -131,4 +131,4 @@ TEST(CollisionResponseSort, TheBufferSortsItsOwnRecords)
     EXPECT_EQ(buffer.PhysicalCollisionAtOrNull(2)->extraNegated.x, 1.0f);
 }
 
-}  // namespace
+}  // namespace collision_response_sort_test

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace gm_collision_test {
 
 using physics_test::ExpectSameBits;
 
@@ -43,4 +43,4 @@ TEST(GmCollision, NegTurnsTheContactAround)
     EXPECT_TRUE(contact.sphereMergePrimary);
 }
 
-}  // namespace
+}  // namespace gm_collision_test

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <random>
 
-namespace {
+namespace mesh_collision_test {
 
 using physics_support::CollisionList;
 using physics_support::Identity;
@@ -269,4 +269,4 @@ TEST(BoxMesh, OneTriangleGivesItsFirstVertexAndStoredNormal)
     EXPECT_EQ(buffer[0].localMaterialB.Index(), 5);
 }
 
-}  // namespace
+}  // namespace mesh_collision_test

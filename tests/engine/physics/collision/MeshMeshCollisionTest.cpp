@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace mesh_mesh_collision_test {
 
 using physics_support::CollisionList;
 using physics_support::Identity;
@@ -112,4 +112,4 @@ TEST(MeshMesh, ADeepStoredOctreeIsWalkedWithoutRecursion)
     EXPECT_EQ(buffer.GetCurrentCount(), 1u);
 }
 
-}  // namespace
+}  // namespace mesh_mesh_collision_test

@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace {
+namespace pair_dispatch_test {
 
 using physics_support::CollisionList;
 using physics_support::Located;
@@ -147,4 +147,4 @@ TEST(PairDispatch, AbsentShapesAndFailedReversalsTouchNothing)
     physics_test::ExpectSameBits(buffer[0].impulseNormal, {-0.0f, -1.0f, -0.0f});
 }
 
-}  // namespace
+}  // namespace pair_dispatch_test

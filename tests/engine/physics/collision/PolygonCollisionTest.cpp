@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace polygon_collision_test {
 
 using physics_support::CollisionList;
 using physics_support::Identity;
@@ -156,4 +156,4 @@ TEST(EllipsoidPolygon, AFlatEllipsoidReachesOnlyAlongItsLongAxis)
     physics_test::ExpectNear(buffer[0].contactPoint, {0.0f, 0.0f, 0.0f}, 1.0e-6f);
 }
 
-}  // namespace
+}  // namespace polygon_collision_test

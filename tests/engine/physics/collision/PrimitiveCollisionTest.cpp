@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace primitive_collision_test {
 
 using physics_support::CollisionList;
 using physics_support::Located;
@@ -114,4 +114,4 @@ TEST(BoxBox, OverlapGivesOneFixedContact)
     EXPECT_EQ(buffer.GetCurrentCount(), 2u);
 }
 
-}  // namespace
+}  // namespace primitive_collision_test

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-namespace {
+namespace static_collision_octree_test {
 
 using Cell = CHmsCollisionManager::SColOctreeCell;
 using physics_test::ExpectSameBits;
@@ -97,4 +97,4 @@ TEST(StaticCollisionOctree, SeparatedRecordsSplitIntoSubtreesWithTheirSpans)
     ExpectSameBits(tree[4].Bounds(), GmBoxAligned{{10.5f, 0.0f, 0.0f}, {0.75f, 0.25f, 0.25f}});
 }
 
-}  // namespace
+}  // namespace static_collision_octree_test

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 
-namespace {
+namespace c_hms_dyna_integration_test {
 
 using gm_test::Bits;
 using gm_test::ExpectSameBits;
@@ -145,4 +145,4 @@ TEST(CHmsDynaIntegration, PreCollisionClearsThePendingReplacements)
     EXPECT_TRUE(dyna.PendingCollisionReplacements().empty());
 }
 
-}  // namespace
+}  // namespace c_hms_dyna_integration_test

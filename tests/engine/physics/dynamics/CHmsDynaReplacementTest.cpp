@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace {
+namespace c_hms_dyna_replacement_test {
 
 using gm_test::ExpectSameBits;
 
@@ -70,4 +70,4 @@ TEST(CHmsDynaReplacement, PostCollisionAppliesTheMergeAndKeepsTheQueue)
     EXPECT_EQ(dyna.PendingCollisionReplacements().size(), 1u);
 }
 
-}  // namespace
+}  // namespace c_hms_dyna_replacement_test

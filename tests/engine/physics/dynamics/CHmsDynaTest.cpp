@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace c_hms_dyna_test {
 
 using gm_test::Bits;
 using gm_test::ExpectSameBits;
@@ -183,4 +183,4 @@ TEST(CHmsDyna, RuntimeCloneRestoresEveryField)
     ExpectSameBits(other.PendingCollisionReplacements()[0], {0.0f, 0.5f, 0.0f});
 }
 
-}  // namespace
+}  // namespace c_hms_dyna_test

@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-namespace {
+namespace archived_mesh_octree_test {
 
 GmBoxAligned Box(GmVec3 c, GmVec3 h)
 {
@@ -151,4 +151,4 @@ TEST(ArchivedMeshOctree, ADeepChainIsCheckedWithoutRecursion)
     EXPECT_FALSE(g.Valid());
 }
 
-}  // namespace
+}  // namespace archived_mesh_octree_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace box_triangle_overlap_test {
 
 TEST(BoxTriangleOverlap, EachFamilyOfAxesSeparates)
 {
@@ -44,4 +44,4 @@ TEST(BoxTriangleOverlap, PlaneAndAxisPieces)
                                               {1.0f, 0.0f, 0.0f}));
 }
 
-}  // namespace
+}  // namespace box_triangle_overlap_test

@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-namespace {
+namespace gm_octree_test {
 
 using physics_test::ExpectSameBits;
 using MeshOctree = GmOctree<SMeshOctreeCell>;
@@ -241,4 +241,4 @@ TEST(GmMeshOctree, BuiltTreesKeepTheArrayInvariants)
     }
 }
 
-}  // namespace
+}  // namespace gm_octree_test

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace tri_tri_intersection_test {
 
 using gm_test::Bits;
 
@@ -102,4 +102,4 @@ TEST(CoplanarTriTri, SharedVertexAndContainment)
     EXPECT_EQ(GmCoplanarTriTri(up, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {3, 0, 3}, {3, 0, 4}, {4, 0, 3}), 0);
 }
 
-}  // namespace
+}  // namespace tri_tri_intersection_test

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace c_plug_surface_material_test {
 
 using gm_test::Bits;
 
@@ -98,4 +98,4 @@ TEST(CPlugSurfaceMaterialLibrary, ThreadsReadingAtOnceSeeTheSameMaterials)
     }
 }
 
-}  // namespace
+}  // namespace c_plug_surface_material_test

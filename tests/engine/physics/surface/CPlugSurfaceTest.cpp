@@ -14,7 +14,7 @@
 #include <memory>
 #include <random>
 
-namespace {
+namespace c_plug_surface_test {
 
 using physics_support::CollisionList;
 using physics_test::ExpectSameBits;
@@ -221,4 +221,4 @@ TEST(CPlugSurface, OptimizedEntryMatchesTheReference)
     EXPECT_GT(contacts, 100u);
 }
 
-}  // namespace
+}  // namespace c_plug_surface_test

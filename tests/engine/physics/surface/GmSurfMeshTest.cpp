@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace {
+namespace gm_surf_mesh_test {
 
 using physics_support::MeshTriangle;
 using physics_test::Bits;
@@ -175,4 +175,4 @@ TEST(GmSurfMesh, BoundsComeFromTheRootCell)
     EXPECT_EQ(mesh.VertexCount() + mesh.TriangleCount() + mesh.OctreeCellCount(), 0u);
 }
 
-}  // namespace
+}  // namespace gm_surf_mesh_test

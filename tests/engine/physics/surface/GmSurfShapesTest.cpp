@@ -12,7 +12,7 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace gm_surf_shapes_test {
 
 using physics_test::Bits;
 using physics_test::ExpectSameBits;
@@ -99,4 +99,4 @@ TEST(GmSurfShapes, PolygonHoldsAtMostFourVertices)
     EXPECT_EQ(GmSurfPolygon(200).VertexCount(), 4);
 }
 
-}  // namespace
+}  // namespace gm_surf_shapes_test

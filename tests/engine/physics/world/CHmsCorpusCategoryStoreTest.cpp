@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-namespace {
+namespace c_hms_corpus_category_store_test {
 
 using Corpora = std::vector<CHmsCorpus*>;
 using Membership = CHmsCorpusCategoryStore::Membership;
@@ -95,4 +95,4 @@ TEST(CHmsCorpusCategoryStore, AMembershipOutsideTheStoreChangesNothing)
     EXPECT_EQ(s.In(EHmsCorpusCat_Dynamic), (Corpora{s[0]}));
 }
 
-}  // namespace
+}  // namespace c_hms_corpus_category_store_test

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace c_hms_force_field_test {
 
 using gm_test::Bits;
 using gm_test::ExpectSameBits;
@@ -143,4 +143,4 @@ TEST(CHmsForceField, TorqueOfALinearBodyIsLeftAsItWas)
     ExpectSameBits(body.dyna.CurrentState().torque, {0.0f, 5.0f, 0.0f});
 }
 
-}  // namespace
+}  // namespace c_hms_force_field_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace c_hms_item_flag_words_test {
 
 TEST(UnpackArchiveFlagWords, ZeroWordsGiveAnInactiveItemWithNothingSet)
 {
@@ -53,4 +53,4 @@ TEST(UnpackArchiveFlagWords, GroupValuesAboveFiveAreKeptAsTheyAre)
     EXPECT_TRUE(p.active);
 }
 
-}  // namespace
+}  // namespace c_hms_item_flag_words_test

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace c_hms_item_test {
 
 using gm_test::Bits;
 using gm_test::ExpectSameBits;
@@ -240,4 +240,4 @@ TEST(CHmsItem, DestructionTellsTheOwnerAndDetachesEveryCorpus)
     EXPECT_EQ(solid->RefCount(), 1u);
 }
 
-}  // namespace
+}  // namespace c_hms_item_test

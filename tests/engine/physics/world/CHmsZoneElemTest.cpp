@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace c_hms_zone_elem_test {
 
 TEST(CHmsZoneElem, OnlyLocatedElementsReportALocation)
 {
@@ -38,4 +38,4 @@ TEST(CHmsZoneElem, SoundSourceResetKeepsThePlayingFlag)
     EXPECT_TRUE(source.playing);
 }
 
-}  // namespace
+}  // namespace c_hms_zone_elem_test

@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace c_hms_zone_test {
 
 using physicstest::BodySpec;
 using physicstest::DefaultBodySpec;
@@ -262,4 +262,4 @@ TEST(CHmsZoneDynamic, ACollisionZoneThatDiesFirstUnbindsTheZone)
     zone.PhysicsStep2();
 }
 
-}  // namespace
+}  // namespace c_hms_zone_test

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace collision_response_test {
 
 using contact_test::Collision;
 using contact_test::ContactBody;
@@ -135,4 +135,4 @@ TEST(CollisionResponse, AHandlerThatChangesTheBufferEndsNoWorseThanTheCountTaken
     }
 }
 
-}  // namespace
+}  // namespace collision_response_test

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace physics_step_test {
 
 using gm_test::Bits;
 using gm_test::ExpectSameBits;
@@ -271,4 +271,4 @@ TEST(PhysicsStep, AFallingBodyMatchesTheReferenceBitForBitForAHundredTicks)
     EXPECT_LT(counts.front(), counts.back());
 }
 
-}  // namespace
+}  // namespace physics_step_test

@@ -7,7 +7,7 @@
 
 #include <limits>
 
-namespace {
+namespace physics_step_timing_test {
 
 using gm_test::Bits;
 
@@ -53,4 +53,4 @@ TEST(PhysicsStepTiming, SubstepCounts)
     }
 }
 
-}  // namespace
+}  // namespace physics_step_timing_test

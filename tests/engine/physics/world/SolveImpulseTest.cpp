@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace {
+namespace solve_impulse_test {
 
 using contact_test::Collision;
 using contact_test::ContactBody;
@@ -209,4 +209,4 @@ TEST(SolveImpulse, APointImpulseTurnsAFullBodyUnlessItForcesLinearResponse)
     }
 }
 
-}  // namespace
+}  // namespace solve_impulse_test

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace sphere_drop_test {
 
 using physicstest::SphereDropScene;
 
@@ -102,4 +102,4 @@ TEST(SphereDrop, TheSameTicksGiveTheSameStatesEveryRunAndOnAnyThread)
     EXPECT_EQ(onThreadB.hashes, first.hashes);
 }
 
-}  // namespace
+}  // namespace sphere_drop_test

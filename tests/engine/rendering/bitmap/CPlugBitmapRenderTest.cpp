@@ -15,6 +15,8 @@
 #include <bit>
 #include <memory>
 
+namespace c_plug_bitmap_render_test {
+
 using render_resource_fixtures::MakeImage;
 
 TEST(CPlugBitmapRender, ClassIdsAndKindTests)
@@ -142,3 +144,5 @@ TEST(CPlugBitmapShader, SwapBitmapMustMatchTheOwnerSize)
     EXPECT_EQ(shader.SetBitmapToSwap(nullptr), 1);
     EXPECT_EQ(shader.BitmapToSwap(), nullptr);
 }
+
+}  // namespace c_plug_bitmap_render_test

@@ -15,7 +15,7 @@
 #include <variant>
 #include <vector>
 
-namespace {
+namespace c_plug_bitmap_test {
 
 using render_resource_fixtures::MakeImage;
 using render_resource_fixtures::NonPowOfTwoSupportGuard;
@@ -63,7 +63,6 @@ const std::vector<UsageRow> UsageTable = {
 const CPlugFileImg::EFormat AllFormats[] = {CPlugFileImg::EFormat_Alpha8, CPlugFileImg::EFormat_RGB8,
                                             CPlugFileImg::EFormat_BGRA8, CPlugFileImg::EFormat_PackedColor16};
 
-}  // namespace
 
 TEST(CPlugBitmap, DefaultState)
 {
@@ -484,3 +483,5 @@ TEST(CPlugBitmap, BordersArePaintedWhenTheImageIsSet)
     packed.SetImage(packedImage.Get());
     EXPECT_EQ(packedImage->Format(), CPlugFileImg::EFormat_PackedColor16);
 }
+
+}  // namespace c_plug_bitmap_test

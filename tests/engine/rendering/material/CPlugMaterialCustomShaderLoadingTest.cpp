@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace c_plug_material_custom_shader_loading_test {
 
 // A material whose model can be set, as a material loader would.
 class ShaderLoadingModelledMaterial : public CPlugMaterial {
@@ -20,7 +20,6 @@ CSystemFidParameters OneRemap(CSystemFid* source, CSystemFid* replacement)
     return frame;
 }
 
-}  // namespace
 
 TEST(ShaderLoadFromFidParam, NullFidGivesNullButUpdatesParameters)
 {
@@ -74,3 +73,5 @@ TEST(ShaderLoadFromFidParam, MergesTheModelParametersOfTheAssociatedMaterial)
     EXPECT_FALSE(CPlugMaterialCustom::ShaderLoadFromFidParam(shaderFid.Get(), custom.Get()));
     EXPECT_EQ(custom->FidParameters().Count(), 1u);
 }
+
+}  // namespace c_plug_material_custom_shader_loading_test

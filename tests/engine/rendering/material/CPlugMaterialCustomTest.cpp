@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace {
+namespace c_plug_material_custom_test {
 
 using SGpuFx = CPlugMaterialCustom::SGpuFx;
 
@@ -52,7 +52,6 @@ std::string LengthErrorMessage(const std::function<void()>& action)
     return {};
 }
 
-}  // namespace
 
 TEST(CPlugMaterialCustom, NewCustomMaterialYieldsOneShaderFlagsParameter)
 {
@@ -292,3 +291,5 @@ TEST(CPlugMaterialCustomParameters, KeysAndValuesPerClass)
     EXPECT_EQ(target.samplerId, Name("Diffuse"));
     EXPECT_EQ(target.bitmapFid, &fidA);
 }
+
+}  // namespace c_plug_material_custom_test

@@ -18,7 +18,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace {
+namespace c_plug_material_test {
 
 using material_fixtures::ModelledMaterial;
 
@@ -42,7 +42,6 @@ UPlugRenderDevice Device(EPlugRenderDevice device, u32 subDevice, EPlugRenderQua
     return UPlugRenderDevice{device, subDevice, quality};
 }
 
-}  // namespace
 
 TEST(CPlugMaterial, NewMaterialIsEmptyConcrete)
 {
@@ -341,3 +340,5 @@ TEST(CPlugMaterial, ModifyTreeBeforeOptimClaimsTheTree)
     EXPECT_EQ(tree->Material(), material.Get());
     material->ModifyTreeBeforeOptim(nullptr);  // nothing to claim
 }
+
+}  // namespace c_plug_material_test

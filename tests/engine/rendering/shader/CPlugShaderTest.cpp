@@ -16,7 +16,7 @@
 
 #include <bit>
 
-namespace {
+namespace c_plug_shader_test {
 
 using render_resource_fixtures::MakeImage;
 
@@ -35,7 +35,6 @@ CMwNodRef<CPlugShaderPass> MakePassWithRender(CPlugBitmapRender* render)
     return pass;
 }
 
-}  // namespace
 
 TEST(CPlugShader, NewShaderRequiresNormalsOnly)
 {
@@ -255,3 +254,5 @@ TEST(CPlugShaderApply, DefaultsAndLayers)
     EXPECT_EQ(shader->GetPassToRenderCount(), 0u);
     EXPECT_EQ(pass->Shader(), nullptr);
 }
+
+}  // namespace c_plug_shader_test

@@ -14,7 +14,7 @@
 #include <limits>
 #include <memory>
 
-namespace {
+namespace plug_tree_bounds_test {
 
 using tree_fixtures::Box;
 using tree_fixtures::MakeTriangles;
@@ -27,7 +27,6 @@ GmVec3 Transformed(const GmIso4& iso, GmVec3 p)
     return p;
 }
 
-}  // namespace
 
 TEST(CPlugTree, NewTreeState)
 {
@@ -304,3 +303,5 @@ TEST(CPlugTree, HideInvalidTrees)
     EXPECT_EQ(renderable.HideInvalidTrees(), 1);
     EXPECT_FALSE(surfaceLeaf->IsVisible());
 }
+
+}  // namespace plug_tree_bounds_test

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace plug_tree_hierarchy_test {
 
 using tree_fixtures::AddNamedChild;
 using tree_fixtures::Children;
@@ -44,7 +44,6 @@ std::string Names(const CPlugTree& tree)
     return names;
 }
 
-}  // namespace
 
 TEST(CPlugTreeHierarchy, DetachMovesLastChildIntoSlot)
 {
@@ -335,3 +334,5 @@ TEST(CPlugSolid, SingleTreeOnlyFillsInvalidRootId)
     detached = rootRaw->DetachChildPtr(child);
     EXPECT_EQ(detached->OwningSolid(), nullptr);
 }
+
+}  // namespace plug_tree_hierarchy_test

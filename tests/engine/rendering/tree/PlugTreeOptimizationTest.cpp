@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace plug_tree_optimization_test {
 
 using tree_fixtures::MakeTriangles;
 using tree_fixtures::SameBits;
@@ -77,7 +77,6 @@ CMwNodRef<CPlugSurface> MeshSurface()
     return surface;
 }
 
-}  // namespace
 
 TEST(CPlugTreeOptimization, MergesSiblingsAndKeepsEveryTriangle)
 {
@@ -313,3 +312,5 @@ TEST(CPlugTreeOptimization, MaterialAndShaderMismatchKeepNodesApart)
     EXPECT_EQ(result->GetChild(0)->Shader(), shaderA.Get());
     EXPECT_EQ(result->GetChild(1)->Shader(), shaderB.Get());
 }
+
+}  // namespace plug_tree_optimization_test

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace plug_tree_traversal_test {
 
 using tree_fixtures::AddNamedChild;
 using tree_fixtures::MakeTriangles;
@@ -42,8 +42,6 @@ std::string Walk(CPlugTree* start, Iterator::EMode mode)
     }
     return order;
 }
-
-}  // namespace
 
 TEST(CPlugTreeTraversal, IteratorModes)
 {
@@ -131,8 +129,6 @@ TEST(CPlugTreeTraversal, LookupsById)
 
 // ---- visual mips ----
 
-namespace {
-
 std::unique_ptr<CPlugTree> NamedTree(const char* name)
 {
     auto tree = std::make_unique<CPlugTree>();
@@ -147,8 +143,6 @@ void AddThreeLevels(CPlugTreeVisualMip& mip)
     mip.AddOwnedLevel(NamedTree("L100"), 100.0f);
     mip.AddOwnedLevel(NamedTree("L200"), 200.0f);
 }
-
-}  // namespace
 
 TEST(CPlugTreeVisualMip, LevelsStaySortedAndCurrentFollows)
 {
@@ -308,3 +302,5 @@ TEST(CPlugTreeVisualMip, CopiesCloneLevels)
     }
     EXPECT_EQ(count, 6u);
 }
+
+}  // namespace plug_tree_traversal_test

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace {
+namespace vertex_attribute_values_test {
 
 std::vector<float> Floats(const VertexAttributeValues& values)
 {
@@ -21,7 +21,6 @@ VertexAttributeValues FiveFloats()
     return VertexAttributeValues(std::vector<float>{1.0f, 2.0f, 3.0f, 4.0f, 5.0f});
 }
 
-}  // namespace
 
 TEST(VertexAttributeValues, UnmaterializedTypesBecomeFloat1Zeros)
 {
@@ -174,3 +173,5 @@ TEST(VertexAttributeValues, MutableViewWritesIntoTheArray)
     VertexAttributeValue out;
     EXPECT_FALSE(emptyView.GetAt(0, out));
 }
+
+}  // namespace vertex_attribute_values_test

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace block_info_catalog_test {
 
 using Result = BlockInfoCatalogLandZoneHeightResult;
 using Assignment = BlockInfoCatalogLandZoneHeightAssignment;
@@ -250,4 +250,4 @@ TEST(CatalogDefinitions, Defaults)
     EXPECT_FALSE(IsTerrainBlockType(EBlockType::Classic));
 }
 
-}  // namespace
+}  // namespace block_info_catalog_test

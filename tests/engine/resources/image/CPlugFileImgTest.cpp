@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace c_plug_file_img_test {
 
 using Img = CPlugFileImg;
 
@@ -233,4 +233,4 @@ TEST(CPlugFileVideo, IsAnImageButNotAGeneratedOne)
     EXPECT_FALSE(image->IsGeneratedImage());
 }
 
-}  // namespace
+}  // namespace c_plug_file_img_test

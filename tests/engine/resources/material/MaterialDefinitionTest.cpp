@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace material_definition_test {
 
 struct RecordingMaterial {
     int calls = 0;
@@ -75,4 +75,4 @@ TEST(MaterialAssetHandle, StoresIndexPlusOne)
     EXPECT_EQ(GmLocalMaterialIndex{}.Index(), 0u);
 }
 
-}  // namespace
+}  // namespace material_definition_test

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace static_solid_asset_reference_test {
 
 TEST(StaticSolidAssetSourceHandle, HandlesAndStorageIndicesRoundTrip)
 {
@@ -48,4 +48,4 @@ TEST(StaticSolidAssetReference, ResolveStoresASharedHandle)
     EXPECT_EQ(copy.Asset(), asset);
 }
 
-}  // namespace
+}  // namespace static_solid_asset_reference_test

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace c_system_fid_parameters_test {
 
 using SParam = CSystemFidParameters::SParam;
 using SParam_Fid = CSystemFidParameters::SParam_Fid;
@@ -438,4 +438,4 @@ TEST_F(FidParameterScopeTest, RemappedLoadFromFidLeavesNullWhenNothingLoads)
     EXPECT_EQ(CSystemFidParameters::ActiveScopeCount(), 1u);
 }
 
-}  // namespace
+}  // namespace c_system_fid_parameters_test

@@ -15,7 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace system_files_test {
 
 using dodo::platform::SystemFileOperations;
 using dodo::platform::WholeFileRead;
@@ -161,4 +161,4 @@ TEST(CSystemFids, FoldersOwnTheirFilesAndNameThem)
     EXPECT_EQ(kept->FullName(), "Grass.dds");
 }
 
-}  // namespace
+}  // namespace system_files_test

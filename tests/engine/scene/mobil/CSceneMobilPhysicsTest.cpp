@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace {
+namespace c_scene_mobil_physics_test {
 
 using physicstest::DefaultBodySpec;
 using physicstest::RigidBodyScene;
@@ -177,4 +177,4 @@ TEST(CSceneMobilPhysics, InitialPropertiesAreSetOnTheCurrentItem)
     EXPECT_EQ(mobil->IsZombie(), 1);
 }
 
-}  // namespace
+}  // namespace c_scene_mobil_physics_test

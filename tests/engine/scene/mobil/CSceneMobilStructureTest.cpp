@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace c_scene_mobil_structure_test {
 
 // Scenes are opaque: a distinct address stands for each one.
 alignas(8) char g_sceneStorage[2];
@@ -255,4 +255,4 @@ TEST(CSceneSoundSource, PlaysThroughItsOwnOrASharedSource)
     EXPECT_FALSE(shared->playing);
 }
 
-}  // namespace
+}  // namespace c_scene_mobil_structure_test

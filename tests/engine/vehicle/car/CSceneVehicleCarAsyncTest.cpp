@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace c_scene_vehicle_car_async_test {
 
 using car_test::CarWithWheels;
 using gm_test::Bits;
@@ -157,4 +157,4 @@ TEST(CSceneVehicleCarAsync, ANetworkedCarSpinsItsWheelsOnAtThePresentedSpeed)
     EXPECT_LT(car.WheelAt(0).asyncState.wheelSpinAngle, 30.0f);
 }
 
-}  // namespace
+}  // namespace c_scene_vehicle_car_async_test

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace c_scene_vehicle_car_body_definition_test {
 
 using car_test::CarOnBody;
 using gm_test::Bits;
@@ -66,4 +66,4 @@ TEST(CSceneVehicleCarBodyDefinition, TheDefinitionsBodyIsTheCarsBitForBit)
     ExpectSameBits(built->localCenterOfMass, physical.localCenterOfMass);
 }
 
-}  // namespace
+}  // namespace c_scene_vehicle_car_body_definition_test

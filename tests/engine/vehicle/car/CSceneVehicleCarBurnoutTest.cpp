@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace c_scene_vehicle_car_burnout_test {
 
 using car_test::EditState;
 using car_test::HandlingScene;
@@ -124,4 +124,4 @@ TEST(CSceneVehicleCarBurnout, ADonutCentresBesideTheCarAtItsTargetRadius)
     gm_test::ExpectSameBits(drive.burnoutCenter, {5.0f, 0.0f, 0.0f});
 }
 
-}  // namespace
+}  // namespace c_scene_vehicle_car_burnout_test

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <type_traits>
 
-namespace {
+namespace c_scene_vehicle_car_clone_test {
 
 using car_test::CarWithWheels;
 using Car = CSceneVehicleCar;
@@ -156,4 +156,4 @@ TEST(CSceneVehicleCarClone, AnotherWheelCountRefusesTheClone)
     EXPECT_FALSE(four.car->CanRestoreRuntimeClone(two.car->CaptureRuntimeClone()));
 }
 
-}  // namespace
+}  // namespace c_scene_vehicle_car_clone_test

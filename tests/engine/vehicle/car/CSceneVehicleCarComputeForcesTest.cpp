@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-namespace {
+namespace c_scene_vehicle_car_compute_forces_test {
 
 using car_test::EditState;
 using car_test::HandlingScene;
@@ -206,4 +206,4 @@ TEST(CSceneVehicleCarAirControl, PastTheMemoryWindowOnlyTheAirDampingActs)
     EXPECT_EQ(scene.Torque().y, 0.0f);
 }
 
-}  // namespace
+}  // namespace c_scene_vehicle_car_compute_forces_test

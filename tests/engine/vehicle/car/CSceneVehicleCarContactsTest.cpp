@@ -18,7 +18,7 @@
 #include <cfenv>
 #include <vector>
 
-namespace {
+namespace c_scene_vehicle_car_contacts_test {
 
 using car_test::CarOnBody;
 using gm_test::Bits;
@@ -372,4 +372,4 @@ TEST(CSceneVehicleCarFakeContacts, TexelIndicesStayInsideTheImage)
     EXPECT_EQ(scene.car->WheelAt(1).realTimeState.contactNormalSampleCount, 1u);
 }
 
-}  // namespace
+}  // namespace c_scene_vehicle_car_contacts_test

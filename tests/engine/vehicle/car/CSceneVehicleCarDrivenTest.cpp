@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace c_scene_vehicle_car_driven_test {
 
 using Car = CSceneVehicleCar;
 
@@ -104,4 +104,4 @@ INSTANTIATE_TEST_SUITE_P(Models, CSceneVehicleCarDriven,
                                          CSceneVehicleCarHandlingModel_SlipResponse,
                                          CSceneVehicleCarHandlingModel_GearedDrive));
 
-}  // namespace
+}  // namespace c_scene_vehicle_car_driven_test

@@ -12,7 +12,7 @@
 
 #include <bit>
 
-namespace {
+namespace c_scene_vehicle_car_feedback_test {
 
 using car_test::CarOnBody;
 using car_test::CarWithWheels;
@@ -318,4 +318,4 @@ TEST(CSceneVehicleCarStateSample, MaterialFeedbackSmoothsTowardsTheGroundAndJump
     }
 }
 
-}  // namespace
+}  // namespace c_scene_vehicle_car_feedback_test

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace c_scene_vehicle_car_geared_drive_test {
 
 using car_test::EditState;
 using car_test::HandlingScene;
@@ -212,4 +212,4 @@ TEST(CSceneVehicleCarGearedDrive, WaterHalvesTheDriveAndFreeWheelingKeepsOnlyThe
     EXPECT_EQ(car.ComputeGearedDriveForce(scene.tuning, HandlingScene::Ice, speed, 1000, 0, 0.5f), 24.0f);
 }
 
-}  // namespace
+}  // namespace c_scene_vehicle_car_geared_drive_test

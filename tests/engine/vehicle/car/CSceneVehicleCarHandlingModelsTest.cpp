@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace c_scene_vehicle_car_handling_models_test {
 
 using car_test::EditState;
 using car_test::GroundRequest;
@@ -265,4 +265,4 @@ TEST(CSceneVehicleCarHandlingModel6, OnDirtTheSlideRunsOncePerContactingWheelFor
     EXPECT_EQ(Bits(scene.Force().z), Bits(z + 0.0f));
 }
 
-}  // namespace
+}  // namespace c_scene_vehicle_car_handling_models_test

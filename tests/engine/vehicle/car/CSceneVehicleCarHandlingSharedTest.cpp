@@ -9,7 +9,7 @@
 
 #include <limits>
 
-namespace {
+namespace c_scene_vehicle_car_handling_shared_test {
 
 using car_test::CarWithWheels;
 using car_test::EditState;
@@ -95,4 +95,4 @@ TEST(CSceneVehicleCarSteerAssist, RampsBySineBetweenALowSpeedAndTheFullAssistSpe
     EXPECT_EQ(Bits(tuning.GearedSteerAssistRamp({0.0f, 0.0f, 20.0f})), Bits(CIsin(SceneVehicleMath::HalfPi)));
 }
 
-}  // namespace
+}  // namespace c_scene_vehicle_car_handling_shared_test

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace c_scene_vehicle_car_physics_test {
 
 using Car = CSceneVehicleCar;
 
@@ -37,4 +37,4 @@ TEST(CSceneVehicleCarPhysics, ThePhysicsStepHandsTheGroundToTheWheelsAndSamplesT
     EXPECT_GT(state.contacts.frontWheelImpactBucket, 0.0f);
 }
 
-}  // namespace
+}  // namespace c_scene_vehicle_car_physics_test

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+namespace c_scene_vehicle_car_powertrain_test {
 
 using car_test::CarWithWheels;
 using gm_test::Bits;
@@ -245,4 +245,4 @@ TEST(CSceneVehicleCarWheelVisuals, FrontWheelsTurnWithTheStepsDenominator)
     EXPECT_EQ(rear.realTimeState.targetVisualSteerAngle, 0.0f);
 }
 
-}  // namespace
+}  // namespace c_scene_vehicle_car_powertrain_test

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace c_scene_vehicle_car_test {
 
 using car_test::CarWithWheels;
 using gm_test::Bits;
@@ -393,4 +393,4 @@ TEST(CSceneVehicleCarImpulse, PointImpulsesTurnTheBody)
     gm_test::ExpectSameBits(state.angularSpeed, {9.0f, -7.0f, 1.0f});
 }
 
-}  // namespace
+}  // namespace c_scene_vehicle_car_test

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace c_scene_vehicle_car_water_test {
 
 using car_test::GroundRequest;
 using car_test::HandlingScene;
@@ -66,4 +66,4 @@ TEST(CSceneVehicleCarWater, SlipResponseSkipsThePitchTorqueInWater)
     EXPECT_TRUE(scene.car->CaptureRuntimeClone().controls.noGroundFrictionGuard);
 }
 
-}  // namespace
+}  // namespace c_scene_vehicle_car_water_test

@@ -17,7 +17,7 @@
 
 #include <bit>
 
-namespace {
+namespace c_scene_vehicle_car_wheels_test {
 
 using car_test::CarOnBody;
 using car_test::CarWithWheels;
@@ -407,4 +407,4 @@ TEST(CSceneVehicleCarWheelSpin, TheWheelFollowsTheGroundThePedalOrCoasts)
     EXPECT_EQ(Bits(wheel.realTimeState.wheelAngularSpeed), Bits(static_cast<float>(100.0 * 0.9950000047683716)));
 }
 
-}  // namespace
+}  // namespace c_scene_vehicle_car_wheels_test

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace {
+namespace scene_vehicle_car_dynamics_test {
 
 namespace dynamics = SceneVehicleCarDynamics;
 using gm_test::Bits;
@@ -108,4 +108,4 @@ TEST(SceneVehicleCarDynamics, PointsMoveThroughThePose)
     EXPECT_NEAR(back.z, p.z, 1e-5f);
 }
 
-}  // namespace
+}  // namespace scene_vehicle_car_dynamics_test

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace {
+namespace c_scene_vehicle_car_tuning_test {
 
 using gm_test::Bits;
 
@@ -239,4 +239,4 @@ TEST(CSceneVehicleTunings, NamesTheActiveTuning)
     EXPECT_EQ(tunings.ActiveTuning(), &tuning);
 }
 
-}  // namespace
+}  // namespace c_scene_vehicle_car_tuning_test

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-using namespace DodoFormat;
+namespace asset_gbx_test {
 
-namespace {
+using namespace DodoFormat;
 
 std::vector<u8> HeadBytes(u32 extra)
 {
@@ -153,4 +153,4 @@ TEST(AssetGbxCursorTest, StringsAndBoundedReads)
     EXPECT_EQ(cursor.Offset(), before + 5);
 }
 
-}  // namespace
+}  // namespace asset_gbx_test

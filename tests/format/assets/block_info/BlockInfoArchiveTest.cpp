@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-using namespace DodoFormat;
+namespace block_info_archive_test {
 
-namespace {
+using namespace DodoFormat;
 
 using blockinfotest::BlockFileSpec;
 using blockinfotest::BuildBlockFile;
@@ -285,4 +285,4 @@ TEST_F(BlockInfoPackTest, NoCatalogWithoutTheRepositorysOwnCollection)
     EXPECT_EQ(repository.Catalog(), nullptr);
 }
 
-}  // namespace
+}  // namespace block_info_archive_test

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-using namespace DodoFormat;
+namespace block_info_reader_test {
 
-namespace {
+using namespace DodoFormat;
 
 using blockinfotest::UnitSpec;
 
@@ -236,4 +236,4 @@ TEST(BlockInfoReaderTest, ArchivedBasisRowsBecomeMatrixRows)
     EXPECT_EQ(std::bit_cast<u32>(iso.translation.y), std::bit_cast<u32>(11.0f));
 }
 
-}  // namespace
+}  // namespace block_info_reader_test

@@ -10,9 +10,9 @@
 #include <cmath>
 #include <memory>
 
-using namespace DodoFormat;
+namespace external_mobil_budget_test {
 
-namespace {
+using namespace DodoFormat;
 
 using blockinfotest::MobilChainSpec;
 
@@ -110,4 +110,4 @@ TEST(ExternalMobilBudgetTest, TheArchiveNamesTheSpentBudget)
     }
 }
 
-}  // namespace
+}  // namespace external_mobil_budget_test

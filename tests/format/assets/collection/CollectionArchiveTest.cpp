@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-using namespace DodoFormat;
+namespace collection_archive_test {
 
-namespace {
+using namespace DodoFormat;
 
 using collectiontest::CollectionSpec;
 using collectiontest::ZoneSpec;
@@ -249,4 +249,4 @@ TEST(CollectionFileTest, NameLengthAndFallback)
     EXPECT_EQ(collection.name, "Collections\\%s%n.TMElementColl.Gbx");
 }
 
-}  // namespace
+}  // namespace collection_archive_test

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-using namespace DodoFormat;
+namespace collection_water_test {
 
-namespace {
+using namespace DodoFormat;
 
 using collectiontest::CollectionSpec;
 using collectiontest::ZoneSpec;
@@ -229,4 +229,4 @@ TEST(InstalledCollectionTest, RepositoryAnswersCollectionsAndSurfacePairs)
     EXPECT_EQ(repository.Collection(collectiontest::Environment), collection);
 }
 
-}  // namespace
+}  // namespace collection_water_test

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-using namespace DodoFormat;
+namespace surface_replacement_test {
 
-namespace {
+using namespace DodoFormat;
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
@@ -112,4 +112,4 @@ TEST(SurfaceReplacementTest, LoadsThroughTheCollectionFile)
     EXPECT_TRUE(list.Pairs().empty());
 }
 
-}  // namespace
+}  // namespace surface_replacement_test

@@ -12,9 +12,9 @@
 
 #include <string>
 
-using namespace DodoFormat;
+namespace decoration_size_test {
 
-namespace {
+using namespace DodoFormat;
 
 using namespace decorationtest;
 
@@ -140,4 +140,4 @@ TEST(DecorationIdentityTest, ReadsTheHeaderChunk)
     }
 }
 
-}  // namespace
+}  // namespace decoration_size_test

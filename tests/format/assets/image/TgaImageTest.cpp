@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-using namespace DodoFormat;
+namespace tga_image_test {
 
-namespace {
+using namespace DodoFormat;
 
 using vehicletest::BuildTga;
 using vehicletest::PatternPixels;
@@ -72,4 +72,4 @@ TEST(TgaImageTest, ThirtyTwoBitImageDecodesButFailsTheVehicleFormat)
     EXPECT_TRUE(image->HasFormat(128, 128, 32));
 }
 
-}  // namespace
+}  // namespace tga_image_test

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-using namespace DodoFormat;
+namespace installed_material_archive_test {
 
-namespace {
+using namespace DodoFormat;
 
 using namespace materialtest;
 
@@ -178,4 +178,4 @@ TEST(MaterialRemapTableTest, FirstMatchingEntryDecides)
     }
 }
 
-}  // namespace
+}  // namespace installed_material_archive_test

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-using namespace DodoFormat;
+namespace material_render_definition_test {
 
-namespace {
+using namespace DodoFormat;
 
 using namespace materialtest;
 
@@ -169,4 +169,4 @@ TEST(MaterialRenderDefinitionTest, ArchiveKeepsTheRenderBesideTheSurface)
     EXPECT_EQ(model->material.render, MaterialRenderDefinition{});
 }
 
-}  // namespace
+}  // namespace material_render_definition_test

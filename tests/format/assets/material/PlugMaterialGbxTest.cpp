@@ -8,9 +8,9 @@
 #include <optional>
 #include <vector>
 
-using namespace DodoFormat;
+namespace plug_material_gbx_test {
 
-namespace {
+using namespace DodoFormat;
 
 constexpr u32 End = 0xFACADE01u;
 constexpr u32 Skip = 0x534B4950u;
@@ -225,4 +225,4 @@ TEST(PlugMaterialGbxTest, DeepInlineChainIsRefusedNotOverflowed)
     EXPECT_FALSE(SurfaceOf(file));
 }
 
-}  // namespace
+}  // namespace plug_material_gbx_test

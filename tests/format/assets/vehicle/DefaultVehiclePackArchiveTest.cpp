@@ -11,9 +11,9 @@
 #include <bit>
 #include <string>
 
-using namespace DodoFormat;
+namespace default_vehicle_pack_archive_test {
 
-namespace {
+using namespace DodoFormat;
 
 using namespace vehicletest;
 
@@ -311,4 +311,4 @@ TEST(ReplayVehicleSourceBundleTest, RequiresAWholeTexture)
     EXPECT_FALSE(bundle.IsComplete());
 }
 
-}  // namespace
+}  // namespace default_vehicle_pack_archive_test

@@ -8,9 +8,9 @@
 #include <limits>
 #include <string>
 
-using namespace DodoFormat;
+namespace transmission_float_buffers_test {
 
-namespace {
+using namespace DodoFormat;
 
 using vehicletest::BuildTuningSetFile;
 using vehicletest::CarTuningSpec;
@@ -172,4 +172,4 @@ TEST(TransmissionFloatBuffersTest, BuilderRefusesMissingOrShortBuffers)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "M6 archive float-buffer counts differ\n");
 }
 
-}  // namespace
+}  // namespace transmission_float_buffers_test

@@ -9,9 +9,9 @@
 #include <bit>
 #include <string>
 
-using namespace DodoFormat;
+namespace tuning_archive_test {
 
-namespace {
+using namespace DodoFormat;
 
 using vehicletest::BuildTuningSetFile;
 using vehicletest::CarTuningSpec;
@@ -331,4 +331,4 @@ TEST(TuningChunkValuesTest, RefusesChunksItCannotStepOver)
     }
 }
 
-}  // namespace
+}  // namespace tuning_archive_test

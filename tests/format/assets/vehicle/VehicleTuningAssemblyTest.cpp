@@ -11,9 +11,9 @@
 #include <limits>
 #include <string>
 
-using namespace DodoFormat;
+namespace vehicle_tuning_assembly_test {
 
-namespace {
+using namespace DodoFormat;
 
 using vehicletest::BuildTuningSetFile;
 using vehicletest::CarTuningSpec;
@@ -325,4 +325,4 @@ TEST(VehicleTuningCurvesTest, NonFiniteKeyInAnUnusedCurvePrintsTheRecord)
                            " chunk=0x0a029037 nod=0 count=3\n");
 }
 
-}  // namespace
+}  // namespace vehicle_tuning_assembly_test

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-using namespace DodoFormat;
+namespace zone_archive_test {
 
-namespace {
+using namespace DodoFormat;
 
 constexpr const char* FlatPath = "Stadium\\ConstructionZone\\ConstructionZoneFlat\\Grass.TMZone.Gbx";
 constexpr u32 BlockNode = 1;
@@ -199,4 +199,4 @@ TEST(ZoneArchiveTest, ZoneReferencesFromAHeader)
     EXPECT_TRUE(ref.path.empty());
 }
 
-}  // namespace
+}  // namespace zone_archive_test

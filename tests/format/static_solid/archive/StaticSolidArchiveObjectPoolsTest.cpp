@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace {
+namespace static_solid_archive_object_pools_test {
 
 using DodoFormat::ArchivePool;
 using DodoFormat::ArchivePoolWriter;
@@ -132,4 +132,4 @@ TEST(StaticSolidArchiveObjectPools, VisualsAreReplacedByKey)
     EXPECT_EQ(pools.Count(10), 2u);
 }
 
-}  // namespace
+}  // namespace static_solid_archive_object_pools_test

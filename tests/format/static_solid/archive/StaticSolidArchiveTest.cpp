@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace {
+namespace static_solid_archive_test {
 
 using DodoFormat::ArchivePool;
 using DodoFormat::ArchivePoolWriter;
@@ -176,4 +176,4 @@ TEST(StaticSolidModelList, RefusesRecordsWithoutAPath)
     EXPECT_EQ(models.Count(), 0u);
 }
 
-}  // namespace
+}  // namespace static_solid_archive_test

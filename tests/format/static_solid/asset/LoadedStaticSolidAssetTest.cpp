@@ -14,7 +14,7 @@
 #include <bit>
 #include <memory>
 
-namespace {
+namespace loaded_static_solid_asset_test {
 
 using namespace DodoFormat;
 
@@ -246,4 +246,4 @@ TEST(ArchiveVisualDecoding, PackedTangentsAreSignedTenBitFields)
     }
 }
 
-}  // namespace
+}  // namespace loaded_static_solid_asset_test

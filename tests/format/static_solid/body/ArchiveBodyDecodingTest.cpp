@@ -8,7 +8,7 @@
 #include <numeric>
 #include <vector>
 
-namespace {
+namespace archive_body_decoding_test {
 
 using DodoFormat::ArchiveBodyBuffer;
 using DodoFormat::ArchiveMemorySpan;
@@ -95,4 +95,4 @@ TEST(DecodeArchiveBody, RefusesADeclaredSizeBeyondTheBodyLimit)
     EXPECT_FALSE(DodoFormat::DecodeArchiveBody(nullptr, range, SpanOf(stored), &out));
 }
 
-}  // namespace
+}  // namespace archive_body_decoding_test

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace archive_body_reader_test {
 
 using DodoFormat::ArchiveBodyBuffer;
 using DodoFormat::ArchiveBodyReader;
@@ -278,4 +278,4 @@ TEST(ArchiveBodyReader, RefusesToOpenWithoutItsParts)
     EXPECT_FALSE(reader.OpenEncrypted(&huge, body.source.get(), &body.output, &body.queue));
 }
 
-}  // namespace
+}  // namespace archive_body_reader_test

@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace {
+namespace pack_entry_body_range_test {
 
 using DodoFormat::PackEntryBodyRange;
 using DodoFormat::PackFileEntry;
@@ -176,4 +176,4 @@ TEST(ArchiveBodyBuffer, KeepsItsValidityThroughEveryOperation)
     EXPECT_FALSE(buffer.CopyTo(copy));
 }
 
-}  // namespace
+}  // namespace pack_entry_body_range_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace archive_chunk_kind_test {
 
 using DodoFormat::ArchiveChunkKind;
 using DodoFormat::ClassifyArchiveChunk;
@@ -86,4 +86,4 @@ TEST(ClassifyArchiveChunk, ChunkIdNoneIsNoneForEveryClass)
     }
 }
 
-}  // namespace
+}  // namespace archive_chunk_kind_test

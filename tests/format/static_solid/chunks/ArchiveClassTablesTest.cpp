@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace archive_class_tables_test {
 
 using DodoFormat::ArchiveClassFamily;
 
@@ -85,4 +85,4 @@ TEST(ArchiveClassTables, StrictClasses)
     EXPECT_FALSE(DodoFormat::RejectsUnlistedChunks(0x09005000u));
 }
 
-}  // namespace
+}  // namespace archive_class_tables_test

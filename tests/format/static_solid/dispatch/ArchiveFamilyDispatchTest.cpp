@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace {
+namespace archive_family_dispatch_test {
 
 using DodoFormat::ArchiveChunkContext;
 using DodoFormat::ArchiveClassFamily;
@@ -67,4 +67,4 @@ TEST(ReadListedChunk, FindsTheHandlerOfAListedChunkOnly)
     EXPECT_FALSE(DodoFormat::ReadListedChunk(chunks, context, 0x09005001u));
 }
 
-}  // namespace
+}  // namespace archive_family_dispatch_test

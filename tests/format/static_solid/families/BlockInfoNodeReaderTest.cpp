@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace block_info_node_reader_test {
 
 using solidtest::BlockInfoClass;
 using solidtest::NodeRefTo;
@@ -91,4 +91,4 @@ TEST_F(BlockInfoNodeReaderTest, BlockUnitsAndBlockInfosKeepTheirOwnChunks)
     EXPECT_TRUE(ReadAlone(DodoFormat::ReadBlockInfoFamilyChunk, 0x03057000u, 0x0301A006u, payload));
 }
 
-}  // namespace
+}  // namespace block_info_node_reader_test

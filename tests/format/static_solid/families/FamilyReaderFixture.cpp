@@ -7,7 +7,7 @@
 
 namespace solidtest {
 
-namespace {
+namespace family_reader_fixture_detail {
 
 using DodoFormat::ArchiveChunkContext;
 using DodoFormat::ArchiveFamilyReaderTable;
@@ -32,19 +32,20 @@ const ArchiveFamilyReaderTable& RecordingReaders()
     return readers;
 }
 
-}  // namespace
+}  // namespace family_reader_fixture_detail
 
 bool FamilyReaderTest::Parse(const StaticSolidFile& file, ParseOptions options)
 {
+    namespace d = family_reader_fixture_detail;
     reads_.clear();
-    gReads = &reads_;
+    d::gReads = &reads_;
     bytes_ = file.bytes;
     range_ = DodoFormat::PackEntryBodyRange{};
     range_.classId = file.classId;
     range_.uncompressedSize = static_cast<u32>(bytes_.size());
     range_.path = NodePath;
     range_.name = NodePath;
-    stream_ = std::make_unique<DodoFormat::StaticSolidArchiveStream>(RecordingReaders());
+    stream_ = std::make_unique<DodoFormat::StaticSolidArchiveStream>(d::RecordingReaders());
     DodoFormat::StaticSolidArchive* archive = options.withArchive ? &archive_ : nullptr;
     DodoFormat::StaticSolidModelList* models = options.withModelList ? &models_ : nullptr;
     if (!stream_->Open(&range_, bytes_.data(), range_.uncompressedSize, archive, models,
@@ -66,7 +67,7 @@ bool FamilyReaderTest::ReadAlone(DodoFormat::ArchiveFamilyReader reader, u32 cla
     if (!stream_->Open(&range_, bytes_.data(), range_.uncompressedSize, &archive_, &models_, 0)) {
         return false;
     }
-    ArchiveChunkContext context = stream_->ChunkContext();
+    DodoFormat::ArchiveChunkContext context = stream_->ChunkContext();
     const bool read = reader(context, classId, chunkId);
     if (consumed != nullptr) {
         *consumed = stream_->Reader().Position();

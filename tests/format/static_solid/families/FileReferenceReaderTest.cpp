@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace file_reference_reader_test {
 
 using DodoFormat::ArchivePool;
 using DodoFormat::StaticSolidNodeKey;
@@ -189,4 +189,4 @@ TEST_F(FileReferenceReaderTest, APathThatFitsIsKeptAndOneThatDoesNotStaysEmpty)
     }
 }
 
-}  // namespace
+}  // namespace file_reference_reader_test

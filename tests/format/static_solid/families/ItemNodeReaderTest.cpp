@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-namespace {
+namespace item_node_reader_test {
 
 using solidtest::ItemClass;
 using solidtest::NodeRefTo;
@@ -78,4 +78,4 @@ TEST_F(ItemNodeReaderTest, PropertyWordsNeedASlotForTheNode)
     EXPECT_EQ(consumed, 10u);
 }
 
-}  // namespace
+}  // namespace item_node_reader_test

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-namespace {
+namespace material_node_reader_test {
 
 using DodoFormat::ArchivePool;
 using DodoFormat::StaticSolidNodeKey;
@@ -141,4 +141,4 @@ TEST_F(MaterialNodeReaderTest, CustomMaterialChunksTakeTheirLayouts)
     ExpectLayouts(kCustomClass, cases);
 }
 
-}  // namespace
+}  // namespace material_node_reader_test

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace scene_node_reader_test {
 
 using DodoFormat::ArchivePool;
 using DodoFormat::StaticSolidModelRecord;
@@ -272,4 +272,4 @@ TEST_F(SceneNodeReaderTest, TheScanNeedsRoomAndStopsAtOnceAtAnEnd)
                            gbxtest::ChunkWriter().U32(1).NodeRef(1).U32(0x0BAD0000u).Data()));
 }
 
-}  // namespace
+}  // namespace scene_node_reader_test

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-namespace {
+namespace solid_node_reader_test {
 
 using DodoFormat::ArchivePool;
 using solidtest::NodeRefTo;
@@ -215,4 +215,4 @@ TEST_F(SolidNodeReaderTest, WithoutAnArchiveNothingIsRecorded)
     EXPECT_EQ(archive_.Pools().CaptureCounts(), DodoFormat::ArchivePoolCounts{});
 }
 
-}  // namespace
+}  // namespace solid_node_reader_test

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace surface_node_reader_test {
 
 using DodoFormat::ArchiveByteSpan;
 using DodoFormat::ArchivePool;
@@ -299,4 +299,4 @@ TEST_F(SurfaceNodeReaderTest, WithoutARepositoryAnExternalMaterialStaysUnresolve
     EXPECT_EQ(Records<ArchivePool::SurfaceMaterials>().size(), 1u);
 }
 
-}  // namespace
+}  // namespace surface_node_reader_test

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace {
+namespace track_node_reader_test {
 
 using solidtest::InlineNodeRef;
 using solidtest::KeyTracksClass;
@@ -99,4 +99,4 @@ TEST_F(TrackNodeReaderTest, ATransformSourceMayBeNoneButNotTheOtherNone)
     }
 }
 
-}  // namespace
+}  // namespace track_node_reader_test

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace tree_node_reader_test {
 
 using DodoFormat::ArchivePool;
 using DodoFormat::StaticSolidNodeKey;
@@ -266,4 +266,4 @@ TEST_F(TreeNodeReaderTest, SubclassChunksBelongToTheirOwnClassOnly)
     EXPECT_EQ(consumed, 4u);
 }
 
-}  // namespace
+}  // namespace tree_node_reader_test

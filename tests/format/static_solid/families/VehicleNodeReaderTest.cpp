@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace vehicle_node_reader_test {
 
 using solidtest::CarTuningClass;
 using solidtest::StaticSolidFileWriter;
@@ -85,4 +85,4 @@ TEST_F(VehicleNodeReaderTest, ABitmapBindingFlagAnnouncesItsBlock)
     }
 }
 
-}  // namespace
+}  // namespace vehicle_node_reader_test

@@ -10,7 +10,7 @@
 #include <array>
 #include <vector>
 
-namespace {
+namespace visual_node_reader_test {
 
 using DodoFormat::ArchivePool;
 using DodoFormat::DecodedVisualVertex;
@@ -203,4 +203,4 @@ TEST(DecodeVisualVertices, RefusesWhatDoesNotMatchItsFlags)
     EXPECT_TRUE(DodoFormat::DecodeVisualVertices(VisualNormalBit, bytes.data(), 16, 32, 2, decoded));
 }
 
-}  // namespace
+}  // namespace visual_node_reader_test

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace pack_entry_candidates_test {
 
 using DodoFormat::PackEntryCandidateList;
 namespace PackLayout = DodoFormat::PackLayout;
@@ -72,4 +72,4 @@ TEST(ListPackEntryCandidates, FailsWhenNothingQualifiesOrANameIsTooLong)
     EXPECT_TRUE(candidates.empty());
 }
 
-}  // namespace
+}  // namespace pack_entry_candidates_test

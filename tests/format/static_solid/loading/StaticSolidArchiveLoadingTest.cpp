@@ -21,7 +21,7 @@
 #include <set>
 #include <string>
 
-namespace {
+namespace static_solid_archive_loading_test {
 
 using DodoFormat::ArchiveNodeLoadState;
 using DodoFormat::ArchivePool;
@@ -256,4 +256,4 @@ TEST_F(StaticSolidArchiveLoadingTest, DecodesTheHeadAloneAndChecksTheClass)
     EXPECT_FALSE(DodoFormat::CheckNodeClass(opened_->pack.Key().data(), node, node.Bytes()));
 }
 
-}  // namespace
+}  // namespace static_solid_archive_loading_test

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace static_solid_asset_key_table_test {
 
 using DodoFormat::StaticSolidAssetKeyTable;
 
@@ -48,4 +48,4 @@ TEST(IsWarpModel, MatchesTheSceneObjectExactly)
     EXPECT_FALSE(DodoFormat::IsWarpModel(record));
 }
 
-}  // namespace
+}  // namespace static_solid_asset_key_table_test

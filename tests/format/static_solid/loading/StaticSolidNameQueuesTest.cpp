@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace {
+namespace static_solid_name_queues_test {
 
 using DodoFormat::PackEntryCandidate;
 using DodoFormat::PackEntryCandidateList;
@@ -118,4 +118,4 @@ TEST(StaticSolidNameQueues, FileReferencesQueueNewFilesFromTheFirstRecordOn)
     EXPECT_FALSE(DodoFormat::QueueFileReferences(archive, nullptr, 0));
 }
 
-}  // namespace
+}  // namespace static_solid_name_queues_test

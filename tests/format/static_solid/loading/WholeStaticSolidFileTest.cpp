@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace whole_static_solid_file_test {
 
 using DodoFormat::ArchiveByteSpan;
 using DodoFormat::ArchivePool;
@@ -280,4 +280,4 @@ TEST_F(WholeStaticSolidFileTest, ATruncatedSolidFileLeavesNothingInThePools)
     EXPECT_EQ(archive_.Pools().CaptureCounts(), DodoFormat::ArchivePoolCounts{});
 }
 
-}  // namespace
+}  // namespace whole_static_solid_file_test

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace static_scene_building_test {
 
 using namespace DodoFormat;
 
@@ -135,4 +135,4 @@ TEST_F(StaticSceneBuildingTest, MissingPiecesOnlyMarkTheSceneIncomplete)
     EXPECT_TRUE(collection_.Empty());
 }
 
-}  // namespace
+}  // namespace static_scene_building_test

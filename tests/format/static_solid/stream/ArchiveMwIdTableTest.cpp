@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace {
+namespace archive_mw_id_table_test {
 
 using DodoFormat::ArchiveBodyReader;
 using DodoFormat::ArchiveMwIdTable;
@@ -169,4 +169,4 @@ TEST_F(ArchiveMwIdTableTest, TextIsCutToTheCallersCapacity)
     EXPECT_FALSE(DodoFormat::ReadArchiveMwIdInto(table_, reader_, nullptr));
 }
 
-}  // namespace
+}  // namespace archive_mw_id_table_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace archive_node_ref_table_test {
 
 using DodoFormat::ArchiveNodeRefTable;
 
@@ -51,4 +51,4 @@ TEST(ArchiveNodeRefTable, SlotsAreAbsentUntilSet)
     EXPECT_EQ(exported[1].index, 5u);
 }
 
-}  // namespace
+}  // namespace archive_node_ref_table_test

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace static_solid_archive_stream_test {
 
 using DodoFormat::ArchiveChunkContext;
 using DodoFormat::ArchivePool;
@@ -378,4 +378,4 @@ TEST_F(StaticSolidArchiveStreamTest, DeferredFeedsNeedASourceAndRoomInTheQueue)
     EXPECT_TRUE(encrypted.Reader().HasError());
 }
 
-}  // namespace
+}  // namespace static_solid_archive_stream_test

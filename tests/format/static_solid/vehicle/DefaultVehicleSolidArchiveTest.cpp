@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace default_vehicle_solid_archive_test {
 
 using DodoFormat::DefaultVehicleSolidArchive;
 using solidtest::SolidTree;
@@ -147,4 +147,4 @@ TEST(DefaultVehicleSolidArchive, IncompleteOrAmbiguousCarsGiveNothing)
     EXPECT_TRUE(Load(Wheels(body)).has_value());
 }
 
-}  // namespace
+}  // namespace default_vehicle_solid_archive_test

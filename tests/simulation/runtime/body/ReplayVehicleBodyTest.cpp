@@ -10,7 +10,7 @@
 
 #include <cstring>
 
-namespace {
+namespace replay_vehicle_body_test {
 
 using gm_test::Bits;
 
@@ -164,4 +164,4 @@ TEST(CHmsCorpusRegistration, OnlyTheRegisteredZoneClearsTheRegistration)
     EXPECT_FALSE(corpus.Id().IsAssigned());
 }
 
-}  // namespace
+}  // namespace replay_vehicle_body_test

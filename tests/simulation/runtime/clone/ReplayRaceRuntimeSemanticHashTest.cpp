@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace replay_race_runtime_semantic_hash_test {
 
 using Clone = VIdavuDerorOdor::RuntimeClone;
 
@@ -77,4 +77,4 @@ TEST(ReplayRaceRuntimeSemanticHash, IsTheSameOnEveryThread)
     EXPECT_EQ(second, here);
 }
 
-}  // namespace
+}  // namespace replay_race_runtime_semantic_hash_test

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-namespace {
+namespace semantic_hasher_test {
 
 u64 HashOfBytes(std::initializer_list<unsigned char> bytes)
 {
@@ -69,4 +69,4 @@ TEST(SemanticHasher, SubHashesEnterAsTheirEightByteValue)
     EXPECT_EQ(outer.Value(), expected.Value());
 }
 
-}  // namespace
+}  // namespace semantic_hasher_test

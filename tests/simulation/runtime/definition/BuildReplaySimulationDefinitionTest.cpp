@@ -10,7 +10,7 @@
 #include <utility>
 #include <variant>
 
-namespace {
+namespace build_replay_simulation_definition_test {
 
 using BuildResult = ReplaySimulationDefinitionBuildResult;
 using gm_test::Bits;
@@ -137,4 +137,4 @@ TEST(BuildReplaySimulationDefinition, TheFirstFailingCheckDecides)
     EXPECT_EQ(Code(BuildReplaySimulationDefinition(lastIndex, std::nullopt)), BuildResult::Success);
 }
 
-}  // namespace
+}  // namespace build_replay_simulation_definition_test

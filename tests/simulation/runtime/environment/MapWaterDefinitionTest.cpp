@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace map_water_definition_test {
 
 using Result = ReplayWaterBuildResult;
 
@@ -220,4 +220,4 @@ TEST_F(ZoneWater, AMapWithoutAWetZoneHasNoWaterEvenWhenTheOutsideIsWet)
     EXPECT_FALSE(water.has_value());
 }
 
-}  // namespace
+}  // namespace map_water_definition_test

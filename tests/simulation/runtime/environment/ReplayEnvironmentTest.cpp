@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace replay_environment_test {
 
 ReplayEnvironmentDefinition TwoFields()
 {
@@ -74,4 +74,4 @@ TEST(ReplayEnvironment, WaterIsDisabledUnlessTheMapHasSome)
     EXPECT_EQ(collisionZone.WaterZone().SecondaryCullHeight(), CSceneVehicleWaterZone::DisabledSecondaryCullHeight);
 }
 
-}  // namespace
+}  // namespace replay_environment_test

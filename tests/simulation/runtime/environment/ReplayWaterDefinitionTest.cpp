@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-namespace {
+namespace replay_water_definition_test {
 
 constexpr float Nan = std::numeric_limits<float>::quiet_NaN();
 constexpr float Inf = std::numeric_limits<float>::infinity();
@@ -107,4 +107,4 @@ TEST(ReplayWaterDefinition, MarkingChecksTheCellAndThePlaneIndex)
     EXPECT_EQ(water->OccupancyGrid().planeIndices[index], 0);
 }
 
-}  // namespace
+}  // namespace replay_water_definition_test

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-namespace {
+namespace finish_time_refinement_test {
 
 // A probe for a race that finishes a fixed time into the substep; it counts
 // its calls.
@@ -117,4 +117,4 @@ TEST(FinishTimeRefinement, RefusesUnusableInputsWithoutProbing)
     EXPECT_FALSE(RefineReplayFinishTime(usable, ReplayFinishProbe{}).has_value());
 }
 
-}  // namespace
+}  // namespace finish_time_refinement_test

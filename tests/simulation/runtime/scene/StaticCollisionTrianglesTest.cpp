@@ -15,7 +15,7 @@
 
 #include <cmath>
 
-namespace {
+namespace static_collision_triangles_test {
 
 using Triangles = std::vector<ReplayStaticCollisionTriangle>;
 
@@ -104,4 +104,4 @@ TEST(StaticCollisionTriangles, TheSceneWalksEveryModelButTheDedicatedCollisions)
     gm_test::ExpectSameBits(triangles[4].a, GmVec3{99, 5, -1});
 }
 
-}  // namespace
+}  // namespace static_collision_triangles_test

@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace replay_simulation_session_test {
 
 using gametest::SyntheticInstalledGame;
 using vantorel::SimulationBackend;
@@ -435,4 +435,4 @@ TEST(ReplaySimulationInstanceSemanticHash, TheRandomStateAndTheRespawnCountCount
     EXPECT_EQ(ReplaySimulationInstanceSemanticHash(base), ReplaySimulationInstanceSemanticHash(base));
 }
 
-}  // namespace
+}  // namespace replay_simulation_session_test

@@ -7,7 +7,7 @@
 #include <bit>
 #include <cmath>
 
-namespace {
+namespace replay_validation_spawn_location_test {
 
 GmIso4 Spawn()
 {
@@ -51,4 +51,4 @@ TEST(ReplayValidationSpawnLocation, TheYawDependsOnlyOnTheSeedModuloTheirPeriod)
     EXPECT_NEAR(YawDegreesBetween(Spawn(), BuildReplayValidationSpawnLocation(Spawn(), 75000)), 0.025, 1.0e-3);
 }
 
-}  // namespace
+}  // namespace replay_validation_spawn_location_test

@@ -20,7 +20,7 @@
 
 #include <array>
 
-namespace {
+namespace replay_vehicle_assembly_test {
 
 using gm_test::Bits;
 
@@ -255,4 +255,4 @@ TEST(ReplayVehicleCollisionModel, BadEntriesLeaveNoTreeAndNoShapes)
     }
 }
 
-}  // namespace
+}  // namespace replay_vehicle_assembly_test

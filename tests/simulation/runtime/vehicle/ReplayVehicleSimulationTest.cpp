@@ -17,7 +17,7 @@
 
 #include <cstring>
 
-namespace {
+namespace replay_vehicle_simulation_test {
 
 using gm_test::Bits;
 
@@ -265,4 +265,4 @@ TEST(ReplayVehicleSimulation, DestructionLeavesNoBorrowedPointerBehind)
     EXPECT_EQ(body.Item().SceneMobilOwner(), nullptr);
 }
 
-}  // namespace
+}  // namespace replay_vehicle_simulation_test

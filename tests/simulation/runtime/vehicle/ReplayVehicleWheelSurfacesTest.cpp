@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace replay_vehicle_wheel_surfaces_test {
 
 struct Car {
     CSceneVehicleCar car;
@@ -139,4 +139,4 @@ TEST(ReplayVehicleWheelSurfaces, ResetWithTheCarClearsEveryBorrowedPointer)
     }
 }
 
-}  // namespace
+}  // namespace replay_vehicle_wheel_surfaces_test

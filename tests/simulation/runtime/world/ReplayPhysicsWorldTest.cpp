@@ -16,7 +16,7 @@
 #include <functional>
 #include <optional>
 
-namespace {
+namespace replay_physics_world_test {
 
 ReplayControlTick Tick(u32 periodMs, u32 timeMs)
 {
@@ -146,4 +146,4 @@ TEST(ReplayPhysicsWorld, EveryStepPathGivesTheReferenceBits)
     }
 }
 
-}  // namespace
+}  // namespace replay_physics_world_test
