@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace build_cuda_host_scene_test {
 
 using namespace vantorel::simulation;
 using namespace gpuscenetest;
@@ -413,4 +413,4 @@ TEST(BuildCudaHostScene, TheSyntheticMapFlattensIntoTheBlockGroup)
     EXPECT_EQ(again.deterministicHash, scene.deterministicHash);
 }
 
-}  // namespace
+}  // namespace build_cuda_host_scene_test

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-namespace {
+namespace cuda_certification_records_test {
 
 using namespace vantorel::simulation;
 namespace collision = vantorel::simulation::cuda::collision;
@@ -46,4 +46,4 @@ TEST(CudaCertificationRecords, DefaultResultsReportNoSuccess)
     EXPECT_EQ(static_cast<u32>(collision::OverflowReason::CollisionReplacementCapacity), 5u);
 }
 
-}  // namespace
+}  // namespace cuda_certification_records_test

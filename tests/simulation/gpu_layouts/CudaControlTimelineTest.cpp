@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace cuda_control_timeline_test {
 
 using namespace vantorel::simulation;
 
@@ -201,4 +201,4 @@ TEST(CudaTimelineBatch, ExecutionWithoutTheDeviceReportsAFailureAndNoWinner)
 #endif
 }
 
-}  // namespace
+}  // namespace cuda_control_timeline_test

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-namespace {
+namespace cuda_device_scene_test {
 
 using namespace vantorel::simulation;
 
@@ -99,4 +99,4 @@ TEST(CudaSceneBytes, AnIncompleteRequestIsRefusedWithoutTouchingTheDevice)
 }
 #endif
 
-}  // namespace
+}  // namespace cuda_device_scene_test

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-namespace {
+namespace cuda_packed_scene_test {
 
 using namespace vantorel::simulation;
 
@@ -155,4 +155,4 @@ TEST(CudaPackedScene, AnInvalidSceneIsRefusedAndNothingIsTouched)
     EXPECT_EQ(image, untouched);
 }
 
-}  // namespace
+}  // namespace cuda_packed_scene_test

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-namespace {
+namespace cuda_packed_static_configuration_test {
 
 using namespace vantorel::simulation;
 
@@ -228,4 +228,4 @@ TEST(CudaDeviceStaticConfiguration, UploadPacksFirstAndHoldsNothingWithoutADevic
     EXPECT_FALSE(moved.Ready());
 }
 
-}  // namespace
+}  // namespace cuda_packed_static_configuration_test

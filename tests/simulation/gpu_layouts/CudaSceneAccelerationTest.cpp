@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace {
+namespace cuda_scene_acceleration_test {
 
 using namespace vantorel::simulation;
 using namespace gpuscenetest;
@@ -167,4 +167,4 @@ TEST(CudaSceneAcceleration, SurfacesThatRoundingPutsOnOneSideBecomeLeaves)
     EXPECT_GT(Cell(scene, 4, 0).bounds.halfExtents.x, 0.0f);
 }
 
-}  // namespace
+}  // namespace cuda_scene_acceleration_test

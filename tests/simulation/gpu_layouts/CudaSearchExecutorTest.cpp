@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-namespace {
+namespace cuda_search_executor_test {
 
 using namespace vantorel::simulation;
 
@@ -96,4 +96,4 @@ TEST(CudaSearchExecutor, AnExecutorWithoutImplementationAnswersEveryOperation)
     EXPECT_EQ(executor.RunBatch(0, 1, false).status, status);
 }
 
-}  // namespace
+}  // namespace cuda_search_executor_test

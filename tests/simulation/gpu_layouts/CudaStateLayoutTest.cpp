@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-namespace {
+namespace cuda_state_layout_test {
 
 using namespace vantorel::simulation;
 using Result = CudaStateConversionResult;
@@ -202,4 +202,4 @@ TEST(CudaRaceStateConversion, AnAbsentOptionalDecodesAbsentWhateverItsValue)
     EXPECT_FALSE(decoded.replayStuntScoreAtTimeLimit.has_value());
 }
 
-}  // namespace
+}  // namespace cuda_state_layout_test

@@ -18,7 +18,7 @@
 
 #include <xmmintrin.h>
 
-namespace {
+namespace optimized_cpu_compiled_tuning_curve_test {
 
 using dodo::simulation::DeterministicExecutionScope;
 using optimized_cpu_test::FlagsLeftBy;
@@ -214,4 +214,4 @@ TEST(OptimizedCpuCompiledTuningCurve, EvaluationAllocatesNothing)
     EXPECT_GT(sum, 0.0f);
 }
 
-}  // namespace
+}  // namespace optimized_cpu_compiled_tuning_curve_test

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace optimized_cpu_moving_ellipsoid_packet_plan_test {
 
 using Plan = OptimizedCpuMovingEllipsoidPacketPlan;
 using Kind = Plan::OperationKind;
@@ -192,4 +192,4 @@ TEST(OptimizedCpuMovingEllipsoidPacketPlan, ClearEmptiesThePlan)
     EXPECT_EQ(plan.OperationCount(), 0u);
 }
 
-}  // namespace
+}  // namespace optimized_cpu_moving_ellipsoid_packet_plan_test

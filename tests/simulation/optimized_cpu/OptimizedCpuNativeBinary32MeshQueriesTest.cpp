@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace optimized_cpu_native_binary32_mesh_queries_test {
 
 using optimized_cpu_test::ExpectSameContacts;
 using optimized_cpu_test::kPresetMxcsrs;
@@ -387,4 +387,4 @@ TEST(NativeBinary32MeshQueryHelpers, ShortVectorsStayUnnormalisedAndNaNAxesPass)
     EXPECT_EQ(std::bit_cast<std::uint32_t>(NativeBinary32Sqrt(-0.0f)), 0x80000000u);
 }
 
-}  // namespace
+}  // namespace optimized_cpu_native_binary32_mesh_queries_test

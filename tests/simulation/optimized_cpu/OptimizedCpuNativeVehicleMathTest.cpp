@@ -17,7 +17,7 @@
 #include <random>
 #include <vector>
 
-namespace {
+namespace optimized_cpu_native_vehicle_math_test {
 
 namespace math = vantorel::simulation::native_vehicle_math;
 using dodo::simulation::DeterministicExecutionScope;
@@ -257,4 +257,4 @@ TEST(OptimizedCpuNativeVehicleMath, TuningLookupsMatchTheTuningAccessors)
     EXPECT_EQ(Access::MaxSideFrictionFromSpeed<true>(unbound, 10.0f), unbound.GetMaxSideFrictionFromSpeed(10.0f));
 }
 
-}  // namespace
+}  // namespace optimized_cpu_native_vehicle_math_test

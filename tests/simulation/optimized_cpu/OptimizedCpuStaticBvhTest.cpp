@@ -13,7 +13,7 @@
 #include <random>
 #include <vector>
 
-namespace {
+namespace optimized_cpu_static_bvh_test {
 
 using Bvh = OptimizedCpuStaticBvh;
 using Span = OptimizedCpuStaticUniformGrid::CandidateSpan;
@@ -230,4 +230,4 @@ TEST(OptimizedCpuStaticBounds, ScalarTestIsTheReferenceBoxTestFlagForFlag)
     }
 }
 
-}  // namespace
+}  // namespace optimized_cpu_static_bvh_test

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-namespace {
+namespace optimized_cpu_static_mesh_hierarchy_test {
 
 namespace hierarchy = optimized_cpu_static_mesh_hierarchy;
 
@@ -193,4 +193,4 @@ TEST(OptimizedCpuStaticMeshHierarchy, GridCompatibilityAllowsOnlyASmallSlack)
     EXPECT_FALSE(hierarchy::HasGridCompatibleHierarchy(nullptr, 0));
 }
 
-}  // namespace
+}  // namespace optimized_cpu_static_mesh_hierarchy_test

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace optimized_cpu_static_mesh_queries_test {
 
 using dodo::simulation::DeterministicExecutionScope;
 using optimized_cpu_test::FlagsLeftBy;
@@ -372,4 +372,4 @@ TEST(OptimizedCpuStaticMeshSurfacePairs, EveryPairMatchesTheOptimizedReferencePa
     }
 }
 
-}  // namespace
+}  // namespace optimized_cpu_static_mesh_queries_test

@@ -13,7 +13,7 @@
 
 #include <xmmintrin.h>
 
-namespace {
+namespace optimized_cpu_static_mesh_triangle_sidecar_test {
 
 using dodo::simulation::DeterministicExecutionScope;
 using Sidecar = OptimizedCpuStaticMeshTriangleSidecar;
@@ -166,4 +166,4 @@ TEST(OptimizedCpuStaticMeshTriangleSidecar, ContainedHierarchyGetsAGridAndLooseO
         {{0, std::numeric_limits<float>::quiet_NaN(), 0}, {1, 1, 1}}, &span));
 }
 
-}  // namespace
+}  // namespace optimized_cpu_static_mesh_triangle_sidecar_test

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace {
+namespace optimized_cpu_static_scene_fingerprint_test {
 
 using Fingerprint = OptimizedCpuStaticSceneFingerprint;
 using optimized_cpu_test::DerivedMesh;
@@ -209,4 +209,4 @@ TEST(OptimizedCpuStaticSceneFingerprintShapes, AnUnmeasurableMeshOctreeGivesNoFi
     EXPECT_FALSE(cache.CaptureSourceFingerprintForTesting().has_value());
 }
 
-}  // namespace
+}  // namespace optimized_cpu_static_scene_fingerprint_test

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace optimized_cpu_static_surface_group_queries_test {
 
 using Group = OptimizedCpuStaticSurfaceTransformGroup;
 using Span = Group::TemporalCandidateSpan;
@@ -262,4 +262,4 @@ TEST_F(GroupQueries, AnUnboundedStaticRecordMakesTheGroupUnbounded)
     EXPECT_FALSE(group->BroadPhaseArithmeticIsBoundedFor(treeA.get(), physics_support::Identity()));
 }
 
-}  // namespace
+}  // namespace optimized_cpu_static_surface_group_queries_test

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace optimized_cpu_static_surface_transform_cache_test {
 
 using Cache = OptimizedCpuStaticSurfaceTransformCache;
 using optimized_cpu_test::DerivedMesh;
@@ -252,4 +252,4 @@ TEST_F(SurfaceTransformCache, AMovedCacheKeepsItsDataAndCertification)
     EXPECT_TRUE(moved.CertifyForAdvance(scene.Zone()));
 }
 
-}  // namespace
+}  // namespace optimized_cpu_static_surface_transform_cache_test

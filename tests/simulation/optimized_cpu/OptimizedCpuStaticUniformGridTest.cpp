@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-namespace {
+namespace optimized_cpu_static_uniform_grid_test {
 
 using Grid = OptimizedCpuStaticUniformGrid;
 using optimized_cpu_test::Box;
@@ -161,4 +161,4 @@ TEST(OptimizedCpuStaticUniformGrid, QueriesAllocateNothing)
     EXPECT_GT(total, 0u);
 }
 
-}  // namespace
+}  // namespace optimized_cpu_static_uniform_grid_test

@@ -8,7 +8,6 @@
 #include "engine/physics/surface/GmSurfSphere.h"
 
 #include <cassert>
-#include <typeinfo>
 
 // A shape placed in the world for one query; owns nothing. A shape that is
 // not enabled already sits in the query's frame: the queries that honour the
@@ -50,7 +49,9 @@ private:
     template <typename Shape>
     const Shape& As() const
     {
-        assert(surf != nullptr && typeid(*surf) == typeid(Shape));
+        // A shape of a derived class is still that shape; exact classes only
+        // decide which query runs, not whether the cast is sound.
+        assert(surf != nullptr && dynamic_cast<const Shape*>(surf) != nullptr);
         return static_cast<const Shape&>(*surf);
     }
 };

@@ -11,7 +11,7 @@
 #include <limits>
 #include <string>
 
-namespace {
+namespace build_cuda_host_static_configuration_test {
 
 using namespace vantorel::simulation;
 using Result = CudaStaticConfigurationBuildResult;
@@ -369,4 +369,4 @@ TEST(CudaHostStaticConfiguration, ClearRestoresTheDefaults)
     EXPECT_TRUE(configuration.Valid());
 }
 
-}  // namespace
+}  // namespace build_cuda_host_static_configuration_test

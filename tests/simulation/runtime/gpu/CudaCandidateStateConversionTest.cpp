@@ -18,7 +18,7 @@
 #include <tuple>
 #include <vector>
 
-namespace {
+namespace cuda_candidate_state_conversion_test {
 
 using namespace vantorel::simulation;
 using Result = CudaStateConversionResult;
@@ -218,4 +218,4 @@ TEST_F(CudaCandidateStateConversionTest, EachCapacityAndTheSchemaAreChecked)
     EXPECT_FALSE(decoded.runtime.finishTime.has_value());
 }
 
-}  // namespace
+}  // namespace cuda_candidate_state_conversion_test

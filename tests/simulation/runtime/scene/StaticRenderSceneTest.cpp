@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace static_render_scene_test {
 
 using namespace vantorel::experimental;
 using Code = PhysicsSandboxRenderDiagnosticCode;
@@ -277,4 +277,4 @@ TEST(StaticRenderScene, AnEnclosingEnvironmentGoesToTheBackground)
     EXPECT_EQ(alone->instances[0].renderLayer, PhysicsSandboxRenderLayer::Default);
 }
 
-}  // namespace
+}  // namespace static_render_scene_test
