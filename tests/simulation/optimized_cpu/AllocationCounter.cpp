@@ -34,6 +34,19 @@ std::size_t optimized_cpu_test::AllocationsOnThisThread()
     return allocation_counter_detail::t_allocations;
 }
 
+// ThreadSanitizer's runtime defines the global allocation functions itself
+// and does not let a program replace them; its build runs only the thread
+// tests, so there the counter stays at zero.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QUENWICK_ALLOCATION_COUNTER_REPLACES_NEW 0
+#endif
+#endif
+#ifndef QUENWICK_ALLOCATION_COUNTER_REPLACES_NEW
+#define QUENWICK_ALLOCATION_COUNTER_REPLACES_NEW 1
+#endif
+
+#if QUENWICK_ALLOCATION_COUNTER_REPLACES_NEW
 void* operator new(std::size_t size)
 {
     return allocation_counter_detail::Allocate(size);
@@ -150,3 +163,5 @@ void operator delete[](void* memory, std::align_val_t, const std::nothrow_t&) no
 {
     std::free(memory);
 }
+
+#endif
