@@ -13,7 +13,7 @@
 # vantorel_<layer> (and vantorel_<layer>_debug), that links the layers it
 # uses (cmake/VantorelLibrary.cmake).
 #
-# Where the specification makes a lower subsystem use a higher one, the knot
+# Where the design makes a lower subsystem use a higher one, the knot
 # is named, from the including file or folder to the one header it needs:
 #
 #   quenwick_layer_knot(<file or folder> <header> "<why>")
