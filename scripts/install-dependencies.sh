@@ -32,6 +32,7 @@ packages="
   qml6-module-quick3d
   qml6-module-qttest
   fonts-dejavu-core
+  fonts-symbola
   xvfb
   xauth
   libgl1-mesa-dri
