@@ -1,5 +1,7 @@
 #include "viewer/runs/RaceViewerFrame.h"
 
+#include "search/timeline/TimelineSampling.h"
+
 namespace quenwick::viewer {
 
 namespace race_viewer_frame_detail {
@@ -56,31 +58,7 @@ RaceViewerFrames FramesFromTimeline(const SearchTimeline& samples)
 
 RaceViewerFrame FrameFromStateView(const vantorel::experimental::PhysicsSandboxStateView& view)
 {
-    using race_viewer_frame_detail::ToQt;
-    const auto& car = view.car;
-    RaceViewerFrame frame;
-    frame.timeMs = static_cast<std::int64_t>(view.timeMs);
-    frame.position = ToQt(car.position);
-    frame.rotation = NormalisedRotation(car.rotationX, car.rotationY, car.rotationZ, car.rotationW);
-    frame.accelerate = view.accelerate;
-    frame.brake = view.brake;
-    frame.steering = view.steering;
-    frame.checkpointsCollected = view.checkpointsCollected;
-    frame.checkpointsTotal = view.checkpointsTotal;
-    frame.completedLaps = view.completedLaps;
-    frame.totalLaps = view.totalLaps;
-    frame.raceCompleted = view.raceCompleted;
-    frame.finishTimeMs = view.finishTimeMs;
-    frame.linearSpeed = ToQt(car.linearSpeed);
-    frame.signedSpeed = car.signedSpeed;
-    frame.turbo = car.turbo;
-    frame.cameraFlightTransition = car.cameraFlightTransition;
-    frame.burning = car.burning;
-    frame.gearChanged = car.gearChanged;
-    frame.wheelContact = car.wheelContact;
-    frame.wheelHasSurface = car.wheelHasSurface;
-    frame.cameraSupportUp = ToQt(car.cameraSupportUp);
-    return frame;
+    return FrameFromTimelineSample(TimelineSampleOf(view));
 }
 
 }  // namespace quenwick::viewer
