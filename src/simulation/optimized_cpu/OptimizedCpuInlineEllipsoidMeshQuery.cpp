@@ -5,6 +5,7 @@
 #include "engine/physics/collision/LocatedGmSurf.h"
 #include "engine/physics/surface/GmSurfEllipsoid.h"
 #include "engine/physics/surface/GmSurfMesh.h"
+#include "simulation/optimized_cpu/OptimizedCpuEllipsoidUnitFrames.h"
 #include "simulation/optimized_cpu/OptimizedCpuInlineSphereMeshQuery.h"
 #include "simulation/optimized_cpu/OptimizedCpuNativeBinary32MeshQueries.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticMeshTriangleSidecar.h"
@@ -117,18 +118,11 @@ int RunInlineEllipsoidMeshQuery(const LocatedGmSurf& ellipsoid, const LocatedGmS
     const bool canUsePlaneCertificate =
         staticTriangles != nullptr && CanUseEllipsoidPlaneCertificate(ellipsoidToMesh, radii);
 
-    GmIso4 meshToEllipsoid;
-    meshToEllipsoid.SetInverse(ellipsoidToMesh);
-    GmIso4 meshToUnitSphere = meshToEllipsoid;
-    meshToUnitSphere.ScaleRowsForGmSurf(inverseRadii);
-    GmIso4 unitContactToWorld;
-    unitContactToWorld.SetNUScaleTrans(radii, {});
-    unitContactToWorld.MultInverse(meshToEllipsoid);
-    unitContactToWorld.Mult(mesh.Iso());
-    GmIso4 unitNormalToWorld;
-    unitNormalToWorld.SetNUScaleTrans(inverseRadii, {});
-    unitNormalToWorld.MultInverse(meshToEllipsoid);
-    unitNormalToWorld.Mult(mesh.Iso());
+    const OptimizedCpuEllipsoidUnitFrames frames =
+        EllipsoidUnitFramesOf(ellipsoidToMesh, radii, inverseRadii, mesh.Iso());
+    const GmIso4& meshToUnitSphere = frames.meshToUnitSphere;
+    const GmIso4& unitContactToWorld = frames.unitContactToWorld;
+    const GmIso4& unitNormalToWorld = frames.unitNormalToWorld;
 
     const GmSurfMesh& shape = mesh.Mesh();
     const std::vector<GmVec3>& vertices = GmSurfMeshOptimizedCpuAccess::Vertices(shape);

@@ -9,6 +9,7 @@
 #include "engine/physics/surface/GmSurfSphere.h"
 #include "engine/physics/surface/SPlugSurfaceLocatedPair.h"
 #include "simulation/optimized_cpu/OptimizedCpuBinary32Math.h"
+#include "simulation/optimized_cpu/OptimizedCpuEllipsoidUnitFrames.h"
 
 #include <cmath>
 #include <vector>
@@ -226,18 +227,11 @@ int GmCollision_Ellipsoid_Mesh_OptimizedCpuNativeBinary32(const LocatedGmSurf& e
     const GmIso4 ellipsoidToMesh = ellipsoid.FrameInto(mesh);
     const GmBoxAligned query = d::MovedBox(radii, ellipsoidToMesh);
 
-    GmIso4 meshToEllipsoid;
-    meshToEllipsoid.SetInverse(ellipsoidToMesh);
-    GmIso4 meshToUnitSphere = meshToEllipsoid;
-    meshToUnitSphere.ScaleRowsForGmSurf(inverseRadii);
-    GmIso4 unitContactToWorld;
-    unitContactToWorld.SetNUScaleTrans(radii, {});
-    unitContactToWorld.MultInverse(meshToEllipsoid);
-    unitContactToWorld.Mult(mesh.Iso());
-    GmIso4 unitNormalToWorld;
-    unitNormalToWorld.SetNUScaleTrans(inverseRadii, {});
-    unitNormalToWorld.MultInverse(meshToEllipsoid);
-    unitNormalToWorld.Mult(mesh.Iso());
+    const OptimizedCpuEllipsoidUnitFrames frames =
+        EllipsoidUnitFramesOf(ellipsoidToMesh, radii, inverseRadii, mesh.Iso());
+    const GmIso4& meshToUnitSphere = frames.meshToUnitSphere;
+    const GmIso4& unitContactToWorld = frames.unitContactToWorld;
+    const GmIso4& unitNormalToWorld = frames.unitNormalToWorld;
 
     const GmLocalMaterialIndex material = ellipsoid.LocalMaterial();
     int hit = 0;

@@ -6,6 +6,7 @@
 #include "engine/physics/surface/CPlugSurface.h"
 #include "engine/physics/surface/GmSurfMesh.h"
 #include "engine/physics/surface/SPlugSurfaceLocatedPair.h"
+#include "simulation/optimized_cpu/OptimizedCpuEllipsoidUnitFrames.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticBounds.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticMeshSurfacePair.h"
 
@@ -97,18 +98,11 @@ int GmCollision_Ellipsoid_Mesh_OptimizedCpuWithMeshInverse(const LocatedGmSurf& 
     const GmIso4 ellipsoidToMesh = detail::ShapeToMesh(ellipsoid, mesh, meshInverse);
     const GmBoxAligned query = detail::QueryBox(radii, ellipsoidToMesh);
 
-    GmIso4 meshToEllipsoid;
-    meshToEllipsoid.SetInverse(ellipsoidToMesh);
-    GmIso4 meshToUnitSphere = meshToEllipsoid;
-    meshToUnitSphere.ScaleRowsForGmSurf(inverseRadii);
-    GmIso4 unitContactToWorld;
-    unitContactToWorld.SetNUScaleTrans(radii, {});
-    unitContactToWorld.MultInverse(meshToEllipsoid);
-    unitContactToWorld.Mult(mesh.Iso());
-    GmIso4 unitNormalToWorld;
-    unitNormalToWorld.SetNUScaleTrans(inverseRadii, {});
-    unitNormalToWorld.MultInverse(meshToEllipsoid);
-    unitNormalToWorld.Mult(mesh.Iso());
+    const OptimizedCpuEllipsoidUnitFrames frames =
+        EllipsoidUnitFramesOf(ellipsoidToMesh, radii, inverseRadii, mesh.Iso());
+    const GmIso4& meshToUnitSphere = frames.meshToUnitSphere;
+    const GmIso4& unitContactToWorld = frames.unitContactToWorld;
+    const GmIso4& unitNormalToWorld = frames.unitNormalToWorld;
 
     const GmLocalMaterialIndex material = ellipsoid.LocalMaterial();
     int hit = 0;
