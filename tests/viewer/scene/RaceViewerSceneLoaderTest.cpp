@@ -18,8 +18,10 @@
 #include <QtCore/QVariantMap>
 #include <QtTest/QTest>
 
+#include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <set>
 
@@ -107,6 +109,11 @@ private slots:
         QCOMPARE(result.triangleCount, qint64(library.scene.collisionTriangles.size()));
         QVERIFY(result.triangleCount > 0);
         QCOMPARE(result.trackFilledVertices.size(), qsizetype(result.triangleCount * 3 * 28));
+        // The road is flat: its faces take the track palette's colour of an upward face.
+        std::array<float, 7> firstVertex{};
+        std::memcpy(firstVertex.data(), result.trackFilledVertices.constData(), sizeof(firstVertex));
+        QVERIFY(std::fabs(firstVertex[3] - 0.26f) < 1e-6f && std::fabs(firstVertex[4] - 0.62f) < 1e-6f
+                && std::fabs(firstVertex[5] - 0.43f) < 1e-6f);
         QCOMPARE(result.mapKey, ExpectedKey(library.scene.collisionTriangles));
         QCOMPARE(result.mapKey.size(), qsizetype(17 + 64));
 
