@@ -157,6 +157,18 @@ private slots:
             visibleTriangles += batch.triangleCount;
         }
         QCOMPARE(classes, (std::set<int>{AsphaltMaterialClass, ConcreteMaterialClass, GrassMaterialClass}));
+        // Six road blocks of two triangles in one batch, then the base's
+        // stands and its ground, each a square.
+        QCOMPARE(result.staticBatches.size(), std::size_t{3});
+        QCOMPARE(result.staticBatches[0].materialClass, int(AsphaltMaterialClass));
+        QCOMPARE(result.staticBatches[0].instanceCount, 6u);
+        QCOMPARE(result.staticBatches[0].triangleCount, 12u);
+        QCOMPARE(VertexCount(result.staticBatches[0]), 24u);
+        QCOMPARE(result.staticBatches[2].materialClass, int(GrassMaterialClass));
+        QCOMPARE(result.staticBatches[2].triangleCount, 2u);
+        QCOMPARE(result.visualTriangleCount, qint64(16));
+        QCOMPARE(result.rayTracingScene->vertexCount, 32u);
+        QCOMPARE(result.rayTracingScene->triangleCount, 16u);
         QCOMPARE(result.rayTracingScene->vertexCount, visibleVertices);
         QCOMPARE(std::uint64_t(result.rayTracingScene->triangleCount), visibleTriangles);
         QVERIFY(result.rayTracingScene->nodeCount > 1);
