@@ -7,18 +7,26 @@ namespace quenwick::viewer::polygon_clipping {
 
 namespace polygon_clipping_detail {
 
-constexpr std::size_t FloatCount = sizeof(StaticVisualVertex) / sizeof(float);
+template <std::size_t N>
+std::array<float, N> Lerp(const std::array<float, N>& from, const std::array<float, N>& to, float t)
+{
+    std::array<float, N> result{};
+    for (std::size_t i = 0; i < N; ++i) {
+        result[i] = from[i] + (to[i] - from[i]) * t;
+    }
+    return result;
+}
 
+// Every one of the vertex's seventeen floats, linearly.
 StaticVisualVertex Interpolate(const StaticVisualVertex& previous, const StaticVisualVertex& current, float t)
 {
-    static_assert(FloatCount == 17, "a clipped vertex interpolates all seventeen floats");
-    const auto* from = reinterpret_cast<const float*>(&previous);
-    const auto* to = reinterpret_cast<const float*>(&current);
     StaticVisualVertex result;
-    auto* out = reinterpret_cast<float*>(&result);
-    for (std::size_t i = 0; i < FloatCount; ++i) {
-        out[i] = from[i] + (to[i] - from[i]) * t;
-    }
+    result.position = Lerp(previous.position, current.position, t);
+    result.normal = Lerp(previous.normal, current.normal, t);
+    result.tangent = Lerp(previous.tangent, current.tangent, t);
+    result.uv0 = Lerp(previous.uv0, current.uv0, t);
+    result.uv1 = Lerp(previous.uv1, current.uv1, t);
+    result.color = Lerp(previous.color, current.color, t);
     return result;
 }
 
