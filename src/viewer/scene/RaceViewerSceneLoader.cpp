@@ -2,7 +2,7 @@
 
 #include "viewer/geometry/ViewerGeometry.h"
 #include "viewer/scene/CollisionMapKey.h"
-#include "viewer/scene/InternalCameraOffset.h"
+#include "viewer/scene/SceneRaceCameras.h"
 #include "viewer/scene/RaceViewerVisualScene.h"
 
 #include "vantorel/experimental/PhysicsSandbox.h"

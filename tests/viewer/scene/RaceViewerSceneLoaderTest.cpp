@@ -5,7 +5,7 @@
 
 #include "viewer/materials/MaterialClasses.h"
 #include "viewer/scene/CollisionMapKey.h"
-#include "viewer/scene/InternalCameraOffset.h"
+#include "viewer/scene/SceneRaceCameras.h"
 #include "viewer/scene/RaceViewerSceneLoader.h"
 
 #include "vantorel/experimental/PhysicsSandbox.h"

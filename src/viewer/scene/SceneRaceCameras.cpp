@@ -1,4 +1,4 @@
-#include "viewer/scene/InternalCameraOffset.h"
+#include "viewer/scene/SceneRaceCameras.h"
 
 #include "vantorel/camera/RaceCameraProfile.h"
 #include "vantorel/validation/InstalledRaceCameraEnvironment.h"
@@ -11,7 +11,7 @@
 
 namespace quenwick::viewer {
 
-namespace internal_camera_offset_detail {
+namespace scene_race_cameras_detail {
 
 QVector3D Absolute(const QVector3D& v)
 {
@@ -25,11 +25,11 @@ const char* EnvironmentName(std::uint8_t code)
     return code < Names.size() ? Names[code] : nullptr;
 }
 
-}  // namespace internal_camera_offset_detail
+}  // namespace scene_race_cameras_detail
 
 QVector3D InternalCameraOffset(const std::vector<vantorel::experimental::PhysicsSandboxCarEllipsoid>& ellipsoids)
 {
-    namespace d = internal_camera_offset_detail;
+    namespace d = scene_race_cameras_detail;
     float top = 1.1f;
     float front = 0.75f;
     for (const auto& ellipsoid : ellipsoids) {
@@ -48,7 +48,7 @@ std::shared_ptr<RaceCameraResources> LoadRaceCameraResources(
     const QString& packsDirectory, std::uint8_t mapEnvironment,
     const std::vector<vantorel::experimental::PhysicsSandboxCarEllipsoid>& ellipsoids)
 {
-    const char* name = internal_camera_offset_detail::EnvironmentName(mapEnvironment);
+    const char* name = scene_race_cameras_detail::EnvironmentName(mapEnvironment);
     if (name == nullptr) {
         return nullptr;
     }
