@@ -11,7 +11,10 @@
 #include "vantorel/experimental/PhysicsSandbox.h"
 #include "vantorel/validation/AssetSource.h"
 
+#include "support/camera/CameraFileWriter.h"
 #include "support/installed_game/SyntheticInstalledGame.h"
+#include "support/pack/PackWriter.h"
+#include "support/vehicle/VehiclePackFiles.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
@@ -77,6 +80,24 @@ QString ExpectedKey(const std::vector<sandbox::PhysicsSandboxCollisionTriangle>&
     }
     return QStringLiteral("collision-sha256:")
         + QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+// A pack of an environment's car with one race camera of the profile Race
+// (class 0x24085000) or Race2 (0x24086000).
+testpack::PackWriter CameraPack(bool raceProfile)
+{
+    vehicletest::VehiclePackContent content;
+    if (raceProfile) {
+        content.cameras.push_back(
+            {"Race.Camera.Gbx", cameratest::BuildRaceCameraFile(cameratest::DistinctRaceConfig()).bytes, 0x24085000u});
+    } else {
+        content.cameras.push_back({"Race2.Camera.Gbx",
+                                   cameratest::BuildRace2CameraFile(cameratest::DistinctRace2Config()).bytes,
+                                   0x24086000u});
+    }
+    testpack::PackWriter pack;
+    vehicletest::AddVehicleFiles(pack, content);
+    return pack;
 }
 
 std::uint32_t VertexCount(const StaticVisualBatch& batch)
@@ -262,6 +283,37 @@ private slots:
         many[1999].c.z = std::nextafter(1.0f, 2.0f);
         QCOMPARE(CollisionMapKey(many), ExpectedKey(many));
         QVERIFY(CollisionMapKey(many) != CollisionMapKey(std::vector(2000, triangle)));
+    }
+
+    void raceCamerasComeFromTheMapsEnvironmentOrTheAlpineOnes()
+    {
+        using vantorel::camera::RaceCameraProfile;
+        auto game = gametest::SyntheticInstalledGame::CreateEmpty();
+        game->AddPack("Speed", CameraPack(false));
+        const QString packs = QString::fromStdString(game->PacksDirectoryText());
+        constexpr std::uint8_t speed = 2;
+        constexpr std::uint8_t island = 4;
+
+        // No Race cameras and no Alpine pack: the Speed cameras alone.
+        auto alone = LoadRaceCameraResources(packs, speed, {});
+        QVERIFY(alone != nullptr);
+        QCOMPARE(alone->environmentCode, speed);
+        QVERIFY(alone->environment.HasProfile(RaceCameraProfile::Race2));
+        QVERIFY(!alone->hasFallbackEnvironment);
+
+        game->AddPack("Alpine", CameraPack(true));
+        auto withFallback = LoadRaceCameraResources(packs, speed, {});
+        QVERIFY(withFallback != nullptr && withFallback->hasFallbackEnvironment);
+        QVERIFY(withFallback->fallbackEnvironment.HasProfile(RaceCameraProfile::Race));
+        QVERIFY((withFallback->internalCameraOffset - QVector3D(0.0f, 0.82f, 0.465f)).length() < 1e-6f);
+
+        // An environment with Race cameras of its own needs no fallback.
+        auto alpine = LoadRaceCameraResources(packs, 1, {});
+        QVERIFY(alpine != nullptr && !alpine->hasFallbackEnvironment);
+
+        QVERIFY(LoadRaceCameraResources(packs, island, {}) == nullptr);
+        QVERIFY(LoadRaceCameraResources(packs, 0, {}) == nullptr);
+        QVERIFY(LoadRaceCameraResources(packs, 8, {}) == nullptr);
     }
 
     void theInternalCameraSitsOverTheCarsShapes()
