@@ -49,9 +49,22 @@ std::string SolidPackName(const std::string& fileName)
     return hashed.data();
 }
 
-solidtest::StaticSolidFile MeshSolid(solidtest::MeshArrays mesh, u16 surfaceMaterial)
+// How a solid looks: the colour of its vertices and the surface material of
+// its visual's material, which only the viewer reads.
+struct SolidLook {
+    u32 colour = 0;
+    u8 visualSurfaceMaterial = 0;
+};
+
+const SolidLook RoadLook{solidtest::PackVisualColour(70, 70, 76, 255), 16};
+const SolidLook GroundLook{solidtest::PackVisualColour(74, 140, 62, 255), 2};
+// Concrete by the surface table, so the stands are not taken for ground.
+const SolidLook StandsLook{solidtest::PackVisualColour(200, 200, 196, 255), 12};
+
+solidtest::StaticSolidFile MeshSolid(solidtest::MeshArrays mesh, u16 surfaceMaterial, const SolidLook& look)
 {
     solidtest::SolidTree root;
+    root.visual = solidtest::VisualOfMesh(mesh, look.colour, look.visualSurfaceMaterial);
     solidtest::GeometryShape shape;
     shape.kind = solidtest::MeshShape;
     shape.mesh = std::move(mesh);
@@ -60,9 +73,9 @@ solidtest::StaticSolidFile MeshSolid(solidtest::MeshArrays mesh, u16 surfaceMate
     return solidtest::SolidFileOfTrees(root);
 }
 
-solidtest::StaticSolidFile SquareSolid(float halfSize, float height, u16 surfaceMaterial)
+solidtest::StaticSolidFile SquareSolid(float halfSize, float height, u16 surfaceMaterial, const SolidLook& look)
 {
-    return MeshSolid(solidtest::FlatSquareMesh(halfSize, halfSize, halfSize, height), surfaceMaterial);
+    return MeshSolid(solidtest::FlatSquareMesh(halfSize, halfSize, halfSize, height), surfaceMaterial, look);
 }
 
 // The turn's road: the quarter disc around the cell's corner (32, 0), from
@@ -75,7 +88,7 @@ solidtest::StaticSolidFile TurnSolid()
     constexpr float pi = 3.14159274f;
     constexpr u32 segments = 16;
     return MeshSolid(solidtest::FlatSectorMesh(cellSize, 0.0f, cellSize, 0.0f, halfPi, pi, segments),
-                     RoadSurfaceMaterial);
+                     RoadSurfaceMaterial, RoadLook);
 }
 
 // The car's body ellipsoid, its bottom 0.4 m up, above four wheel spheres of
@@ -351,7 +364,7 @@ std::vector<u8> EnvironmentPack(const std::function<void(testpack::PackWriter&)>
         }
         solidtest::AddStaticSolidFile(pack, SolidPackName(solid),
                                       std::string(block) == TurnBlock ? TurnSolid()
-                                                                      : SquareSolid(16.0f, 0.0f, RoadSurfaceMaterial));
+                                                                      : SquareSolid(16.0f, 0.0f, RoadSurfaceMaterial, RoadLook));
     }
 
     blockinfotest::BlockInfoFileSpec base;
@@ -363,9 +376,9 @@ std::vector<u8> EnvironmentPack(const std::function<void(testpack::PackWriter&)>
     base.spawns = GroundSpawnAt(CircuitBaseGroundHeight);
     AddBlockInfo(pack, ConstructionBlockPath(CircuitBaseBlock), base);
     solidtest::AddStaticSolidFile(pack, SolidPackName("BaseGround.Solid.Gbx"),
-                                  SquareSolid(512.0f, 0.0f, GroundSurfaceMaterial));
+                                  SquareSolid(512.0f, 0.0f, GroundSurfaceMaterial, GroundLook));
     solidtest::AddStaticSolidFile(pack, SolidPackName("BaseStands.Solid.Gbx"),
-                                  SquareSolid(8.0f, 12.0f, RoadSurfaceMaterial));
+                                  SquareSolid(8.0f, 12.0f, RoadSurfaceMaterial, StandsLook));
 
     // An environment pack carries its own car, which is where a route finds it.
     vehicletest::VehiclePackContent car;

@@ -22,6 +22,8 @@
 // - the circuit base decoration with its ground and stands, both in the
 //   static collision group, and the decoration "Day"
 //   whose size puts the landscape at DefaultZoneHeight;
+// - on every road, ground and stand solid, a visual of its collision
+//   triangles (grey asphalt, green grass, concrete) that only a viewer reads;
 // - the environment's car.
 // The vehicle pack holds the same vehicle files: a car solid whose body and
 // four wheel surfaces are named as the car expects. Everything is also kept

@@ -1,7 +1,11 @@
 #include "support/static_solid/SolidTreeFiles.h"
 
 #include "engine/core/binary32/ElementaryFunctions.h"
+#include "support/static_solid/MaterialNodeWriters.h"
 #include "support/static_solid/SolidNodeWriters.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace solidtest {
 
@@ -24,6 +28,12 @@ public:
                 WriteSurface(writer, geometry, materials);
             });
         }
+        std::optional<NodeRefWriter> visual;
+        std::optional<NodeRefWriter> material;
+        if (tree.visual.has_value()) {
+            visual = InlineVisual(next_++, *tree.visual);
+            material = InlineMaterial(next_++, tree.visual->surfaceMaterialId);
+        }
         std::vector<NodeRefWriter> children;
         for (const SolidTree& child : tree.children) {
             children.push_back(Tree(child));
@@ -31,7 +41,8 @@ public:
         CPlugTree::SFlags flags;
         flags.collisionEnabled = true;
         flags.usesLocation = tree.location.has_value();
-        return InlineNodeRef(treeIndex, TreeClass, [tree, surface, children, flags](StaticSolidFileWriter& writer) {
+        return InlineNodeRef(treeIndex, TreeClass, [tree, surface, visual, material, children,
+                                                    flags](StaticSolidFileWriter& writer) {
             if (!children.empty()) {
                 WriteTreeChildren(writer, children);
             }
@@ -42,6 +53,10 @@ public:
             if (surface.has_value()) {
                 references.surface = *surface;
             }
+            if (visual.has_value()) {
+                references.visual = *visual;
+                references.material = *material;
+            }
             WriteTreeReferences(writer, references);
             WriteTreeState(writer, flags, tree.location);
         });
@@ -50,6 +65,31 @@ public:
     u32 NodeCount() const { return next_; }
 
 private:
+    // The box of the vertices, as the streams chunk stores it: centre, then half extents.
+    static NodeRefWriter InlineVisual(u32 index, const TreeVisual& visual)
+    {
+        std::array<float, 3> low{};
+        std::array<float, 3> high{};
+        for (std::size_t i = 0; i < visual.vertices.size(); ++i) {
+            for (std::size_t axis = 0; axis < 3; ++axis) {
+                const float value = visual.vertices[i].position[axis];
+                low[axis] = i == 0 ? value : std::min(low[axis], value);
+                high[axis] = i == 0 ? value : std::max(high[axis], value);
+            }
+        }
+        std::array<float, 6> bounds{};
+        for (std::size_t axis = 0; axis < 3; ++axis) {
+            bounds[axis] = (low[axis] + high[axis]) * 0.5f;
+            bounds[axis + 3] = (high[axis] - low[axis]) * 0.5f;
+        }
+        return InlineNodeRef(index, IndexedTrianglesClass, [visual, bounds](StaticSolidFileWriter& writer) {
+            const u32 flags = VisualNormalBit | VisualColourBit;
+            WriteVisualStreams(writer, flags, static_cast<u32>(visual.vertices.size()), {}, bounds);
+            WriteVisualArrays(writer, EncodeVisualVertices(flags, visual.vertices));
+            WriteVisualIndices(writer, visual.indices);
+        });
+    }
+
     u32 next_ = 1;
 };
 
@@ -118,6 +158,26 @@ MeshArrays FlatSectorMesh(float centerX, float centerZ, float radius, float y, f
         mesh.triangles.push_back({{0.0f, 1.0f, 0.0f}, -y, corners, 0});
     }
     return mesh;
+}
+
+TreeVisual VisualOfMesh(const MeshArrays& mesh, u32 colour, u8 surfaceMaterialId)
+{
+    TreeVisual visual;
+    visual.surfaceMaterialId = surfaceMaterialId;
+    for (const std::array<float, 3>& position : mesh.vertices) {
+        visual.vertices.push_back({position, 0, colour});
+    }
+    constexpr float fieldScale = 511.0f;
+    for (const MeshTriangle& triangle : mesh.triangles) {
+        const u32 normal = PackVisualNormal(static_cast<s32>(std::lround(triangle.normal[0] * fieldScale)),
+                                            static_cast<s32>(std::lround(triangle.normal[1] * fieldScale)),
+                                            static_cast<s32>(std::lround(triangle.normal[2] * fieldScale)));
+        for (const u32 corner : triangle.vertices) {
+            visual.vertices[corner].normal = normal;
+            visual.indices.push_back(static_cast<u16>(corner));
+        }
+    }
+    return visual;
 }
 
 GeometryShape BoundedShape(u32 kind, std::array<float, 3> center, std::array<float, 3> halfExtents, u16 localMaterial)

@@ -4,6 +4,7 @@
 #include "support/static_solid/StaticSolidFileWriter.h"
 #include "support/static_solid/SurfaceNodeWriters.h"
 #include "support/static_solid/TreeNodeWriters.h"
+#include "support/static_solid/VisualNodeWriters.h"
 
 #include <optional>
 #include <string>
@@ -11,14 +12,23 @@
 
 namespace solidtest {
 
-// One collision-enabled tree of a solid file: an optional name, location
-// and collision shape, and its children.
+// What a tree shows: indexed triangles whose vertices carry normals and
+// colours, drawn with a material of its own (only its surface material id).
+struct TreeVisual {
+    std::vector<VisualVertex> vertices;
+    std::vector<u16> indices;
+    u8 surfaceMaterialId = 0;
+};
+
+// One collision-enabled tree of a solid file: an optional name, location,
+// collision shape and visual, and its children.
 struct SolidTree {
     std::string name;
     std::optional<ArchiveLocation> location;
     std::optional<GeometryShape> shape;
     // The surface material of the shape's only material slot.
     u16 surfaceMaterialId = 0;
+    std::optional<TreeVisual> visual;
     std::vector<SolidTree> children;
 };
 
@@ -45,6 +55,10 @@ MeshArrays FlatSquareMesh(float centerX, float centerZ, float halfSize, float y)
 // mesh is the same on every machine.
 MeshArrays FlatSectorMesh(float centerX, float centerZ, float radius, float y, float firstAngle, float lastAngle,
                           u32 segments);
+
+// The visual of a mesh: its vertices and triangles, every vertex with the
+// normal of its triangles' plane and the colour.
+TreeVisual VisualOfMesh(const MeshArrays& mesh, u32 colour, u8 surfaceMaterialId);
 
 // A shape of its kind whose six leading values are the box (centre, then
 // half extents) the shape fills.

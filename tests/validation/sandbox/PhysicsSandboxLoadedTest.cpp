@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace physics_sandbox_loaded_test {
@@ -68,6 +71,63 @@ TEST_F(PhysicsSandboxLoaded, OffersTheMapsSceneAndName)
     // Shared with the session, never copied.
     EXPECT_EQ(render.Value(), impl.session->StaticRenderScene());
     EXPECT_TRUE(sandbox.ReadMapName());
+}
+
+Vector3 Placed(const PhysicsSandboxTransform& transform, const Vector3& p)
+{
+    return {transform.translation.x + transform.basisX.x * p.x + transform.basisY.x * p.y + transform.basisZ.x * p.z,
+            transform.translation.y + transform.basisX.y * p.x + transform.basisY.y * p.y + transform.basisZ.y * p.z,
+            transform.translation.z + transform.basisX.z * p.x + transform.basisY.z * p.y + transform.basisZ.z * p.z};
+}
+
+bool Near(const Vector3& a, const Vector3& b)
+{
+    return std::fabs(a.x - b.x) < 1e-3f && std::fabs(a.y - b.y) < 1e-3f && std::fabs(a.z - b.z) < 1e-3f;
+}
+
+// The small circuit shows its six blocks and the base's ground and stands,
+// each visual the triangles it collides with.
+TEST_F(PhysicsSandboxLoaded, TheRenderSceneShowsTheRoadAndTheDecoration)
+{
+    PhysicsSandbox sandbox = Loaded(Canonical(1000));
+    const auto render = sandbox.ReadRenderScene();
+    const auto collision = sandbox.ReadScene();
+    ASSERT_TRUE(render);
+    ASSERT_TRUE(collision);
+    const PhysicsSandboxRenderScene& scene = *render.Value();
+    const auto& collisionTriangles = collision.Value().collisionTriangles;
+
+    std::vector<std::string> blocks;
+    std::size_t decorations = 0;
+    for (const PhysicsSandboxRenderInstance& instance : scene.instances) {
+        ASSERT_LT(instance.meshIndex, scene.meshes.size());
+        ASSERT_LT(instance.materialIndex, scene.materials.size());
+        EXPECT_TRUE(instance.visible);
+        EXPECT_EQ(instance.lodLevel, 0u);
+        EXPECT_EQ(instance.renderLayer, PhysicsSandboxRenderLayer::Default);
+        const PhysicsSandboxRenderMesh& mesh = scene.meshes[instance.meshIndex];
+        EXPECT_TRUE(mesh.hasNormals);
+        for (std::size_t k = 0; k + 2 < mesh.indices.size(); k += 3) {
+            const Vector3 a = Placed(instance.worldTransform, mesh.vertices[mesh.indices[k]].position);
+            const Vector3 b = Placed(instance.worldTransform, mesh.vertices[mesh.indices[k + 1]].position);
+            const Vector3 c = Placed(instance.worldTransform, mesh.vertices[mesh.indices[k + 2]].position);
+            EXPECT_TRUE(std::any_of(collisionTriangles.begin(), collisionTriangles.end(), [&](const auto& t) {
+                return Near(t.a, a) && Near(t.b, b) && Near(t.c, c);
+            })) << instance.provenance.blockName << " shows a triangle it does not collide with";
+        }
+        if (instance.purpose == PhysicsSandboxScenePurpose::PlacedBlock) {
+            blocks.push_back(instance.provenance.blockName);
+            EXPECT_EQ(scene.materials[instance.materialIndex].surfaceMaterialId, 16);
+        } else {
+            EXPECT_EQ(instance.purpose, PhysicsSandboxScenePurpose::Environment);
+            ++decorations;
+        }
+    }
+    EXPECT_EQ(blocks, (std::vector<std::string>{"VudirizStart", "VudirizRoad", "VudirizRoad", "VudirizCheckpoint",
+                                                "VudirizRoad", "VudirizFinish"}));
+    EXPECT_EQ(decorations, 2u);
+    // One mesh per distinct visual: the three roads share theirs.
+    EXPECT_EQ(scene.meshes.size(), 6u);
 }
 
 TEST_F(PhysicsSandboxLoaded, TheSameBytesGiveTheSameFingerprint)
