@@ -72,8 +72,7 @@ private slots:
         window.controller().setReplayPath(game.replayPath());
         QCOMPARE(window.property("replayPathField", "text").toString(), game.replayPath());
         QVERIFY(enabled(window, "extractReplayInputsButton"));
-        // The viewer loads no maps yet, so the load stays off even with both paths.
-        QVERIFY(!enabled(window, "loadMapButton"));
+        QVERIFY(enabled(window, "loadMapButton"));
     }
 
     void extractionAsksFirstOnlyWhenTheScriptHasText()
