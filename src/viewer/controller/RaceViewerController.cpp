@@ -153,6 +153,7 @@ void RaceViewerController::applyLoadedMap(const RaceViewerLoadedMap& map)
     loadedPacksDirectory_ = map.packsDirectory;
     loadedReplayPath_ = map.replayPath;
     loadedBackend_ = map.backend;
+    ++appliedMapGeneration_;
     manualDriveRuntime_ = map.runtime;
     raceCameraResources_ = map.cameraResources;
     freshCarCameraState();

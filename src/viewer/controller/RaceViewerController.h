@@ -324,13 +324,13 @@ private:
     void retireInputPreview();
     void retireStoredRunRebuilds();
     void startInputPreviewBuild();
-    void finishInputPreviewThread(QThread* thread, std::uint64_t previewGeneration, std::uint64_t mapLoadGeneration,
+    void finishInputPreviewThread(QThread* thread, std::uint64_t previewGeneration, std::uint64_t mapGeneration,
                                   const std::shared_ptr<RaceViewerInputPreviewResult>& result);
-    void applyInputPreviewResult(std::uint64_t previewGeneration, std::uint64_t mapLoadGeneration,
+    void applyInputPreviewResult(std::uint64_t previewGeneration, std::uint64_t mapGeneration,
                                  RaceViewerInputPreviewResult result);
     void removeInputPreview();
     void startStoredRunRebuilds();
-    void finishStoredRunRebuilds(QThread* thread, std::uint64_t rebuildGeneration, std::uint64_t mapLoadGeneration,
+    void finishStoredRunRebuilds(QThread* thread, std::uint64_t rebuildGeneration, std::uint64_t mapGeneration,
                                  const std::shared_ptr<StoredRunRebuildResults>& results);
     float pathHalfWidth() const;
     // Manual drive and takeover.
@@ -429,6 +429,10 @@ private:
     QThread* previewThread_ = nullptr;
     QThread* rebuildThread_ = nullptr;
     std::uint64_t mapLoadGeneration_ = 0;
+    // Grows with every map applied. Preview and rebuild results carry the
+    // value of the map they simulated: a load starts before its map is
+    // applied, so its own generation cannot tell the maps apart.
+    std::uint64_t appliedMapGeneration_ = 0;
     std::uint64_t previewGeneration_ = 0;
     std::uint64_t rebuildGeneration_ = 0;
     bool previewRestartPending_ = false;

@@ -6,6 +6,7 @@
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QMetaObject>
+#include <QtCore/QVariantMap>
 
 namespace quenwick::viewer {
 
@@ -167,10 +168,22 @@ void RaceViewerController::installLoadedScene(RaceViewerSceneLoadResult& result)
                         true, trackMin, trackMax);
     SetRaceGeometryData(trackWireGeometry_, result.trackWireVertices, 12, QQuick3DGeometry::PrimitiveType::Lines,
                         false, trackMin, trackMax);
-    // The static visual batches' geometries are made here once a load builds them.
-    visualBatches_ = std::move(result.visualBatches);
+    // One geometry per static batch goes here once a load builds batches; an
+    // entry without its geometry is dropped.
+    std::vector<std::unique_ptr<RaceGeometry>> geometries;
+    QVariantList batches;
+    for (const QVariant& entry : result.visualBatches) {
+        QVariantMap batch = entry.toMap();
+        const qint64 index = batch.value(QStringLiteral("batchIndex"), -1).toLongLong();
+        if (index >= 0 && index < static_cast<qint64>(geometries.size())) {
+            batch.insert(QStringLiteral("geometry"), QVariant::fromValue(static_cast<QQuick3DGeometry*>(
+                                                         geometries[static_cast<std::size_t>(index)].get())));
+            batches.append(batch);
+        }
+    }
+    visualBatches_ = batches;
+    visualBatchGeometries_ = std::move(geometries);
     visualMaterials_ = std::move(result.visualMaterials);
-    visualBatchGeometries_.clear();
     carEllipsoids_ = std::move(result.carEllipsoids);
     triangleCount_ = result.triangleCount;
     visualTriangleCount_ = result.visualTriangleCount;

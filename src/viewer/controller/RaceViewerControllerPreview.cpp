@@ -76,7 +76,7 @@ void RaceViewerController::startInputPreviewBuild()
     }
     previewRestartPending_ = false;
     const std::uint64_t previewGeneration = previewGeneration_;
-    const std::uint64_t mapLoadGeneration = mapLoadGeneration_;
+    const std::uint64_t mapGeneration = appliedMapGeneration_;
     const QString packsDirectory = loadedPacksDirectory_;
     const QString replayPath = loadedReplayPath_;
     const PhysicsBackend backend = loadedBackend_;
@@ -89,34 +89,34 @@ void RaceViewerController::startInputPreviewBuild()
                                     std::move(runtime));
     });
     previewThread_ = thread;
-    connect(thread, &QThread::finished, this, [this, thread, previewGeneration, mapLoadGeneration, result] {
-        finishInputPreviewThread(thread, previewGeneration, mapLoadGeneration, result);
+    connect(thread, &QThread::finished, this, [this, thread, previewGeneration, mapGeneration, result] {
+        finishInputPreviewThread(thread, previewGeneration, mapGeneration, result);
     });
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start(QThread::InheritPriority);
 }
 
 void RaceViewerController::finishInputPreviewThread(QThread* thread, std::uint64_t previewGeneration,
-                                                    std::uint64_t mapLoadGeneration,
+                                                    std::uint64_t mapGeneration,
                                                     const std::shared_ptr<RaceViewerInputPreviewResult>& result)
 {
     if (previewThread_ == thread) {
         previewThread_ = nullptr;
     }
-    applyInputPreviewResult(previewGeneration, mapLoadGeneration, std::move(*result));
+    applyInputPreviewResult(previewGeneration, mapGeneration, std::move(*result));
     if (previewRestartPending_) {
         startInputPreviewBuild();
     }
 }
 
-void RaceViewerController::applyInputPreviewResult(std::uint64_t previewGeneration, std::uint64_t mapLoadGeneration,
+void RaceViewerController::applyInputPreviewResult(std::uint64_t previewGeneration, std::uint64_t mapGeneration,
                                                    RaceViewerInputPreviewResult result)
 {
     using namespace race_viewer_controller_preview_detail;
-    if (mapLoadGeneration == mapLoadGeneration_ && result.runtime && !previewRuntime_) {
+    if (mapGeneration == appliedMapGeneration_ && result.runtime && !previewRuntime_) {
         previewRuntime_ = result.runtime;
     }
-    if (previewGeneration != previewGeneration_ || mapLoadGeneration != mapLoadGeneration_ || result.interrupted) {
+    if (previewGeneration != previewGeneration_ || mapGeneration != appliedMapGeneration_ || result.interrupted) {
         return;
     }
     if (!result.error.isEmpty()) {
@@ -236,7 +236,7 @@ void RaceViewerController::startStoredRunRebuilds()
         return;
     }
     const std::uint64_t rebuildGeneration = rebuildGeneration_;
-    const std::uint64_t mapLoadGeneration = mapLoadGeneration_;
+    const std::uint64_t mapGeneration = appliedMapGeneration_;
     const QString packsDirectory = loadedPacksDirectory_;
     const QString replayPath = loadedReplayPath_;
     const auto horizonMs = static_cast<std::uint32_t>(simulationHorizonMs_);
@@ -254,21 +254,21 @@ void RaceViewerController::startStoredRunRebuilds()
         }
     });
     rebuildThread_ = thread;
-    connect(thread, &QThread::finished, this, [this, thread, rebuildGeneration, mapLoadGeneration, results] {
-        finishStoredRunRebuilds(thread, rebuildGeneration, mapLoadGeneration, results);
+    connect(thread, &QThread::finished, this, [this, thread, rebuildGeneration, mapGeneration, results] {
+        finishStoredRunRebuilds(thread, rebuildGeneration, mapGeneration, results);
     });
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start(QThread::InheritPriority);
 }
 
 void RaceViewerController::finishStoredRunRebuilds(QThread* thread, std::uint64_t rebuildGeneration,
-                                                   std::uint64_t mapLoadGeneration,
+                                                   std::uint64_t mapGeneration,
                                                    const std::shared_ptr<StoredRunRebuildResults>& results)
 {
     if (rebuildThread_ == thread) {
         rebuildThread_ = nullptr;
     }
-    if (rebuildGeneration == rebuildGeneration_ && mapLoadGeneration == mapLoadGeneration_) {
+    if (rebuildGeneration == rebuildGeneration_ && mapGeneration == appliedMapGeneration_) {
         for (StoredRunRebuildResult& rebuilt : *results) {
             RaceViewerInputPreviewResult& result = rebuilt.result;
             if (result.interrupted) {

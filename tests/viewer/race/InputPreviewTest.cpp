@@ -9,6 +9,8 @@
 #include "viewer/controller/RaceViewerController.h"
 #include "viewer/preview/InputPreviewBuild.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
@@ -181,6 +183,40 @@ private slots:
         const QString difference =
             FrameDifference(best->frames, LibraryFrames(built.inputs, 6000, PhysicsBackend::Reference));
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    void aPreviewOfTheOldMapNeverServesTheNewOne()
+    {
+        const AppSearchGame& game = AppSearchGame::get();
+        QTemporaryDir directory;
+        const QString other = directory.filePath("Other.Replay.Gbx");
+        QVERIFY(QFile::copy(game.replayPath(), other));
+        ViewerUnderTest viewer;
+        // Long enough that a full preview outlasts a load.
+        viewer.setSimulationHorizonMs(60000);
+        viewer.setPreviewInputScript(TurningDriveScript());
+        QVERIFY(quenwick::test::LoadGameMap(viewer));
+        QVERIFY(QTest::qWaitFor([&] { return FindRun(viewer, "preview") != nullptr; }, quenwick::test::kLoadTimeoutMs));
+        const std::shared_ptr<ManualDriveRuntime> oldMapCache = FindRun(viewer, "preview")->runtime;
+
+        // An improvement of another map starts its load during a drive; the
+        // drive's end then previews the old map while the new one loads.
+        viewer.startManualDrive();
+        viewer.setPreviewInputScript(TurningDriveScript() + "\n0.00 steer 30000");
+        viewer.addSearchImprovementTrajectory(game.packsDirectory(), other, quenwick::test::StraightTimeline(5),
+                                              QStringLiteral("reference"), 1, 1);
+        QVERIFY(viewer.loading());
+        viewer.stopManualDrive();
+        QVERIFY(QTest::qWaitFor([&] { return viewer.loadedReplayPath() == other; }, quenwick::test::kLoadTimeoutMs));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const RaceViewerRun* preview = FindRun(viewer, "preview");
+                return preview && preview->runtime && preview->runtime != oldMapCache;
+            },
+            quenwick::test::kLoadTimeoutMs));
+        // Nothing later hands the new map the old map's simulation.
+        QTest::qWait(1500);
+        QVERIFY(FindRun(viewer, "preview")->runtime != oldMapCache);
     }
 
     void trajectoryKinds()
