@@ -111,11 +111,14 @@ private slots:
         const QString difference = FrameDifference(run->frames, library);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
 
-        // The script of the drive up to the current time, read back the same.
+        // The drive's script reaches one tick past the current time: a key
+        // pressed at the current time is in it, one pressed a tick later not.
+        viewer.setTimeMs(pressedAt);
+        QVERIFY(viewer.currentInputScript().contains(QStringLiteral("press up")));
+        viewer.setTimeMs(pressedAt - 10);
+        QVERIFY(!viewer.currentInputScript().contains(QStringLiteral("press up")));
         viewer.setTimeMs(lastMs);
-        const QString script = viewer.currentInputScript();
-        QVERIFY(script.contains(QStringLiteral("press up")));
-        QVERIFY(script.contains(QStringLiteral("press enter")) || script.contains(QStringLiteral("respawn")));
+        QVERIFY(viewer.currentInputScript().contains(QStringLiteral("press enter")));
     }
 
     void aDriveEndsAtTheHorizon()
