@@ -185,6 +185,23 @@ private slots:
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
+    void aRunThatCannotBeRebuiltKeepsItsFrames()
+    {
+        ViewerUnderTest viewer;
+        QVERIFY(quenwick::test::LoadGameMap(viewer));
+        const AppSearchGame& game = AppSearchGame::get();
+        vantorel::experimental::PhysicsSandboxInputEvents inputs = Build(TurningDriveScript(), 10).inputs;
+        // Later than any race time the timeline holds.
+        vantorel::experimental::PhysicsSandboxInputEvent late = inputs.back();
+        late.timeMs = 2147400000;
+        inputs.push_back(late);
+        viewer.addSearchBestRun(game.packsDirectory(), game.replayPath(), quenwick::test::StraightTimeline(3), inputs,
+                                QStringLiteral("reference"));
+        QVERIFY(QTest::qWaitFor([&] { return viewer.statusText().startsWith(QStringLiteral("Rebuilding Best failed: ")); },
+                                quenwick::test::kLoadTimeoutMs));
+        QCOMPARE(FindRun(viewer, "best")->frames.size(), std::size_t{3});
+    }
+
     void aPreviewOfTheOldMapNeverServesTheNewOne()
     {
         const AppSearchGame& game = AppSearchGame::get();

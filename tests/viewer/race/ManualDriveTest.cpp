@@ -121,6 +121,24 @@ private slots:
         QVERIFY(viewer.currentInputScript().contains(QStringLiteral("press enter")));
     }
 
+    void restartingAPlainDriveKeepsTheHeldKeys()
+    {
+        ViewerUnderTest viewer;
+        QVERIFY(quenwick::test::LoadGameMap(viewer));
+        viewer.startManualDrive();
+        viewer.setManualInput(QStringLiteral("accelerate"), true);
+        QVERIFY(DriveUntil(viewer, 30));
+        QVERIFY(viewer.giveUpManualDrive());
+        QCOMPARE(viewer.statusText(), QStringLiteral("Manual drive restarted"));
+        QVERIFY(viewer.manualDriving());
+        QVERIFY(viewer.manualAccelerate());
+        QVERIFY(ManualFrames(viewer) < 30);
+        viewer.stopManualDrive();
+        const RaceViewerRun* run = FindRun(viewer, "manual");
+        // Pressed again at the restart, at the race start.
+        QCOMPARE(TimeOf(run->inputs, PhysicsSandboxInputAction::Accelerate), 0);
+    }
+
     void aDriveEndsAtTheHorizon()
     {
         ViewerUnderTest viewer;
