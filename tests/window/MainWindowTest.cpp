@@ -72,8 +72,25 @@ private slots:
         window.controller().setReplayPath(game.replayPath());
         QCOMPARE(window.property("replayPathField", "text").toString(), game.replayPath());
         QVERIFY(enabled(window, "extractReplayInputsButton"));
-        // The viewer loads no maps yet, so the load stays off even with both paths.
-        QVERIFY(!enabled(window, "loadMapButton"));
+        QVERIFY(enabled(window, "loadMapButton"));
+    }
+
+    void loadMapLoadsTheMapIntoTheViewer()
+    {
+        const AppSearchGame& game = AppSearchGame::get();
+        MainWindowFixture window;
+        window.controller().setPacksDirectory(game.packsDirectory());
+        window.controller().setReplayPath(game.replayPath());
+        QVERIFY(window.click("loadMapButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(window.viewer().loaded() && !window.viewer().loading(), kRunTimeoutMs);
+        QCOMPARE(window.viewer().loadedReplayPath(), game.replayPath());
+        QCOMPARE(window.property("viewerStatusLabel", "text").toString(), QStringLiteral("Map loaded"));
+        QVERIFY(window.property("viewerSceneSummary", "text")
+                    .toString()
+                    .startsWith(QStringLiteral("%1 triangles").arg(window.viewer().triangleCount())));
+        QVERIFY(window.viewer().triangleCount() > 0);
+        QVERIFY(enabled(window, "loadMapButton"));
+        QVERIFY(window.saveScreenshot(QStringLiteral("main-window-map-loaded.png")));
     }
 
     void extractionAsksFirstOnlyWhenTheScriptHasText()

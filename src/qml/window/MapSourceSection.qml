@@ -14,8 +14,6 @@ ColumnLayout {
     property bool idle: true
     property var replaceBaseInputScriptDialog
     readonly property bool viewerFree: !viewer.loading && !viewer.manualDriving
-    // A viewer that loads no maps yet offers no load.
-    readonly property bool viewerLoadsMaps: typeof viewer.loadMap === "function"
 
     spacing: 6
 
@@ -56,7 +54,7 @@ ColumnLayout {
             Layout.preferredWidth: 1
             highlighted: true
             text: section.viewer.loading ? qsTr("Loading map...") : qsTr("Load map")
-            enabled: section.viewerLoadsMaps && section.viewerFree && section.idle
+            enabled: section.viewerFree && section.idle
                      && section.controller.packsDirectory !== ""
                      && section.controller.replayPath !== ""
             onClicked: section.viewer.loadMap(section.controller.packsDirectory, section.controller.replayPath,

@@ -44,6 +44,9 @@ RaceViewerController::RaceViewerController(const SimulationDebuggerTools& debugg
     playbackTimer_.setInterval(5);
     playbackTimer_.setTimerType(Qt::PreciseTimer);
     connect(&playbackTimer_, &QTimer::timeout, this, &RaceViewerController::playbackStep);
+    manualDriveTimer_.setInterval(5);
+    manualDriveTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&manualDriveTimer_, &QTimer::timeout, this, &RaceViewerController::manualDriveStep);
     connect(&simulationDebugger_, &SimulationDebuggerModel::frameProduced, this,
             &RaceViewerController::consumeDebuggerFrame);
     connect(&simulationDebugger_, &SimulationDebuggerModel::stateChanged, this,
@@ -70,9 +73,22 @@ RaceViewerController::RaceViewerController(const SimulationDebuggerTools& debugg
 RaceViewerController::~RaceViewerController()
 {
     playbackTimer_.stop();
+    manualDriveTimer_.stop();
     // Its last signals must not reach a controller being torn down.
     disconnect(&simulationDebugger_, nullptr, this, nullptr);
     simulationDebugger_.stop();
+    // The preview and rebuild workers end early when asked; a map load runs
+    // to its end. Whatever they post afterwards is dropped with this object.
+    retireInputPreview();
+    retireStoredRunRebuilds();
+    for (QThread** thread : {&previewThread_, &rebuildThread_, &mapLoadThread_}) {
+        if (*thread) {
+            (*thread)->requestInterruption();
+            (*thread)->quit();
+            (*thread)->wait();
+            *thread = nullptr;
+        }
+    }
 }
 
 void RaceViewerController::setStatusText(const QString& text)
@@ -125,11 +141,6 @@ QVector2D RaceViewerController::cameraClipPlanes(const QVector3D& cameraPosition
     return ComputeCameraClipPlanes(cameraPosition, cameraDistance, sceneBoundsMin_, sceneBoundsMax_);
 }
 
-void RaceViewerController::stopManualDrive()
-{
-    // Manual drive has not started without a loaded map's live simulation.
-}
-
 void RaceViewerController::applyLoadedMap(const RaceViewerLoadedMap& map)
 {
     stopManualDrive();
@@ -142,14 +153,18 @@ void RaceViewerController::applyLoadedMap(const RaceViewerLoadedMap& map)
     loadedPacksDirectory_ = map.packsDirectory;
     loadedReplayPath_ = map.replayPath;
     loadedBackend_ = map.backend;
+    ++appliedMapGeneration_;
     manualDriveRuntime_ = map.runtime;
     raceCameraResources_ = map.cameraResources;
     freshCarCameraState();
+    previewRuntime_.reset();
+    clearTakeoverRecord();
     simulationDebugger_.setBackendName(QStringLiteral("Reference"));
     loaded_ = true;
     runs_.clear();
     selectedRunId_ = QString();
     clearTrajectories();
+    previewPathShown_ = false;
     durationMs_ = 0;
 
     const auto ofThisMap = [&](const QString& packsDirectory, const QString& replayPath) {
@@ -162,6 +177,9 @@ void RaceViewerController::applyLoadedMap(const RaceViewerLoadedMap& map)
                         return ofThisMap(entry.packsDirectory, entry.replayPath);
                     });
     applyPendingBestRun();
+    if (loaded_ && manualDriveRuntime_ && !manualDriving_) {
+        requestInputPreview();
+    }
     const bool improvementsApplied = applyPendingImprovements();
     if (improvementsApplied || !improvementsWaited) {
         if (bestWaited) {
@@ -178,6 +196,10 @@ void RaceViewerController::applyLoadedMap(const RaceViewerLoadedMap& map)
     emit trajectoriesChanged();
     emit timelineChanged();
     emit timeChanged();
+    if (!pendingMapLoad_ && loading_) {
+        loading_ = false;
+        emit stateChanged();
+    }
     emit sceneChanged();
     emit stateChanged();
 }

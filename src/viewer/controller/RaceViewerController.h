@@ -6,6 +6,8 @@
 #include "viewer/debugger/SimulationDebuggerModel.h"
 #include "viewer/debugger/SimulationDebuggerTools.h"
 #include "viewer/geometry/RaceGeometry.h"
+#include "viewer/loading/RaceViewerSceneLoadResult.h"
+#include "viewer/preview/InputPreviewBuild.h"
 #include "viewer/runs/PhysicsBackend.h"
 #include "viewer/runs/RaceViewerRun.h"
 
@@ -14,6 +16,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QObject>
 #include <QtCore/QString>
+#include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtCore/QVariantList>
 #include <QtCore/QVariantMap>
@@ -48,6 +51,15 @@ struct RaceViewerLoadedMap {
     std::shared_ptr<const RaceCameraResources> cameraResources;
     // The map's live simulation; null when it has none.
     std::shared_ptr<ManualDriveRuntime> runtime;
+};
+
+// A map the viewer is asked to load.
+struct RaceViewerMapLoadRequest {
+    QString packsDirectory;
+    QString replayPath;
+    PhysicsBackend backend = PhysicsBackend::OptimizedCpu;
+
+    bool operator==(const RaceViewerMapLoadRequest&) const = default;
 };
 
 // The race viewer as QML sees it: the runs on the loaded map and the one
@@ -203,6 +215,8 @@ public:
     // the timeline.
     std::int64_t seekLimitMs() const;
     PhysicsBackend loadedBackend() const { return loadedBackend_; }
+    const QString& loadedPacksDirectory() const { return loadedPacksDirectory_; }
+    const QString& loadedReplayPath() const { return loadedReplayPath_; }
     const std::vector<RaceViewerRun>& runs() const { return runs_; }
     void updatePoses();
     void updateCarCamera();
@@ -229,6 +243,8 @@ public:
     // Makes a loaded map the viewer's: its runs and trajectories start empty,
     // then the search results that waited for it are shown.
     void applyLoadedMap(const RaceViewerLoadedMap& map);
+    // Applies the result of the load of that generation; an older one is dropped.
+    void finishMapLoad(std::uint64_t generation, RaceViewerSceneLoadResult result);
     void applyPendingBestRun();
     // True when nothing of the loaded map was left waiting.
     bool applyPendingImprovements();
@@ -250,6 +266,14 @@ public slots:
     void jumpToStart();
     void jumpToEnd();
     void stopManualDrive();
+    void loadMap(const QString& packsDirectory, const QString& replayPath);
+    void loadMap(const QString& packsDirectory, const QString& replayPath, const QString& backendId);
+    void startManualDrive();
+    bool giveUpManualDrive();
+    bool respawnManualDrive();
+    void setManualInput(const QString& input, bool active);
+    void releaseManualInputs();
+    QString currentInputScript() const;
     bool startSimulationDebugger();
     void stopSimulationDebugger();
     bool hasTrajectoryForRun(const QString& runId) const;
@@ -288,6 +312,43 @@ private:
     // Moves the time and announces it when it changed.
     void moveTimeTo(std::int64_t timeMs);
     void freshCarCameraState();
+    // Map loads: one worker at a time, the newest waiting request next.
+    void beginMapLoad(const QString& packsDirectory, const QString& replayPath, PhysicsBackend backend);
+    void queueMapLoad(const RaceViewerMapLoadRequest& request);
+    void finishMapLoadThread(QThread* thread);
+    void installLoadedScene(RaceViewerSceneLoadResult& result);
+    // Each asks its worker for a fresh build: at once when idle, else when
+    // the running one ends.
+    void requestInputPreview();
+    void requestStoredRunRebuilds();
+    void retireInputPreview();
+    void retireStoredRunRebuilds();
+    void startInputPreviewBuild();
+    void finishInputPreviewThread(QThread* thread, std::uint64_t previewGeneration, std::uint64_t mapGeneration,
+                                  const std::shared_ptr<RaceViewerInputPreviewResult>& result);
+    void applyInputPreviewResult(std::uint64_t previewGeneration, std::uint64_t mapGeneration,
+                                 RaceViewerInputPreviewResult result);
+    void removeInputPreview();
+    void startStoredRunRebuilds();
+    void finishStoredRunRebuilds(QThread* thread, std::uint64_t rebuildGeneration, std::uint64_t mapGeneration,
+                                 const std::shared_ptr<StoredRunRebuildResults>& results);
+    float pathHalfWidth() const;
+    // Manual drive and takeover.
+    vantorel::experimental::PhysicsSandboxInputEvents composeManualInputs() const;
+    bool applyManualInputs();
+    void recordHeldManualKeys(std::int32_t timeMs);
+    bool beginManualDrive(const QString& statusText, bool keepHeldKeys);
+    void manualDriveStep();
+    bool applyManualInput(const QString& input, bool active);
+    bool takeOverSelectedRun(const QString& input, bool active);
+    vantorel::experimental::PhysicsSandboxInputEvents takeoverBaseInputsFor(const RaceViewerRun& run) const;
+    bool restoreTakeoverPlayback(const vantorel::experimental::PhysicsSandboxState& savedState,
+                                 const vantorel::experimental::PhysicsSandboxInputEvents& savedInputs);
+    void finishManualDrive(const QString& text, bool releaseInputs);
+    void clearManualKeys();
+    // left, right, accelerate, brake.
+    bool* manualKeyFlag(int index);
+    void clearTakeoverRecord();
     void clearTrajectories();
     // The reference debugger's session, seen as the run "debug".
     void consumeDebuggerFrame(const QVariantMap& state);
@@ -298,6 +359,8 @@ private:
     RaceGeometry trackFilledGeometry_;
     RaceGeometry trackWireGeometry_;
     std::vector<std::unique_ptr<RaceGeometry>> visualBatchGeometries_;
+    // What the ray-traced view draws: the same triangles as the batches.
+    std::shared_ptr<const RayTracingSceneData> rayTracingScene_;
     std::vector<std::unique_ptr<RaceGeometry>> ellipsoidGeometries_;
     RaceGeometry ellipsoidWireGeometry_;
     std::vector<RaceViewerRun> runs_;
@@ -353,6 +416,29 @@ private:
     QTimer playbackTimer_;
     QElapsedTimer playbackClock_;
     std::shared_ptr<ManualDriveRuntime> manualDriveRuntime_;
+    std::shared_ptr<ManualDriveRuntime> previewRuntime_;
+    bool previewPathShown_ = false;
+    vantorel::experimental::PhysicsSandboxInputEvents takeoverBaseInputs_;
+    QString takeoverSourceRunId_;
+    qint64 manualDriveStartTick_ = 0;
+    QTimer manualDriveTimer_;
+    QElapsedTimer manualDriveClock_;
+    std::optional<RaceViewerMapLoadRequest> pendingMapLoad_;
+    // The request whose load failed last: waiting results of its map do not
+    // start it again.
+    std::optional<RaceViewerMapLoadRequest> failedMapLoad_;
+    QThread* mapLoadThread_ = nullptr;
+    QThread* previewThread_ = nullptr;
+    QThread* rebuildThread_ = nullptr;
+    std::uint64_t mapLoadGeneration_ = 0;
+    // Grows with every map applied. Preview and rebuild results carry the
+    // value of the map they simulated: a load starts before its map is
+    // applied, so its own generation cannot tell the maps apart.
+    std::uint64_t appliedMapGeneration_ = 0;
+    std::uint64_t previewGeneration_ = 0;
+    std::uint64_t rebuildGeneration_ = 0;
+    bool previewRestartPending_ = false;
+    bool rebuildRestartPending_ = false;
     std::shared_ptr<const RaceCameraResources> raceCameraResources_;
     std::unique_ptr<CarCameraState> carCameraState_;
     PhysicsBackend loadedBackend_ = PhysicsBackend::OptimizedCpu;

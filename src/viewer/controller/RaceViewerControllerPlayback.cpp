@@ -333,8 +333,9 @@ void RaceViewerController::setPreviewInputScript(const QString& value)
     }
     previewInputScript_ = value;
     emit previewInputScriptChanged();
-    // The preview of the new script is built once a map with its live
-    // simulation is loaded.
+    if (loaded_ && !loading_ && !manualDriving_ && manualDriveRuntime_) {
+        requestInputPreview();
+    }
 }
 
 void RaceViewerController::setSimulationHorizonMs(qlonglong value)
@@ -344,12 +345,19 @@ void RaceViewerController::setSimulationHorizonMs(qlonglong value)
         return;
     }
     simulationHorizonMs_ = value;
+    retireInputPreview();
     emit simulationHorizonMsChanged();
     if (!loaded_) {
         return;
     }
     stopSimulationDebugger();
     stopManualDrive();
+    if (manualDriveRuntime_ && !manualDriving_) {
+        requestInputPreview();
+    }
+    if (!manualDriving_) {
+        requestStoredRunRebuilds();
+    }
 }
 
 }  // namespace quenwick::viewer

@@ -72,11 +72,17 @@ void RaceViewerController::addSearchBestRun(const QString& packsDirectory, const
     RaceViewerFrames converted = FramesFromTimeline(frames);
     if (loaded_ && loadedPacksDirectory_ == packsDirectory && loadedReplayPath_ == replayPath) {
         addOrReplaceRun(QStringLiteral("best"), QStringLiteral("Best"), std::move(converted), bestInputs, true, {});
+        if (!manualDriving_) {
+            requestStoredRunRebuilds();
+        }
         setStatusText(QStringLiteral("Best run added"));
         return;
     }
     // Shown once its map is loaded; a newer best run replaces it.
     pendingBestRun_ = RaceViewerPendingBestRun{packsDirectory, replayPath, *backend, std::move(converted), bestInputs};
+    if (!mapLoadThread_) {
+        beginMapLoad(packsDirectory, replayPath, *backend);
+    }
 }
 
 void RaceViewerController::applyPendingBestRun()
@@ -89,6 +95,9 @@ void RaceViewerController::applyPendingBestRun()
     pendingBestRun_.reset();
     addOrReplaceRun(QStringLiteral("best"), QStringLiteral("Best"), std::move(pending.frames),
                     std::move(pending.inputs), true, {});
+    if (loaded_ && !manualDriving_) {
+        requestStoredRunRebuilds();
+    }
 }
 
 QVariantList RaceViewerController::runOptions() const

@@ -182,6 +182,10 @@ void RaceViewerController::addSearchImprovementTrajectory(const QString& packsDi
         }
         pendingImprovements_.push_back(
             {packsDirectory, replayPath, *backend, searchId, improvementNumber, std::move(converted)});
+        const RaceViewerMapLoadRequest request{packsDirectory, replayPath, *backend};
+        if (!mapLoadThread_ && failedMapLoad_ != request) {
+            beginMapLoad(packsDirectory, replayPath, *backend);
+        }
     } catch (const std::exception& error) {
         setStatusText(
             QStringLiteral("Adding search improvement trajectory failed: %1").arg(QString::fromUtf8(error.what())));

@@ -3,6 +3,7 @@
 // playback following the session against the stand-in LLDB bridge.
 #include "harness/AppTestCase.h"
 
+#include "LoadedMapFixtures.h"
 #include "RunFixtures.h"
 #include "SourceTreeFixture.h"
 #include "support/sandbox/SandboxWithInputs.h"
@@ -223,6 +224,20 @@ private slots:
         viewer.setStatusText(QStringLiteral("kept"));
         viewer.stopSimulationDebugger();
         QCOMPARE(viewer.statusText(), QStringLiteral("kept"));
+    }
+
+    void aLoadedMapsSimulationStartsASession()
+    {
+        debuggertest::SourceTreeFixture tree;
+        RaceViewerController viewer(debuggertest::ToolsFor(tree, kFakeBridge), nullptr);
+        SimulationDebuggerModel& debugger = *viewer.simulationDebugger();
+        QVERIFY(debuggertest::WaitUntilPrepared(debugger));
+        QVERIFY(quenwick::test::LoadGameMap(viewer));
+        QVERIFY(viewer.startSimulationDebugger());
+        QVERIFY(debugger.active());
+        QCOMPARE(viewer.selectedRunId(), QStringLiteral("debug"));
+        viewer.stopSimulationDebugger();
+        QVERIFY(!debugger.active());
     }
 
     void aSessionGrowsTheRunAndPlaybackFollowsIt()

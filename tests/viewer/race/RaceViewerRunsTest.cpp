@@ -176,21 +176,28 @@ private slots:
 
     void bestRunWaitsForItsMap()
     {
+        const quenwick::test::UnloadableMapFiles files;
+        const QString packs = files.packsDirectory();
+        const auto mapOf = [&](const QString& replay) {
+            return RaceViewerLoadedMap{packs, replay, PhysicsBackend::OptimizedCpu, QVector3D(0, 0, 0),
+                                       QVector3D(200, 20, 0), nullptr, nullptr};
+        };
         quenwick::test::ViewerUnderTest viewer;
-        viewer.applyLoadedMap(MapOf(Replay));
-        const QString other = QStringLiteral("/game/Other.Replay.Gbx");
-        viewer.addSearchBestRun(Packs, other, StraightTimeline(4), {}, QStringLiteral("reference"));
-        viewer.addSearchBestRun(Packs, other, StraightTimeline(7), {}, QStringLiteral("reference"));
+        viewer.applyLoadedMap(mapOf(files.replay(QStringLiteral("Run.Replay.Gbx"))));
+        const QString other = files.replay(QStringLiteral("Other.Replay.Gbx"));
+        viewer.addSearchBestRun(packs, other, StraightTimeline(4), {}, QStringLiteral("reference"));
+        viewer.addSearchBestRun(packs, other, StraightTimeline(7), {}, QStringLiteral("reference"));
         QVERIFY(viewer.hasPendingBestRun());
+        QVERIFY(viewer.loading());
         QCOMPARE(viewer.runCount(), 0);
 
         // Another map leaves it waiting.
-        viewer.applyLoadedMap(MapOf(QStringLiteral("/game/Third.Replay.Gbx")));
+        viewer.applyLoadedMap(mapOf(files.replay(QStringLiteral("Third.Replay.Gbx"))));
         QVERIFY(viewer.hasPendingBestRun());
         QCOMPARE(viewer.statusText(), QStringLiteral("Map loaded"));
 
         // Its own map shows the newest one.
-        viewer.applyLoadedMap(MapOf(other));
+        viewer.applyLoadedMap(mapOf(other));
         QVERIFY(!viewer.hasPendingBestRun());
         QCOMPARE(viewer.statusText(), QStringLiteral("Best run added"));
         QCOMPARE(viewer.selectedRunId(), QStringLiteral("best"));

@@ -213,10 +213,11 @@ private slots:
 
     void clearingOnlyAWaitingImprovementChangesNoEntry()
     {
+        const quenwick::test::UnloadableMapFiles files;
         quenwick::test::ViewerUnderTest viewer;
         viewer.applyLoadedMap(MapOf(Replay));
-        viewer.addSearchImprovementTrajectory(Packs, QStringLiteral("/other"), StraightTimeline(3),
-                                              QStringLiteral("reference"), 1, 1);
+        viewer.addSearchImprovementTrajectory(files.packsDirectory(), files.replay(QStringLiteral("Other.Replay.Gbx")),
+                                              StraightTimeline(3), QStringLiteral("reference"), 1, 1);
         QCOMPARE(viewer.pendingImprovementCount(), std::size_t{1});
         QVERIFY(viewer.hasPreviewTrajectories());
         QSignalSpy changed(&viewer, &RaceViewerController::trajectoriesChanged);
@@ -228,21 +229,28 @@ private slots:
 
     void waitingImprovementsAreShownWithTheirMap()
     {
+        const quenwick::test::UnloadableMapFiles files;
+        const QString packs = files.packsDirectory();
+        const auto mapOf = [&](const QString& replay) {
+            return RaceViewerLoadedMap{packs, replay, PhysicsBackend::Reference, QVector3D(-100, 0, 0),
+                                       QVector3D(100, 0, 0), nullptr, nullptr};
+        };
+        const QString replay = files.replay(QStringLiteral("Run.Replay.Gbx"));
         quenwick::test::ViewerUnderTest viewer;
-        const QString other = QStringLiteral("/game/Other.Replay.Gbx");
-        viewer.addSearchImprovementTrajectory(Packs, other, StraightTimeline(3), QStringLiteral("reference"), 4, 1);
-        viewer.addSearchImprovementTrajectory(Packs, Replay, StraightTimeline(3), QStringLiteral("reference"), 4, 2);
-        viewer.addSearchImprovementTrajectory(Packs, other, StraightTimeline(3), QStringLiteral("reference"), 4, 3);
+        const QString other = files.replay(QStringLiteral("Other.Replay.Gbx"));
+        viewer.addSearchImprovementTrajectory(packs, other, StraightTimeline(3), QStringLiteral("reference"), 4, 1);
+        viewer.addSearchImprovementTrajectory(packs, replay, StraightTimeline(3), QStringLiteral("reference"), 4, 2);
+        viewer.addSearchImprovementTrajectory(packs, other, StraightTimeline(3), QStringLiteral("reference"), 4, 3);
         // Waiting already: delivered again, nothing is added.
-        viewer.addSearchImprovementTrajectory(Packs, other, StraightTimeline(3), QStringLiteral("reference"), 4, 3);
+        viewer.addSearchImprovementTrajectory(packs, other, StraightTimeline(3), QStringLiteral("reference"), 4, 3);
         QCOMPARE(viewer.pendingImprovementCount(), std::size_t{3});
-        viewer.applyLoadedMap(MapOf(other));
+        viewer.applyLoadedMap(mapOf(other));
         QCOMPARE(viewer.trajectoryCount(), 2);
         QCOMPARE(Entry(viewer, 1).value(QStringLiteral("improvementNumber")).toULongLong(), 3ull);
         QCOMPARE(viewer.pendingImprovementCount(), std::size_t{1});
         QCOMPARE(viewer.statusText(), QStringLiteral("Search improvement trajectories added"));
         // The next map load starts without the lines.
-        viewer.applyLoadedMap(MapOf(Replay));
+        viewer.applyLoadedMap(mapOf(replay));
         QCOMPARE(viewer.trajectoryCount(), 1);
         QCOMPARE(viewer.pendingImprovementCount(), std::size_t{0});
     }

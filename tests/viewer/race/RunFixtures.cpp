@@ -1,5 +1,8 @@
 #include "RunFixtures.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+
 namespace quenwick::test {
 
 viewer::RaceViewerFrame FrameAt(std::int64_t timeMs, float x, float y, float z)
@@ -53,6 +56,26 @@ viewer::SimulationDebuggerTools ToolsWithoutDebugger()
 {
     const QString nowhere = QStringLiteral("/nonexistent/quenwick-tests");
     return {nowhere, nowhere, nowhere, nowhere, nowhere};
+}
+
+UnloadableMapFiles::UnloadableMapFiles()
+{
+    QDir(directory_.path()).mkdir(QStringLiteral("Packs"));
+}
+
+QString UnloadableMapFiles::packsDirectory() const
+{
+    return directory_.filePath(QStringLiteral("Packs"));
+}
+
+QString UnloadableMapFiles::replay(const QString& fileName) const
+{
+    const QString path = directory_.filePath(fileName);
+    QFile file(path);
+    if (!file.exists() && file.open(QIODevice::WriteOnly)) {
+        file.write("not a replay");
+    }
+    return path;
 }
 
 }  // namespace quenwick::test

@@ -5,6 +5,9 @@
 #include "viewer/debugger/SimulationDebuggerTools.h"
 #include "viewer/runs/RaceViewerFrame.h"
 
+#include <QtCore/QString>
+#include <QtCore/QTemporaryDir>
+
 #include <cstdint>
 
 namespace quenwick::test {
@@ -28,6 +31,20 @@ viewer::SimulationDebuggerTools ToolsWithoutDebugger();
 class ViewerUnderTest : public viewer::RaceViewerController {
 public:
     ViewerUnderTest() : RaceViewerController(ToolsWithoutDebugger(), nullptr) {}
+};
+
+// A readable Packs directory and readable files that are no replays: a
+// search result of such a map starts a load that fails in the background,
+// and its result waits meanwhile.
+class UnloadableMapFiles {
+public:
+    UnloadableMapFiles();
+    QString packsDirectory() const;
+    // Creates the file on first use.
+    QString replay(const QString& fileName) const;
+
+private:
+    QTemporaryDir directory_;
 };
 
 }  // namespace quenwick::test

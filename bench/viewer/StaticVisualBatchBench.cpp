@@ -1,7 +1,6 @@
 #include "support/installed_game/SyntheticInstalledGame.h"
 #include "viewer/batches/StaticVisualBatch.h"
 #include "viewer/raytracing/RayTracingSceneData.h"
-#include "viewer/scene/RaceViewerSceneLoader.h"
 
 #include "vantorel/experimental/PhysicsSandbox.h"
 #include "vantorel/validation/AssetSource.h"
@@ -49,24 +48,6 @@ sandbox::PhysicsSandboxRenderSceneHandle RenderSceneOf(const RoadFieldGame& fiel
     }
     return created.Value().ReadRenderScene().Value();
 }
-
-// A whole map load of a thousand road blocks, as the viewer's worker runs it.
-void BM_RaceViewerSceneLoad(benchmark::State& state)
-{
-    const RoadFieldGame field = MakeRoadField(static_cast<std::uint32_t>(state.range(0)));
-    const QString packs = QString::fromStdString(field.game->PacksDirectoryText());
-    const QString replay = QString::fromStdString(field.replay.string());
-    for (auto _ : state) {
-        quenwick::viewer::RaceViewerSceneLoadResult result =
-            quenwick::viewer::LoadRaceViewerScene(packs, replay, quenwick::viewer::PhysicsBackend::Reference, HorizonMs);
-        if (!result.error.isEmpty()) {
-            state.SkipWithError(result.error.toUtf8().constData());
-            return;
-        }
-        benchmark::DoNotOptimize(result.staticBatches);
-    }
-}
-BENCHMARK(BM_RaceViewerSceneLoad)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // The batches and the ray-tracing buffers of that map alone.
 void BM_StaticVisualBatchesAndRayTracing(benchmark::State& state)

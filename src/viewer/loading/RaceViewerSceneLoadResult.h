@@ -12,50 +12,52 @@
 #include <QtCore/QString>
 #include <QtCore/QVariantList>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace quenwick::viewer {
 
-// Everything one map load gives the viewer. Moved, never copied; when
-// `error` is not empty, only it and the four arguments are meaningful.
+// Everything one map load made for the viewer, built on the load's worker
+// thread and taken over whole by the GUI thread. Moves, never copies.
 struct RaceViewerSceneLoadResult {
     RaceViewerSceneLoadResult() = default;
-    RaceViewerSceneLoadResult(RaceViewerSceneLoadResult&&) = default;
-    RaceViewerSceneLoadResult& operator=(RaceViewerSceneLoadResult&&) = default;
+    RaceViewerSceneLoadResult(RaceViewerSceneLoadResult&&) noexcept = default;
+    RaceViewerSceneLoadResult& operator=(RaceViewerSceneLoadResult&&) noexcept = default;
     RaceViewerSceneLoadResult(const RaceViewerSceneLoadResult&) = delete;
     RaceViewerSceneLoadResult& operator=(const RaceViewerSceneLoadResult&) = delete;
 
+    // Empty on success; a failed record holds little else worth reading.
     QString error;
     QString packsDirectory;
     QString replayPath;
-    // "collision-sha256:" and 64 lowercase hexadecimal digits.
     QString mapKey;
     QString mapName;
-    // The collision triangles: filled (28-byte vertices) and as lines (12-byte).
+    // The collision surface: 28-byte coloured triangles and 12-byte edges.
     QByteArray trackFilledVertices;
     QByteArray trackWireVertices;
     vantorel::Vector3 trackBoundsMin;
     vantorel::Vector3 trackBoundsMax;
+    // The static visual batches and the ray tracer's buffers made from them;
+    // one map per material binding and per static batch, for QML.
     std::vector<StaticVisualBatch> staticBatches;
     std::shared_ptr<const RayTracingSceneData> rayTracingScene;
     QVariantList visualMaterials;
     QVariantList visualBatches;
-    // Of the visible visuals, or of the collision triangles when there are none.
+    // The visible static visuals' box, or the collision box without any.
     vantorel::Vector3 sceneBoundsMin;
     vantorel::Vector3 sceneBoundsMax;
-    // "position", "rotation" and "radii" of each of the car's ellipsoids.
     QVariantList carEllipsoids;
-    qint64 triangleCount = 0;
-    qint64 visualTriangleCount = 0;
-    qint64 sourceVisualObjectCount = 0;
-    qint64 visualMeshCount = 0;
-    qint64 materialCount = 0;
-    qint64 diagnosticCount = 0;
+    std::int64_t triangleCount = 0;
+    std::int64_t visualTriangleCount = 0;
+    std::int64_t sourceVisualObjectCount = 0;
+    std::int64_t visualMeshCount = 0;
+    std::int64_t materialCount = 0;
+    std::int64_t diagnosticCount = 0;
     std::shared_ptr<ManualDriveRuntime> manualDriveRuntime;
-    // Null when no race camera could be loaded.
-    std::shared_ptr<RaceCameraResources> raceCameraResources;
-    PhysicsBackend backend = PhysicsBackend::Reference;
+    // Null when the map's environment has no race cameras.
+    std::shared_ptr<const RaceCameraResources> raceCameraResources;
+    PhysicsBackend backend = PhysicsBackend::OptimizedCpu;
 };
 
 }  // namespace quenwick::viewer
