@@ -226,6 +226,18 @@ TEST_F(ReplayRunEndToEndTest, TheOptimizedBackendMatchesTheReferenceAtEveryTick)
         EXPECT_EQ(declines[OptimizedCpuDetectionDecline::NoTemporalCandidateSpan], 0u);
         // Offered to the packet step: the native cached detection ran.
         EXPECT_GT(declines[OptimizedCpuDetectionDecline::StaticGroupPacket], 0u);
+
+        // The finish located to the nanosecond by probes on each physics.
+        const ReplaySimulationTimelineResult referenceWhole =
+            reference->session->SimulateTimeline(reference->definition, reference->plan.ticks, reference->validationSeed);
+        const ReplaySimulationTimelineResult optimizedWhole =
+            optimized->session->SimulateTimeline(optimized->definition, optimized->plan.ticks, optimized->validationSeed);
+        ASSERT_EQ(optimizedWhole.result, ReplaySimulationRunResult::Success);
+        ASSERT_TRUE(referenceWhole.finishTime.has_value());
+        ASSERT_TRUE(optimizedWhole.finishTime.has_value());
+        EXPECT_TRUE(optimizedWhole.finishTime->IsValid());
+        EXPECT_EQ(optimizedWhole.finishTime->estimatedNs, referenceWhole.finishTime->estimatedNs);
+        EXPECT_EQ(optimizedWhole.finishTimeMs, referenceWhole.finishTimeMs);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "simulation/backends/optimized_cpu/OptimizedCpuReplayBackend.h"
 
+#include "simulation/backends/optimized_cpu/OptimizedCpuCachedCorpusDetection.h"
+#include "simulation/backends/optimized_cpu/OptimizedCpuCorpusDetection.h"
 #include "simulation/backends/optimized_cpu/OptimizedCpuPhysicsStep.h"
 #include "simulation/optimized_cpu/OptimizedCpuBinary32Math.h"
 
@@ -50,6 +52,40 @@ ReplaySimulationStepExecution StepOptimizedCpuNativeBinary32(ReplaySimulationRun
     return runtime.StepOptimizedCpuNativeBinary32(tick);
 }
 
+using SZone = CHmsCollisionManager::SZone;
+
+void DetectOptimizedCpu(SZone& zone, CHmsCollisionBuffer& buffer, CHmsCorpus& corpus,
+                        const ReplayPhysicsStepInputs& /*inputs*/)
+{
+    DetectCollisionsCorpusOptimizedCpu(zone, buffer, corpus);
+}
+
+void DetectOptimizedCpuCached(SZone& zone, CHmsCollisionBuffer& buffer, CHmsCorpus& corpus,
+                              const ReplayPhysicsStepInputs& inputs)
+{
+    if (inputs.staticTransforms == nullptr) {
+        DetectCollisionsCorpusOptimizedCpu(zone, buffer, corpus);
+        return;
+    }
+    DetectCollisionsCorpusOptimizedCpuCached(zone, buffer, corpus, *inputs.staticTransforms);
+}
+
+void DetectOptimizedCpuNativeBinary32(SZone& zone, CHmsCollisionBuffer& buffer, CHmsCorpus& corpus,
+                                      const ReplayPhysicsStepInputs& /*inputs*/)
+{
+    DetectCollisionsCorpusOptimizedCpuNativeBinary32(zone, buffer, corpus);
+}
+
+void DetectOptimizedCpuNativeBinary32Cached(SZone& zone, CHmsCollisionBuffer& buffer, CHmsCorpus& corpus,
+                                            const ReplayPhysicsStepInputs& inputs)
+{
+    if (inputs.staticTransforms == nullptr) {
+        DetectCollisionsCorpusOptimizedCpuNativeBinary32(zone, buffer, corpus);
+        return;
+    }
+    DetectCollisionsCorpusOptimizedCpuNativeBinary32Cached(zone, buffer, corpus, *inputs.staticTransforms);
+}
+
 }  // namespace optimized_cpu_replay_backend_detail
 
 namespace vantorel::simulation {
@@ -57,13 +93,22 @@ namespace vantorel::simulation {
 const ReplayPhysicsStepTable& OptimizedCpuPhysicsSteps()
 {
     namespace d = optimized_cpu_replay_backend_detail;
-    static constexpr ReplayPhysicsStepTable Steps{{
-        ReferencePhysicsStep,
-        &d::StepZoneOptimizedCpu,
-        &d::StepZoneOptimizedCpuCached,
-        &d::StepZoneOptimizedCpuNativeBinary32,
-        &d::StepZoneOptimizedCpuNativeBinary32Cached,
-    }};
+    static constexpr ReplayPhysicsStepTable Steps{
+        {
+            ReferencePhysicsStep,
+            &d::StepZoneOptimizedCpu,
+            &d::StepZoneOptimizedCpuCached,
+            &d::StepZoneOptimizedCpuNativeBinary32,
+            &d::StepZoneOptimizedCpuNativeBinary32Cached,
+        },
+        {
+            ReferenceCorpusDetection,
+            &d::DetectOptimizedCpu,
+            &d::DetectOptimizedCpuCached,
+            &d::DetectOptimizedCpuNativeBinary32,
+            &d::DetectOptimizedCpuNativeBinary32Cached,
+        },
+    };
     return Steps;
 }
 
