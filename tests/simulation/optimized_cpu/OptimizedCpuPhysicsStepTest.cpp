@@ -1,12 +1,17 @@
 #include "ZoneStepFixtures.h"
 
 #include "engine/core/execution/DeterministicExecutionScope.h"
+#include "engine/physics/world/CHmsCollisionSubstepObserver.h"
+#include "simulation/backends/optimized_cpu/OptimizedCpuPhysicsStep.h"
 #include "simulation/optimized_cpu/OptimizedCpuDetectionDeclines.h"
+#include "simulation/optimized_cpu/OptimizedCpuStaticSurfaceTransformCache.h"
+#include "simulation/optimized_cpu/OptimizedCpuVehicleForces.h"
 
 #include <gtest/gtest.h>
 
 #include <xmmintrin.h>
 
+#include <bit>
 #include <string>
 #include <vector>
 
@@ -194,6 +199,74 @@ TEST(OptimizedCpuPhysicsStep, TheDeclinesOfEachPathAreCounted)
     // Another thread's counts are its own.
     ResetOptimizedCpuDetectionDeclinesOnThisThread();
     EXPECT_EQ(OptimizedCpuDetectionDeclinesOnThisThread(), vantorel::simulation::OptimizedCpuDetectionDeclineCounts{});
+}
+
+// The substeps' time steps as the observer sees them.
+class SubstepTimes final : public CHmsCollisionSubstepObserver {
+public:
+    void BeforeCollisionSubstep(CHmsCorpus&, float dt) override { times.push_back(std::bit_cast<u32>(dt)); }
+    void AfterCollisionSubstep(CHmsCorpus&, float) override {}
+
+    std::vector<u32> times;
+};
+
+// A free body at 20 m/s with no force on it, so the quotient of the substep
+// rule is known: speed x tick / step distance. Three substeps split the
+// tick into two thirds and what is left of it, two units in the last place
+// below a third; every path splits alike.
+TEST(OptimizedCpuPhysicsStep, EveryPathSplitsTheTickByTheSubstepRule)
+{
+    struct Case {
+        const char* name;
+        float maxStepDistance;
+        std::vector<u32> times;
+    };
+    const u32 tick = 0x3C23D70Bu;
+    const u32 third = std::bit_cast<u32>(std::bit_cast<float>(tick) / 3.0f);
+    const std::vector<Case> cases = {
+        {"quotient 2.5", 0.08f, {third, third, 0x3B5A740Du}},
+        {"quotient below 1", 0.25f, {tick}},
+        {"negative quotient", -1000.0f, {tick}},
+    };
+    for (const Case& c : cases) {
+        for (const ZoneStepPath path : AllZoneStepPaths) {
+            SCOPED_TRACE(std::string(c.name) + " on " + ZoneStepPathName(path));
+            dodo::simulation::DeterministicExecutionScope scope;
+            physicstest::RigidBodyScene scene;
+            scene.zone.ResetForceFields(1.0f, 1.0f);
+            physicstest::BodySpec spec = physicstest::DefaultBodySpec();
+            spec.params.linearDampingScale = 0.0f;
+            spec.params.angularDampingScale = 0.0f;
+            spec.params.maxStepDistance = c.maxStepDistance;
+            spec.linearSpeed = {20.0f, 0.0f, 0.0f};
+            scene.AddBody(spec);
+            OptimizedCpuStaticSurfaceTransformCache cache;
+            cache.TryRebuild(scene.collisionZone);
+            cache.CertifyForAdvance(scene.collisionZone);
+            OptimizedCpuVehicleForceContext forces;
+            SubstepTimes observer;
+            scene.zone.SetCollisionSubstepObserver(&observer);
+            switch (path) {
+            case ZoneStepPath::Reference:
+                scene.zone.PhysicsStep2();
+                break;
+            case ZoneStepPath::OptimizedCpu:
+                PhysicsStep2OptimizedCpu(scene.zone);
+                break;
+            case ZoneStepPath::OptimizedCpuCached:
+                PhysicsStep2OptimizedCpuCached(scene.zone, cache);
+                break;
+            case ZoneStepPath::OptimizedCpuNativeBinary32:
+                PhysicsStep2OptimizedCpuNativeBinary32(scene.zone, forces);
+                break;
+            case ZoneStepPath::OptimizedCpuNativeBinary32Cached:
+                PhysicsStep2OptimizedCpuNativeBinary32Cached(scene.zone, cache, forces);
+                break;
+            }
+            scene.zone.SetCollisionSubstepObserver(nullptr);
+            EXPECT_EQ(observer.times, c.times);
+        }
+    }
 }
 
 }  // namespace optimized_cpu_physics_step_test
