@@ -2,6 +2,7 @@
 
 #include "engine/core/binary32/Binary32.h"
 #include "engine/physics/collision/CHmsCollisionBuffer.h"
+#include "simulation/backends/optimized_cpu/OptimizedCpuCorpusForces.h"
 #include "simulation/runtime/finish/FinishTimeRefinement.h"
 
 #include <optional>
@@ -162,9 +163,11 @@ bool ReplaySimulationRuntime::State::ProbeFinishSubstep(float dt, FinishProbePhy
         if (native) {
             nativeSqrt.emplace();
         }
-        // The compiled forces give the reference bits; the probe takes the
-        // reference ones on every path.
-        world.Zone().ComputeCorpusForces(corpus, dt);
+        if (native) {
+            ComputeCorpusForcesOptimizedCpuVehicle(world.Zone(), corpus, dt, optimizedCpuVehicleForces);
+        } else {
+            world.Zone().ComputeCorpusForces(corpus, dt);
+        }
         dyna.DoPreCollisionDynamic(dt);
         world.DetectCorpus(detection, {cache, &optimizedCpuVehicleForces}, buffer, corpus);
         world.Zone().ComputeCollisionResponse(buffer);
