@@ -3,6 +3,7 @@
 #include "engine/core/Types.h"
 #include "engine/core/math/GmIso4.h"
 #include "engine/core/math/GmVec3.h"
+#include "engine/physics/collision/GmCollision.h"
 #include "engine/physics/world/CHmsItem.h"
 #include "engine/race/ReplayRaceProgress.h"
 #include "engine/race/ReplayStuntSimulationState.h"
@@ -20,6 +21,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class ReplayBackend;
 class ReplayMapScene;
@@ -110,6 +112,34 @@ public:
     // cache built from expectedZone, which must be the runtime's zone.
     std::optional<OptimizedCpuStaticSceneFingerprint> CaptureOptimizedCpuStaticSceneFingerprintForTesting(
         const CHmsCollisionManager::SZone& expectedZone) const;
+
+    // Single stages of a step, for differential tests of the optimized and
+    // device physics; no caller in the library. Each does nothing (nothing,
+    // false or 0) unless the runtime is started and idle and, where given,
+    // dt > 0. The Capture ones run the stage, return the clone after it and
+    // put the runtime back as it was. "Native" detection is the backend's
+    // native binary32 one, under native square roots; forces are the native
+    // ticks' force routine, begun on the SSE2 path.
+    std::optional<RuntimeClone> CaptureForcePassReferenceForTesting(float dt);
+    // The force pass, then the body's pre-collision integration.
+    std::optional<RuntimeClone> CapturePreCollisionReferenceForTesting(float dt);
+    // As above, then native detection into a fresh buffer, the response and
+    // the post-collision step.
+    std::optional<RuntimeClone> CaptureCollisionSubstepReferenceForTesting(float dt);
+    // The body's contacts from native detection in the current state,
+    // sorted for the response; the runtime is not changed.
+    std::optional<std::vector<GmCollision>> CaptureCollisionReferenceForTesting();
+    // Clock installed, native detection and its response applied.
+    bool ApplyCollisionResponseReferenceForTesting();
+    // One physics step on the native uncached world step with callbacks,
+    // environment, clock and forces as a step has them; no controls,
+    // respawns or race work.
+    bool StepPhysicsKernelReferenceForTesting(const ReplayControlTick& tick);
+    // The first part of a step (vehicle preparation unless first, callbacks,
+    // clock); the phase stays.
+    bool PrepareStepForTesting(const ReplayControlTick& tick);
+    // Moving corpora of the collision zone's dynamic group.
+    u32 DynamicCollisionCorpusCountForTesting() const;
 
     std::optional<u32> FinishTimeMs() const;
     std::optional<vantorel::FinishTimeEstimate> FinishTime() const;

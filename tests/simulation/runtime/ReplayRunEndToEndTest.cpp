@@ -1,5 +1,6 @@
 #include "engine/core/execution/DeterministicExecutionScope.h"
 #include "engine/race/VIdavuDerorOdor.h"
+#include "simulation/optimized_cpu/OptimizedCpuDetectionDeclines.h"
 #include "simulation/runtime/session/ReplaySimulationInstanceClone.h"
 #include "simulation/runtime/session/ReplaySimulationSession.h"
 
@@ -192,6 +193,52 @@ TEST_F(ReplayRunEndToEndTest, RunsToItsHorizonAlikeTwiceAndOnTwoThreadsAtOnce)
     right.join();
     EXPECT_EQ(a, first);
     EXPECT_EQ(b, first);
+}
+
+// The optimized backend (native arithmetic, as a deterministic scope
+// selects) hashes like the reference after every tick of both drives, with
+// the static cache in use throughout.
+TEST_F(ReplayRunEndToEndTest, TheOptimizedBackendMatchesTheReferenceAtEveryTick)
+{
+    using vantorel::simulation::OptimizedCpuDetectionDecline;
+    for (const bool turning : {false, true}) {
+        SCOPED_TRACE(turning ? "turning" : "straight");
+        const std::vector<u8> bytes =
+            turning ? gametest::SyntheticReplayBytes(gametest::TurningCircuit(), gametest::TurningDrive())
+                    : gametest::SyntheticReplayBytes(gametest::SmallCircuit(), gametest::StraightDrive());
+        std::string failure;
+        std::optional<PreparedReplayRun> reference = gametest::PrepareReplayRun(*game_, bytes, &failure);
+        ASSERT_TRUE(reference.has_value()) << failure;
+        std::optional<PreparedReplayRun> optimized =
+            gametest::PrepareReplayRun(*game_, bytes, &failure, vantorel::SimulationBackend::OptimizedCpu);
+        ASSERT_TRUE(optimized.has_value()) << failure;
+
+        dodo::simulation::DeterministicExecutionScope scope;
+        const std::vector<u64> expected = HashedRun(*reference->session, *reference);
+        vantorel::simulation::ResetOptimizedCpuDetectionDeclinesOnThisThread();
+        const std::vector<u64> hashes = HashedRun(*optimized->session, *optimized);
+        ASSERT_EQ(hashes.size(), expected.size());
+        for (std::size_t index = 0; index < hashes.size(); ++index) {
+            ASSERT_EQ(hashes[index], expected[index]) << "tick " << index;
+        }
+        const auto& declines = vantorel::simulation::OptimizedCpuDetectionDeclinesOnThisThread();
+        EXPECT_EQ(declines[OptimizedCpuDetectionDecline::GroupNotCovered], 0u);
+        EXPECT_EQ(declines[OptimizedCpuDetectionDecline::NoTemporalCandidateSpan], 0u);
+        // Offered to the packet step: the native cached detection ran.
+        EXPECT_GT(declines[OptimizedCpuDetectionDecline::StaticGroupPacket], 0u);
+
+        // The finish located to the nanosecond by probes on each physics.
+        const ReplaySimulationTimelineResult referenceWhole =
+            reference->session->SimulateTimeline(reference->definition, reference->plan.ticks, reference->validationSeed);
+        const ReplaySimulationTimelineResult optimizedWhole =
+            optimized->session->SimulateTimeline(optimized->definition, optimized->plan.ticks, optimized->validationSeed);
+        ASSERT_EQ(optimizedWhole.result, ReplaySimulationRunResult::Success);
+        ASSERT_TRUE(referenceWhole.finishTime.has_value());
+        ASSERT_TRUE(optimizedWhole.finishTime.has_value());
+        EXPECT_TRUE(optimizedWhole.finishTime->IsValid());
+        EXPECT_EQ(optimizedWhole.finishTime->estimatedNs, referenceWhole.finishTime->estimatedNs);
+        EXPECT_EQ(optimizedWhole.finishTimeMs, referenceWhole.finishTimeMs);
+    }
 }
 
 }  // namespace replay_run_end_to_end_test

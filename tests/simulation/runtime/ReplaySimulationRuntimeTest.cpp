@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -299,3 +300,88 @@ TEST(ReplaySimulationRuntimeSemanticHash, AnAbsentFinishDiffersFromAZeroOne)
 }
 
 }  // namespace replay_simulation_runtime_test
+
+namespace replay_simulation_runtime_stage_test {
+
+using replay_simulation_runtime_test::CarRun;
+using replay_simulation_runtime_test::Drive;
+using replay_simulation_runtime_test::HashNow;
+using Clone = ReplaySimulationRuntime::RuntimeClone;
+
+// The single stages refuse a runtime that has not started.
+TEST(ReplaySimulationRuntimeStages, DoNothingBeforeAStart)
+{
+    dodo::simulation::DeterministicExecutionScope scope;
+    CarRun run(vantorel::SimulationBackend::OptimizedCpu);
+    const ReplayControlTick tick = Drive(1)[0];
+    EXPECT_FALSE(run.runtime.CaptureForcePassReferenceForTesting(0.01f));
+    EXPECT_FALSE(run.runtime.CapturePreCollisionReferenceForTesting(0.01f));
+    EXPECT_FALSE(run.runtime.CaptureCollisionSubstepReferenceForTesting(0.01f));
+    EXPECT_FALSE(run.runtime.CaptureCollisionReferenceForTesting());
+    EXPECT_FALSE(run.runtime.ApplyCollisionResponseReferenceForTesting());
+    EXPECT_FALSE(run.runtime.StepPhysicsKernelReferenceForTesting(tick));
+    EXPECT_FALSE(run.runtime.PrepareStepForTesting(tick));
+    EXPECT_EQ(run.runtime.DynamicCollisionCorpusCountForTesting(), 0u);
+}
+
+// Each capture returns the state after its stage, each stage going further
+// than the one before, and leaves the runtime as it found it; a time step
+// that is not positive runs nothing.
+TEST(ReplaySimulationRuntimeStages, CapturesAreTakenFromAndPutBackToTheRunningState)
+{
+    dodo::simulation::DeterministicExecutionScope scope;
+    const std::vector<ReplayControlTick> ticks = Drive(8);
+    CarRun run(vantorel::SimulationBackend::OptimizedCpu);
+    ASSERT_EQ(run.Start(ticks), ReplaySimulationRunResult::Success);
+    for (const ReplayControlTick& tick : ticks) {
+        ASSERT_EQ(run.runtime.StepOptimizedCpuNativeBinary32(tick).result, ReplaySimulationRunResult::Success);
+    }
+    EXPECT_EQ(run.runtime.DynamicCollisionCorpusCountForTesting(), 1u);
+    const u64 before = HashNow(run.runtime);
+
+    const std::optional<Clone> forces = run.runtime.CaptureForcePassReferenceForTesting(0.01f);
+    const std::optional<Clone> preCollision = run.runtime.CapturePreCollisionReferenceForTesting(0.01f);
+    const std::optional<Clone> substep = run.runtime.CaptureCollisionSubstepReferenceForTesting(0.01f);
+    ASSERT_TRUE(forces && preCollision && substep);
+    EXPECT_EQ(HashNow(run.runtime), before);
+    const u64 forcesHash = ReplaySimulationRuntimeSemanticHash(*forces);
+    const u64 preCollisionHash = ReplaySimulationRuntimeSemanticHash(*preCollision);
+    EXPECT_NE(forcesHash, before);
+    EXPECT_NE(preCollisionHash, forcesHash);
+    // The same stage twice from the same state gives the same state.
+    EXPECT_EQ(ReplaySimulationRuntimeSemanticHash(*run.runtime.CapturePreCollisionReferenceForTesting(0.01f)),
+              preCollisionHash);
+
+    for (const float dt : {0.0f, -0.01f, std::numeric_limits<float>::quiet_NaN()}) {
+        EXPECT_FALSE(run.runtime.CaptureForcePassReferenceForTesting(dt)) << dt;
+        EXPECT_FALSE(run.runtime.CaptureCollisionSubstepReferenceForTesting(dt)) << dt;
+    }
+    EXPECT_EQ(HashNow(run.runtime), before);
+
+    // In free fall there is nothing to touch; detecting changes nothing.
+    const std::optional<std::vector<GmCollision>> contacts = run.runtime.CaptureCollisionReferenceForTesting();
+    ASSERT_TRUE(contacts.has_value());
+    EXPECT_TRUE(contacts->empty());
+    EXPECT_EQ(HashNow(run.runtime), before);
+}
+
+// The physics kernel moves the body as one step of the native physics does,
+// without the controls and race work of a whole step, and stays idle.
+TEST(ReplaySimulationRuntimeStages, ThePhysicsKernelAdvancesTheBodyAndStaysIdle)
+{
+    dodo::simulation::DeterministicExecutionScope scope;
+    const std::vector<ReplayControlTick> ticks = Drive(3);
+    CarRun run(vantorel::SimulationBackend::OptimizedCpu);
+    ASSERT_EQ(run.Start(ticks), ReplaySimulationRunResult::Success);
+    ASSERT_EQ(run.runtime.StepOptimizedCpuNativeBinary32(ticks[0]).result, ReplaySimulationRunResult::Success);
+    const ReplayDynaFrameState before = run.runtime.CurrentFrame();
+    ASSERT_TRUE(run.runtime.PrepareStepForTesting(ticks[1]));
+    EXPECT_EQ(run.runtime.CurrentPhase(), ReplaySimulationRuntime::Phase::Idle);
+    ASSERT_TRUE(run.runtime.StepPhysicsKernelReferenceForTesting(ticks[1]));
+    EXPECT_EQ(run.runtime.CurrentPhase(), ReplaySimulationRuntime::Phase::Idle);
+    const ReplayDynaFrameState after = run.runtime.CurrentFrame();
+    EXPECT_FALSE(std::memcmp(&before, &after, sizeof before) == 0);
+    EXPECT_TRUE(run.runtime.ApplyCollisionResponseReferenceForTesting());
+}
+
+}  // namespace replay_simulation_runtime_stage_test

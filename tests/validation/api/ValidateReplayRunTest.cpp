@@ -98,18 +98,22 @@ TEST_F(ValidateReplayRunTest, TheRecordedDriveToTheFinishValidatesAsARace)
     drive.raceTimeMs = gametest::SyntheticDriveRaceTimeMs;
     drive = validationtest::MatchingGhostReplay(*game_, drive, Options());
     ValidationContext context = Context();
-    const Result<ValidationReport> validated = Validate(context, drive);
-    ASSERT_TRUE(validated) << validated.Error().diagnostic;
-    const ValidationReport& report = validated.Value();
-    EXPECT_EQ(report.status, ValidationStatus::Valid);
-    EXPECT_TRUE(report.valid);
-    EXPECT_EQ(report.metadata.playMode, PlayMode::Race);
-    EXPECT_EQ(report.simulation.raceCompleted, true);
-    // The refined finish lies within the tick that counted it.
-    ASSERT_TRUE(report.simulation.raceTimeMs.has_value());
-    EXPECT_GE(*report.simulation.raceTimeMs, static_cast<s32>(gametest::SyntheticDriveRaceTimeMs));
-    EXPECT_LT(*report.simulation.raceTimeMs, static_cast<s32>(gametest::SyntheticDriveRaceTimeMs + 10));
-    EXPECT_FALSE(report.firstDivergence);
+    // Valid on the reference and on the optimized physics alike.
+    for (const SimulationBackend backend : {SimulationBackend::Reference, SimulationBackend::OptimizedCpu}) {
+        SCOPED_TRACE(static_cast<int>(backend));
+        const Result<ValidationReport> validated = Validate(context, drive, Options(backend));
+        ASSERT_TRUE(validated) << validated.Error().diagnostic;
+        const ValidationReport& report = validated.Value();
+        EXPECT_EQ(report.status, ValidationStatus::Valid);
+        EXPECT_TRUE(report.valid);
+        EXPECT_EQ(report.metadata.playMode, PlayMode::Race);
+        EXPECT_EQ(report.simulation.raceCompleted, true);
+        // The refined finish lies within the tick that counted it.
+        ASSERT_TRUE(report.simulation.raceTimeMs.has_value());
+        EXPECT_GE(*report.simulation.raceTimeMs, static_cast<s32>(gametest::SyntheticDriveRaceTimeMs));
+        EXPECT_LT(*report.simulation.raceTimeMs, static_cast<s32>(gametest::SyntheticDriveRaceTimeMs + 10));
+        EXPECT_FALSE(report.firstDivergence);
+    }
 
     // The same drive claiming a finish two ticks later does not match.
     GhostReplay late = drive;

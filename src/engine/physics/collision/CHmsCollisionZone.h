@@ -103,6 +103,17 @@ public:
     // The moving tree's surfaces (children first) against the static tree
     // of the active static target group.
     void DetectCollisionBetweenTreeAndStaticCollisionTree(const GmIso4& movingIso, CPlugTree* movingTree);
+    // The two detections above with the static part exchanged
+    // (CHmsCollisionZoneDetectionBody.h), every other step shared:
+    //   staticPass(SZone&, const GmIso4& location, CPlugTree& tree, SGroup& target)
+    // runs where the static walk would, and
+    //   pairQuery(const SPlugSurfaceLocatedPair&, CHmsCollisionBuffer&) -> int
+    // stands for the surface-pair collision of the static walk.
+    template <class StaticPass>
+    void DetectCollisionsCorpusWith(CHmsCollisionBuffer& buffer, CHmsCorpus& corpus, StaticPass& staticPass);
+    template <class PairQuery>
+    void DetectCollisionBetweenTreeAndStaticCollisionTreeWith(const GmIso4& movingIso, CPlugTree* movingTree,
+                                                              PairQuery& pairQuery);
     int ComputeSurfaceCollisionAndTag(CPlugTree* treeA, const GmIso4& poseA, const CPlugSurface& surfaceA,
                                       CPlugTree* treeB, const GmIso4& poseB, const CPlugSurface& surfaceB);
 

@@ -54,6 +54,13 @@ public:
     // Advances every body of the zone by the current command-buffer core's
     // tick period.
     void PhysicsStep2();
+    // The same tick with the routine that finds a corpus's forces and the one
+    // that detects its collisions exchanged (CHmsZoneDynamicStepBody.h);
+    // everything else, orders and substep split included, is shared.
+    //   routines.ComputeForces(CHmsZoneDynamic&, CHmsCorpus&, float dt)
+    //   routines.DetectCollisions(CHmsCollisionManager::SZone&, CHmsCollisionBuffer&, CHmsCorpus&)
+    template <class Routines>
+    void PhysicsStep2With(Routines& routines);
     void SetCollisionSubstepObserver(CHmsCollisionSubstepObserver* observer) { collisionSubstepObserver_ = observer; }
     // Responds to the contacts in the zone's buffer.
     void ComputeCollisionResponse();
@@ -73,9 +80,12 @@ public:
     CHmsCollisionBuffer& CollisionBuffer() { return collisionBuffer_; }
 
 private:
-    void RunSubsteps(CHmsCorpus& corpus, float dt);
-    void RunSubstep(CHmsCorpus& corpus, CHmsDyna& dyna, float h);
-    void DetectAndRespond(CHmsCorpus& corpus);
+    template <class Routines>
+    void RunSubstepsWith(Routines& routines, CHmsCorpus& corpus, float dt);
+    template <class Routines>
+    void RunSubstepWith(Routines& routines, CHmsCorpus& corpus, CHmsDyna& dyna, float h);
+    template <class Routines>
+    void DetectAndRespondWith(Routines& routines, CHmsCorpus& corpus);
     void NotifyBeforeCollisionSubstep(CHmsCorpus& corpus, float dt);
     void NotifyAfterCollisionSubstep(CHmsCorpus& corpus, float dt);
 

@@ -1,8 +1,45 @@
 #include "simulation/backends/optimized_cpu/OptimizedCpuReplayBackend.h"
 
+#include "simulation/backends/optimized_cpu/OptimizedCpuCachedCorpusDetection.h"
+#include "simulation/backends/optimized_cpu/OptimizedCpuCorpusDetection.h"
+#include "simulation/backends/optimized_cpu/OptimizedCpuPhysicsStep.h"
 #include "simulation/optimized_cpu/OptimizedCpuBinary32Math.h"
 
 namespace optimized_cpu_replay_backend_detail {
+
+// A missing cache or force context (never given by the world's own steps)
+// takes the path that does without it: the same bits either way.
+void StepZoneOptimizedCpu(CHmsZoneDynamic& zone, const ReplayPhysicsStepInputs& /*inputs*/)
+{
+    PhysicsStep2OptimizedCpu(zone);
+}
+
+void StepZoneOptimizedCpuCached(CHmsZoneDynamic& zone, const ReplayPhysicsStepInputs& inputs)
+{
+    if (inputs.staticTransforms == nullptr) {
+        PhysicsStep2OptimizedCpu(zone);
+        return;
+    }
+    PhysicsStep2OptimizedCpuCached(zone, *inputs.staticTransforms);
+}
+
+void StepZoneOptimizedCpuNativeBinary32(CHmsZoneDynamic& zone, const ReplayPhysicsStepInputs& inputs)
+{
+    if (inputs.vehicleForces == nullptr) {
+        PhysicsStep2OptimizedCpu(zone);
+        return;
+    }
+    PhysicsStep2OptimizedCpuNativeBinary32(zone, *inputs.vehicleForces);
+}
+
+void StepZoneOptimizedCpuNativeBinary32Cached(CHmsZoneDynamic& zone, const ReplayPhysicsStepInputs& inputs)
+{
+    if (inputs.vehicleForces == nullptr || inputs.staticTransforms == nullptr) {
+        StepZoneOptimizedCpuNativeBinary32(zone, inputs);
+        return;
+    }
+    PhysicsStep2OptimizedCpuNativeBinary32Cached(zone, *inputs.staticTransforms, *inputs.vehicleForces);
+}
 
 ReplaySimulationStepExecution StepOptimizedCpu(ReplaySimulationRuntime& runtime, const ReplayControlTick& tick)
 {
@@ -15,22 +52,63 @@ ReplaySimulationStepExecution StepOptimizedCpuNativeBinary32(ReplaySimulationRun
     return runtime.StepOptimizedCpuNativeBinary32(tick);
 }
 
+using SZone = CHmsCollisionManager::SZone;
+
+void DetectOptimizedCpu(SZone& zone, CHmsCollisionBuffer& buffer, CHmsCorpus& corpus,
+                        const ReplayPhysicsStepInputs& /*inputs*/)
+{
+    DetectCollisionsCorpusOptimizedCpu(zone, buffer, corpus);
+}
+
+void DetectOptimizedCpuCached(SZone& zone, CHmsCollisionBuffer& buffer, CHmsCorpus& corpus,
+                              const ReplayPhysicsStepInputs& inputs)
+{
+    if (inputs.staticTransforms == nullptr) {
+        DetectCollisionsCorpusOptimizedCpu(zone, buffer, corpus);
+        return;
+    }
+    DetectCollisionsCorpusOptimizedCpuCached(zone, buffer, corpus, *inputs.staticTransforms);
+}
+
+void DetectOptimizedCpuNativeBinary32(SZone& zone, CHmsCollisionBuffer& buffer, CHmsCorpus& corpus,
+                                      const ReplayPhysicsStepInputs& /*inputs*/)
+{
+    DetectCollisionsCorpusOptimizedCpuNativeBinary32(zone, buffer, corpus);
+}
+
+void DetectOptimizedCpuNativeBinary32Cached(SZone& zone, CHmsCollisionBuffer& buffer, CHmsCorpus& corpus,
+                                            const ReplayPhysicsStepInputs& inputs)
+{
+    if (inputs.staticTransforms == nullptr) {
+        DetectCollisionsCorpusOptimizedCpuNativeBinary32(zone, buffer, corpus);
+        return;
+    }
+    DetectCollisionsCorpusOptimizedCpuNativeBinary32Cached(zone, buffer, corpus, *inputs.staticTransforms);
+}
+
 }  // namespace optimized_cpu_replay_backend_detail
 
 namespace vantorel::simulation {
 
 const ReplayPhysicsStepTable& OptimizedCpuPhysicsSteps()
 {
-    // The optimized kernels take their entries here. Until they are built,
-    // each optimized path runs the reference tick, whose bits they must match
-    // anyway.
-    static constexpr ReplayPhysicsStepTable Steps{{
-        ReferencePhysicsStep,  // Reference
-        ReferencePhysicsStep,  // OptimizedCpu
-        ReferencePhysicsStep,  // OptimizedCpuCached
-        ReferencePhysicsStep,  // OptimizedCpuNativeBinary32
-        ReferencePhysicsStep,  // OptimizedCpuNativeBinary32Cached
-    }};
+    namespace d = optimized_cpu_replay_backend_detail;
+    static constexpr ReplayPhysicsStepTable Steps{
+        {
+            ReferencePhysicsStep,
+            &d::StepZoneOptimizedCpu,
+            &d::StepZoneOptimizedCpuCached,
+            &d::StepZoneOptimizedCpuNativeBinary32,
+            &d::StepZoneOptimizedCpuNativeBinary32Cached,
+        },
+        {
+            ReferenceCorpusDetection,
+            &d::DetectOptimizedCpu,
+            &d::DetectOptimizedCpuCached,
+            &d::DetectOptimizedCpuNativeBinary32,
+            &d::DetectOptimizedCpuNativeBinary32Cached,
+        },
+    };
     return Steps;
 }
 

@@ -1,9 +1,34 @@
 #include "simulation/runtime/ReplaySimulationRuntimeState.h"
 
+#include "engine/core/binary32/Binary32.h"
 #include "engine/physics/collision/CHmsCollisionBuffer.h"
+#include "simulation/backends/optimized_cpu/OptimizedCpuCorpusForces.h"
 #include "simulation/runtime/finish/FinishTimeRefinement.h"
 
+#include <optional>
 #include <utility>
+
+namespace replay_finish_substep_capture_detail {
+
+// The detection a probe runs: the one of the tick it repeats, cached when
+// the cache serves it.
+ReplayPhysicsStepPath DetectionPathFor(FinishProbePhysicsPath path, bool cached)
+{
+    switch (path) {
+    case FinishProbePhysicsPath::OptimizedCpu:
+    case FinishProbePhysicsPath::OptimizedCpuCached:
+        return cached ? ReplayPhysicsStepPath::OptimizedCpuCached : ReplayPhysicsStepPath::OptimizedCpu;
+    case FinishProbePhysicsPath::OptimizedCpuNativeBinary32:
+    case FinishProbePhysicsPath::OptimizedCpuNativeBinary32Cached:
+        return cached ? ReplayPhysicsStepPath::OptimizedCpuNativeBinary32Cached
+                      : ReplayPhysicsStepPath::OptimizedCpuNativeBinary32;
+    case FinishProbePhysicsPath::Reference:
+        break;
+    }
+    return ReplayPhysicsStepPath::Reference;
+}
+
+}  // namespace replay_finish_substep_capture_detail
 
 void ReplaySimulationRuntime::State::ClearFinishCapture()
 {
@@ -105,34 +130,49 @@ void ReplaySimulationRuntime::State::EstimateFinishTime(const ReplayControlTick&
 
 bool ReplaySimulationRuntime::State::ProbeFinishSubstep(float dt, FinishProbePhysicsPath path)
 {
+    namespace d = replay_finish_substep_capture_detail;
     if (phase != Phase::Idle || !(dt > 0.0f)) {
         return false;
     }
-    // No static-transform cache is built yet, so the cached probes have none.
-    if (path == FinishProbePhysicsPath::OptimizedCpuCached
-        || path == FinishProbePhysicsPath::OptimizedCpuNativeBinary32Cached) {
+    // The cache serves the probe as it served the tick; a cached probe
+    // without one has nothing to detect with.
+    const OptimizedCpuStaticSurfaceTransformCache* cache = CertifiedStaticTransforms();
+    const bool cachedPath = path == FinishProbePhysicsPath::OptimizedCpuCached
+        || path == FinishProbePhysicsPath::OptimizedCpuNativeBinary32Cached;
+    if (cachedPath && cache == nullptr) {
         return false;
     }
+    const ReplayPhysicsStepPath detection = d::DetectionPathFor(path, cache != nullptr);
+    const bool native = detection == ReplayPhysicsStepPath::OptimizedCpuNativeBinary32
+        || detection == ReplayPhysicsStepPath::OptimizedCpuNativeBinary32Cached;
     CHmsCorpus& corpus = body.Corpus();
     CHmsDyna& dyna = body.Dyna();
-    CHmsCollisionManager::SZone& collisionZone = world.CollisionZone();
     CHmsCollisionBuffer buffer;
 
     world.InstallSimulationTimeAsCurrent();
-    collisionZone.PrepareCollisions();
+    world.CollisionZone().PrepareCollisions();
     phase = Phase::Stepping;
-    if (path == FinishProbePhysicsPath::OptimizedCpuNativeBinary32) {
+    if (native) {
         const CHmsItem* item = vehicle.Car().HmsItem();
         optimizedCpuVehicleForces.BeginTick(vehicle.Car(), vantorel::simulation::OptimizedCpuBinary32MathPath::X86Sse2,
                                             item ? item->CallbackGet(CHmsItem::ECallback_ComputeForces) : nullptr);
     }
-    // The optimized detections and compiled forces give the reference bits;
-    // every path takes the reference ones until the optimized backend has them.
-    world.Zone().ComputeCorpusForces(corpus, dt);
-    dyna.DoPreCollisionDynamic(dt);
-    collisionZone.DetectCollisionsCorpus(buffer, corpus);
-    world.Zone().ComputeCollisionResponse(buffer);
-    dyna.DoPostCollisionDynamic();
+    {
+        // As the native ticks do: their detection takes native square roots.
+        std::optional<Binary32::NativeSqrtScope> nativeSqrt;
+        if (native) {
+            nativeSqrt.emplace();
+        }
+        if (native) {
+            ComputeCorpusForcesOptimizedCpuVehicle(world.Zone(), corpus, dt, optimizedCpuVehicleForces);
+        } else {
+            world.Zone().ComputeCorpusForces(corpus, dt);
+        }
+        dyna.DoPreCollisionDynamic(dt);
+        world.DetectCorpus(detection, {cache, &optimizedCpuVehicleForces}, buffer, corpus);
+        world.Zone().ComputeCollisionResponse(buffer);
+        dyna.DoPostCollisionDynamic();
+    }
     const bool completed = race.Progress().raceCompleted;
     phase = Phase::Idle;
     return completed;

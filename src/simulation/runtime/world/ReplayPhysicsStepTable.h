@@ -1,9 +1,12 @@
 #pragma once
 
 #include "engine/core/Types.h"
+#include "engine/physics/collision/CHmsCollisionManager.h"
 
 #include <array>
 
+class CHmsCollisionBuffer;
+class CHmsCorpus;
 class CHmsZoneDynamic;
 class OptimizedCpuStaticSurfaceTransformCache;
 class OptimizedCpuVehicleForceContext;
@@ -28,18 +31,27 @@ struct ReplayPhysicsStepInputs {
 };
 
 using ReplayPhysicsStepFunction = void (*)(CHmsZoneDynamic& zone, const ReplayPhysicsStepInputs& inputs);
+// The collisions of one corpus as the path's tick detects them, for the
+// probes that run a single substep; the native ones need the thread's
+// native square-root switch set.
+using ReplayCorpusDetectionFunction = void (*)(CHmsCollisionManager::SZone& zone, CHmsCollisionBuffer& buffer,
+                                               CHmsCorpus& corpus, const ReplayPhysicsStepInputs& inputs);
 
 // The zone's tick on each path, as a backend gives it. Every entry reads the
 // tick length from the thread's current command-buffer core and tells the
 // zone's substep observer of every collision substep.
 struct ReplayPhysicsStepTable {
     std::array<ReplayPhysicsStepFunction, ReplayPhysicsStepPathCount> steps;
+    std::array<ReplayCorpusDetectionFunction, ReplayPhysicsStepPathCount> detections;
 
-    // The reference tick for a path outside the table.
+    // The reference tick, or detection, for a path outside the table.
     ReplayPhysicsStepFunction For(ReplayPhysicsStepPath path) const;
+    ReplayCorpusDetectionFunction DetectionFor(ReplayPhysicsStepPath path) const;
 };
 
 void ReferencePhysicsStep(CHmsZoneDynamic& zone, const ReplayPhysicsStepInputs& inputs);
+void ReferenceCorpusDetection(CHmsCollisionManager::SZone& zone, CHmsCollisionBuffer& buffer, CHmsCorpus& corpus,
+                              const ReplayPhysicsStepInputs& inputs);
 
 // Every path on the reference tick.
 const ReplayPhysicsStepTable& ReferencePhysicsSteps();

@@ -35,6 +35,12 @@ void ReplayPhysicsWorld::StepOn(ReplayPhysicsStepPath path, const ReplayPhysicsS
     steps_->For(path)(zone_, inputs);
 }
 
+void ReplayPhysicsWorld::DetectCorpus(ReplayPhysicsStepPath path, const ReplayPhysicsStepInputs& inputs,
+                                      CHmsCollisionBuffer& buffer, CHmsCorpus& corpus)
+{
+    steps_->DetectionFor(path)(*collisionZone_, buffer, corpus, inputs);
+}
+
 void ReplayPhysicsWorld::Step()
 {
     StepOn(ReplayPhysicsStepPath::Reference, {});

@@ -56,8 +56,14 @@ public:
     void StepOptimizedCpuNativeBinary32Cached(const OptimizedCpuStaticSurfaceTransformCache& cache,
                                               OptimizedCpuVehicleForceContext& forces);
 
+    // One corpus's collisions into buffer, as the path's tick detects them
+    // against the selected collision zone; see ReplayPhysicsStepTable.
+    void DetectCorpus(ReplayPhysicsStepPath path, const ReplayPhysicsStepInputs& inputs, CHmsCollisionBuffer& buffer,
+                      CHmsCorpus& corpus);
+
     CHmsZoneDynamic& Zone() { return zone_; }
     CHmsCollisionManager::SZone& CollisionZone() { return *collisionZone_; }
+    const CHmsCollisionManager::SZone& CollisionZone() const { return *collisionZone_; }
     CHmsCollisionManager::SZone& LocalCollisionZone() { return localCollisionZone_; }
 
     RuntimeClone CaptureRuntimeClone() const;
