@@ -4,11 +4,11 @@
 #include "engine/physics/surface/GmSurfEllipsoid.h"
 #include "engine/physics/surface/GmSurfMesh.h"
 #include "simulation/optimized_cpu/OptimizedCpuEllipsoidMeshPacketRun.h"
+#include "simulation/optimized_cpu/OptimizedCpuStaticGroupEllipsoidPacketLanes.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticMeshTriangleSidecar.h"
 
 #include <atomic>
 #include <bit>
-#include <typeinfo>
 
 #if defined(__x86_64__)
 #include <cpuid.h>
@@ -102,33 +102,6 @@ void ZeroLanes(OptimizedCpuPreparedEllipsoidMeshPacket& packet)
     }
 }
 
-void WriteLane(OptimizedCpuPreparedEllipsoidMeshPacket& packet, std::size_t lane, const GmIso4& world,
-               const GmSurfEllipsoid& shape, CGmCollisionBuffer* buffer)
-{
-    const GmMat3& r = world.rotation;
-    packet.worldXx.values[lane] = r.basisX.x;
-    packet.worldXy.values[lane] = r.basisY.x;
-    packet.worldXz.values[lane] = r.basisZ.x;
-    packet.worldYx.values[lane] = r.basisX.y;
-    packet.worldYy.values[lane] = r.basisY.y;
-    packet.worldYz.values[lane] = r.basisZ.y;
-    packet.worldZx.values[lane] = r.basisX.z;
-    packet.worldZy.values[lane] = r.basisY.z;
-    packet.worldZz.values[lane] = r.basisZ.z;
-    packet.worldTx.values[lane] = world.translation.x;
-    packet.worldTy.values[lane] = world.translation.y;
-    packet.worldTz.values[lane] = world.translation.z;
-    const GmVec3& radii = shape.radii;
-    packet.radiiX.values[lane] = radii.x;
-    packet.radiiY.values[lane] = radii.y;
-    packet.radiiZ.values[lane] = radii.z;
-    packet.inverseRadiiX.values[lane] = 1.0f / radii.x;
-    packet.inverseRadiiY.values[lane] = 1.0f / radii.y;
-    packet.inverseRadiiZ.values[lane] = 1.0f / radii.z;
-    packet.materials[lane] = shape.material;
-    packet.buffers[lane] = buffer;
-}
-
 bool BuildPreparedPacket(const OptimizedCpuEllipsoidMeshPacketLane* lanes, std::size_t laneCount, u32 requestedMask,
                          OptimizedCpuPreparedEllipsoidMeshPacket* prepared)
 {
@@ -147,7 +120,7 @@ bool BuildPreparedPacket(const OptimizedCpuEllipsoidMeshPacketLane* lanes, std::
         const OptimizedCpuEllipsoidMeshPacketLane& input = lanes[lane];
         const LocatedGmSurf* located = input.ellipsoid;
         if (located == nullptr || located->surf == nullptr || located->iso == nullptr
-            || input.collisionBuffer == nullptr || typeid(*located->surf) != typeid(GmSurfEllipsoid)) {
+            || input.collisionBuffer == nullptr || !GmSurf::IsExactly<GmSurfEllipsoid>(located->surf)) {
             return false;
         }
         const GmSurfEllipsoid& shape = static_cast<const GmSurfEllipsoid&>(*located->surf);
@@ -162,7 +135,7 @@ bool BuildPreparedPacket(const OptimizedCpuEllipsoidMeshPacketLane* lanes, std::
         } else {
             world.SetIdentity();
         }
-        WriteLane(candidate, lane, world, shape, input.collisionBuffer);
+        PopulateCertifiedPacketLane(candidate, lane, world, shape, input.collisionBuffer);
     }
     *prepared = candidate;
     return true;
@@ -170,7 +143,7 @@ bool BuildPreparedPacket(const OptimizedCpuEllipsoidMeshPacketLane* lanes, std::
 
 bool IsMeshShape(const LocatedGmSurf& mesh)
 {
-    return mesh.surf != nullptr && typeid(*mesh.surf) == typeid(GmSurfMesh);
+    return GmSurf::IsExactly<GmSurfMesh>(mesh.surf);
 }
 
 }  // namespace optimized_cpu_ellipsoid_mesh_packet_detail
