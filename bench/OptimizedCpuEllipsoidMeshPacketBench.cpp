@@ -1,19 +1,27 @@
 #include "engine/core/binary32/Binary32.h"
 #include "engine/core/execution/DeterministicExecutionScope.h"
 #include "engine/core/math/GmIso4.h"
+#include "engine/physics/collision/CHmsCollisionBuffer.h"
 #include "engine/physics/collision/LocatedGmSurf.h"
+#include "engine/rendering/tree/CPlugTree.h"
 #include "simulation/optimized_cpu/OptimizedCpuEllipsoidMeshPacket.h"
 #include "simulation/optimized_cpu/OptimizedCpuInlineEllipsoidMeshQuery.h"
+#include "simulation/optimized_cpu/OptimizedCpuMovingEllipsoidPacketPlan.h"
+#include "simulation/optimized_cpu/OptimizedCpuStaticGroupEllipsoidPacket.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticMeshTriangleSidecar.h"
+#include "simulation/optimized_cpu/OptimizedCpuStaticSurfaceTransformCache.h"
 
 #include "OptimizedCpuComparison.h"
 #include "support/physics/CollisionList.h"
+#include "support/physics/CollisionSolids.h"
+#include "support/physics/RigidBodyScene.h"
 #include "support/physics/ShapeFixtures.h"
 
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -112,5 +120,75 @@ void BM_EllipsoidMeshPacketAgainstEightQueries(benchmark::State& state)
         static_cast<double>(state.iterations() * kCars * kLanes), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_EllipsoidMeshPacketAgainstEightQueries)->UseManualTime();
+
+// One car of eight ellipsoids under a root, over a map of rippled floor
+// tiles: the static part of one against-group per pass, by the per-node
+// reference walk and by the packet step.
+void BM_StaticGroupPacketAgainstTheWalk(benchmark::State& state)
+{
+    if (!OptimizedCpuEllipsoidMeshPacketAvailable()) {
+        state.SkipWithError("no AVX2");
+        return;
+    }
+    dodo::simulation::DeterministicExecutionScope scope;
+    Binary32::NativeSqrtScope nativeRoots;
+    physicstest::RigidBodyScene scene;
+    const CMwNodRef<CPlugSolid> tile =
+        physicstest::SurfaceSolid(physicstest::Owned(physics_support::RippledGrid(16, 16, 0.5f, 2)));
+    for (int x = 0; x < 4; ++x) {
+        for (int z = 0; z < 4; ++z) {
+            scene.AddStaticBody(tile.Get(), physics_support::Translation(8.0f * static_cast<float>(x), 0.0f,
+                                                                         8.0f * static_cast<float>(z)));
+        }
+    }
+    CHmsCollisionManager::SZone& zone = scene.collisionZone;
+    const CHmsCollisionManager::SGroup& staticGroup = *zone.GroupAtOrNull(CHmsItem::ECollisionGroup_Static - 1);
+    OptimizedCpuStaticSurfaceTransformCache cache;
+    cache.TryRebuild(zone);
+    const OptimizedCpuStaticSurfaceTransformGroup* group = cache.GroupFor(staticGroup);
+
+    std::vector<std::unique_ptr<CPlugTree>> parts;
+    const GmVec3 offsets[kLanes] = {{-0.8f, 0.0f, -1.3f}, {0.8f, 0.0f, -1.3f}, {-0.8f, 0.0f, 1.3f},
+                                    {0.8f, 0.0f, 1.3f},   {0.0f, 0.4f, -1.2f}, {0.0f, 0.4f, 1.2f},
+                                    {-0.5f, 0.5f, 0.0f},  {0.5f, 0.5f, 0.0f}};
+    for (std::size_t lane = 0; lane < kLanes; ++lane) {
+        const GmVec3 radii = lane < 4 ? GmVec3{0.2f, 0.35f, 0.35f} : GmVec3{0.6f, 0.4f, 0.9f};
+        parts.push_back(physicstest::PlacedCollisionNode(
+            physics_support::Translation(offsets[lane].x, offsets[lane].y, offsets[lane].z),
+            physicstest::Owned(physics_support::Ellipsoid(radii))));
+    }
+    const CMwNodRef<CPlugSolid> car =
+        physicstest::SolidOwning(physicstest::CollisionNode(nullptr, nullptr, std::move(parts)));
+    CPlugTree& root = *car->CollisionTree();
+    OptimizedCpuMovingEllipsoidPacketPlan plan;
+    plan.TryBuild(root);
+
+    std::vector<GmIso4> poses;
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> across(2.0f, 28.0f);
+    std::uniform_real_distribution<float> heading(0.0f, 6.28f);
+    for (std::size_t i = 0; i < kCars; ++i) {
+        poses.push_back(physics_support::TurnAboutY(heading(random), {across(random), 0.3f, across(random)}));
+    }
+    physicstest::RigidBody source;
+    CHmsCollisionManager::SGroup::SAgainstGroup entry(const_cast<CHmsCollisionManager::SGroup*>(&staticGroup),
+                                                      nullptr);
+    CHmsCollisionBuffer buffer;
+    zone.BeginReplayStaticCollisionPass(buffer, source.corpus);
+    zone.SelectReplayStaticCollisionTarget(entry);
+    optimized_cpu_bench::CompareForms(
+        state, kCars,
+        [&](std::size_t i) {
+            zone.DetectCollisionBetweenTreeAndStaticCollisionTree(poses[i], &root);
+            buffer.Clear();
+            zone.MergeQueuedSphereContacts(buffer);
+        },
+        [&](std::size_t i) {
+            benchmark::DoNotOptimize(DetectEllipsoidPacketAgainstStaticGroup(zone, poses[i], root, &plan, *group));
+            buffer.Clear();
+            zone.MergeQueuedSphereContacts(buffer);
+        });
+}
+BENCHMARK(BM_StaticGroupPacketAgainstTheWalk)->UseManualTime();
 
 }  // namespace optimized_cpu_ellipsoid_mesh_packet_bench
