@@ -268,6 +268,55 @@ TEST_F(EllipsoidMeshPacket, FaceContactIsCarriedToTheWorldThroughTheRadii)
     EXPECT_EQ(contact.materialB, EPlugSurfaceMaterialId_Concrete);
 }
 
+// A unit sphere at the origin against a triangle strip at height y, both
+// windings: the plane through the centre still gives edge contacts but no
+// face, a plane at distance exactly 1.0 a face contact of zero depth.
+TEST_F(EllipsoidMeshPacket, PlanesThroughAndAtTheSpheresEdgeDecideAsTheScalarQuery)
+{
+    struct Case {
+        const char* name;
+        float height;
+        float edgeX;
+        bool contact;
+        bool primaryContact;
+    };
+    // At distance 1.0 the sphere only touches the plane: no edge reach.
+    const Case cases[] = {
+        {"centre in the plane, beside an edge", 0.0f, 0.5f, true, false},
+        {"centre in the plane, inside the triangle", 0.0f, -0.5f, false, false},
+        {"plane at distance 1.0", -1.0f, -0.5f, true, true},
+        {"plane at distance 1.0, beside an edge", -1.0f, 0.5f, false, false},
+        {"plane at distance 1.0, on an edge", -1.0f, 0.0f, true, true},
+        {"plane at distance 0.5", -0.5f, -0.5f, true, true},
+    };
+    const GmIso4 identity = physics_support::Identity();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GmSurfMesh strip = physics_support::Mesh(
+            {{c.edgeX, c.height, -1.0f}, {c.edgeX, c.height, 1.0f}, {2.0f, c.height, 0.0f}},
+            {physics_support::MeshTriangle(0, 1, 2), physics_support::MeshTriangle(0, 2, 1)});
+        const LocatedGmSurf mesh = Located(strip, identity);
+        OptimizedCpuStaticMeshTriangleSidecar sidecar;
+        ASSERT_TRUE(sidecar.TryBuild(strip));
+        LaneSet set;
+        for (std::size_t lane = 0; lane < kWidth; ++lane) {
+            set.shapes[lane] = physics_support::Ellipsoid({1.0f, 1.0f, 1.0f});
+            set.placements[lane] = identity;
+        }
+        set.Bind();
+        const ScalarAnswers expected = InlineAnswers(set, 0xffu, mesh, identity, sidecar, kCleanMxcsr);
+        u32 hitMask = 0;
+        ASSERT_TRUE(GmCollision_EllipsoidPacket_Mesh_InlineMathOptimizedCpuNativeBinary32WithStaticCache(
+            set.lanes.data(), kWidth, 0xffu, mesh, identity, sidecar, &hitMask));
+        EXPECT_EQ(hitMask, expected.hitMask);
+        ExpectLanesMatch(set, expected.contacts, 0xffu);
+        EXPECT_EQ(expected.hitMask, c.contact ? 0xffu : 0u);
+        for (u32 i = 0; i < set.buffers[0].GetCurrentCount(); ++i) {
+            EXPECT_EQ(set.buffers[0][i].sphereMergePrimary, c.primaryContact);
+        }
+    }
+}
+
 // Lanes given one buffer see their records triangle by triangle, lower
 // lane first within a triangle, not lane after lane.
 TEST_F(EllipsoidMeshPacket, LanesSharingABufferInterleaveByTriangle)
