@@ -5,6 +5,7 @@
 #include "simulation/backends/optimized_cpu/OptimizedCpuCachedCorpusDetection.h"
 #include "simulation/backends/optimized_cpu/OptimizedCpuCorpusDetection.h"
 #include "simulation/optimized_cpu/OptimizedCpuDetectionDeclines.h"
+#include "simulation/optimized_cpu/OptimizedCpuEllipsoidMeshPacket.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticSurfaceTransformCache.h"
 #include "support/physics/CollisionSolids.h"
 #include "support/physics/ShapeFixtures.h"
@@ -252,6 +253,8 @@ TEST(OptimizedCpuWholePassSkip, SkipsOnlyWithInexactRaisedAndWaitsSevenPassesAft
     EXPECT_EQ(skipped.packetOffers, 0u);
     EXPECT_EQ(skipped.contacts, 0u);
 
+    // Switched off, the packet step declines, which counts every offer.
+    SetOptimizedCpuEllipsoidMeshPacketDisabledForTesting(true);
     OptimizedCpuStaticSurfaceTransformCache fresh;
     ASSERT_TRUE(fresh.TryRebuild(scene.Scene().collisionZone));
     ASSERT_TRUE(fresh.CertifyForAdvance(scene.Scene().collisionZone, scene.Body().corpus.CollisionTree()));
@@ -264,6 +267,7 @@ TEST(OptimizedCpuWholePassSkip, SkipsOnlyWithInexactRaisedAndWaitsSevenPassesAft
         EXPECT_EQ(counts.packetOffers, 1u);
         EXPECT_EQ(counts.contacts, 0u);
     }
+    SetOptimizedCpuEllipsoidMeshPacketDisabledForTesting(false);
 }
 
 }  // namespace optimized_cpu_whole_pass_test

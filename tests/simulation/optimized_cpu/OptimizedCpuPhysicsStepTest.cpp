@@ -4,6 +4,7 @@
 #include "engine/physics/world/CHmsCollisionSubstepObserver.h"
 #include "simulation/backends/optimized_cpu/OptimizedCpuPhysicsStep.h"
 #include "simulation/optimized_cpu/OptimizedCpuDetectionDeclines.h"
+#include "simulation/optimized_cpu/OptimizedCpuEllipsoidMeshPacket.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticSurfaceTransformCache.h"
 #include "simulation/optimized_cpu/OptimizedCpuVehicleForces.h"
 
@@ -177,24 +178,31 @@ TEST(OptimizedCpuPhysicsStep, AGroupTheCacheNoLongerCoversIsDetectedWithoutIt)
 }
 
 // While the cache covers the map, nothing falls back to the uncached walk;
-// the packet step, not built yet, declines every group it is offered.
+// only the native cached path offers groups to the packet step, which takes
+// every one of them unless it is switched off.
 TEST(OptimizedCpuPhysicsStep, TheDeclinesOfEachPathAreCounted)
 {
     MovingBodyShape shape;
     shape.ellipsoidCount = 4;
     struct Case {
         ZoneStepPath path;
-        bool packetOffered;
+        bool packetOff;
+        bool packetDeclined;
     };
-    for (const Case c : {Case{ZoneStepPath::OptimizedCpu, false}, Case{ZoneStepPath::OptimizedCpuCached, false},
-                         Case{ZoneStepPath::OptimizedCpuNativeBinary32Cached, true}}) {
+    for (const Case c : {Case{ZoneStepPath::OptimizedCpu, true, false},
+                         Case{ZoneStepPath::OptimizedCpuCached, true, false},
+                         Case{ZoneStepPath::OptimizedCpuNativeBinary32Cached, true, true},
+                         Case{ZoneStepPath::OptimizedCpuNativeBinary32Cached, false, false}}) {
         SCOPED_TRACE(ZoneStepPathName(c.path));
+        SCOPED_TRACE(c.packetOff ? "packet off" : "packet on");
         ResetOptimizedCpuDetectionDeclinesOnThisThread();
+        SetOptimizedCpuEllipsoidMeshPacketDisabledForTesting(c.packetOff);
         RunScene(shape, c.path, 60, 0x1F80u);
+        SetOptimizedCpuEllipsoidMeshPacketDisabledForTesting(false);
         const auto& declines = OptimizedCpuDetectionDeclinesOnThisThread();
         EXPECT_EQ(declines[OptimizedCpuDetectionDecline::GroupNotCovered], 0u);
         EXPECT_EQ(declines[OptimizedCpuDetectionDecline::NoTemporalCandidateSpan], 0u);
-        EXPECT_EQ(declines[OptimizedCpuDetectionDecline::StaticGroupPacket] > 0, c.packetOffered);
+        EXPECT_EQ(declines[OptimizedCpuDetectionDecline::StaticGroupPacket] > 0, c.packetDeclined);
     }
     // Another thread's counts are its own.
     ResetOptimizedCpuDetectionDeclinesOnThisThread();

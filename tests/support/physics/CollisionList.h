@@ -12,6 +12,12 @@ public:
     GmCollision& GetCollision(u32 index) override { return contacts_.at(index); }
     GmCollision& AddCollision() override { return contacts_.emplace_back(); }
     u32 GetCurrentCount() const override { return static_cast<u32>(contacts_.size()); }
+    void RemoveCollisionsFrom(u32 first) override
+    {
+        if (first < contacts_.size()) {
+            contacts_.erase(contacts_.begin() + first, contacts_.end());
+        }
+    }
 
     const std::vector<GmCollision>& Contacts() const { return contacts_; }
     const GmCollision& operator[](u32 index) const { return contacts_.at(index); }

@@ -12,6 +12,9 @@ public:
     virtual GmCollision& GetCollision(u32 index) = 0;
     virtual GmCollision& AddCollision() = 0;
     virtual u32 GetCurrentCount() const = 0;
+    // Drops the records from index first on (none when first is at or past
+    // the end), so a batch of appends that fails part way leaves nothing.
+    virtual void RemoveCollisionsFrom(u32 first) = 0;
 
 protected:
     CGmCollisionBuffer() = default;

@@ -27,6 +27,12 @@ public:
     GmCollision& GetCollision(u32 index) override { return collisions_[index]; }
     GmCollision& AddCollision() override { return AddPhysicalCollision(); }
     u32 GetCurrentCount() const override { return PhysicalCollisionCount(); }
+    void RemoveCollisionsFrom(u32 first) override
+    {
+        if (first < collisions_.size()) {
+            collisions_.erase(collisions_.begin() + first, collisions_.end());
+        }
+    }
 
     SHmsPhysicalCollision& AddPhysicalCollision() { return collisions_.emplace_back(); }
     SHmsPhysicalCollision& AddPhysicalCollision(const SHmsPhysicalCollision& record)

@@ -2,11 +2,11 @@
 
 #include "engine/physics/collision/CHmsCollisionZoneDetectionBody.h"
 #include "simulation/backends/optimized_cpu/OptimizedCpuCorpusDetection.h"
-#include "simulation/backends/optimized_cpu/OptimizedCpuStaticGroupDetection.h"
 #include "simulation/backends/optimized_cpu/OptimizedCpuWholeTreeSkip.h"
 #include "simulation/optimized_cpu/OptimizedCpuDetectionDeclines.h"
 #include "simulation/optimized_cpu/OptimizedCpuInlineSurfacePairCollision.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticBounds.h"
+#include "simulation/optimized_cpu/OptimizedCpuStaticGroupEllipsoidPacket.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticSurfaceTransformCache.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticSurfaceTransformGroup.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticTriangleMeshQuery.h"
@@ -168,7 +168,7 @@ struct NativeBinary32CachedPass {
             return;
         }
         if (DetectEllipsoidPacketAgainstStaticGroup(zone, location, tree, cache.MovingEllipsoidPacketPlanFor(&tree),
-                                                    *group, target.StaticTrees())) {
+                                                    *group)) {
             return;
         }
         CountOptimizedCpuDetectionDecline(OptimizedCpuDetectionDecline::StaticGroupPacket);

@@ -243,6 +243,21 @@ TEST(CHmsCollisionBuffer, ClearKeepsTheReservedRoomAndLookupsPastTheEndAreNull)
     EXPECT_EQ(buffer.Capacity(), capacity);
 }
 
+TEST(CHmsCollisionBuffer, RemovingFromAnIndexKeepsTheRecordsBeforeIt)
+{
+    CHmsCollisionBuffer buffer;
+    for (int i = 0; i < 3; ++i) {
+        buffer.AddCollision().contactPoint.x = static_cast<float>(i);
+    }
+    buffer.RemoveCollisionsFrom(5);
+    EXPECT_EQ(buffer.GetCurrentCount(), 3u);
+    buffer.RemoveCollisionsFrom(1);
+    ASSERT_EQ(buffer.GetCurrentCount(), 1u);
+    EXPECT_EQ(buffer.GetCollision(0).contactPoint.x, 0.0f);
+    buffer.RemoveCollisionsFrom(0);
+    EXPECT_EQ(buffer.GetCurrentCount(), 0u);
+}
+
 TEST(CHmsCollisionZone, EachTreeKeepsItsOwnSphereBufferWhateverItsCacheSlot)
 {
     CHmsCollisionManager::SZone zone;
