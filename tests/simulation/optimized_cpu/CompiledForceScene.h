@@ -1,0 +1,133 @@
+#pragma once
+
+#include "engine/core/funckeys/CFuncKeysReal.h"
+#include "engine/physics/water/WaterOccupancyGrid.h"
+#include "engine/vehicle/car/CSceneVehicleCar.h"
+#include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
+
+#include "engine/vehicle/car/HandlingScene.h"
+
+#include <initializer_list>
+#include <vector>
+
+// A car fully tuned for the lateral or the geared-drive model, with every
+// curve the compiled model reads bound to keys of its own, so that a
+// difference in any lookup shows in the forces.
+namespace compiled_force_test {
+
+using car_test::EditState;
+using car_test::HandlingScene;
+using Car = CSceneVehicleCar;
+
+struct TuningChoice {
+    CSceneVehicleCarHandlingModel model = CSceneVehicleCarHandlingModel_Lateral;
+    CSceneVehicleCarWheelForceMode wheelForceMode = CSceneVehicleCarWheelForceMode_DirectSpring;
+    CFuncKeysReal::ERealInterp curveMode = CFuncKeysReal::Linear;
+};
+
+inline void BindCurve(HandlingScene& scene, CSceneVehicleTuningCurve& link,
+                      std::initializer_list<CFuncKeysReal::Key> keys, CFuncKeysReal::ERealInterp mode)
+{
+    CFuncKeysReal& curve = scene.curves.emplace_back();
+    const std::vector<CFuncKeysReal::Key> list(keys);
+    curve.SetKeys(list, mode);
+    link.Bind(curve);
+}
+
+inline void Tune(HandlingScene& scene, const TuningChoice& choice)
+{
+    CSceneVehicleCarTuning& t = scene.tuning;
+    const CFuncKeysReal::ERealInterp mode = choice.curveMode;
+    t.handlingModel = choice.model;
+    t.wheelForceMode = choice.wheelForceMode;
+    t.engineSpeedNorm = 70.0f;
+    t.lowSpeedFrictionMagnitude = 1.5f;
+    t.lowSpeedLinearDamping = 0.05f;
+    t.visual.wheelSpeedBase = 1.2f;
+    t.visual.wheelSpeedScale = 0.1f;
+    t.steering.slewRate = 4.0f;
+    t.steering.assistFullSpeed = 25.0f;
+    t.steering.slowDownScale = 0.03f;
+    t.suspension.wheelSpringCoef = 40.0f;
+    t.suspension.wheelDamperCoef = 3.0f;
+    t.suspension.wheelRestDamperAbsorb = 0.2f;
+    t.suspension.damperModulationMinAbsorb = 0.05f;
+    t.suspension.damperModulationMaxAbsorb = 0.45f;
+    t.bodyAirResponse.groundedSolidFeedback1 = 1.7f;
+    t.bodyAirResponse.slopeAdherence1Min = 0.5f;
+    t.bodyAirResponse.slopeAdherence1Max = 1.0f;
+    t.bodyAirResponse.slopeAdherence2Min = 0.3f;
+    t.bodyAirResponse.slopeAdherence2Max = 0.99f;
+    t.slipResponse.longitudinalTorqueScale = 0.15f;
+    t.slipResponse.slippingAccelScale = 1.25f;
+    t.feedback.forceDivisor = 40.0f;
+    CSceneVehicleCarGearedDriveTuning& g = t.gearedDrive;
+    g.lateralForceScale = 28.0f;
+    g.slippingSideFrictionScale = 0.7f;
+    g.sideFrictionSlipBlend = 0.3f;
+    g.driveSideFrictionSlipBlend = 0.4f;
+    g.sideForceToDriveTorqueScale = 0.05f;
+    g.slippingSteerTorqueScale = 0.6f;
+    g.forwardAccelBase = 3.0f;
+    g.forwardAccelSpeedCoef = 0.2f;
+    g.forwardAccelCap = 9.0f;
+    g.forwardAccelCapWhenSlipping = 6.0f;
+    g.speedLimitForce = 12.0f;
+    g.forceZScale = 0.25f;
+    g.currentForceTorqueMin = 0.2f;
+    g.currentTorqueXScale = 0.3f;
+    g.currentTorqueZScale = 0.35f;
+    g.lowSpeedBSlippingGripScale = 0.45f;
+
+    BindCurve(scene, t.maxSideFrictionFromSpeedCurve, {{0.0f, 40.0f}, {60.0f, 25.0f}, {200.0f, 12.0f}}, mode);
+    BindCurve(scene, t.rolloverLateralFromSpeedCurve, {{0.0f, 0.1f}, {100.0f, 0.4f}}, mode);
+    BindCurve(scene, t.rolloverLateralCoefFromAngleCurve, {{0.0f, 1.0f}, {1.0f, 0.3f}}, mode);
+    BindCurve(scene, t.slipResponse.accelFromSpeedCurve, {{0.0f, 14.0f}, {80.0f, 9.0f}, {250.0f, 2.0f}}, mode);
+    BindCurve(scene, t.slipResponse.slippingAccelFromSpeedCurve, {{0.0f, 6.0f}, {120.0f, 3.0f}}, mode);
+    BindCurve(scene, t.steering.driveTorqueFromSpeedCurve, {{0.0f, 2.0f}, {90.0f, 5.0f}, {300.0f, 1.0f}}, mode);
+    BindCurve(scene, t.steering.slowDownFromSpeedCurve, {{0.0f, 0.5f}, {150.0f, 1.5f}}, mode);
+    BindCurve(scene, t.suspension.damperAbsorbModulationCurve, {{0.0f, 0.8f}, {1.0f, 1.2f}}, mode);
+    BindCurve(scene, t.gearedDrive.burnout.rolloverLateralFromSpeedRatioCurve, {{0.0f, 0.0f}, {50.0f, 3.0f}}, mode);
+    BindCurve(scene, t.gearedDrive.transmission.rearGearAccelFromSpeedCurve, {{-100.0f, 4.0f}, {100.0f, 7.0f}},
+              mode);
+    BindCurve(scene, t.gearedDrive.burnout.rolloverFromSpeedCurve, {{0.0f, 0.5f}, {60.0f, 2.5f}}, mode);
+    BindCurve(scene, t.visual.wheelSteerAngleFromSpeedCurve, {{0.0f, 35.0f}, {200.0f, 8.0f}}, mode);
+    BindCurve(scene, t.feedback.surfaceCurve, {{0.0f, 0.1f}, {10.0f, 0.6f}}, mode);
+}
+
+// The water zone holds water everywhere below the surface height.
+inline void Flood(HandlingScene& scene, float surfaceHeight)
+{
+    WaterOccupancyGrid grid;
+    grid.cellSize = {1.0f, 1.0f};
+    grid.outside = WaterOccupancy::Water;
+    scene.scene.collisionZone.ConfigureWater(grid, surfaceHeight, -1000.0f);
+}
+
+// A running car rolling forward with a little drift and spin, the previous
+// step's force kept for the geared drive's feedback torque.
+inline void StartDriving(HandlingScene& scene, const GmVec3& speed)
+{
+    scene.car->BeginRaceSimulation();
+    scene.body.dyna.SetLinearSpeed(speed);
+    scene.body.dyna.SetAngularSpeed({0.05f, 0.4f, -0.1f});
+    EditState(*scene.car, [](Car::RuntimeClone& c) {
+        c.gearedDrive.scaledCurrentForce = {1.5f, -4.0f, 2.5f};
+        for (u32 i = 0; i < c.wheels.size(); ++i) {
+            c.wheels[i].realTimeState.damperAbsorb = 0.1f + 0.07f * static_cast<float>(i);
+            c.wheels[i].realTimeState.latestContactPoint = {i % 3 == 0 ? -0.8f : 0.8f, -0.3f, i < 2 ? 1.4f : -1.2f};
+        }
+    });
+}
+
+// Every wheel on concrete, the ground tilted a little.
+inline void TouchGround(HandlingScene& scene)
+{
+    for (u32 i = 0; i < scene.car->WheelGetCount(); ++i) {
+        scene.Touch(i, EPlugSurfaceMaterialId_Concrete, {0.05f * static_cast<float>(i), 0.98f, 0.1f});
+        scene.car->WheelAt(i).realTimeState.latestContactPoint = {i % 3 == 0 ? -0.8f : 0.8f, -0.3f,
+                                                                   i < 2 ? 1.4f : -1.2f};
+    }
+}
+
+}  // namespace compiled_force_test
