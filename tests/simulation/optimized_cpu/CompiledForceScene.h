@@ -6,6 +6,7 @@
 #include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
 
 #include "engine/vehicle/car/HandlingScene.h"
+#include "support/physics/RigidBodyScene.h"
 
 #include <initializer_list>
 #include <vector>
@@ -25,7 +26,8 @@ struct TuningChoice {
     CFuncKeysReal::ERealInterp curveMode = CFuncKeysReal::Linear;
 };
 
-inline void BindCurve(HandlingScene& scene, CSceneVehicleTuningCurve& link,
+template <typename Scene>
+void BindCurve(Scene& scene, CSceneVehicleTuningCurve& link,
                       std::initializer_list<CFuncKeysReal::Key> keys, CFuncKeysReal::ERealInterp mode)
 {
     CFuncKeysReal& curve = scene.curves.emplace_back();
@@ -34,9 +36,10 @@ inline void BindCurve(HandlingScene& scene, CSceneVehicleTuningCurve& link,
     link.Bind(curve);
 }
 
-inline void Tune(HandlingScene& scene, const TuningChoice& choice)
+// Into a tuning of the scene's own choosing, its curves kept by the scene.
+template <typename Scene>
+void TuneInto(Scene& scene, CSceneVehicleCarTuning& t, const TuningChoice& choice)
 {
-    CSceneVehicleCarTuning& t = scene.tuning;
     const CFuncKeysReal::ERealInterp mode = choice.curveMode;
     t.handlingModel = choice.model;
     t.wheelForceMode = choice.wheelForceMode;
@@ -95,8 +98,15 @@ inline void Tune(HandlingScene& scene, const TuningChoice& choice)
     BindCurve(scene, t.feedback.surfaceCurve, {{0.0f, 0.1f}, {10.0f, 0.6f}}, mode);
 }
 
+template <typename Scene>
+void Tune(Scene& scene, const TuningChoice& choice)
+{
+    TuneInto(scene, scene.tuning, choice);
+}
+
 // The water zone holds water everywhere below the surface height.
-inline void Flood(HandlingScene& scene, float surfaceHeight)
+template <typename Scene>
+void Flood(Scene& scene, float surfaceHeight)
 {
     WaterOccupancyGrid grid;
     grid.cellSize = {1.0f, 1.0f};
@@ -106,12 +116,13 @@ inline void Flood(HandlingScene& scene, float surfaceHeight)
 
 // A running car rolling forward with a little drift and spin, the previous
 // step's force kept for the geared drive's feedback torque.
-inline void StartDriving(HandlingScene& scene, const GmVec3& speed)
+template <typename Scene>
+void StartDriving(Scene& scene, const GmVec3& speed)
 {
     scene.car->BeginRaceSimulation();
     scene.body.dyna.SetLinearSpeed(speed);
     scene.body.dyna.SetAngularSpeed({0.05f, 0.4f, -0.1f});
-    EditState(*scene.car, [](Car::RuntimeClone& c) {
+    car_test::EditState(*scene.car, [](Car::RuntimeClone& c) {
         c.gearedDrive.scaledCurrentForce = {1.5f, -4.0f, 2.5f};
         for (u32 i = 0; i < c.wheels.size(); ++i) {
             c.wheels[i].realTimeState.damperAbsorb = 0.1f + 0.07f * static_cast<float>(i);
@@ -121,7 +132,8 @@ inline void StartDriving(HandlingScene& scene, const GmVec3& speed)
 }
 
 // Every wheel on concrete, the ground tilted a little.
-inline void TouchGround(HandlingScene& scene)
+template <typename Scene>
+void TouchGround(Scene& scene)
 {
     for (u32 i = 0; i < scene.car->WheelGetCount(); ++i) {
         scene.Touch(i, EPlugSurfaceMaterialId_Concrete, {0.05f * static_cast<float>(i), 0.98f, 0.1f});
@@ -129,5 +141,77 @@ inline void TouchGround(HandlingScene& scene)
                                                                    i < 2 ? 1.4f : -1.2f};
     }
 }
+
+// The handling scene's car as the runtime has it: a plain car (not a
+// derived test class) on a rigid body, its force callback registered on the
+// item while physics updates are on.
+struct RoutedCarScene {
+    explicit RoutedCarScene(u32 wheelCount = 4, CMwNodRef<CSceneVehicleCar> plainCar = MakeMwNod<CSceneVehicleCar>())
+        : car(std::move(plainCar)), body(scene.AddBody(physicstest::DefaultBodySpec()))
+    {
+        tunings.SetActiveTuning(tuning);
+        car->TuningsSet(&tunings);
+        car->SetWheelCount(wheelCount);
+        for (u32 i = 0; i < wheelCount && i < trees.size(); ++i) {
+            trees[i] = std::make_unique<CPlugTree>();
+            GmIso4 rest;
+            rest.SetIdentity();
+            rest.translation = {i == 0 || i == 3 ? -0.8f : 0.8f, 0.35f, i < 2 ? 1.4f : -1.2f};
+            Car::SSimulationWheel& wheel = car->WheelAt(i);
+            wheel.surfaceHandler.BindTree(trees[i].get());
+            wheel.surfaceHandler.SetRestPose(rest);
+            wheel.surfaceHandler.ResetCurrentPose();
+            wheel.rollingRadius = 0.35f;
+            wheel.axle = i < 2 ? VehicleWheelAxle::Front : VehicleWheelAxle::Rear;
+        }
+        car->AttachPhysicsItem(body.item);
+        CSceneVehicleMaterial& concrete = container->AddMaterial();
+        concrete.materialNaturalId = EPlugSurfaceMaterialId_Concrete;
+        concrete.blendableVals = HandlingScene::Concrete;
+        CSceneVehicleMaterial& dirt = container->AddMaterial();
+        dirt.materialNaturalId = EPlugSurfaceMaterialId_Dirt;
+        dirt.blendableVals = HandlingScene::Dirt;
+        car->BindMaterialContainer(*container);
+        car->BuildVehicleMaterialsRemap();
+        car->SetWaterBoxLocal({{0.0f, 0.0f, 0.0f}, {1.0f, 0.5f, 2.0f}});
+        car_test::EditState(*car, [](Car::RuntimeClone& c) { c.gearedDrive.wheelLongitudinalSpan = 2.5f; });
+        car->EnablePhysicsUpdates(1);
+        AtTick(1000);
+    }
+    ~RoutedCarScene() { car->DetachPhysicsItem(); }
+    RoutedCarScene(const RoutedCarScene&) = delete;
+    RoutedCarScene& operator=(const RoutedCarScene&) = delete;
+
+    void AtTick(u32 tick) { scene.core.SetSimulationTime(10, tick); }
+    void Touch(u32 wheel, EPlugSurfaceMaterialId material, const GmVec3& normal = {0.0f, 1.0f, 0.0f})
+    {
+        Car::SSimulationWheel::SRealTimeState& state = car->WheelAt(wheel).realTimeState;
+        state.contactPresent = true;
+        state.contactMaterial = material;
+        state.accumulatedContactNormal = normal;
+    }
+    void SetControls(float accelerate, float brake, float steering)
+    {
+        car_test::EditState(*car, [&](Car::RuntimeClone& c) {
+            c.controls.lowSpeedGateA = accelerate;
+            c.controls.lowSpeedGateB = brake;
+            c.controls.steeringControl = steering;
+            c.controls.currentSteering = steering;
+        });
+    }
+    const CHmsItem::CCallback* ComputeForcesCallback() const
+    {
+        return body.item.CallbackGet(CHmsItem::ECallback_ComputeForces);
+    }
+
+    CSceneVehicleCarTuning tuning;
+    CSceneVehicleTunings tunings;
+    CMwNodRef<CSceneVehicleCar> car;
+    std::array<std::unique_ptr<CPlugTree>, 4> trees;
+    physicstest::RigidBodyScene scene;
+    physicstest::RigidBody& body;
+    CMwNodRef<CSceneVehicleMaterialContainer> container = MakeMwNod<CSceneVehicleMaterialContainer>();
+    std::deque<CFuncKeysReal> curves;
+};
 
 }  // namespace compiled_force_test

@@ -253,7 +253,7 @@ TEST(OptimizedCpuCompiledVehicleForces, GearedSteerAssistTorqueMatchesTheReferen
             compiled_force_test::StartDriving(s, {0.0f, 0.0f, speed});
             compiled_force_test::TouchGround(s);
             s.SetControls(0.5f, 0.0f, 1.0f);
-        }, compiled_force_test::TouchGround);
+        }, compiled_force_test::TouchGround<HandlingScene>);
     }
 }
 
@@ -293,7 +293,7 @@ TEST(OptimizedCpuCompiledVehicleForces, GearedDriveEdgeStatesMatchTheReference)
                                            c.set(s);
                                            s.SetControls(1.0f, 0.0f, 0.5f);
                                        },
-                                       compiled_force_test::TouchGround);
+                                       compiled_force_test::TouchGround<HandlingScene>);
     }
 }
 
@@ -307,7 +307,7 @@ TEST(OptimizedCpuCompiledVehicleForces, GearedDriveReadsALinearAccelCurveLinearl
                                        compiled_force_test::StartDriving(s, {0.0f, 0.0f, 15.0f});
                                        s.SetControls(1.0f, 0.0f, 0.0f);
                                    },
-                                   compiled_force_test::TouchGround);
+                                   compiled_force_test::TouchGround<HandlingScene>);
 }
 
 TEST(OptimizedCpuCompiledModel6Tuning, BuildsOnlyWithEveryCurveAndTracksEachCurvesKeysAndMode)
