@@ -48,6 +48,7 @@ void OptimizedCpuVehicleForceContext::Reset() noexcept
     wheelSurfaceObserverPreservesDynamics_ = true;
     stableEligible_ = false;
     tickEligible_ = false;
+    counts_ = {};
 }
 
 void OptimizedCpuVehicleForceContext::BeginTick(CSceneVehicleCar& car,
@@ -141,15 +142,26 @@ bool OptimizedCpuVehicleForceContext::WouldUseSpecializationFor(const CHmsItem* 
 bool OptimizedCpuVehicleForceContext::TryComputeOwnerForces(CHmsCorpus* corpus, float dt)
 {
     using vehicle_force_routing_detail::Access;
-    if (corpus == nullptr || !WouldUseSpecializationFor(corpus->Item()) || item_->CorpusCount() != 1
-        || item_->CorpusAt(0) != corpus || corpus->Dynamics() == nullptr) {
+    if (corpus == nullptr) {
         return false;
+    }
+    // Only the bound car's own computations count as declined.
+    const auto decline = [&] {
+        if (item_ != nullptr && corpus->Item() == item_) {
+            ++counts_.declined;
+        }
+        return false;
+    };
+    if (!WouldUseSpecializationFor(corpus->Item()) || item_->CorpusCount() != 1 || item_->CorpusAt(0) != corpus
+        || corpus->Dynamics() == nullptr) {
+        return decline();
     }
     CHmsDyna& dyna = *corpus->Dynamics();
     const bool gearedDrive = tuning_->handlingModel == CSceneVehicleCarHandlingModel_GearedDrive;
     if (gearedDrive && !Access::CanUseModel6CommonPath(*car_, dyna)) {
-        return false;
+        return decline();
     }
+    ++counts_.compiled;
     Access::ComputeForces(*car_, dyna, dt, gearedDrive ? compiledModel6_.get() : nullptr,
                           wheelSurfaceObserverPreservesDynamics_,
                           collisionBoundsPlan_.IsFor(collisionTree_) ? &collisionBoundsPlan_ : nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Types.h"
 #include "engine/physics/world/CHmsItem.h"
 #include "simulation/optimized_cpu/OptimizedCpuBinary32Math.h"
 #include "simulation/optimized_cpu/OptimizedCpuCompiledModel6Tuning.h"
@@ -39,6 +40,14 @@ public:
     // True when the compiled model computed the corpus's owner forces.
     bool TryComputeOwnerForces(CHmsCorpus* corpus, float dt);
 
+    // The car's force computations since the run started: those the compiled
+    // model made and those it left to the callback.
+    struct Counts {
+        u64 compiled = 0;
+        u64 declined = 0;
+    };
+    const Counts& ForceComputationCounts() const noexcept { return counts_; }
+
 private:
     void ReleaseCompiled() noexcept;
 
@@ -54,6 +63,7 @@ private:
     bool wheelSurfaceObserverPreservesDynamics_ = true;
     bool stableEligible_ = false;
     bool tickEligible_ = false;
+    Counts counts_;
 };
 
 // The zone's force pass of one corpus, as CHmsZoneDynamic::ComputeCorpusForces,

@@ -1,7 +1,12 @@
 #pragma once
 
 #include "engine/core/funckeys/CFuncKeysReal.h"
+#include "engine/physics/surface/CPlugSurface.h"
+#include "engine/physics/surface/CPlugSurfaceGeom.h"
+#include "engine/physics/surface/GmSurfMesh.h"
 #include "engine/physics/water/WaterOccupancyGrid.h"
+#include "engine/rendering/tree/CPlugTree.h"
+#include "engine/solid/CPlugSolid.h"
 #include "engine/vehicle/car/CSceneVehicleCar.h"
 #include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
 
@@ -9,6 +14,7 @@
 #include "support/physics/RigidBodyScene.h"
 
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 // A car fully tuned for the lateral or the geared-drive model, with every
@@ -210,8 +216,38 @@ struct RoutedCarScene {
     std::array<std::unique_ptr<CPlugTree>, 4> trees;
     physicstest::RigidBodyScene scene;
     physicstest::RigidBody& body;
+    // A collision tree of the usual car shape on the body's solid: a plain
+    // root over two turned mesh leaves.
+    void GiveCollisionTree()
+    {
+        auto root = std::make_unique<CPlugTree>();
+        for (u32 i = 0; i < 2; ++i) {
+            auto mesh = std::make_unique<GmSurfMesh>();
+            GmSurfMeshTriangle triangle;
+            triangle.vertexIndex = {0, 1, 2};
+            const float o = static_cast<float>(i);
+            mesh->SetGeometry({{o - 1.0f, 0.1f, -2.0f}, {o + 0.3f, 0.9f, 2.1f}, {o, -0.4f, 0.7f}}, {triangle});
+            geometries.push_back(MakeMwNod<CPlugSurfaceGeom>());
+            geometries.back()->SetGmSurf(std::move(mesh));
+            surfaces.push_back(MakeMwNod<CPlugSurface>());
+            surfaces.back()->SetGeometry(geometries.back().Get());
+            auto leaf = std::make_unique<CPlugTree>();
+            leaf->SetSurface(surfaces.back().Get());
+            GmIso4 turned;
+            turned.SetIdentity();
+            turned.rotation.basisX = {0.8571673f, 0.0f, -0.5150381f};
+            turned.rotation.basisZ = {0.5150381f, 0.0f, 0.8571673f};
+            turned.translation = {0.3f * o, 0.2f, -0.1f};
+            leaf->SetLocation(turned);
+            root->AddOwnedChild(std::move(leaf));
+        }
+        body.item.Solid()->SetOwnedTree(std::move(root), 0);
+    }
+
     CMwNodRef<CSceneVehicleMaterialContainer> container = MakeMwNod<CSceneVehicleMaterialContainer>();
     std::deque<CFuncKeysReal> curves;
+    std::vector<CMwNodRef<CPlugSurfaceGeom>> geometries;
+    std::vector<CMwNodRef<CPlugSurface>> surfaces;
 };
 
 }  // namespace compiled_force_test

@@ -201,7 +201,9 @@ void ExpectCompiledMatchesReference(const TuningChoice& choice, const Setup& set
             reference.car->ComputeForces(dt);
         });
         const unsigned compiledFlags = optimized_cpu_test::FlagsLeftBy(optimized_cpu_test::kCleanMxcsr, [&] {
-            Access::ComputeForces(*compiled.car, compiled.body.dyna, dt, geared ? &model6 : nullptr, false, nullptr);
+            // Without an observer the speed read before wheel integration may be reused.
+            Access::ComputeForces(*compiled.car, compiled.body.dyna, dt, geared ? &model6 : nullptr, step % 2 == 1,
+                                  nullptr);
         });
         EXPECT_EQ(referenceFlags, compiledFlags);
         ExpectSameState(reference, compiled);

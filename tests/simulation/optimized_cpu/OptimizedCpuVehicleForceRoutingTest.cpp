@@ -227,6 +227,13 @@ void ExpectRoutedPassMatchesZonePass(const TuningChoice& choice, const std::func
             scene->AtTick(1000 + 10 * step);
             compiled_force_test::TouchGround(*scene);
         }
+        for (RoutedCarScene* scene : {&reference, &routed}) {
+            if (CPlugTree* tree = scene->body.item.Solid()->CollisionTree()) {
+                // Stale boxes, so that the refresh shows.
+                tree->SetTreeBounds(GmBoxAligned::FromCenterHalfExtents({5.0f, 5.0f, 5.0f}, {1.0f, 1.0f, 1.0f}));
+                tree->GetChild(1)->SetTreeBounds(tree->Box());
+            }
+        }
         reference.scene.zone.ComputeCorpusForces(reference.body.corpus, Dt);
         BeginNativeTick(context, routed);
         EXPECT_EQ(context.WouldUseSpecializationFor(&routed.body.item) && expectCompiled, expectCompiled);
@@ -246,7 +253,20 @@ void ExpectRoutedPassMatchesZonePass(const TuningChoice& choice, const std::func
         for (std::size_t i = 0; i < expected.wheels.size(); ++i) {
             EXPECT_TRUE(SameBytes(expected.wheels[i].realTimeState, actual.wheels[i].realTimeState)) << "wheel " << i;
         }
+        const CPlugTree* referenceTree = reference.body.item.Solid()->CollisionTree();
+        const CPlugTree* routedTree = routed.body.item.Solid()->CollisionTree();
+        ASSERT_EQ(referenceTree == nullptr, routedTree == nullptr);
+        if (referenceTree != nullptr) {
+            EXPECT_TRUE(SameBytes(referenceTree->Box(), routedTree->Box())) << "root box";
+            for (u32 i = 0; i < referenceTree->GetChildCount(); ++i) {
+                EXPECT_TRUE(SameBytes(referenceTree->GetChild(i)->Box(), routedTree->GetChild(i)->Box())) << "leaf " << i;
+            }
+        }
     }
+    EXPECT_EQ(context.ForceComputationCounts().compiled, expectCompiled ? 3u : 0u);
+    EXPECT_EQ(context.ForceComputationCounts().declined, expectCompiled ? 0u : 3u);
+    context.Reset();
+    EXPECT_EQ(context.ForceComputationCounts().compiled + context.ForceComputationCounts().declined, 0u);
 }
 
 TEST(OptimizedCpuVehicleForceRouting, TheRoutedCorpusPassGivesTheZonePassBits)
@@ -254,6 +274,8 @@ TEST(OptimizedCpuVehicleForceRouting, TheRoutedCorpusPassGivesTheZonePassBits)
     for (const auto model : {CSceneVehicleCarHandlingModel_Lateral, CSceneVehicleCarHandlingModel_GearedDrive}) {
         SCOPED_TRACE(static_cast<int>(model));
         ExpectRoutedPassMatchesZonePass({model}, [](RoutedCarScene&) {}, true);
+        // With a collision tree the compiled step refreshes it through its plan.
+        ExpectRoutedPassMatchesZonePass({model}, [](RoutedCarScene& s) { s.GiveCollisionTree(); }, true);
     }
 }
 
