@@ -157,6 +157,19 @@ std::vector<Situation> Situations()
              TouchGround(s);
              EditState(*s.car, [](Car::RuntimeClone& c) { c.integration.zeroHorizontalSpeed = true; });
          }},
+        {"steering at a crawl, where the steer angle's arcsine clamps",
+         [](HandlingScene& s) {
+             s.tuning.visual.wheelSpeedBase = 0.5f;
+             StartDriving(s, {0.0f, 0.0f, 2.0f});
+             TouchGround(s);
+             s.SetControls(0.4f, 0.0f, 0.9f);
+         }},
+        {"without wheel integration",
+         [](HandlingScene& s) {
+             StartDriving(s, {1.0f, 0.0f, 8.0f});
+             TouchGround(s);
+             EditState(*s.car, [](Car::RuntimeClone& c) { c.integration.integrateWheels = false; });
+         }},
         {"speed-blocked",
          [](HandlingScene& s) {
              StartDriving(s, {2.0f, -1.0f, 5.0f});
