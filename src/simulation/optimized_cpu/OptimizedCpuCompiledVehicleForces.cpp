@@ -5,6 +5,7 @@
 #include "engine/physics/dynamics/CHmsDyna.h"
 #include "engine/physics/world/CHmsItem.h"
 #include "engine/solid/CPlugSolid.h"
+#include "engine/vehicle/CSceneVehicleStruct.h"
 #include "engine/vehicle/SceneVehicleMath.h"
 #include "engine/vehicle/car/CSceneVehicleCar.h"
 #include "engine/vehicle/car/SceneVehicleCarDynamics.h"
@@ -323,6 +324,35 @@ inline float OptimizedCpuVehicleForceAccess::ComputeVisualSteerYaw(const CSceneV
     return -car.controls_.currentSteering * angle;
 }
 
+inline void OptimizedCpuVehicleForceAccess::UpdateFeedbackTail(CSceneVehicleCar& car, const CHmsDyna& dyna,
+                                                               const CSceneVehicleCarTuning& tuning, float dt,
+                                                               const GmVec3& linearSpeed, const GmVec3& savedForce,
+                                                               const GmVec3& savedImpulse, float surfaceFeedback)
+{
+    namespace dynamics = compiled_vehicle_forces_detail::dynamics;
+    const auto curveAt = [](const CSceneVehicleTuningCurve& link, float x) {
+        return link.IsBound() ? EvaluateCurve<true>(link.Value(), x) : 0.0f;
+    };
+    const GmVec3 force = dyna.GetLocalForce();
+    const float inverseDivisor = 1.0f / tuning.feedback.forceDivisor;
+    car.gearedDrive_.scaledCurrentForce = {force.x * inverseDivisor, force.y * inverseDivisor, force.z * inverseDivisor};
+
+    CSceneVehicleCar::SFeedback& feedback = car.feedback_;
+    const float rate = curveAt(tuning.feedback.surfaceCurve, surfaceFeedback) + tuning.feedback.surfaceBaseRate;
+    feedback.surfaceAccumulator = dynamics::ClampZeroOne(rate * dt + feedback.surfaceAccumulator);
+
+    car.UpdateFeedbackSpringAxis(feedback.sideSpring, dt, savedForce.x, savedImpulse.x, false);
+    car.UpdateFeedbackSpringAxis(feedback.forwardSpring, dt, savedForce.z, savedImpulse.z, true);
+
+    const float direction = car.IsAllWheelGroundContactId(dynamics::FeedbackRampContactId) != 0 ? 1.0f : -1.0f;
+    const float x = std::fabs(linearSpeed.z * SceneVehicleMath::SpeedKilometersPerHourScale);
+    const CSceneVehicleStruct* structure = car.vehicleStruct_;
+    const float ramp0Rate = structure != nullptr ? curveAt(structure->FeedbackRamp0Link(), x) : 0.0f;
+    const float ramp1Rate = structure != nullptr ? curveAt(structure->FeedbackRamp1Link(), x) : 0.0f;
+    feedback.ramp0 = dynamics::ClampZeroOne(feedback.ramp0 + ramp0Rate * dt * direction);
+    feedback.ramp1 = dynamics::ClampZeroOne(feedback.ramp1 + ramp1Rate * dt * direction);
+}
+
 // ---- the lateral model ----
 
 inline void OptimizedCpuVehicleForceAccess::ApplyContactForces(CSceneVehicleCar& car, CHmsDyna& dyna,
@@ -548,7 +578,7 @@ void OptimizedCpuVehicleForceAccess::ComputeForces(CSceneVehicleCar& car, CHmsDy
         car.UpdateTurbo(tick);
         car.OtherVehicleForces();
     }
-    car.UpdateFeedbackTail(tuning, dt, request.linearSpeed, savedForce, savedImpulse, surfaceFeedback);
+    UpdateFeedbackTail(car, dyna, tuning, dt, request.linearSpeed, savedForce, savedImpulse, surfaceFeedback);
     car.ClearWheelContactScratch();
     car.ResetPerTickContactFeedback();
 }

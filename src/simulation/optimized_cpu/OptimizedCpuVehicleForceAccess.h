@@ -235,6 +235,9 @@ private:
     static float ComputeVisualSteerYaw(const CSceneVehicleCar& car, const CSceneVehicleCarTuning& tuning,
                                        const GmVec3& linearSpeed);
     static GmVec3 WheelContactSideAxis(const CSceneVehicleCar::SSimulationWheel& wheel, float cosine, float sine);
+    static void UpdateFeedbackTail(CSceneVehicleCar& car, const CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
+                                   float dt, const GmVec3& linearSpeed, const GmVec3& savedForce,
+                                   const GmVec3& savedImpulse, float surfaceFeedback);
     static void ComputeModel3(CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
                               const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag,
                               float& outSurfaceFeedback);

@@ -7,6 +7,7 @@
 #include "engine/physics/water/WaterOccupancyGrid.h"
 #include "engine/rendering/tree/CPlugTree.h"
 #include "engine/solid/CPlugSolid.h"
+#include "engine/vehicle/CSceneVehicleStruct.h"
 #include "engine/vehicle/car/CSceneVehicleCar.h"
 #include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
 
@@ -110,6 +111,19 @@ void Tune(Scene& scene, const TuningChoice& choice)
     TuneInto(scene, scene.tuning, choice);
 }
 
+// The vehicle's structure with both feedback ramp curves bound, kept by the scene.
+template <typename Scene>
+void BindFeedbackRamps(Scene& scene, CSceneVehicleStruct& structure, CFuncKeysReal::ERealInterp mode)
+{
+    CSceneVehicleTuningCurve ramp1;
+    CSceneVehicleTuningCurve ramp0;
+    CSceneVehicleTuningCurve unused;
+    BindCurve(scene, ramp1, {{0.0f, 0.2f}, {100.0f, 1.4f}}, mode);
+    BindCurve(scene, ramp0, {{0.0f, 3.0f}, {50.0f, 0.5f}}, mode);
+    structure.BindFeedbackCurves(ramp1, ramp0, unused);
+    scene.car->BindVehicleStruct(structure);
+}
+
 // The water zone holds water everywhere below the surface height.
 template <typename Scene>
 void Flood(Scene& scene, float surfaceHeight)
@@ -130,6 +144,8 @@ void StartDriving(Scene& scene, const GmVec3& speed)
     scene.body.dyna.SetAngularSpeed({0.05f, 0.4f, -0.1f});
     car_test::EditState(*scene.car, [](Car::RuntimeClone& c) {
         c.gearedDrive.scaledCurrentForce = {1.5f, -4.0f, 2.5f};
+        c.feedback.ramp0 = 0.5f;
+        c.feedback.ramp1 = 0.25f;
         for (u32 i = 0; i < c.wheels.size(); ++i) {
             c.wheels[i].realTimeState.damperAbsorb = 0.1f + 0.07f * static_cast<float>(i);
             c.wheels[i].realTimeState.latestContactPoint = {i % 3 == 0 ? -0.8f : 0.8f, -0.3f, i < 2 ? 1.4f : -1.2f};

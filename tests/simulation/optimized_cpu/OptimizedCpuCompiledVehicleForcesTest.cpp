@@ -189,9 +189,12 @@ void ExpectCompiledMatchesReference(const TuningChoice& choice, const Setup& set
     DeterministicExecutionScope scope;
     ASSERT_EQ(vantorel::simulation::SelectOptimizedCpuBinary32MathPathForActiveExecution(),
               vantorel::simulation::OptimizedCpuBinary32MathPath::X86Sse2);
+    const CMwNodRef<CSceneVehicleStruct> structures[] = {MakeMwNod<CSceneVehicleStruct>(),
+                                                         MakeMwNod<CSceneVehicleStruct>()};
     HandlingScene reference;
     HandlingScene compiled;
     for (HandlingScene* scene : {&reference, &compiled}) {
+        compiled_force_test::BindFeedbackRamps(*scene, *structures[scene == &compiled ? 1 : 0], choice.curveMode);
         compiled_force_test::Tune(*scene, choice);
         scene->car->UpdateParamsFromTuning();
         setup(*scene);
