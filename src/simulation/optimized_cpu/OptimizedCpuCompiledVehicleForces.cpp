@@ -20,8 +20,9 @@
 #include <typeinfo>
 
 // The car's force computation step for step as the reference car performs
-// it, with the native binary32 kernels in place of the reference routines.
-// The car's own operations that need no transcendental arithmetic are called
+// it, with the native binary32 kernels in place of the reference routines in
+// the frame and the lateral body. The car's operations shared by every
+// handling model (suspension, engine, friction, contacts, turbo) are called
 // unchanged.
 
 namespace compiled_vehicle_forces_detail {
