@@ -39,6 +39,8 @@ public:
     // 0 for an unbound curve.
     float FeedbackRamp1At(float x) const { return feedbackRamp1Curve_.ValueAt(x); }
     float FeedbackRamp0At(float x) const { return feedbackRamp0Curve_.ValueAt(x); }
+    const CSceneVehicleTuningCurve& FeedbackRamp1Link() const { return feedbackRamp1Curve_; }
+    const CSceneVehicleTuningCurve& FeedbackRamp0Link() const { return feedbackRamp0Curve_; }
 
 private:
     std::vector<SSimulationWheel> simulationWheels_;

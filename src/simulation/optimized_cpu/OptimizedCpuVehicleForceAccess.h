@@ -4,12 +4,23 @@
 #include "engine/core/funckeys/CFuncKeys.h"
 #include "engine/core/funckeys/CFuncKeysReal.h"
 #include "engine/vehicle/SceneVehicleMath.h"
+#include "engine/vehicle/car/CSceneVehicleCar.h"
 #include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
 #include "engine/vehicle/tuning/CSceneVehicleTuningCurve.h"
+#include "simulation/optimized_cpu/OptimizedCpuBinary32Math.h"
 #include "simulation/optimized_cpu/OptimizedCpuNativeVehicleMath.h"
 
 #include <bit>
 #include <cmath>
+
+class CHmsDyna;
+class CHmsItem;
+class CSceneVehicleCarWheelSurfaceObserver;
+
+namespace vantorel::simulation {
+class OptimizedCpuCompiledModel6Tuning;
+class OptimizedCpuVehicleCollisionBoundsPlan;
+}  // namespace vantorel::simulation
 
 // The compiled vehicle forces' privileged view of the key curves and the
 // car: the curve rules read key positions, values and the mode directly.
@@ -177,4 +188,64 @@ public:
     {
         return EvaluateLinearSpeedCurve<NativeBinary32>(tuning.steering.slowDownFromSpeedCurve, speed);
     }
+
+    // ---- the compiled force model: which cars it covers ----
+    static bool HasRequiredModel3Configuration(const CSceneVehicleCarTuning& tuning) noexcept;
+    static bool HasRequiredModel6Configuration(const CSceneVehicleCar& car,
+                                               const CSceneVehicleCarTuning& tuning) noexcept;
+    // Item and tuning may be null.
+    static bool HasStableEligibility(const CSceneVehicleCar& car, const CHmsItem* item,
+                                     const CSceneVehicleCarTuning* tuning,
+                                     vantorel::simulation::OptimizedCpuBinary32MathPath mathPath) noexcept;
+    // What the geared-drive body leaves to the reference: the circular
+    // drift, both pedals down, dirt, a non-finite speed.
+    static bool CanUseModel6CommonPath(const CSceneVehicleCar& car, const CHmsDyna& dyna) noexcept;
+    static const CSceneVehicleCarTuning* ActiveTuning(const CSceneVehicleCar& car) noexcept;
+    static CSceneVehicleCarWheelSurfaceObserver* WheelSurfaceObserver(const CSceneVehicleCar& car) noexcept;
+
+    // ---- the compiled force model ----
+    // The car's force computation of one substep on the native math path,
+    // with the reference's bits. dyna is the dynamics of the car's only
+    // corpus; model6 is given for a geared-drive car; plan may be null.
+    static void ComputeForces(CSceneVehicleCar& car, CHmsDyna& dyna, float dt,
+                              const vantorel::simulation::OptimizedCpuCompiledModel6Tuning* model6,
+                              bool reuseIntegratedLinearSpeed,
+                              const vantorel::simulation::OptimizedCpuVehicleCollisionBoundsPlan* plan);
+    static void ComputeModel6Compiled(CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
+                                      const vantorel::simulation::OptimizedCpuCompiledModel6Tuning& model6,
+                                      const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag,
+                                      float& outSurfaceFeedback);
+
+    // ---- force application straight into the single corpus ----
+    static void AddVehicleCentralForce(CSceneVehicleCar& car, CHmsDyna& dyna, const GmVec3& localForce);
+    static void AddVehicleTorque(CHmsDyna& dyna, const GmVec3& localTorque);
+
+private:
+    static void IntegrateVehicle(CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning, float dt,
+                                 const vantorel::simulation::OptimizedCpuVehicleCollisionBoundsPlan* plan,
+                                 GmVec3& linearSpeed);
+    static void UpdateWheelVisualState(CSceneVehicleCar& car, CSceneVehicleCar::SSimulationWheel& wheel,
+                                       const CSceneVehicleCarTuning& tuning, float forward, float dt,
+                                       float denominator);
+    static void WheelUpdateSpeedFromVehicleSpeed(CSceneVehicleCar& car, CSceneVehicleCar::SSimulationWheel& wheel,
+                                                 const CSceneVehicleCarTuning& tuning, float forward, float dt);
+    static void IntegrateWheelState(CSceneVehicleCar::SSimulationWheel& wheel, float dt);
+    static void GetSlopeAdherence(const CSceneVehicleCarTuning& tuning, const GmVec3& normal, float& outFirst,
+                                  float& outSecond);
+    static float ComputeVisualSteerYaw(const CSceneVehicleCar& car, const CSceneVehicleCarTuning& tuning,
+                                       const GmVec3& linearSpeed);
+    static GmVec3 WheelContactSideAxis(const CSceneVehicleCar::SSimulationWheel& wheel, float cosine, float sine);
+    static void UpdateFeedbackTail(CSceneVehicleCar& car, const CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
+                                   float dt, const GmVec3& linearSpeed, const GmVec3& savedForce,
+                                   const GmVec3& savedImpulse, float surfaceFeedback);
+    static void ComputeModel3(CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
+                              const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag,
+                              float& outSurfaceFeedback);
+    static void ApplyContactForces(CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
+                                   const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag);
+    static void ApplySteeringTorques(CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
+                                     const CSceneVehicleCar::LegacyForceRequest& request);
+    static void ApplyDriveForces(CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
+                                 const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag,
+                                 float& outSurfaceFeedback);
 };

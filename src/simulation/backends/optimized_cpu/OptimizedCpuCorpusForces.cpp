@@ -1,9 +1,9 @@
 #include "simulation/backends/optimized_cpu/OptimizedCpuCorpusForces.h"
 
-#include "engine/physics/world/CHmsZoneDynamic.h"
+#include "simulation/optimized_cpu/OptimizedCpuVehicleForceRouting.h"
 
 void ComputeCorpusForcesOptimizedCpuVehicle(CHmsZoneDynamic& zone, CHmsCorpus& corpus, float dt,
-                                            OptimizedCpuVehicleForceContext& /*forces*/)
+                                            OptimizedCpuVehicleForceContext& forces)
 {
-    zone.ComputeCorpusForces(corpus, dt);
+    OptimizedCpuComputeCorpusForcesWithVehicleRouting(zone, &corpus, dt, forces);
 }

@@ -4,9 +4,8 @@ class CHmsCorpus;
 class CHmsZoneDynamic;
 class OptimizedCpuVehicleForceContext;
 
-// The forces of one corpus on the native steps: those of the zone's own
-// force computation, bit for bit. Today every corpus takes that
-// computation; the compiled vehicle forces take the car's here once the
-// context can give them.
+// The forces of one corpus on the native steps, bit for bit those of the
+// zone's own force computation: the car's come from the compiled vehicle
+// force model where it covers the car, everything else from the zone.
 void ComputeCorpusForcesOptimizedCpuVehicle(CHmsZoneDynamic& zone, CHmsCorpus& corpus, float dt,
                                             OptimizedCpuVehicleForceContext& forces);

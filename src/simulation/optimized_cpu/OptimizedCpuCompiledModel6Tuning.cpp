@@ -1,0 +1,95 @@
+#include "simulation/optimized_cpu/OptimizedCpuCompiledModel6Tuning.h"
+
+#include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
+
+#include <array>
+#include <utility>
+
+namespace vantorel::simulation {
+
+namespace compiled_model6_tuning_detail {
+
+using Compiled = OptimizedCpuCompiledTuningCurve OptimizedCpuCompiledModel6Tuning::*;
+
+struct CurveSource {
+    Compiled compiled;
+    const CSceneVehicleTuningCurve& (*curve)(const CSceneVehicleCarTuning&);
+};
+
+// In the order the curves are compiled and compared.
+constexpr std::array<CurveSource, 9> Curves{{
+    {&OptimizedCpuCompiledModel6Tuning::maxSideFriction,
+     [](const CSceneVehicleCarTuning& t) -> const CSceneVehicleTuningCurve& { return t.maxSideFrictionFromSpeedCurve; }},
+    {&OptimizedCpuCompiledModel6Tuning::damperModulation,
+     [](const CSceneVehicleCarTuning& t) -> const CSceneVehicleTuningCurve& {
+         return t.suspension.damperAbsorbModulationCurve;
+     }},
+    {&OptimizedCpuCompiledModel6Tuning::steerDriveTorque,
+     [](const CSceneVehicleCarTuning& t) -> const CSceneVehicleTuningCurve& {
+         return t.steering.driveTorqueFromSpeedCurve;
+     }},
+    {&OptimizedCpuCompiledModel6Tuning::rolloverLateralFromSpeedRatio,
+     [](const CSceneVehicleCarTuning& t) -> const CSceneVehicleTuningCurve& {
+         return t.gearedDrive.burnout.rolloverLateralFromSpeedRatioCurve;
+     }},
+    {&OptimizedCpuCompiledModel6Tuning::slippingAcceleration,
+     [](const CSceneVehicleCarTuning& t) -> const CSceneVehicleTuningCurve& {
+         return t.slipResponse.slippingAccelFromSpeedCurve;
+     }},
+    {&OptimizedCpuCompiledModel6Tuning::acceleration,
+     [](const CSceneVehicleCarTuning& t) -> const CSceneVehicleTuningCurve& {
+         return t.slipResponse.accelFromSpeedCurve;
+     }},
+    {&OptimizedCpuCompiledModel6Tuning::rearGearAcceleration,
+     [](const CSceneVehicleCarTuning& t) -> const CSceneVehicleTuningCurve& {
+         return t.gearedDrive.transmission.rearGearAccelFromSpeedCurve;
+     }},
+    {&OptimizedCpuCompiledModel6Tuning::steerSlowdown,
+     [](const CSceneVehicleCarTuning& t) -> const CSceneVehicleTuningCurve& {
+         return t.steering.slowDownFromSpeedCurve;
+     }},
+    {&OptimizedCpuCompiledModel6Tuning::burnoutRollover,
+     [](const CSceneVehicleCarTuning& t) -> const CSceneVehicleTuningCurve& {
+         return t.gearedDrive.burnout.rolloverFromSpeedCurve;
+     }},
+}};
+
+}  // namespace compiled_model6_tuning_detail
+
+bool OptimizedCpuCompiledModel6Tuning::TryBuild(const CSceneVehicleCarTuning& tuning) noexcept
+{
+    using compiled_model6_tuning_detail::Curves;
+    for (const auto& entry : Curves) {
+        if (!entry.curve(tuning).IsBound()) {
+            return false;
+        }
+    }
+    OptimizedCpuCompiledModel6Tuning fresh;
+    fresh.source = &tuning;
+    for (const auto& entry : Curves) {
+        if (!(fresh.*entry.compiled).TryBuild(entry.curve(tuning).Value())) {
+            return false;
+        }
+    }
+    *this = std::move(fresh);
+    return true;
+}
+
+// Every curve's mode counts, the accel curve's too: the geared drive reads
+// it in whatever mode it is installed in.
+bool OptimizedCpuCompiledModel6Tuning::IsFor(const CSceneVehicleCarTuning& tuning) const noexcept
+{
+    using compiled_model6_tuning_detail::Curves;
+    if (source != &tuning) {
+        return false;
+    }
+    for (const auto& entry : Curves) {
+        const CSceneVehicleTuningCurve& curve = entry.curve(tuning);
+        if (!curve.IsBound() || !(this->*entry.compiled).IsFor(curve.Value())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace vantorel::simulation

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "simulation/optimized_cpu/OptimizedCpuCompiledTuningCurve.h"
+
+class CSceneVehicleCarTuning;
+
+namespace vantorel::simulation {
+
+// The geared drive's nine tuning curves compiled once per car, each
+// evaluating exactly like the tuning's own curve lookup.
+class OptimizedCpuCompiledModel6Tuning final {
+public:
+    OptimizedCpuCompiledModel6Tuning() = default;
+    OptimizedCpuCompiledModel6Tuning(OptimizedCpuCompiledModel6Tuning&&) noexcept = default;
+    OptimizedCpuCompiledModel6Tuning& operator=(OptimizedCpuCompiledModel6Tuning&&) noexcept = default;
+    OptimizedCpuCompiledModel6Tuning(const OptimizedCpuCompiledModel6Tuning&) = delete;
+    OptimizedCpuCompiledModel6Tuning& operator=(const OptimizedCpuCompiledModel6Tuning&) = delete;
+
+    // False with this object unchanged when a curve is unbound or fails to compile.
+    bool TryBuild(const CSceneVehicleCarTuning& tuning) noexcept;
+    // Built from this tuning, and no curve's keys or mode changed since.
+    bool IsFor(const CSceneVehicleCarTuning& tuning) const noexcept;
+
+    const CSceneVehicleCarTuning* source = nullptr;
+    OptimizedCpuCompiledTuningCurve maxSideFriction;
+    OptimizedCpuCompiledTuningCurve damperModulation;
+    OptimizedCpuCompiledTuningCurve steerDriveTorque;
+    OptimizedCpuCompiledTuningCurve rolloverLateralFromSpeedRatio;
+    OptimizedCpuCompiledTuningCurve slippingAcceleration;
+    OptimizedCpuCompiledTuningCurve acceleration;
+    OptimizedCpuCompiledTuningCurve rearGearAcceleration;
+    OptimizedCpuCompiledTuningCurve steerSlowdown;
+    OptimizedCpuCompiledTuningCurve burnoutRollover;
+};
+
+}  // namespace vantorel::simulation

@@ -1,0 +1,585 @@
+#include "engine/core/binary32/ElementaryFunctions.h"
+#include "engine/core/func/GmFunc.h"
+#include "engine/core/math/GmMath.h"
+#include "engine/core/math/PhysicsTolerance.h"
+#include "engine/physics/dynamics/CHmsDyna.h"
+#include "engine/physics/world/CHmsItem.h"
+#include "engine/solid/CPlugSolid.h"
+#include "engine/vehicle/CSceneVehicleStruct.h"
+#include "engine/vehicle/SceneVehicleMath.h"
+#include "engine/vehicle/car/CSceneVehicleCar.h"
+#include "engine/vehicle/car/SceneVehicleCarDynamics.h"
+#include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
+#include "engine/vehicle/tuning/CSceneVehicleTunings.h"
+#include "simulation/optimized_cpu/OptimizedCpuCompiledModel6Tuning.h"
+#include "simulation/optimized_cpu/OptimizedCpuCompiledVehicleForceApplication.h"
+#include "simulation/optimized_cpu/OptimizedCpuVehicleCollisionBoundsPlan.h"
+#include "simulation/optimized_cpu/OptimizedCpuVehicleForceAccess.h"
+
+#include <cmath>
+#include <typeinfo>
+
+// The car's force computation step for step as the reference car performs
+// it, with the native binary32 kernels in place of the reference routines in
+// the frame and the lateral body. The car's operations shared by every
+// handling model (suspension, engine, friction, contacts, turbo) are called
+// unchanged.
+
+namespace compiled_vehicle_forces_detail {
+
+namespace dynamics = SceneVehicleCarDynamics;
+namespace math = vantorel::simulation::native_vehicle_math;
+using Car = CSceneVehicleCar;
+
+constexpr float AsinSafeLimit = 1.0f - 1.0e-6f;
+constexpr float AsinSafeHalfPi = std::bit_cast<float>(0x3FC90FDBu);
+static_assert(std::bit_cast<u32>(AsinSafeLimit) == 0x3F7FFFEFu);
+static_assert(std::bit_cast<u32>(SceneVehicleMath::Pi) == 0x40490FDBu);
+static_assert(std::bit_cast<u32>(PhysicsTolerance::SurfaceDirectionLengthSquared) == 0x2EDBE6FEu);
+static_assert(std::bit_cast<u32>(dynamics::VectorEpsilonSquared) == 0x2EDBE6FFu);
+
+// GmFunc::AsinSafe with the native arcsine inside the interval.
+inline float AsinSafe(float value)
+{
+    if (value < -AsinSafeLimit) {
+        return -AsinSafeHalfPi;
+    }
+    if (value > AsinSafeLimit) {
+        return AsinSafeHalfPi;
+    }
+    return math::VehicleAsin<true>(value);
+}
+
+// SceneVehicleCarDynamics::SlopeAdherenceBlend on the native kernels.
+inline float SlopeAdherenceBlend(float slope, float minimum, float maximum)
+{
+    if (!(minimum <= slope)) {
+        return 0.0f;
+    }
+    if (!(maximum >= slope)) {
+        return 1.0f;
+    }
+    const float ratio = (slope - minimum) / (maximum - minimum);
+    const double angle =
+        static_cast<double>(ratio) * dynamics::SlopeAdherenceCosineRampPi * dynamics::SlopeAdherenceCosineRampHalf;
+    return 1.0f - math::VehicleCos<true>(math::VehicleFromDouble<true>(angle));
+}
+
+// GmMat3::RotateY on the native sine and cosine.
+inline void RotateY(GmMat3& m, float angle)
+{
+    const float s = math::VehicleSin<true>(angle);
+    const float c = math::VehicleCos<true>(angle);
+    const GmVec3 rowX = m.Row(GmAxis::X);
+    const GmVec3 rowZ = m.Row(GmAxis::Z);
+    m.SetRow(GmAxis::X, GmMath::Add(GmMath::Scale(rowX, c), GmMath::Scale(rowZ, s)));
+    m.SetRow(GmAxis::Z, GmMath::Add(GmMath::Scale(rowX, -s), GmMath::Scale(rowZ, c)));
+}
+
+inline float HalfWheelSpan(const Car::SSimulationWheel& wheel, float span)
+{
+    return (wheel.IsFront() ? span : -span) * 0.5f;
+}
+
+inline bool IsPedalPressed(float pedal)
+{
+    return pedal > dynamics::LowSpeedGateThreshold;
+}
+
+}  // namespace compiled_vehicle_forces_detail
+
+using OptimizedCpuCompiledModel6Tuning = vantorel::simulation::OptimizedCpuCompiledModel6Tuning;
+using OptimizedCpuVehicleCollisionBoundsPlan = vantorel::simulation::OptimizedCpuVehicleCollisionBoundsPlan;
+
+// ---- which cars the compiled model covers ----
+
+bool OptimizedCpuVehicleForceAccess::HasRequiredModel3Configuration(const CSceneVehicleCarTuning& tuning) noexcept
+{
+    return tuning.handlingModel == CSceneVehicleCarHandlingModel_Lateral && tuning.maxSideFrictionFromSpeedCurve.IsBound()
+           && tuning.rolloverLateralFromSpeedCurve.IsBound() && tuning.rolloverLateralCoefFromAngleCurve.IsBound()
+           && tuning.slipResponse.accelFromSpeedCurve.IsBound() && tuning.steering.driveTorqueFromSpeedCurve.IsBound()
+           && tuning.steering.slowDownFromSpeedCurve.IsBound();
+}
+
+bool OptimizedCpuVehicleForceAccess::HasRequiredModel6Configuration(const CSceneVehicleCar& car,
+                                                                    const CSceneVehicleCarTuning& tuning) noexcept
+{
+    return tuning.handlingModel == CSceneVehicleCarHandlingModel_GearedDrive
+           && car.wheels_.size() == CSceneVehicleCar::SimulationWheelCount
+           && tuning.maxSideFrictionFromSpeedCurve.IsBound() && tuning.suspension.damperAbsorbModulationCurve.IsBound()
+           && tuning.steering.driveTorqueFromSpeedCurve.IsBound()
+           && tuning.gearedDrive.burnout.rolloverLateralFromSpeedRatioCurve.IsBound()
+           && tuning.slipResponse.slippingAccelFromSpeedCurve.IsBound()
+           && tuning.slipResponse.accelFromSpeedCurve.IsBound()
+           && tuning.gearedDrive.transmission.rearGearAccelFromSpeedCurve.IsBound()
+           && tuning.steering.slowDownFromSpeedCurve.IsBound()
+           && tuning.gearedDrive.burnout.rolloverFromSpeedCurve.IsBound();
+}
+
+bool OptimizedCpuVehicleForceAccess::HasStableEligibility(const CSceneVehicleCar& car, const CHmsItem* item,
+                                                          const CSceneVehicleCarTuning* tuning,
+                                                          vantorel::simulation::OptimizedCpuBinary32MathPath mathPath) noexcept
+{
+    if (mathPath != vantorel::simulation::OptimizedCpuBinary32MathPath::X86Sse2 || item == nullptr
+        || tuning == nullptr || typeid(car) != typeid(CSceneVehicleCar)
+        || typeid(*tuning) != typeid(CSceneVehicleCarTuning) || car.HmsItem() != item) {
+        return false;
+    }
+    return HasRequiredModel3Configuration(*tuning) || HasRequiredModel6Configuration(car, *tuning);
+}
+
+bool OptimizedCpuVehicleForceAccess::CanUseModel6CommonPath(const CSceneVehicleCar& car, const CHmsDyna& dyna) noexcept
+{
+    using compiled_vehicle_forces_detail::dynamics::LowSpeedGateThreshold;
+    if (car.gearedDrive_.burnoutPhase == CSceneVehicleCarBurnoutPhase_CircularDrift) {
+        return false;
+    }
+    if (car.controls_.lowSpeedGateA > LowSpeedGateThreshold && car.controls_.lowSpeedGateB > LowSpeedGateThreshold) {
+        return false;
+    }
+    for (const CSceneVehicleCar::SSimulationWheel& wheel : car.wheels_) {
+        if (wheel.realTimeState.contactMaterial == EPlugSurfaceMaterialId_Dirt) {
+            return false;
+        }
+    }
+    const GmVec3 speed = dyna.GetLocalLinearSpeed();
+    return std::isfinite(speed.x) && std::isfinite(speed.y) && std::isfinite(speed.z);
+}
+
+const CSceneVehicleCarTuning* OptimizedCpuVehicleForceAccess::ActiveTuning(const CSceneVehicleCar& car) noexcept
+{
+    return car.ActiveTuning();
+}
+
+CSceneVehicleCarWheelSurfaceObserver* OptimizedCpuVehicleForceAccess::WheelSurfaceObserver(
+    const CSceneVehicleCar& car) noexcept
+{
+    return car.wheelSurfaceObserver_;
+}
+
+// ---- the frame of the force computation ----
+
+inline void OptimizedCpuVehicleForceAccess::WheelUpdateSpeedFromVehicleSpeed(CSceneVehicleCar& car,
+                                                                             CSceneVehicleCar::SSimulationWheel& wheel,
+                                                                             const CSceneVehicleCarTuning& tuning,
+                                                                             float forward, float dt)
+{
+    namespace dynamics = compiled_vehicle_forces_detail::dynamics;
+    namespace math = compiled_vehicle_forces_detail::math;
+    CSceneVehicleCar::SSimulationWheel::SRealTimeState& state = wheel.realTimeState;
+    if (state.contactPresent) {
+        if (car.gearedDrive_.wheelSpeedOverrideActive && !car.gearedDrive_.wheelDriveSpeedInhibited) {
+            state.wheelAngularSpeed = tuning.gearedDrive.burnout.wheelAngularSpeedOverride;
+        } else {
+            state.wheelAngularSpeed = forward / wheel.rollingRadius;
+        }
+        return;
+    }
+    const CSceneVehicleCar::SControls& controls = car.controls_;
+    float target = 0.0f;
+    float acceleration = 0.0f;
+    if (controls.lowSpeedGateB > dynamics::ScalarEpsilon) {
+        const float released = 1.0f - controls.lowSpeedGateB;
+        target = released <= 0.0f ? 0.0f : (released >= 1.0f ? 1.0f : released);
+        acceleration = dynamics::WheelAngularAccelNegative;
+    } else if (controls.lowSpeedGateA > dynamics::ScalarEpsilon && !car.gearedDrive_.wheelDriveSpeedInhibited
+               && !controls.forcedLowSpeedFriction) {
+        target = math::VehicleFromDouble<true>(static_cast<double>(controls.lowSpeedGateA)
+                                               * dynamics::WheelLowSpeedGateASpeedScale);
+        acceleration = dynamics::WheelAngularAccelPositive;
+    } else {
+        state.wheelAngularSpeed = math::VehicleFromDouble<true>(static_cast<double>(state.wheelAngularSpeed)
+                                                                * dynamics::WheelNoContactDamping);
+    }
+    if (std::fabs(acceleration) < dynamics::ScalarEpsilon) {
+        return;
+    }
+    const float next = acceleration * dt + state.wheelAngularSpeed;
+    state.wheelAngularSpeed = next;
+    if ((acceleration > 0.0f && next > target) || (acceleration < 0.0f && next < target)) {
+        state.wheelAngularSpeed = target;
+    }
+}
+
+// The wheel's real-time integration with the contact frame built as
+// GmMat3::SetUpVandDOV builds it.
+inline void OptimizedCpuVehicleForceAccess::IntegrateWheelState(CSceneVehicleCar::SSimulationWheel& wheel, float dt)
+{
+    namespace dynamics = compiled_vehicle_forces_detail::dynamics;
+    namespace math = compiled_vehicle_forces_detail::math;
+    CSceneVehicleCar::SSimulationWheel::SRealTimeState& state = wheel.realTimeState;
+    state.wheelSpinAngle =
+        GmFunc::Mod(state.wheelAngularSpeed * dt + state.wheelSpinAngle, 0.0f, SceneVehicleMath::WheelSpinAnglePeriod);
+
+    const float normalSq = SceneVehicleMath::LengthSquaredYXZ(state.accumulatedContactNormal);
+    if (normalSq > dynamics::VectorEpsilonSquared) {
+        state.accumulatedContactNormal =
+            SceneVehicleMath::Scale(state.accumulatedContactNormal, 1.0f / math::VehicleSqrt<true>(normalSq));
+        const GmVec3& up = state.accumulatedContactNormal;
+        const float minimum = PhysicsTolerance::SurfaceDirectionLengthSquared;
+        const GmVec3 side = GmMath::Cross(up, {0.0f, -up.z, up.y});
+        const GmVec3 x = math::VehicleNormalizeOr<true>(side, side, minimum);
+        const GmVec3 y = math::VehicleNormalizeOr<true>(up, up, minimum);
+        state.contactFrame.basisX = x;
+        state.contactFrame.basisY = y;
+        state.contactFrame.basisZ = GmMath::Cross(x, y);
+    }
+
+    if (state.targetVisualSteerAngle > state.currentVisualSteerAngle) {
+        const float next = state.currentVisualSteerAngle + dt;
+        state.currentVisualSteerAngle = next > state.targetVisualSteerAngle ? state.targetVisualSteerAngle : next;
+    } else {
+        const float next = state.currentVisualSteerAngle - dt;
+        state.currentVisualSteerAngle = next < state.targetVisualSteerAngle ? state.targetVisualSteerAngle : next;
+    }
+}
+
+inline void OptimizedCpuVehicleForceAccess::UpdateWheelVisualState(CSceneVehicleCar& car,
+                                                                   CSceneVehicleCar::SSimulationWheel& wheel,
+                                                                   const CSceneVehicleCarTuning& tuning, float forward,
+                                                                   float dt, float denominator)
+{
+    namespace dynamics = compiled_vehicle_forces_detail::dynamics;
+    CSceneVehicleCar::SSimulationWheel::SRealTimeState& state = wheel.realTimeState;
+    state.visualRotation = wheel.surfaceHandler.RestRotation();
+    float target = 0.0f;
+    if (wheel.IsFront()) {
+        const float steering = car.controls_.currentSteering;
+        const float yaw = denominator < dynamics::ScalarEpsilon ? 0.0f : -steering / denominator;
+        compiled_vehicle_forces_detail::RotateY(state.visualRotation, yaw);
+        float maxDegrees = dynamics::WheelVisualDefaultMaxSteerDegrees;
+        const CSceneVehicleTuningCurve& curve = tuning.visual.wheelSteerAngleFromSpeedCurve;
+        // A curve without keys leaves the default, as the reference lookup does.
+        if (curve.IsBound() && curve.Value().KeyCount() != 0) {
+            maxDegrees =
+                EvaluateCurve<true>(curve.Value(), std::fabs(forward) * SceneVehicleMath::SpeedKilometersPerHourScale);
+        }
+        target = -steering * ((maxDegrees * SceneVehicleMath::Pi) / dynamics::DegreesToRadiansDivisor);
+    }
+    state.targetVisualSteerAngle = target;
+    WheelUpdateSpeedFromVehicleSpeed(car, wheel, tuning, forward, dt);
+    IntegrateWheelState(wheel, dt);
+}
+
+inline void OptimizedCpuVehicleForceAccess::IntegrateVehicle(CSceneVehicleCar& car, CHmsDyna& dyna,
+                                                             const CSceneVehicleCarTuning& tuning, float dt,
+                                                             const OptimizedCpuVehicleCollisionBoundsPlan* plan,
+                                                             GmVec3& linearSpeed)
+{
+    linearSpeed = dyna.GetLocalLinearSpeed();
+    const float forward = linearSpeed.z;
+    const CSceneVehicleCar::SIntegration& integration = car.integration_;
+    if (integration.updateWheelVisuals) {
+        const float denominator = std::fabs(forward) * tuning.visual.wheelSpeedScale + tuning.visual.wheelSpeedBase;
+        for (CSceneVehicleCar::SSimulationWheel& wheel : car.wheels_) {
+            UpdateWheelVisualState(car, wheel, tuning, forward, dt, denominator);
+        }
+    }
+    if (integration.integrateWheels) {
+        for (CSceneVehicleCar::SSimulationWheel& wheel : car.wheels_) {
+            car.WheelIntegrate(wheel, dt);
+        }
+    }
+    if (integration.integrateEngine) {
+        if (!car.controls_.forcedLowSpeedFriction) {
+            car.EngineIntegrate(car.engine_.useLowSpeedGateB ? car.controls_.lowSpeedGateB : car.controls_.lowSpeedGateA,
+                                dt);
+        } else {
+            car.engine_.engineInputMemory = 0.0f;
+        }
+    }
+    car.UpdateCurrentSteering(tuning, dt);
+    if (plan != nullptr) {
+        plan->RefreshRuntimeCertified();
+    } else {
+        car.RefreshCollisionTree();
+    }
+}
+
+inline void OptimizedCpuVehicleForceAccess::GetSlopeAdherence(const CSceneVehicleCarTuning& tuning,
+                                                              const GmVec3& normal, float& outFirst, float& outSecond)
+{
+    namespace dynamics = compiled_vehicle_forces_detail::dynamics;
+    namespace math = compiled_vehicle_forces_detail::math;
+    using compiled_vehicle_forces_detail::SlopeAdherenceBlend;
+    const float squared = SceneVehicleMath::LengthSquaredYXZ(normal);
+    if (!(dynamics::VectorEpsilonSquared < squared)) {
+        return;
+    }
+    const CSceneVehicleCarTuningBodyAirResponse& air = tuning.bodyAirResponse;
+    const float slope = std::fabs(math::VehicleFromDouble<true>(
+        static_cast<double>(normal.y) / static_cast<double>(math::VehicleSqrt<true>(squared))));
+    outFirst = SlopeAdherenceBlend(slope, air.slopeAdherence1Min, air.slopeAdherence1Max);
+    outSecond = SlopeAdherenceBlend(slope, air.slopeAdherence2Min, air.slopeAdherence2Max);
+}
+
+inline float OptimizedCpuVehicleForceAccess::ComputeVisualSteerYaw(const CSceneVehicleCar& car,
+                                                                   const CSceneVehicleCarTuning& tuning,
+                                                                   const GmVec3& linearSpeed)
+{
+    namespace dynamics = compiled_vehicle_forces_detail::dynamics;
+    const float denominator =
+        std::fabs(linearSpeed.z) * tuning.visual.wheelSpeedScale + tuning.visual.wheelSpeedBase;
+    const float angle =
+        !(denominator < dynamics::ScalarEpsilon) ? compiled_vehicle_forces_detail::AsinSafe(1.0f / denominator) : 0.0f;
+    return -car.controls_.currentSteering * angle;
+}
+
+inline void OptimizedCpuVehicleForceAccess::UpdateFeedbackTail(CSceneVehicleCar& car, const CHmsDyna& dyna,
+                                                               const CSceneVehicleCarTuning& tuning, float dt,
+                                                               const GmVec3& linearSpeed, const GmVec3& savedForce,
+                                                               const GmVec3& savedImpulse, float surfaceFeedback)
+{
+    namespace dynamics = compiled_vehicle_forces_detail::dynamics;
+    const auto curveAt = [](const CSceneVehicleTuningCurve& link, float x) {
+        return link.IsBound() ? EvaluateCurve<true>(link.Value(), x) : 0.0f;
+    };
+    const GmVec3 force = dyna.GetLocalForce();
+    const float inverseDivisor = 1.0f / tuning.feedback.forceDivisor;
+    car.gearedDrive_.scaledCurrentForce = {force.x * inverseDivisor, force.y * inverseDivisor, force.z * inverseDivisor};
+
+    CSceneVehicleCar::SFeedback& feedback = car.feedback_;
+    const float rate = curveAt(tuning.feedback.surfaceCurve, surfaceFeedback) + tuning.feedback.surfaceBaseRate;
+    feedback.surfaceAccumulator = dynamics::ClampZeroOne(rate * dt + feedback.surfaceAccumulator);
+
+    car.UpdateFeedbackSpringAxis(feedback.sideSpring, dt, savedForce.x, savedImpulse.x, false);
+    car.UpdateFeedbackSpringAxis(feedback.forwardSpring, dt, savedForce.z, savedImpulse.z, true);
+
+    const float direction = car.IsAllWheelGroundContactId(dynamics::FeedbackRampContactId) != 0 ? 1.0f : -1.0f;
+    const float x = std::fabs(linearSpeed.z * SceneVehicleMath::SpeedKilometersPerHourScale);
+    const CSceneVehicleStruct* structure = car.vehicleStruct_;
+    const float ramp0Rate = structure != nullptr ? curveAt(structure->FeedbackRamp0Link(), x) : 0.0f;
+    const float ramp1Rate = structure != nullptr ? curveAt(structure->FeedbackRamp1Link(), x) : 0.0f;
+    feedback.ramp0 = dynamics::ClampZeroOne(feedback.ramp0 + ramp0Rate * dt * direction);
+    feedback.ramp1 = dynamics::ClampZeroOne(feedback.ramp1 + ramp1Rate * dt * direction);
+}
+
+// ---- the lateral model ----
+
+inline void OptimizedCpuVehicleForceAccess::ApplyContactForces(CSceneVehicleCar& car, CHmsDyna& dyna,
+                                                               const CSceneVehicleCarTuning& tuning,
+                                                               const CSceneVehicleCar::LegacyForceRequest& request,
+                                                               int& outSlipFlag)
+{
+    namespace dynamics = compiled_vehicle_forces_detail::dynamics;
+    namespace math = compiled_vehicle_forces_detail::math;
+    const CSceneVehicleCarGearedDriveTuning& geared = tuning.gearedDrive;
+    // The steer angle's sine and cosine are the same for every front wheel.
+    bool steerComputed = false;
+    float cosine = 0.0f;
+    float sine = 0.0f;
+    for (CSceneVehicleCar::SSimulationWheel& wheel : car.wheels_) {
+        car.WheelAddForceToVehicle(wheel);
+        CSceneVehicleCar::SSimulationWheel::SRealTimeState& state = wheel.realTimeState;
+        if (!state.contactPresent || !(geared.lateralForceScale > 0.0f)) {
+            continue;
+        }
+        const float z = request.linearSpeed.z;
+        const float grip = state.slipping ? geared.slippingSideFrictionScale : 1.0f;
+        const float maxSide =
+            car.WheelMaterialVals(wheel).w * request.slopeAdherenceA * MaxSideFrictionFromSpeed<true>(tuning, z) * grip;
+        if (wheel.IsFront() && !steerComputed) {
+            cosine = math::VehicleCos<true>(request.visualSteerYaw);
+            sine = -math::VehicleSin<true>(request.visualSteerYaw);
+            steerComputed = true;
+        }
+        const GmVec3 lateral = WheelContactSideAxis(wheel, cosine, sine);
+        float side = -geared.lateralForceScale * 0.5f * SceneVehicleMath::Dot(request.linearSpeed, lateral);
+        if (!(maxSide < std::fabs(side))) {
+            state.slipping = false;
+        } else {
+            const float blend = geared.sideFrictionSlipBlend;
+            side = (1.0f - blend) * (dynamics::SignNonNegative(side) * maxSide) + blend * side;
+            state.slipping = true;
+            outSlipFlag = 1;
+        }
+        const GmVec3 force = SceneVehicleMath::Scale(lateral, side);
+        AddVehicleCentralForce(car, dyna, force);
+        const float roll = -RolloverLateralFromSpeed<true>(tuning, z) * request.slopeAdherenceA
+                           * RolloverLateralCoefficientFromAngle<true>(tuning, std::fabs(lateral.y));
+        AddVehicleTorque(dyna, {force.z * roll, 0.0f, -roll * force.x});
+    }
+}
+
+inline void OptimizedCpuVehicleForceAccess::ApplySteeringTorques(CSceneVehicleCar& car, CHmsDyna& dyna,
+                                                                 const CSceneVehicleCarTuning& tuning,
+                                                                 const CSceneVehicleCar::LegacyForceRequest& request)
+{
+    namespace dynamics = compiled_vehicle_forces_detail::dynamics;
+    namespace math = compiled_vehicle_forces_detail::math;
+    const CSceneVehicleCarGearedDriveTuning& geared = tuning.gearedDrive;
+    const GmVec3& v = request.linearSpeed;
+    if (car.wheels_.empty()) {
+        return;
+    }
+    // Every factor below is the same for each wheel: computed once.
+    const float speed = math::VehicleSqrt<true>(SceneVehicleMath::LengthSquared(v));
+    const float assistFullSpeed = tuning.steering.assistFullSpeed;
+    const float ramp = !(assistFullSpeed < speed)
+                           ? math::VehicleSin<true>((speed / assistFullSpeed) * SceneVehicleMath::HalfPi)
+                           : 1.0f;
+    const float maxSide = MaxSideFrictionFromSpeed<true>(tuning, v.z) * request.materialVals.w;
+    bool frontComputed = false;
+    float steerTorque = 0.0f;
+    for (const CSceneVehicleCar::SSimulationWheel& wheel : car.wheels_) {
+        const float halfSpan =
+            compiled_vehicle_forces_detail::HalfWheelSpan(wheel, car.gearedDrive_.wheelLongitudinalSpan);
+        float side = -geared.lateralForceScale * 0.5f * (v.x + request.angularSpeed.y * halfSpan);
+        if (maxSide < std::fabs(side)) {
+            const float blend = geared.driveSideFrictionSlipBlend;
+            side = dynamics::SignNonNegative(side) * ((1.0f - blend) * maxSide + blend * std::fabs(side));
+        }
+        float torque = geared.sideForceToDriveTorqueScale * side;
+        if (wheel.IsFront()) {
+            if (!frontComputed) {
+                steerTorque = SteerDriveTorqueFromSpeed<true>(tuning, v.z);
+                frontComputed = true;
+            }
+            const float reverseSign = car.engine_.useLowSpeedGateB ? -1.0f : 1.0f;
+            const float slipScale = wheel.realTimeState.slipping ? geared.slippingSteerTorqueScale : 1.0f;
+            torque = torque - reverseSign * ramp * car.controls_.currentSteering * steerTorque * slipScale;
+        }
+        AddVehicleTorque(dyna, {0.0f, torque * halfSpan, 0.0f});
+    }
+}
+
+inline void OptimizedCpuVehicleForceAccess::ApplyDriveForces(CSceneVehicleCar& car, CHmsDyna& dyna,
+                                                             const CSceneVehicleCarTuning& tuning,
+                                                             const CSceneVehicleCar::LegacyForceRequest& request,
+                                                             int& outSlipFlag, float& outSurfaceFeedback)
+{
+    const CSceneVehicleMaterial::SBlendableVals& material = request.materialVals;
+    const float z = request.linearSpeed.z;
+    const CSceneVehicleCar::SControls& controls = car.controls_;
+
+    // Every curve is read even when free-wheeling replaces the drive: the
+    // linear-speed reads switch their curve's interpolation for good.
+    const float accel = AccelFromSpeed<true>(tuning, z);
+    float sideInput = std::fabs(tuning.gearedDrive.lateralForceScale * 0.5f * request.linearSpeed.x);
+    const float sideLimit = MaxSideFrictionFromSpeed<true>(tuning, z) * material.w;
+    if (sideInput > sideLimit) {
+        sideInput = sideLimit;
+    }
+    const float reverse = car.engine_.useLowSpeedGateB ? -1.0f : 0.0f;
+    const float scale =
+        material.y * controls.lowSpeedGateA + reverse * material.y * controls.lowSpeedGateB + car.ActiveTurboScale();
+    const float slowDown = SteerSlowDownFromSpeed<true>(tuning, z);
+    float drive =
+        (accel - tuning.steering.slowDownScale * sideInput * std::fabs(controls.currentSteering) * slowDown) * scale;
+    if (controls.forcedLowSpeedFriction) {
+        drive = car.FreeWheelingDrive(accel);
+    }
+
+    const CSceneVehicleCar::OpposingLongitudinalResult opposing =
+        car.ComputeLegacyOpposingForce(tuning, material, z, outSlipFlag);
+    if (opposing.slipped) {
+        car.MarkAllWheelsSlipping();
+    }
+    outSurfaceFeedback = opposing.force;
+    const float net = CSceneVehicleCar::LimitLongitudinalForce(tuning, material, z, drive, opposing.force);
+    const float longitudinal = net * request.slopeAdherenceB;
+    AddVehicleCentralForce(car, dyna, {0.0f, 0.0f, longitudinal});
+    AddVehicleTorque(dyna, {-longitudinal * tuning.slipResponse.longitudinalTorqueScale, 0.0f, 0.0f});
+    AddVehicleCentralForce(car, dyna,
+                           {0.0f, 0.0f,
+                            (-tuning.gearedDrive.forceZScale * request.currentForce.z)
+                                / tuning.bodyAirResponse.groundedSolidFeedback1});
+}
+
+inline void OptimizedCpuVehicleForceAccess::ComputeModel3(CSceneVehicleCar& car, CHmsDyna& dyna,
+                                                          const CSceneVehicleCarTuning& tuning,
+                                                          const CSceneVehicleCar::LegacyForceRequest& request,
+                                                          int& outSlipFlag, float& outSurfaceFeedback)
+{
+    namespace math = compiled_vehicle_forces_detail::math;
+    using compiled_vehicle_forces_detail::IsPedalPressed;
+    ApplyContactForces(car, dyna, tuning, request, outSlipFlag);
+    if (!request.hasGroundMaterial || tuning.handlingModel != CSceneVehicleCarHandlingModel_Lateral) {
+        return;
+    }
+    if (!car.controls_.forcedLowSpeedFriction) {
+        const float speed = math::VehicleSqrt<true>(SceneVehicleMath::LengthSquared(request.linearSpeed));
+        if (!(speed < car.reverseGearSpeedThreshold_)) {
+            if (IsPedalPressed(car.controls_.lowSpeedGateA)) {
+                car.engine_.useLowSpeedGateB = false;
+            }
+        } else {
+            car.engine_.useLowSpeedGateB = IsPedalPressed(car.controls_.lowSpeedGateB);
+        }
+    }
+    ApplySteeringTorques(car, dyna, tuning, request);
+    ApplyDriveForces(car, dyna, tuning, request, outSlipFlag, outSurfaceFeedback);
+}
+
+// ---- the force computation ----
+
+void OptimizedCpuVehicleForceAccess::ComputeForces(CSceneVehicleCar& car, CHmsDyna& dyna, float dt,
+                                                   const OptimizedCpuCompiledModel6Tuning* model6,
+                                                   bool reuseIntegratedLinearSpeed,
+                                                   const OptimizedCpuVehicleCollisionBoundsPlan* plan)
+{
+    GmVec3 savedForce;
+    GmVec3 savedImpulse;
+    car.SaveAndClearAccumulatedFeedback(savedForce, savedImpulse);
+    const CSceneVehicleCar::SIntegration& integration = car.integration_;
+    if (integration.speedBlocked || integration.speedBlockedSecondary || !car.HasWaterBox()) {
+        car.SetZeroDynamics();
+        return;
+    }
+    car.CreateFakeContacts();
+    const CSceneVehicleCarTuning& tuning = *car.Tunings()->ActiveTuning();
+    GmVec3 integratedLinearSpeed;
+    IntegrateVehicle(car, dyna, tuning, dt, plan, integratedLinearSpeed);
+
+    const u32 tick = CSceneVehicleCar::EngineTick();
+    const int isGroundContact = car.IsGroundContact();
+    car.UpdateDynaParamsForGroundContact(tuning, isGroundContact);
+    if (!integration.integrateWheels) {
+        return;
+    }
+
+    CSceneVehicleCar::LegacyForceRequest request;
+    request.dt = dt;
+    // Wheel integration leaves the body's speed alone unless the observer
+    // it notifies changes it.
+    request.linearSpeed = reuseIntegratedLinearSpeed ? integratedLinearSpeed : dyna.GetLocalLinearSpeed();
+    float surfaceFeedback = 0.0f;
+    if (integration.zeroHorizontalSpeed) {
+        request.linearSpeed.x = 0.0f;
+        request.linearSpeed.z = 0.0f;
+        car.SetVehicleLinearSpeed(request.linearSpeed);
+    } else {
+        request.angularSpeed = dyna.GetLocalAngularSpeed();
+        request.currentForce = dyna.GetLocalForce();
+        car.engine_.lowSpeedFeedbackForce = 0.0f;
+        car.ApplyFrictionForces(request.linearSpeed);
+        car.ClampLinearSpeed(request.linearSpeed);
+        int hasGroundMaterial = 0;
+        car.ComputeVehicleGroundMaterialVals(request.materialVals, hasGroundMaterial);
+        request.hasGroundMaterial = hasGroundMaterial != 0;
+        GetSlopeAdherence(tuning, request.currentForce, request.slopeAdherenceA, request.slopeAdherenceB);
+        request.visualSteerYaw = ComputeVisualSteerYaw(car, tuning, request.linearSpeed);
+        car.gearedDrive_.localSpeed = request.linearSpeed;
+        int modelSlipFlag = 0;
+        if (tuning.handlingModel == CSceneVehicleCarHandlingModel_GearedDrive && model6 != nullptr) {
+            ComputeModel6Compiled(car, dyna, tuning, *model6, request, modelSlipFlag, surfaceFeedback);
+        } else {
+            ComputeModel3(car, dyna, tuning, request, modelSlipFlag, surfaceFeedback);
+        }
+
+        int hasSideSpeedKillContact = 0;
+        const int hasAnyContact = car.ScanWheelSideSpeedKillContacts(hasSideSpeedKillContact);
+        car.UpdateLowSpeedFeedback(tuning, hasAnyContact);
+        car.KillSideSpeedForTaggedContact(tuning, hasSideSpeedKillContact, request.linearSpeed);
+        car.ComputeAirControl(request.angularSpeed, tick, isGroundContact, hasSideSpeedKillContact);
+        car.ApplySpecialContactResponse(tuning, request.currentForce, tick, isGroundContact);
+        car.UpdateImpactStates(tuning);
+        car.lastComputeForcesTick_ = tick;
+        car.ProcessTurboContacts(tuning, tick);
+        car.UpdateTurbo(tick);
+        car.OtherVehicleForces();
+    }
+    UpdateFeedbackTail(car, dyna, tuning, dt, request.linearSpeed, savedForce, savedImpulse, surfaceFeedback);
+    car.ClearWheelContactScratch();
+    car.ResetPerTickContactFeedback();
+}

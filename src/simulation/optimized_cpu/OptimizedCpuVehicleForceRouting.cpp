@@ -1,0 +1,227 @@
+#include "simulation/optimized_cpu/OptimizedCpuVehicleForceRouting.h"
+
+#include "engine/core/funckeys/CFuncKeysReal.h"
+#include "engine/physics/dynamics/CHmsDyna.h"
+#include "engine/physics/world/CHmsCorpus.h"
+#include "engine/physics/world/CHmsForceField.h"
+#include "engine/physics/world/CHmsZoneDynamic.h"
+#include "engine/solid/CPlugSolid.h"
+#include "engine/vehicle/car/CSceneVehicleCar.h"
+#include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
+#include "simulation/optimized_cpu/OptimizedCpuVehicleForceAccess.h"
+
+#include <new>
+
+namespace vehicle_force_routing_detail {
+
+using Access = OptimizedCpuVehicleForceAccess;
+
+const CPlugTree* CollisionTreeOf(const CHmsItem& item)
+{
+    const CPlugSolid* solid = item.Solid();
+    return solid != nullptr ? solid->CollisionTree() : nullptr;
+}
+
+bool IsOwnedBy(const CHmsItem& item, const CSceneVehicleCar& car)
+{
+    return item.SceneMobilOwner() == static_cast<const CHmsItemOwner*>(&car);
+}
+
+}  // namespace vehicle_force_routing_detail
+
+void OptimizedCpuVehicleForceContext::ReleaseCompiled() noexcept
+{
+    compiledModel6_.reset();
+}
+
+void OptimizedCpuVehicleForceContext::Reset() noexcept
+{
+    car_ = nullptr;
+    item_ = nullptr;
+    tuning_ = nullptr;
+    collisionTree_ = nullptr;
+    wheelSurfaceObserver_ = nullptr;
+    canonicalCallback_ = nullptr;
+    ReleaseCompiled();
+    collisionBoundsPlan_.Clear();
+    collisionBoundsPlanAttempted_ = false;
+    wheelSurfaceObserverPreservesDynamics_ = true;
+    stableEligible_ = false;
+    tickEligible_ = false;
+    counts_ = {};
+}
+
+void OptimizedCpuVehicleForceContext::BeginTick(CSceneVehicleCar& car,
+                                                vantorel::simulation::OptimizedCpuBinary32MathPath mathPath,
+                                                const CHmsItem::CCallback* enabledComputeForcesCallback) noexcept
+{
+    using vehicle_force_routing_detail::Access;
+    using vehicle_force_routing_detail::CollisionTreeOf;
+    tickEligible_ = false;
+    if (mathPath != vantorel::simulation::OptimizedCpuBinary32MathPath::X86Sse2
+        || enabledComputeForcesCallback == nullptr || car.ArePhysicsUpdatesEnabled() == 0) {
+        return;
+    }
+    CHmsItem* item = car.HmsItem();
+    if (item == nullptr || item->CallbackGet(CHmsItem::ECallback_ComputeForces) != enabledComputeForcesCallback) {
+        return;
+    }
+    const CSceneVehicleCarTuning* tuning = Access::ActiveTuning(car);
+    const CPlugTree* collisionTree = CollisionTreeOf(*item);
+    CSceneVehicleCarWheelSurfaceObserver* observer = Access::WheelSurfaceObserver(car);
+
+    if (&car != car_ || item != item_ || tuning != tuning_ || collisionTree != collisionTree_) {
+        car_ = &car;
+        item_ = item;
+        tuning_ = tuning;
+        collisionTree_ = collisionTree;
+        wheelSurfaceObserver_ = observer;
+        wheelSurfaceObserverPreservesDynamics_ = car.WheelSurfaceObserverPreservesDynamics();
+        canonicalCallback_ = enabledComputeForcesCallback;
+        ReleaseCompiled();
+        collisionBoundsPlan_.Clear();
+        collisionBoundsPlanAttempted_ = false;
+        stableEligible_ = false;
+    } else if (canonicalCallback_ != enabledComputeForcesCallback) {
+        // A callback swapped under the same identity keeps it ineligible
+        // until the identity changes or the run restarts.
+        return;
+    } else if (observer != wheelSurfaceObserver_) {
+        wheelSurfaceObserver_ = observer;
+        wheelSurfaceObserverPreservesDynamics_ = car.WheelSurfaceObserverPreservesDynamics();
+    }
+
+    if (!stableEligible_) {
+        stableEligible_ = Access::HasStableEligibility(car, item, tuning, mathPath);
+    }
+    if (stableEligible_ && !collisionBoundsPlanAttempted_) {
+        collisionBoundsPlanAttempted_ = true;
+        if (CPlugSolid* solid = item->Solid(); solid != nullptr && solid->CollisionTree() != nullptr) {
+            collisionBoundsPlan_.TryBuild(*solid->CollisionTree());
+        }
+    }
+    if (stableEligible_ && tuning->handlingModel == CSceneVehicleCarHandlingModel_GearedDrive) {
+        if (!Access::HasRequiredModel6Configuration(car, *tuning)) {
+            ReleaseCompiled();
+            stableEligible_ = false;
+            return;
+        }
+        if (compiledModel6_ != nullptr && !compiledModel6_->IsFor(*tuning)) {
+            ReleaseCompiled();
+        }
+        if (compiledModel6_ == nullptr) {
+            auto compiled = std::unique_ptr<vantorel::simulation::OptimizedCpuCompiledModel6Tuning>(
+                new (std::nothrow) vantorel::simulation::OptimizedCpuCompiledModel6Tuning());
+            if (compiled == nullptr || !compiled->TryBuild(*tuning)) {
+                return;
+            }
+            compiledModel6_ = std::move(compiled);
+        }
+    }
+    tickEligible_ = stableEligible_ && vehicle_force_routing_detail::IsOwnedBy(*item, car)
+                    && (Access::HasRequiredModel3Configuration(*tuning)
+                        || (Access::HasRequiredModel6Configuration(car, *tuning) && compiledModel6_ != nullptr));
+}
+
+bool OptimizedCpuVehicleForceContext::WouldUseSpecializationFor(const CHmsItem* item) const noexcept
+{
+    using vehicle_force_routing_detail::Access;
+    if (!tickEligible_ || car_ == nullptr || item_ == nullptr || tuning_ == nullptr || item != item_
+        || car_->HmsItem() != item_ || !vehicle_force_routing_detail::IsOwnedBy(*item_, *car_)
+        || Access::WheelSurfaceObserver(*car_) != wheelSurfaceObserver_ || car_->ArePhysicsUpdatesEnabled() == 0
+        || Access::ActiveTuning(*car_) != tuning_) {
+        return false;
+    }
+    const bool modelCovered =
+        tuning_->handlingModel == CSceneVehicleCarHandlingModel_Lateral
+        || (tuning_->handlingModel == CSceneVehicleCarHandlingModel_GearedDrive && compiledModel6_ != nullptr
+            && compiledModel6_->IsFor(*tuning_));
+    return modelCovered && item_->CallbackGet(CHmsItem::ECallback_ComputeForces) == canonicalCallback_;
+}
+
+bool OptimizedCpuVehicleForceContext::TryComputeOwnerForces(CHmsCorpus* corpus, float dt)
+{
+    using vehicle_force_routing_detail::Access;
+    if (corpus == nullptr) {
+        return false;
+    }
+    // Only the bound car's own computations count as declined.
+    const auto decline = [&] {
+        if (item_ != nullptr && corpus->Item() == item_) {
+            ++counts_.declined;
+        }
+        return false;
+    };
+    if (!WouldUseSpecializationFor(corpus->Item()) || item_->CorpusCount() != 1 || item_->CorpusAt(0) != corpus
+        || corpus->Dynamics() == nullptr) {
+        return decline();
+    }
+    CHmsDyna& dyna = *corpus->Dynamics();
+    const bool gearedDrive = tuning_->handlingModel == CSceneVehicleCarHandlingModel_GearedDrive;
+    if (gearedDrive && !Access::CanUseModel6CommonPath(*car_, dyna)) {
+        return decline();
+    }
+    ++counts_.compiled;
+    Access::ComputeForces(*car_, dyna, dt, gearedDrive ? compiledModel6_.get() : nullptr,
+                          wheelSurfaceObserverPreservesDynamics_,
+                          collisionBoundsPlan_.IsFor(collisionTree_) ? &collisionBoundsPlan_ : nullptr);
+    return true;
+}
+
+void OptimizedCpuComputeCorpusForcesWithVehicleRouting(CHmsZoneDynamic& zone, CHmsCorpus* corpus, float dt,
+                                                       OptimizedCpuVehicleForceContext& context)
+{
+    CHmsDyna* dyna = corpus != nullptr ? corpus->Dynamics() : nullptr;
+    if (dyna == nullptr) {
+        return;
+    }
+    dyna->ValidateDynamicState();
+    if (corpus->Item() != nullptr && corpus->Item()->GetProperties().kinematicOnly) {
+        dyna->SetForce(GmVec3::ZeroForComputeCorpusForces());
+        dyna->SetTorque(GmVec3::ZeroForComputeCorpusForces());
+        return;
+    }
+    const CHmsDynaParams& params = dyna->Parameters();
+    const CHmsDyna::CHmsStateDyna& state = dyna->CurrentState();
+    GmVec3 force = GmVec3::ZeroForComputeCorpusForces();
+    const float fieldScale = params.forceScale * params.mass;
+    for (const CHmsForceField* field : zone.ForceFields()) {
+        GmVec3 value;
+        if (field->GetValue(state.position, value) != 0) {
+            force.AddScaledForComputeCorpusForces(value, fieldScale);
+        }
+    }
+    force.AddScaledForComputeCorpusForces(state.linearSpeed, (-zone.LinearDampingCoef()) * params.linearDampingScale);
+    dyna->SetForce(force);
+    if (dyna->UsesFullAngularDynamics()) {
+        GmVec3 torque = state.angularSpeed;
+        torque.ScaleInPlaceForComputeCorpusForces((-zone.AngularDampingCoef()) * params.angularDampingScale);
+        dyna->SetTorque(torque);
+    }
+    if (!context.TryComputeOwnerForces(corpus, dt)) {
+        corpus->ComputeOwnerForces(dt);
+    }
+}
+
+namespace vantorel::simulation {
+
+float OptimizedCpuEvaluateVehicleCurveForDifferential(CFuncKeysReal& curve, float input, bool convertSpeedToKmh,
+                                                      bool forceConstantInterpolation,
+                                                      OptimizedCpuBinary32MathPath mathPath) noexcept
+{
+    namespace math = native_vehicle_math;
+    using vehicle_force_routing_detail::Access;
+    if (forceConstantInterpolation) {
+        curve.SetInterpolation(CFuncKeysReal::Constant);
+    }
+    const double kilometersPerHour =
+        static_cast<double>(input) * static_cast<double>(SceneVehicleMath::SpeedKilometersPerHourScale);
+    if (mathPath == OptimizedCpuBinary32MathPath::X86Sse2) {
+        const float x = convertSpeedToKmh ? math::VehicleFromDouble<true>(kilometersPerHour) : input;
+        return Access::EvaluateCurve<true>(curve, x);
+    }
+    const float x = convertSpeedToKmh ? math::VehicleFromDouble<false>(kilometersPerHour) : input;
+    return Access::EvaluateCurve<false>(curve, x);
+}
+
+}  // namespace vantorel::simulation

@@ -1,8 +1,0 @@
-#include "simulation/optimized_cpu/OptimizedCpuVehicleForces.h"
-
-void OptimizedCpuVehicleForceContext::BeginTick(const CSceneVehicleCar&,
-                                                vantorel::simulation::OptimizedCpuBinary32MathPath,
-                                                const CHmsItem::CCallback*) noexcept
-{
-    compiledThisTick_ = false;
-}
