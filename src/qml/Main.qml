@@ -221,6 +221,8 @@ ApplicationWindow {
                     id: viewport
                     objectName: "raceViewport"
                     viewer: window.viewer
+                    controller: window.controller
+                    shell: window
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                 }
