@@ -140,7 +140,11 @@ Rectangle {
             font.pixelSize: 11
             checked: dock.viewer.takeOverOnInput
             enabled: dock.viewer.loaded && !dock.viewer.loading && !dock.viewer.manualDriving && !dock.searchBusy
-            onToggled: dock.viewer.takeOverOnInput = checked
+            onToggled: {
+                dock.viewer.takeOverOnInput = checked
+                // The viewer's flag stays what the box shows.
+                checked = Qt.binding(() => dock.viewer.takeOverOnInput)
+            }
         }
     }
 }

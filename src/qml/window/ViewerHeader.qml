@@ -124,7 +124,11 @@ Rectangle {
             ToolTip.visible: hovered
             ToolTip.delay: 350
             ToolTip.text: checked ? qsTr("Hide selected run trajectory") : qsTr("Show selected run trajectory")
-            onClicked: header.viewer.setTrajectoryVisibleForRun(header.viewer.selectedRunId, checked)
+            onClicked: {
+                header.viewer.setTrajectoryVisibleForRun(header.viewer.selectedRunId, checked)
+                // The viewer's state stays what the box shows.
+                checked = Qt.binding(() => header.selectedRunTrajectoryVisible)
+            }
         }
 
         Settings.StyledComboBox {
