@@ -8,6 +8,7 @@ import "CameraRigMath.js" as Rig
 // stands and looks; the raster view places its camera from it.
 Rectangle {
     id: viewport
+    objectName: "raceViewport"
 
     required property var viewer
     property var controller: null

@@ -99,7 +99,7 @@ View3D {
             readonly property int bindingIndex: modelData.materialBindingIndex
 
             objectName: "trackVisualModel"
-            geometry: modelData.geometry
+            geometry: modelData.geometry || null
             castsShadows: false
             visible: view.viewer.loaded && view.mapRenderMode === "textured" && modelData.defaultVisible === true
             materials: bindingIndex >= 0 && bindingIndex < visualMaterialCache.count
@@ -141,7 +141,7 @@ View3D {
             required property var modelData
 
             objectName: "trajectoryPathModel"
-            geometry: modelData.geometry
+            geometry: modelData.geometry || null
             visible: view.viewer.loaded && modelData.visible !== false
             castsShadows: false
             receivesShadows: false
