@@ -104,6 +104,28 @@ Item {
             compare(String(part(made.dock, "pauseTransportIcon").color), String(AppTheme.disabledText))
         }
 
+        // A point inside each triangle, in the colour of the button's text,
+        // also after the button changes state.
+        function test_trianglesRepaintInTheTextColour_data() {
+            return [
+                { tag: "go to start", icon: "jumpStartTransportIcon", x: 11, y: 9 },
+                { tag: "play", icon: "playTransportIcon", x: 8, y: 9 },
+                { tag: "go to end", icon: "jumpEndTransportIcon", x: 7, y: 9 }
+            ]
+        }
+
+        function test_trianglesRepaintInTheTextColour(data) {
+            const made = makeDock({ loaded: true, runCount: 0 })
+            const icon = part(made.dock, data.icon)
+            const inside = () => {
+                const point = icon.mapToItem(made.dock, data.x, data.y)
+                return grabImage(made.dock).pixel(Math.round(point.x), Math.round(point.y))
+            }
+            tryVerify(() => Qt.colorEqual(inside(), AppTheme.disabledText), 2000, "disabled " + inside())
+            made.viewer.runCount = 1
+            tryVerify(() => Qt.colorEqual(inside(), AppTheme.text), 2000, "enabled " + inside())
+        }
+
         function test_aStartedDriveFocusesTheCarAndTakesTheKeys() {
             const made = makeDock({ loaded: true, manualDriveStarts: true })
             part(made.dock, "manualDriveButton").clicked()

@@ -81,6 +81,24 @@ Item {
             compare(part(made.header, "resetViewButton").Layout.preferredWidth, data.reset)
         }
 
+        function test_controlsStayInsideTheHeader_data() {
+            return [
+                { tag: "room for the wide widths", width: 900, widths: [160, 104, 180, 100] },
+                { tag: "a little too narrow for them", width: 780, widths: null }
+            ]
+        }
+
+        function test_controlsStayInsideTheHeader(data) {
+            const made = makeHeader({ selectedRunId: "best" }, data.width)
+            const names = ["runSelector", "clearPreviewTrajectoriesButton", "renderModeSelector", "resetViewButton"]
+            waitForRendering(made.header)
+            const reset = part(made.header, "resetViewButton")
+            verify(reset.mapToItem(made.header, reset.width, 0).x <= data.width - 14 + 0.5)
+            if (data.widths)
+                compare(names.map(name => part(made.header, name).width), data.widths)
+            verify(part(made.header, "raceViewerTitleBlock").width >= 150)
+        }
+
         function test_clearPreviewsFollowsTheBestRun_data() {
             return [
                 { tag: "best with previews", run: "best", previews: true, visible: true, enabled: true },

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Shapes
 
 // A transport symbol in an 18 by 18 box: filled bars and at most one filled
 // triangle, in the button's text colour.
@@ -27,29 +28,35 @@ Item {
         }
     }
 
-    Canvas {
-        id: triangleCanvas
+    // A filled path: it is drawn again whenever its colour changes.
+    Shape {
         anchors.fill: parent
         visible: icon.triangle.length === 3
         antialiasing: true
-        onPaint: {
-            const context = getContext("2d")
-            context.reset()
-            if (icon.triangle.length !== 3)
-                return
-            context.fillStyle = icon.color
-            context.beginPath()
-            context.moveTo(icon.triangle[0][0], icon.triangle[0][1])
-            context.lineTo(icon.triangle[1][0], icon.triangle[1][1])
-            context.lineTo(icon.triangle[2][0], icon.triangle[2][1])
-            context.closePath()
-            context.fill()
-        }
+        // Multisampled, so the slanted edges are smooth.
+        layer.enabled: true
+        layer.samples: 4
 
-        Connections {
-            target: icon
-            function onColorChanged() { triangleCanvas.requestPaint() }
-            function onTriangleChanged() { triangleCanvas.requestPaint() }
+        ShapePath {
+            fillColor: icon.color
+            strokeColor: "transparent"
+            strokeWidth: 0
+            // This Qt's even-odd fill drops triangles wound one way round.
+            fillRule: ShapePath.WindingFill
+            startX: icon.triangle.length === 3 ? icon.triangle[0][0] : 0
+            startY: icon.triangle.length === 3 ? icon.triangle[0][1] : 0
+            PathLine {
+                x: icon.triangle.length === 3 ? icon.triangle[1][0] : 0
+                y: icon.triangle.length === 3 ? icon.triangle[1][1] : 0
+            }
+            PathLine {
+                x: icon.triangle.length === 3 ? icon.triangle[2][0] : 0
+                y: icon.triangle.length === 3 ? icon.triangle[2][1] : 0
+            }
+            PathLine {
+                x: icon.triangle.length === 3 ? icon.triangle[0][0] : 0
+                y: icon.triangle.length === 3 ? icon.triangle[0][1] : 0
+            }
         }
     }
 }

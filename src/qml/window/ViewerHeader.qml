@@ -19,6 +19,9 @@ Rectangle {
     property string rayTracingStatus: ""
 
     readonly property bool compact: width < 650
+    // The controls keep their widths while they fit; a viewport a little too
+    // narrow for the wide ones narrows them towards the compact widths rather
+    // than pushing the last one out of view.
     readonly property string selectedRunId: viewer.selectedRunId
     // Read so the rules follow the trajectory list as well as the selection.
     readonly property var trajectories: viewer.trajectoryPaths
@@ -135,6 +138,9 @@ Rectangle {
             id: runSelector
             objectName: "runSelector"
             Layout.preferredWidth: header.compact ? 118 : 160
+            Layout.minimumWidth: 118
+            Layout.maximumWidth: Layout.preferredWidth
+            Layout.fillWidth: true
             Layout.alignment: Qt.AlignVCenter
             model: header.viewer.runOptions
             textRole: "name"
@@ -149,6 +155,9 @@ Rectangle {
             id: clearPreviewTrajectoriesButton
             objectName: "clearPreviewTrajectoriesButton"
             Layout.preferredWidth: header.compact ? 82 : 104
+            Layout.minimumWidth: 82
+            Layout.maximumWidth: Layout.preferredWidth
+            Layout.fillWidth: true
             Layout.alignment: Qt.AlignVCenter
             text: qsTr("Clear previews")
             font.pixelSize: 10
@@ -164,6 +173,9 @@ Rectangle {
             id: renderModeSelector
             objectName: "renderModeSelector"
             Layout.preferredWidth: header.compact ? 140 : 180
+            Layout.minimumWidth: 140
+            Layout.maximumWidth: Layout.preferredWidth
+            Layout.fillWidth: true
             Layout.alignment: Qt.AlignVCenter
             textRole: "text"
             valueRole: "value"
@@ -190,6 +202,9 @@ Rectangle {
         Ui.ThemedButton {
             objectName: "resetViewButton"
             Layout.preferredWidth: header.compact ? 86 : 100
+            Layout.minimumWidth: 86
+            Layout.maximumWidth: Layout.preferredWidth
+            Layout.fillWidth: true
             Layout.alignment: Qt.AlignVCenter
             text: qsTr("Reset view")
             enabled: header.viewer.loaded
