@@ -185,6 +185,17 @@ ApplicationWindow {
         controller: window.controller
     }
 
+    TelemetryEditorDialog {
+        id: telemetryEditorDialog
+        viewer: window.viewer
+        viewport: viewport
+        windowWidth: window.width
+    }
+
+    function openTelemetryEditor() {
+        telemetryEditorDialog.open()
+    }
+
     SplitView {
         id: splitView
         objectName: "mainSplitView"

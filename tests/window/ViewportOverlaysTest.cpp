@@ -253,6 +253,45 @@ private slots:
         QCOMPARE(viewport->property("cameraFocusMode").toString(), QStringLiteral("car"));
         QCOMPARE(viewport->property("orbitYaw").toDouble(), 90.0);
     }
+
+    void theTelemetryEditorAppliesOnlyAScriptTheViewerAccepts()
+    {
+        MainWindowFixture window;
+        viewer::RaceViewerController& viewer = window.viewer();
+        loadMap(viewer, QStringLiteral("/game/Circuit.Replay.Gbx"));
+        auto* dialog = window.window()->findChild<QObject*>(QStringLiteral("telemetryEditorDialog"));
+        QVERIFY(dialog != nullptr);
+        QVERIFY(window.click("editTelemetryButton"));
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QQuickItem* editor = window.item("telemetryScriptEditor");
+        QCOMPARE(editor->property("text").toString(), viewer.telemetryScript());
+        QVERIFY(editor->hasActiveFocus());
+
+        editor->setProperty("text", QStringLiteral("Lap {race.laps:0} {foo}"));
+        QCOMPARE(window.property("telemetryScriptErrorLabel", "text").toString(),
+                 QStringLiteral("Unknown telemetry field {foo}"));
+        QVERIFY(visible(window, "telemetryScriptErrorLabel"));
+        QVERIFY(!enabled(window, "applyTelemetryScriptButton"));
+
+        editor->setProperty("text", QStringLiteral("Lap {race.laps:0}"));
+        QCOMPARE(window.property("telemetryScriptPreview", "text").toString(), QStringLiteral("Lap 0"));
+        QVERIFY(enabled(window, "applyTelemetryScriptButton"));
+        QVERIFY(window.saveScreenshot(QStringLiteral("viewport-telemetry-editor.png")));
+        QVERIFY(window.click("applyTelemetryScriptButton"));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QCOMPARE(viewer.telemetryScript(), QStringLiteral("Lap {race.laps:0}"));
+        QCOMPARE(window.property("scriptedTelemetryText", "text").toString(), QStringLiteral("Lap 0"));
+
+        // Reset puts the default in the editor and applies nothing.
+        QVERIFY(window.click("editTelemetryButton"));
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QVERIFY(window.click("resetTelemetryScriptButton"));
+        QCOMPARE(editor->property("text").toString(), viewer.defaultTelemetryScript());
+        QVERIFY(dialog->property("visible").toBool());
+        QVERIFY(window.click("cancelTelemetryScriptButton"));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QCOMPARE(viewer.telemetryScript(), QStringLiteral("Lap {race.laps:0}"));
+    }
 };
 
 QUENWICK_APP_TEST(ViewportOverlaysTest)
