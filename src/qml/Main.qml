@@ -114,7 +114,10 @@ ApplicationWindow {
     onActiveChanged: {
         // No key stays held while another window has the keyboard. A viewer
         // without manual driving holds none.
-        if (!active && typeof viewer.releaseManualInputs === "function")
+        if (active)
+            return
+        viewport.releaseFreeMovement()
+        if (typeof viewer.releaseManualInputs === "function")
             viewer.releaseManualInputs()
     }
 

@@ -118,6 +118,28 @@ Item {
             compare(viewport.cameraFocusMode, data.mode)
         }
 
+        function test_keysGoToPresetsThenFlightThenDriving() {
+            const viewport = withCarCamera()
+            shell.manualKeys = []
+            const input = part(viewport, "manualInputFocus")
+            input.forceActiveFocus()
+            keyPress(Qt.Key_W)
+            keyRelease(Qt.Key_W)
+            compare(shell.manualKeys, ["+" + Qt.Key_W, "-" + Qt.Key_W])
+            keyClick(Qt.Key_7)
+            verify(viewport.freeCamera)
+            keyPress(Qt.Key_W)
+            verify(viewport.freeMoveForward)
+            // Losing the keyboard ends the flight.
+            stage.forceActiveFocus()
+            verify(!viewport.hasFreeMovement())
+            input.forceActiveFocus()
+            keyClick(Qt.Key_2)
+            compare(viewport.cameraFocusMode, "preset")
+            compare(viewport.viewer.cameraPreset, 2)
+            compare(shell.manualKeys.length, 2)
+        }
+
         function test_otherKeysAreNotPresets() {
             const viewport = withCarCamera()
             const event = key(Qt.Key_4)
