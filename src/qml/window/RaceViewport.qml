@@ -362,7 +362,6 @@ Rectangle {
         anchors.fill: parent
         z: 0
         viewer: viewport.viewer
-        controller: viewport.controller
         rig: viewport
         mapRenderMode: viewport.shell ? viewport.shell.renderMode : "textured"
         runColor: function(index) { return viewport.shell ? viewport.shell.runColor(index) : "#ff8a3d" }

@@ -9,7 +9,6 @@ View3D {
     objectName: "rasterMapView"
 
     required property var viewer
-    property var controller: null
     // The viewport with the camera rig.
     required property var rig
     property string mapRenderMode: "textured"
