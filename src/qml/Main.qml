@@ -114,7 +114,10 @@ ApplicationWindow {
     onActiveChanged: {
         // No key stays held while another window has the keyboard. A viewer
         // without manual driving holds none.
-        if (!active && typeof viewer.releaseManualInputs === "function")
+        if (active)
+            return
+        viewport.releaseFreeMovement()
+        if (typeof viewer.releaseManualInputs === "function")
             viewer.releaseManualInputs()
     }
 
@@ -185,6 +188,17 @@ ApplicationWindow {
         controller: window.controller
     }
 
+    TelemetryEditorDialog {
+        id: telemetryEditorDialog
+        viewer: window.viewer
+        viewport: viewport
+        windowWidth: window.width
+    }
+
+    function openTelemetryEditor() {
+        telemetryEditorDialog.open()
+    }
+
     SplitView {
         id: splitView
         objectName: "mainSplitView"
@@ -221,6 +235,8 @@ ApplicationWindow {
                     id: viewport
                     objectName: "raceViewport"
                     viewer: window.viewer
+                    controller: window.controller
+                    shell: window
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                 }

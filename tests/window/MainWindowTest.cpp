@@ -85,9 +85,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(window.viewer().loaded() && !window.viewer().loading(), kRunTimeoutMs);
         QCOMPARE(window.viewer().loadedReplayPath(), game.replayPath());
         QCOMPARE(window.property("viewerStatusLabel", "text").toString(), QStringLiteral("Map loaded"));
-        QVERIFY(window.property("viewerSceneSummary", "text")
+        // The header counts what the 3D view draws: the map's visual batches.
+        QVERIFY(window.viewer().visualBatchCount() > 0);
+        QVERIFY(window.property("raceViewerSubtitle", "text")
                     .toString()
-                    .startsWith(QStringLiteral("%1 triangles").arg(window.viewer().triangleCount())));
+                    .startsWith(QStringLiteral("%1 triangles · %2 batches · ")
+                                    .arg(window.viewer().visualTriangleCount())
+                                    .arg(window.viewer().visualBatchCount())));
         QVERIFY(window.viewer().triangleCount() > 0);
         QVERIFY(enabled(window, "loadMapButton"));
         QVERIFY(window.saveScreenshot(QStringLiteral("main-window-map-loaded.png")));

@@ -1,55 +1,482 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Layouts
 import ".." as Ui
+import "CameraRigMath.js" as Rig
 
-// The race viewport. Until the map is drawn here it shows the viewer's
-// status and what the loaded map holds, so a user sees what a load did.
+// The race viewport: the camera rig that every view of the race follows, and
+// the views and overlays stacked over it. The rig computes where the camera
+// stands and looks; the raster view places its camera from it.
 Rectangle {
     id: viewport
+    objectName: "raceViewport"
 
-    property var viewer
-    // The free camera belongs to the camera rig; without it the camera is
-    // never free, which keeps the tick-step keys enabled.
-    readonly property bool freeCamera: false
+    required property var viewer
+    property var controller: null
+    // The main window: render mode, run colours, frame rate, the manual-drive
+    // key handler and the telemetry editor.
+    property var shell: null
 
     color: Ui.AppTheme.window
+    clip: true
 
-    ColumnLayout {
+    // Camera state.
+    property real orbitYaw: 35
+    property real orbitPitch: -20
+    property real orbitDistance: 38
+    property real cameraFieldOfView: 55
+    property bool freeCamera: false
+    property bool orbitalCamera: false
+    property vector3d freeCameraPosition: Qt.vector3d(0, 0, 0)
+    property bool hasObjectFocus: false
+    property bool cuboidFocused: false
+    property vector3d cuboidFocusCenter: Qt.vector3d(0, 0, 0)
+    property int exactWhiteboardBoardIndex: -1
+    property string exactWhiteboardBoardId: ""
+    property int lastFocusedWhiteboardIndex: -1
+    property string lastFocusedWhiteboardId: ""
+    property bool exportingWhiteboardImage: false
+    property url whiteboardImageExportUrl: ""
+
+    property bool freeMoveForward: false
+    property bool freeMoveBackward: false
+    property bool freeMoveLeft: false
+    property bool freeMoveRight: false
+    property bool freeMoveUp: false
+    property bool freeMoveDown: false
+    property real freeMoveSpeed: 0
+    property real freeMoveStartedAt: 0
+    property real freeMoveLastStepAt: 0
+    readonly property real freeMoveInitialSpeed: 9
+    readonly property real freeMoveAcceleration: 30
+    readonly property real freeMoveMaximumSpeed: 360
+
+    property real viewRotationTargetYaw: orbitYaw
+    property real viewRotationTargetPitch: orbitPitch
+    property bool viewRotationSmoothing: false
+
+    // Derived camera state.
+    readonly property bool carCameraActive: !freeCamera && !orbitalCamera && !cuboidFocused
+                                            && viewer.carCameraAvailable && viewer.runCount > 0
+    readonly property vector3d cameraForward: {
+        if (carCameraActive) {
+            const toTarget = Rig.direction(viewer.carCameraPosition, viewer.carCameraTarget)
+            if (toTarget !== null)
+                return toTarget
+        }
+        return Rig.orbitForward(orbitYaw, orbitPitch)
+    }
+    readonly property vector3d freeCameraTarget: freeCameraPosition.plus(cameraForward.times(orbitDistance))
+    readonly property vector3d cameraTarget: freeCamera ? freeCameraTarget
+        : cuboidFocused ? cuboidFocusCenter
+        : carCameraActive ? viewer.carCameraTarget
+        : viewer.carPosition
+    readonly property string cameraFocusMode: freeCamera ? "free"
+        : cuboidFocused ? "object"
+        : orbitalCamera ? "orbital"
+        : carCameraActive ? "preset"
+        : "car"
+    readonly property vector3d sceneCameraPosition: rasterMapView.camera.scenePosition
+    readonly property quaternion sceneCameraRotation: rasterMapView.camera.sceneRotation
+
+    function renderTelemetry(script) {
+        // Read here so that a binding calling this follows the time and the car.
+        void viewer.timeMs
+        void viewer.carPosition
+        return viewer.renderTelemetry(script, sceneCameraPosition)
+    }
+
+    function releaseViewerInputs() {
+        // A viewer without manual driving holds no inputs.
+        if (typeof viewer.releaseManualInputs === "function")
+            viewer.releaseManualInputs()
+    }
+
+    function hasFreeMovement() {
+        return freeMoveForward || freeMoveBackward || freeMoveLeft || freeMoveRight || freeMoveUp || freeMoveDown
+    }
+
+    function releaseFreeMovement() {
+        freeMoveForward = false
+        freeMoveBackward = false
+        freeMoveLeft = false
+        freeMoveRight = false
+        freeMoveUp = false
+        freeMoveDown = false
+        freeMoveSpeed = 0
+        freeMoveStartedAt = 0
+        freeMoveLastStepAt = 0
+        flightTimer.stop()
+    }
+
+    function setFreeMovement(direction, active) {
+        const heldBefore = hasFreeMovement()
+        switch (direction) {
+        case "forward": freeMoveForward = active; break
+        case "backward": freeMoveBackward = active; break
+        case "left": freeMoveLeft = active; break
+        case "right": freeMoveRight = active; break
+        case "up": freeMoveUp = active; break
+        case "down": freeMoveDown = active; break
+        default: return false
+        }
+        if (!heldBefore && hasFreeMovement()) {
+            const now = Date.now()
+            freeMoveStartedAt = now
+            freeMoveLastStepAt = now
+            freeMoveSpeed = freeMoveInitialSpeed
+            flightTimer.start()
+        } else if (!hasFreeMovement()) {
+            releaseFreeMovement()
+        }
+        return true
+    }
+
+    function freeMovementForKey(key) {
+        return Rig.movementForKey(key)
+    }
+
+    function handleCameraPresetKey(event, active) {
+        const preset = Rig.presetForKey(event.key)
+        if (preset < 0)
+            return false
+        event.accepted = true
+        if (!active || event.isAutoRepeat)
+            return true
+        if (preset === 0) {
+            enableFreeCamera()
+        } else if (viewer.runCount > 0 && viewer.carCameraAvailable) {
+            viewer.cameraPreset = preset
+            focusCurrentCar()
+        }
+        return true
+    }
+
+    function handleFreeCameraKey(event, active) {
+        if (!freeCamera)
+            return false
+        const direction = freeMovementForKey(event.key)
+        if (direction === "")
+            return false
+        event.accepted = true
+        if (!event.isAutoRepeat)
+            setFreeMovement(direction, active)
+        return true
+    }
+
+    function stepFreeCameraMovement(timestamp) {
+        if (!freeCamera) {
+            releaseFreeMovement()
+            return false
+        }
+        if (!hasFreeMovement())
+            return false
+        const now = Number.isFinite(timestamp) ? timestamp : Date.now()
+        if (freeMoveStartedAt <= 0)
+            freeMoveStartedAt = now
+        if (freeMoveLastStepAt <= 0)
+            freeMoveLastStepAt = now
+        const elapsed = Math.max(0, (now - freeMoveStartedAt) / 1000)
+        // A stalled event loop moves the camera by one short step, not a jump.
+        const step = Rig.clamp((now - freeMoveLastStepAt) / 1000, 0, 0.05)
+        freeMoveLastStepAt = now
+        freeMoveSpeed = Rig.flightSpeed(elapsed)
+        if (step === 0)
+            return true
+        const movement = Rig.flightVector(orbitYaw, orbitPitch, {
+            forward: freeMoveForward, backward: freeMoveBackward, left: freeMoveLeft,
+            right: freeMoveRight, up: freeMoveUp, down: freeMoveDown
+        })
+        const length = movement.length()
+        if (length <= 0.000001)
+            return true
+        // Every key combination flies at the same speed.
+        freeCameraPosition = freeCameraPosition.plus(movement.times(freeMoveSpeed * step / length))
+        return true
+    }
+
+    function zoomOrbit(wheelDeltaY) {
+        if (carCameraActive)
+            return false
+        leaveExactWhiteboardView()
+        orbitDistance = Rig.zoomedDistance(orbitDistance, wheelDeltaY)
+        return true
+    }
+
+    function beginViewRotation() {
+        viewRotationTargetYaw = orbitYaw
+        viewRotationTargetPitch = orbitPitch
+        viewRotationSmoothing = false
+    }
+
+    function updateViewRotation(deltaX, deltaY) {
+        if (carCameraActive)
+            return
+        if (!freeCamera) {
+            orbitYaw = orbitYaw - deltaX
+            orbitPitch = Rig.clamp(orbitPitch - deltaY, -85, 85)
+            viewRotationTargetYaw = orbitYaw
+            viewRotationTargetPitch = orbitPitch
+            viewRotationSmoothing = false
+            return
+        }
+        viewRotationTargetYaw = viewRotationTargetYaw - deltaX * 0.5
+        viewRotationTargetPitch = Rig.clamp(viewRotationTargetPitch - deltaY * 0.5, -85, 85)
+        viewRotationSmoothing = true
+    }
+
+    function stepViewRotation(frameTime) {
+        if (!viewRotationSmoothing)
+            return false
+        const step = Rig.clamp(Number.isFinite(frameTime) ? frameTime : 1 / 60, 0, 0.05)
+        const blend = 1 - Math.exp(-24 * step)
+        orbitYaw = orbitYaw + (viewRotationTargetYaw - orbitYaw) * blend
+        orbitPitch = orbitPitch + (viewRotationTargetPitch - orbitPitch) * blend
+        if (Math.abs(viewRotationTargetYaw - orbitYaw) < 0.001
+                && Math.abs(viewRotationTargetPitch - orbitPitch) < 0.001) {
+            orbitYaw = viewRotationTargetYaw
+            orbitPitch = viewRotationTargetPitch
+            viewRotationSmoothing = false
+        }
+        return true
+    }
+
+    function clearExactWhiteboardView() {
+        exactWhiteboardBoardIndex = -1
+        exactWhiteboardBoardId = ""
+        cameraFieldOfView = 55
+    }
+
+    function leaveExactWhiteboardView() {
+        if (exactWhiteboardBoardIndex < 0)
+            return
+        clearExactWhiteboardView()
+    }
+
+    function enableFreeCamera() {
+        releaseViewerInputs()
+        orbitalCamera = false
+        const wasCarCamera = carCameraActive
+        const forward = cameraForward
+        let start
+        if (freeCamera)
+            start = freeCameraPosition
+        else if (wasCarCamera)
+            start = viewer.carCameraPosition
+        else
+            start = cameraTarget.minus(forward.times(orbitDistance))
+        if (wasCarCamera) {
+            orbitDistance = Math.max(0.1, viewer.carCameraTarget.minus(start).length())
+            orbitPitch = Math.asin(Rig.clamp(forward.y, -1, 1)) * 180 / Math.PI
+            orbitYaw = Math.atan2(-forward.x, -forward.z) * 180 / Math.PI
+        }
+        beginViewRotation()
+        freeCameraPosition = start
+        clearExactWhiteboardView()
+        freeCamera = true
+        cuboidFocused = false
+    }
+
+    // The steps every focus operation but the free camera begins with.
+    function beginFocusChange() {
+        releaseFreeMovement()
+        beginViewRotation()
+        clearExactWhiteboardView()
+    }
+
+    function enableOrbitalCamera() {
+        releaseViewerInputs()
+        beginFocusChange()
+        freeCamera = false
+        orbitalCamera = true
+        cuboidFocused = false
+    }
+
+    function focusCurrentCar() {
+        beginFocusChange()
+        freeCamera = false
+        orbitalCamera = false
+        cuboidFocused = false
+    }
+
+    function resetCameraFocus() {
+        focusCurrentCar()
+        hasObjectFocus = false
+        lastFocusedWhiteboardIndex = -1
+        lastFocusedWhiteboardId = ""
+        cuboidFocusCenter = Qt.vector3d(0, 0, 0)
+    }
+
+    function focusLastObject() {
+        if (!hasObjectFocus)
+            return
+        beginFocusChange()
+        freeCamera = false
+        orbitalCamera = false
+        cuboidFocused = true
+    }
+
+    function focusCuboid(center, size) {
+        beginFocusChange()
+        lastFocusedWhiteboardIndex = -1
+        lastFocusedWhiteboardId = ""
+        cuboidFocusCenter = center
+        hasObjectFocus = true
+        orbitDistance = Rig.cuboidFocusDistance(size)
+        freeCamera = false
+        orbitalCamera = false
+        cuboidFocused = true
+    }
+
+    // Keys go to the camera presets, then the free camera's flight, then the
+    // window's manual driving.
+    function handleViewportKey(event, active) {
+        if (handleCameraPresetKey(event, active))
+            return
+        if (handleFreeCameraKey(event, active))
+            return
+        if (shell && typeof shell.handleManualKey === "function")
+            shell.handleManualKey(event, active)
+    }
+
+    Connections {
+        target: viewport.viewer
+        function onSceneChanged() { viewport.resetCameraFocus() }
+    }
+
+    Component.onCompleted: resetCameraFocus()
+
+    Timer {
+        id: flightTimer
+        interval: 16
+        repeat: true
+        onTriggered: viewport.stepFreeCameraMovement(Date.now())
+    }
+
+    FrameAnimation {
+        running: viewport.viewRotationSmoothing && viewport.visible
+        onTriggered: viewport.stepViewRotation(frameTime)
+    }
+
+    RasterMapView {
+        id: rasterMapView
+        anchors.fill: parent
+        z: 0
+        viewer: viewport.viewer
+        rig: viewport
+        mapRenderMode: viewport.shell ? viewport.shell.renderMode : "textured"
+        runColor: function(index) { return viewport.shell ? viewport.shell.runColor(index) : "#ff8a3d" }
+        visible: !(viewport.shell && viewport.shell.rayTracingEnabled)
+    }
+
+    ViewerLoadingColumn {
+        z: 0
         anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 460)
-        spacing: 10
+        width: Math.min(viewport.width - 60, 430)
+        viewer: viewport.viewer
+        visible: !viewport.viewer.loaded && !viewport.exportingWhiteboardImage
+    }
 
-        Label {
-            objectName: "viewerStatusLabel"
-            Layout.fillWidth: true
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.WordWrap
-            text: viewport.viewer.statusText
-            color: Ui.AppTheme.text
-            font.pixelSize: 18
-            font.weight: Font.Medium
+    // The keyboard and pointer of the 3D view: keys by the rig's order, a drag
+    // turns the camera, the wheel zooms.
+    FocusScope {
+        id: manualInputFocus
+        objectName: "manualInputFocus"
+        anchors.fill: parent
+        z: 2
+        focus: true
+        activeFocusOnTab: true
+
+        Keys.onPressed: event => viewport.handleViewportKey(event, true)
+        Keys.onReleased: event => viewport.handleViewportKey(event, false)
+        onActiveFocusChanged: {
+            if (!activeFocus)
+                viewport.releaseFreeMovement()
         }
 
-        BusyIndicator {
-            objectName: "viewerLoadingIndicator"
-            Layout.alignment: Qt.AlignHCenter
-            running: viewport.viewer.loading
-            visible: running
+        MouseArea {
+            property point lastPoint
+            anchors.fill: parent
+            acceptedButtons: Qt.LeftButton | Qt.RightButton
+            onPressed: mouse => {
+                manualInputFocus.forceActiveFocus()
+                viewport.beginViewRotation()
+                lastPoint = Qt.point(mouse.x, mouse.y)
+            }
+            onPositionChanged: mouse => {
+                viewport.leaveExactWhiteboardView()
+                viewport.updateViewRotation(mouse.x - lastPoint.x, mouse.y - lastPoint.y)
+                lastPoint = Qt.point(mouse.x, mouse.y)
+            }
+            onWheel: wheel => {
+                wheel.accepted = viewport.zoomOrbit(wheel.angleDelta.y)
+            }
         }
+    }
 
-        Label {
-            objectName: "viewerSceneSummary"
-            Layout.fillWidth: true
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.WordWrap
-            color: Ui.AppTheme.textMuted
-            font.pixelSize: 12
-            text: viewport.viewer.loaded
-                  ? qsTr("%1 triangles · %2 runs · %3 trajectories")
-                        .arg(viewport.viewer.triangleCount).arg(viewport.viewer.runCount)
-                        .arg(viewport.viewer.trajectoryCount)
-                  : qsTr("Choose the Packs directory and a replay on the right, then load the map.")
-        }
+    ViewerHeader {
+        id: raceViewerHeader
+        z: 3
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        viewer: viewport.viewer
+        controller: viewport.controller
+        shell: viewport.shell
+        viewport: viewport
+        visible: !viewport.exportingWhiteboardImage
+    }
+
+    PlaybackDock {
+        id: playbackDock
+        z: 3
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 20
+        viewer: viewport.viewer
+        controller: viewport.controller
+        viewport: viewport
+        inputFocus: manualInputFocus
+        visible: !viewport.exportingWhiteboardImage
+    }
+
+    CameraFocusToolbar {
+        id: cameraFocusToolbar
+        z: 3
+        y: raceViewerHeader.y + raceViewerHeader.height + 10
+        x: viewport.width - width - 12
+        viewer: viewport.viewer
+        viewport: viewport
+        inputFocus: manualInputFocus
+        visible: viewport.viewer.loaded && !viewport.exportingWhiteboardImage
+    }
+
+    ScriptedTelemetry {
+        id: scriptedTelemetry
+        z: 3
+        y: cameraFocusToolbar.y + cameraFocusToolbar.height + 6
+        x: cameraFocusToolbar.x + cameraFocusToolbar.width - width
+        viewer: viewport.viewer
+        viewport: viewport
+        shell: viewport.shell
+        visible: viewport.viewer.loaded && !viewport.exportingWhiteboardImage
+    }
+
+    CheckpointSplitOverlay {
+        z: 3
+        anchors.right: parent.right
+        anchors.rightMargin: 14
+        y: scriptedTelemetry.y + scriptedTelemetry.height + 8
+        dockTop: playbackDock.y
+        viewer: viewport.viewer
+        exporting: viewport.exportingWhiteboardImage
+    }
+
+    ManualDriveStatus {
+        z: 3
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: playbackDock.top
+        anchors.bottomMargin: 8
+        viewer: viewport.viewer
+        visible: viewport.viewer.manualDriving && !viewport.exportingWhiteboardImage
     }
 }

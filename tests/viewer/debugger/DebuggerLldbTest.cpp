@@ -20,7 +20,7 @@ namespace {
 
 const QString kDemo = QStringLiteral(QUENWICK_DEMO_DIRECTORY);
 const QString kWorkerRun = QStringLiteral("src/debug_worker/worker/DebugWorkerRun.cpp");
-const QString kPhysicsStep = QStringLiteral("src/engine/physics/world/CHmsZoneDynamicStep.cpp");
+const QString kPhysicsStep = QStringLiteral("src/engine/physics/world/CHmsZoneDynamicStepBody.h");
 constexpr int kWaitMs = 20000;
 
 SimulationDebuggerTools RealTools()
@@ -130,12 +130,12 @@ void DebuggerLldbTest::pausesAtABreakpointInThePhysics()
 {
     QVERIFY2(startDemo(), qPrintable(model_->statusText()));
     QVERIFY(model_->selectFile(kPhysicsStep));
-    const int line = LineHolding(*model_, QStringLiteral("const float dt = hms_step_detail::TickSeconds();"));
+    const int line = LineHolding(*model_, QStringLiteral("const float dt = hms_step_body_detail::TickSeconds();"));
     QVERIFY(line > 0);
     QVERIFY(model_->toggleBreakpoint(kPhysicsStep, line));
     model_->play();
     QVERIFY(QTest::qWaitFor([this] { return !model_->running() || !model_->active(); }, kWaitMs));
-    QCOMPARE(model_->statusText(), QStringLiteral("Paused at breakpoint CHmsZoneDynamicStep.cpp:%1.").arg(line));
+    QCOMPARE(model_->statusText(), QStringLiteral("Paused at breakpoint CHmsZoneDynamicStepBody.h:%1.").arg(line));
     QCOMPARE(model_->activeFilePath(), kPhysicsStep);
     QCOMPARE(model_->activeLine(), line);
     QCOMPARE(model_->selectedFilePath(), kPhysicsStep);
@@ -145,7 +145,7 @@ void DebuggerLldbTest::pausesAtABreakpointInThePhysics()
     // The source-line step moves on within the function and reads its variables.
     QVERIFY(model_->stepSourceLine());
     QVERIFY(waitForTickStep());
-    QVERIFY2(model_->statusText().startsWith(QStringLiteral("Source-line step completed at CHmsZoneDynamicStep.cpp:")),
+    QVERIFY2(model_->statusText().startsWith(QStringLiteral("Source-line step completed at CHmsZoneDynamicStepBody.h:")),
              qPrintable(model_->statusText()));
     QVERIFY(model_->activeLine() > line);
     QVERIFY(QTest::qWaitFor(

@@ -1,0 +1,192 @@
+import QtQuick
+import QtQuick3D
+
+// The rasterised race scene: the map in the window's render mode, every
+// run's car, the trajectories, under a day sky. Its camera `viewCamera`
+// follows the viewport's rig and is the one the other views copy.
+View3D {
+    id: view
+    objectName: "rasterMapView"
+
+    required property var viewer
+    // The viewport with the camera rig.
+    required property var rig
+    property string mapRenderMode: "textured"
+    property var runColor: function(index) { return "#ff8a3d" }
+
+    readonly property bool wireframe: mapRenderMode === "wireframe"
+    readonly property bool trackModelMode: mapRenderMode === "neutral" || mapRenderMode === "collision"
+                                           || mapRenderMode === "material-debug"
+
+    camera: viewCamera
+
+    environment: SceneEnvironment {
+        objectName: "mapEnvironment"
+        backgroundMode: SceneEnvironment.SkyBox
+        lightProbe: Texture {
+            objectName: "daySkyTexture"
+            source: "qrc:/environment/day_sky.png"
+            mappingMode: Texture.LightProbe
+            generateMipmaps: true
+        }
+        probeExposure: 1.0
+        skyboxBlurAmount: 0.0
+        antialiasingMode: SceneEnvironment.MSAA
+        antialiasingQuality: SceneEnvironment.Medium
+        tonemapMode: SceneEnvironment.TonemapModeAces
+    }
+
+    Node {
+        objectName: "cameraRigOuterNode"
+        position: view.rig.carCameraActive ? view.viewer.carCameraPosition
+            : view.rig.freeCamera ? view.rig.freeCameraPosition
+            : view.rig.cameraTarget
+        rotation: view.rig.carCameraActive ? view.viewer.carCameraRotation : Qt.quaternion(1, 0, 0, 0)
+
+        Node {
+            objectName: "cameraRigInnerNode"
+            eulerRotation: view.rig.carCameraActive ? Qt.vector3d(0, 0, 0)
+                                                    : Qt.vector3d(view.rig.orbitPitch, view.rig.orbitYaw, 0)
+
+            PerspectiveCamera {
+                id: viewCamera
+                objectName: "viewCamera"
+
+                readonly property real clipDistance: view.rig.carCameraActive
+                    ? view.viewer.carCameraTarget.minus(view.viewer.carCameraPosition).length()
+                    : view.rig.orbitDistance
+                // The far plane reaches the whole map; the near plane grows
+                // with the distance to the target, for depth precision.
+                readonly property vector2d clipPlanes: view.viewer.cameraClipPlanes(scenePosition, clipDistance)
+
+                z: view.rig.carCameraActive || view.rig.freeCamera ? 0 : view.rig.orbitDistance
+                fieldOfView: view.rig.carCameraActive ? view.viewer.carCameraFieldOfView : view.rig.cameraFieldOfView
+                fieldOfViewOrientation: PerspectiveCamera.Vertical
+                clipNear: clipPlanes.x
+                clipFar: clipPlanes.y
+            }
+        }
+    }
+
+    DirectionalLight {
+        objectName: "mainMapLight"
+        eulerRotation: Qt.vector3d(-52, -32, 0)
+        brightness: 1.2
+        color: "#fff3d7"
+        castsShadow: false
+    }
+
+    DirectionalLight {
+        objectName: "fillMapLight"
+        eulerRotation: Qt.vector3d(-20, 145, 0)
+        brightness: 0.35
+        color: "#b9dbf2"
+        castsShadow: false
+    }
+
+    Instantiator {
+        id: visualMaterialCache
+        model: view.viewer.visualMaterials
+        delegate: VisualMaterialEntry {}
+    }
+
+    Repeater3D {
+        model: view.viewer.visualBatches
+
+        delegate: Model {
+            required property var modelData
+            readonly property int bindingIndex: modelData.materialBindingIndex
+
+            objectName: "trackVisualModel"
+            geometry: modelData.geometry || null
+            castsShadows: false
+            visible: view.viewer.loaded && view.mapRenderMode === "textured" && modelData.defaultVisible === true
+            materials: bindingIndex >= 0 && bindingIndex < visualMaterialCache.count
+                       ? [visualMaterialCache.objectAt(bindingIndex).material] : []
+        }
+    }
+
+    Model {
+        objectName: "trackFilledModel"
+        geometry: view.viewer.loaded ? view.viewer.trackFilledGeometry : null
+        visible: view.viewer.loaded && view.trackModelMode
+        castsShadows: false
+        receivesShadows: false
+        materials: DefaultMaterial {
+            lighting: DefaultMaterial.NoLighting
+            vertexColorsEnabled: true
+            diffuseColor: view.mapRenderMode === "neutral" ? "#aeb3af" : "#ffffff"
+            cullMode: Material.BackFaceCulling
+        }
+    }
+
+    Model {
+        objectName: "trackWireModel"
+        geometry: view.viewer.loaded ? view.viewer.trackWireGeometry : null
+        visible: view.viewer.loaded && view.wireframe
+        castsShadows: false
+        receivesShadows: false
+        materials: DefaultMaterial {
+            lighting: DefaultMaterial.NoLighting
+            diffuseColor: "#b8d9c7"
+            cullMode: Material.NoCulling
+        }
+    }
+
+    Repeater3D {
+        model: view.viewer.trajectoryPaths
+
+        delegate: Model {
+            required property var modelData
+
+            objectName: "trajectoryPathModel"
+            geometry: modelData.geometry || null
+            visible: view.viewer.loaded && modelData.visible !== false
+            castsShadows: false
+            receivesShadows: false
+            materials: DefaultMaterial {
+                lighting: DefaultMaterial.NoLighting
+                diffuseColor: modelData.color
+                opacity: modelData.opacity
+                cullMode: Material.NoCulling
+            }
+        }
+    }
+
+    Repeater3D {
+        model: view.viewer.runCount
+
+        delegate: CarEllipsoidSet {
+            required property int index
+            readonly property var pose: view.viewer.runPoses[index]
+
+            objectName: "runCarRoot"
+            viewer: view.viewer
+            namePrefix: "runCar"
+            position: pose ? pose.position : Qt.vector3d(0, 0, 0)
+            rotation: pose ? pose.rotation : Qt.quaternion(1, 0, 0, 0)
+            // The selected run's car is drawn once, by the selected car.
+            visible: !(pose && pose.selected)
+            wireframe: view.wireframe
+            wireColor: view.runColor(index)
+            filledGeometry: {
+                const meshes = view.viewer.ellipsoidFilledGeometries
+                return meshes.length > 0 ? meshes[index % meshes.length] : null
+            }
+        }
+    }
+
+    CarEllipsoidSet {
+        objectName: "selectedRunCarRoot"
+        viewer: view.viewer
+        namePrefix: "selectedRunCar"
+        position: view.viewer.carPosition
+        rotation: view.viewer.carRotation
+        // The internal car camera sits inside the car.
+        visible: view.viewer.loaded && view.viewer.runCount > 0
+                 && !(view.rig.carCameraActive && view.viewer.hideSelectedCar)
+        wireframe: view.wireframe
+        wireColor: view.runColor(view.viewer.selectedRunIndex)
+        filledGeometry: view.viewer.selectedEllipsoidFilledGeometry
+    }
+}

@@ -1,0 +1,49 @@
+import QtQuick
+import QtQuick3D
+
+// The material of one entry of the viewer's material list. The principled
+// material of this Qt has no vertex colours, so the classes that use them get
+// the default material, which has; only the one in `material` is ever drawn.
+QtObject {
+    id: entry
+
+    required property var modelData
+    readonly property bool usesVertexColors: modelData.vertexColors === true
+    readonly property real emissiveStrength: modelData.emissiveStrength > 0 ? modelData.emissiveStrength : 0
+    readonly property Material material: usesVertexColors ? vertexColoured : plain
+
+    readonly property Texture baseTexture: Texture {
+        objectName: "trackVisualBaseTexture"
+        source: entry.modelData.baseTexture
+        tilingModeHorizontal: Texture.Repeat
+        tilingModeVertical: Texture.Repeat
+        generateMipmaps: true
+        minFilter: Texture.Linear
+        magFilter: Texture.Linear
+        mipFilter: Texture.Linear
+    }
+
+    readonly property PrincipledMaterial plain: PrincipledMaterial {
+        objectName: entry.usesVertexColors ? "" : "trackVisualMaterial"
+        lighting: PrincipledMaterial.FragmentLighting
+        cullMode: Material.NoCulling
+        baseColor: "#ffffff"
+        baseColorMap: entry.baseTexture
+        roughness: entry.modelData.roughness
+        metalness: entry.modelData.metalness
+        emissiveMap: entry.emissiveStrength > 0 ? entry.baseTexture : null
+        emissiveFactor: Qt.vector3d(entry.emissiveStrength, entry.emissiveStrength, entry.emissiveStrength)
+    }
+
+    readonly property DefaultMaterial vertexColoured: DefaultMaterial {
+        objectName: entry.usesVertexColors ? "trackVisualMaterial" : ""
+        lighting: DefaultMaterial.FragmentLighting
+        cullMode: Material.NoCulling
+        vertexColorsEnabled: true
+        diffuseColor: "#ffffff"
+        diffuseMap: entry.baseTexture
+        specularRoughness: entry.modelData.roughness
+        emissiveMap: entry.emissiveStrength > 0 ? entry.baseTexture : null
+        emissiveFactor: Qt.vector3d(entry.emissiveStrength, entry.emissiveStrength, entry.emissiveStrength)
+    }
+}
