@@ -81,7 +81,8 @@ SearchResult RunLoadedSearch(const SearchRequest& request, const std::vector<std
                                          relayedControl ? &*relayedControl : control,
                                          request.simulationHorizonMs,
                                          request.conditionProgram ? &*request.conditionProgram : nullptr,
-                                         WallClockSeconds()};
+                                         WallClockSeconds(),
+                                         {}};
     SearchResult result = algorithm->Run(context);
 
     if (sampler) {

@@ -8,11 +8,20 @@
 #include "vantorel/experimental/PhysicsSandbox.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace quenwick {
 
 // What an algorithm's run works on; it owns none of it.
 struct SearchExecutionContext {
+    // A GPU winner replayed on the CPU reference: the state at its tick, and
+    // a capture of it.
+    struct ResolvedCudaWinner {
+        StateView view;
+        vantorel::experimental::PhysicsSandboxState state;
+    };
+    using CudaWinnerResolver = std::function<ResolvedCudaWinner(const InputEventList& inputs, std::uint32_t tick)>;
+
     // Loaded; branched, advanced and restored by the run.
     vantorel::experimental::PhysicsSandbox& sandbox;
     std::uint32_t tickDurationMs = 10;
@@ -26,6 +35,8 @@ struct SearchExecutionContext {
     // Wall-clock seconds when the context was filled: the condition
     // program's first last-improvement and last-restart time.
     double lastRestartTimeSeconds = 0.0;
+    // Set on GPU runs only; blocks the calling thread until the answer is in.
+    CudaWinnerResolver resolveCudaWinner;
 };
 
 }  // namespace quenwick

@@ -1,0 +1,66 @@
+#include "search/gpu/CudaCalibrationLog.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+
+namespace quenwick {
+
+namespace cuda_calibration_log_detail {
+
+double Mebibytes(std::uint64_t bytes)
+{
+    return std::ldexp(static_cast<double>(bytes), -20);
+}
+
+void Write(const std::string& line)
+{
+    std::clog << line << '\n' << std::flush;
+}
+
+}  // namespace cuda_calibration_log_detail
+
+bool IsCudaProfileValue(const char* value) noexcept
+{
+    return value != nullptr && value[0] != '\0' && std::strcmp(value, "0") != 0;
+}
+
+bool IsCudaProfileEnabled()
+{
+    static const bool enabled = IsCudaProfileValue(std::getenv("QUENWICK_CUDA_PROFILE"));
+    return enabled;
+}
+
+std::string CudaCalibrationRejectedLine(std::uint32_t candidateCount, const CudaBatchLaunchCheck& check)
+{
+    using cuda_calibration_log_detail::Mebibytes;
+    std::ostringstream line;
+    line << "quenwick_cuda_calibration_rejected candidates=" << candidateCount << " reason=\"" << check.message
+         << "\" transient_mib=" << Mebibytes(check.estimatedDeviceBytes)
+         << " reserved_headroom_mib=" << Mebibytes(check.headroomBytes)
+         << " predicted_kernel_ms=" << check.predictedKernelMilliseconds;
+    return line.str();
+}
+
+std::string CudaCalibrationSelectedLine(const CudaThroughputCalibration& calibration)
+{
+    std::ostringstream line;
+    line << "quenwick_cuda_calibration_selected candidates=" << calibration.BestBatch()
+         << " sustained_iterations_per_second=" << calibration.BestThroughput()
+         << " reliable_candidates=" << calibration.ResultCount();
+    return line.str();
+}
+
+void LogCudaCalibrationRejected(std::uint32_t candidateCount, const CudaBatchLaunchCheck& check)
+{
+    cuda_calibration_log_detail::Write(CudaCalibrationRejectedLine(candidateCount, check));
+}
+
+void LogCudaCalibrationSelected(const CudaThroughputCalibration& calibration)
+{
+    cuda_calibration_log_detail::Write(CudaCalibrationSelectedLine(calibration));
+}
+
+}  // namespace quenwick
