@@ -3,6 +3,8 @@
 #include "search/gpu/CudaBatchLaunchCheck.h"
 #include "search/gpu/CudaThroughputCalibration.h"
 
+#include "vantorel/experimental/PhysicsSandboxCudaSearchBatch.h"
+
 #include <cstdint>
 #include <string>
 
@@ -12,6 +14,13 @@ namespace quenwick {
 // empty and not "0". Read once per process.
 bool IsCudaProfileEnabled();
 bool IsCudaProfileValue(const char* value) noexcept;
+
+// One batch's measures ("baseline" or "mutations"), written only when the
+// profile is on.
+std::string CudaBatchProfileLine(const char* phase, const vantorel::experimental::PhysicsSandboxCudaSearchBatch& batch,
+                                 std::uint64_t timelineTicks, std::int64_t wallNanoseconds);
+void LogCudaBatchProfile(const char* phase, const vantorel::experimental::PhysicsSandboxCudaSearchBatch& batch,
+                         std::uint64_t timelineTicks, std::int64_t wallNanoseconds);
 
 // The calibration's lines, written to the log stream whether or not the
 // profile is on.

@@ -45,4 +45,25 @@ std::optional<CudaBatchProfileSample> NearestCudaBatchProfileSample(const CudaDe
     return *nearest;
 }
 
+CudaBatchProfileSample CudaBatchProfileSampleOf(const vantorel::experimental::PhysicsSandboxCudaSearchBatch& batch,
+                                                std::uint32_t capacity)
+{
+    const auto& metrics = batch.metrics;
+    CudaBatchProfileSample sample;
+    sample.batchSize = std::max<std::uint32_t>(batch.candidateCount, 1);
+    sample.capacity = capacity;
+    sample.residentDeviceBytes = metrics.residentDeviceBytes;
+    sample.longestKernelMilliseconds =
+        std::max({metrics.scoreInitializationKernelMilliseconds, metrics.mutationKernelMilliseconds,
+                  metrics.simulationKernelMilliseconds, metrics.finishRefinementKernelMilliseconds,
+                  metrics.winnerKernelMilliseconds, metrics.winnerReductionKernelMilliseconds,
+                  metrics.winnerStateCaptureKernelMilliseconds, metrics.finalizationKernelMilliseconds});
+    sample.threadsPerBlock = metrics.simulationThreadsPerBlock;
+    sample.registersPerThread = metrics.simulationRegistersPerThread;
+    sample.localBytesPerThread = metrics.simulationLocalBytesPerThread;
+    sample.activeBlocksPerMultiprocessor = metrics.simulationActiveBlocksPerMultiprocessor;
+    sample.occupancy = metrics.simulationTheoreticalOccupancy;
+    return sample;
+}
+
 }  // namespace quenwick

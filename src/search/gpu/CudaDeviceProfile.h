@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vantorel/experimental/PhysicsSandboxCudaSearchBatch.h"
+
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -49,5 +51,10 @@ void RecordCudaBatchProfile(CudaDeviceProfile& profile, const CudaBatchProfileSa
 // for an empty profile.
 std::optional<CudaBatchProfileSample> NearestCudaBatchProfileSample(const CudaDeviceProfile& profile,
                                                                     std::uint32_t batchSize);
+
+// A measured batch as the profile keeps it: its size (at least 1), the
+// capacity it ran in, its memory, its longest kernel and its launch shape.
+CudaBatchProfileSample CudaBatchProfileSampleOf(const vantorel::experimental::PhysicsSandboxCudaSearchBatch& batch,
+                                                std::uint32_t capacity);
 
 }  // namespace quenwick

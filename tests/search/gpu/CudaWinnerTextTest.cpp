@@ -1,4 +1,5 @@
 #include "search/gpu/CudaCalibrationLog.h"
+#include "search/gpu/CudaDeviceProfile.h"
 #include "search/gpu/CudaWinnerText.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,44 @@ TEST(CudaCalibrationLog, TheCalibrationLinesNameEveryMeasure)
     EXPECT_EQ(CudaCalibrationSelectedLine(calibration),
               "quenwick_cuda_calibration_selected candidates=1 sustained_iterations_per_second=125 "
               "reliable_candidates=1");
+}
+
+TEST(CudaCalibrationLog, TheBatchLineReportsRatesAndKernelTimes)
+{
+    vantorel::experimental::PhysicsSandboxCudaSearchBatch batch;
+    batch.firstCandidateId = 512;
+    batch.candidateCount = 256;
+    batch.evaluatedCandidateCount = 200;
+    batch.bestChanged = true;
+    batch.metrics.kernelMilliseconds = 12.5;
+    batch.metrics.simulationKernelMilliseconds = 10.0;
+    batch.metrics.residentDeviceBytes = 3 * 1048576ull;
+    EXPECT_EQ(CudaBatchProfileLine("mutations", batch, 301, 20'000'000),
+              "quenwick_cuda_batch phase=mutations first_candidate=512 candidates=256 active=200 timeline_ticks=301 "
+              "attempts_per_second=12800 physics_ticks_per_second=6.02e+06 wall_ms=20 kernel_ms=12.5 mutation_ms=0 "
+              "simulation_ms=10 finish_refinement_ms=0 winner_capture_ms=0 finalization_ms=0 best_changed=1 "
+              "resident_mib=3");
+
+    // No simulation time and no wall time give rates of zero.
+    batch.metrics.simulationKernelMilliseconds = 0.0;
+    const std::string idle = CudaBatchProfileLine("baseline", batch, 301, 0);
+    EXPECT_NE(idle.find(" attempts_per_second=0 physics_ticks_per_second=0 wall_ms=0 "), std::string::npos) << idle;
+}
+
+TEST(CudaCalibrationLog, ABatchBecomesAProfileSampleWithItsLongestKernel)
+{
+    vantorel::experimental::PhysicsSandboxCudaSearchBatch batch;
+    batch.metrics.residentDeviceBytes = 1000;
+    batch.metrics.mutationKernelMilliseconds = 2.0;
+    batch.metrics.winnerReductionKernelMilliseconds = 3.5;
+    batch.metrics.kernelMilliseconds = 9.0;  // the whole batch, not one kernel
+    batch.metrics.simulationThreadsPerBlock = 32;
+    const CudaBatchProfileSample sample = CudaBatchProfileSampleOf(batch, 64);
+    EXPECT_EQ(sample.batchSize, 1u);
+    EXPECT_EQ(sample.capacity, 64u);
+    EXPECT_EQ(sample.residentDeviceBytes, 1000u);
+    EXPECT_EQ(sample.longestKernelMilliseconds, 3.5);
+    EXPECT_EQ(sample.threadsPerBlock, 32u);
 }
 
 }  // namespace cuda_winner_text_test
