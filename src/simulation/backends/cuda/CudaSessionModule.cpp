@@ -224,8 +224,7 @@ bool CudaSessionModule::FindKernels(std::string& diagnostic)
     for (Entry* entry : {&throughput_, &tail_, &denseTail_}) {
         const CUresult result = ReadMetrics(entry->function, entry->metrics);
         if (result != CUDA_SUCCESS) {
-            const std::string text = DriverText(result);
-            diagnostic = text.empty() ? MissingKernels : "querying specialized CUDA kernel metrics: " + text;
+            diagnostic = "querying specialized CUDA kernel metrics: " + DriverText(result);
             return false;
         }
     }
