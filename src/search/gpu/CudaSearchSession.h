@@ -95,6 +95,10 @@ struct CudaSearchDevice {
     std::function<std::int64_t()> monotonicNowNs = MonotonicNowNs;
 };
 
+// The device of this build: it makes no session, so a run that reaches the
+// GPU loop fails at its creation.
+const CudaSearchDevice& UnavailableCudaSearchDevice();
+
 // The run's GPU settings: a fixed batch size or a calibrated one, and the
 // pipeline and target in the device's form.
 struct CudaSearchSettings {

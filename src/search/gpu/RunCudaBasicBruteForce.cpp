@@ -371,6 +371,18 @@ SearchResult Loop::Finish()
 
 }  // namespace run_cuda_basic_brute_force_detail
 
+const CudaSearchDevice& UnavailableCudaSearchDevice()
+{
+    static const CudaSearchDevice device{
+        [](const CudaSearchSessionConfiguration&) {
+            return CudaSessionOutcome<std::unique_ptr<CudaSearchSession>>::Failure(
+                "CUDA search sessions are not part of this build");
+        },
+        [] { return CudaCalibrationSafetyLimits{}; },
+        MonotonicNowNs};
+    return device;
+}
+
 SearchResult RunCudaBasicBruteForce(const SearchExecutionContext& context, const CudaSearchDevice& device,
                                     const CudaSearchSettings& settings, const EvaluationPlan& plan,
                                     std::int64_t earliestMs, const vantorel::experimental::PhysicsSandboxState& branchState,

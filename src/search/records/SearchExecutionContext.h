@@ -2,6 +2,8 @@
 
 #include "search/condition/ConditionProgram.h"
 #include "search/evaluation/IterationEvaluator.h"
+#include "search/gpu/CudaSearchSession.h"
+#include "search/gpu/PrepareCudaSearch.h"
 #include "search/mutation/InputMutator.h"
 #include "search/records/SearchRunControl.h"
 
@@ -9,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace quenwick {
 
@@ -37,6 +40,18 @@ struct SearchExecutionContext {
     double lastRestartTimeSeconds = 0.0;
     // Set on GPU runs only; blocks the calling thread until the answer is in.
     CudaWinnerResolver resolveCudaWinner;
+
+    // What a run on the GPU backend hands the device.
+    struct CudaRun {
+        CudaSearchPreparation preparation;
+        std::uint32_t batchSize = 0;
+        bool calibrationEnabled = false;
+        bool sessionSpecializationEnabled = true;
+        // Null for the device of this build.
+        const CudaSearchDevice* device = nullptr;
+    };
+    // Present on GPU runs only.
+    std::optional<CudaRun> cuda;
 };
 
 }  // namespace quenwick

@@ -120,7 +120,7 @@ protected:
     SearchResult Run(const SearchRunControl* control, SearchExecutionContext::CudaWinnerResolver resolver = {})
     {
         const SearchExecutionContext context{sandbox_, 10, mutator_, evaluator_, control, 12000, nullptr, 0.0,
-                                             std::move(resolver)};
+                                             std::move(resolver), {}};
         return RunCudaBasicBruteForce(context, device_, settings_, {0, 12000}, 1010, branch_, inputs_, promote_, 0);
     }
 
