@@ -1,6 +1,7 @@
 #include "search/algorithms/BasicBruteForceSearch.h"
 
 #include "search/evaluation/PlanCheck.h"
+#include "search/gpu/RunCudaBasicBruteForce.h"
 #include "search/run/AdvanceSandbox.h"
 #include "search/run/PlanEvaluation.h"
 #include "search/run/RunControlCalls.h"
@@ -139,6 +140,18 @@ SearchResult BasicBruteForceSearch::Run(const SearchExecutionContext& context) c
     tally.lastImprovementTimeSeconds = context.lastRestartTimeSeconds;
     const Branch branch = PrepareBranch(context);
     const SearchRunControl* control = context.runControl;
+    if (context.cuda) {
+        const SearchExecutionContext::CudaRun& cuda = *context.cuda;
+        const bool onCuda = context.sandbox.Backend() == vantorel::SimulationBackend::Cuda;
+        if (ChooseBruteForceLoop(onCuda, cuda.preparation, cuda.batchSize, cuda.calibrationEnabled) ==
+            BruteForceLoop::Gpu) {
+            const CudaSearchSettings settings{cuda.batchSize, cuda.calibrationEnabled, cuda.sessionSpecializationEnabled,
+                                              *cuda.preparation.modifiers, *cuda.preparation.evaluator};
+            return RunCudaBasicBruteForce(context, cuda.device != nullptr ? *cuda.device : UnavailableCudaSearchDevice(),
+                                          settings, branch.plan, branch.earliestMs, branch.state, branch.baseline,
+                                          settings_.autoPromoteBest, tally.startNs);
+        }
+    }
 
     SearchBestCandidate best;
     PlanEvaluation evaluation(context, branch.plan, branch.earliestMs - context.tickDurationMs, best, tally);

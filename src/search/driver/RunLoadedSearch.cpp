@@ -1,6 +1,7 @@
 #include "search/driver/RunLoadedSearch.h"
 
 #include "search/driver/LiveUpdateRelay.h"
+#include "search/gpu/ReferenceWinnerWorker.h"
 #include "search/mutation/CompositeInputMutator.h"
 #include "search/records/SearchExecutionContext.h"
 #include "search/registry/RegistrationSettings.h"
@@ -57,9 +58,14 @@ SearchResult RunLoadedSearch(const SearchRequest& request, const std::vector<std
         CreateFromRegistration(targetRegistration, request.evaluationTarget.settings, kSearchTickMs);
     ReportProgress(control, SearchStage::PreparingSearch);
 
-    // The GPU batch loop takes only the algorithm by its own name.
-    if (request.backend == SearchBackend::Cuda && request.searchAlgorithm.id != "basic-brute-force") {
-        throw std::invalid_argument("CUDA does not support search algorithm: " + request.searchAlgorithm.id);
+    // The GPU path: the device's form of the run, and the thread that replays its winners.
+    std::optional<SearchExecutionContext::CudaRun> cuda;
+    std::optional<ReferenceWinnerWorker> winnerWorker;
+    if (request.backend == SearchBackend::Cuda) {
+        cuda = SearchExecutionContext::CudaRun{PrepareCudaSearch(request, targetRegistration.id), request.concurrency,
+                                               request.cudaCalibrationEnabled, request.cudaSessionSpecializationEnabled,
+                                               nullptr};
+        winnerWorker.emplace(request, scenarioBytes, identity);
     }
 
     std::optional<SearchRunControl> relayedControl;
@@ -81,7 +87,9 @@ SearchResult RunLoadedSearch(const SearchRequest& request, const std::vector<std
                                          relayedControl ? &*relayedControl : control,
                                          request.simulationHorizonMs,
                                          request.conditionProgram ? &*request.conditionProgram : nullptr,
-                                         WallClockSeconds()};
+                                         WallClockSeconds(),
+                                         winnerWorker ? winnerWorker->Resolver() : SearchExecutionContext::CudaWinnerResolver{},
+                                         std::move(cuda)};
     SearchResult result = algorithm->Run(context);
 
     if (sampler) {

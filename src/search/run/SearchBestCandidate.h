@@ -22,6 +22,11 @@ struct SearchBestCandidate {
     std::optional<vantorel::experimental::PhysicsSandboxState> state;
     // The sandbox's complete list when it was accepted.
     InputEventList inputs;
+    // What a GPU winner reports besides its score: its tick in the
+    // evaluation window and the pose target's two errors.
+    std::uint32_t evaluationTick = 0;
+    double detail0 = 0.0;
+    double detail1 = 0.0;
 };
 
 // The counters and clocks one run keeps; a multi-threaded run keeps one per worker.

@@ -26,14 +26,14 @@ protected:
     SearchResult Run(InputMutator& mutator, const IterationEvaluator& evaluator, const SearchRunControl* control,
                      bool autoPromoteBest = false, const ConditionProgram* condition = nullptr)
     {
-        const SearchExecutionContext context{sandbox_, 10, mutator, evaluator, control, 6000, condition, 0.0};
+        const SearchExecutionContext context{sandbox_, 10, mutator, evaluator, control, 6000, condition, 0.0, {}, {}};
         return BasicBruteForceSearch({autoPromoteBest}).Run(context);
     }
 
     std::string Failure(InputMutator& mutator, const IterationEvaluator& evaluator, const SearchRunControl* control,
                         std::uint32_t tickMs = 10)
     {
-        const SearchExecutionContext context{sandbox_, tickMs, mutator, evaluator, control, 6000, nullptr, 0.0};
+        const SearchExecutionContext context{sandbox_, tickMs, mutator, evaluator, control, 6000, nullptr, 0.0, {}, {}};
         try {
             BasicBruteForceSearch({false}).Run(context);
         } catch (const std::exception& error) {

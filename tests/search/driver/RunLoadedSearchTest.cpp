@@ -112,6 +112,28 @@ TEST_F(RunLoadedSearchTest, AGpuRunTakesTheAlgorithmOnlyByItsOwnName)
     EXPECT_EQ(stages, (std::vector<SearchStage>{SearchStage::PreparingSearch}));
 }
 
+// A target the device cannot score keeps the CPU loop rather than failing the run.
+TEST_F(RunLoadedSearchTest, AGpuRunOfATargetWithoutAGpuFormRunsAsOnTheCpu)
+{
+    SearchRequest request = GameRequest();
+    request.evaluationTarget = {"custom-volume-entry-time", FindEvaluationTarget("custom-volume-entry-time")->defaultSettings};
+    const auto outcome = [&](SearchBackend backend) {
+        SearchRequest copy = request;
+        copy.backend = backend;
+        SearchRunControl control = Limited(3);
+        control.sampleFinalBestRun = false;
+        try {
+            const SearchResult result = Run(copy, &control);
+            return "best " + std::to_string(result.score.score);
+        } catch (const std::exception& error) {
+            return std::string(error.what());
+        }
+    };
+    const std::string onCpu = outcome(SearchBackend::Reference);
+    EXPECT_EQ(outcome(SearchBackend::Cuda), onCpu);
+    EXPECT_EQ(onCpu.find("CUDA"), std::string::npos) << onCpu;
+}
+
 // Until GPU execution exists a GPU request runs the CPU loop on the sandbox
 // it is given; its improvements are sampled off the searching thread.
 TEST_F(RunLoadedSearchTest, AGpuRunSendsItsUpdatesAtOnceAndSampledImprovementsLater)

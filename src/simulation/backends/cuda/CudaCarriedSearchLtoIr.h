@@ -1,0 +1,13 @@
+#pragma once
+
+#include "engine/core/Types.h"
+
+#include <span>
+
+namespace vantorel::simulation {
+
+// The search kernels compiled for session linking, as the build carries
+// them; empty while the build carries no device code.
+std::span<const u8> CudaCarriedSearchLtoIr() noexcept;
+
+}  // namespace vantorel::simulation
