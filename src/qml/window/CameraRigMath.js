@@ -1,4 +1,5 @@
 .pragma library
+.import "ManualDriveKeys.js" as DriveKeys
 
 // The camera rig's arithmetic, shared by the viewport and its tests. Angles
 // are degrees; the forward vector is that of a node rotated by pitch about x,
@@ -60,27 +61,19 @@ function cuboidFocusDistance(size) {
     return clamp(Math.max(size.x, size.y, size.z) * 2.4, 3, 1000)
 }
 
+// The free camera flies on the manual-drive keys, with E and C for up and down.
 function movementForKey(key) {
-    switch (key) {
-    case Qt.Key_Up:
-    case Qt.Key_W:
-    case Qt.Key_Z:
+    const control = DriveKeys.controlForKey(key)
+    if (control === "accelerate")
         return "forward"
-    case Qt.Key_Down:
-    case Qt.Key_S:
+    if (control === "brake")
         return "backward"
-    case Qt.Key_Left:
-    case Qt.Key_A:
-    case Qt.Key_Q:
-        return "left"
-    case Qt.Key_Right:
-    case Qt.Key_D:
-        return "right"
-    case Qt.Key_E:
+    if (control !== "")
+        return control
+    if (key === Qt.Key_E)
         return "up"
-    case Qt.Key_C:
+    if (key === Qt.Key_C)
         return "down"
-    }
     return ""
 }
 

@@ -1,11 +1,12 @@
-#include "search/algorithms/BasicBruteForceSearch.h"
 
+#include "search/algorithms/BasicBruteForceSearch.h"
 #include "search/evaluation/PlanCheck.h"
 #include "search/gpu/RunCudaBasicBruteForce.h"
 #include "search/run/AdvanceSandbox.h"
 #include "search/run/PlanEvaluation.h"
 #include "search/run/RunControlCalls.h"
 #include "search/run/SameStateView.h"
+#include "search/run/SearchBestCandidateResult.h"
 #include "search/run/SearchClock.h"
 #include "search/run/UnwrapSearchStep.h"
 
@@ -113,21 +114,7 @@ SearchResult TakeBest(const SearchExecutionContext& context, SearchBestCandidate
     if (best.fromIteration != (tally.improvementCount != 0)) {
         throw std::runtime_error("mutation winner and improvement count are inconsistent");
     }
-    SearchResult result;
-    result.fromIteration = best.fromIteration;
-    result.iterationIndex = best.iterationIndex;
-    result.mutationCount = best.mutationCount;
-    result.score = std::move(*best.score);
-    result.view = best.view;
-    result.inputs = std::move(best.inputs);
-    result.iterationCount = tally.iterationCount;
-    result.evaluationCount = tally.evaluationCount;
-    result.improvementCount = tally.improvementCount;
-    result.totalMutationCount = tally.totalMutationCount;
-    result.elapsedNs = MonotonicNowNs() - tally.startNs;
-    result.timeToLastImprovementNs = tally.timeToLastImprovementNs;
-    result.state = std::move(*best.state);
-    return result;
+    return BestCandidateResult(best, tally, MonotonicNowNs());
 }
 
 }  // namespace

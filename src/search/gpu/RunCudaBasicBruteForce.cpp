@@ -1,13 +1,14 @@
-#include "search/gpu/RunCudaBasicBruteForce.h"
 
 #include "search/gpu/ApplyCudaBatchBest.h"
 #include "search/gpu/CudaBatchLaunchCheck.h"
 #include "search/gpu/CudaBatchSlice.h"
 #include "search/gpu/CudaCalibrationLog.h"
 #include "search/gpu/CudaThroughputCalibration.h"
+#include "search/gpu/RunCudaBasicBruteForce.h"
 #include "search/run/PlanEvaluation.h"
 #include "search/run/RunControlCalls.h"
 #include "search/run/SameStateView.h"
+#include "search/run/SearchBestCandidateResult.h"
 #include "search/run/UnwrapSearchStep.h"
 
 #include "inputs/events/InputEventList.h"
@@ -352,21 +353,7 @@ SearchResult Loop::Finish()
     if (best_.fromIteration != (tally_.improvementCount != 0)) {
         throw std::runtime_error("CUDA mutation winner and improvement count are inconsistent");
     }
-    SearchResult result;
-    result.fromIteration = best_.fromIteration;
-    result.iterationIndex = best_.iterationIndex;
-    result.mutationCount = best_.mutationCount;
-    result.score = std::move(*best_.score);
-    result.view = best_.view;
-    result.inputs = std::move(best_.inputs);
-    result.iterationCount = tally_.iterationCount;
-    result.evaluationCount = tally_.evaluationCount;
-    result.improvementCount = tally_.improvementCount;
-    result.totalMutationCount = tally_.totalMutationCount;
-    result.elapsedNs = device_.monotonicNowNs() - tally_.startNs;
-    result.timeToLastImprovementNs = tally_.timeToLastImprovementNs;
-    result.state = std::move(*best_.state);
-    return result;
+    return BestCandidateResult(best_, tally_, device_.monotonicNowNs());
 }
 
 }  // namespace run_cuda_basic_brute_force_detail

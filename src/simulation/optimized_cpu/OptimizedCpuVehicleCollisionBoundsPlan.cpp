@@ -22,36 +22,6 @@ bool SameBits(const GmBoxAligned& a, const GmBoxAligned& b)
     return std::memcmp(&a, &b, sizeof(GmBoxAligned)) == 0;
 }
 
-// The hull of two boxes that both hold something, with the arithmetic of the
-// tree refresh's union: a corner moves only when strictly beyond.
-inline void AddToHull(GmBoxAligned& box, const GmBoxAligned& other)
-{
-    GmVec3 minimum = GmMath::Subtract(box.center, box.halfExtents);
-    GmVec3 maximum = GmMath::Add(box.center, box.halfExtents);
-    const GmVec3 otherMinimum = GmMath::Subtract(other.center, other.halfExtents);
-    const GmVec3 otherMaximum = GmMath::Add(other.center, other.halfExtents);
-    if (otherMinimum.x < minimum.x) {
-        minimum.x = otherMinimum.x;
-    }
-    if (otherMinimum.y < minimum.y) {
-        minimum.y = otherMinimum.y;
-    }
-    if (otherMinimum.z < minimum.z) {
-        minimum.z = otherMinimum.z;
-    }
-    if (otherMaximum.x > maximum.x) {
-        maximum.x = otherMaximum.x;
-    }
-    if (otherMaximum.y > maximum.y) {
-        maximum.y = otherMaximum.y;
-    }
-    if (otherMaximum.z > maximum.z) {
-        maximum.z = otherMaximum.z;
-    }
-    box.center = GmMath::Scale(GmMath::Add(minimum, maximum), 0.5f);
-    box.halfExtents = GmMath::Scale(GmMath::Subtract(maximum, minimum), 0.5f);
-}
-
 inline GmBoxAligned Transformed(const GmBoxAligned& box, const CPlugTree& tree)
 {
     if (!tree.HasLocalTransform()) {
@@ -116,7 +86,6 @@ bool OptimizedCpuVehicleCollisionBoundsPlan::TryRefresh() const noexcept
 // recursive refresh leaves it out; with none left the root is invalid.
 void OptimizedCpuVehicleCollisionBoundsPlan::RefreshRuntimeCertified() const noexcept
 {
-    using vehicle_collision_bounds_plan_detail::AddToHull;
     using vehicle_collision_bounds_plan_detail::Transformed;
     GmBoxAligned united;
     bool started = false;
@@ -131,7 +100,7 @@ void OptimizedCpuVehicleCollisionBoundsPlan::RefreshRuntimeCertified() const noe
             united = box;
             started = true;
         } else {
-            AddToHull(united, box);
+            united.HullWith(box);
         }
     }
     if (!started) {

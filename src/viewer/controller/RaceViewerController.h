@@ -10,6 +10,7 @@
 #include "viewer/preview/InputPreviewBuild.h"
 #include "viewer/runs/PhysicsBackend.h"
 #include "viewer/runs/RaceViewerRun.h"
+#include "viewer/whiteboard/WhiteboardModel.h"
 
 #include "vantorel/experimental/PhysicsSandboxInputs.h"
 
@@ -72,6 +73,7 @@ struct RaceViewerMapLoadRequest {
 class RaceViewerController : public QObject {
     Q_OBJECT
     Q_PROPERTY(quenwick::viewer::SimulationDebuggerModel* simulationDebugger READ simulationDebugger CONSTANT)
+    Q_PROPERTY(quenwick::viewer::WhiteboardModel* whiteboard READ whiteboard CONSTANT)
     Q_PROPERTY(QQuick3DGeometry* trackFilledGeometry READ trackFilledGeometry CONSTANT)
     Q_PROPERTY(QQuick3DGeometry* trackWireGeometry READ trackWireGeometry CONSTANT)
     Q_PROPERTY(QQuick3DGeometry* ellipsoidFilledGeometry READ ellipsoidFilledGeometry CONSTANT)
@@ -145,6 +147,7 @@ public:
     ~RaceViewerController() override;
 
     SimulationDebuggerModel* simulationDebugger() { return &simulationDebugger_; }
+    WhiteboardModel* whiteboard() { return &whiteboard_; }
     QQuick3DGeometry* trackFilledGeometry() { return &trackFilledGeometry_; }
     QQuick3DGeometry* trackWireGeometry() { return &trackWireGeometry_; }
     QQuick3DGeometry* ellipsoidFilledGeometry() { return ellipsoidGeometries_.front().get(); }
@@ -356,6 +359,8 @@ private:
     void finishDebuggerSession();
 
     SimulationDebuggerModel simulationDebugger_;
+    // Made without a parent; its boards follow the loaded map.
+    WhiteboardModel whiteboard_;
     RaceGeometry trackFilledGeometry_;
     RaceGeometry trackWireGeometry_;
     std::vector<std::unique_ptr<RaceGeometry>> visualBatchGeometries_;

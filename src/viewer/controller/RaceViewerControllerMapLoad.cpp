@@ -157,6 +157,8 @@ void RaceViewerController::finishMapLoad(std::uint64_t generation, RaceViewerSce
                     race_viewer_controller_map_load_detail::ToQt(result.sceneBoundsMin),
                     race_viewer_controller_map_load_detail::ToQt(result.sceneBoundsMax),
                     std::move(result.raceCameraResources), std::move(result.manualDriveRuntime)});
+    // The whiteboard's boards follow the map by its collision key.
+    whiteboard_.setCurrentMap(result.mapKey, result.mapName);
 }
 
 void RaceViewerController::installLoadedScene(RaceViewerSceneLoadResult& result)

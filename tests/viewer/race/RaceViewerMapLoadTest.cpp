@@ -103,6 +103,8 @@ private slots:
         QVERIFY(viewer.sceneBoundsMin().x() <= trackMin.x() && viewer.sceneBoundsMin().z() <= trackMin.z());
         QVERIFY(viewer.sceneBoundsMax().x() >= trackMax.x() && viewer.sceneBoundsMax().z() >= trackMax.z());
         QVERIFY(viewer.sceneRadius() >= 1.0);
+        // The whiteboard's boards follow the loaded map by its collision key.
+        QCOMPARE(viewer.whiteboard()->mapKey(), CollisionMapKey(scene.collisionTriangles));
         QCOMPARE(viewer.runCount(), 0);
         QCOMPARE(viewer.timeMs(), 0);
         QCOMPARE(viewer.durationMs(), 0);

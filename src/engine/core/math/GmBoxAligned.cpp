@@ -4,15 +4,13 @@
 
 #include <cmath>
 
-namespace gm_box_detail {
-
 // Both boxes hold something: per axis the smaller minimum and the larger
 // maximum corner, each replaced only when strictly beyond (so a NaN corner of
 // other never wins), then back to centre and half extents.
-void Hull(GmBoxAligned& box, const GmBoxAligned& other)
+void GmBoxAligned::HullWith(const GmBoxAligned& other)
 {
-    GmVec3 minimum = GmMath::Subtract(box.center, box.halfExtents);
-    GmVec3 maximum = GmMath::Add(box.center, box.halfExtents);
+    GmVec3 minimum = GmMath::Subtract(center, halfExtents);
+    GmVec3 maximum = GmMath::Add(center, halfExtents);
     const GmVec3 otherMinimum = GmMath::Subtract(other.center, other.halfExtents);
     const GmVec3 otherMaximum = GmMath::Add(other.center, other.halfExtents);
     if (otherMinimum.x < minimum.x) {
@@ -33,10 +31,8 @@ void Hull(GmBoxAligned& box, const GmBoxAligned& other)
     if (otherMaximum.z > maximum.z) {
         maximum.z = otherMaximum.z;
     }
-    box.SetMinMax(minimum, maximum);
+    SetMinMax(minimum, maximum);
 }
-
-}  // namespace gm_box_detail
 
 void GmBoxAligned::SetMinMax(const GmVec3& minimum, const GmVec3& maximum)
 {
@@ -83,7 +79,7 @@ void GmBoxAligned::Union(const GmBoxAligned& other)
         return;
     }
     const GmBoxAligned copy = other;
-    gm_box_detail::Hull(*this, copy);
+    HullWith(copy);
 }
 
 void GmBoxAligned::SetInvalidForPlugTree()
@@ -102,7 +98,7 @@ void GmBoxAligned::AddValidPlugTreeBox(const GmBoxAligned& other)
         return;
     }
     const GmBoxAligned copy = other;
-    gm_box_detail::Hull(*this, copy);
+    HullWith(copy);
 }
 
 GmAxis GmBoxAligned::LongestAxis() const

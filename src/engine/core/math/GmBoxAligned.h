@@ -31,6 +31,10 @@ struct GmBoxAligned {
     // Grows this box to hold other. A box whose x half extent is not >= 0
     // (NaN included) is replaced by other; such an other changes nothing.
     void Union(const GmBoxAligned& other);
+    // The hull of two boxes that both hold something: per axis the smaller
+    // minimum and the larger maximum corner, each taken only when strictly
+    // beyond, so a NaN corner of other never wins.
+    void HullWith(const GmBoxAligned& other);
 
     // The plug-tree flavour of the null box: centre 0, half extents -1. Its
     // validity only looks at x and lets a NaN x through.
