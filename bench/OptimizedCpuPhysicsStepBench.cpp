@@ -1,6 +1,7 @@
 #include "OptimizedCpuComparison.h"
 
 #include "engine/core/execution/DeterministicExecutionScope.h"
+#include "simulation/optimized_cpu/OptimizedCpuEllipsoidMeshPacket.h"
 #include "simulation/runtime/session/ReplaySimulationSession.h"
 #include "support/installed_game/SyntheticInstalledGame.h"
 #include "support/installed_game/SyntheticReplayRun.h"
@@ -18,6 +19,7 @@ namespace optimized_cpu_physics_step_bench {
 // optimized CPU physics in the same iterations: ticks per second of both and
 // their ratio. Map 0 is the replay's small circuit; map 1 a field of 1000
 // road blocks, which the static cache and the candidate lists exist for.
+// The second argument switches the 8-lane ellipsoid packets off (0) or on (1).
 void BM_OptimizedCpuReplayTicksPerSecond(benchmark::State& state)
 {
     static const std::unique_ptr<gametest::SyntheticInstalledGame> game = gametest::SyntheticInstalledGame::Create();
@@ -32,6 +34,7 @@ void BM_OptimizedCpuReplayTicksPerSecond(benchmark::State& state)
         return;
     }
     dodo::simulation::DeterministicExecutionScope scope;
+    SetOptimizedCpuEllipsoidMeshPacketDisabledForTesting(state.range(1) == 0);
     const auto simulate = [](gametest::PreparedReplayRun& run) {
         const ReplaySimulationTimelineResult result =
             run.session->SimulateTimeline(run.definition, run.plan.ticks, run.validationSeed);
@@ -47,6 +50,7 @@ void BM_OptimizedCpuReplayTicksPerSecond(benchmark::State& state)
         optimizedNs += ns;
         state.SetIterationTime(ns * 1e-9);
     }
+    SetOptimizedCpuEllipsoidMeshPacketDisabledForTesting(false);
     if (!succeeded) {
         state.SkipWithError("a timeline did not run to its horizon");
         return;
@@ -57,9 +61,8 @@ void BM_OptimizedCpuReplayTicksPerSecond(benchmark::State& state)
     state.counters["speedup"] = optimizedNs > 0.0 ? referenceNs / optimizedNs : 0.0;
 }
 BENCHMARK(BM_OptimizedCpuReplayTicksPerSecond)
-    ->Arg(0)
-    ->Arg(1)
-    ->ArgNames({"map"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"map", "packets"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -94,6 +94,8 @@ private slots:
                                     .arg(window.viewer().visualBatchCount())));
         QVERIFY(window.viewer().triangleCount() > 0);
         QVERIFY(enabled(window, "loadMapButton"));
+        // The base script's preview follows the load: the car on the road.
+        QTRY_VERIFY_WITH_TIMEOUT(window.viewer().runCount() > 0, kRunTimeoutMs);
         QVERIFY(window.saveScreenshot(QStringLiteral("main-window-map-loaded.png")));
     }
 
