@@ -148,6 +148,9 @@ public:
 
     SimulationDebuggerModel* simulationDebugger() { return &simulationDebugger_; }
     WhiteboardModel* whiteboard() { return &whiteboard_; }
+    // The GPU ray tracer's scene; null before a map is loaded. Its render
+    // thread takes a copy only while the GUI thread is blocked.
+    std::shared_ptr<const RayTracingSceneData> rayTracingScene() const { return rayTracingScene_; }
     QQuick3DGeometry* trackFilledGeometry() { return &trackFilledGeometry_; }
     QQuick3DGeometry* trackWireGeometry() { return &trackWireGeometry_; }
     QQuick3DGeometry* ellipsoidFilledGeometry() { return ellipsoidGeometries_.front().get(); }

@@ -94,6 +94,13 @@ private slots:
         // The synthetic map has visuals: one geometry per batch, and the
         // scene's box is theirs, which holds the whole road.
         QVERIFY(viewer.visualBatchCount() > 0);
+        // The ray tracer's buffers hold the batches' triangles, 16 bytes each.
+        QVERIFY(viewer.rayTracingScene() != nullptr);
+        qsizetype batchTriangles = 0;
+        for (const QVariant& batch : viewer.visualBatches()) {
+            batchTriangles += batch.toMap().value("triangleCount").toLongLong();
+        }
+        QCOMPARE(viewer.rayTracingScene()->triangles.size(), batchTriangles * 16);
         QCOMPARE(viewer.visualBatches().size(), static_cast<qsizetype>(viewer.visualBatchCount()));
         for (const QVariant& batch : viewer.visualBatches()) {
             QVERIFY(batch.toMap().value("geometry").value<QQuick3DGeometry*>() != nullptr);
