@@ -96,6 +96,9 @@ private slots:
         QVERIFY(enabled(window, "loadMapButton"));
         // The base script's preview follows the load: the car on the road.
         QTRY_VERIFY_WITH_TIMEOUT(window.viewer().runCount() > 0, kRunTimeoutMs);
+        // The run's clock text fits the timeline's column whole.
+        QVERIFY(window.property("timelineTimeLabel", "contentWidth").toReal()
+                <= window.property("timelineTimeLabel", "width").toReal());
         QVERIFY(window.saveScreenshot(QStringLiteral("main-window-map-loaded.png")));
     }
 

@@ -41,11 +41,15 @@ Rectangle {
 
                 Label {
                     objectName: "timelineTimeLabel"
+                    Layout.fillWidth: true
                     text: timelinePanel.viewer.timeText
                     color: Ui.AppTheme.text
                     font.family: "monospace"
                     font.pixelSize: 15
                     font.weight: Font.Medium
+                    // Hours and milliseconds on both sides outgrow the narrow column.
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: 9
                 }
                 Label {
                     objectName: "timelineTickLabel"
