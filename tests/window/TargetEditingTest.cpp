@@ -12,6 +12,7 @@
 #include <QtTest/QTest>
 
 #include <cmath>
+#include <utility>
 
 namespace target_editing_test {
 
@@ -234,20 +235,34 @@ private slots:
         editing.controller().setEvaluationTargetId(QStringLiteral("custom-volume-entry-time"));
         editing.orbit(origin, 40);
 
+        // A cuboid under one corner: while drawing, a press over it adds a vertex all the same.
+        const QVector3D corners[] = {origin + QVector3D(-4, 0, -4), origin + QVector3D(5, 0, -3),
+                                     origin + QVector3D(4, 0, 5), origin + QVector3D(-3, 0, 4)};
+        app::CuboidTargetModel& cuboids = *editing.controller().cuboidTargets();
+        QVERIFY(cuboids.addTarget(corners[1].x(), corners[1].y(), corners[1].z()) >= 0);
+        const QVariantMap cuboidBefore = cuboids.selectedTarget();
         editing.controller().beginCustomVolumeDrawing();
         QVERIFY(editing.controller().customVolumeDrawing());
         editing.settle();
         QVERIFY(editing.nodeVisible(QStringLiteral("customVolumeDrawingPlane")));
         QVERIFY(!editing.nodeVisible(QStringLiteral("customVolumeDepthHandle")));
         QVERIFY(!editing.nodeVisible(QStringLiteral("customVolumePlaneChoiceXY")));
-        // Each press lands on the plane under the pointer: the map point it was aimed at.
-        const QVector3D corners[] = {origin + QVector3D(-4, 0, -4), origin + QVector3D(5, 0, -3),
-                                     origin + QVector3D(4, 0, 5), origin + QVector3D(-3, 0, 4)};
+        // Each press lands on the plane under the pointer: the map point it was
+        // aimed at. The last one is a drag, which adds its vertex and nothing more.
+        const double yawBefore = editing.viewportProperty("orbitYaw").toDouble();
         for (const QVector3D corner : corners) {
             const QPoint at = editing.screenPoint(corner);
             QVERIFY2(near(editing.planePoint(at), corner, 0.15f), describe(editing.planePoint(at)));
-            editing.click(at);
+            if (&corner == &corners[3]) {
+                editing.drag(at, at + QPoint(50, 20));
+            } else {
+                editing.click(at);
+            }
         }
+        QCOMPARE(editing.viewportProperty("orbitYaw").toDouble(), yawBefore);
+        QCOMPARE(cuboids.selectedTarget(), cuboidBefore);
+        QCOMPARE(editing.controller().evaluationTargetId(), QStringLiteral("custom-volume-entry-time"));
+        QVERIFY(cuboids.removeTarget(cuboids.selectedIndex()));
         const QVariantList vertices = volumes.selectedTarget().value(QStringLiteral("vertices")).toList();
         QCOMPARE(vertices.size(), 4);
         for (int index = 0; index < 4; ++index) {
@@ -333,11 +348,19 @@ private slots:
         editing.settle();
         QVERIFY(!editing.nodeVisible(QStringLiteral("cuboidResizeHandleX")));
         const QVariantMap before = cuboids.selectedTarget();
-        QVariant started;
-        QMetaObject::invokeMethod(editing.viewport(), "beginCuboidInteraction", Q_RETURN_ARG(QVariant, started),
-                                  Q_ARG(QVariant, QStringLiteral("resize")), Q_ARG(QVariant, QStringLiteral("x")),
-                                  Q_ARG(QVariant, 0.0), Q_ARG(QVariant, 0.0));
-        QCOMPARE(started, QVariant(false));
+        // No drag of any kind starts.
+        const std::pair<const char*, QVariant> drags[] = {{"beginCuboidInteraction", QStringLiteral("x")},
+                                                          {"beginCustomInteraction", 0},
+                                                          {"beginPoseInteraction", QStringLiteral("x")}};
+        const char* kinds[] = {"resize", "custom-vertex", "pose-move"};
+        for (int drag = 0; drag < 3; ++drag) {
+            QVariant started;
+            QVERIFY(QMetaObject::invokeMethod(editing.viewport(), drags[drag].first, Q_RETURN_ARG(QVariant, started),
+                                              Q_ARG(QVariant, QString::fromLatin1(kinds[drag])),
+                                              Q_ARG(QVariant, drags[drag].second), Q_ARG(QVariant, 0.0),
+                                              Q_ARG(QVariant, 0.0)));
+            QVERIFY2(started == QVariant(false), drags[drag].first);
+        }
         // Where the handle was, and on the body: the press is not taken, the drag turns the camera.
         editing.drag(resize, resize + QPoint(60, 0));
         editing.drag(body, body + QPoint(30, 0));
