@@ -223,6 +223,15 @@ private slots:
         editing.drag(empty, empty + QPoint(40, 0));
         QVERIFY(editing.viewportProperty("orbitYaw").toDouble() != 30.0);
         QCOMPARE(cuboids.selectedTarget(), before);
+
+        // Drawn through blocks, the targets leave the raster view, and so do its picks.
+        editing.controller().setDrawTargetsThroughBlocks(true);
+        editing.orbit(moved, 30);
+        QVERIFY(!editing.nodeVisible(QStringLiteral("cuboidTargetModel")));
+        const QPoint hidden = editing.screenPoint(moved);
+        editing.drag(hidden, hidden + QPoint(40, 0));
+        QVERIFY(editing.viewportProperty("orbitYaw").toDouble() != 30.0);
+        QCOMPARE(cuboids.selectedTarget(), before);
     }
 
     void customVolumeDrawingPlacesVerticesWhereThePointerMeetsThePlane()

@@ -130,6 +130,7 @@ MouseArea {
             wheel.accepted = true
     }
 
+    Keys.priority: Keys.BeforeItem
     Keys.onPressed: event => viewport.handleViewportKey(event, true)
     Keys.onReleased: event => viewport.handleViewportKey(event, false)
 

@@ -9,6 +9,8 @@ Node {
 
     // When true the editor models are pickable.
     property bool interactive: false
+    // A hidden scene offers nothing to pick.
+    readonly property bool picking: interactive && visible
     // The race viewport: its controller and orbit distance.
     property var viewport: null
 
@@ -51,7 +53,7 @@ Node {
                 objectName: "cuboidTargetModel"
                 source: "#Cube"
                 scale: cuboid.targetSize.times(0.01)
-                pickable: scene.interactive
+                pickable: scene.picking
                 castsShadows: false
                 receivesShadows: false
                 materials: EditorFlatMaterial {
@@ -85,7 +87,7 @@ Node {
                             // The bar's length on its axis, its thickness on the other two.
                             scale: axisHandles.unit.times(scene.barLength - scene.thickness)
                                 .plus(Qt.vector3d(scene.thickness, scene.thickness, scene.thickness)).times(0.01)
-                            pickable: scene.interactive && cuboid.handlesShown
+                            pickable: scene.picking && cuboid.handlesShown
                             castsShadows: false
                             receivesShadows: false
                             materials: EditorFlatMaterial { diffuseColor: axisHandles.modelData.barColor }
@@ -100,7 +102,7 @@ Node {
                             source: "#Cube"
                             position: axisHandles.unit.times(axisHandles.halfExtent + scene.barLength)
                             scale: Qt.vector3d(scene.handleSize, scene.handleSize, scene.handleSize).times(0.01)
-                            pickable: scene.interactive && cuboid.handlesShown
+                            pickable: scene.picking && cuboid.handlesShown
                             castsShadows: false
                             receivesShadows: false
                             materials: EditorFlatMaterial { diffuseColor: axisHandles.modelData.handleColor }

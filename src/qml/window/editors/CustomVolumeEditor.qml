@@ -11,6 +11,8 @@ Node {
 
     // When true the editor models are pickable.
     property bool interactive: false
+    // A hidden scene offers nothing to pick.
+    readonly property bool picking: interactive && visible
     // The race viewport: its controller, viewer and orbit distance.
     property var viewport: null
 
@@ -63,7 +65,7 @@ Node {
                 objectName: "customVolumeTargetModel"
                 geometry: volume.entry ? volume.entry.geometry : null
                 visible: volume.shown
-                pickable: scene.interactive && volume.shown
+                pickable: scene.picking && volume.shown
                 castsShadows: false
                 receivesShadows: false
                 materials: EditorFlatMaterial {
@@ -100,7 +102,7 @@ Node {
                     position: volume.origin.plus(modelData.offset)
                     scale: modelData.scale
                     visible: volume.tilesShown
-                    pickable: scene.interactive && volume.tilesShown
+                    pickable: scene.picking && volume.tilesShown
                     castsShadows: false
                     receivesShadows: false
                     materials: EditorFlatMaterial { diffuseColor: modelData.color; opacity: 0.22 }
@@ -121,7 +123,7 @@ Node {
                     position: vertex ? vertex.world : Qt.vector3d(0, 0, 0)
                     scale: Qt.vector3d(scene.vertexScale, scene.vertexScale, scene.vertexScale)
                     visible: volume.shown && volume.active
-                    pickable: scene.interactive && visible
+                    pickable: scene.picking && visible
                     castsShadows: false
                     receivesShadows: false
                     materials: EditorFlatMaterial { diffuseColor: "#ffd06a" }
@@ -138,7 +140,7 @@ Node {
                 position: volume.entry ? volume.entry.depthHandle : Qt.vector3d(0, 0, 0)
                 scale: Qt.vector3d(scene.depthScale, scene.depthScale, scene.depthScale)
                 visible: volume.tilesShown
-                pickable: scene.interactive && volume.tilesShown
+                pickable: scene.picking && volume.tilesShown
                 castsShadows: false
                 receivesShadows: false
                 materials: EditorFlatMaterial { diffuseColor: "#fff0a6" }

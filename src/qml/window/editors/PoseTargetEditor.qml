@@ -9,6 +9,8 @@ Node {
 
     // When true the editor models are pickable.
     property bool interactive: false
+    // A hidden scene offers nothing to pick.
+    readonly property bool picking: interactive && visible
     // The race viewport: its controller, viewer and orbit distance.
     property var viewport: null
 
@@ -75,7 +77,7 @@ Node {
 
                             objectName: "poseTargetCarModel"
                             geometry: scene.viewer ? scene.viewer.ellipsoidFilledGeometry : null
-                            pickable: scene.interactive && pose.shown
+                            pickable: scene.picking && pose.shown
                             castsShadows: false
                             receivesShadows: false
                             materials: EditorFlatMaterial {
@@ -106,7 +108,7 @@ Node {
                         position: modelData.unit.times(modelData.start + scene.barLength / 2)
                         scale: modelData.unit.times(scene.barLength - scene.thickness)
                             .plus(Qt.vector3d(scene.thickness, scene.thickness, scene.thickness)).times(0.01)
-                        pickable: scene.interactive && pose.handlesShown
+                        pickable: scene.picking && pose.handlesShown
                         castsShadows: false
                         receivesShadows: false
                         materials: EditorFlatMaterial { diffuseColor: modelData.color }
@@ -127,7 +129,7 @@ Node {
                         position: modelData.position
                         scale: Qt.vector3d(scene.rotationHandleSize, scene.rotationHandleSize,
                                            scene.rotationHandleSize).times(0.01)
-                        pickable: scene.interactive && pose.handlesShown
+                        pickable: scene.picking && pose.handlesShown
                         castsShadows: false
                         receivesShadows: false
                         materials: EditorFlatMaterial { diffuseColor: modelData.color }
