@@ -166,6 +166,19 @@ Item {
             mouseRelease(area, 60, 70)
         }
 
+        function test_theWheelZoomsAndACancelEndsEveryDrag() {
+            mouseWheel(area, 60, 70, 0, 120)
+            compare(viewport.callsOf("zoomOrbit"), [[120]])
+            viewport.hit = tagged("move", { editorAxis: "x" })
+            mousePress(area, 60, 70)
+            verify(viewport.cuboidDragActive)
+            area.canceled()
+            verify(!viewport.cuboidDragActive)
+            verify(!viewport.cuboidPointerCaptured)
+            compare(viewport.callsOf("endPoseInteraction").length, 1)
+            mouseRelease(area, 60, 70)
+        }
+
         function test_keysGoToTheViewport() {
             area.forceActiveFocus()
             keyPress(Qt.Key_A)

@@ -12,6 +12,7 @@
 #include <QtTest/QTest>
 
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 namespace target_editing_test {
@@ -194,6 +195,15 @@ private slots:
         QCOMPARE(editing.viewportProperty("orbitYaw").toDouble(), yawBefore);
         QCOMPARE(vectorOf(cuboids.selectedTarget(), "center"), center);
         QVERIFY(editing.nodeVisible(QStringLiteral("cuboidResizeHandleX")));
+
+        // Handles grow with the orbit distance above a floor: bar 5.5 and cube 1.4 at 100, 1.6 and 0.34 at 10.
+        for (const auto& [distance, bar, cube] : {std::tuple{100.0, 5.5f, 1.4f}, std::tuple{10.0, 1.6f, 0.34f}}) {
+            editing.viewport()->setProperty("orbitDistance", distance);
+            QObject* handle = editing.node(QStringLiteral("cuboidResizeHandleX"));
+            QVERIFY(qAbs(handle->property("scale").value<QVector3D>().x() * 100 - cube) < 1e-4f);
+            QVERIFY(qAbs(handle->property("position").value<QVector3D>().x() - (5 + bar)) < 1e-4f);
+        }
+        editing.orbit(center, 30);
 
         // Dragging the x resize cube away from the box widens it along x only.
         const QVector3D sizeBefore = vectorOf(cuboids.selectedTarget(), "size");
