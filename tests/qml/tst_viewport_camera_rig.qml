@@ -272,6 +272,52 @@ Item {
             verify(!viewport.viewRotationSmoothing)
         }
 
+        function test_onlyAHeldButtonTurnsTheCamera() {
+            const viewport = makeViewport()
+            const input = part(viewport, "manualInputFocus")
+            mouseMove(input, 100, 300)
+            mouseMove(input, 180, 260)
+            compare(viewport.orbitYaw, 35)
+            compare(viewport.orbitPitch, -20)
+            mousePress(input, 100, 300)
+            mouseMove(input, 140, 310, -1, Qt.LeftButton)
+            mouseRelease(input, 140, 310)
+            compare(viewport.orbitYaw, 35 - 40)
+            compare(viewport.orbitPitch, -20 - 10)
+            verify(!viewport.cuboidPointerCaptured)
+        }
+
+        function test_aPressTakesTheKeyboardOnlyForDrivingOrFlying_data() {
+            return [
+                { tag: "idle", viewer: {}, free: false, focused: false },
+                { tag: "driving", viewer: { manualDriving: true }, free: false, focused: true },
+                { tag: "taking over on input", viewer: { takeOverOnInput: true }, free: false, focused: true },
+                { tag: "the free camera", viewer: {}, free: true, focused: true }
+            ]
+        }
+
+        function test_aPressTakesTheKeyboardOnlyForDrivingOrFlying(data) {
+            const viewport = makeViewport(data.viewer)
+            if (data.free)
+                viewport.enableFreeCamera()
+            stage.forceActiveFocus()
+            const input = part(viewport, "manualInputFocus")
+            mouseClick(input, 200, 300)
+            compare(input.activeFocus, data.focused)
+        }
+
+        function test_losingTheKeyboardWhileDrivingReleasesTheInputs() {
+            const viewport = makeViewport({ manualDriving: true })
+            const input = part(viewport, "manualInputFocus")
+            input.forceActiveFocus()
+            stage.forceActiveFocus()
+            compare(viewport.viewer.callsOf("releaseManualInputs").length, 1)
+            viewport.viewer.manualDriving = false
+            input.forceActiveFocus()
+            stage.forceActiveFocus()
+            compare(viewport.viewer.callsOf("releaseManualInputs").length, 1)
+        }
+
         function test_freeDragIsSmoothed() {
             const viewport = makeViewport()
             viewport.enableFreeCamera()

@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls.Basic
 import ".." as Ui
 import "CameraRigMath.js" as Rig
+import "TargetDragMath.js" as Drag
+import "editors" as Editors
 
 // The race viewport: the camera rig that every view of the race follows, and
 // the views and overlays stacked over it. The rig computes where the camera
@@ -18,6 +20,12 @@ Rectangle {
 
     color: Ui.AppTheme.window
     clip: true
+
+    // The target editors, drawn in every view that shows the targets. Each
+    // instance is given this viewport.
+    component CuboidEditorScene: Editors.CuboidEditor {}
+    component CustomVolumeEditorScene: Editors.CustomVolumeEditor {}
+    component PoseTargetEditorScene: Editors.PoseTargetEditor {}
 
     // Camera state.
     property real orbitYaw: 35
@@ -338,6 +346,142 @@ Rectangle {
             shell.handleManualKey(event, active)
     }
 
+    // Target editing. A pointer step on a handle goes to the target models at
+    // once; the models refuse every edit while a search runs.
+    readonly property bool rayTracingOn: shell !== null && shell.rayTracingEnabled === true
+    readonly property bool targetsDrawnThroughBlocks: controller !== null && controller.drawTargetsThroughBlocks === true
+    // The transparent view over the ray-traced picture that draws the targets
+    // in front of the map; null while there is none.
+    property var targetOverlayView: null
+    // The whiteboard's planes view, with `pickBoard`; null while there is none.
+    property var whiteboardPlanesView: null
+    // Where a press picks targets, and whose camera unprojects onto a custom
+    // volume's plane (the cameras of both views coincide).
+    readonly property var editorPickView: targetOverlayView !== null && (rayTracingOn || targetsDrawnThroughBlocks)
+                                          ? targetOverlayView : rasterMapView
+    readonly property var editorPlaneView: targetOverlayView !== null && rayTracingOn ? targetOverlayView : rasterMapView
+
+    property bool cuboidDragActive: false
+    // The current press was taken (a drawn vertex, a board recall or a target
+    // hit): dragging must not turn the camera.
+    property bool cuboidPointerCaptured: false
+    property string cuboidDragKind: ""
+    property string cuboidDragAxis: ""
+    // The pointer at the previous step of whichever editing drag is under way.
+    property real cuboidDragX: 0
+    property real cuboidDragY: 0
+    property bool customVertexDragActive: false
+    property int customVertexDragIndex: -1
+    property bool customDepthDragActive: false
+    property bool poseDragActive: false
+    property string poseDragKind: ""
+    property string poseDragAxis: ""
+
+    // The world distance along an axis of the pointer's step since the last one.
+    function dragStep(axis, x, y) {
+        return Drag.axisStep(axis, x - cuboidDragX, y - cuboidDragY, viewport)
+    }
+
+    function beginCuboidInteraction(kind, axis, x, y) {
+        if (!controller || controller.running)
+            return false
+        cuboidDragKind = kind
+        cuboidDragAxis = axis
+        cuboidDragX = x
+        cuboidDragY = y
+        cuboidDragActive = kind === "move" || kind === "resize"
+        return cuboidDragActive
+    }
+
+    function updateCuboidInteraction(x, y) {
+        if (!cuboidDragActive)
+            return
+        const amount = dragStep(cuboidDragAxis, x, y)
+        const targets = controller.cuboidTargets
+        if (cuboidDragKind === "resize") {
+            targets.resizeSelected(cuboidDragAxis, amount)
+        } else {
+            const step = Drag.translationAlong(cuboidDragAxis, amount)
+            targets.translateSelected(step[0], step[1], step[2])
+        }
+        cuboidDragX = x
+        cuboidDragY = y
+    }
+
+    function endCuboidInteraction() {
+        cuboidDragActive = false
+        cuboidDragKind = ""
+        cuboidDragAxis = ""
+    }
+
+    function customPlanePoint(x, y) {
+        const target = controller.customVolumeTargets.selectedTarget
+        const view = editorPlaneView
+        return Drag.planeIntersection(target.plane, target.origin, view.mapTo3DScene(Qt.vector3d(x, y, 1)),
+                                      view.mapTo3DScene(Qt.vector3d(x, y, 2)))
+    }
+
+    function beginCustomInteraction(kind, index, x, y) {
+        if (!controller || controller.running || controller.customVolumeTargets.drawing)
+            return false
+        cuboidDragX = x
+        cuboidDragY = y
+        customVertexDragIndex = index
+        customVertexDragActive = kind === "custom-vertex"
+        customDepthDragActive = kind === "custom-depth"
+        return customVertexDragActive || customDepthDragActive
+    }
+
+    function updateCustomInteraction(x, y) {
+        const targets = controller.customVolumeTargets
+        if (customVertexDragActive) {
+            // The vertex follows the pointer on the volume's plane.
+            const point = customPlanePoint(x, y)
+            targets.setVertexWorld(customVertexDragIndex, point.x, point.y, point.z)
+        } else if (customDepthDragActive) {
+            targets.resizeDepthSelected(dragStep(Drag.planeNormalAxis(targets.selectedTarget.plane), x, y))
+        }
+        cuboidDragX = x
+        cuboidDragY = y
+    }
+
+    function endCustomInteraction() {
+        customVertexDragActive = false
+        customDepthDragActive = false
+        customVertexDragIndex = -1
+    }
+
+    function beginPoseInteraction(kind, axis, x, y) {
+        if (!controller || controller.running)
+            return false
+        poseDragKind = kind
+        poseDragAxis = axis
+        cuboidDragX = x
+        cuboidDragY = y
+        poseDragActive = kind === "pose-move" || kind === "pose-rotate"
+        return poseDragActive
+    }
+
+    function updatePoseInteraction(x, y) {
+        if (!poseDragActive)
+            return
+        const targets = controller.poseTargets
+        if (poseDragKind === "pose-rotate") {
+            targets.rotateSelected(poseDragAxis, Drag.poseRotationDegrees(poseDragAxis, x - cuboidDragX, y - cuboidDragY))
+        } else {
+            const step = Drag.translationAlong(poseDragAxis, dragStep(poseDragAxis, x, y))
+            targets.translateSelected(step[0], step[1], step[2])
+        }
+        cuboidDragX = x
+        cuboidDragY = y
+    }
+
+    function endPoseInteraction() {
+        poseDragActive = false
+        poseDragKind = ""
+        poseDragAxis = ""
+    }
+
     Connections {
         target: viewport.viewer
         function onSceneChanged() { viewport.resetCameraFocus() }
@@ -366,6 +510,26 @@ Rectangle {
         mapRenderMode: viewport.shell ? viewport.shell.renderMode : "textured"
         runColor: function(index) { return viewport.shell ? viewport.shell.runColor(index) : "#ff8a3d" }
         visible: !(viewport.shell && viewport.shell.rayTracingEnabled)
+
+        // Hidden behind the map's blocks; with targets drawn through blocks the overlay's twins show them.
+        CuboidEditorScene {
+            objectName: "rasterCuboidEditorScene"
+            viewport: viewport
+            interactive: true
+            visible: !viewport.targetsDrawnThroughBlocks
+        }
+        CustomVolumeEditorScene {
+            objectName: "rasterCustomVolumeEditorScene"
+            viewport: viewport
+            interactive: true
+            visible: !viewport.targetsDrawnThroughBlocks
+        }
+        PoseTargetEditorScene {
+            objectName: "rasterPoseTargetEditorScene"
+            viewport: viewport
+            interactive: true
+            visible: !viewport.targetsDrawnThroughBlocks
+        }
     }
 
     ViewerLoadingColumn {
@@ -376,41 +540,12 @@ Rectangle {
         visible: !viewport.viewer.loaded && !viewport.exportingWhiteboardImage
     }
 
-    // The keyboard and pointer of the 3D view: keys by the rig's order, a drag
-    // turns the camera, the wheel zooms.
-    FocusScope {
+    ViewportInputArea {
         id: manualInputFocus
         objectName: "manualInputFocus"
         anchors.fill: parent
         z: 2
-        focus: true
-        activeFocusOnTab: true
-
-        Keys.onPressed: event => viewport.handleViewportKey(event, true)
-        Keys.onReleased: event => viewport.handleViewportKey(event, false)
-        onActiveFocusChanged: {
-            if (!activeFocus)
-                viewport.releaseFreeMovement()
-        }
-
-        MouseArea {
-            property point lastPoint
-            anchors.fill: parent
-            acceptedButtons: Qt.LeftButton | Qt.RightButton
-            onPressed: mouse => {
-                manualInputFocus.forceActiveFocus()
-                viewport.beginViewRotation()
-                lastPoint = Qt.point(mouse.x, mouse.y)
-            }
-            onPositionChanged: mouse => {
-                viewport.leaveExactWhiteboardView()
-                viewport.updateViewRotation(mouse.x - lastPoint.x, mouse.y - lastPoint.y)
-                lastPoint = Qt.point(mouse.x, mouse.y)
-            }
-            onWheel: wheel => {
-                wheel.accepted = viewport.zoomOrbit(wheel.angleDelta.y)
-            }
-        }
+        viewport: viewport
     }
 
     ViewerHeader {

@@ -69,11 +69,10 @@ private slots:
         geometry.rebuild("xz", origin, 5, polygon);
         QCOMPARE(geometry.vertexData().size(), vertexCount * 12);
         if (vertexCount == 0) {
-            QCOMPARE(geometry.attributeCount(), 0);
             QCOMPARE(geometry.boundsMin(), origin);
             QCOMPARE(geometry.boundsMax(), origin);
-            return;
         }
+        // An empty mesh keeps the layout too: a stride of 0 crashes the renderer.
         QCOMPARE(geometry.primitiveType(), QQuick3DGeometry::PrimitiveType::Triangles);
         QCOMPARE(geometry.stride(), 12);
         QCOMPARE(geometry.attributeCount(), 1);
@@ -146,7 +145,7 @@ private slots:
         QCOMPARE(geometry.attributeCount(), 1);
         geometry.rebuild("xz", QVector3D(7, 8, 9), 5, Polygon{});
         QCOMPARE(geometry.vertexData().size(), 0);
-        QCOMPARE(geometry.attributeCount(), 0);
+        QCOMPARE(geometry.attributeCount(), 1);
         QCOMPARE(geometry.boundsMin(), QVector3D(7, 8, 9));
     }
 };

@@ -97,6 +97,10 @@ void CustomVolumeGeometry::rebuild(const QString& plane, const QVector3D& origin
 {
     using namespace custom_volume_geometry_detail;
     clear();
+    // Even an empty mesh keeps its layout: the renderer divides its data by the stride.
+    setPrimitiveType(PrimitiveType::Triangles);
+    setStride(static_cast<int>(3 * sizeof(float)));
+    addAttribute(Attribute::PositionSemantic, 0, Attribute::F32Type);
     const std::vector<Triangle> triangles = polygon.size() < 3 ? std::vector<Triangle>{} : capTriangles(polygon);
     if (triangles.empty()) {
         setVertexData(QByteArray());
@@ -135,11 +139,8 @@ void CustomVolumeGeometry::rebuild(const QString& plane, const QVector3D& origin
         }
     }
 
-    setPrimitiveType(PrimitiveType::Triangles);
-    setStride(static_cast<int>(3 * sizeof(float)));
     setVertexData(vertexData);
     setBounds(minimum, maximum);
-    addAttribute(Attribute::PositionSemantic, 0, Attribute::F32Type);
 }
 
 }  // namespace quenwick::viewer
