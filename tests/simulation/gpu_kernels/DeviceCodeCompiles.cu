@@ -4,6 +4,7 @@
 
 #include "engine/core/binary32/PortableElementaryFunctions.h"
 #include "simulation/gpu_kernels/BodyIntegration.h"
+#include "simulation/gpu_kernels/BodyReplacement.h"
 #include "simulation/gpu_kernels/SearchCandidateSample.h"
 #include "simulation/gpu_kernels/SessionFacts.h"
 
@@ -22,6 +23,8 @@ __global__ void BodyStep(CudaCandidateState* state, CudaDynamicBodyState* body, 
 {
     gpu_kernels::BodyPreCollisionStep(*state, dt);
     gpu_kernels::BodyPreCollisionStep(*body, dt);
+    gpu_kernels::CandidateReplacements{*state}.Add({dt, 0.0f, 0.0f});
+    gpu_kernels::BodyPostCollisionStep(*state);
 }
 
 __global__ void Facts(const u8* configuration, const u8* scene, const CudaCandidatePhysicsState* branch, u32* out,
