@@ -5,6 +5,7 @@
 #include "engine/core/binary32/PortableElementaryFunctions.h"
 #include "simulation/gpu_kernels/BodyIntegration.h"
 #include "simulation/gpu_kernels/BodyReplacement.h"
+#include "simulation/gpu_kernels/EllipsoidStaticMeshQuery.h"
 #include "simulation/gpu_kernels/SearchCandidateSample.h"
 #include "simulation/gpu_kernels/SessionFacts.h"
 
@@ -34,6 +35,14 @@ __global__ void Facts(const u8* configuration, const u8* scene, const CudaCandid
     out[0] = static_cast<u32>(gpu_kernels::SearchCandidatePreflight(facts, *branch));
     out[1] = gpu_kernels::TuningFact<u32, offsetof(CudaVehicleTuning, handlingModel)>(facts);
     samples[0] = gpu_kernels::UnscoredSearchSample(1, 0);
+}
+
+__global__ void EllipsoidMesh(const GmIso4* pose, const GmVec3* radii, const gpu_kernels::FlatStaticMesh* mesh,
+                              gpu_kernels::MeshContact* contacts, u32* count)
+{
+    gpu_kernels::MeshContactSink sink{contacts, 16};
+    gpu_kernels::CollideEllipsoidWithStaticMesh(*pose, *radii, 0, *mesh, sink);
+    *count = sink.count;
 }
 
 }  // namespace device_code_compiles
