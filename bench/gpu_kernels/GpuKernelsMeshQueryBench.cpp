@@ -2,7 +2,7 @@
 #include "engine/physics/collision/GmCollisionRoutines.h"
 #include "engine/physics/surface/GmSurfEllipsoid.h"
 #include "engine/physics/surface/GmSurfMesh.h"
-#include "simulation/gpu_kernels/EllipsoidStaticMeshQuery.h"
+#include "simulation/gpu_kernels/StaticMeshQueries.h"
 #include "support/physics/CollisionList.h"
 #include "support/physics/ShapeFixtures.h"
 

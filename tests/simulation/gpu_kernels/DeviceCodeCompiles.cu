@@ -5,7 +5,7 @@
 #include "engine/core/binary32/PortableElementaryFunctions.h"
 #include "simulation/gpu_kernels/BodyIntegration.h"
 #include "simulation/gpu_kernels/BodyReplacement.h"
-#include "simulation/gpu_kernels/EllipsoidStaticMeshQuery.h"
+#include "simulation/gpu_kernels/StaticMeshQueries.h"
 #include "simulation/gpu_kernels/SearchCandidateSample.h"
 #include "simulation/gpu_kernels/SessionFacts.h"
 
@@ -42,6 +42,7 @@ __global__ void EllipsoidMesh(const GmIso4* pose, const GmVec3* radii, const gpu
 {
     gpu_kernels::MeshContactSink sink{contacts, 16};
     gpu_kernels::CollideEllipsoidWithStaticMesh(*pose, *radii, 0, *mesh, sink);
+    gpu_kernels::CollideSphereWithStaticMesh(*pose, radii->x, 0, *mesh, sink);
     *count = sink.count;
 }
 

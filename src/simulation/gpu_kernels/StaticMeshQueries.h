@@ -7,10 +7,10 @@
 #include "simulation/gpu_kernels/IsoMath.h"
 #include "simulation/gpu_layouts/CudaSceneRecords.h"
 
-// The car's ellipsoid shapes against one static triangle mesh of the flat
-// scene: the reference query's operations in its order, the triangles met
-// in the octree's pre-order walk, each tested as the unit sphere against the
-// triangle moved into the ellipsoid's unit space.
+// The car's spheres and ellipsoids against one static triangle mesh of the
+// flat scene: the reference queries' operations in their order, the
+// triangles met in the octree's pre-order walk; an ellipsoid is tested as
+// the unit sphere against each triangle moved into its unit space.
 namespace vantorel::simulation::gpu_kernels {
 
 inline constexpr float MeshSurfaceDirectionLengthSquared = 1.0e-5f * 1.0e-5f;
@@ -54,7 +54,7 @@ struct FlatStaticMesh {
     GmIso4 localToWorld;
 };
 
-namespace ellipsoid_static_mesh_detail {
+namespace static_mesh_queries_detail {
 
 VANTOREL_HOST_DEVICE inline GmVec3 Minus(const GmVec3& a, const GmVec3& b)
 {
@@ -93,17 +93,19 @@ VANTOREL_HOST_DEVICE inline GmVec3 NormalizedOrKept(const GmVec3& v, float epsil
     return v;
 }
 
-// The unit sphere at the origin against one triangle in unit space; at most
-// one contact, in unit space.
-struct UnitSphereTriangle {
+// A sphere against one triangle in the triangle's frame; at most one
+// contact, in that frame. The ellipsoid query runs it as the unit sphere at
+// the origin in the ellipsoid's unit space.
+struct SphereTriangle {
     MeshContactSink& sink;
+    GmVec3 center;
+    float radius;
     u16 materialA;
     GmVec3 normal;
     u16 triangleMaterial;
 
     VANTOREL_HOST_DEVICE bool AppendFeature(const GmVec3& fromFeature, float length, const GmVec3& contactPoint) const
     {
-        const float radius = 1.0f;
         const float inverse = 1.0f / length;
         const float scale = (length - radius) * inverse;
         const GmVec3 featureNormal{fromFeature.x * inverse, fromFeature.y * inverse, fromFeature.z * inverse};
@@ -125,9 +127,10 @@ struct UnitSphereTriangle {
     VANTOREL_HOST_DEVICE int Feature(const GmVec3& featurePoint, float minimumDistanceSquared,
                                      bool requireRadiusContainment) const
     {
-        const GmVec3 fromFeature = Minus(GmVec3{}, featurePoint);
+        const GmVec3 fromFeature = Minus(center, featurePoint);
         const float distanceSquared = Dot(fromFeature, fromFeature);
-        if ((requireRadiusContainment && 1.0f * 1.0f < distanceSquared) || !(minimumDistanceSquared < distanceSquared)) {
+        if ((requireRadiusContainment && radius * radius < distanceSquared) ||
+            !(minimumDistanceSquared < distanceSquared)) {
             return 0;
         }
         return AppendFeature(fromFeature, binary32_portable::Sqrt(distanceSquared), featurePoint) ? 1 : 0;
@@ -137,9 +140,9 @@ struct UnitSphereTriangle {
     // and rooted again, as the reference does.
     VANTOREL_HOST_DEVICE int EndpointB(const GmVec3& featurePoint, float minimumDistance) const
     {
-        const GmVec3 fromFeature = Minus(GmVec3{}, featurePoint);
+        const GmVec3 fromFeature = Minus(center, featurePoint);
         const float distance = binary32_portable::Sqrt(Dot(fromFeature, fromFeature));
-        if (1.0f * 1.0f < distance || !(minimumDistance < distance)) {
+        if (radius * radius < distance || !(minimumDistance < distance)) {
             return 0;
         }
         return AppendFeature(fromFeature, binary32_portable::Sqrt(distance), featurePoint) ? 1 : 0;
@@ -147,9 +150,9 @@ struct UnitSphereTriangle {
 
     VANTOREL_HOST_DEVICE int Collide(const GmVec3& v0, const GmVec3& v1, const GmVec3& v2) const
     {
-        const GmVec3 c{};
+        const GmVec3& c = center;
         const GmVec3& n = normal;
-        const float r = 1.0f;
+        const float r = radius;
         const float planeDistance = Dot(Minus(c, v0), n);
         if (r < planeDistance || planeDistance < 0.0f) {
             return 0;
@@ -195,7 +198,49 @@ struct UnitSphereTriangle {
     }
 };
 
-}  // namespace ellipsoid_static_mesh_detail
+}  // namespace static_mesh_queries_detail
+
+// The sphere of radius r at sphereToWorld against the mesh; 1 when it added
+// a contact. The contacts are the reference's, in its order, until the sink
+// is full.
+VANTOREL_HOST_DEVICE inline int CollideSphereWithStaticMesh(const GmIso4& sphereToWorld, float r, u16 sphereMaterial,
+                                                            const FlatStaticMesh& mesh, MeshContactSink& sink)
+{
+    namespace d = static_mesh_queries_detail;
+    namespace m = iso_math;
+    const GmIso4 sphereToMesh = m::ThenInverse(sphereToWorld, mesh.localToWorld);
+    const u32 firstNew = sink.count;
+    const GmBoxAligned query = m::MovedBox({r, r, r}, sphereToMesh);
+    const GmVec3 center = sphereToMesh.translation;
+    int hit = 0;
+    u32 i = 0;
+    while (i < mesh.cellCount) {
+        const CudaSceneOctreeCell& cell = mesh.cells[i];
+        if (!m::BoxesMeet(query, cell.bounds)) {
+            i += cell.subtreeEntryCount;
+            continue;
+        }
+        ++i;
+        if (cell.containsTriangle == 0) {
+            continue;
+        }
+        const CudaSceneTriangle& triangle = mesh.triangles[cell.triangleIndex];
+        const d::SphereTriangle test{sink, center, r, sphereMaterial, triangle.normal, triangle.material};
+        if (test.Collide(mesh.vertices[triangle.vertexIndices[0]], mesh.vertices[triangle.vertexIndices[1]],
+                         mesh.vertices[triangle.vertexIndices[2]]) != 0) {
+            hit = 1;
+        }
+    }
+    if (hit != 0) {
+        for (u32 c = firstNew; c < sink.count; ++c) {
+            MeshContact& contact = sink.contacts[c];
+            contact.impulseNormal = body_math::TransformDirection(mesh.localToWorld.rotation, contact.impulseNormal);
+            contact.separation = body_math::TransformDirection(mesh.localToWorld.rotation, contact.separation);
+            contact.contactPoint = m::TransformPoint(mesh.localToWorld, contact.contactPoint);
+        }
+    }
+    return hit;
+}
 
 // The ellipsoid of the given radii at ellipsoidToWorld against the mesh;
 // 1 when it added a contact. The contacts are the reference's, in its order,
@@ -204,7 +249,7 @@ VANTOREL_HOST_DEVICE inline int CollideEllipsoidWithStaticMesh(const GmIso4& ell
                                                                u16 ellipsoidMaterial, const FlatStaticMesh& mesh,
                                                                MeshContactSink& sink)
 {
-    namespace d = ellipsoid_static_mesh_detail;
+    namespace d = static_mesh_queries_detail;
     namespace m = iso_math;
     const GmVec3 inverseRadii{1.0f / radii.x, 1.0f / radii.y, 1.0f / radii.z};
     const GmIso4 ellipsoidToMesh = m::ThenInverse(ellipsoidToWorld, mesh.localToWorld);
@@ -241,7 +286,7 @@ VANTOREL_HOST_DEVICE inline int CollideEllipsoidWithStaticMesh(const GmIso4& ell
         const float k = 1.0f / binary32_portable::Sqrt(lengthSquared);
         const GmVec3 unitNormal{n.x * k, n.y * k, k * n.z};
         const u32 firstNew = sink.count;
-        const d::UnitSphereTriangle test{sink, ellipsoidMaterial, unitNormal, triangle.material};
+        const d::SphereTriangle test{sink, {}, 1.0f, ellipsoidMaterial, unitNormal, triangle.material};
         if (test.Collide(w0, w1, w2) == 0) {
             continue;
         }

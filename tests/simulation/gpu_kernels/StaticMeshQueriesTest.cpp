@@ -1,4 +1,4 @@
-#include "simulation/gpu_kernels/EllipsoidStaticMeshQuery.h"
+#include "simulation/gpu_kernels/StaticMeshQueries.h"
 
 #include "engine/core/math/GmQuat.h"
 #include "engine/game/challenge/CGameCtnChallenge.h"
@@ -6,6 +6,7 @@
 #include "engine/physics/collision/GmCollisionRoutines.h"
 #include "engine/physics/surface/GmSurfEllipsoid.h"
 #include "engine/physics/surface/GmSurfMesh.h"
+#include "engine/physics/surface/GmSurfSphere.h"
 #include "engine/static_scene/ReplaySceneBlockPlacements.h"
 #include "engine/static_scene/StaticSceneModelCollection.h"
 #include "format/asset_repository/InstalledPackAssetRepository.h"
@@ -20,7 +21,7 @@
 #include <random>
 #include <vector>
 
-namespace ellipsoid_static_mesh_query_test {
+namespace static_mesh_queries_test {
 
 using namespace vantorel::simulation;
 using namespace vantorel::simulation::gpu_kernels;
@@ -70,7 +71,12 @@ GmSurfMesh EngineMeshOf(const CudaHostScene& scene, const CudaSceneSurface& surf
         cells.back().SetSubtreeEntryCount(c.subtreeEntryCount);
     }
     GmSurfMesh mesh;
-    EXPECT_TRUE(mesh.SetGeometry(std::move(vertices), std::move(triangles), std::move(cells)));
+    const std::size_t cellCount = cells.size();
+    // The flat scene's planes and cells as they are: the same walk and the
+    // same normals on both sides.
+    EXPECT_TRUE(mesh.SetGeometry(std::move(vertices), std::move(triangles), std::move(cells),
+                                 GmSurfMesh::PlaneSource::Archived));
+    EXPECT_EQ(mesh.OctreeCells().size(), cellCount);
     return mesh;
 }
 
@@ -92,59 +98,102 @@ bool SameBits(const GmVec3& a, const GmVec3& b)
     return std::memcmp(&a, &b, sizeof(GmVec3)) == 0;
 }
 
-TEST(EllipsoidStaticMeshQuery, ContactsEqualTheReferenceQueryOnTheSyntheticMapBitForBit)
-{
-    const CudaHostScene scene = SyntheticScene();
-    std::mt19937 random(59);
-    std::uniform_real_distribution<float> radius(0.15f, 1.2f);
-    std::vector<MeshContact> storage(512);
+struct Tally {
     u32 meshes = 0;
     u32 contacts = 0;
     u32 featureContacts = 0;
+};
+
+void ExpectSameContacts(const std::vector<MeshContact>& storage, const MeshContactSink& sink,
+                        const physics_support::CollisionList& expected, Tally& tally)
+{
+    ASSERT_FALSE(sink.overflow);
+    ASSERT_EQ(sink.count, expected.GetCurrentCount());
+    for (u32 c = 0; c < sink.count; ++c) {
+        const MeshContact& actual = storage[c];
+        const GmCollision& reference = expected[c];
+        ASSERT_TRUE(SameBits(actual.separation, reference.separation)) << c;
+        ASSERT_TRUE(SameBits(actual.impulseNormal, reference.impulseNormal)) << c;
+        ASSERT_TRUE(SameBits(actual.contactPoint, reference.contactPoint)) << c;
+        ASSERT_TRUE(SameBits(actual.extraNegated, reference.extraNegated)) << c;
+        ASSERT_EQ(actual.localMaterialA, reference.localMaterialA.Index());
+        ASSERT_EQ(actual.localMaterialB, reference.localMaterialB.Index());
+        ASSERT_EQ(actual.sphereMergePrimary, reference.sphereMergePrimary);
+        tally.featureContacts += actual.sphereMergePrimary ? 0u : 1u;
+    }
+    tally.contacts += sink.count;
+}
+
+// Poses scattered around every mesh surface of the map; `run` queries one.
+template <typename Run>
+Tally OverEveryMeshOfTheSyntheticMap(Run run)
+{
+    const CudaHostScene scene = SyntheticScene();
+    std::mt19937 random(59);
+    Tally tally;
     for (const CudaSceneSurface& surface : scene.surfaces) {
         if (surface.type != static_cast<u32>(GmSurf::EGmSurfType::Mesh) || surface.triangleCount == 0) {
             continue;
         }
-        ++meshes;
+        ++tally.meshes;
         const FlatStaticMesh flat = FlatMeshOf(scene, surface);
         const GmSurfMesh engineMesh = EngineMeshOf(scene, surface);
         const LocatedGmSurf located = physics_support::Located(engineMesh, surface.localToWorld);
         for (int i = 0; i < 400; ++i) {
-            const GmVec3 radii{radius(random), radius(random), radius(random)};
-            const u16 material = static_cast<u16>(i % 3);
-            const GmSurfEllipsoid ellipsoid = physics_support::Ellipsoid(radii, material);
-            const GmIso4 pose = RandomPose(random, surface.worldBounds, 1.0f);
-            physics_support::CollisionList expected;
-            const int expectedHit =
-                GmCollision_Ellipsoid_Mesh(physics_support::Located(ellipsoid, pose), located, expected);
-
-            MeshContactSink sink{storage.data(), static_cast<u32>(storage.size())};
-            const int hit = CollideEllipsoidWithStaticMesh(pose, radii, material, flat, sink);
-            ASSERT_EQ(hit, expectedHit) << "surface " << meshes << " pose " << i;
-            ASSERT_FALSE(sink.overflow);
-            ASSERT_EQ(sink.count, expected.GetCurrentCount()) << "surface " << meshes << " pose " << i;
-            for (u32 c = 0; c < sink.count; ++c) {
-                const MeshContact& actual = storage[c];
-                const GmCollision& reference = expected[c];
-                ASSERT_TRUE(SameBits(actual.separation, reference.separation)) << c;
-                ASSERT_TRUE(SameBits(actual.impulseNormal, reference.impulseNormal)) << c;
-                ASSERT_TRUE(SameBits(actual.contactPoint, reference.contactPoint)) << c;
-                ASSERT_TRUE(SameBits(actual.extraNegated, reference.extraNegated)) << c;
-                ASSERT_EQ(actual.localMaterialA, reference.localMaterialA.Index());
-                ASSERT_EQ(actual.localMaterialB, reference.localMaterialB.Index());
-                ASSERT_EQ(actual.sphereMergePrimary, reference.sphereMergePrimary);
-                featureContacts += actual.sphereMergePrimary ? 0u : 1u;
+            SCOPED_TRACE(testing::Message() << "surface " << tally.meshes << " pose " << i);
+            run(random, surface, flat, located, tally);
+            if (testing::Test::HasFatalFailure()) {
+                return tally;
             }
-            contacts += sink.count;
         }
     }
-    EXPECT_GT(meshes, 0u);
-    // Face, edge and vertex contacts were all met.
-    EXPECT_GT(contacts, 200u);
-    EXPECT_GT(featureContacts, 20u);
+    return tally;
 }
 
-TEST(EllipsoidStaticMeshQuery, AFullSinkRefusesFurtherContactsAndSaysSo)
+TEST(StaticMeshQueries, EllipsoidContactsEqualTheReferenceOnTheSyntheticMapBitForBit)
+{
+    std::vector<MeshContact> storage(512);
+    const Tally tally = OverEveryMeshOfTheSyntheticMap([&](std::mt19937& random, const CudaSceneSurface& surface,
+                                                           const FlatStaticMesh& flat, const LocatedGmSurf& mesh,
+                                                           Tally& t) {
+        std::uniform_real_distribution<float> radius(0.15f, 1.2f);
+        const GmVec3 radii{radius(random), radius(random), radius(random)};
+        const u16 material = static_cast<u16>(t.contacts % 3);
+        const GmSurfEllipsoid ellipsoid = physics_support::Ellipsoid(radii, material);
+        const GmIso4 pose = RandomPose(random, surface.worldBounds, 1.0f);
+        physics_support::CollisionList expected;
+        const int expectedHit = GmCollision_Ellipsoid_Mesh(physics_support::Located(ellipsoid, pose), mesh, expected);
+        MeshContactSink sink{storage.data(), static_cast<u32>(storage.size())};
+        ASSERT_EQ(CollideEllipsoidWithStaticMesh(pose, radii, material, flat, sink), expectedHit);
+        ExpectSameContacts(storage, sink, expected, t);
+    });
+    EXPECT_GT(tally.meshes, 0u);
+    // Face, edge and vertex contacts were all met.
+    EXPECT_GT(tally.contacts, 200u);
+    EXPECT_GT(tally.featureContacts, 20u);
+}
+
+TEST(StaticMeshQueries, SphereContactsEqualTheReferenceOnTheSyntheticMapBitForBit)
+{
+    std::vector<MeshContact> storage(512);
+    const Tally tally = OverEveryMeshOfTheSyntheticMap([&](std::mt19937& random, const CudaSceneSurface& surface,
+                                                           const FlatStaticMesh& flat, const LocatedGmSurf& mesh,
+                                                           Tally& t) {
+        const float r = std::uniform_real_distribution<float>(0.15f, 1.2f)(random);
+        const u16 material = static_cast<u16>(t.contacts % 3);
+        const GmSurfSphere sphere = physics_support::Sphere(r, material);
+        const GmIso4 pose = RandomPose(random, surface.worldBounds, 1.0f);
+        physics_support::CollisionList expected;
+        const int expectedHit = GmCollision_Sphere_Mesh(physics_support::Located(sphere, pose), mesh, expected);
+        MeshContactSink sink{storage.data(), static_cast<u32>(storage.size())};
+        ASSERT_EQ(CollideSphereWithStaticMesh(pose, r, material, flat, sink), expectedHit);
+        ExpectSameContacts(storage, sink, expected, t);
+    });
+    EXPECT_GT(tally.contacts, 200u);
+    EXPECT_GT(tally.featureContacts, 20u);
+}
+
+TEST(StaticMeshQueries, AFullSinkRefusesFurtherContactsAndSaysSo)
 {
     const GmSurfMesh grid = physics_support::FlatGrid(4, 4, 1.0f);
     CudaHostScene scene;
@@ -174,4 +223,4 @@ TEST(EllipsoidStaticMeshQuery, AFullSinkRefusesFurtherContactsAndSaysSo)
     EXPECT_TRUE(tight.overflow);
 }
 
-}  // namespace ellipsoid_static_mesh_query_test
+}  // namespace static_mesh_queries_test
