@@ -1,5 +1,6 @@
 #include "simulation/gpu_kernels/SessionFacts.h"
 
+#include "simulation/backends/cuda/CudaSearchKernelVariants.h"
 #include "simulation/backends/cuda/CudaSessionFactsSource.h"
 #include "simulation/gpu_kernels/SearchCandidateSample.h"
 
@@ -15,6 +16,9 @@ namespace session_facts_test {
 
 using namespace vantorel::simulation;
 using namespace vantorel::simulation::gpu_kernels;
+
+// The kernels' launch bounds are for the blocks the launchers make.
+static_assert(cuda_search_detail::SearchSimulationBlockSize == CudaSimulationBlockSize);
 
 struct Blocks {
     std::unique_ptr<CudaPackedStaticConfigurationHeader> configuration =
