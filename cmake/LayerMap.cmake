@@ -113,9 +113,15 @@ quenwick_layer(gpu_layouts SUBSYSTEMS 14
   FOLDERS simulation/gpu_layouts
   USES replay)
 
+# The GPU kernels' device code over the GPU records, written once for the
+# host and the device; the runtime carries what the CUDA compiler makes of it.
+quenwick_layer(gpu_kernels SUBSYSTEMS 19
+  FOLDERS simulation/gpu_kernels
+  USES gpu_layouts)
+
 quenwick_layer(runtime SUBSYSTEMS 11
   FOLDERS simulation/runtime simulation/backends
-  USES replay optimized_cpu gpu_layouts)
+  USES replay optimized_cpu gpu_layouts gpu_kernels)
 
 quenwick_layer(validation SUBSYSTEMS 15
   FOLDERS validation

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "engine/core/HostDevice.h"
 #include "engine/core/Types.h"
 
-#include <bit>
-
-// Double-precision arctangent behind the binary32 inverse trigonometry.
+// Double-precision arctangent behind the binary32 inverse trigonometry, on
+// the CPU and in the GPU kernels.
 namespace binary32_detail {
 
 inline constexpr double kTanEighthPi = 0.4142135623730950488;
@@ -14,7 +14,7 @@ inline constexpr double kPi = 3.14159265358979323846264338327950288;
 
 // atan of v >= 0 (v <= 1 from AtanTwo): series around 0, or around 1 once
 // v passes tan(pi/8), 24 terms after the first.
-inline double AtanUnit(double v) {
+VANTOREL_HOST_DEVICE inline double AtanUnit(double v) {
     const bool near = v > kTanEighthPi;
     const double r = near ? (v - 1.0) / (v + 1.0) : v;
     const double s = r * r;
@@ -27,11 +27,11 @@ inline double AtanUnit(double v) {
     return near ? kQuarterPi + sum : sum;
 }
 
-inline double AtanTwo(double y, double x) {
-    const bool yNeg = (std::bit_cast<u64>(y) >> 63) != 0;
-    const bool xNeg = (std::bit_cast<u64>(x) >> 63) != 0;
-    const double ay = std::bit_cast<double>(std::bit_cast<u64>(y) & 0x7FFFFFFFFFFFFFFFull);
-    const double ax = std::bit_cast<double>(std::bit_cast<u64>(x) & 0x7FFFFFFFFFFFFFFFull);
+VANTOREL_HOST_DEVICE inline double AtanTwo(double y, double x) {
+    const bool yNeg = (vantorel::BitCast<u64>(y) >> 63) != 0;
+    const bool xNeg = (vantorel::BitCast<u64>(x) >> 63) != 0;
+    const double ay = vantorel::BitCast<double>(vantorel::BitCast<u64>(y) & 0x7FFFFFFFFFFFFFFFull);
+    const double ax = vantorel::BitCast<double>(vantorel::BitCast<u64>(x) & 0x7FFFFFFFFFFFFFFFull);
     if (ay == 0.0) {
         if (xNeg) {
             return yNeg ? -kPi : kPi;

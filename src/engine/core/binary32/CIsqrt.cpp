@@ -1,7 +1,7 @@
 #include "engine/core/binary32/ElementaryFunctions.h"
 
 #include "engine/core/binary32/Binary32.h"
-#include "engine/core/binary32/DoubleSqrt.h"
+#include "engine/core/binary32/PortableElementaryFunctions.h"
 
 #include <bit>
 
@@ -19,5 +19,5 @@ float CIsqrt(float value) {
         }
     }
 #endif
-    return Binary32::FromDouble(binary32_detail::DoubleSqrt(static_cast<double>(value)));
+    return binary32_portable::Sqrt(value);
 }

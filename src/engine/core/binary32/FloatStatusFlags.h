@@ -1,13 +1,17 @@
 #pragma once
 
+#include "engine/core/HostDevice.h"
+
 // Raising the processor's floating-point status flags from software
 // conversions, so callers testing fetestexcept see what the hardware
 // instruction would have left. Each helper performs one binary32 operation
 // on volatile operands chosen so that, in every rounding mode, exactly the
 // named flags are raised; volatile keeps the compiler from folding it away.
+// The device has no status flags: there the helpers do nothing.
 namespace binary32_flags {
 
-inline void RaiseInexact() {
+VANTOREL_HOST_DEVICE inline void RaiseInexact() {
+#if !VANTOREL_DEVICE_PASS
 #if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
     // The hot case: one register add, no memory round trip.
     float one = 1.0f;
@@ -19,25 +23,32 @@ inline void RaiseInexact() {
     volatile float result = one + tiny;
     static_cast<void>(result);
 #endif
+#endif
 }
 
-inline void RaiseOverflowInexact() {
+VANTOREL_HOST_DEVICE inline void RaiseOverflowInexact() {
+#if !VANTOREL_DEVICE_PASS
     volatile float largest = 0x1.fffffep127f;
     volatile float result = largest * largest;
     static_cast<void>(result);
+#endif
 }
 
-inline void RaiseUnderflowInexact() {
+VANTOREL_HOST_DEVICE inline void RaiseUnderflowInexact() {
+#if !VANTOREL_DEVICE_PASS
     volatile float smallestNormal = 0x1p-126f;
     volatile float tiny = 0x1p-30f;
     volatile float result = smallestNormal * tiny;
     static_cast<void>(result);
+#endif
 }
 
-inline void RaiseInvalid() {
+VANTOREL_HOST_DEVICE inline void RaiseInvalid() {
+#if !VANTOREL_DEVICE_PASS
     volatile float zero = 0.0f;
     volatile float result = zero / zero;
     static_cast<void>(result);
+#endif
 }
 
 }  // namespace binary32_flags

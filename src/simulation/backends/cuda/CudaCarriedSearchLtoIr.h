@@ -7,7 +7,7 @@
 namespace vantorel::simulation {
 
 // The search kernels compiled for session linking, as the build carries
-// them; empty while the build carries no device code.
+// them.
 std::span<const u8> CudaCarriedSearchLtoIr() noexcept;
 
 }  // namespace vantorel::simulation

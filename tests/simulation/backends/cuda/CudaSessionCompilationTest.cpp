@@ -1,11 +1,16 @@
 #include "simulation/backends/cuda/CudaSessionCompilation.h"
 
+#include "simulation/backends/cuda/CudaCarriedSearchLtoIr.h"
+#include "simulation/backends/cuda/CudaSearchKernelVariants.h"
 #include "simulation/backends/cuda/CudaSessionFactsSource.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
+#include <set>
+#include <span>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -63,6 +68,24 @@ bool Holds(const std::vector<u8>& image, const std::string& text)
     return std::search(image.begin(), image.end(), text.begin(), text.end()) != image.end();
 }
 
+// The mangled names of the search kernel among an image's strings.
+std::set<std::string> SearchKernelSymbols(const std::vector<u8>& image)
+{
+    std::set<std::string> names;
+    std::string text;
+    for (const u8 byte : image) {
+        if (byte != 0) {
+            text.push_back(static_cast<char>(byte));
+            continue;
+        }
+        if (text.rfind("_Z", 0) == 0 && text.find("SimulateSearchCandidatesKernel") != std::string::npos) {
+            names.insert(text);
+        }
+        text.clear();
+    }
+    return names;
+}
+
 std::vector<u8> Compiled(const std::string& source)
 {
     std::vector<u8> ltoIr;
@@ -89,6 +112,36 @@ TEST(CudaSessionCompilation, SessionFactsLinkWithTheSearchKernelsIntoOneImageOfT
     }
     EXPECT_TRUE(Holds(image, "VantorelSessionConfigurationBaseStorage"));
     EXPECT_TRUE(Holds(image, "VantorelSessionSceneBaseStorage"));
+}
+
+// The real search kernels, as the build carries them: they read the session's
+// facts, so they link only with them, on both architectures of the build.
+TEST(CudaSessionCompilation, TheCarriedSearchKernelsLinkWithASessionIntoTheThreeVariants)
+{
+    const std::span<const u8> searchLtoIr = CudaCarriedSearchLtoIr();
+    ASSERT_FALSE(searchLtoIr.empty());
+    const Session session;
+    const std::vector<u8> sessionLtoIr = Compiled(session.Source());
+    for (const auto& [major, minor] : {std::pair{7, 5}, std::pair{8, 6}}) {
+        std::vector<u8> image;
+        std::string diagnostic;
+        ASSERT_TRUE(LinkCudaSessionImage(CudaLinkArchitectureOption(major, minor), searchLtoIr, sessionLtoIr, image,
+                                         diagnostic))
+            << diagnostic;
+        const std::set<std::string> kernels = SearchKernelSymbols(image);
+        EXPECT_EQ(kernels.size(), 3u);
+        std::vector<const char*> names;
+        for (const std::string& name : kernels) {
+            names.push_back(name.c_str());
+        }
+        EXPECT_TRUE(FindCudaSearchKernelVariants(names).has_value());
+        EXPECT_TRUE(Holds(image, "VantorelSessionConfigurationBaseStorage"));
+    }
+
+    const std::vector<u8> unrelated = Compiled("extern \"C\" __device__ int Unrelated() { return 1; }\n");
+    std::vector<u8> image;
+    std::string diagnostic;
+    EXPECT_FALSE(LinkCudaSessionImage("-arch=sm_75", searchLtoIr, unrelated, image, diagnostic));
 }
 
 TEST(CudaSessionCompilation, ASessionWithoutShapesCompilesToo)

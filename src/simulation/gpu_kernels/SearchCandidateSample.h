@@ -1,0 +1,35 @@
+#pragma once
+
+#include "engine/core/HostDevice.h"
+#include "engine/core/Types.h"
+#include "simulation/gpu_kernels/SearchKernelRecords.h"
+#include "simulation/gpu_kernels/SessionFacts.h"
+#include "simulation/gpu_layouts/CudaSearchExecutorRecords.h"
+#include "simulation/gpu_layouts/CudaStateLayout.h"
+
+namespace vantorel::simulation::gpu_kernels {
+
+// The sample a search candidate holds before it is scored: its identity and
+// slot and no score, so that the winner reduction never picks it.
+VANTOREL_HOST_DEVICE inline cuda_search_detail::DeviceSample UnscoredSearchSample(u64 firstCandidateId, u32 slot)
+{
+    cuda_search_detail::DeviceSample sample;
+    sample.candidateId = firstCandidateId + slot;
+    sample.orderKey = sample.candidateId;
+    sample.slotIndex = slot;
+    return sample;
+}
+
+// Whether a candidate can be simulated against this session at all: both
+// blocks and the branch state must be of the layouts the kernels know.
+template <typename Facts>
+VANTOREL_HOST_DEVICE CudaSearchStatus SearchCandidatePreflight(const Facts& facts,
+                                                               const CudaCandidatePhysicsState& branch)
+{
+    if (!SessionLayoutsMatch(facts) || branch.schemaVersion != CudaCandidatePhysicsState::SchemaVersion) {
+        return CudaSearchStatus::UnsupportedConfiguration;
+    }
+    return CudaSearchStatus::Success;
+}
+
+}  // namespace vantorel::simulation::gpu_kernels

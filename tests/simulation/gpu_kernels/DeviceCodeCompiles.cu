@@ -1,0 +1,49 @@
+// Every piece of host-and-device code of the kernels, called from device
+// code, so that the CUDA compiler checks each one for the device side even
+// before a kernel uses it.
+
+#include "engine/core/binary32/PortableElementaryFunctions.h"
+#include "simulation/gpu_kernels/BodyIntegration.h"
+#include "simulation/gpu_kernels/BodyReplacement.h"
+#include "simulation/gpu_kernels/StaticMeshQueries.h"
+#include "simulation/gpu_kernels/SearchCandidateSample.h"
+#include "simulation/gpu_kernels/SessionFacts.h"
+
+namespace device_code_compiles {
+
+using namespace vantorel::simulation;
+
+__global__ void ElementaryFunctions(float* values)
+{
+    values[0] = binary32_portable::Sin(values[0]) + binary32_portable::Cos(values[1]) +
+                binary32_portable::Sqrt(values[2]) + binary32_portable::Atan2(values[3], values[4]) +
+                binary32_portable::Asin(values[5]) + binary32_portable::Acos(values[6]);
+}
+
+__global__ void BodyStep(CudaCandidateState* state, CudaDynamicBodyState* body, float dt)
+{
+    gpu_kernels::BodyPreCollisionStep(*state, dt);
+    gpu_kernels::BodyPreCollisionStep(*body, dt);
+    gpu_kernels::CandidateReplacements{*state}.Add({dt, 0.0f, 0.0f});
+    gpu_kernels::BodyPostCollisionStep(*state);
+}
+
+__global__ void Facts(const u8* configuration, const u8* scene, const CudaCandidatePhysicsState* branch, u32* out,
+                      cuda_search_detail::DeviceSample* samples)
+{
+    const gpu_kernels::UploadedSessionFacts facts{configuration, scene};
+    out[0] = static_cast<u32>(gpu_kernels::SearchCandidatePreflight(facts, *branch));
+    out[1] = gpu_kernels::TuningFact<u32, offsetof(CudaVehicleTuning, handlingModel)>(facts);
+    samples[0] = gpu_kernels::UnscoredSearchSample(1, 0);
+}
+
+__global__ void EllipsoidMesh(const GmIso4* pose, const GmVec3* radii, const gpu_kernels::FlatStaticMesh* mesh,
+                              gpu_kernels::MeshContact* contacts, u32* count)
+{
+    gpu_kernels::MeshContactSink sink{contacts, 16};
+    gpu_kernels::CollideEllipsoidWithStaticMesh(*pose, *radii, 0, *mesh, sink);
+    gpu_kernels::CollideSphereWithStaticMesh(*pose, radii->x, 0, *mesh, sink);
+    *count = sink.count;
+}
+
+}  // namespace device_code_compiles
