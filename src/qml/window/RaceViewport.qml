@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Quenwick.Viewer
 import ".." as Ui
+import "../whiteboard" as Whiteboard
 import "CameraRigMath.js" as Rig
 
 // The race viewport: the camera rig that every view of the race follows, and
@@ -30,12 +32,13 @@ Rectangle {
     property bool hasObjectFocus: false
     property bool cuboidFocused: false
     property vector3d cuboidFocusCenter: Qt.vector3d(0, 0, 0)
-    property int exactWhiteboardBoardIndex: -1
-    property string exactWhiteboardBoardId: ""
-    property int lastFocusedWhiteboardIndex: -1
-    property string lastFocusedWhiteboardId: ""
-    property bool exportingWhiteboardImage: false
-    property url whiteboardImageExportUrl: ""
+    // The whiteboard's view state, kept by the whiteboard views below.
+    property alias exactWhiteboardBoardIndex: whiteboardViews.exactWhiteboardBoardIndex
+    property alias exactWhiteboardBoardId: whiteboardViews.exactWhiteboardBoardId
+    property alias lastFocusedWhiteboardIndex: whiteboardViews.lastFocusedWhiteboardIndex
+    property alias lastFocusedWhiteboardId: whiteboardViews.lastFocusedWhiteboardId
+    property alias exportingWhiteboardImage: whiteboardViews.exportingWhiteboardImage
+    property alias whiteboardImageExportUrl: whiteboardViews.whiteboardImageExportUrl
 
     property bool freeMoveForward: false
     property bool freeMoveBackward: false
@@ -77,6 +80,10 @@ Rectangle {
         : "car"
     readonly property vector3d sceneCameraPosition: rasterMapView.camera.scenePosition
     readonly property quaternion sceneCameraRotation: rasterMapView.camera.sceneRotation
+    // The camera as the whiteboard views read it.
+    readonly property vector3d cameraPosition: sceneCameraPosition
+    readonly property real clipNear: rasterMapView.camera.clipNear
+    readonly property bool rayTracingEnabled: !!shell && shell.rayTracingEnabled === true
 
     function renderTelemetry(script) {
         // Read here so that a binding calling this follows the time and the car.
@@ -327,6 +334,14 @@ Rectangle {
         cuboidFocused = true
     }
 
+    function whiteboardIndexForId(id) { return whiteboardViews.whiteboardIndexForId(id) }
+    function captureWhiteboardView() { return whiteboardViews.captureWhiteboardView() }
+    function restoreWhiteboardView(board) { whiteboardViews.restoreWhiteboardView(board) }
+    function whiteboardPlaneFocusEnabled() { return whiteboardViews.whiteboardPlaneFocusEnabled() }
+    function synchronizeWhiteboardFocus() { whiteboardViews.synchronizeWhiteboardFocus() }
+    function exportWhiteboardBackground(index, fileUrl) { return whiteboardViews.exportWhiteboardBackground(index, fileUrl) }
+    function finishWhiteboardImageExport(success) { whiteboardViews.finishWhiteboardImageExport(success) }
+
     // Keys go to the camera presets, then the free camera's flight, then the
     // window's manual driving.
     function handleViewportKey(event, active) {
@@ -341,6 +356,29 @@ Rectangle {
     Connections {
         target: viewport.viewer
         function onSceneChanged() { viewport.resetCameraFocus() }
+    }
+
+    // Every kind of target is focused the same way, on its centre at a
+    // distance from its size.
+    Connections {
+        target: viewport.controller
+        ignoreUnknownSignals: true
+        function onCuboidFocusRequested(center, size) { viewport.focusCuboid(center, size) }
+        function onCustomVolumeFocusRequested(center, size) { viewport.focusCuboid(center, size) }
+        function onPoseTargetFocusRequested(center, size) { viewport.focusCuboid(center, size) }
+    }
+
+    // Follows the whiteboard's boards itself: each `boardsChanged` keeps the
+    // focused drawing in step once.
+    Whiteboard.WhiteboardViews {
+        id: whiteboardViews
+        whiteboard: viewport.viewer.whiteboard || null
+        camera: viewport
+        renderTarget: viewport
+        planeView: whiteboardPlaneView
+        contentTop: whiteboardOverlay.boardTop
+        overlayWidth: whiteboardOverlay.width
+        overlayHeight: whiteboardOverlay.height
     }
 
     Component.onCompleted: resetCameraFocus()
@@ -365,7 +403,48 @@ Rectangle {
         rig: viewport
         mapRenderMode: viewport.shell ? viewport.shell.renderMode : "textured"
         runColor: function(index) { return viewport.shell ? viewport.shell.runColor(index) : "#ff8a3d" }
-        visible: !(viewport.shell && viewport.shell.rayTracingEnabled)
+        visible: !viewport.rayTracingEnabled
+    }
+
+    GpuRayTracingView {
+        id: gpuRayTracingView
+        objectName: "gpuRayTracingView"
+        anchors.fill: parent
+        z: 1
+        visible: viewport.rayTracingEnabled
+        active: viewport.rayTracingEnabled && viewport.viewer.loaded
+        viewer: viewport.viewer
+        cameraPosition: rasterMapView.camera.scenePosition
+        cameraTarget: viewport.cameraTarget
+        cameraUp: rasterMapView.camera.up
+        fieldOfView: rasterMapView.camera.fieldOfView
+    }
+
+    RayTracingTrajectoryOverlay {
+        id: rayTracingTrajectoryOverlay
+        anchors.fill: parent
+        z: 1.5
+        viewer: viewport.viewer
+        controller: viewport.controller
+        rig: viewport
+        referenceCamera: rasterMapView.camera
+        rayTracingEnabled: viewport.rayTracingEnabled
+    }
+
+    Whiteboard.WhiteboardPlanes {
+        id: whiteboardPlaneView
+        anchors.fill: parent
+        z: 1.75
+        model: viewport.viewer.whiteboard || null
+        cameraTarget: viewport.cameraTarget
+        cameraPosition: rasterMapView.camera.scenePosition
+        freeCamera: viewport.freeCamera
+        orbitYaw: viewport.orbitYaw
+        orbitPitch: viewport.orbitPitch
+        orbitDistance: viewport.orbitDistance
+        fieldOfView: rasterMapView.camera.fieldOfView
+        exactBoardIndex: viewport.exactWhiteboardBoardIndex
+        contentTop: whiteboardOverlay.boardTop
     }
 
     ViewerLoadingColumn {
@@ -413,6 +492,21 @@ Rectangle {
         }
     }
 
+    Whiteboard.WhiteboardOverlay {
+        id: whiteboardOverlay
+        objectName: "whiteboardOverlay"
+        anchors.fill: parent
+        z: 2.5
+        model: viewport.viewer.whiteboard || null
+        available: viewport.viewer.loaded
+        captureViewpoint: function() { return viewport.captureWhiteboardView() }
+        restoreViewpoint: function(board) { viewport.restoreWhiteboardView(board) }
+        imageExportInProgress: viewport.exportingWhiteboardImage
+        exportBackgroundImage: function(index, fileUrl) { return viewport.exportWhiteboardBackground(index, fileUrl) }
+        toolbarMaximumWidth: Math.max(198, cameraFocusToolbar.x - 22)
+        visible: !viewport.exportingWhiteboardImage
+    }
+
     ViewerHeader {
         id: raceViewerHeader
         z: 3
@@ -423,6 +517,8 @@ Rectangle {
         controller: viewport.controller
         shell: viewport.shell
         viewport: viewport
+        rayTracingSupported: gpuRayTracingView.supported
+        rayTracingStatus: gpuRayTracingView.status
         visible: !viewport.exportingWhiteboardImage
     }
 
