@@ -39,6 +39,7 @@ packages="
   xvfb
   xauth
   libgl1-mesa-dri
+  mesa-vulkan-drivers
   lldb
   python3-lldb
   bsdutils

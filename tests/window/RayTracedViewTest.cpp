@@ -84,7 +84,15 @@ private slots:
         QVERIFY(!view->isVisible());
         QVERIFY(view->property("active").toBool() == false);
 
-        QVERIFY(window.window()->setProperty("renderMode", QStringLiteral("textured-rt")));
+        // Chosen as a user does, in the header's render modes.
+        QQuickItem* selector = window.item("renderModeSelector");
+        int index = -1;
+        QVERIFY(QMetaObject::invokeMethod(selector, "indexOfValue", Q_RETURN_ARG(int, index),
+                                          Q_ARG(QVariant, QStringLiteral("textured-rt"))));
+        QVERIFY(index >= 0);
+        selector->setProperty("currentIndex", index);
+        QVERIFY(QMetaObject::invokeMethod(selector, "activated", Q_ARG(int, index)));
+        QCOMPARE(window.window()->property("renderMode").toString(), QStringLiteral("textured-rt"));
         QVERIFY(view->isVisible());
         QVERIFY(view->property("active").toBool());
         QVERIFY(!visible(window, "rasterMapView"));
@@ -98,6 +106,8 @@ private slots:
         const QColor sky = pixelAt(picture, view, 0.08, 0.14);
         QVERIFY2(colourDistance(road, sky) > 90, qPrintable(road.name() + QStringLiteral(" vs ") + sky.name()));
         QVERIFY2(colourDistance(road, kInactiveColor) > 90, qPrintable(road.name()));
+        // Upright: the road below is darker than the sky above.
+        QVERIFY2(road.lightness() + 40 < sky.lightness(), qPrintable(road.name() + QStringLiteral(" vs ") + sky.name()));
         // A tone-mapped asphalt is grey, not the sky's blue.
         QVERIFY2(road.blue() - road.red() < 40, qPrintable(road.name()));
     }
@@ -237,7 +247,7 @@ private slots:
         QVERIFY(window.saveScreenshot(QStringLiteral("viewport-whiteboard-board.png")));
     }
 
-    void removingTheExactlyShownBoardFreesTheCamera()
+    void aPlacedBoardsViewComesBackAndLeavesWithTheBoard()
     {
         MainWindowFixture window;
         QVERIFY(loadSyntheticMap(window));
@@ -254,6 +264,14 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(viewport, "restoreWhiteboardView",
                                           Q_ARG(QVariant, whiteboard->boards().first())));
         QCOMPARE(viewport->property("exactWhiteboardBoardIndex").toInt(), 0);
+
+        // The target button brings the drawing's own view back.
+        QVERIFY(QMetaObject::invokeMethod(viewport, "focusCurrentCar"));
+        QCOMPARE(viewport->property("exactWhiteboardBoardIndex").toInt(), -1);
+        viewport->setProperty("orbitYaw", 120.0);
+        QVERIFY(QMetaObject::invokeMethod(viewport, "focusLastObject"));
+        QCOMPARE(viewport->property("exactWhiteboardBoardIndex").toInt(), 0);
+        QCOMPARE(viewport->property("orbitYaw").toDouble(), capture.toMap().value(QStringLiteral("yaw")).toDouble());
 
         // The whiteboard's boardsChanged reaches the viewport's focus upkeep.
         QVERIFY(whiteboard->removeBoard(0));

@@ -316,6 +316,13 @@ Rectangle {
     function focusLastObject() {
         if (!hasObjectFocus)
             return
+        // A drawing focused last, still on this map, gets its own view back.
+        const boardIndex = whiteboardIndexForId(lastFocusedWhiteboardId)
+        const board = boardIndex >= 0 ? viewer.whiteboard.boards[boardIndex] : null
+        if (board && board.isCurrentMap) {
+            restoreWhiteboardView(board)
+            return
+        }
         beginFocusChange()
         freeCamera = false
         orbitalCamera = false

@@ -171,7 +171,7 @@ void GpuRayTracingRenderer::prepare()
 
     QRhiResourceUpdateBatch* updates = rhi_->nextResourceUpdateBatch();
     const QByteArray block = FillRayTracingCameraBlock(camera_, outputSize_, sceneData_->triangleCount,
-                                                       sceneData_->nodeCount, ellipsoids_);
+                                                       sceneData_->nodeCount, ellipsoids_, !rhi_->isYUpInNDC());
     updates->updateDynamicBuffer(cameraBuffer_, 0, static_cast<quint32>(block.size()), block.constData());
     commands->beginComputePass(updates);
     commands->setComputePipeline(computePipeline_);

@@ -105,7 +105,7 @@ QSize RayTracingWorkGroups(const QSize& outputSize)
 
 QByteArray FillRayTracingCameraBlock(const RayTracingCamera& camera, const QSize& outputSize,
                                      std::uint32_t triangleCount, std::uint32_t nodeCount,
-                                     const std::vector<EllipsoidSnapshot>& ellipsoids)
+                                     const std::vector<EllipsoidSnapshot>& ellipsoids, bool clipSpaceYDown)
 {
     const QVector3D forward = DirectionOr(camera.target - camera.position, QVector3D(0.0f, 0.0f, -1.0f));
     const QVector3D right = DirectionOr(QVector3D::crossProduct(forward, camera.up), QVector3D(1.0f, 0.0f, 0.0f));
@@ -118,8 +118,8 @@ QByteArray FillRayTracingCameraBlock(const RayTracingCamera& camera, const QSize
     block.cameraRight = Point(right);
     block.cameraUp = Point(up);
     block.sunDirection = Point(NormalizedForTracing(QVector3D(-0.45f, 0.82f, -0.35f)));
-    block.viewportFrame = {static_cast<float>(outputSize.width()), static_cast<float>(outputSize.height()), 0.0f,
-                           static_cast<float>(triangleCount)};
+    block.viewportFrame = {static_cast<float>(outputSize.width()), static_cast<float>(outputSize.height()),
+                           clipSpaceYDown ? 1.0f : 0.0f, static_cast<float>(triangleCount)};
     block.renderInfo = {std::tan(camera.fieldOfView * 0.017453292f * 0.5f), static_cast<float>(nodeCount),
                         static_cast<float>(ellipsoidCount), camera.aspect};
     block.carColor = {0.12f, 0.78f, 0.68f, 0.24f};

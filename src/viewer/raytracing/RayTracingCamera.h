@@ -48,8 +48,10 @@ QVector3D NormalizedForTracing(const QVector3D& vector);
 // Work groups of 8 x 8 pixels that cover the output.
 QSize RayTracingWorkGroups(const QSize& outputSize);
 
+// `clipSpaceYDown` (Vulkan) sets the frame's third entry to 1, so the
+// shader traces its rows bottom up and the picture stands upright there too.
 QByteArray FillRayTracingCameraBlock(const RayTracingCamera& camera, const QSize& outputSize,
                                      std::uint32_t triangleCount, std::uint32_t nodeCount,
-                                     const std::vector<EllipsoidSnapshot>& ellipsoids);
+                                     const std::vector<EllipsoidSnapshot>& ellipsoids, bool clipSpaceYDown = false);
 
 }  // namespace quenwick::viewer

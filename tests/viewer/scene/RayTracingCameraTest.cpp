@@ -172,6 +172,12 @@ private slots:
         QCOMPARE(NormalizedForTracing(QVector3D(0.000009f, 0, 0)), QVector3D());
     }
 
+    void aClipSpaceThatPointsDownIsFlagged()
+    {
+        QCOMPARE(Slot(FillRayTracingCameraBlock({}, QSize(8, 6), 1, 1, {}, true), 5), (Vec4{8, 6, 1, 1}));
+        QCOMPARE(Slot(FillRayTracingCameraBlock({}, QSize(8, 6), 1, 1, {}, false), 5), (Vec4{8, 6, 0, 1}));
+    }
+
     void workGroupsCoverTheOutput()
     {
         QCOMPARE(RayTracingWorkGroups(QSize(801, 600)), QSize(101, 75));

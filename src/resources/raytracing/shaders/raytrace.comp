@@ -326,7 +326,12 @@ void main()
     vec2 frame = camera.viewportFrame.xy;
     if (pixel.x >= int(frame.x) || pixel.y >= int(frame.y))
         return;
-    vec2 screen = (vec2(pixel) + 0.5) / frame * 2.0 - 1.0;
+    // Row 0 is the bottom of the picture, unless the present pass's clip
+    // space points down (viewportFrame.z set): then it is the top.
+    vec2 row = vec2(pixel);
+    if (camera.viewportFrame.z > 0.5)
+        row.y = frame.y - 1.0 - row.y;
+    vec2 screen = (row + 0.5) / frame * 2.0 - 1.0;
     vec3 direction = normalize(camera.cameraForward.xyz
                                + camera.cameraRight.xyz * screen.x * camera.renderInfo.x * camera.renderInfo.w
                                + camera.cameraUp.xyz * screen.y * camera.renderInfo.x);
