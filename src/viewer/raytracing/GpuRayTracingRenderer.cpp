@@ -142,8 +142,9 @@ void GpuRayTracingRenderer::prepare()
         return;
     }
     // Checked before a map is there, so the view's status tells at once.
-    if (!deviceSupportsTracing()) {
-        computeMissing_->store(true);
+    const bool supported = deviceSupportsTracing();
+    computeMissing_->store(!supported);
+    if (!supported) {
         return;
     }
     if (!active_ || !sceneData_) {
@@ -160,8 +161,10 @@ void GpuRayTracingRenderer::prepare()
     if ((targetDirty_ || outputTexture_ == nullptr) && !rebuildTarget(target)) {
         return;
     }
-    if (!presentPipeline_->renderPassDescriptor()->isCompatible(target->renderPassDescriptor())
-        && !rebuildPresentPipeline(target)) {
+    // A grab renders into a target of its own, whose pass may differ.
+    const bool presentFits = presentPipeline_ != nullptr
+                             && presentPipeline_->renderPassDescriptor()->isCompatible(target->renderPassDescriptor());
+    if (!presentFits && !rebuildPresentPipeline(target)) {
         return;
     }
 

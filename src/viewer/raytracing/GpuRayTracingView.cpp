@@ -128,11 +128,13 @@ void GpuRayTracingView::itemChange(ItemChange change, const ItemChangeData& valu
 
 void GpuRayTracingView::frameRendered()
 {
-    if (computeMissing_->load()) {
-        if (status_ != unavailableStatus()) {
-            status_ = unavailableStatus();
-            emit statusChanged();
-        }
+    const bool computeMissing = computeMissing_->load();
+    const QString status = computeMissing ? unavailableStatus() : tracingStatus();
+    if (status != status_) {
+        status_ = status;
+        emit statusChanged();
+    }
+    if (computeMissing) {
         return;
     }
     // One primary ray per pixel and frame, nothing accumulates: while active
