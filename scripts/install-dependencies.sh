@@ -17,8 +17,11 @@ packages="
   zlib1g-dev
   liblzo2-dev
   qt6-base-dev
+  qt6-base-private-dev
   qt6-declarative-dev
   qt6-quick3d-dev
+  qt6-shadertools-dev
+  qt6-shader-baker
   qml6-module-qtqml
   qml6-module-qtqml-models
   qml6-module-qtqml-workerscript
@@ -36,6 +39,7 @@ packages="
   xvfb
   xauth
   libgl1-mesa-dri
+  mesa-vulkan-drivers
   lldb
   python3-lldb
   bsdutils

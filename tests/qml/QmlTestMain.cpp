@@ -7,7 +7,7 @@
 #include "app/controller/SearchController.h"
 #include "support/qt/QtTestEnvironment.h"
 #include "viewer/debugger/SimulationDebuggerModel.h"
-#include "viewer/whiteboard/WhiteboardCanvasItem.h"
+#include "viewer/registration/ViewerQmlTypes.h"
 #include "viewer/whiteboard/WhiteboardModel.h"
 
 #include <QtCore/QByteArray>
@@ -28,7 +28,8 @@ class QmlTestSetup : public QObject {
  public slots:
   void applicationAvailable() {
     QQuickStyle::setStyle(QStringLiteral("Basic"));
-    quenwick::viewer::RegisterWhiteboardQmlTypes();
+    // The program's item types: the viewport draws through the ray-traced view.
+    quenwick::viewer::registerQmlTypes();
     // The real model for the overlay's tests; each run has settings of its own.
     qmlRegisterType<quenwick::viewer::WhiteboardModel>("QuenwickTest.Whiteboard", 1, 0, "WhiteboardModel");
   }

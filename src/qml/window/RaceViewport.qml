@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Quenwick.Viewer
 import ".." as Ui
+import "../whiteboard" as Whiteboard
 import "CameraRigMath.js" as Rig
 import "TargetDragMath.js" as Drag
 import "editors" as Editors
@@ -38,12 +40,13 @@ Rectangle {
     property bool hasObjectFocus: false
     property bool cuboidFocused: false
     property vector3d cuboidFocusCenter: Qt.vector3d(0, 0, 0)
-    property int exactWhiteboardBoardIndex: -1
-    property string exactWhiteboardBoardId: ""
-    property int lastFocusedWhiteboardIndex: -1
-    property string lastFocusedWhiteboardId: ""
-    property bool exportingWhiteboardImage: false
-    property url whiteboardImageExportUrl: ""
+    // The whiteboard's view state, kept by the whiteboard views below.
+    property alias exactWhiteboardBoardIndex: whiteboardViews.exactWhiteboardBoardIndex
+    property alias exactWhiteboardBoardId: whiteboardViews.exactWhiteboardBoardId
+    property alias lastFocusedWhiteboardIndex: whiteboardViews.lastFocusedWhiteboardIndex
+    property alias lastFocusedWhiteboardId: whiteboardViews.lastFocusedWhiteboardId
+    property alias exportingWhiteboardImage: whiteboardViews.exportingWhiteboardImage
+    property alias whiteboardImageExportUrl: whiteboardViews.whiteboardImageExportUrl
 
     property bool freeMoveForward: false
     property bool freeMoveBackward: false
@@ -85,6 +88,10 @@ Rectangle {
         : "car"
     readonly property vector3d sceneCameraPosition: rasterMapView.camera.scenePosition
     readonly property quaternion sceneCameraRotation: rasterMapView.camera.sceneRotation
+    // The camera as the whiteboard views read it.
+    readonly property vector3d cameraPosition: sceneCameraPosition
+    readonly property real clipNear: rasterMapView.camera.clipNear
+    readonly property bool rayTracingEnabled: !!shell && shell.rayTracingEnabled === true
 
     function renderTelemetry(script) {
         // Read here so that a binding calling this follows the time and the car.
@@ -317,6 +324,13 @@ Rectangle {
     function focusLastObject() {
         if (!hasObjectFocus)
             return
+        // A drawing focused last, still on this map, gets its own view back.
+        const boardIndex = whiteboardIndexForId(lastFocusedWhiteboardId)
+        const board = boardIndex >= 0 ? viewer.whiteboard.boards[boardIndex] : null
+        if (board && board.isCurrentMap) {
+            restoreWhiteboardView(board)
+            return
+        }
         beginFocusChange()
         freeCamera = false
         orbitalCamera = false
@@ -335,6 +349,14 @@ Rectangle {
         cuboidFocused = true
     }
 
+    function whiteboardIndexForId(id) { return whiteboardViews.whiteboardIndexForId(id) }
+    function captureWhiteboardView() { return whiteboardViews.captureWhiteboardView() }
+    function restoreWhiteboardView(board) { whiteboardViews.restoreWhiteboardView(board) }
+    function whiteboardPlaneFocusEnabled() { return whiteboardViews.whiteboardPlaneFocusEnabled() }
+    function synchronizeWhiteboardFocus() { whiteboardViews.synchronizeWhiteboardFocus() }
+    function exportWhiteboardBackground(index, fileUrl) { return whiteboardViews.exportWhiteboardBackground(index, fileUrl) }
+    function finishWhiteboardImageExport(success) { whiteboardViews.finishWhiteboardImageExport(success) }
+
     // Keys go to the camera presets, then the free camera's flight, then the
     // window's manual driving.
     function handleViewportKey(event, active) {
@@ -348,18 +370,17 @@ Rectangle {
 
     // Target editing. A pointer step on a handle goes to the target models at
     // once; the models refuse every edit while a search runs.
-    readonly property bool rayTracingOn: shell !== null && shell.rayTracingEnabled === true
     readonly property bool targetsDrawnThroughBlocks: controller !== null && controller.drawTargetsThroughBlocks === true
     // The transparent view over the ray-traced picture that draws the targets
-    // in front of the map; null while there is none.
-    property var targetOverlayView: null
-    // The whiteboard's planes view, with `pickBoard`; null while there is none.
-    property var whiteboardPlanesView: null
+    // in front of the map.
+    readonly property var targetOverlayView: rayTracingTrajectoryOverlay
+    // The whiteboard's planes view, with `pickBoard`.
+    readonly property var whiteboardPlanesView: whiteboardPlaneView
     // Where a press picks targets, and whose camera unprojects onto a custom
     // volume's plane (the cameras of both views coincide).
-    readonly property var editorPickView: targetOverlayView !== null && (rayTracingOn || targetsDrawnThroughBlocks)
+    readonly property var editorPickView: targetOverlayView !== null && (rayTracingEnabled || targetsDrawnThroughBlocks)
                                           ? targetOverlayView : rasterMapView
-    readonly property var editorPlaneView: targetOverlayView !== null && rayTracingOn ? targetOverlayView : rasterMapView
+    readonly property var editorPlaneView: targetOverlayView !== null && rayTracingEnabled ? targetOverlayView : rasterMapView
 
     property bool cuboidDragActive: false
     // The current press was taken (a drawn vertex, a board recall or a target
@@ -487,6 +508,29 @@ Rectangle {
         function onSceneChanged() { viewport.resetCameraFocus() }
     }
 
+    // Every kind of target is focused the same way, on its centre at a
+    // distance from its size.
+    Connections {
+        target: viewport.controller
+        ignoreUnknownSignals: true
+        function onCuboidFocusRequested(center, size) { viewport.focusCuboid(center, size) }
+        function onCustomVolumeFocusRequested(center, size) { viewport.focusCuboid(center, size) }
+        function onPoseTargetFocusRequested(center, size) { viewport.focusCuboid(center, size) }
+    }
+
+    // Follows the whiteboard's boards itself: each `boardsChanged` keeps the
+    // focused drawing in step once.
+    Whiteboard.WhiteboardViews {
+        id: whiteboardViews
+        whiteboard: viewport.viewer.whiteboard || null
+        camera: viewport
+        renderTarget: viewport
+        planeView: whiteboardPlaneView
+        contentTop: whiteboardOverlay.boardTop
+        overlayWidth: whiteboardOverlay.width
+        overlayHeight: whiteboardOverlay.height
+    }
+
     Component.onCompleted: resetCameraFocus()
 
     Timer {
@@ -509,7 +553,7 @@ Rectangle {
         rig: viewport
         mapRenderMode: viewport.shell ? viewport.shell.renderMode : "textured"
         runColor: function(index) { return viewport.shell ? viewport.shell.runColor(index) : "#ff8a3d" }
-        visible: !(viewport.shell && viewport.shell.rayTracingEnabled)
+        visible: !viewport.rayTracingEnabled
 
         // Hidden behind the map's blocks; with targets drawn through blocks the overlay's twins show them.
         CuboidEditorScene {
@@ -532,6 +576,67 @@ Rectangle {
         }
     }
 
+    GpuRayTracingView {
+        id: gpuRayTracingView
+        objectName: "gpuRayTracingView"
+        anchors.fill: parent
+        z: 1
+        visible: viewport.rayTracingEnabled
+        active: viewport.rayTracingEnabled && viewport.viewer.loaded
+        viewer: viewport.viewer
+        cameraPosition: rasterMapView.camera.scenePosition
+        cameraTarget: viewport.cameraTarget
+        cameraUp: rasterMapView.camera.up
+        fieldOfView: rasterMapView.camera.fieldOfView
+    }
+
+    RayTracingTrajectoryOverlay {
+        id: rayTracingTrajectoryOverlay
+        anchors.fill: parent
+        z: 1.5
+        viewer: viewport.viewer
+        controller: viewport.controller
+        rig: viewport
+        referenceCamera: rasterMapView.camera
+        rayTracingEnabled: viewport.rayTracingEnabled
+
+        // In front of the map's blocks: the raster view's twins.
+        CuboidEditorScene {
+            objectName: "overlayCuboidEditorScene"
+            viewport: viewport
+            interactive: rayTracingTrajectoryOverlay.editorsShown
+            visible: rayTracingTrajectoryOverlay.editorsShown
+        }
+        CustomVolumeEditorScene {
+            objectName: "overlayCustomVolumeEditorScene"
+            viewport: viewport
+            interactive: rayTracingTrajectoryOverlay.editorsShown
+            visible: rayTracingTrajectoryOverlay.editorsShown
+        }
+        PoseTargetEditorScene {
+            objectName: "overlayPoseTargetEditorScene"
+            viewport: viewport
+            interactive: rayTracingTrajectoryOverlay.editorsShown
+            visible: rayTracingTrajectoryOverlay.editorsShown
+        }
+    }
+
+    Whiteboard.WhiteboardPlanes {
+        id: whiteboardPlaneView
+        anchors.fill: parent
+        z: 1.75
+        model: viewport.viewer.whiteboard || null
+        cameraTarget: viewport.cameraTarget
+        cameraPosition: rasterMapView.camera.scenePosition
+        freeCamera: viewport.freeCamera
+        orbitYaw: viewport.orbitYaw
+        orbitPitch: viewport.orbitPitch
+        orbitDistance: viewport.orbitDistance
+        fieldOfView: rasterMapView.camera.fieldOfView
+        exactBoardIndex: viewport.exactWhiteboardBoardIndex
+        contentTop: whiteboardOverlay.boardTop
+    }
+
     ViewerLoadingColumn {
         z: 0
         anchors.centerIn: parent
@@ -548,6 +653,21 @@ Rectangle {
         viewport: viewport
     }
 
+    Whiteboard.WhiteboardOverlay {
+        id: whiteboardOverlay
+        objectName: "whiteboardOverlay"
+        anchors.fill: parent
+        z: 2.5
+        model: viewport.viewer.whiteboard || null
+        available: viewport.viewer.loaded
+        captureViewpoint: function() { return viewport.captureWhiteboardView() }
+        restoreViewpoint: function(board) { viewport.restoreWhiteboardView(board) }
+        imageExportInProgress: viewport.exportingWhiteboardImage
+        exportBackgroundImage: function(index, fileUrl) { return viewport.exportWhiteboardBackground(index, fileUrl) }
+        toolbarMaximumWidth: Math.max(198, cameraFocusToolbar.x - 22)
+        visible: !viewport.exportingWhiteboardImage
+    }
+
     ViewerHeader {
         id: raceViewerHeader
         z: 3
@@ -558,6 +678,8 @@ Rectangle {
         controller: viewport.controller
         shell: viewport.shell
         viewport: viewport
+        rayTracingSupported: gpuRayTracingView.supported
+        rayTracingStatus: gpuRayTracingView.status
         visible: !viewport.exportingWhiteboardImage
     }
 

@@ -1,6 +1,7 @@
 #include "viewer/registration/ViewerQmlTypes.h"
 
 #include "app/wheel/PanelWheelRedirector.h"
+#include "viewer/raytracing/GpuRayTracingView.h"
 #include "viewer/timeline/RaceTimelineItem.h"
 #include "viewer/whiteboard/WhiteboardCanvasItem.h"
 
@@ -19,9 +20,11 @@ void registerQmlTypes()
     static const int timeline = qmlRegisterType<RaceTimelineItem>(kModule, 1, 0, "RaceTimeline");
     static const int wheel = qmlRegisterType<app::PanelWheelRedirector>(kModule, 1, 0, "PanelWheelRedirector");
     static const int canvas = qmlRegisterType<WhiteboardCanvasItem>(kModule, 1, 0, "WhiteboardCanvasItem");
+    static const int rayTracing = qmlRegisterType<GpuRayTracingView>(kModule, 1, 0, "GpuRayTracingView");
     Q_UNUSED(timeline);
     Q_UNUSED(wheel);
     Q_UNUSED(canvas);
+    Q_UNUSED(rayTracing);
 }
 
 }  // namespace quenwick::viewer

@@ -33,6 +33,7 @@ QtObject {
     property bool manualAccelerate: false
     property bool manualBrake: false
     property var trajectoryPaths: []
+    readonly property int trajectoryCount: trajectoryPaths.length
     property var trajectoryRuns: ({})
     property bool previews: false
     property real visualTriangleCount: 0
