@@ -38,9 +38,10 @@ public:
         }
         viewport_ = window_.item("raceViewport");
         view_ = window_.item("rasterMapView");
+        overlay_ = window_.item("rayTracingTrajectoryOverlay");
     }
 
-    bool ready() { return viewport_ && view_ && window_.viewer().loaded(); }
+    bool ready() { return viewport_ && view_ && overlay_ && window_.viewer().loaded(); }
     MainWindowFixture& window() { return window_; }
     app::SearchController& controller() { return window_.controller(); }
     QQuickItem* viewport() const { return viewport_; }
@@ -76,11 +77,11 @@ public:
 
     // The shown scene node of that object name in the raster view, after
     // `skip` others, or null. Rows that are not active hide their handles.
-    QObject* node(const QString& objectName, int skip = 0) const
-    {
-        auto* scene = qvariant_cast<QQuick3DObject*>(view_->property("scene"));
-        return scene ? find(scene, objectName, skip) : nullptr;
-    }
+    QObject* node(const QString& objectName, int skip = 0) const { return nodeIn(view_, objectName, skip); }
+
+    // The same in the view over the ray-traced picture, which draws the
+    // targets in front of the blocks.
+    QObject* overlayNode(const QString& objectName) const { return nodeIn(overlay_, objectName, 0); }
 
     bool nodeVisible(const QString& objectName) const { return node(objectName) != nullptr; }
 
@@ -130,6 +131,15 @@ public:
     QVariant viewportProperty(const char* name) const { return viewport_->property(name); }
 
 private:
+    static QObject* nodeIn(QQuickItem* view, const QString& objectName, int skip)
+    {
+        if (!view->isVisible()) {
+            return nullptr;
+        }
+        auto* scene = qvariant_cast<QQuick3DObject*>(view->property("scene"));
+        return scene ? find(scene, objectName, skip) : nullptr;
+    }
+
     static QObject* find(QQuick3DObject* node, const QString& objectName, int& skip)
     {
         if (!node->property("visible").toBool()) {
@@ -149,6 +159,7 @@ private:
     MainWindowFixture window_;
     QQuickItem* viewport_ = nullptr;
     QQuickItem* view_ = nullptr;
+    QQuickItem* overlay_ = nullptr;
 };
 
 QVector3D vectorOf(const QVariantMap& target, const char* key)
@@ -234,14 +245,20 @@ private slots:
         QVERIFY(editing.viewportProperty("orbitYaw").toDouble() != 30.0);
         QCOMPARE(cuboids.selectedTarget(), before);
 
-        // Drawn through blocks, the targets leave the raster view, and so do its picks.
+        // Drawn through blocks, the targets leave the raster view for the overlay
+        // in front of it, where their handles are picked.
         editing.controller().setDrawTargetsThroughBlocks(true);
         editing.orbit(moved, 30);
         QVERIFY(!editing.nodeVisible(QStringLiteral("cuboidTargetModel")));
-        const QPoint hidden = editing.screenPoint(moved);
-        editing.drag(hidden, hidden + QPoint(40, 0));
-        QVERIFY(editing.viewportProperty("orbitYaw").toDouble() != 30.0);
-        QCOMPARE(cuboids.selectedTarget(), before);
+        QObject* overlayHandle = editing.overlayNode(QStringLiteral("cuboidResizeHandleX"));
+        QVERIFY(overlayHandle);
+        QVERIFY(editing.overlayNode(QStringLiteral("cuboidTargetModel")));
+        const QPoint overlayResize = editing.screenPoint(overlayHandle->property("scenePosition").value<QVector3D>());
+        const QPoint overlayBody = editing.screenPoint(moved);
+        editing.drag(overlayResize, overlayResize + (overlayResize - overlayBody) / 2);
+        QCOMPARE(editing.viewportProperty("orbitYaw").toDouble(), 30.0);
+        QVERIFY2(vectorOf(cuboids.selectedTarget(), "size").x() > sizeAfter.x() + 0.5f,
+                 describe(vectorOf(cuboids.selectedTarget(), "size")));
     }
 
     void customVolumeDrawingPlacesVerticesWhereThePointerMeetsThePlane()
