@@ -14,6 +14,8 @@
 
 namespace viewport_overlays_test {
 
+namespace viewport_overlays_test {
+
 using namespace quenwick;
 using namespace quenwick::test;
 
@@ -295,5 +297,7 @@ private slots:
 };
 
 QUENWICK_APP_TEST(ViewportOverlaysTest)
+
+}  // namespace viewport_overlays_test
 
 #include "ViewportOverlaysTest.moc"
