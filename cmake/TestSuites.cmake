@@ -68,8 +68,32 @@ function(quenwick_add_test_suites)
     endif()
   endforeach()
 
-  list(FILTER allSources INCLUDE REGEX "\\.cpp$")
-  list(JOIN allSources "\n" text)
+  set_property(GLOBAL APPEND PROPERTY QUENWICK_UNITY_TEST_FILES ${allSources})
+endfunction()
+
+# Batches a test target made outside the suites above (the Qt test runners,
+# the test support library) and puts its files under the namespace check.
+function(quenwick_unity_test_batches target)
+  quenwick_unity_batches(${target} ${QUENWICK_TEST_UNITY_BATCH_SIZE})
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(sourceDir ${target} SOURCE_DIR)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "\\.cpp$" AND NOT source MATCHES "^\\$<")
+      get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${sourceDir}")
+      if(NOT path MATCHES "/unity/")
+        set_property(GLOBAL APPEND PROPERTY QUENWICK_UNITY_TEST_FILES "${path}")
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+# Once every batched test target is made: no anonymous namespace in their
+# files (cmake/CheckTestNamespaces.cmake).
+function(quenwick_add_test_namespace_check)
+  get_property(files GLOBAL PROPERTY QUENWICK_UNITY_TEST_FILES)
+  list(FILTER files INCLUDE REGEX "\\.cpp$")
+  list(REMOVE_DUPLICATES files)
+  list(JOIN files "\n" text)
   set(list "${PROJECT_BINARY_DIR}/architecture/test-sources.txt")
   file(WRITE "${list}" "${text}\n")
   add_test(NAME architecture.test_namespaces

@@ -9,7 +9,7 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
-namespace {
+namespace main_window_test {
 
 using namespace quenwick;
 using namespace quenwick::test;
@@ -27,8 +27,6 @@ bool enabled(const MainWindowFixture& window, const char* objectName)
     const QQuickItem* item = window.item(objectName);
     return item != nullptr && item->isEnabled();
 }
-
-}  // namespace
 
 class MainWindowTest : public AppTestCase {
     Q_OBJECT
@@ -307,5 +305,7 @@ private slots:
 };
 
 QUENWICK_APP_TEST(MainWindowTest)
+
+}  // namespace main_window_test
 
 #include "MainWindowTest.moc"

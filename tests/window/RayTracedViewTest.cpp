@@ -66,10 +66,6 @@ QImage settledPicture(MainWindowFixture& window)
     return window.window()->grabWindow();
 }
 
-}  // namespace ray_traced_view_test
-
-using namespace ray_traced_view_test;
-
 class RayTracedViewTest : public AppTestCase {
     Q_OBJECT
 
@@ -323,5 +319,7 @@ private slots:
 };
 
 QUENWICK_APP_TEST(RayTracedViewWithoutComputeTest)
+
+}  // namespace ray_traced_view_test
 
 #include "RayTracedViewTest.moc"

@@ -47,10 +47,6 @@ std::vector<float> Columns(const std::array<float, kWidth>& levels)
     return texels;
 }
 
-}  // namespace ray_tracing_present_pass_test
-
-using namespace ray_tracing_present_pass_test;
-
 class RayTracingPresentPassTest : public quenwick::test::AppTestCase {
     Q_OBJECT
 
@@ -137,5 +133,7 @@ private slots:
 };
 
 QUENWICK_APP_TEST(RayTracingPresentPassTest)
+
+}  // namespace ray_tracing_present_pass_test
 
 #include "RayTracingPresentPassTest.moc"

@@ -177,10 +177,6 @@ QByteArray describe(QVector3D value)
     return QStringLiteral("(%1, %2, %3)").arg(value.x()).arg(value.y()).arg(value.z()).toUtf8();
 }
 
-}  // namespace target_editing_test
-
-using namespace target_editing_test;
-
 class TargetEditingTest : public AppTestCase {
     Q_OBJECT
 
@@ -409,5 +405,7 @@ private slots:
 };
 
 QUENWICK_APP_TEST(TargetEditingTest)
+
+}  // namespace target_editing_test
 
 #include "TargetEditingTest.moc"

@@ -11,7 +11,7 @@
 #include <QtQml/QQmlComponent>
 #include <QtTest/QTest>
 
-namespace {
+namespace viewer_coupling_test {
 
 using namespace quenwick;
 
@@ -21,8 +21,6 @@ std::unique_ptr<app::SearchController> makeController()
     services.discoveryCandidates = QStringList();
     return std::make_unique<app::SearchController>(std::move(services));
 }
-
-}  // namespace
 
 class ViewerCouplingTest : public quenwick::test::AppTestCase {
     Q_OBJECT
@@ -92,5 +90,7 @@ private slots:
 };
 
 QUENWICK_APP_TEST(ViewerCouplingTest)
+
+}  // namespace viewer_coupling_test
 
 #include "ViewerCouplingTest.moc"

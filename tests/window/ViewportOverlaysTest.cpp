@@ -130,10 +130,6 @@ QStringList splitLabels(MainWindowFixture& window)
     return labels;
 }
 
-}  // namespace viewport_overlays_test
-
-using namespace viewport_overlays_test;
-
 class ViewportOverlaysTest : public AppTestCase {
     Q_OBJECT
 
@@ -295,5 +291,7 @@ private slots:
 };
 
 QUENWICK_APP_TEST(ViewportOverlaysTest)
+
+}  // namespace viewport_overlays_test
 
 #include "ViewportOverlaysTest.moc"

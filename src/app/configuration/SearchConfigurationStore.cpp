@@ -101,82 +101,93 @@ QString passId(const QVariant& pass)
 
 }  // namespace search_configuration_store_detail
 
-using namespace search_configuration_store_detail;
-
 SearchConfigurationStore::SearchConfigurationStore()
 {
     {
         QSettings settings;
-        for (const char* key : kRemovedKeys) {
+        for (const char* key : search_configuration_store_detail::kRemovedKeys) {
             settings.remove(key);
         }
     }
-    searchAlgorithmId_ = loadSelection(kSelectedAlgorithmKey, &FindSearchAlgorithm, SearchAlgorithmRegistry());
-    evaluationTargetId_ = loadSelection(kSelectedTargetKey, &FindEvaluationTarget, EvaluationTargetRegistry());
-    searchAlgorithmSettings_ = settingsOf(kAlgorithmGroup, find(&FindSearchAlgorithm, searchAlgorithmId_));
+    searchAlgorithmId_ = search_configuration_store_detail::loadSelection(
+        search_configuration_store_detail::kSelectedAlgorithmKey, &FindSearchAlgorithm, SearchAlgorithmRegistry());
+    evaluationTargetId_ = search_configuration_store_detail::loadSelection(
+        search_configuration_store_detail::kSelectedTargetKey, &FindEvaluationTarget, EvaluationTargetRegistry());
+    searchAlgorithmSettings_ = search_configuration_store_detail::settingsOf(
+        search_configuration_store_detail::kAlgorithmGroup,
+        search_configuration_store_detail::find(&FindSearchAlgorithm, searchAlgorithmId_));
     loadModifierPasses();
-    evaluationTargetSettings_ = settingsOf(kEvaluationGroup, find(&FindEvaluationTarget, evaluationTargetId_));
+    evaluationTargetSettings_ = search_configuration_store_detail::settingsOf(
+        search_configuration_store_detail::kEvaluationGroup,
+        search_configuration_store_detail::find(&FindEvaluationTarget, evaluationTargetId_));
 }
 
 QVariantList SearchConfigurationStore::searchAlgorithmOptions() const
 {
-    return optionsOf(SearchAlgorithmRegistry());
+    return search_configuration_store_detail::optionsOf(SearchAlgorithmRegistry());
 }
 
 QVariantList SearchConfigurationStore::modifierOptions() const
 {
-    return optionsOf(InputMutatorRegistry());
+    return search_configuration_store_detail::optionsOf(InputMutatorRegistry());
 }
 
 QVariantList SearchConfigurationStore::evaluationTargetOptions() const
 {
-    return optionsOf(EvaluationTargetRegistry());
+    return search_configuration_store_detail::optionsOf(EvaluationTargetRegistry());
 }
 
 QVariantMap SearchConfigurationStore::storedEvaluationTargetSettings(const QString& id) const
 {
-    return settingsOf(kEvaluationGroup, find(&FindEvaluationTarget, id));
+    return search_configuration_store_detail::settingsOf(
+        search_configuration_store_detail::kEvaluationGroup,
+        search_configuration_store_detail::find(&FindEvaluationTarget, id));
 }
 
 bool SearchConfigurationStore::setSearchAlgorithmId(const QString& id)
 {
-    return select(id, kSelectedAlgorithmKey, &FindSearchAlgorithm, kAlgorithmGroup, searchAlgorithmId_,
-                  searchAlgorithmSettings_);
+    return search_configuration_store_detail::select(
+        id, search_configuration_store_detail::kSelectedAlgorithmKey, &FindSearchAlgorithm,
+        search_configuration_store_detail::kAlgorithmGroup, searchAlgorithmId_, searchAlgorithmSettings_);
 }
 
 bool SearchConfigurationStore::setEvaluationTargetId(const QString& id)
 {
-    return select(id, kSelectedTargetKey, &FindEvaluationTarget, kEvaluationGroup, evaluationTargetId_,
-                  evaluationTargetSettings_);
+    return search_configuration_store_detail::select(
+        id, search_configuration_store_detail::kSelectedTargetKey, &FindEvaluationTarget,
+        search_configuration_store_detail::kEvaluationGroup, evaluationTargetId_, evaluationTargetSettings_);
 }
 
 bool SearchConfigurationStore::setSearchAlgorithmSetting(const QString& key, const QString& value)
 {
-    if (!isSettingOf(find(&FindSearchAlgorithm, searchAlgorithmId_), key) ||
+    if (!search_configuration_store_detail::isSettingOf(
+            search_configuration_store_detail::find(&FindSearchAlgorithm, searchAlgorithmId_), key) ||
         searchAlgorithmSettings_.value(key).toString() == value) {
         return false;
     }
     searchAlgorithmSettings_.insert(key, value);
-    writeConfigurationValue(kAlgorithmGroup, searchAlgorithmId_, key, value);
+    writeConfigurationValue(search_configuration_store_detail::kAlgorithmGroup, searchAlgorithmId_, key, value);
     return true;
 }
 
 bool SearchConfigurationStore::setEvaluationTargetSetting(const QString& key, const QString& value, bool persist)
 {
-    if (!isSettingOf(find(&FindEvaluationTarget, evaluationTargetId_), key) ||
+    if (!search_configuration_store_detail::isSettingOf(
+            search_configuration_store_detail::find(&FindEvaluationTarget, evaluationTargetId_), key) ||
         evaluationTargetSettings_.value(key).toString() == value) {
         return false;
     }
     evaluationTargetSettings_.insert(key, value);
     if (persist) {
-        writeConfigurationValue(kEvaluationGroup, evaluationTargetId_, key, value);
+        writeConfigurationValue(search_configuration_store_detail::kEvaluationGroup, evaluationTargetId_, key, value);
     }
     return true;
 }
 
 bool SearchConfigurationStore::addModifierPass(const QString& mutatorId)
 {
-    const InputMutatorRegistration* registration = find(&FindInputMutator, mutatorId);
+    const InputMutatorRegistration* registration =
+        search_configuration_store_detail::find(&FindInputMutator, mutatorId);
     if (registration == nullptr) {
         return false;
     }
@@ -211,8 +222,10 @@ bool SearchConfigurationStore::setModifierPassId(int index, const QString& mutat
     if (index < 0 || index >= modifierPasses_.size()) {
         return false;
     }
-    const InputMutatorRegistration* registration = find(&FindInputMutator, mutatorId);
-    if (registration == nullptr || passId(modifierPasses_[index]) == QString::fromStdString(registration->id)) {
+    const InputMutatorRegistration* registration =
+        search_configuration_store_detail::find(&FindInputMutator, mutatorId);
+    if (registration == nullptr ||
+        search_configuration_store_detail::passId(modifierPasses_[index]) == QString::fromStdString(registration->id)) {
         return false;
     }
     modifierPasses_[index] = makeModifierPass(*registration, toVariantMap(registration->defaultSettings));
@@ -227,8 +240,9 @@ bool SearchConfigurationStore::setModifierPassSetting(int index, const QString& 
     }
     const QVariantMap pass = modifierPasses_[index].toMap();
     QVariantMap settings = pass.value(QStringLiteral("settings")).toMap();
-    const InputMutatorRegistration* registration = find(&FindInputMutator, passId(pass));
-    if (!isSettingOf(registration, key) || settings.value(key).toString() == value) {
+    const InputMutatorRegistration* registration =
+        search_configuration_store_detail::find(&FindInputMutator, search_configuration_store_detail::passId(pass));
+    if (!search_configuration_store_detail::isSettingOf(registration, key) || settings.value(key).toString() == value) {
         return false;
     }
     settings.insert(key, value);
@@ -240,13 +254,14 @@ bool SearchConfigurationStore::setModifierPassSetting(int index, const QString& 
 void SearchConfigurationStore::saveModifierPasses() const
 {
     QSettings settings;
-    settings.setValue(kModifierPassesKey, writeModifierPassDocument(modifierPasses_));
+    settings.setValue(search_configuration_store_detail::kModifierPassesKey,
+                      writeModifierPassDocument(modifierPasses_));
 }
 
 void SearchConfigurationStore::loadModifierPasses()
 {
     const QSettings settings;
-    const QByteArray stored = settings.value(kModifierPassesKey).toByteArray();
+    const QByteArray stored = settings.value(search_configuration_store_detail::kModifierPassesKey).toByteArray();
     modifierPasses_ = readModifierPassDocument(stored);
     if (!modifierPasses_.isEmpty()) {
         return;
@@ -254,16 +269,19 @@ void SearchConfigurationStore::loadModifierPasses()
     // No usable pipeline stored: one pass from the single mutator that older
     // versions kept.
     const InputMutatorRegistration& first = InputMutatorRegistry().front();
-    const InputMutatorRegistration* registration =
-        find(&FindInputMutator, readStringSetting(kLegacyMutatorKey, QString::fromStdString(first.id)));
+    const InputMutatorRegistration* registration = search_configuration_store_detail::find(
+        &FindInputMutator,
+        readStringSetting(search_configuration_store_detail::kLegacyMutatorKey, QString::fromStdString(first.id)));
     if (registration == nullptr) {
         registration = &first;
     }
-    modifierPasses_.append(makeModifierPass(*registration, readRegistrationSettings(kMutationGroup, *registration)));
+    modifierPasses_.append(makeModifierPass(
+        *registration, readRegistrationSettings(search_configuration_store_detail::kMutationGroup, *registration)));
     // Saved at once so the migration runs once; a stored text that yields no
     // pass (damaged, or passes of mutators this version lacks) stays until
     // the user edits the pipeline.
-    if (!settings.contains(kModifierPassesKey) || isEmptyModifierPassDocument(stored)) {
+    if (!settings.contains(search_configuration_store_detail::kModifierPassesKey) ||
+        isEmptyModifierPassDocument(stored)) {
         saveModifierPasses();
     }
 }

@@ -58,8 +58,6 @@ constexpr const char* kPoseKeys[] = {"x", "y", "z", "yawDegrees", "pitchDegrees"
 
 }  // namespace search_controller_detail
 
-using namespace search_controller_detail;
-
 unsigned clampedHardwareConcurrency(unsigned reported)
 {
     return std::clamp(reported, 1u, kMaximumCpuWorkerCount);
@@ -69,9 +67,9 @@ SearchController::SearchController(QObject* parent) : SearchController(SearchCon
 
 SearchController::SearchController(SearchControllerServices services, QObject* parent)
     : QObject(parent),
-      simulationHorizonMs_(kDefaultHorizon),
-      cpuWorkerCount_(workerCountDefault()),
-      cudaParallelSampleCount_(kDefaultSampleCount),
+      simulationHorizonMs_(search_controller_detail::kDefaultHorizon),
+      cpuWorkerCount_(search_controller_detail::workerCountDefault()),
+      cudaParallelSampleCount_(search_controller_detail::kDefaultSampleCount),
       cuboidTargets_(store_.storedEvaluationTargetSettings(QStringLiteral("volume-entry-time"))),
       customVolumeTargets_(store_.storedEvaluationTargetSettings(QStringLiteral("custom-volume-entry-time"))),
       poseTargets_(store_.storedEvaluationTargetSettings(QStringLiteral("pose-target"))),
@@ -104,9 +102,9 @@ void SearchController::initializeFromSettings(const std::optional<QStringList>& 
             &SearchController::customVolumeDrawingChanged);
     connect(&poseTargets_, &PoseTargetModel::selectedTargetChanged, this, &SearchController::syncPoseEvaluationTarget);
 
-    packsDirectory_ = readStringSetting(kPacksDirectoryKey, QString());
-    replayPath_ = readStringSetting(kReplayPathKey, QString());
-    baseInputScript_ = readStringSetting(kBaseScriptKey, QString());
+    packsDirectory_ = readStringSetting(search_controller_detail::kPacksDirectoryKey, QString());
+    replayPath_ = readStringSetting(search_controller_detail::kReplayPathKey, QString());
+    baseInputScript_ = readStringSetting(search_controller_detail::kBaseScriptKey, QString());
     parseBaseInputScript();
 
     baseScriptSaveTimer_ = new QTimer(this);
@@ -114,28 +112,36 @@ void SearchController::initializeFromSettings(const std::optional<QStringList>& 
     baseScriptSaveTimer_->setInterval(kBaseScriptSaveDelayMs);
     connect(baseScriptSaveTimer_, &QTimer::timeout, this, &SearchController::writeBaseInputScript);
 
-    cudaParallelSampleCount_ = readStringSetting(kParallelSampleCountKey, kDefaultSampleCount);
-    simulationHorizonMs_ = readStringSetting(kHorizonKey, kDefaultHorizon);
-    conditionScript_ = readStringSetting(kConditionScriptKey, QString());
-    if (!hasSetting(kHorizonKey)) {
-        writeSetting(kHorizonKey, simulationHorizonMs_);
+    cudaParallelSampleCount_ = readStringSetting(search_controller_detail::kParallelSampleCountKey,
+                                                 search_controller_detail::kDefaultSampleCount);
+    simulationHorizonMs_ =
+        readStringSetting(search_controller_detail::kHorizonKey, search_controller_detail::kDefaultHorizon);
+    conditionScript_ = readStringSetting(search_controller_detail::kConditionScriptKey, QString());
+    if (!search_controller_detail::hasSetting(search_controller_detail::kHorizonKey)) {
+        writeSetting(search_controller_detail::kHorizonKey, simulationHorizonMs_);
     }
-    cpuWorkerCount_ = readStringSetting(kWorkerCountKey, workerCountDefault());
+    cpuWorkerCount_ =
+        readStringSetting(search_controller_detail::kWorkerCountKey, search_controller_detail::workerCountDefault());
 
-    cudaCalibrationEnabled_ = readBoolSetting(kCalibrationKey, false);
-    cudaSessionSpecializationEnabled_ = readBoolSetting(kSpecializationKey, true);
-    randomizeSeedsOnStart_ = readBoolSetting(kRandomizeSeedsKey, true);
-    if (!hasSetting(kRandomizeSeedsKey)) {
-        writeBoolSetting(kRandomizeSeedsKey, true);
+    cudaCalibrationEnabled_ =
+        search_controller_detail::readBoolSetting(search_controller_detail::kCalibrationKey, false);
+    cudaSessionSpecializationEnabled_ =
+        search_controller_detail::readBoolSetting(search_controller_detail::kSpecializationKey, true);
+    randomizeSeedsOnStart_ =
+        search_controller_detail::readBoolSetting(search_controller_detail::kRandomizeSeedsKey, true);
+    if (!search_controller_detail::hasSetting(search_controller_detail::kRandomizeSeedsKey)) {
+        search_controller_detail::writeBoolSetting(search_controller_detail::kRandomizeSeedsKey, true);
     }
-    drawTargetsThroughBlocks_ = readBoolSetting(kDrawThroughBlocksKey, false);
-    darkMode_ = readBoolSetting(kDarkModeKey, false);
+    drawTargetsThroughBlocks_ =
+        search_controller_detail::readBoolSetting(search_controller_detail::kDrawThroughBlocksKey, false);
+    darkMode_ = search_controller_detail::readBoolSetting(search_controller_detail::kDarkModeKey, false);
     applyApplicationPalette(darkMode_);
 
-    const auto backend = simulationBackendFromId(readStringSetting(kBackendKey, QStringLiteral("reference")));
+    const auto backend =
+        simulationBackendFromId(readStringSetting(search_controller_detail::kBackendKey, QStringLiteral("reference")));
     simulationBackend_ = backend.value_or(SearchBackend::Reference);
     if (!backend) {
-        writeSetting(kBackendKey, app::simulationBackendId(SearchBackend::Reference));
+        writeSetting(search_controller_detail::kBackendKey, app::simulationBackendId(SearchBackend::Reference));
     }
 
     scheduleAutoDetectPacksDirectory(discoveryCandidates);
@@ -147,7 +153,7 @@ void SearchController::initializeFromSettings(const std::optional<QStringList>& 
 
 void SearchController::writeBaseInputScript() const
 {
-    writeSetting(kBaseScriptKey, baseInputScript_);
+    writeSetting(search_controller_detail::kBaseScriptKey, baseInputScript_);
 }
 
 SearchRequestValidation SearchController::validateSearchRequest() const
@@ -184,17 +190,19 @@ void SearchController::refreshValidation()
 void SearchController::syncCuboidEvaluationTarget()
 {
     // The cuboid model stores its own list; the copies live in memory only.
-    syncEvaluationTarget("volume-entry-time", cuboidTargets_.selectedTarget(), kCuboidKeys, false);
+    syncEvaluationTarget("volume-entry-time", cuboidTargets_.selectedTarget(), search_controller_detail::kCuboidKeys,
+                         false);
 }
 
 void SearchController::syncCustomVolumeEvaluationTarget()
 {
-    syncEvaluationTarget("custom-volume-entry-time", customVolumeTargets_.selectedTarget(), kCustomVolumeKeys, true);
+    syncEvaluationTarget("custom-volume-entry-time", customVolumeTargets_.selectedTarget(),
+                         search_controller_detail::kCustomVolumeKeys, true);
 }
 
 void SearchController::syncPoseEvaluationTarget()
 {
-    syncEvaluationTarget("pose-target", poseTargets_.selectedTarget(), kPoseKeys, true);
+    syncEvaluationTarget("pose-target", poseTargets_.selectedTarget(), search_controller_detail::kPoseKeys, true);
 }
 
 void SearchController::syncEvaluationTarget(const char* targetId, const QVariantMap& selected,

@@ -21,15 +21,13 @@ QString absolute(const QString& path)
 
 }  // namespace search_controller_extraction_detail
 
-using namespace search_controller_extraction_detail;
-
 void SearchController::extractReplayInputs()
 {
     if (!canExtractReplayInputs() || !extractionThread_.isNull()) {
         return;
     }
-    const QString packs = absolute(packsDirectory_);
-    const QString replay = absolute(replayPath_);
+    const QString packs = search_controller_extraction_detail::absolute(packsDirectory_);
+    const QString replay = search_controller_extraction_detail::absolute(replayPath_);
     const bool couldStart = canStart();
     extractingReplayInputs_ = true;
     emit replayInputStateChanged();
@@ -68,7 +66,8 @@ void SearchController::extractReplayInputs()
 void SearchController::onReplayInputsExtracted(const QString& packsDirectory, const QString& replayPath,
                                                const QString& script, const QString& error)
 {
-    if (packsDirectory != absolute(packsDirectory_) || replayPath != absolute(replayPath_)) {
+    if (packsDirectory != search_controller_extraction_detail::absolute(packsDirectory_) ||
+        replayPath != search_controller_extraction_detail::absolute(replayPath_)) {
         setReplayInputStatus(QStringLiteral("Replay selection changed; extracted inputs were discarded."));
     } else if (!error.isEmpty()) {
         setReplayInputStatus(QStringLiteral("Input extraction failed: %1").arg(error));

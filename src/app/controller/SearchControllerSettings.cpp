@@ -34,8 +34,6 @@ bool isReadableFile(const QString& path)
 
 }  // namespace search_controller_settings_detail
 
-using namespace search_controller_settings_detail;
-
 QVariantList SearchController::simulationBackendOptions() const
 {
     return app::simulationBackendOptions();
@@ -48,7 +46,9 @@ QString SearchController::simulationBackendId() const
 
 bool SearchController::canExtractReplayInputs() const
 {
-    return !running_ && !extractingReplayInputs_ && isReadableDirectory(packsDirectory_) && isReadableFile(replayPath_) &&
+    return !running_ && !extractingReplayInputs_ &&
+           search_controller_settings_detail::isReadableDirectory(packsDirectory_) &&
+           search_controller_settings_detail::isReadableFile(replayPath_) &&
            replayPath_.endsWith(QLatin1String(".Replay.Gbx"), Qt::CaseInsensitive);
 }
 
@@ -181,7 +181,7 @@ void SearchController::setCudaCalibrationEnabled(bool value)
         return;
     }
     cudaCalibrationEnabled_ = value;
-    writeSwitch("backends/cuda/calibrationEnabled", value);
+    search_controller_settings_detail::writeSwitch("backends/cuda/calibrationEnabled", value);
     emit cudaCalibrationEnabledChanged();
     refreshValidation();
 }
@@ -192,7 +192,7 @@ void SearchController::setCudaSessionSpecializationEnabled(bool value)
         return;
     }
     cudaSessionSpecializationEnabled_ = value;
-    writeSwitch("backends/cuda/sessionSpecializationEnabled", value);
+    search_controller_settings_detail::writeSwitch("backends/cuda/sessionSpecializationEnabled", value);
     emit cudaSessionSpecializationEnabledChanged();
 }
 
@@ -202,7 +202,7 @@ void SearchController::setRandomizeSeedsOnStart(bool value)
         return;
     }
     randomizeSeedsOnStart_ = value;
-    writeSwitch("search/randomizeSeedsOnStart", value);
+    search_controller_settings_detail::writeSwitch("search/randomizeSeedsOnStart", value);
     emit randomizeSeedsOnStartChanged();
 }
 
@@ -212,7 +212,7 @@ void SearchController::setDrawTargetsThroughBlocks(bool value)
         return;
     }
     drawTargetsThroughBlocks_ = value;
-    writeSwitch("viewer/drawTargetsThroughBlocks", value);
+    search_controller_settings_detail::writeSwitch("viewer/drawTargetsThroughBlocks", value);
     emit drawTargetsThroughBlocksChanged();
 }
 
@@ -222,7 +222,7 @@ void SearchController::setDarkMode(bool value)
         return;
     }
     darkMode_ = value;
-    writeSwitch("appearance/darkMode", value);
+    search_controller_settings_detail::writeSwitch("appearance/darkMode", value);
     applyApplicationPalette(value);
     emit darkModeChanged();
 }

@@ -24,13 +24,11 @@ const QVector3D kPoseFocusSize(4.0f, 2.5f, 7.0f);
 
 }  // namespace search_controller_targets_detail
 
-using namespace search_controller_targets_detail;
-
 void SearchController::focusSelectedCuboid()
 {
     const QVariantMap selected = cuboidTargets_.selectedTarget();
-    const auto center = vectorOf(selected, "center");
-    const auto size = vectorOf(selected, "size");
+    const auto center = search_controller_targets_detail::vectorOf(selected, "center");
+    const auto size = search_controller_targets_detail::vectorOf(selected, "size");
     if (center && size) {
         emit cuboidFocusRequested(*center, *size);
     }
@@ -39,14 +37,16 @@ void SearchController::focusSelectedCuboid()
 void SearchController::focusSelectedCustomVolume()
 {
     const QVariantMap selected = customVolumeTargets_.selectedTarget();
-    emit customVolumeFocusRequested(vectorOf(selected, "focusCenter").value_or(QVector3D()),
-                                    vectorOf(selected, "focusSize").value_or(QVector3D()));
+    emit customVolumeFocusRequested(
+        search_controller_targets_detail::vectorOf(selected, "focusCenter").value_or(QVector3D()),
+        search_controller_targets_detail::vectorOf(selected, "focusSize").value_or(QVector3D()));
 }
 
 void SearchController::focusSelectedPoseTarget()
 {
-    emit poseTargetFocusRequested(vectorOf(poseTargets_.selectedTarget(), "position").value_or(QVector3D()),
-                                  kPoseFocusSize);
+    emit poseTargetFocusRequested(
+        search_controller_targets_detail::vectorOf(poseTargets_.selectedTarget(), "position").value_or(QVector3D()),
+        search_controller_targets_detail::kPoseFocusSize);
 }
 
 void SearchController::beginCustomVolumeDrawing()

@@ -128,8 +128,6 @@ void appendSteamRoots(QStringList& candidates, const QStringList& roots)
 
 }  // namespace packs_directory_discovery_detail
 
-using namespace packs_directory_discovery_detail;
-
 DiscoveryBudget::DiscoveryBudget(const std::atomic<bool>* cancelled, std::chrono::steady_clock::duration timeLimit,
                                  std::size_t directoryReads)
     : cancelled_(cancelled), deadline_(std::chrono::steady_clock::now() + timeLimit), remaining_(directoryReads)
@@ -158,7 +156,7 @@ PacksDiscoveryEnvironment currentPacksDiscoveryEnvironment()
     for (const char* key :
          {"HKEY_CURRENT_USER\\Software\\Valve\\Steam", "HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Valve\\Steam"}) {
         for (const char* value : {"SteamPath", "InstallPath"}) {
-            environment.registrySteamPaths.append(registryText(key, value));
+            environment.registrySteamPaths.append(packs_directory_discovery_detail::registryText(key, value));
         }
     }
 #else
@@ -194,7 +192,7 @@ QStringList UniqueExistingDirectories(const QStringList& paths)
         if (path.isEmpty() || !info.isDir()) {
             continue;
         }
-        const QString key = canonicalOrClean(info);
+        const QString key = packs_directory_discovery_detail::canonicalOrClean(info);
         if (!unique.contains(key)) {
             unique.append(key);
         }
@@ -208,36 +206,41 @@ void AppendInstallCandidates(QStringList& candidates, const QString& base)
         return;
     }
     for (const char* name : kGameInstallFolderNames) {
-        candidates.append(join(base, QStringLiteral("%1/Packs").arg(QString::fromUtf8(name))));
+        candidates.append(
+            packs_directory_discovery_detail::join(base, QStringLiteral("%1/Packs").arg(QString::fromUtf8(name))));
     }
 }
 
 void AppendSteamLibraryCandidates(QStringList& candidates, const QString& library)
 {
-    AppendInstallCandidates(candidates, join(library, QStringLiteral("steamapps/common")));
-    AppendWinePrefixCandidates(candidates, join(library, QStringLiteral("steamapps/compatdata/*/pfx")));
+    AppendInstallCandidates(candidates,
+                            packs_directory_discovery_detail::join(library, QStringLiteral("steamapps/common")));
+    AppendWinePrefixCandidates(
+        candidates, packs_directory_discovery_detail::join(library, QStringLiteral("steamapps/compatdata/*/pfx")));
 }
 
 void AppendWinePrefixCandidates(QStringList& candidates, const QString& prefix)
 {
     for (const char* programFiles : {"Program Files (x86)", "Program Files"}) {
         for (const char* name : kGameInstallFolderNames) {
-            candidates.append(join(prefix, QStringLiteral("drive_c/%1/%2/Packs")
-                                               .arg(QLatin1String(programFiles), QString::fromUtf8(name))));
+            candidates.append(packs_directory_discovery_detail::join(
+                prefix,
+                QStringLiteral("drive_c/%1/%2/Packs").arg(QLatin1String(programFiles), QString::fromUtf8(name))));
         }
     }
 }
 
 QStringList SteamLibraryFolders(const QString& steamRoot)
 {
-    QFile list(join(steamRoot, QStringLiteral("steamapps/libraryfolders.vdf")));
+    QFile list(packs_directory_discovery_detail::join(steamRoot, QStringLiteral("steamapps/libraryfolders.vdf")));
     if (!list.open(QIODevice::ReadOnly | QIODevice::Text)) {
         return {};
     }
-    static const QRegularExpression pathLine(QString::fromLatin1(kPathLinePattern));
-    static const QRegularExpression numberedLine(QString::fromLatin1(kNumberedLinePattern));
+    static const QRegularExpression pathLine(QString::fromLatin1(packs_directory_discovery_detail::kPathLinePattern));
+    static const QRegularExpression numberedLine(
+        QString::fromLatin1(packs_directory_discovery_detail::kNumberedLinePattern));
     QStringList libraries;
-    const QString text = QString::fromUtf8(list.read(kLibraryListLimit));
+    const QString text = QString::fromUtf8(list.read(packs_directory_discovery_detail::kLibraryListLimit));
     for (const QString& line : text.split(QLatin1Char('\n'))) {
         QRegularExpressionMatch match = pathLine.match(line);
         if (!match.hasMatch()) {
@@ -249,7 +252,7 @@ QStringList SteamLibraryFolders(const QString& steamRoot)
         const QString library = match.captured(1).replace(QLatin1String("\\\\"), QLatin1String("\\"));
         const QFileInfo info(library);
         if (info.isDir()) {
-            libraries.append(canonicalOrClean(info));
+            libraries.append(packs_directory_discovery_detail::canonicalOrClean(info));
         }
     }
     return libraries;
@@ -266,22 +269,26 @@ QStringList BuildPacksDirectoryCandidates(const PacksDiscoveryEnvironment& envir
     for (const QString& programFiles : {environment.programFilesX86, environment.programFiles}) {
         // An unset variable names no folder (and not the working directory).
         if (!programFiles.isEmpty()) {
-            steamRoots.append(join(programFiles, QStringLiteral("Steam")));
+            steamRoots.append(packs_directory_discovery_detail::join(programFiles, QStringLiteral("Steam")));
         }
     }
     steamRoots.append(environment.registrySteamPaths);
-    appendSteamRoots(candidates, steamRoots);
+    packs_directory_discovery_detail::appendSteamRoots(candidates, steamRoots);
 
     for (const QString& root : environment.volumeRoots) {
         AppendSteamLibraryCandidates(candidates, root);
-        AppendSteamLibraryCandidates(candidates, join(root, QStringLiteral("SteamLibrary")));
-        AppendWinePrefixCandidates(candidates, join(root, QStringLiteral("Games/*")));
+        AppendSteamLibraryCandidates(candidates,
+                                     packs_directory_discovery_detail::join(root, QStringLiteral("SteamLibrary")));
+        AppendWinePrefixCandidates(candidates, packs_directory_discovery_detail::join(root, QStringLiteral("Games/*")));
     }
 
     if (!environment.homeDirectory.isEmpty()) {
-        appendSteamRoots(candidates, {join(environment.homeDirectory, QStringLiteral(".steam/steam")),
-                                      join(environment.homeDirectory, QStringLiteral(".local/share/Steam"))});
-        AppendWinePrefixCandidates(candidates, join(environment.homeDirectory, QStringLiteral(".wine")));
+        packs_directory_discovery_detail::appendSteamRoots(
+            candidates,
+            {packs_directory_discovery_detail::join(environment.homeDirectory, QStringLiteral(".steam/steam")),
+             packs_directory_discovery_detail::join(environment.homeDirectory, QStringLiteral(".local/share/Steam"))});
+        AppendWinePrefixCandidates(
+            candidates, packs_directory_discovery_detail::join(environment.homeDirectory, QStringLiteral(".wine")));
     }
     candidates.removeDuplicates();
     return candidates;
@@ -290,16 +297,16 @@ QStringList BuildPacksDirectoryCandidates(const PacksDiscoveryEnvironment& envir
 QString FindFirstPacksDirectory(const QStringList& candidates, DiscoveryBudget& budget)
 {
     for (const QString& candidate : candidates) {
-        const auto split = splitCandidate(candidate);
+        const auto split = packs_directory_discovery_detail::splitCandidate(candidate);
         if (!split) {
             continue;
         }
-        for (const QString& directory : expandCandidate(*split, budget)) {
+        for (const QString& directory : packs_directory_discovery_detail::expandCandidate(*split, budget)) {
             if (!budget.spend()) {
                 return {};
             }
             if (IsPacksDirectory(directory)) {
-                return canonicalOrClean(QFileInfo(directory));
+                return packs_directory_discovery_detail::canonicalOrClean(QFileInfo(directory));
             }
         }
         if (budget.exhausted()) {

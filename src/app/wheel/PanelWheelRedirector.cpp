@@ -25,8 +25,6 @@ double realProperty(const QQuickItem* item, const char* name)
 
 }  // namespace panel_wheel_redirector_detail
 
-using namespace panel_wheel_redirector_detail;
-
 PanelWheelRedirector::PanelWheelRedirector(QQuickItem* parent) : QQuickItem(parent)
 {
     setAcceptedMouseButtons(Qt::NoButton);
@@ -84,7 +82,7 @@ bool PanelWheelRedirector::eventFilter(QObject* watched, QEvent* event)
     if (!contains(mapFromScene(scenePosition))) {
         return false;
     }
-    double delta = wheel->pixelDelta().y() * kPixelDeltaScale;
+    double delta = wheel->pixelDelta().y() * panel_wheel_redirector_detail::kPixelDeltaScale;
     if (delta == 0.0) {
         delta = wheel->angleDelta().y();
     }
@@ -95,8 +93,10 @@ bool PanelWheelRedirector::eventFilter(QObject* watched, QEvent* event)
     if (target == nullptr) {
         target = flickable_.data();
     }
-    const double maximumY = std::max(realProperty(target, "contentHeight") - target->height(), 0.0);
-    const double newY = std::clamp(realProperty(target, "contentY") - delta, 0.0, maximumY);
+    const double maximumY =
+        std::max(panel_wheel_redirector_detail::realProperty(target, "contentHeight") - target->height(), 0.0);
+    const double newY =
+        std::clamp(panel_wheel_redirector_detail::realProperty(target, "contentY") - delta, 0.0, maximumY);
     target->setProperty("contentY", newY);
     event->accept();
     return true;
@@ -113,8 +113,9 @@ QQuickItem* FindWheelTarget(QQuickItem* item, const QQuickItem* excluded, const 
             return found;
         }
     }
-    if (item != excluded && isScrollable(item) && item->property("interactive").toBool() &&
-        realProperty(item, "contentHeight") > item->height() + 0.5 &&
+    if (item != excluded && panel_wheel_redirector_detail::isScrollable(item) &&
+        item->property("interactive").toBool() &&
+        panel_wheel_redirector_detail::realProperty(item, "contentHeight") > item->height() + 0.5 &&
         IsPointInsideVisibleItem(item, scenePosition)) {
         return item;
     }

@@ -48,8 +48,6 @@ QString completionBackendId(SearchBackend backend)
 
 }  // namespace search_worker_detail
 
-using namespace search_worker_detail;
-
 bool TryAbortSearchStartup(std::atomic<SearchIterationPhase>& phase)
 {
     SearchIterationPhase expected = SearchIterationPhase::Startup;
@@ -89,9 +87,9 @@ SearchRunControl SearchWorker::makeRunControl(const std::shared_ptr<std::atomic<
     const QString backendId = simulationBackendId(request_.backend);
     const bool cuda = request_.backend == SearchBackend::Cuda;
     const bool fastCuda = request_.cudaSessionSpecializationEnabled;
-    const auto reports = std::make_shared<RunReports>();
-    const QString packs = utf8Text(request_.packsDirectory);
-    const QString replay = utf8Text(request_.replayPath);
+    const auto reports = std::make_shared<search_worker_detail::RunReports>();
+    const QString packs = search_worker_detail::utf8Text(request_.packsDirectory);
+    const QString replay = search_worker_detail::utf8Text(request_.replayPath);
     const std::uint64_t searchId = searchId_;
 
     const auto reportImprovement = [this, improvementCounter, packs, replay, searchId](const SearchLiveUpdate& update,
@@ -142,7 +140,7 @@ SearchRunControl SearchWorker::makeRunControl(const std::shared_ptr<std::atomic<
         QString inputsText;
         {
             const std::lock_guard lock(reports->mutex);
-            const BestRunIdentity identity{update.fromIteration, update.iterationIndex};
+            const search_worker_detail::BestRunIdentity identity{update.fromIteration, update.iterationIndex};
             if (reports->bestInputsText.isEmpty() || reports->bestIdentity != identity) {
                 reports->bestInputsText = QString::fromStdString(FormatDebuggerInputScript(update.inputs));
                 reports->bestIdentity = identity;
@@ -166,9 +164,9 @@ SearchCompletionPtr SearchWorker::makeCompletion(SearchResult&& result) const
     auto completion = std::make_shared<SearchCompletion>();
     completion->resultText = FormatSearchStatus(result, result, QStringLiteral("Best"));
     completion->bestInputsText = QString::fromStdString(FormatDebuggerInputScript(result.inputs));
-    completion->packsDirectory = utf8Text(request_.packsDirectory);
-    completion->replayPath = utf8Text(request_.replayPath);
-    completion->backendId = completionBackendId(request_.backend);
+    completion->packsDirectory = search_worker_detail::utf8Text(request_.packsDirectory);
+    completion->replayPath = search_worker_detail::utf8Text(request_.replayPath);
+    completion->backendId = search_worker_detail::completionBackendId(request_.backend);
     completion->bestInputs = std::move(result.inputs);
     completion->frames = std::move(result.timeline);
     return completion;

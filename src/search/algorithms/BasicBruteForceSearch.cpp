@@ -17,7 +17,7 @@
 
 namespace quenwick {
 
-namespace {
+namespace basic_brute_force_search_detail {
 
 using vantorel::experimental::PhysicsSandboxState;
 
@@ -117,7 +117,7 @@ SearchResult TakeBest(const SearchExecutionContext& context, SearchBestCandidate
     return BestCandidateResult(best, tally, MonotonicNowNs());
 }
 
-}  // namespace
+}  // namespace basic_brute_force_search_detail
 
 SearchResult BasicBruteForceSearch::Run(const SearchExecutionContext& context) const
 {
@@ -125,7 +125,7 @@ SearchResult BasicBruteForceSearch::Run(const SearchExecutionContext& context) c
     tally.startNs = MonotonicNowNs();
     tally.lastPublicationNs = tally.startNs - kPublicationIntervalNs;
     tally.lastImprovementTimeSeconds = context.lastRestartTimeSeconds;
-    const Branch branch = PrepareBranch(context);
+    const basic_brute_force_search_detail::Branch branch = basic_brute_force_search_detail::PrepareBranch(context);
     const SearchRunControl* control = context.runControl;
     if (context.cuda) {
         const SearchExecutionContext::CudaRun& cuda = *context.cuda;
@@ -155,8 +155,8 @@ SearchResult BasicBruteForceSearch::Run(const SearchExecutionContext& context) c
     // Without promotion every candidate is a mutation of the baseline.
     InputEventList incumbent = branch.baseline;
     std::uint64_t generation = 0;
-    while (!StopRequested(control, tally.iterationCount)) {
-        EnterIteration(control);
+    while (!basic_brute_force_search_detail::StopRequested(control, tally.iterationCount)) {
+        basic_brute_force_search_detail::EnterIteration(control);
         UnwrapSearchStep(context.sandbox.RestoreState(branch.state), "restoring branch state");
 
         InputMutationContext mutationContext;
@@ -173,7 +173,8 @@ SearchResult BasicBruteForceSearch::Run(const SearchExecutionContext& context) c
         bool improved = false;
         if (mutation.mutationCount != 0) {
             tally.totalMutationCount += mutation.mutationCount;
-            const std::uint64_t candidateSize = InstallCandidate(context, incumbent, mutation);
+            const std::uint64_t candidateSize =
+                basic_brute_force_search_detail::InstallCandidate(context, incumbent, mutation);
             improved = evaluation.EvaluateCandidateAtPlan(true, index, mutation.mutationCount, candidateSize);
             if (improved && settings_.autoPromoteBest) {
                 best.mutationCount = CountInputEventChanges(branch.baseline, best.inputs);
@@ -198,7 +199,7 @@ SearchResult BasicBruteForceSearch::Run(const SearchExecutionContext& context) c
     // A stop still honours a cancellation that came with it.
     ThrowIfCancelled(control);
     PublishSearchStatisticsAt(control, best, tally, MonotonicNowNs(), false);
-    return TakeBest(context, best, tally);
+    return basic_brute_force_search_detail::TakeBest(context, best, tally);
 }
 
 std::unique_ptr<SearchAlgorithm> CreateBasicBruteForceSearch(const SettingsMap& settings,

@@ -19,7 +19,7 @@
 
 namespace quenwick {
 
-namespace {
+namespace run_loaded_search_detail {
 
 std::unique_ptr<InputMutator> BuildPipeline(const SearchRequest& request)
 {
@@ -43,7 +43,7 @@ void SampleFinalBestRun(const SearchRequest& request, const std::vector<std::uin
     result.timeline = SampleRunTimeline(sampling, result.inputs, control, true);
 }
 
-}  // namespace
+}  // namespace run_loaded_search_detail
 
 SearchResult RunLoadedSearch(const SearchRequest& request, const std::vector<std::uint8_t>& scenarioBytes,
                              const vantorel::ReplayIdentity& identity, vantorel::experimental::PhysicsSandbox& sandbox,
@@ -53,7 +53,7 @@ SearchResult RunLoadedSearch(const SearchRequest& request, const std::vector<std
     // Declared in the reverse of their release.
     const std::unique_ptr<SearchAlgorithm> algorithm =
         CreateFromRegistration(algorithmRegistration, request.searchAlgorithm.settings, kSearchTickMs);
-    const std::unique_ptr<InputMutator> mutator = BuildPipeline(request);
+    const std::unique_ptr<InputMutator> mutator = run_loaded_search_detail::BuildPipeline(request);
     const std::unique_ptr<IterationEvaluator> evaluator =
         CreateFromRegistration(targetRegistration, request.evaluationTarget.settings, kSearchTickMs);
     ReportProgress(control, SearchStage::PreparingSearch);
@@ -104,7 +104,7 @@ SearchResult RunLoadedSearch(const SearchRequest& request, const std::vector<std
         }
         ReportProgress(control, SearchStage::PreparingFinalSampling);
     }
-    SampleFinalBestRun(request, scenarioBytes, identity, control, result);
+    run_loaded_search_detail::SampleFinalBestRun(request, scenarioBytes, identity, control, result);
     return result;
 }
 

@@ -17,7 +17,7 @@
 
 namespace quenwick {
 
-namespace {
+namespace run_search_detail {
 
 using namespace vantorel::experimental;
 
@@ -99,7 +99,7 @@ SearchResult RunOnCachedSandbox(const CheckedSearchRequest& checked, const Searc
                            *checked.target, control);
 }
 
-}  // namespace
+}  // namespace run_search_detail
 
 SearchResult RunSearch(const SearchRequest& request, const SearchRunControl* control)
 {
@@ -110,9 +110,9 @@ SearchResult RunSearch(const SearchRequest& request, const SearchRunControl* con
     ThrowIfCancelled(control);
     const vantorel::ReplayIdentity identity{request.replayPath};
     if (control != nullptr && control->reuseCachedSandbox) {
-        return RunOnCachedSandbox(checked, request, identity, control);
+        return run_search_detail::RunOnCachedSandbox(checked, request, identity, control);
     }
-    return RunOnFreshSandbox(checked, request, identity, control);
+    return run_search_detail::RunOnFreshSandbox(checked, request, identity, control);
 }
 
 }  // namespace quenwick

@@ -16,7 +16,7 @@
 
 namespace quenwick {
 
-namespace {
+namespace search_request_check_detail {
 
 // The largest multiple of the tick that fits a signed 32-bit race time after the pre-start.
 constexpr std::uint32_t kMaximumHorizonMs = 2147481040;
@@ -55,7 +55,7 @@ std::int64_t CheckPipeline(const SearchRequest& request, std::vector<SearchCompo
     return earliest;
 }
 
-}  // namespace
+}  // namespace search_request_check_detail
 
 CheckedSearchRequest CheckSearchRequest(const SearchRequest& request)
 {
@@ -70,12 +70,14 @@ CheckedSearchRequest CheckSearchRequest(const SearchRequest& request)
     if (target == nullptr) {
         throw std::invalid_argument("unknown evaluation target: " + request.evaluationTarget.id);
     }
-    CheckHorizon(request.simulationHorizonMs);
-    ThrowIfError(ValidateAlgorithmSettings(*algorithm, request.searchAlgorithm.settings, kSearchTickMs));
-    ThrowIfError(ValidateEvaluatorSettings(*target, request.evaluationTarget.settings, kSearchTickMs));
+    search_request_check_detail::CheckHorizon(request.simulationHorizonMs);
+    search_request_check_detail::ThrowIfError(
+        ValidateAlgorithmSettings(*algorithm, request.searchAlgorithm.settings, kSearchTickMs));
+    search_request_check_detail::ThrowIfError(
+        ValidateEvaluatorSettings(*target, request.evaluationTarget.settings, kSearchTickMs));
 
     std::vector<SearchComponentConfiguration> effectivePipeline;
-    const std::int64_t earliest = CheckPipeline(request, effectivePipeline);
+    const std::int64_t earliest = search_request_check_detail::CheckPipeline(request, effectivePipeline);
 
     const EvaluationPlan plan = CreateFromRegistration(*target, request.evaluationTarget.settings, kSearchTickMs)
                                     ->Plan(request.simulationHorizonMs, earliest, kSearchTickMs);

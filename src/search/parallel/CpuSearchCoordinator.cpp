@@ -11,7 +11,7 @@
 
 namespace quenwick {
 
-namespace {
+namespace cpu_search_coordinator_detail {
 
 using vantorel::experimental::PhysicsSandbox;
 
@@ -41,9 +41,9 @@ void RethrowWorkerFailure(const std::vector<CpuWorkerSlot>& slots)
     }
 }
 
-}  // namespace
+}  // namespace cpu_search_coordinator_detail
 
-CpuSearchCoordinator::CpuSearchCoordinator(CpuSearchShared& shared, const PhysicsSandbox& base,
+CpuSearchCoordinator::CpuSearchCoordinator(CpuSearchShared& shared, const vantorel::experimental::PhysicsSandbox& base,
                                            const SearchRunControl* control, std::int64_t startNs)
     : shared_(shared), base_(base), control_(control), startNs_(startNs)
 {
@@ -51,7 +51,7 @@ CpuSearchCoordinator::CpuSearchCoordinator(CpuSearchShared& shared, const Physic
 
 void CpuSearchCoordinator::MergeUntilFinished()
 {
-    auto deadline = std::chrono::steady_clock::now() + kCoordinatorInterval;
+    auto deadline = std::chrono::steady_clock::now() + cpu_search_coordinator_detail::kCoordinatorInterval;
     std::uint64_t seenNotifications = 0;
     std::uint64_t seenFinished = 0;
     while (seenFinished < shared_.workerCount) {
@@ -61,7 +61,7 @@ void CpuSearchCoordinator::MergeUntilFinished()
             std::unique_lock lock(shared_.slotMutex);
             shared_.wakeUp.wait_until(lock, deadline,
                                       [&] { return shared_.finishedWorkerCount == shared_.workerCount; });
-            deadline = std::chrono::steady_clock::now() + kCoordinatorInterval;
+            deadline = std::chrono::steady_clock::now() + cpu_search_coordinator_detail::kCoordinatorInterval;
             if (shared_.notificationCount == seenNotifications) {
                 continue;
             }
@@ -81,7 +81,7 @@ void CpuSearchCoordinator::MergeUntilFinished()
 SearchResult CpuSearchCoordinator::Finish()
 {
     ThrowIfCancelled(control_);
-    RethrowWorkerFailure(shared_.slots);
+    cpu_search_coordinator_detail::RethrowWorkerFailure(shared_.slots);
     SearchResult* kept = nullptr;
     std::uint64_t iterations = 0;
     std::uint64_t evaluations = 0;

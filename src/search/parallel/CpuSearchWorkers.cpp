@@ -7,7 +7,7 @@
 
 namespace quenwick {
 
-namespace {
+namespace cpu_search_workers_detail {
 
 using vantorel::experimental::PhysicsSandbox;
 
@@ -124,7 +124,7 @@ void RunCpuSearchWorker(CpuSearchShared& shared, std::uint32_t worker, PhysicsSa
     }
 }
 
-}  // namespace
+}  // namespace cpu_search_workers_detail
 
 CpuSearchShared::CpuSearchShared(const CpuSearchRun& description, const IterationEvaluator& evaluator)
     : run(description), workerCount(description.request.concurrency), slots(workerCount), ordering(evaluator)
@@ -141,12 +141,12 @@ CpuSearchWorkers::~CpuSearchWorkers()
     JoinAll();
 }
 
-void CpuSearchWorkers::Start(std::vector<PhysicsSandbox>& clones)
+void CpuSearchWorkers::Start(std::vector<vantorel::experimental::PhysicsSandbox>& clones)
 {
     threads_.reserve(clones.size());
     for (std::uint32_t worker = 0; worker < clones.size(); ++worker) {
         threads_.emplace_back([this, worker, clone = std::move(clones[worker])]() mutable {
-            RunCpuSearchWorker(shared_, worker, std::move(clone));
+            cpu_search_workers_detail::RunCpuSearchWorker(shared_, worker, std::move(clone));
         });
     }
 }

@@ -20,7 +20,7 @@
 
 namespace quenwick {
 
-namespace {
+namespace run_multi_threaded_cpu_search_detail {
 
 using namespace vantorel::experimental;
 
@@ -59,7 +59,7 @@ std::vector<PhysicsSandbox> CloneForWorkers(const PhysicsSandbox& base, std::uin
     return clones;
 }
 
-}  // namespace
+}  // namespace run_multi_threaded_cpu_search_detail
 
 SearchResult RunMultiThreadedCpuSearch(const SearchRequest& request,
                                        const SearchAlgorithmRegistration& algorithmRegistration,
@@ -77,8 +77,10 @@ SearchResult RunMultiThreadedCpuSearch(const SearchRequest& request,
     const std::int64_t startNs = MonotonicNowNs();
     const vantorel::ReplayIdentity identity{request.replayPath};
     std::vector<std::uint8_t> scenarioBytes;
-    const PhysicsSandbox base = LoadSharedSandbox(request, identity, control, scenarioBytes);
-    std::vector<PhysicsSandbox> clones = CloneForWorkers(base, request.concurrency, control);
+    const vantorel::experimental::PhysicsSandbox base =
+        run_multi_threaded_cpu_search_detail::LoadSharedSandbox(request, identity, control, scenarioBytes);
+    std::vector<vantorel::experimental::PhysicsSandbox> clones =
+        run_multi_threaded_cpu_search_detail::CloneForWorkers(base, request.concurrency, control);
 
     const std::unique_ptr<IterationEvaluator> evaluator =
         CreateFromRegistration(targetRegistration, request.evaluationTarget.settings, kSearchTickMs);

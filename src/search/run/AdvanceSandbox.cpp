@@ -8,11 +8,11 @@
 
 namespace quenwick {
 
-namespace {
+namespace advance_sandbox_detail {
 
 constexpr std::uint64_t kMaximumChunkTicks = 128;
 
-}  // namespace
+}  // namespace advance_sandbox_detail
 
 StateView AdvanceSandboxTo(vantorel::experimental::PhysicsSandbox& sandbox, std::uint64_t currentTimeMs,
                            std::uint64_t targetTimeMs, std::uint32_t tickDurationMs, const SearchRunControl* control)
@@ -31,7 +31,7 @@ StateView AdvanceSandboxTo(vantorel::experimental::PhysicsSandbox& sandbox, std:
     StateView view;
     while (remaining > 0) {
         ThrowIfCancelled(control);
-        const std::uint64_t chunk = std::min(remaining, kMaximumChunkTicks);
+        const std::uint64_t chunk = std::min(remaining, advance_sandbox_detail::kMaximumChunkTicks);
         view = UnwrapSearchStep(sandbox.AdvanceTicks(static_cast<std::uint32_t>(chunk)), "advancing sandbox");
         remaining -= chunk;
     }

@@ -4,7 +4,7 @@
 
 namespace quenwick {
 
-namespace {
+namespace same_state_view_detail {
 
 bool Same(const vantorel::Vector3& a, const vantorel::Vector3& b)
 {
@@ -38,16 +38,17 @@ bool SameCar(const vantorel::experimental::PhysicsSandboxCarState& a,
            a.wheelSurface == b.wheelSurface;
 }
 
-}  // namespace
+}  // namespace same_state_view_detail
 
 bool SameStateView(const StateView& a, const StateView& b)
 {
     return a.tick == b.tick && a.timeMs == b.timeMs && a.durationMs == b.durationMs &&
            a.mapEnvironment == b.mapEnvironment && a.vehicleModel == b.vehicleModel && a.playMode == b.playMode &&
-           SameCar(a.car, b.car) && a.accelerate == b.accelerate && a.brake == b.brake && a.steering == b.steering &&
-           a.checkpointsCollected == b.checkpointsCollected && a.checkpointsTotal == b.checkpointsTotal &&
-           a.completedLaps == b.completedLaps && a.totalLaps == b.totalLaps && a.raceCompleted == b.raceCompleted &&
-           a.finishTimeMs == b.finishTimeMs && Same(a.finishTime, b.finishTime) && a.respawnCount == b.respawnCount &&
+           same_state_view_detail::SameCar(a.car, b.car) && a.accelerate == b.accelerate && a.brake == b.brake &&
+           a.steering == b.steering && a.checkpointsCollected == b.checkpointsCollected &&
+           a.checkpointsTotal == b.checkpointsTotal && a.completedLaps == b.completedLaps &&
+           a.totalLaps == b.totalLaps && a.raceCompleted == b.raceCompleted && a.finishTimeMs == b.finishTimeMs &&
+           same_state_view_detail::Same(a.finishTime, b.finishTime) && a.respawnCount == b.respawnCount &&
            a.stuntsScore == b.stuntsScore;
 }
 

@@ -11,15 +11,13 @@
 
 namespace quenwick {
 
-namespace {
-
-using namespace vantorel::experimental;
+namespace timeline_sampling_detail {
 
 constexpr std::uint64_t kProgressTickInterval = 128;
 // Keeps the reservation of the samples within reach of the allocator.
 constexpr std::uint64_t kTooManyTicks = (std::uint64_t{1} << 57) - 1;
 
-}  // namespace
+}  // namespace timeline_sampling_detail
 
 TimelineSamplingSandbox OpenTimelineSamplingSandbox(const SearchRequest& request,
                                                     const std::vector<std::uint8_t>& scenarioBytes,
@@ -27,24 +25,26 @@ TimelineSamplingSandbox OpenTimelineSamplingSandbox(const SearchRequest& request
 {
     vantorel::AssetSource source = UnwrapSearchStep(vantorel::OpenInstalledPackDirectory(request.packsDirectory),
                                                     "opening pack directory for timeline sampling");
-    PhysicsSandbox sandbox =
-        UnwrapSearchStep(CreatePhysicsSandbox(std::move(source),
-                                              SearchSandboxOptions(request.backend, request.simulationHorizonMs, false)),
-                         "creating timeline-sampling sandbox");
+    vantorel::experimental::PhysicsSandbox sandbox = UnwrapSearchStep(
+        CreatePhysicsSandbox(std::move(source),
+                             SearchSandboxOptions(request.backend, request.simulationHorizonMs, false)),
+        "creating timeline-sampling sandbox");
     UnwrapSearchStep(sandbox.LoadScenario({scenarioBytes.data(), scenarioBytes.size()}, identity),
                      "loading scenario for timeline sampling");
-    PhysicsSandboxState initialState =
+    vantorel::experimental::PhysicsSandboxState initialState =
         UnwrapSearchStep(sandbox.CaptureState(), "capturing timeline-sampling initial state");
     return {std::move(sandbox), std::move(initialState), request.simulationHorizonMs / kSearchTickMs};
 }
 
-TimelineSamplingSandbox CloneTimelineSamplingSandbox(const PhysicsSandbox& loaded, std::uint32_t simulationHorizonMs)
+TimelineSamplingSandbox CloneTimelineSamplingSandbox(const vantorel::experimental::PhysicsSandbox& loaded,
+                                                     std::uint32_t simulationHorizonMs)
 {
     if (simulationHorizonMs % kSearchTickMs != 0) {
         throw std::runtime_error("Simulation horizon is not aligned to the search tick duration");
     }
-    PhysicsSandbox clone = UnwrapSearchStep(ClonePhysicsSandbox(loaded), "cloning timeline-sampling sandbox");
-    PhysicsSandboxState initialState =
+    vantorel::experimental::PhysicsSandbox clone =
+        UnwrapSearchStep(ClonePhysicsSandbox(loaded), "cloning timeline-sampling sandbox");
+    vantorel::experimental::PhysicsSandboxState initialState =
         UnwrapSearchStep(clone.CaptureState(), "capturing cloned timeline-sampling initial state");
     return {std::move(clone), std::move(initialState), simulationHorizonMs / kSearchTickMs};
 }
@@ -57,7 +57,7 @@ SearchTimeline SampleRunTimeline(TimelineSamplingSandbox& sampling, const InputE
         UnwrapSearchStep(sampling.sandbox.RestoreState(sampling.initialState), "restoring timeline-sampling initial state");
     UnwrapSearchStep(sampling.sandbox.ReplaceInputs(inputs), "replacing inputs for timeline sampling");
     const std::uint64_t ticks = sampling.horizonTicks;
-    if (ticks >= kTooManyTicks) {
+    if (ticks >= timeline_sampling_detail::kTooManyTicks) {
         throw std::length_error("timeline contains too many ticks");
     }
     SearchTimeline timeline;
@@ -69,7 +69,7 @@ SearchTimeline SampleRunTimeline(TimelineSamplingSandbox& sampling, const InputE
     for (std::uint64_t tick = 1; tick <= ticks && !timeline.back().raceCompleted; ++tick) {
         ThrowIfCancelled(control);
         timeline.push_back(TimelineSampleOf(UnwrapSearchStep(sampling.sandbox.AdvanceTicks(1), "sampling run timeline")));
-        if (reportProgress && (tick == ticks || tick % kProgressTickInterval == 0)) {
+        if (reportProgress && (tick == ticks || tick % timeline_sampling_detail::kProgressTickInterval == 0)) {
             ReportProgress(control, SearchStage::SamplingBestRun, tick, ticks);
         }
     }

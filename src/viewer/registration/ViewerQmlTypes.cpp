@@ -9,18 +9,22 @@
 
 namespace quenwick::viewer {
 
-namespace {
+namespace viewer_qml_types_detail {
 constexpr const char* kModule = "Quenwick.Viewer";
-}  // namespace
+}  // namespace viewer_qml_types_detail
 
 void registerQmlTypes()
 {
     // A function-local static per type: the registration runs once per
     // process however often start-up code or tests call this.
-    static const int timeline = qmlRegisterType<RaceTimelineItem>(kModule, 1, 0, "RaceTimeline");
-    static const int wheel = qmlRegisterType<app::PanelWheelRedirector>(kModule, 1, 0, "PanelWheelRedirector");
-    static const int canvas = qmlRegisterType<WhiteboardCanvasItem>(kModule, 1, 0, "WhiteboardCanvasItem");
-    static const int rayTracing = qmlRegisterType<GpuRayTracingView>(kModule, 1, 0, "GpuRayTracingView");
+    static const int timeline =
+        qmlRegisterType<RaceTimelineItem>(viewer_qml_types_detail::kModule, 1, 0, "RaceTimeline");
+    static const int wheel =
+        qmlRegisterType<app::PanelWheelRedirector>(viewer_qml_types_detail::kModule, 1, 0, "PanelWheelRedirector");
+    static const int canvas =
+        qmlRegisterType<WhiteboardCanvasItem>(viewer_qml_types_detail::kModule, 1, 0, "WhiteboardCanvasItem");
+    static const int rayTracing =
+        qmlRegisterType<GpuRayTracingView>(viewer_qml_types_detail::kModule, 1, 0, "GpuRayTracingView");
     Q_UNUSED(timeline);
     Q_UNUSED(wheel);
     Q_UNUSED(canvas);

@@ -4,7 +4,7 @@
 
 namespace quenwick::viewer {
 
-namespace {
+namespace whiteboard_board_detail {
 
 bool IsHexDigit(QChar character)
 {
@@ -90,11 +90,11 @@ bool ReadCaptureVector(const QVariantMap& capture, const char* xKey, const char*
     return vector->length() <= float(limit);
 }
 
-}  // namespace
+}  // namespace whiteboard_board_detail
 
 QString NormalizeWhiteboardMapName(const QString& name)
 {
-    QString cleaned = StripFormattingCodes(name);
+    QString cleaned = whiteboard_board_detail::StripFormattingCodes(name);
     for (QChar& character : cleaned) {
         if (character.category() == QChar::Other_Control || character == QChar(0x2028) ||
             character == QChar(0x2029)) {
@@ -116,23 +116,23 @@ std::optional<WhiteboardBoard> ReadWhiteboardCapture(const QVariantMap& capture)
     }
     WhiteboardBoard board;
     const bool numbersRead =
-        ReadCaptureNumber(capture, "fieldOfView", 1.0, 179.0, &board.fieldOfView) &&
-        ReadCaptureNumber(capture, "planeDistance", 0.01, 1000000.0, &board.planeDistance) &&
-        ReadCaptureNumber(capture, "viewportWidth", 1.0, 8192.0, &board.viewportWidth) &&
-        ReadCaptureNumber(capture, "viewportHeight", 1.0, 8192.0, &board.viewportHeight) &&
-        ReadCaptureNumber(capture, "contentX", 0.0, 1.0, &board.contentX) &&
-        ReadCaptureNumber(capture, "contentY", 0.0, 1.0, &board.contentY) &&
-        ReadCaptureNumber(capture, "contentWidth", 0.0, INFINITY, &board.contentWidth) &&
-        ReadCaptureNumber(capture, "contentHeight", 0.0, INFINITY, &board.contentHeight) &&
-        ReadCaptureNumber(capture, "canvasWidth", 1.0, 8192.0, &board.canvasWidth) &&
-        ReadCaptureNumber(capture, "canvasHeight", 1.0, 8192.0, &board.canvasHeight) &&
-        ReadCaptureNumber(capture, "yaw", -INFINITY, INFINITY, &board.yaw) &&
-        ReadCaptureNumber(capture, "pitch", -89.0, 89.0, &board.pitch) &&
-        ReadCaptureNumber(capture, "distance", 0.01, 1000000.0, &board.distance) &&
-        ReadCaptureNumber(capture, "planeWidth", 0.01, 1000000.0, &board.planeWidth) &&
-        ReadCaptureNumber(capture, "planeHeight", 0.01, 1000000.0, &board.planeHeight) &&
-        ReadCaptureVector(capture, "targetX", "targetY", "targetZ", &board.target) &&
-        ReadCaptureVector(capture, "planeX", "planeY", "planeZ", &board.planePosition);
+        whiteboard_board_detail::ReadCaptureNumber(capture, "fieldOfView", 1.0, 179.0, &board.fieldOfView) &&
+        whiteboard_board_detail::ReadCaptureNumber(capture, "planeDistance", 0.01, 1000000.0, &board.planeDistance) &&
+        whiteboard_board_detail::ReadCaptureNumber(capture, "viewportWidth", 1.0, 8192.0, &board.viewportWidth) &&
+        whiteboard_board_detail::ReadCaptureNumber(capture, "viewportHeight", 1.0, 8192.0, &board.viewportHeight) &&
+        whiteboard_board_detail::ReadCaptureNumber(capture, "contentX", 0.0, 1.0, &board.contentX) &&
+        whiteboard_board_detail::ReadCaptureNumber(capture, "contentY", 0.0, 1.0, &board.contentY) &&
+        whiteboard_board_detail::ReadCaptureNumber(capture, "contentWidth", 0.0, INFINITY, &board.contentWidth) &&
+        whiteboard_board_detail::ReadCaptureNumber(capture, "contentHeight", 0.0, INFINITY, &board.contentHeight) &&
+        whiteboard_board_detail::ReadCaptureNumber(capture, "canvasWidth", 1.0, 8192.0, &board.canvasWidth) &&
+        whiteboard_board_detail::ReadCaptureNumber(capture, "canvasHeight", 1.0, 8192.0, &board.canvasHeight) &&
+        whiteboard_board_detail::ReadCaptureNumber(capture, "yaw", -INFINITY, INFINITY, &board.yaw) &&
+        whiteboard_board_detail::ReadCaptureNumber(capture, "pitch", -89.0, 89.0, &board.pitch) &&
+        whiteboard_board_detail::ReadCaptureNumber(capture, "distance", 0.01, 1000000.0, &board.distance) &&
+        whiteboard_board_detail::ReadCaptureNumber(capture, "planeWidth", 0.01, 1000000.0, &board.planeWidth) &&
+        whiteboard_board_detail::ReadCaptureNumber(capture, "planeHeight", 0.01, 1000000.0, &board.planeHeight) &&
+        whiteboard_board_detail::ReadCaptureVector(capture, "targetX", "targetY", "targetZ", &board.target) &&
+        whiteboard_board_detail::ReadCaptureVector(capture, "planeX", "planeY", "planeZ", &board.planePosition);
     if (!numbersRead || board.contentWidth <= 0.0 || board.contentHeight <= 0.0 ||
         board.contentX + board.contentWidth > 1.000001 || board.contentY + board.contentHeight > 1.000001) {
         return std::nullopt;

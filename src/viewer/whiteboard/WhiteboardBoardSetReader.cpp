@@ -10,7 +10,7 @@
 
 namespace quenwick::viewer {
 
-namespace {
+namespace whiteboard_board_set_reader_detail {
 
 // The first failed check of a read, with its message.
 struct BoardSetReadError {
@@ -257,7 +257,7 @@ std::vector<WhiteboardBoard> ReadBoardSet(const QByteArray& bytes, WhiteboardBoa
     return boards;
 }
 
-}  // namespace
+}  // namespace whiteboard_board_set_reader_detail
 
 bool ReadWhiteboardNumber(const QJsonObject& object, const QString& key, double* value)
 {
@@ -300,8 +300,8 @@ bool ParseWhiteboardBoardSet(const QByteArray& document, std::vector<WhiteboardB
     }
     boards->clear();
     try {
-        *boards = ReadBoardSet(document, count);
-    } catch (const BoardSetReadError& failure) {
+        *boards = whiteboard_board_set_reader_detail::ReadBoardSet(document, count);
+    } catch (const whiteboard_board_set_reader_detail::BoardSetReadError& failure) {
         *error = failure.message;
         return false;
     }

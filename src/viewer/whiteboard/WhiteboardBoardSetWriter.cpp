@@ -5,7 +5,7 @@
 
 namespace quenwick::viewer {
 
-namespace {
+namespace whiteboard_board_set_writer_detail {
 
 QJsonArray VectorToJson(const QVector3D& vector)
 {
@@ -76,13 +76,13 @@ QJsonObject BoardToJson(const WhiteboardBoard& board)
     };
 }
 
-}  // namespace
+}  // namespace whiteboard_board_set_writer_detail
 
 QByteArray SerializeWhiteboardBoardSet(const std::vector<WhiteboardBoard>& boards, const QString& setName)
 {
     QJsonArray drawings;
     for (const WhiteboardBoard& board : boards) {
-        drawings.append(BoardToJson(board));
+        drawings.append(whiteboard_board_set_writer_detail::BoardToJson(board));
     }
     const QJsonObject document{
         {QStringLiteral("format"), QStringLiteral("Quenwick whiteboard set")},

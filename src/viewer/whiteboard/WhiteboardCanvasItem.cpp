@@ -12,7 +12,7 @@
 
 namespace quenwick::viewer {
 
-namespace {
+namespace whiteboard_canvas_item_detail {
 
 // Maps normalised board coordinates into the item's pixels.
 struct CanvasMapping {
@@ -93,7 +93,7 @@ void ClearErasures(QPainter* painter, const QVariant& value, const CanvasMapping
     painter->restore();
 }
 
-}  // namespace
+}  // namespace whiteboard_canvas_item_detail
 
 WhiteboardCanvasItem::WhiteboardCanvasItem(QQuickItem* parent)
     : QQuickPaintedItem(parent)
@@ -122,7 +122,7 @@ void WhiteboardCanvasItem::paint(QPainter* painter)
     }
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setRenderHint(QPainter::TextAntialiasing, true);
-    CanvasMapping mapping;
+    whiteboard_canvas_item_detail::CanvasMapping mapping;
     mapping.x = drawing_.value(QStringLiteral("x")).toDouble();
     mapping.y = drawing_.value(QStringLiteral("y")).toDouble();
     mapping.width = std::max(drawing_.value(QStringLiteral("width")).toDouble(), 0.000001);
@@ -136,7 +136,9 @@ void WhiteboardCanvasItem::paint(QPainter* painter)
 
     const QString type = drawing_.value(QStringLiteral("type")).toString();
     if (type == QLatin1String("pen") || type == QLatin1String("line")) {
-        PaintStroke(painter, type, ReadCanvasPoints(drawing_.value(QStringLiteral("points"))), mapping, color, radius);
+        whiteboard_canvas_item_detail::PaintStroke(
+            painter, type, whiteboard_canvas_item_detail::ReadCanvasPoints(drawing_.value(QStringLiteral("points"))),
+            mapping, color, radius);
     } else if (type == QLatin1String("rectangle") || type == QLatin1String("ellipse")) {
         const QRectF inner(radius / 2.0, radius / 2.0, std::max(pixelWidth - radius, 0.0),
                            std::max(pixelHeight - radius, 0.0));
@@ -146,9 +148,9 @@ void WhiteboardCanvasItem::paint(QPainter* painter)
             painter->drawEllipse(inner);
         }
     } else if (type == QLatin1String("text")) {
-        PaintText(painter, drawing_, mapping, color);
+        whiteboard_canvas_item_detail::PaintText(painter, drawing_, mapping, color);
     }
-    ClearErasures(painter, drawing_.value(QStringLiteral("erasures")), mapping);
+    whiteboard_canvas_item_detail::ClearErasures(painter, drawing_.value(QStringLiteral("erasures")), mapping);
 }
 
 void RegisterWhiteboardQmlTypes()

@@ -8,7 +8,7 @@
 
 namespace quenwick::viewer {
 
-namespace {
+namespace whiteboard_item_detail {
 
 double ClampItemCoordinate(double value)
 {
@@ -26,7 +26,7 @@ void GrowItemExtent(double& position, double& extent, double minimum)
     }
 }
 
-}  // namespace
+}  // namespace whiteboard_item_detail
 
 bool IsWhiteboardDrawingTool(const QString& tool)
 {
@@ -60,7 +60,8 @@ QString NormalizeWhiteboardText(const QString& text)
 
 QPointF ClampToWhiteboard(QPointF point)
 {
-    return {ClampItemCoordinate(point.x()), ClampItemCoordinate(point.y())};
+    return {whiteboard_item_detail::ClampItemCoordinate(point.x()),
+            whiteboard_item_detail::ClampItemCoordinate(point.y())};
 }
 
 void FitWhiteboardStrokeBounds(WhiteboardItem& item)
@@ -84,10 +85,12 @@ void FitWhiteboardStrokeBounds(WhiteboardItem& item)
         return;
     }
     const double pad = std::clamp(item.strokeWidth * 0.0015, 0.003, 0.03);
-    item.x = ClampItemCoordinate(minX - pad);
-    item.y = ClampItemCoordinate(minY - pad);
-    item.width = std::max(ClampItemCoordinate(maxX + pad) - item.x, kWhiteboardMinimumStoredExtent);
-    item.height = std::max(ClampItemCoordinate(maxY + pad) - item.y, kWhiteboardMinimumStoredExtent);
+    item.x = whiteboard_item_detail::ClampItemCoordinate(minX - pad);
+    item.y = whiteboard_item_detail::ClampItemCoordinate(minY - pad);
+    item.width =
+        std::max(whiteboard_item_detail::ClampItemCoordinate(maxX + pad) - item.x, kWhiteboardMinimumStoredExtent);
+    item.height =
+        std::max(whiteboard_item_detail::ClampItemCoordinate(maxY + pad) - item.y, kWhiteboardMinimumStoredExtent);
     if (item.x + item.width > 1.0) {
         item.x = 1.0 - item.width;
     }
@@ -129,8 +132,8 @@ QVariantMap WhiteboardItemToVariant(const WhiteboardItem& item, bool selected)
 
 void MakeWhiteboardItemStorable(WhiteboardItem& item)
 {
-    GrowItemExtent(item.x, item.width, kWhiteboardMinimumStoredExtent);
-    GrowItemExtent(item.y, item.height, kWhiteboardMinimumStoredExtent);
+    whiteboard_item_detail::GrowItemExtent(item.x, item.width, kWhiteboardMinimumStoredExtent);
+    whiteboard_item_detail::GrowItemExtent(item.y, item.height, kWhiteboardMinimumStoredExtent);
     if (!std::isfinite(item.strokeWidth) || item.strokeWidth < 1.0) {
         item.strokeWidth = 1.0;
     }
@@ -141,8 +144,8 @@ void MakeWhiteboardItemStorable(WhiteboardItem& item)
         point = ClampToWhiteboard(point);
     }
     for (WhiteboardErasure& erasure : item.erasures) {
-        erasure.x = ClampItemCoordinate(erasure.x);
-        erasure.y = ClampItemCoordinate(erasure.y);
+        erasure.x = whiteboard_item_detail::ClampItemCoordinate(erasure.x);
+        erasure.y = whiteboard_item_detail::ClampItemCoordinate(erasure.y);
         erasure.radius = std::clamp(erasure.radius, kWhiteboardMinimumErasureRadius, kWhiteboardMaximumErasureRadius);
     }
 }

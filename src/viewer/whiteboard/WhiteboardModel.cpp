@@ -8,7 +8,7 @@
 
 namespace quenwick::viewer {
 
-namespace {
+namespace whiteboard_model_detail {
 
 bool AreFinite(double a, double b)
 {
@@ -42,7 +42,7 @@ double ResizedExtent(double position, double extent, double delta)
     return requested > room ? room : std::max(kWhiteboardMinimumStoredExtent, requested);
 }
 
-}  // namespace
+}  // namespace whiteboard_model_detail
 
 WhiteboardModel::WhiteboardModel(QObject* parent)
     : QObject(parent)
@@ -110,7 +110,7 @@ void WhiteboardModel::setSize(double size)
         return;
     }
     const double raised = std::max(size, 1.0);
-    if (FuzzyEqualSizes(raised, size_)) {
+    if (whiteboard_model_detail::FuzzyEqualSizes(raised, size_)) {
         return;
     }
     size_ = raised;
@@ -125,7 +125,7 @@ void WhiteboardModel::emitItemsAndSelection()
 
 bool WhiteboardModel::beginItem(double x, double y)
 {
-    if (!active_ || !IsWhiteboardDrawingTool(tool_) || !AreFinite(x, y) || drawing_ ||
+    if (!active_ || !IsWhiteboardDrawingTool(tool_) || !whiteboard_model_detail::AreFinite(x, y) || drawing_ ||
         count() >= kWhiteboardMaximumItemCount) {
         return false;
     }
@@ -156,7 +156,8 @@ bool WhiteboardModel::beginItem(double x, double y)
 
 bool WhiteboardModel::updateItem(double x, double y)
 {
-    if (!active_ || !drawing_ || drawingIndex_ < 0 || drawingIndex_ >= count() || !AreFinite(x, y)) {
+    if (!active_ || !drawing_ || drawingIndex_ < 0 || drawingIndex_ >= count() ||
+        !whiteboard_model_detail::AreFinite(x, y)) {
         return false;
     }
     const QPointF point = ClampToWhiteboard(QPointF(x, y));
@@ -235,7 +236,8 @@ void WhiteboardModel::discardDrawingItem()
 int WhiteboardModel::addText(double x, double y, const QString& text)
 {
     const QString normalized = NormalizeWhiteboardText(text);
-    if (!AreFinite(x, y) || !active_ || normalized.isEmpty() || count() >= kWhiteboardMaximumItemCount) {
+    if (!whiteboard_model_detail::AreFinite(x, y) || !active_ || normalized.isEmpty() ||
+        count() >= kWhiteboardMaximumItemCount) {
         return -1;
     }
     const double height = std::clamp(size_ * 0.0015 + 0.065, 0.07, 0.12);
@@ -274,13 +276,13 @@ bool WhiteboardModel::setText(int index, const QString& text)
 
 int WhiteboardModel::itemAt(double x, double y) const
 {
-    if (!AreFinite(x, y) || !active_ || drawing_) {
+    if (!whiteboard_model_detail::AreFinite(x, y) || !active_ || drawing_) {
         return -1;
     }
     const QPointF point = ClampToWhiteboard(QPointF(x, y));
     for (int i = count() - 1; i >= 0; --i) {
         const WhiteboardItem& item = items_[i];
-        if (GrownRectContains(item, std::max(item.strokeWidth / 2000.0, 0.003), point)) {
+        if (whiteboard_model_detail::GrownRectContains(item, std::max(item.strokeWidth / 2000.0, 0.003), point)) {
             return i;
         }
     }
@@ -308,12 +310,12 @@ void WhiteboardModel::clearSelection()
 
 bool WhiteboardModel::moveSelected(double deltaX, double deltaY)
 {
-    if (!canEdit() || !hasSelection() || !AreFinite(deltaX, deltaY)) {
+    if (!canEdit() || !hasSelection() || !whiteboard_model_detail::AreFinite(deltaX, deltaY)) {
         return false;
     }
     WhiteboardItem& item = items_[selectedIndex_];
-    const double dx = LimitedMove(item.x, item.width, deltaX);
-    const double dy = LimitedMove(item.y, item.height, deltaY);
+    const double dx = whiteboard_model_detail::LimitedMove(item.x, item.width, deltaX);
+    const double dy = whiteboard_model_detail::LimitedMove(item.y, item.height, deltaY);
     if (std::fabs(dx) <= 1e-12 && std::fabs(dy) <= 1e-12) {
         return false;
     }
@@ -332,13 +334,14 @@ bool WhiteboardModel::moveSelected(double deltaX, double deltaY)
 
 bool WhiteboardModel::resizeSelected(double deltaWidth, double deltaHeight)
 {
-    if (!canEdit() || !hasSelection() || !AreFinite(deltaWidth, deltaHeight)) {
+    if (!canEdit() || !hasSelection() || !whiteboard_model_detail::AreFinite(deltaWidth, deltaHeight)) {
         return false;
     }
     WhiteboardItem& item = items_[selectedIndex_];
-    const double width = ResizedExtent(item.x, item.width, deltaWidth);
-    const double height = ResizedExtent(item.y, item.height, deltaHeight);
-    if (FuzzyEqualSizes(width, item.width) && FuzzyEqualSizes(height, item.height)) {
+    const double width = whiteboard_model_detail::ResizedExtent(item.x, item.width, deltaWidth);
+    const double height = whiteboard_model_detail::ResizedExtent(item.y, item.height, deltaHeight);
+    if (whiteboard_model_detail::FuzzyEqualSizes(width, item.width) &&
+        whiteboard_model_detail::FuzzyEqualSizes(height, item.height)) {
         return false;
     }
     const double sx = width / item.width;
@@ -363,13 +366,15 @@ bool WhiteboardModel::resizeSelected(double deltaWidth, double deltaHeight)
 
 bool WhiteboardModel::eraseSelected(double x, double y, double radius)
 {
-    if (!canEdit() || !hasSelection() || !AreFinite(x, y) || !std::isfinite(radius) || radius <= 0.0) {
+    if (!canEdit() || !hasSelection() || !whiteboard_model_detail::AreFinite(x, y) || !std::isfinite(radius) ||
+        radius <= 0.0) {
         return false;
     }
     WhiteboardItem& item = items_[selectedIndex_];
     const QPointF point = ClampToWhiteboard(QPointF(x, y));
     const double clampedRadius = std::clamp(radius, kWhiteboardMinimumErasureRadius, kWhiteboardMaximumErasureRadius);
-    if (!GrownRectContains(item, clampedRadius, point) || item.erasures.size() >= kWhiteboardMaximumErasures) {
+    if (!whiteboard_model_detail::GrownRectContains(item, clampedRadius, point) ||
+        item.erasures.size() >= kWhiteboardMaximumErasures) {
         return false;
     }
     if (!item.erasures.isEmpty()) {

@@ -7,11 +7,11 @@
 
 namespace quenwick::viewer {
 
-namespace {
+namespace whiteboard_model_boards_detail {
 
 const QString kBoardsSettingsKey = QStringLiteral("whiteboards/boardsV2");
 
-}  // namespace
+}  // namespace whiteboard_model_boards_detail
 
 QVariantMap WhiteboardModel::boardToVariant(const WhiteboardBoard& board, int index) const
 {
@@ -250,7 +250,8 @@ bool WhiteboardModel::persistBoards()
 {
     // An empty list is stored as an empty set, which the restore accepts.
     QSettings settings;
-    settings.setValue(kBoardsSettingsKey, SerializeWhiteboardBoardSet(boards_, QStringLiteral("Persistent whiteboards")));
+    settings.setValue(whiteboard_model_boards_detail::kBoardsSettingsKey,
+                      SerializeWhiteboardBoardSet(boards_, QStringLiteral("Persistent whiteboards")));
     settings.sync();
     if (settings.status() != QSettings::NoError) {
         setOperationMessage(QStringLiteral("Whiteboards could not be persisted."));
@@ -261,7 +262,7 @@ bool WhiteboardModel::persistBoards()
 
 void WhiteboardModel::restoreBoards()
 {
-    const QByteArray stored = QSettings().value(kBoardsSettingsKey).toByteArray();
+    const QByteArray stored = QSettings().value(whiteboard_model_boards_detail::kBoardsSettingsKey).toByteArray();
     if (stored.isEmpty()) {
         return;
     }

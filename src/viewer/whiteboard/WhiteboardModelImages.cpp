@@ -10,7 +10,7 @@
 
 namespace quenwick::viewer {
 
-namespace {
+namespace whiteboard_model_images_detail {
 
 // Paints every item into one shared image, each through its own canvas
 // item placed over its box; later erasures clear what earlier items painted.
@@ -36,7 +36,7 @@ void PaintBoardItems(QPainter& painter, const WhiteboardBoard& board, QSize imag
     }
 }
 
-}  // namespace
+}  // namespace whiteboard_model_images_detail
 
 bool WhiteboardModel::exportBoardContentImage(int index, const QUrl& fileUrl)
 {
@@ -63,7 +63,7 @@ bool WhiteboardModel::exportBoardContentImage(int index, const QUrl& fileUrl)
             setOperationMessage(QStringLiteral("The transparent drawing image could not be rendered."));
             return false;
         }
-        PaintBoardItems(painter, board, size);
+        whiteboard_model_images_detail::PaintBoardItems(painter, board, size);
     }
     if (!SaveWhiteboardPng(image, path)) {
         setOperationMessage(QStringLiteral("The transparent drawing image could not be saved."));

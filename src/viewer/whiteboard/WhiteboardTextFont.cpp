@@ -7,7 +7,7 @@
 
 namespace quenwick::viewer {
 
-namespace {
+namespace whiteboard_text_font_detail {
 
 bool WordsFitWidth(const QFontMetricsF& metrics, const QString& text, double width)
 {
@@ -26,7 +26,7 @@ bool WordsFitWidth(const QFontMetricsF& metrics, const QString& text, double wid
     return true;
 }
 
-}  // namespace
+}  // namespace whiteboard_text_font_detail
 
 QFont FitWhiteboardTextFont(const QString& text, QSizeF box, int requestedPixelSize)
 {
@@ -40,7 +40,8 @@ QFont FitWhiteboardTextFont(const QString& text, QSizeF box, int requestedPixelS
         const QFontMetricsF metrics(font);
         const QRectF wrapped =
             metrics.boundingRect(QRectF(0.0, 0.0, box.width(), 100000.0), Qt::AlignLeft | Qt::TextWordWrap, text);
-        if (WordsFitWidth(metrics, text, box.width()) && wrapped.height() <= box.height() + 0.5) {
+        if (whiteboard_text_font_detail::WordsFitWidth(metrics, text, box.width()) &&
+            wrapped.height() <= box.height() + 0.5) {
             best = middle;
             low = middle + 1;
         } else {

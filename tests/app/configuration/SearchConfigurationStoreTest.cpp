@@ -7,7 +7,7 @@
 #include <QtCore/QSettings>
 #include <QtTest/QTest>
 
-namespace {
+namespace search_configuration_store_test {
 
 using quenwick::app::SearchConfigurationStore;
 using quenwick::app::toVariantMap;
@@ -60,8 +60,6 @@ void storePipeline(std::initializer_list<const char*> ids)
     }
     store(QStringLiteral("composition/modifiers"), quenwick::app::writeModifierPassDocument(passes));
 }
-
-}  // namespace
 
 class SearchConfigurationStoreTest : public quenwick::test::AppTestCase {
     Q_OBJECT
@@ -433,5 +431,7 @@ private slots:
 };
 
 QUENWICK_APP_TEST(SearchConfigurationStoreTest)
+
+}  // namespace search_configuration_store_test
 
 #include "SearchConfigurationStoreTest.moc"

@@ -11,7 +11,7 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
-namespace {
+namespace search_controller_run_test {
 
 using namespace quenwick;
 using namespace quenwick::app;
@@ -55,8 +55,6 @@ bool editingEnabled(SearchController& controller)
     return controller.cuboidTargets()->editingEnabled() && controller.customVolumeTargets()->editingEnabled() &&
            controller.poseTargets()->editingEnabled();
 }
-
-}  // namespace
 
 class SearchControllerRunTest : public AppTestCase {
     Q_OBJECT
@@ -214,5 +212,7 @@ private slots:
 };
 
 QUENWICK_APP_TEST(SearchControllerRunTest)
+
+}  // namespace search_controller_run_test
 
 #include "SearchControllerRunTest.moc"

@@ -17,7 +17,7 @@
 
 #include <thread>
 
-namespace {
+namespace search_controller_state_test {
 
 using namespace quenwick::app;
 using namespace quenwick::test;
@@ -42,8 +42,6 @@ QVariant stored(const char* key)
 {
     return QSettings().value(key);
 }
-
-}  // namespace
 
 class SearchControllerStateTest : public AppTestCase {
     Q_OBJECT
@@ -476,5 +474,7 @@ private slots:
 };
 
 QUENWICK_APP_TEST(SearchControllerStateTest)
+
+}  // namespace search_controller_state_test
 
 #include "SearchControllerStateTest.moc"

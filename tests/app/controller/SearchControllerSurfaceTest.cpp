@@ -7,6 +7,8 @@
 #include <QtCore/QMetaProperty>
 #include <QtTest/QTest>
 
+namespace search_controller_surface_test {
+
 class SearchControllerSurfaceTest : public quenwick::test::AppTestCase {
     Q_OBJECT
 
@@ -60,5 +62,7 @@ private slots:
 };
 
 QUENWICK_APP_TEST(SearchControllerSurfaceTest)
+
+}  // namespace search_controller_surface_test
 
 #include "SearchControllerSurfaceTest.moc"

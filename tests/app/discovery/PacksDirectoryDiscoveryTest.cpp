@@ -16,7 +16,7 @@
 
 #include <algorithm>
 
-namespace {
+namespace packs_directory_discovery_test {
 
 using namespace quenwick::app;
 using namespace quenwick::test;
@@ -47,8 +47,6 @@ QString discover(const PacksDiscoveryEnvironment& environment)
 {
     return find(BuildPacksDirectoryCandidates(environment));
 }
-
-}  // namespace
 
 class PacksDirectoryDiscoveryTest : public AppTestCase {
     Q_OBJECT
@@ -247,5 +245,7 @@ private slots:
 };
 
 QUENWICK_APP_TEST(PacksDirectoryDiscoveryTest)
+
+}  // namespace packs_directory_discovery_test
 
 #include "PacksDirectoryDiscoveryTest.moc"

@@ -18,7 +18,7 @@
 #include <tuple>
 #include <vector>
 
-namespace {
+namespace replay_input_extraction_test {
 
 using namespace quenwick;
 using namespace quenwick::app;
@@ -71,8 +71,6 @@ std::string extractionError(const QString& packs, const QString& replay)
     }
     return {};
 }
-
-}  // namespace
 
 class ReplayInputExtractionTest : public AppTestCase {
     Q_OBJECT
@@ -201,5 +199,7 @@ private slots:
 };
 
 QUENWICK_APP_TEST(ReplayInputExtractionTest)
+
+}  // namespace replay_input_extraction_test
 
 #include "ReplayInputExtractionTest.moc"

@@ -8,7 +8,7 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
-namespace {
+namespace search_result_records_test {
 
 using namespace quenwick::app;
 
@@ -92,8 +92,8 @@ private slots:
     }
 };
 
-}  // namespace
-
 QUENWICK_APP_TEST(SearchResultRecordsTest)
+
+}  // namespace search_result_records_test
 
 #include "SearchResultRecordsTest.moc"

@@ -7,7 +7,7 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
-namespace {
+namespace cuboid_target_model_test {
 
 using quenwick::app::CuboidTargetModel;
 using namespace quenwick::test;
@@ -37,8 +37,6 @@ QList<int> rowsOf(const QSignalSpy& spy)
     }
     return rows;
 }
-
-}  // namespace
 
 class CuboidTargetModelTest : public AppTestCase {
     Q_OBJECT
@@ -269,5 +267,7 @@ private slots:
 };
 
 QUENWICK_APP_TEST(CuboidTargetModelTest)
+
+}  // namespace cuboid_target_model_test
 
 #include "CuboidTargetModelTest.moc"

@@ -1,11 +1,12 @@
 #include "app/targets/custom_volume/CustomVolumeGeometry.h"
+#include "targets/PlanePolygonMetaType.h"
 #include "harness/AppTestCase.h"
 
 #include <QtTest/QTest>
 
 #include <cstring>
 
-namespace {
+namespace custom_volume_geometry_test {
 
 using quenwick::PlanePoint;
 using quenwick::viewer::CustomVolumeGeometry;
@@ -37,10 +38,6 @@ const Polygon kSquare{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
 const Polygon kClockwiseSquare{{0, 0}, {0, 10}, {10, 10}, {10, 0}};
 // The notch is the square (5, 5) to (10, 10).
 const Polygon kLShape{{0, 0}, {10, 0}, {10, 5}, {5, 5}, {5, 10}, {0, 10}};
-
-}  // namespace
-
-Q_DECLARE_METATYPE(Polygon)
 
 class CustomVolumeGeometryTest : public quenwick::test::AppTestCase {
     Q_OBJECT
@@ -151,5 +148,7 @@ private slots:
 };
 
 QUENWICK_APP_TEST(CustomVolumeGeometryTest)
+
+}  // namespace custom_volume_geometry_test
 
 #include "CustomVolumeGeometryTest.moc"

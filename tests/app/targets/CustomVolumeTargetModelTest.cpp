@@ -1,4 +1,5 @@
 #include "app/targets/custom_volume/CustomVolumeGeometry.h"
+#include "targets/PlanePolygonMetaType.h"
 #include "app/targets/custom_volume/CustomVolumePolygon.h"
 #include "app/targets/custom_volume/CustomVolumeTargetModel.h"
 #include "harness/AppTestCase.h"
@@ -9,7 +10,7 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
-namespace {
+namespace custom_volume_target_model_test {
 
 using quenwick::PlanePoint;
 using quenwick::app::CustomVolumeTargetModel;
@@ -54,10 +55,6 @@ QString storedPolygon(int row)
     }
     return quenwick::app::formatPolygonText(vertices);
 }
-
-}  // namespace
-
-Q_DECLARE_METATYPE(Polygon)
 
 class CustomVolumeTargetModelTest : public AppTestCase {
     Q_OBJECT
@@ -433,5 +430,7 @@ private slots:
 };
 
 QUENWICK_APP_TEST(CustomVolumeTargetModelTest)
+
+}  // namespace custom_volume_target_model_test
 
 #include "CustomVolumeTargetModelTest.moc"

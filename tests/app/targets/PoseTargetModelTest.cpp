@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-namespace {
+namespace pose_target_model_test {
 
 using quenwick::app::PoseTargetModel;
 using namespace quenwick::test;
@@ -45,8 +45,6 @@ QQuaternion turned(float yaw, float pitch, float roll)
 {
     return quenwick::app::rotationOf({yaw, pitch, roll});
 }
-
-}  // namespace
 
 class PoseTargetModelTest : public AppTestCase {
     Q_OBJECT
@@ -230,5 +228,7 @@ private slots:
 };
 
 QUENWICK_APP_TEST(PoseTargetModelTest)
+
+}  // namespace pose_target_model_test
 
 #include "PoseTargetModelTest.moc"

@@ -15,7 +15,7 @@
 
 #include <functional>
 
-namespace {
+namespace target_list_behaviour_test {
 
 using namespace quenwick::test;
 
@@ -120,8 +120,6 @@ void addKinds()
         QTest::newRow(name) << QString::fromLatin1(name);
     }
 }
-
-}  // namespace
 
 class TargetListBehaviourTest : public AppTestCase {
     Q_OBJECT
@@ -377,5 +375,7 @@ private slots:
 };
 
 QUENWICK_APP_TEST(TargetListBehaviourTest)
+
+}  // namespace target_list_behaviour_test
 
 #include "TargetListBehaviourTest.moc"

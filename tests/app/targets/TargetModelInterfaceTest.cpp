@@ -11,7 +11,7 @@
 #include <QtCore/QMetaProperty>
 #include <QtTest/QTest>
 
-namespace {
+namespace target_model_interface_test {
 
 using namespace quenwick::app;
 
@@ -70,8 +70,6 @@ std::unique_ptr<QObject> create(const QString& kind)
     return std::make_unique<PoseTargetModel>(QVariantMap{});
 }
 
-}  // namespace
-
 class TargetModelInterfaceTest : public quenwick::test::AppTestCase {
     Q_OBJECT
 
@@ -110,5 +108,7 @@ private slots:
 };
 
 QUENWICK_APP_TEST(TargetModelInterfaceTest)
+
+}  // namespace target_model_interface_test
 
 #include "TargetModelInterfaceTest.moc"

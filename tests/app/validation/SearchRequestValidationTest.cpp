@@ -12,7 +12,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
-namespace {
+namespace search_request_validation_test {
 
 using namespace quenwick;
 using namespace quenwick::app;
@@ -32,9 +32,11 @@ SearchRequestSettings validSettings()
 
 using Edit = void (*)(SearchRequestSettings&, SearchConfigurationStore&);
 
-}  // namespace
+}  // namespace search_request_validation_test
 
-Q_DECLARE_METATYPE(Edit)
+Q_DECLARE_METATYPE(search_request_validation_test::Edit)
+
+namespace search_request_validation_test {
 
 class SearchRequestValidationTest : public AppTestCase {
     Q_OBJECT
@@ -251,5 +253,7 @@ private slots:
 };
 
 QUENWICK_APP_TEST(SearchRequestValidationTest)
+
+}  // namespace search_request_validation_test
 
 #include "SearchRequestValidationTest.moc"

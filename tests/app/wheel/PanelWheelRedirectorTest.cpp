@@ -13,7 +13,7 @@
 
 #include <memory>
 
-namespace {
+namespace panel_wheel_redirector_test {
 
 using quenwick::app::PanelWheelRedirector;
 
@@ -82,8 +82,6 @@ public:
 
 const QPoint kNotchUp(0, 120);
 const QPoint kNotchDown(0, -120);
-
-}  // namespace
 
 class PanelWheelRedirectorTest : public quenwick::test::AppTestCase {
     Q_OBJECT
@@ -183,5 +181,7 @@ private slots:
 };
 
 QUENWICK_APP_TEST(PanelWheelRedirectorTest)
+
+}  // namespace panel_wheel_redirector_test
 
 #include "PanelWheelRedirectorTest.moc"

@@ -10,14 +10,12 @@
 
 #include <limits>
 
-namespace {
+namespace search_report_texts_test {
 
 using namespace quenwick;
 using namespace quenwick::app;
 
 constexpr std::int64_t kSecond = 1'000'000'000;
-
-}  // namespace
 
 class SearchReportTextsTest : public quenwick::test::AppTestCase {
     Q_OBJECT
@@ -158,5 +156,7 @@ private slots:
 };
 
 QUENWICK_APP_TEST(SearchReportTextsTest)
+
+}  // namespace search_report_texts_test
 
 #include "SearchReportTextsTest.moc"

@@ -11,7 +11,7 @@
 #include <QtCore/QStringList>
 #include <QtTest/QTest>
 
-namespace {
+namespace search_worker_test {
 
 using namespace quenwick;
 using namespace quenwick::app;
@@ -71,8 +71,6 @@ WorkerRun runWorker(SearchRequest request, bool stop, SearchIterationPhase phase
     return run;
 }
 
-}  // namespace
-
 class SearchWorkerTest : public AppTestCase {
     Q_OBJECT
 
@@ -107,5 +105,7 @@ private slots:
 };
 
 QUENWICK_APP_TEST(SearchWorkerTest)
+
+}  // namespace search_worker_test
 
 #include "SearchWorkerTest.moc"

@@ -78,14 +78,14 @@ std::vector<u8> IdentityFile(u32 classId, const std::string& identifier, const s
     return gbx.Build();
 }
 
-namespace {
+namespace collection_files_detail {
 
 std::string Stem(const std::string& fileName)
 {
     return fileName.substr(0, fileName.find('.'));
 }
 
-}  // namespace
+}  // namespace collection_files_detail
 
 void AddCollection(testpack::PackWriter& writer, const CollectionSpec& spec)
 {
@@ -97,7 +97,8 @@ void AddCollection(testpack::PackWriter& writer, const CollectionSpec& spec)
             if (!file.empty()) {
                 testpack::PackFileOptions options;
                 options.classId = classId;
-                writer.AddFile(BlockFolder + file, IdentityFile(classId, Stem(file), Environment), options);
+                writer.AddFile(BlockFolder + file,
+                               IdentityFile(classId, collection_files_detail::Stem(file), Environment), options);
             }
         };
         add(zone.blockFile, zone.frontier ? 0x03050000u : 0x0304F000u);

@@ -4,7 +4,7 @@
 
 namespace decorationtest {
 
-namespace {
+namespace decoration_files_detail {
 
 std::vector<u8> PlainGbx(u32 classId)
 {
@@ -21,7 +21,7 @@ void Add(testpack::PackWriter& writer, std::string name, std::vector<u8> bytes, 
     writer.AddFile(std::move(name), std::move(bytes), options);
 }
 
-}  // namespace
+}  // namespace decoration_files_detail
 
 std::vector<u8> IdentityUserData(const char* mood, const char* collection, const char* author)
 {
@@ -61,11 +61,12 @@ std::vector<u8> SizeFile(u32 zoneHeight, u32 y, std::size_t trailing)
 void AddDecoration(testpack::PackWriter& writer, const std::string& folder, std::vector<u8> sizeFile, const char* mood,
                    const char* collection, const char* author)
 {
-    Add(writer, folder + "\\Deco.Gbx", DecorationFile(mood, collection, author), 0x03038000);
+    decoration_files_detail::Add(writer, folder + "\\Deco.Gbx", DecorationFile(mood, collection, author), 0x03038000);
     if (!sizeFile.empty()) {
-        Add(writer, folder + "\\Deco.TMDecorationSize.Gbx", std::move(sizeFile), 0x0303B000);
+        decoration_files_detail::Add(writer, folder + "\\Deco.TMDecorationSize.Gbx", std::move(sizeFile), 0x0303B000);
     }
-    Add(writer, folder + "\\Base.Scene.Gbx", PlainGbx(0x0A003000), 0x0A003000);
+    decoration_files_detail::Add(writer, folder + "\\Base.Scene.Gbx", decoration_files_detail::PlainGbx(0x0A003000),
+                                 0x0A003000);
 }
 
 bool CreateDecorationMap(CGameCtnReplayMapInput& map, const GmNat3& size, const char* mood)

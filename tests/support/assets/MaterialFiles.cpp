@@ -7,7 +7,7 @@ namespace materialtest {
 
 namespace PlugIds = DodoFormat::PlugIds;
 
-namespace {
+namespace material_files_detail {
 
 constexpr u32 End = 0xFACADE01u;
 
@@ -104,7 +104,7 @@ std::vector<u8> ShaderFile(const RenderSpec& spec)
     return gbx.Build();
 }
 
-}  // namespace
+}  // namespace material_files_detail
 
 std::vector<u8> MaterialWithSurface(u32 surface)
 {
@@ -119,9 +119,10 @@ testpack::PackWriter RemapPack(u32 listWord, u32 lastEntryWord)
     testpack::PackWriter writer;
     writer.AddFile(RoadPath, MaterialWithSurface(16));
     writer.AddFile(RoadDirtPath, MaterialWithSurface(6));
-    writer.AddFile("Collections\\Stadium.TMCollection.Gbx", CollectionListing(listWord));
-    writer.AddFile("Stadium\\TerrainModifier\\Dirt.TMTerrainModifier.Gbx", TerrainModifier());
-    writer.AddFile("Stadium\\MaterialReplacement\\Dirt.Replacement.Gbx", Replacement(lastEntryWord));
+    writer.AddFile("Collections\\Stadium.TMCollection.Gbx", material_files_detail::CollectionListing(listWord));
+    writer.AddFile("Stadium\\TerrainModifier\\Dirt.TMTerrainModifier.Gbx", material_files_detail::TerrainModifier());
+    writer.AddFile("Stadium\\MaterialReplacement\\Dirt.Replacement.Gbx",
+                   material_files_detail::Replacement(lastEntryWord));
     return writer;
 }
 
@@ -141,7 +142,7 @@ std::vector<u8> BitmapFile(const std::function<void(gbxtest::ChunkWriter&)>& chu
     gbx.SetClassId(PlugIds::Bitmap::ClassId).SetNodeCount(4);
     gbx.AddExternalReference(3, "Source.Dds", 0);
     chunks(gbx.Body());
-    gbx.Body().U32(End);
+    gbx.Body().U32(material_files_detail::End);
     return gbx.Build();
 }
 
@@ -152,7 +153,7 @@ void WaterBitmapChunks(gbxtest::ChunkWriter& b)
         b.U32(0);
     }
     b.NodeRef(2).U32(PlugIds::BitmapRenderWater::ClassId).U32(0x0908600Cu).NoNode().U32(0x09087006u).U32(0x534B4950u).U32(4);
-    b.U32(0).U32(End);
+    b.U32(0).U32(material_files_detail::End);
 }
 
 testpack::PackWriter RenderPack(const RenderSpec& spec)
@@ -163,9 +164,11 @@ testpack::PackWriter RenderPack(const RenderSpec& spec)
         return options;
     };
     testpack::PackWriter writer;
-    writer.AddFile(InFolder("Water.Material.Gbx"), MaterialFile(spec), with(PlugIds::Material::ClassId));
-    writer.AddFile(InFolder("WaterModel.Material.Gbx"), ModelFile(spec), with(PlugIds::Material::ClassId));
-    writer.AddFile(InFolder("Water.Shader.Gbx"), ShaderFile(spec), with(spec.shaderPackClass));
+    writer.AddFile(InFolder("Water.Material.Gbx"), material_files_detail::MaterialFile(spec),
+                   with(PlugIds::Material::ClassId));
+    writer.AddFile(InFolder("WaterModel.Material.Gbx"), material_files_detail::ModelFile(spec),
+                   with(PlugIds::Material::ClassId));
+    writer.AddFile(InFolder("Water.Shader.Gbx"), material_files_detail::ShaderFile(spec), with(spec.shaderPackClass));
     writer.AddFile(InFolder("Foam.Bitmap.Gbx"), BitmapFile([](gbxtest::ChunkWriter& b) { b.U32(0x09011030u); }),
                    with(PlugIds::Bitmap::ClassId));
     writer.AddFile(InFolder("Waves.Bitmap.Gbx"),

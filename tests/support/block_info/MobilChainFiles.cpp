@@ -8,7 +8,7 @@
 
 namespace blockinfotest {
 
-namespace {
+namespace mobil_chain_files_detail {
 
 constexpr u32 SceneMobilClassId = 0x0A011000u;
 constexpr u32 ReferenceNode = 1;
@@ -64,22 +64,22 @@ std::vector<u8> ChainBlockInfo()
     return gbx.Build();
 }
 
-}  // namespace
+}  // namespace mobil_chain_files_detail
 
 std::string MobilChainFilePath(u32 index)
 {
-    return std::string(MobilChainPackName) + "\\Mobil\\" + ChainFileName(index);
+    return std::string(MobilChainPackName) + "\\Mobil\\" + mobil_chain_files_detail::ChainFileName(index);
 }
 
 void AddMobilChain(testpack::PackWriter& writer, const MobilChainSpec& spec)
 {
-    writer.AddFile(MobilChainBlockPath, ChainBlockInfo());
+    writer.AddFile(MobilChainBlockPath, mobil_chain_files_detail::ChainBlockInfo());
     for (u32 k = 0; k < spec.length; ++k) {
         char hashed[512];
         if (!DodoFormat::HashedMobilPackFileName(MobilChainFilePath(k).c_str(), hashed, sizeof hashed)) {
             throw std::logic_error("chain file path has no hashed name");
         }
-        writer.AddFile(hashed, ChainFile(spec, k), {.compressed = true});
+        writer.AddFile(hashed, mobil_chain_files_detail::ChainFile(spec, k), {.compressed = true});
     }
 }
 

@@ -7,7 +7,7 @@
 
 namespace cameratest {
 
-namespace {
+namespace camera_file_writer_detail {
 
 using vantorel::camera::detail::CameraCommonConfig;
 using vantorel::camera::detail::Race2SmootherCount;
@@ -105,7 +105,7 @@ private:
     CameraFileLayout layout_;
 };
 
-}  // namespace
+}  // namespace camera_file_writer_detail
 
 void CameraFile::PatchU32(u32 offset, u32 value)
 {
@@ -121,14 +121,17 @@ std::vector<u8> SerializeCameraCurve(const std::vector<CurveKey>& keys, const Cu
 {
     const u32 count = static_cast<u32>(keys.size());
     gbxtest::ChunkWriter out;
-    out.U32(CurveRoot).U32(form.keyMarker).U32(form.keyCount.value_or(count));
+    out.U32(camera_file_writer_detail::CurveRoot).U32(form.keyMarker).U32(form.keyCount.value_or(count));
     for (const CurveKey& key : keys) {
         out.Real(key.position);
     }
     for (u32 i = 0; i < form.gapAfterKeys; ++i) {
         out.U8(0);
     }
-    out.U32(CurveValueMarker).U32(0).U32(CurveValues).U32(form.valueCount.value_or(count));
+    out.U32(camera_file_writer_detail::CurveValueMarker)
+        .U32(0)
+        .U32(camera_file_writer_detail::CurveValues)
+        .U32(form.valueCount.value_or(count));
     const u32 written = form.writtenValues.value_or(count);
     for (u32 i = 0; i < written; ++i) {
         out.Real(i < count ? keys[i].value : 0.0f);
@@ -138,9 +141,9 @@ std::vector<u8> SerializeCameraCurve(const std::vector<CurveKey>& keys, const Cu
 
 CameraFile BuildRaceCameraFile(const RaceConfig& config, const CameraFileOptions& options)
 {
-    CameraFileBuilder file(0x24085000u, options);
+    camera_file_writer_detail::CameraFileBuilder file(0x24085000u, options);
     file.CommonChunks(config.common);
-    ChunkData settings(56);
+    camera_file_writer_detail::ChunkData settings(56);
     settings.Real(0, config.coneAperture);
     settings.Real(4, config.coneMinimumSpeed);
     settings.Real(8, config.coneMaximumSpeed);
@@ -165,10 +168,10 @@ CameraFile BuildRaceCameraFile(const RaceConfig& config, const CameraFileOptions
 
 CameraFile BuildRace2CameraFile(const Race2Config& config, const CameraFileOptions& options)
 {
-    CameraFileBuilder file(0x24086000u, options);
+    camera_file_writer_detail::CameraFileBuilder file(0x24086000u, options);
     file.CommonChunks(config.common);
-    ChunkData settings(220);
-    for (u32 i = 0; i < Race2SmootherCount; ++i) {
+    camera_file_writer_detail::ChunkData settings(220);
+    for (u32 i = 0; i < camera_file_writer_detail::Race2SmootherCount; ++i) {
         settings.Smoother(12 * i, config.smoothers[i]);
     }
     settings.Real(180, config.flyingLookRate);
@@ -190,7 +193,7 @@ CameraFile BuildRace2CameraFile(const Race2Config& config, const CameraFileOptio
         .Real(config.distanceSpringDamping)
         .Real(config.lookSpringStiffness)
         .Real(config.lookSpringDamping);
-    ChunkData tail(4);
+    camera_file_writer_detail::ChunkData tail(4);
     tail.Flag(0, config.rollFromInput);
     file.Layout().tailChunk = file.Chunk(0x24086001u, tail);
     file.Body().End();
@@ -199,9 +202,9 @@ CameraFile BuildRace2CameraFile(const Race2Config& config, const CameraFileOptio
 
 CameraFile BuildRace3CameraFile(const Race3Config& config, const CameraFileOptions& options)
 {
-    CameraFileBuilder file(0x24087000u, options);
+    camera_file_writer_detail::CameraFileBuilder file(0x24087000u, options);
     file.CommonChunks(config.common);
-    ChunkData settings(260);
+    camera_file_writer_detail::ChunkData settings(260);
     settings.Real(0, config.directionNormalRate);
     settings.Real(4, config.up);
     settings.Real(8, config.far);
@@ -237,14 +240,14 @@ CameraFile BuildRace3CameraFile(const Race3Config& config, const CameraFileOptio
     settings.Smoother(248, config.burningRadius);
     file.Layout().settingsChunk = file.Chunk(0x24087000u, settings);
     file.Curves({&config.speedModulationCurve, &config.flyingLookCurve, &config.flyingDownCurve});
-    ChunkData tail(4);
+    camera_file_writer_detail::ChunkData tail(4);
     tail.Real(0, config.collisionRadius);
     file.Layout().tailChunk = file.Chunk(0x24087001u, tail);
     file.Body().End();
     return file.Build();
 }
 
-namespace {
+namespace camera_file_writer_detail {
 
 // Distinct, exactly representable values in the order they are asked for.
 class DistinctValues {
@@ -283,13 +286,13 @@ CameraCommonConfig DistinctCommon(DistinctValues& values, float lensParameter1, 
     return common;
 }
 
-}  // namespace
+}  // namespace camera_file_writer_detail
 
 RaceConfig DistinctRaceConfig()
 {
-    DistinctValues values;
+    camera_file_writer_detail::DistinctValues values;
     RaceConfig config;
-    config.common = DistinctCommon(values, 30.0f, 3.0f);
+    config.common = camera_file_writer_detail::DistinctCommon(values, 30.0f, 3.0f);
     config.coneAperture = values.Real();
     config.coneMinimumSpeed = values.Real();
     config.coneMaximumSpeed = values.Real();
@@ -307,10 +310,10 @@ RaceConfig DistinctRaceConfig()
 
 Race2Config DistinctRace2Config()
 {
-    DistinctValues values;
+    camera_file_writer_detail::DistinctValues values;
     Race2Config config;
-    config.common = DistinctCommon(values, 30.0f, 3.0f);
-    for (SmoothRealConfig& smoother : config.smoothers) {
+    config.common = camera_file_writer_detail::DistinctCommon(values, 30.0f, 3.0f);
+    for (camera_file_writer_detail::SmoothRealConfig& smoother : config.smoothers) {
         smoother = values.Smoother();
     }
     config.flyingLookRate = values.Real();
@@ -336,9 +339,9 @@ Race2Config DistinctRace2Config()
 
 Race3Config DistinctRace3Config()
 {
-    DistinctValues values;
+    camera_file_writer_detail::DistinctValues values;
     Race3Config config;
-    config.common = DistinctCommon(values, 0.0f, 1.0f);
+    config.common = camera_file_writer_detail::DistinctCommon(values, 0.0f, 1.0f);
     config.directionNormalRate = values.Real();
     config.up = values.Real();
     config.far = values.Real();
@@ -347,7 +350,7 @@ Race3Config DistinctRace3Config()
     config.burningSteerDelayMs = values.Nat();
     config.lowSpeedThreshold = values.Real();
     config.veryLowSpeedThreshold = values.Real();
-    for (SmoothRealConfig* smoother :
+    for (camera_file_writer_detail::SmoothRealConfig* smoother :
          {&config.reverse, &config.lowSpeedFlightTarget, &config.flyingDirectionBlend, &config.flyingUpBlend,
           &config.flyingSpeedEffect, &config.flyingUpSpeedEffect, &config.flyingLook, &config.flyingRadius,
           &config.gasFar, &config.brakeFar, &config.steerFar, &config.turboFieldOfView, &config.turboFar,

@@ -17,7 +17,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace {
+namespace write_demo_game_detail {
 
 // The worker runs a replay's map on the canonical timeline, where the car
 // moves only as the script says.
@@ -43,7 +43,7 @@ void WriteText(const std::filesystem::path& path, const char* text)
     }
 }
 
-}  // namespace
+}  // namespace write_demo_game_detail
 
 int main(int argc, char** argv)
 {
@@ -56,14 +56,17 @@ int main(int argc, char** argv)
         const auto game = gametest::SyntheticInstalledGame::CreateIn(directory);
         const std::filesystem::path replay = game->WriteReplay("SmallCircuit.Replay.Gbx", gametest::SmallCircuit());
         const std::filesystem::path script = directory / "Drive.txt";
-        WriteText(script, kDriveScript);
+        write_demo_game_detail::WriteText(script, write_demo_game_detail::kDriveScript);
         const std::filesystem::path turningReplay =
             game->WriteReplay("TurningCircuit.Replay.Gbx", gametest::TurningCircuit(), gametest::TurningDrive());
         const std::filesystem::path steeringScript = directory / "Steer.txt";
-        WriteText(steeringScript, (std::string(kSteerScriptHead) + gametest::DriveScript(gametest::TurningDriveCommands())).c_str());
+        write_demo_game_detail::WriteText(steeringScript, (std::string(write_demo_game_detail::kSteerScriptHead) +
+                                                           gametest::DriveScript(gametest::TurningDriveCommands()))
+                                                              .c_str());
         std::printf("Packs directory: %s\nreplay: %s\ninput script: %s\nturning replay: %s\nsteering script: %s\n",
-                    game->PacksDirectoryText().c_str(), Utf8(replay).c_str(), Utf8(script).c_str(),
-                    Utf8(turningReplay).c_str(), Utf8(steeringScript).c_str());
+                    game->PacksDirectoryText().c_str(), write_demo_game_detail::Utf8(replay).c_str(),
+                    write_demo_game_detail::Utf8(script).c_str(), write_demo_game_detail::Utf8(turningReplay).c_str(),
+                    write_demo_game_detail::Utf8(steeringScript).c_str());
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "quenwick-demo-game: %s\n", error.what());

@@ -30,7 +30,7 @@
 
 namespace gametest {
 
-namespace {
+namespace synthetic_installed_game_detail {
 
 constexpr u8 EnvironmentKeySeed = 31;
 constexpr u8 VehicleKeySeed = 47;
@@ -483,16 +483,16 @@ replaytest::InputChunkSpec RecordedInputs(std::vector<std::string> actionNames,
     return inputs;
 }
 
-}  // namespace
+}  // namespace synthetic_installed_game_detail
 
 std::string EnvironmentBlockInfoPath(const std::string& blockInfo)
 {
-    return ConstructionBlockPath(blockInfo);
+    return synthetic_installed_game_detail::ConstructionBlockPath(blockInfo);
 }
 
 std::string EnvironmentSolidPath(const std::string& fileName)
 {
-    return SolidPackName(fileName);
+    return synthetic_installed_game_detail::SolidPackName(fileName);
 }
 
 SyntheticMap RoadField(u32 blockCount, u32 side)
@@ -531,7 +531,10 @@ SyntheticMap TurningCircuit()
     return map;
 }
 
-SyntheticInstalledGame::SyntheticInstalledGame() : SyntheticInstalledGame(MakeTemporaryDirectory(), true) {}
+SyntheticInstalledGame::SyntheticInstalledGame()
+    : SyntheticInstalledGame(synthetic_installed_game_detail::MakeTemporaryDirectory(), true)
+{
+}
 
 SyntheticInstalledGame::SyntheticInstalledGame(std::filesystem::path root, bool removeRoot)
     : root_(std::move(root)), packsDirectory_(root_ / "Packs"), removeRoot_(removeRoot)
@@ -547,8 +550,10 @@ std::unique_ptr<SyntheticInstalledGame> SyntheticInstalledGame::CreateEmpty()
 std::unique_ptr<SyntheticInstalledGame> SyntheticInstalledGame::Create()
 {
     std::unique_ptr<SyntheticInstalledGame> game(new SyntheticInstalledGame());
-    game->AddPackBytes(EnvironmentName, EnvironmentPack(), EnvironmentKeySeed);
-    game->AddPackBytes(VehiclePackName, VehiclePack(), VehicleKeySeed);
+    game->AddPackBytes(EnvironmentName, synthetic_installed_game_detail::EnvironmentPack(),
+                       synthetic_installed_game_detail::EnvironmentKeySeed);
+    game->AddPackBytes(VehiclePackName, synthetic_installed_game_detail::VehiclePack(),
+                       synthetic_installed_game_detail::VehicleKeySeed);
     return game;
 }
 
@@ -556,16 +561,20 @@ std::unique_ptr<SyntheticInstalledGame> SyntheticInstalledGame::CreateWithEnviro
     const std::function<void(testpack::PackWriter&)>& change)
 {
     std::unique_ptr<SyntheticInstalledGame> game(new SyntheticInstalledGame());
-    game->AddPackBytes(EnvironmentName, EnvironmentPack(change), EnvironmentKeySeed);
-    game->AddPackBytes(VehiclePackName, VehiclePack(), VehicleKeySeed);
+    game->AddPackBytes(EnvironmentName, synthetic_installed_game_detail::EnvironmentPack(change),
+                       synthetic_installed_game_detail::EnvironmentKeySeed);
+    game->AddPackBytes(VehiclePackName, synthetic_installed_game_detail::VehiclePack(),
+                       synthetic_installed_game_detail::VehicleKeySeed);
     return game;
 }
 
 std::unique_ptr<SyntheticInstalledGame> SyntheticInstalledGame::CreateIn(const std::filesystem::path& directory)
 {
     std::unique_ptr<SyntheticInstalledGame> game(new SyntheticInstalledGame(directory, false));
-    game->AddPackBytes(EnvironmentName, EnvironmentPack(), EnvironmentKeySeed);
-    game->AddPackBytes(VehiclePackName, VehiclePack(), VehicleKeySeed);
+    game->AddPackBytes(EnvironmentName, synthetic_installed_game_detail::EnvironmentPack(),
+                       synthetic_installed_game_detail::EnvironmentKeySeed);
+    game->AddPackBytes(VehiclePackName, synthetic_installed_game_detail::VehiclePack(),
+                       synthetic_installed_game_detail::VehicleKeySeed);
     return game;
 }
 
@@ -579,7 +588,7 @@ SyntheticInstalledGame::~SyntheticInstalledGame()
 
 void SyntheticInstalledGame::AddPack(const std::string& name, const testpack::PackWriter& pack)
 {
-    const auto seed = static_cast<u8>(FirstAddedKeySeed + 23 * packs_.size());
+    const auto seed = static_cast<u8>(synthetic_installed_game_detail::FirstAddedKeySeed + 23 * packs_.size());
     AddPackBytes(name, pack.Build(testpack::MakePackKey(seed)), seed);
 }
 
@@ -606,7 +615,7 @@ void SyntheticInstalledGame::WriteCatalog()
 
 void SyntheticInstalledGame::WriteFile(const std::string& fileName, const std::vector<u8>& bytes) const
 {
-    WriteBytes(packsDirectory_ / fileName, bytes);
+    synthetic_installed_game_detail::WriteBytes(packsDirectory_ / fileName, bytes);
 }
 
 std::string SyntheticInstalledGame::PacksDirectoryText() const
@@ -647,7 +656,7 @@ std::filesystem::path SyntheticInstalledGame::WriteReplay(const std::string& fil
                                                          const SyntheticDrive& drive) const
 {
     const std::filesystem::path path = root_ / fileName;
-    WriteBytes(path, SyntheticReplayBytes(map, drive));
+    synthetic_installed_game_detail::WriteBytes(path, SyntheticReplayBytes(map, drive));
     return path;
 }
 
@@ -660,8 +669,8 @@ std::filesystem::path SyntheticInstalledGame::WriteReplay(const std::string& fil
 // the finish line.
 replaytest::InputChunkSpec SyntheticDriveInputs()
 {
-    return RecordedInputs({"Accelerate"}, {{SyntheticDriveRaceStartMs, 0, replaytest::SwitchData(true)}},
-                          SyntheticDriveRaceTimeMs);
+    return synthetic_installed_game_detail::RecordedInputs(
+        {"Accelerate"}, {{SyntheticDriveRaceStartMs, 0, replaytest::SwitchData(true)}}, SyntheticDriveRaceTimeMs);
 }
 
 std::string DriveScript(const std::vector<DriveCommand>& commands)
@@ -735,7 +744,8 @@ SyntheticDrive TurningDrive()
         events.push_back({scriptTimeBaseMs + command.timeMs, static_cast<u8>(command.input), data});
     }
     SyntheticDrive drive;
-    drive.inputs = RecordedInputs({"Accelerate", "Brake", "Steer"}, std::move(events), TurningDriveRaceTimeMs);
+    drive.inputs = synthetic_installed_game_detail::RecordedInputs({"Accelerate", "Brake", "Steer"}, std::move(events),
+                                                                   TurningDriveRaceTimeMs);
     drive.checkpointTimeMs = TurningDriveCheckpointTimeMs;
     drive.raceTimeMs = TurningDriveRaceTimeMs;
     return drive;
@@ -769,7 +779,7 @@ std::vector<u8> SyntheticReplayBytes(const SyntheticMap& map, const SyntheticDri
 {
     const replaytest::ChallengeSpec challenge = SyntheticChallengeSpec(map);
     replaytest::GhostListSpec ghosts;
-    ghosts.ghosts = {SyntheticDriveGhost(drive)};
+    ghosts.ghosts = {synthetic_installed_game_detail::SyntheticDriveGhost(drive)};
     replaytest::ReplaySpec replay;
     replay.container = replaytest::ReplayContainer();
     replay.body = {replaytest::MapChunk(replaytest::BuildChallengeFile(challenge)), replaytest::GhostsChunk(ghosts)};

@@ -15,7 +15,7 @@
 
 namespace gametest {
 
-namespace {
+namespace synthetic_replay_run_detail {
 
 template <typename T>
 T Fail(std::string* failure, std::string_view step, T none = {})
@@ -57,7 +57,7 @@ std::optional<vantorel::detail::PreparedReplaySimulation> PrepareFromPacks(
     return std::move(prepared).Value();
 }
 
-}  // namespace
+}  // namespace synthetic_replay_run_detail
 
 std::unique_ptr<ReplaySimulationSession> PrepareReplaySession(const SyntheticInstalledGame& game,
                                                               const DodoFormat::ReplayFile& replay,
@@ -65,7 +65,7 @@ std::unique_ptr<ReplaySimulationSession> PrepareReplaySession(const SyntheticIns
                                                               std::string* failure)
 {
     std::optional<vantorel::detail::PreparedReplaySimulation> prepared =
-        PrepareFromPacks(game, replay, backend, failure);
+        synthetic_replay_run_detail::PrepareFromPacks(game, replay, backend, failure);
     return prepared ? std::move(prepared->session) : nullptr;
 }
 
@@ -94,17 +94,17 @@ std::optional<PreparedReplayRun> PrepareReplayRun(const SyntheticInstalledGame& 
     PreparedReplayRun run;
     if (DodoFormat::ReadReplayBytes(replayBytes.data(), replayBytes.size(), &run.replay) !=
         DodoFormat::ReplayFileReadError::Success) {
-        return Fail<Run>(failure, "the replay does not decode");
+        return synthetic_replay_run_detail::Fail<Run>(failure, "the replay does not decode");
     }
     const DodoFormat::ReplayInputMetadata& inputs = run.replay.InputTimeline().Metadata();
     std::optional<ReplayControlPlan> plan = ReplayRunControlPlan(run.replay, inputs.durationMs + ReplayRunHorizonMarginMs);
     if (!plan) {
-        return Fail<Run>(failure, "the replay's inputs make no control plan");
+        return synthetic_replay_run_detail::Fail<Run>(failure, "the replay's inputs make no control plan");
     }
     run.plan = std::move(*plan);
     run.validationSeed = inputs.validationSeed;
     std::optional<vantorel::detail::PreparedReplaySimulation> prepared =
-        PrepareFromPacks(game, run.replay, backend, failure);
+        synthetic_replay_run_detail::PrepareFromPacks(game, run.replay, backend, failure);
     if (!prepared) {
         return std::nullopt;
     }

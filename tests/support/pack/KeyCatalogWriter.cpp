@@ -7,7 +7,7 @@
 using namespace DodoFormat;
 
 namespace testpack {
-namespace {
+namespace key_catalog_writer_detail {
 
 void CatalogPutU32(std::vector<u8>& out, u32 value)
 {
@@ -16,7 +16,7 @@ void CatalogPutU32(std::vector<u8>& out, u32 value)
     }
 }
 
-}  // namespace
+}  // namespace key_catalog_writer_detail
 
 void KeyCatalogWriter::AddPack(std::string name, const PackKey& key)
 {
@@ -32,13 +32,13 @@ std::vector<u8> KeyCatalogWriter::BuildBody() const
 {
     std::vector<u8> body;
     for (const Pack& pack : packs_) {
-        CatalogPutU32(body, static_cast<u32>(pack.name.size()));
+        key_catalog_writer_detail::CatalogPutU32(body, static_cast<u32>(pack.name.size()));
         body.insert(body.end(), pack.name.begin(), pack.name.end());
         body.insert(body.end(), pack.key.begin(), pack.key.end());
         uLong crc = crc32(0L, Z_NULL, 0);
         crc = crc32(crc, reinterpret_cast<const Bytef*>(pack.name.data()), static_cast<uInt>(pack.name.size()));
         crc = crc32(crc, pack.key.data(), static_cast<uInt>(pack.key.size()));
-        CatalogPutU32(body, static_cast<u32>(crc));
+        key_catalog_writer_detail::CatalogPutU32(body, static_cast<u32>(crc));
     }
     return body;
 }
@@ -53,9 +53,9 @@ std::vector<u8> SealCatalogBody(std::vector<u8> body, u32 count, std::string_vie
     const std::array<u8, 8> iv = {0x13, 0x57, 0x9B, 0xDF, 0x02, 0x46, 0x8A, 0xCE};
 
     std::vector<u8> out(PackLayout::CatalogMagic.begin(), PackLayout::CatalogMagic.end());
-    CatalogPutU32(out, PackLayout::CatalogVersion);
-    CatalogPutU32(out, count);
-    CatalogPutU32(out, static_cast<u32>(body.size()));
+    key_catalog_writer_detail::CatalogPutU32(out, PackLayout::CatalogVersion);
+    key_catalog_writer_detail::CatalogPutU32(out, count);
+    key_catalog_writer_detail::CatalogPutU32(out, static_cast<u32>(body.size()));
     const std::vector<u8> encrypted = EncryptPackPayload(bodyKey, iv, body);  // IV, then the blocks
     out.insert(out.end(), encrypted.begin(), encrypted.end());
 

@@ -15,7 +15,7 @@
 using namespace DodoFormat;
 
 namespace testpack {
-namespace {
+namespace pack_writer_detail {
 
 void PutU32(std::vector<u8>& out, u32 value)
 {
@@ -48,7 +48,7 @@ std::array<u8, 8> WriterIv(std::size_t index)
     return iv;
 }
 
-}  // namespace
+}  // namespace pack_writer_detail
 
 PackKey MakePackKey(u8 seed)
 {
@@ -99,8 +99,8 @@ std::vector<u8> EncryptPackPayloadWithFeeds(const PackKey& key, const std::array
 std::vector<u8> SealPackHead(const PackKey& key, const std::vector<u8>& plainHead)
 {
     std::vector<u8> out(PackLayout::PackMagic.begin(), PackLayout::PackMagic.end());
-    PutU32(out, PackLayout::PackVersion);
-    PutU32(out, static_cast<u32>(plainHead.size()));
+    pack_writer_detail::PutU32(out, PackLayout::PackVersion);
+    pack_writer_detail::PutU32(out, static_cast<u32>(plainHead.size()));
 
     std::vector<u8> macInput = out;
     macInput.insert(macInput.end(), plainHead.begin(), plainHead.end());
@@ -110,7 +110,7 @@ std::vector<u8> SealPackHead(const PackKey& key, const std::vector<u8>& plainHea
          &macLength);
     out.insert(out.end(), mac.begin(), mac.end());
 
-    const std::vector<u8> encryptedHead = EncryptPackPayload(key, WriterIv(0xFFFF), plainHead);
+    const std::vector<u8> encryptedHead = EncryptPackPayload(key, pack_writer_detail::WriterIv(0xFFFF), plainHead);
     out.insert(out.end(), encryptedHead.begin(), encryptedHead.end());  // IV, then the blocks
     return out;
 }
@@ -208,33 +208,34 @@ std::vector<u8> PackWriter::Build(const PackKey& key) const
         if ((file.flags & asGiven) != 0 || !encrypted) {
             stored.push_back(file.stored);
         } else {
-            stored.push_back(file.feeds.empty() ? EncryptPackPayload(key, WriterIv(i), file.stored)
-                                                : EncryptPackPayloadWithFeeds(key, WriterIv(i), file.stored, file.feeds));
+            stored.push_back(file.feeds.empty() ? EncryptPackPayload(key, pack_writer_detail::WriterIv(i), file.stored)
+                                                : EncryptPackPayloadWithFeeds(key, pack_writer_detail::WriterIv(i),
+                                                                              file.stored, file.feeds));
         }
     }
 
     // The head, whose data start depends on its own size.
     auto encodeHead = [&](u32 dataStart, std::vector<std::size_t>& offsets) {
         std::vector<u8> head;
-        PutU32(head, dataStart);
-        PutU32(head, static_cast<u32>(folders.size()));
+        pack_writer_detail::PutU32(head, dataStart);
+        pack_writer_detail::PutU32(head, static_cast<u32>(folders.size()));
         for (const auto& [parent, name] : folders) {
-            PutU32(head, parent);
-            PutName(head, name);
+            pack_writer_detail::PutU32(head, parent);
+            pack_writer_detail::PutName(head, name);
         }
-        PutU32(head, static_cast<u32>(files_.size()));
+        pack_writer_detail::PutU32(head, static_cast<u32>(files_.size()));
         offsets.clear();
         std::size_t offset = 0;
         for (std::size_t i = 0; i < files_.size(); ++i) {
             const File& file = files_[i];
-            PutU32(head, fileNames[i].first);
-            PutName(head, fileNames[i].second);
-            PutU32(head, 0);  // unused
-            PutU32(head, file.size);
-            PutU32(head, file.compressedSize);
-            PutU32(head, file.classId);
-            PutU32(head, static_cast<u32>(offset));
-            PutU64(head, file.flags & ~asGiven);
+            pack_writer_detail::PutU32(head, fileNames[i].first);
+            pack_writer_detail::PutName(head, fileNames[i].second);
+            pack_writer_detail::PutU32(head, 0);  // unused
+            pack_writer_detail::PutU32(head, file.size);
+            pack_writer_detail::PutU32(head, file.compressedSize);
+            pack_writer_detail::PutU32(head, file.classId);
+            pack_writer_detail::PutU32(head, static_cast<u32>(offset));
+            pack_writer_detail::PutU64(head, file.flags & ~asGiven);
             offsets.push_back(offset);
             offset += stored[i].size();
         }

@@ -8,7 +8,7 @@ namespace GameIds = DodoFormat::GameIds;
 
 using gbxtest::ChunkWriter;
 
-namespace {
+namespace challenge_writer_detail {
 
 void WriteIdent(ChunkWriter& out, const DodoFormat::ReplayIdent& ident)
 {
@@ -54,7 +54,7 @@ void WriteBlock(ChunkWriter& out, const ChallengeBlockSpec& block)
     }
 }
 
-}  // namespace
+}  // namespace challenge_writer_detail
 
 ChunkWrite LapsChunk(u32 isLapRace, u32 lapCount)
 {
@@ -72,22 +72,22 @@ std::vector<u8> EncodeChallengeBody(const ChallengeSpec& spec)
 {
     ChunkWriter out;
     out.U32(GameIds::Challenge::VehicleChunk);
-    WriteIdent(out, spec.vehicle);
+    challenge_writer_detail::WriteIdent(out, spec.vehicle);
     out.U32(GameIds::Challenge::NodesChunk);
-    WriteCollectors(out, spec);
-    WriteParameters(out, spec.parameters);
+    challenge_writer_detail::WriteCollectors(out, spec);
+    challenge_writer_detail::WriteParameters(out, spec.parameters);
     out.U32(0);
     for (const ChunkWrite& chunk : spec.metadataChunks) {
         chunk(out);
     }
     out.U32(GameIds::Challenge::BlocksChunk);
-    WriteIdent(out, spec.map);
+    challenge_writer_detail::WriteIdent(out, spec.map);
     out.String(spec.mapName);
-    WriteIdent(out, spec.decoration);
+    challenge_writer_detail::WriteIdent(out, spec.decoration);
     out.U32(spec.sizeX).U32(spec.sizeY).U32(spec.sizeZ).U32(0).U32(0);
     out.U32(spec.blockCountOverride.value_or(static_cast<u32>(spec.blocks.size())));
     for (const ChallengeBlockSpec& block : spec.blocks) {
-        WriteBlock(out, block);
+        challenge_writer_detail::WriteBlock(out, block);
     }
     for (const ChunkWrite& chunk : spec.tailChunks) {
         chunk(out);

@@ -7,7 +7,7 @@
 
 namespace solidtest {
 
-namespace {
+namespace scene_node_writers_detail {
 
 constexpr u32 kReferencedModelWord = 0xFFFFFFFEu;
 constexpr u32 kPlainPlacementTables = 5;
@@ -20,12 +20,12 @@ void WriteEmptyTaggedList(gbxtest::ChunkWriter& body)
     body.U32(0).U32(0);
 }
 
-}  // namespace
+}  // namespace scene_node_writers_detail
 
 NodeRefWriter ReferencedModelEntry(NodeRefWriter model)
 {
     return [model = std::move(model)](StaticSolidFileWriter& writer) {
-        writer.Body().U32(kReferencedModelWord);
+        writer.Body().U32(scene_node_writers_detail::kReferencedModelWord);
         model(writer);
     };
 }
@@ -35,7 +35,7 @@ void WriteModelScene(StaticSolidFileWriter& writer, const std::vector<NodeRefWri
 {
     gbxtest::ChunkWriter& body = writer.Body();
     body.U32(SceneClass + 0x18);
-    WriteEmptyTaggedList(body);
+    scene_node_writers_detail::WriteEmptyTaggedList(body);
     body.U32(0).U32(static_cast<u32>(models.size()));
     for (const NodeRefWriter& model : models) {
         model(writer);
@@ -45,20 +45,20 @@ void WriteModelScene(StaticSolidFileWriter& writer, const std::vector<NodeRefWri
         placement.model(writer);
         WriteArchiveLocation(body, placement.location);
     }
-    for (u32 i = 0; i < kPlainPlacementTables; ++i) {
-        WriteEmptyTaggedList(body);
+    for (u32 i = 0; i < scene_node_writers_detail::kPlainPlacementTables; ++i) {
+        scene_node_writers_detail::WriteEmptyTaggedList(body);
         body.U32(0);
     }
-    WriteEmptyTaggedList(body);
-    WriteEmptyTaggedList(body);
+    scene_node_writers_detail::WriteEmptyTaggedList(body);
+    scene_node_writers_detail::WriteEmptyTaggedList(body);
     body.NoNode();
-    WriteEmptyTaggedList(body);
+    scene_node_writers_detail::WriteEmptyTaggedList(body);
     body.NoNode();
 }
 
 void WriteSceneObjectName(StaticSolidFileWriter& writer, std::string_view name)
 {
-    writer.Body().U32(kSceneObjectNameChunk).Id(name);
+    writer.Body().U32(scene_node_writers_detail::kSceneObjectNameChunk).Id(name);
 }
 
 NodeRefWriter InlineSceneMobil(u32 index, std::string name, NodeRefWriter solid,
@@ -68,7 +68,7 @@ NodeRefWriter InlineSceneMobil(u32 index, std::string name, NodeRefWriter solid,
     return InlineNodeRef(index, SceneMobilClass,
                          [name = std::move(name), solid = std::move(solid), words](StaticSolidFileWriter& writer) {
                              WriteSceneObjectName(writer, name);
-                             writer.Body().U32(kSceneMobilItemChunk);
+                             writer.Body().U32(scene_node_writers_detail::kSceneMobilItemChunk);
                              writer.NodeFeed(ItemClass);
                              WriteItemSolid(writer, solid);
                              if (words) {

@@ -2,7 +2,7 @@
 
 namespace solidtest {
 
-namespace {
+namespace solid_node_writers_detail {
 
 void WriteReals(gbxtest::ChunkWriter& body, const float* values, u32 count)
 {
@@ -18,13 +18,13 @@ void WriteMassCenterInertia(gbxtest::ChunkWriter& body, const SolidParameters& p
     WriteReals(body, parameters.inertia.data(), 9);
 }
 
-}  // namespace
+}  // namespace solid_node_writers_detail
 
 void WriteSolidParameters(StaticSolidFileWriter& writer, const SolidParameters& parameters)
 {
     gbxtest::ChunkWriter& body = writer.Body();
     body.U32(SolidClass + 0x0E);
-    WriteMassCenterInertia(body, parameters);
+    solid_node_writers_detail::WriteMassCenterInertia(body, parameters);
     body.Real(parameters.linearFluidFriction).Real(parameters.responseCoefA).Real(parameters.responseCoefB);
 }
 
@@ -32,7 +32,7 @@ void WriteSolidLegacyParameters(StaticSolidFileWriter& writer, const SolidParame
 {
     gbxtest::ChunkWriter& body = writer.Body();
     body.U32(SolidClass + 0x06).U32(0).U32(0);
-    WriteMassCenterInertia(body, parameters);
+    solid_node_writers_detail::WriteMassCenterInertia(body, parameters);
 }
 
 void WriteSolidTree(StaticSolidFileWriter& writer, const NodeRefWriter& tree)

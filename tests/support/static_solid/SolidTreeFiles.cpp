@@ -9,7 +9,7 @@
 
 namespace solidtest {
 
-namespace {
+namespace solid_tree_files_detail {
 
 // Node indices in the order the nodes are written: a tree, then its
 // surface and geometry, then its children.
@@ -93,11 +93,11 @@ private:
     u32 next_ = 1;
 };
 
-}  // namespace
+}  // namespace solid_tree_files_detail
 
 StaticSolidFile SolidFileOfTrees(const SolidTree& root)
 {
-    TreeWriter trees;
+    solid_tree_files_detail::TreeWriter trees;
     const NodeRefWriter tree = trees.Tree(root);
     return NodeFile(SolidClass, [&tree](StaticSolidFileWriter& writer) { WriteSolidTree(writer, tree); },
                     trees.NodeCount());

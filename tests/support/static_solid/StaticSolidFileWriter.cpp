@@ -10,7 +10,7 @@
 
 namespace solidtest {
 
-namespace {
+namespace static_solid_file_writer_detail {
 
 constexpr u32 kWindowSize = 1024;
 constexpr u32 kInputPiece = 256;
@@ -61,7 +61,7 @@ std::vector<u32> ConsumedAtWindowEnds(const std::vector<u8>& payload)
     return ends;
 }
 
-}  // namespace
+}  // namespace static_solid_file_writer_detail
 
 StaticSolidFileWriter::StaticSolidFileWriter(u32 rootClassId) : rootClassId_(rootClassId)
 {
@@ -100,14 +100,18 @@ std::vector<testpack::PayloadFeed> PlaceStaticSolidFeeds(const StaticSolidFile& 
                                                          const std::vector<u8>& payload, bool compressed)
 {
     std::vector<testpack::PayloadFeed> placed;
-    const std::vector<u32> windowEnds = compressed ? ConsumedAtWindowEnds(payload) : std::vector<u32>{};
+    const std::vector<u32> windowEnds =
+        compressed ? static_solid_file_writer_detail::ConsumedAtWindowEnds(payload) : std::vector<u32>{};
     for (const DecodedFeed& feed : file.feeds) {
         u32 offset = 0;
         if (!compressed) {
-            const u32 roundedUp = (feed.decodedOffset + kPlainPiece - 1) / kPlainPiece * kPlainPiece;
+            const u32 roundedUp = (feed.decodedOffset + static_solid_file_writer_detail::kPlainPiece - 1) /
+                                  static_solid_file_writer_detail::kPlainPiece *
+                                  static_solid_file_writer_detail::kPlainPiece;
             offset = std::min(roundedUp, static_cast<u32>(payload.size()));
         } else {
-            const u32 windows = (feed.decodedOffset + kWindowSize - 1) / kWindowSize;
+            const u32 windows = (feed.decodedOffset + static_solid_file_writer_detail::kWindowSize - 1) /
+                                static_solid_file_writer_detail::kWindowSize;
             if (windows > windowEnds.size()) {
                 throw std::logic_error("a feed lies past the inflated body");
             }

@@ -2,24 +2,24 @@
 
 namespace solidtest {
 
-namespace {
+namespace static_solid_fixtures_detail {
 
 constexpr u32 kFixedBodyWithReferences = 0x80000004u;
 constexpr u32 kFixedBodyBadVersion = 51;
 constexpr u32 kUnknownChunk = 0x0777A000u;
 
-}  // namespace
+}  // namespace static_solid_fixtures_detail
 
 void WriteFixedBody(StaticSolidFileWriter& writer, const std::vector<FixedBodyNode>& children, bool broken,
                     u32 padding)
 {
     gbxtest::ChunkWriter& body = writer.Body();
     if (broken) {
-        body.U32(kFixedBodyBadVersion);
+        body.U32(static_solid_fixtures_detail::kFixedBodyBadVersion);
         return;
     }
     // Version, marker, three empty arrays, the byte run, then the references.
-    body.U32(kFixedBodyWithReferences).U32(0).U32(0).U32(0).U32(0).U32(padding);
+    body.U32(static_solid_fixtures_detail::kFixedBodyWithReferences).U32(0).U32(0).U32(0).U32(0).U32(padding);
     u32 noise = padding;
     for (u32 i = 0; i < padding; ++i) {
         noise = noise * 1664525u + 1013904223u;
@@ -49,7 +49,7 @@ StaticSolidFile ChunkListFile(u32 rootClassId, u32 paddingBytes)
     StaticSolidFileWriter writer(rootClassId);
     gbxtest::ChunkWriter& body = writer.Body();
     body.U32(0xFFFFFFFFu);
-    body.BeginChunk(kUnknownChunk, true);
+    body.BeginChunk(static_solid_fixtures_detail::kUnknownChunk, true);
     for (u32 i = 0; i < paddingBytes; ++i) {
         body.U8(static_cast<u8>(i * 131u + 7u));
     }

@@ -4,7 +4,7 @@
 
 namespace solidtest {
 
-namespace {
+namespace surface_node_writers_detail {
 
 constexpr u32 kMeshArrayVersion = 3;
 
@@ -29,7 +29,7 @@ void WriteReals(gbxtest::ChunkWriter& body, const float* values, u32 count)
     }
 }
 
-}  // namespace
+}  // namespace surface_node_writers_detail
 
 void WriteSurface(StaticSolidFileWriter& writer, const NodeRefWriter& geometry,
                   const std::vector<SurfaceMaterialEntry>& materials)
@@ -49,22 +49,22 @@ void WriteSurface(StaticSolidFileWriter& writer, const NodeRefWriter& geometry,
 
 void WriteMeshArrays(gbxtest::ChunkWriter& body, const MeshArrays& mesh)
 {
-    body.U32(kMeshArrayVersion).U32(static_cast<u32>(mesh.vertices.size()));
+    body.U32(surface_node_writers_detail::kMeshArrayVersion).U32(static_cast<u32>(mesh.vertices.size()));
     for (const std::array<float, 3>& vertex : mesh.vertices) {
-        WriteReals(body, vertex.data(), 3);
+        surface_node_writers_detail::WriteReals(body, vertex.data(), 3);
     }
     body.U32(static_cast<u32>(mesh.triangles.size()));
     for (const MeshTriangle& triangle : mesh.triangles) {
-        WriteReals(body, triangle.normal.data(), 3);
+        surface_node_writers_detail::WriteReals(body, triangle.normal.data(), 3);
         body.Real(triangle.planeDistance);
         body.U32(triangle.vertices[0]).U32(triangle.vertices[1]).U32(triangle.vertices[2]);
         body.U16(triangle.localMaterial).U16(0);
     }
-    body.U32(kMeshArrayVersion).U32(static_cast<u32>(mesh.cells.size()));
+    body.U32(surface_node_writers_detail::kMeshArrayVersion).U32(static_cast<u32>(mesh.cells.size()));
     for (const MeshOctreeCell& cell : mesh.cells) {
         body.U32(cell.subtreeEntryCount);
-        WriteReals(body, cell.center.data(), 3);
-        WriteReals(body, cell.halfExtents.data(), 3);
+        surface_node_writers_detail::WriteReals(body, cell.center.data(), 3);
+        surface_node_writers_detail::WriteReals(body, cell.halfExtents.data(), 3);
         body.U32(static_cast<u32>(cell.triangle));
     }
 }
@@ -73,14 +73,14 @@ void WriteGeometryShape(StaticSolidFileWriter& writer, const GeometryShape& shap
 {
     gbxtest::ChunkWriter& body = writer.Body();
     body.U32(SurfaceGeometryClass + 0x04).Id("Geometry");
-    WriteReals(body, shape.leadingValues.data(), 6);
+    surface_node_writers_detail::WriteReals(body, shape.leadingValues.data(), 6);
     const float difference = shape.leadingValues[0] - shape.leadingValues[3];
     body.MarkFeed(std::bit_cast<u32>(difference));
     body.U32(shape.kind);
     if (shape.kind == MeshShape) {
         WriteMeshArrays(body, shape.mesh);
     } else {
-        for (u32 i = 0; i < ShapeParameterBytes(shape.kind); ++i) {
+        for (u32 i = 0; i < surface_node_writers_detail::ShapeParameterBytes(shape.kind); ++i) {
             body.U8(0);
         }
     }

@@ -4,11 +4,11 @@
 
 namespace solidtest {
 
-namespace {
+namespace track_node_writers_detail {
 
 constexpr u32 kKeyBytes = 28;
 
-}  // namespace
+}  // namespace track_node_writers_detail
 
 void WriteKeyTracks(StaticSolidFileWriter& writer, u32 trackCount)
 {
@@ -27,7 +27,7 @@ void WriteKeySource(StaticSolidFileWriter& writer, const NodeRefWriter& source)
 void WriteKeyBlock(StaticSolidFileWriter& writer, u32 keyCount, u32 trackCount)
 {
     writer.Body().U32(KeyValuesClass + 0x01).U32(keyCount);
-    for (u32 i = 0; i < keyCount * trackCount * kKeyBytes; ++i) {
+    for (u32 i = 0; i < keyCount * trackCount * track_node_writers_detail::kKeyBytes; ++i) {
         writer.Body().U8(static_cast<u8>(i));
     }
 }

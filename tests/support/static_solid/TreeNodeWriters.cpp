@@ -5,7 +5,7 @@
 
 namespace solidtest {
 
-namespace {
+namespace tree_node_writers_detail {
 
 constexpr u32 kLocationBit = 1u << 2;
 
@@ -20,7 +20,7 @@ void WriteReferences(StaticSolidFileWriter& writer, const std::vector<NodeRefWri
     }
 }
 
-}  // namespace
+}  // namespace tree_node_writers_detail
 
 std::span<const TreeFlagBit> TreeFlagBits()
 {
@@ -54,13 +54,13 @@ u32 TreeFlagWord(const CPlugTree::SFlags& flags)
 void WriteTreeChildren(StaticSolidFileWriter& writer, const std::vector<NodeRefWriter>& children)
 {
     writer.Body().U32(TreeClass + 0x06).U32(0);
-    WriteReferences(writer, children, false);
+    tree_node_writers_detail::WriteReferences(writer, children, false);
 }
 
 void WriteTreeLodChildren(StaticSolidFileWriter& writer, const std::vector<NodeRefWriter>& children)
 {
     writer.Body().U32(LodTreeClass + 0x02);
-    WriteReferences(writer, children, true);
+    tree_node_writers_detail::WriteReferences(writer, children, true);
 }
 
 void WriteTreeIdentifier(StaticSolidFileWriter& writer, std::string_view name)
@@ -82,7 +82,7 @@ void WriteTreeState(StaticSolidFileWriter& writer, const CPlugTree::SFlags& flag
 {
     const u32 word = TreeFlagWord(flags);
     writer.Body().U32(TreeClass + 0x1A).U32(word);
-    if ((word & kLocationBit) != 0) {
+    if ((word & tree_node_writers_detail::kLocationBit) != 0) {
         if (!location) {
             throw std::logic_error("a tree that uses its location needs one");
         }

@@ -4,18 +4,18 @@
 
 namespace solidtest {
 
-namespace {
+namespace vehicle_node_writers_detail {
 
 constexpr u32 kTuningNameChunk = 0x0A02E000u;
 constexpr std::size_t kFedNameBytes = 4;
 
-}  // namespace
+}  // namespace vehicle_node_writers_detail
 
 void WriteTuningName(StaticSolidFileWriter& writer, std::string_view name)
 {
     gbxtest::ChunkWriter& body = writer.Body();
-    body.U32(kTuningNameChunk).Id(name).NoNode().U32(0);
-    if (name.size() >= kFedNameBytes) {
+    body.U32(vehicle_node_writers_detail::kTuningNameChunk).Id(name).NoNode().U32(0);
+    if (name.size() >= vehicle_node_writers_detail::kFedNameBytes) {
         body.MarkFeed(DodoFormat::LoadLittleEndianU32(reinterpret_cast<const u8*>(name.data())));
     }
 }

@@ -5,7 +5,7 @@
 
 namespace solidtest {
 
-namespace {
+namespace visual_node_writers_detail {
 
 constexpr u32 kVisualStreamsChunk = 0x0900600Eu;
 constexpr u32 kVisualArraysChunk = 0x0902C004u;
@@ -20,12 +20,13 @@ void AppendWord(std::vector<u8>& bytes, u32 word)
     }
 }
 
-}  // namespace
+}  // namespace visual_node_writers_detail
 
 u32 PackVisualNormal(s32 x, s32 y, s32 z)
 {
-    return (static_cast<u32>(x) & kNormalFieldMask) | ((static_cast<u32>(y) & kNormalFieldMask) << 10)
-        | ((static_cast<u32>(z) & kNormalFieldMask) << 20);
+    return (static_cast<u32>(x) & visual_node_writers_detail::kNormalFieldMask) |
+           ((static_cast<u32>(y) & visual_node_writers_detail::kNormalFieldMask) << 10) |
+           ((static_cast<u32>(z) & visual_node_writers_detail::kNormalFieldMask) << 20);
 }
 
 u32 PackVisualColour(u8 red, u8 green, u8 blue, u8 alpha)
@@ -38,13 +39,13 @@ std::vector<u8> EncodeVisualVertices(u32 flags, const std::vector<VisualVertex>&
     std::vector<u8> bytes;
     for (const VisualVertex& vertex : vertices) {
         for (const float value : vertex.position) {
-            AppendWord(bytes, std::bit_cast<u32>(value));
+            visual_node_writers_detail::AppendWord(bytes, std::bit_cast<u32>(value));
         }
         if ((flags & VisualNormalBit) != 0) {
-            AppendWord(bytes, vertex.normal);
+            visual_node_writers_detail::AppendWord(bytes, vertex.normal);
         }
         if ((flags & VisualColourBit) != 0) {
-            AppendWord(bytes, vertex.colour);
+            visual_node_writers_detail::AppendWord(bytes, vertex.colour);
         }
         bytes.insert(bytes.end(), extraBytes, 0);
     }
@@ -55,7 +56,11 @@ void WriteVisualStreams(StaticSolidFileWriter& writer, u32 flags, u32 vertexCoun
                         const std::array<float, 6>& bounds)
 {
     gbxtest::ChunkWriter& body = writer.Body();
-    body.U32(kVisualStreamsChunk).U32(flags).U32(static_cast<u32>(streamTypes.size())).U32(vertexCount).U32(0);
+    body.U32(visual_node_writers_detail::kVisualStreamsChunk)
+        .U32(flags)
+        .U32(static_cast<u32>(streamTypes.size()))
+        .U32(vertexCount)
+        .U32(0);
     for (const u32 type : streamTypes) {
         body.U32(type);
         const u32 width = ((type & 0xFFu) + 2) * 4;
@@ -73,7 +78,7 @@ void WriteVisualArrays(StaticSolidFileWriter& writer, const std::vector<u8>& ver
                        const std::vector<u32>& firstWords, const std::vector<u32>& secondWords)
 {
     gbxtest::ChunkWriter& body = writer.Body();
-    body.U32(kVisualArraysChunk).Bytes(vertexBytes);
+    body.U32(visual_node_writers_detail::kVisualArraysChunk).Bytes(vertexBytes);
     for (const std::vector<u32>* words : {&firstWords, &secondWords}) {
         body.U32(static_cast<u32>(words->size()));
         for (const u32 word : *words) {
@@ -85,14 +90,14 @@ void WriteVisualArrays(StaticSolidFileWriter& writer, const std::vector<u8>& ver
 void WriteVisualIndices(StaticSolidFileWriter& writer, const std::vector<u16>& indices)
 {
     gbxtest::ChunkWriter& body = writer.Body();
-    body.U32(kVisualIndicesChunk);
+    body.U32(visual_node_writers_detail::kVisualIndicesChunk);
     if (indices.empty()) {
         body.U32(0);
         return;
     }
     body.U32(1);
-    writer.NodeFeed(kIndexBufferClass);
-    body.U32(kIndexBufferClass).U32(0).U32(static_cast<u32>(indices.size()));
+    writer.NodeFeed(visual_node_writers_detail::kIndexBufferClass);
+    body.U32(visual_node_writers_detail::kIndexBufferClass).U32(0).U32(static_cast<u32>(indices.size()));
     for (const u16 index : indices) {
         body.U16(index);
     }

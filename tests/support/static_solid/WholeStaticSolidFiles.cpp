@@ -13,7 +13,7 @@
 
 namespace solidtest {
 
-namespace {
+namespace whole_static_solid_files_detail {
 
 constexpr u32 kTuningSetClass = 0x0A030000u;
 
@@ -50,7 +50,7 @@ NodeRefWriter ChildTree()
     });
 }
 
-}  // namespace
+}  // namespace whole_static_solid_files_detail
 
 StaticSolidFile WholeSolidFile()
 {
@@ -67,7 +67,7 @@ StaticSolidFile WholeSolidFile()
                        flags.collisionEnabled = true;
                        flags.usesLocation = true;
                        WriteTreeState(tree, flags, ArchiveLocation{1, 0, 0, 0, 1, 0, 0, 0, 1, 5, 6, 7});
-                       WriteTreeChildren(tree, {ChildTree()});
+                       WriteTreeChildren(tree, {whole_static_solid_files_detail::ChildTree()});
                    }));
     writer.Body().End();
     return writer.Build();
@@ -75,9 +75,9 @@ StaticSolidFile WholeSolidFile()
 
 StaticSolidFile TuningSetFile(std::string_view tuningName)
 {
-    StaticSolidFileWriter writer(kTuningSetClass);
+    StaticSolidFileWriter writer(whole_static_solid_files_detail::kTuningSetClass);
     writer.Gbx().SetNodeCount(2);
-    writer.Body().U32(kTuningSetClass).U32(0).U32(1);
+    writer.Body().U32(whole_static_solid_files_detail::kTuningSetClass).U32(0).U32(1);
     InlineNodeRef(1, CarTuningClass, [tuningName](StaticSolidFileWriter& tuning) {
         WriteTuningName(tuning, tuningName);
     })(writer);
@@ -85,7 +85,7 @@ StaticSolidFile TuningSetFile(std::string_view tuningName)
     return writer.Build();
 }
 
-namespace {
+namespace whole_static_solid_files_detail {
 
 // A scene of one placement of the scene mobil of solid, stored inline.
 StaticSolidFile SceneOfOneModel(StaticSolidFileWriter& writer, const NodeRefWriter& solid)
@@ -97,7 +97,7 @@ StaticSolidFile SceneOfOneModel(StaticSolidFileWriter& writer, const NodeRefWrit
     return writer.Build();
 }
 
-}  // namespace
+}  // namespace whole_static_solid_files_detail
 
 StaticSolidFile SceneOfOneModelFile()
 {
@@ -108,7 +108,7 @@ StaticSolidFile SceneOfOneModelFile()
     });
     StaticSolidFileWriter writer(SceneClass);
     writer.Gbx().SetNodeCount(6);
-    return SceneOfOneModel(writer, solid);
+    return whole_static_solid_files_detail::SceneOfOneModel(writer, solid);
 }
 
 StaticSolidFile SceneOfExternalModelFile(std::string_view solidFileName)
@@ -121,7 +121,7 @@ StaticSolidFile SceneOfExternalModelFile(std::string_view solidFileName)
     const NodeRefWriter solid = InlineNodeRef(3, SolidClass, [](StaticSolidFileWriter& solidWriter) {
         WriteSolidExternalTree(solidWriter, externalReference, NoNodeRef());
     });
-    return SceneOfOneModel(writer, solid);
+    return whole_static_solid_files_detail::SceneOfOneModel(writer, solid);
 }
 
 }  // namespace solidtest

@@ -22,9 +22,7 @@
 
 namespace validationtest {
 
-namespace {
-
-namespace GameIds = DodoFormat::GameIds;
+namespace simulated_ghost_replay_detail {
 
 // The map as the synthetic game's own replays embed it.
 std::vector<GmVec3> GhostPositions(const GhostReplay& replay)
@@ -43,21 +41,21 @@ void Require(bool condition, const std::string& what)
     }
 }
 
-}  // namespace
+}  // namespace simulated_ghost_replay_detail
 
 std::vector<u8> GhostReplayBytes(const GhostReplay& replay)
 {
     replaytest::GhostStateSpec state;
     state.samplePeriodMs = replay.samplePeriodMs;
-    state.positions = GhostPositions(replay);
+    state.positions = simulated_ghost_replay_detail::GhostPositions(replay);
     replaytest::GhostSpec ghost;
     ghost.chunks = {
-        replaytest::Words({GameIds::Ghost::Chunk(0x0C), 0}),
-        replaytest::ValueChunk(GameIds::Ghost::RaceTimeChunk, replay.raceTimeMs),
-        replaytest::ValueChunk(GameIds::Ghost::RespawnCountChunk, replay.respawnCount),
+        replaytest::Words({DodoFormat::GameIds::Ghost::Chunk(0x0C), 0}),
+        replaytest::ValueChunk(DodoFormat::GameIds::Ghost::RaceTimeChunk, replay.raceTimeMs),
+        replaytest::ValueChunk(DodoFormat::GameIds::Ghost::RespawnCountChunk, replay.respawnCount),
     };
     if (replay.stuntScore) {
-        ghost.chunks.push_back(replaytest::ValueChunk(GameIds::Ghost::StuntScoreChunk, *replay.stuntScore));
+        ghost.chunks.push_back(replaytest::ValueChunk(DodoFormat::GameIds::Ghost::StuntScoreChunk, *replay.stuntScore));
     }
     ghost.chunks.push_back(replaytest::VehicleChunk({"VudirizCar", gametest::EnvironmentName, gametest::MapAuthor}));
     ghost.chunks.push_back(replaytest::StateChunk(state));
@@ -78,25 +76,26 @@ SimulatedGhost SimulateGhost(const gametest::SyntheticInstalledGame& game, const
     using namespace vantorel;
     const std::vector<u8> bytes = GhostReplayBytes(replay);
     DodoFormat::ReplayFile decoded;
-    Require(DodoFormat::ReadReplayBytes(bytes.data(), bytes.size(), &decoded) ==
-                DodoFormat::ReplayFileReadError::Success,
-            "the replay does not decode");
+    simulated_ghost_replay_detail::Require(
+        DodoFormat::ReadReplayBytes(bytes.data(), bytes.size(), &decoded) == DodoFormat::ReplayFileReadError::Success,
+        "the replay does not decode");
     detail::ReplayAssetRoute route;
-    Require(detail::BuildReplayAssetRoute(decoded, &route) == detail::ReplayAssetRouteResult::Success,
-            "the replay has no route");
+    simulated_ghost_replay_detail::Require(
+        detail::BuildReplayAssetRoute(decoded, &route) == detail::ReplayAssetRouteResult::Success,
+        "the replay has no route");
 
     Result<AssetSource> source = OpenInstalledPackDirectory(game.PacksDirectoryText());
-    Require(static_cast<bool>(source), "the packs do not open");
+    simulated_ghost_replay_detail::Require(static_cast<bool>(source), "the packs do not open");
     Result<ValidationContext> context = CreateValidationContext(std::move(source).Value());
-    Require(static_cast<bool>(context), "no validation context");
+    simulated_ghost_replay_detail::Require(static_cast<bool>(context), "no validation context");
     detail::ValidationState* state = detail::ValidationContextAccess::State(context.Value());
-    Require(state != nullptr, "no validation state");
+    simulated_ghost_replay_detail::Require(state != nullptr, "no validation state");
 
     dodo::simulation::DeterministicExecutionScope scope;
-    Require(scope.Established(), "no deterministic scope");
+    simulated_ghost_replay_detail::Require(scope.Established(), "no deterministic scope");
     Result<detail::PreparedReplaySimulation> prepared = detail::PrepareReplaySimulation(
         *state, decoded, route, simulation::ResolveLeafBackend(options.backend), {"simulated ghost"});
-    Require(static_cast<bool>(prepared), prepared ? "" : prepared.Error().diagnostic);
+    simulated_ghost_replay_detail::Require(static_cast<bool>(prepared), prepared ? "" : prepared.Error().diagnostic);
 
     detail::ReplayValidationConfiguration configuration;
     configuration.requestedSamples = options.requestedSamples;
@@ -105,15 +104,16 @@ SimulatedGhost SimulateGhost(const gametest::SyntheticInstalledGame& game, const
     const detail::ReplayEvaluationRequest request =
         detail::BuildReplayEvaluationRequest(decoded, route.validationMode, configuration);
     ReplayControlPlan plan;
-    Require(detail::BuildReplayValidationControlPlan(detail::MakeReplayEvaluationInput(decoded), request, &plan) ==
-                detail::ReplayValidationExecutionResult::Success,
-            "no control plan");
+    simulated_ghost_replay_detail::Require(
+        detail::BuildReplayValidationControlPlan(detail::MakeReplayEvaluationInput(decoded), request, &plan) ==
+            detail::ReplayValidationExecutionResult::Success,
+        "no control plan");
 
     ReplaySimulationSession& session = *prepared.Value().session;
     session.ConfigureReplayRace(request.playMode, request.isLapRace, request.lapCount);
     const ReplaySimulationTimelineResult run =
         session.SimulateTimeline(prepared.Value().definition, plan.ticks, request.validationSeed);
-    Require(run.result == ReplaySimulationRunResult::Success, "the run failed");
+    simulated_ghost_replay_detail::Require(run.result == ReplaySimulationRunResult::Success, "the run failed");
 
     SimulatedGhost ghost;
     for (const ReplayTrajectoryObservation& observation : run.observations) {
@@ -124,7 +124,7 @@ SimulatedGhost SimulateGhost(const gametest::SyntheticInstalledGame& game, const
     if (run.finishTimeMs && *run.finishTimeMs >= options.validationPrestartMs) {
         ghost.raceTimeMs = *run.finishTimeMs - options.validationPrestartMs;
     }
-    Require(scope.Restore(), "the deterministic scope was not restored");
+    simulated_ghost_replay_detail::Require(scope.Restore(), "the deterministic scope was not restored");
     return ghost;
 }
 

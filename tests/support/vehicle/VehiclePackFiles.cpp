@@ -121,7 +121,7 @@ std::vector<u8> BuildWheelSettingsFile(const std::array<WheelSpec, 4>& wheels, u
     return writer.Build();
 }
 
-namespace {
+namespace vehicle_pack_files_detail {
 
 struct NodeFile {
     const char* folder;
@@ -148,11 +148,11 @@ std::vector<u8> PlainGbx(u32 classId)
     return writer.Build();
 }
 
-}  // namespace
+}  // namespace vehicle_pack_files_detail
 
 std::string VehicleNodePath(u32 index)
 {
-    const NodeFile& file = NodeFiles.at(index - 1);
+    const vehicle_pack_files_detail::NodeFile& file = vehicle_pack_files_detail::NodeFiles.at(index - 1);
     return std::string("Vehicles\\") + file.folder + "\\" + file.name;
 }
 
@@ -164,14 +164,16 @@ void AddVehicleFiles(testpack::PackWriter& writer, const VehiclePackContent& con
     root.SetAncestorLevel(1);
     const u32 car = root.AddFolderPath("Car");
     const u32 materials = root.AddFolderPath("Car\\Materials");
-    for (u32 i = 0; i < NodeFiles.size(); ++i) {
-        const bool inMaterials = std::string(NodeFiles[i].folder) == "Car\\Materials";
-        root.AddExternalReference(i + 2, NodeFiles[i].name, inMaterials ? materials : car, 1);
+    for (u32 i = 0; i < vehicle_pack_files_detail::NodeFiles.size(); ++i) {
+        const bool inMaterials = std::string(vehicle_pack_files_detail::NodeFiles[i].folder) == "Car\\Materials";
+        root.AddExternalReference(i + 2, vehicle_pack_files_detail::NodeFiles[i].name, inMaterials ? materials : car,
+                                  1);
     }
     if (!content.cameras.empty()) {
         const u32 cameras = root.AddFolderPath("Car\\Cameras");
         for (u32 i = 0; i < content.cameras.size(); ++i) {
-            root.AddExternalReference(static_cast<u32>(NodeFiles.size()) + 2 + i, content.cameras[i].name, cameras, 1);
+            root.AddExternalReference(static_cast<u32>(vehicle_pack_files_detail::NodeFiles.size()) + 2 + i,
+                                      content.cameras[i].name, cameras, 1);
         }
     }
     root.Body().End();
@@ -183,17 +185,21 @@ void AddVehicleFiles(testpack::PackWriter& writer, const VehiclePackContent& con
         &content.initialParameters, nullptr, &content.tuning, &content.materials, &content.wheels, nullptr,
         &content.texture,
     };
-    for (u32 i = 0; i < NodeFiles.size(); ++i) {
+    for (u32 i = 0; i < vehicle_pack_files_detail::NodeFiles.size(); ++i) {
         if (content.omittedNode == i + 1) {
             continue;
         }
-        if (payloads[i] == nullptr && content.solid.has_value() && NodeFiles[i].classId == content.solid->classId) {
+        if (payloads[i] == nullptr && content.solid.has_value() &&
+            vehicle_pack_files_detail::NodeFiles[i].classId == content.solid->classId) {
             solidtest::AddStaticSolidFile(writer, VehicleNodePath(i + 1), *content.solid);
             continue;
         }
         testpack::PackFileOptions options;
-        options.classId = NodeFiles[i].classId;
-        writer.AddFile(VehicleNodePath(i + 1), payloads[i] != nullptr ? *payloads[i] : PlainGbx(NodeFiles[i].classId),
+        options.classId = vehicle_pack_files_detail::NodeFiles[i].classId;
+        writer.AddFile(VehicleNodePath(i + 1),
+                       payloads[i] != nullptr
+                           ? *payloads[i]
+                           : vehicle_pack_files_detail::PlainGbx(vehicle_pack_files_detail::NodeFiles[i].classId),
                        options);
     }
     for (const VehicleCameraFile& camera : content.cameras) {

@@ -24,12 +24,12 @@
 #include <string>
 #include <vector>
 
+namespace car_camera_test {
+
 using namespace quenwick::viewer;
 using quenwick::test::FrameAt;
 using vantorel::camera::RaceCameraProfile;
 using vantorel::camera::RaceCameraSession;
-
-namespace {
 
 constexpr u32 RaceClass = 0x24085000u;
 constexpr u32 Race2Class = 0x24086000u;
@@ -156,8 +156,6 @@ RaceViewerLoadedMap MapWith(std::shared_ptr<const RaceCameraResources> resources
     return {QStringLiteral("/packs"), QStringLiteral("/map"), PhysicsBackend::Reference, QVector3D(-50, 0, -50),
             QVector3D(50, 10, 50), std::move(resources), nullptr};
 }
-
-}  // namespace
 
 class CarCameraTest : public quenwick::test::AppTestCase {
     Q_OBJECT
@@ -356,4 +354,7 @@ private slots:
 };
 
 QUENWICK_APP_TEST(CarCameraTest)
+
+}  // namespace car_camera_test
+
 #include "CarCameraTest.moc"

@@ -17,6 +17,8 @@
 #include <map>
 #include <set>
 
+namespace input_preview_test {
+
 using namespace quenwick::viewer;
 using quenwick::test::AppSearchGame;
 using quenwick::test::FindRun;
@@ -24,8 +26,6 @@ using quenwick::test::FrameDifference;
 using quenwick::test::LibraryFrames;
 using quenwick::test::TurningDriveScript;
 using quenwick::test::ViewerUnderTest;
-
-namespace {
 
 RaceViewerInputPreviewResult Build(const QString& script, std::uint32_t horizonMs,
                                    std::shared_ptr<ManualDriveRuntime> runtime = nullptr)
@@ -45,8 +45,6 @@ std::map<std::int64_t, const void*> SavedStates(const ManualDriveRuntime& runtim
     }
     return states;
 }
-
-}  // namespace
 
 class InputPreviewTest : public quenwick::test::AppTestCase {
     Q_OBJECT
@@ -247,4 +245,7 @@ private slots:
 };
 
 QUENWICK_APP_TEST(InputPreviewTest)
+
+}  // namespace input_preview_test
+
 #include "InputPreviewTest.moc"

@@ -15,7 +15,7 @@
 
 namespace quenwick::test {
 
-namespace {
+namespace loaded_map_fixtures_detail {
 
 std::vector<std::uint32_t> Bits(const viewer::RaceViewerFrame& frame)
 {
@@ -34,7 +34,7 @@ std::vector<std::uint32_t> Bits(const viewer::RaceViewerFrame& frame)
     return bits;
 }
 
-}  // namespace
+}  // namespace loaded_map_fixtures_detail
 
 QString TurningDriveScript()
 {
@@ -82,7 +82,7 @@ QString FrameDifference(const viewer::RaceViewerFrames& actual, const viewer::Ra
         return QStringLiteral("%1 frames instead of %2").arg(actual.size()).arg(expected.size());
     }
     for (std::size_t index = 0; index < actual.size(); ++index) {
-        if (Bits(actual[index]) != Bits(expected[index])) {
+        if (loaded_map_fixtures_detail::Bits(actual[index]) != loaded_map_fixtures_detail::Bits(expected[index])) {
             return QStringLiteral("frame %1 differs").arg(index);
         }
     }

@@ -11,6 +11,8 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
+namespace manual_drive_test {
+
 using namespace quenwick::viewer;
 using quenwick::test::FindRun;
 using quenwick::test::FrameDifference;
@@ -19,8 +21,6 @@ using quenwick::test::ViewerUnderTest;
 using vantorel::experimental::PhysicsSandboxInputAction;
 using vantorel::experimental::PhysicsSandboxInputEvent;
 using vantorel::experimental::PhysicsSandboxInputEvents;
-
-namespace {
 
 std::size_t ManualFrames(const RaceViewerController& viewer)
 {
@@ -52,8 +52,6 @@ bool SameEvents(const PhysicsSandboxInputEvents& a, const PhysicsSandboxInputEve
                       && x.value.switchState == y.value.switchState && x.value.analog == y.value.analog;
            });
 }
-
-}  // namespace
 
 class ManualDriveTest : public quenwick::test::AppTestCase {
     Q_OBJECT
@@ -259,4 +257,7 @@ private slots:
 };
 
 QUENWICK_APP_TEST(ManualDriveTest)
+
+}  // namespace manual_drive_test
+
 #include "ManualDriveTest.moc"

@@ -23,10 +23,10 @@
 #include <cmath>
 #include <memory>
 
+namespace race_timeline_item_test {
+
 using namespace quenwick::viewer;
 using quenwick::test::StraightRun;
-
-namespace {
 
 // The item's input handlers, reachable without a window.
 class TimelineUnderTest : public RaceTimelineItem {
@@ -104,8 +104,6 @@ std::unique_ptr<RaceViewerController> ViewerWithRun()
     viewer->addOrReplaceRun(QStringLiteral("best"), QStringLiteral("Best"), StraightRun(101), {}, true, {});
     return viewer;
 }
-
-}  // namespace
 
 class RaceTimelineItemTest : public quenwick::test::AppTestCase {
     Q_OBJECT
@@ -314,4 +312,7 @@ private slots:
 };
 
 QUENWICK_APP_TEST(RaceTimelineItemTest)
+
+}  // namespace race_timeline_item_test
+
 #include "RaceTimelineItemTest.moc"

@@ -9,6 +9,8 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
+namespace race_viewer_controller_test {
+
 using namespace quenwick::viewer;
 using quenwick::test::StraightRun;
 
@@ -233,4 +235,7 @@ private slots:
 };
 
 QUENWICK_APP_TEST(RaceViewerControllerTest)
+
+}  // namespace race_viewer_controller_test
+
 #include "RaceViewerControllerTest.moc"

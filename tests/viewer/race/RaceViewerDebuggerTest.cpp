@@ -16,11 +16,11 @@
 
 #include <memory>
 
+namespace race_viewer_debugger_test {
+
 using namespace quenwick::viewer;
 using quenwick::test::StraightRun;
 using quenwick::test::ViewerUnderTest;
-
-namespace {
 
 const QString kFakeBridge = QStringLiteral(QUENWICK_FAKE_LLDB_BRIDGE);
 
@@ -72,8 +72,6 @@ void Report(RaceViewerController& viewer, const QVariantMap& state)
 {
     emit viewer.simulationDebugger()->frameProduced(state);
 }
-
-}  // namespace
 
 class RaceViewerDebuggerTest : public quenwick::test::AppTestCase {
     Q_OBJECT
@@ -309,4 +307,7 @@ private slots:
 };
 
 QUENWICK_APP_TEST(RaceViewerDebuggerTest)
+
+}  // namespace race_viewer_debugger_test
+
 #include "RaceViewerDebuggerTest.moc"

@@ -22,12 +22,12 @@
 
 #include <cstring>
 
+namespace race_viewer_map_load_test {
+
 using namespace quenwick::viewer;
 using quenwick::test::AppSearchGame;
 using quenwick::test::StraightTimeline;
 using quenwick::test::ViewerUnderTest;
-
-namespace {
 
 constexpr int kLoadTimeoutMs = 60000;
 
@@ -61,8 +61,6 @@ vantorel::experimental::PhysicsSandboxCarEllipsoid Ellipsoid(float centreY, floa
     ellipsoid.halfExtents = {0.5f, halfY, 0.5f};
     return ellipsoid;
 }
-
-}  // namespace
 
 class RaceViewerMapLoadTest : public quenwick::test::AppTestCase {
     Q_OBJECT
@@ -358,4 +356,7 @@ private slots:
 };
 
 QUENWICK_APP_TEST(RaceViewerMapLoadTest)
+
+}  // namespace race_viewer_map_load_test
+
 #include "RaceViewerMapLoadTest.moc"

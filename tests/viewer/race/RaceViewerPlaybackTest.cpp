@@ -8,11 +8,11 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
+namespace race_viewer_playback_test {
+
 using namespace quenwick::viewer;
 using quenwick::test::FrameAt;
 using quenwick::test::StraightRun;
-
-namespace {
 
 RaceViewerLoadedMap SomeMap()
 {
@@ -26,8 +26,6 @@ void ShowRun(RaceViewerController& viewer, int frameCount)
     viewer.applyLoadedMap(SomeMap());
     viewer.addOrReplaceRun(QStringLiteral("best"), QStringLiteral("Best"), StraightRun(frameCount), {}, true, {});
 }
-
-}  // namespace
 
 class RaceViewerPlaybackTest : public quenwick::test::AppTestCase {
     Q_OBJECT
@@ -247,4 +245,7 @@ private slots:
 };
 
 QUENWICK_APP_TEST(RaceViewerPlaybackTest)
+
+}  // namespace race_viewer_playback_test
+
 #include "RaceViewerPlaybackTest.moc"

@@ -11,11 +11,11 @@
 #include <cmath>
 #include <memory>
 
+namespace race_viewer_runs_test {
+
 using namespace quenwick::viewer;
 using quenwick::test::StraightRun;
 using quenwick::test::StraightTimeline;
-
-namespace {
 
 const QString Packs = QStringLiteral("/game/Packs");
 const QString Replay = QStringLiteral("/game/Run.Replay.Gbx");
@@ -24,9 +24,6 @@ RaceViewerLoadedMap MapOf(const QString& replayPath)
 {
     return {Packs, replayPath, PhysicsBackend::OptimizedCpu, QVector3D(0, 0, 0), QVector3D(200, 20, 0), nullptr, nullptr};
 }
-
-
-}  // namespace
 
 class RaceViewerRunsTest : public quenwick::test::AppTestCase {
     Q_OBJECT
@@ -224,4 +221,7 @@ private slots:
 };
 
 QUENWICK_APP_TEST(RaceViewerRunsTest)
+
+}  // namespace race_viewer_runs_test
+
 #include "RaceViewerRunsTest.moc"

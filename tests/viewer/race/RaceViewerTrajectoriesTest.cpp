@@ -13,12 +13,14 @@
 #include <limits>
 #include <vector>
 
+Q_DECLARE_METATYPE(quenwick::SearchTimeline)
+
+namespace race_viewer_trajectories_test {
+
 using namespace quenwick::viewer;
 using quenwick::SearchTimeline;
 using quenwick::test::StraightRun;
 using quenwick::test::StraightTimeline;
-
-namespace {
 
 const QString Packs = QStringLiteral("/game/Packs");
 const QString Replay = QStringLiteral("/game/Run.Replay.Gbx");
@@ -45,10 +47,6 @@ std::vector<float> Floats(const QByteArray& bytes)
     std::memcpy(values.data(), bytes.constData(), values.size() * sizeof(float));
     return values;
 }
-
-}  // namespace
-
-Q_DECLARE_METATYPE(SearchTimeline)
 
 class RaceViewerTrajectoriesTest : public quenwick::test::AppTestCase {
     Q_OBJECT
@@ -257,4 +255,7 @@ private slots:
 };
 
 QUENWICK_APP_TEST(RaceViewerTrajectoriesTest)
+
+}  // namespace race_viewer_trajectories_test
+
 #include "RaceViewerTrajectoriesTest.moc"

@@ -13,21 +13,21 @@ viewer::RaceViewerFrame FrameAt(std::int64_t timeMs, float x, float y, float z)
     return frame;
 }
 
-namespace {
+namespace run_fixtures_detail {
 
 float SteeringAt(int index, int frameCount)
 {
     return frameCount < 2 ? 0.0f : -1.0f + 2.0f * static_cast<float>(index) / static_cast<float>(frameCount - 1);
 }
 
-}  // namespace
+}  // namespace run_fixtures_detail
 
 viewer::RaceViewerFrames StraightRun(int frameCount, float step)
 {
     viewer::RaceViewerFrames frames;
     for (int index = 0; index < frameCount; ++index) {
         viewer::RaceViewerFrame frame = FrameAt(10 * index, step * static_cast<float>(index));
-        frame.steering = SteeringAt(index, frameCount);
+        frame.steering = run_fixtures_detail::SteeringAt(index, frameCount);
         frame.accelerate = index % 2 == 0 ? 1.0f : 0.0f;
         frame.brake = index % 3 == 0 ? 1.0f : 0.0f;
         frame.linearSpeed = {step * 100.0f, 0.0f, 0.0f};
@@ -43,7 +43,7 @@ SearchTimeline StraightTimeline(int frameCount, float step)
         SearchTimelineSample sample;
         sample.timeMs = static_cast<std::uint64_t>(10 * index);
         sample.position = {step * static_cast<float>(index), 0.0f, 0.0f};
-        sample.steering = SteeringAt(index, frameCount);
+        sample.steering = run_fixtures_detail::SteeringAt(index, frameCount);
         sample.wheelContact = {true, true, true, true};
         sample.wheelHasSurface = {true, true, true, true};
         sample.cameraSupportUp = {0.0f, 1.0f, 0.0f};

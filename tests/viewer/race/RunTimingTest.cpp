@@ -10,11 +10,13 @@
 
 #include <cmath>
 
+Q_DECLARE_METATYPE(quenwick::viewer::RaceViewerCheckpointSplits)
+Q_DECLARE_METATYPE(quenwick::viewer::RaceViewerFrames)
+
+namespace run_timing_test {
+
 using namespace quenwick::viewer;
 using quenwick::test::FrameAt;
-
-Q_DECLARE_METATYPE(RaceViewerCheckpointSplits)
-Q_DECLARE_METATYPE(RaceViewerFrames)
 
 class RunTimingTest : public quenwick::test::AppTestCase {
     Q_OBJECT
@@ -128,4 +130,7 @@ private slots:
 };
 
 QUENWICK_APP_TEST(RunTimingTest)
+
+}  // namespace run_timing_test
+
 #include "RunTimingTest.moc"

@@ -8,9 +8,9 @@
 
 #include <limits>
 
-using namespace quenwick::viewer;
+namespace telemetry_template_test {
 
-namespace {
+using namespace quenwick::viewer;
 
 TelemetrySample Sample()
 {
@@ -32,8 +32,6 @@ TelemetrySample Sample()
     sample.runLabel = QStringLiteral("Best");
     return sample;
 }
-
-}  // namespace
 
 class TelemetryTemplateTest : public quenwick::test::AppTestCase {
     Q_OBJECT
@@ -115,4 +113,7 @@ private slots:
 };
 
 QUENWICK_APP_TEST(TelemetryTemplateTest)
+
+}  // namespace telemetry_template_test
+
 #include "TelemetryTemplateTest.moc"

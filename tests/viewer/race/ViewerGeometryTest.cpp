@@ -14,11 +14,13 @@
 #include <cstring>
 #include <vector>
 
+Q_DECLARE_METATYPE(quenwick::viewer::ViewerTriangle)
+
+namespace viewer_geometry_test {
+
 using namespace quenwick::viewer;
 using quenwick::test::FrameAt;
 using vantorel::Vector3;
-
-namespace {
 
 std::vector<float> Floats(const QByteArray& bytes)
 {
@@ -43,10 +45,6 @@ Vector3 Point(const std::vector<float>& values, std::size_t vertex, std::size_t 
 {
     return {values[vertex * stride], values[vertex * stride + 1], values[vertex * stride + 2]};
 }
-
-}  // namespace
-
-Q_DECLARE_METATYPE(ViewerTriangle)
 
 class ViewerGeometryTest : public quenwick::test::AppTestCase {
     Q_OBJECT
@@ -242,4 +240,7 @@ private slots:
 };
 
 QUENWICK_APP_TEST(ViewerGeometryTest)
+
+}  // namespace viewer_geometry_test
+
 #include "ViewerGeometryTest.moc"

@@ -11,11 +11,11 @@
 #include <cmath>
 #include <set>
 
+namespace ground_tiling_test {
+
 using namespace quenwick::viewer;
 using namespace quenwick::test::render_scene;
 namespace clip = quenwick::viewer::polygon_clipping;
-
-namespace {
 
 // Grass of a placed block: 4 m cells on the ground plane.
 PhysicsSandboxRenderScene GrassScene(std::vector<PhysicsSandboxRenderMesh> meshes, Purpose purpose)
@@ -52,8 +52,6 @@ StaticVisualBatch OnlyBatch(const PhysicsSandboxRenderScene& scene)
     }
     return result.batches[0];
 }
-
-}  // namespace
 
 class GroundTilingTest : public quenwick::test::AppTestCase {
     Q_OBJECT
@@ -166,4 +164,7 @@ private slots:
 };
 
 QUENWICK_APP_TEST(GroundTilingTest)
+
+}  // namespace ground_tiling_test
+
 #include "GroundTilingTest.moc"

@@ -8,14 +8,14 @@
 
 #include <QtTest/QTest>
 
+Q_DECLARE_METATYPE(vantorel::experimental::PhysicsSandboxRenderMaterial)
+Q_DECLARE_METATYPE(quenwick::viewer::MaterialClassObject)
+
+namespace material_class_test {
+
 using namespace quenwick::viewer;
 namespace fixtures = quenwick::test::render_scene;
 using vantorel::experimental::PhysicsSandboxRenderMaterial;
-
-Q_DECLARE_METATYPE(PhysicsSandboxRenderMaterial)
-Q_DECLARE_METATYPE(MaterialClassObject)
-
-namespace {
 
 PhysicsSandboxRenderMaterial WithBitmap(PhysicsSandboxRenderMaterial material, const char* sampler, const char* path)
 {
@@ -27,8 +27,6 @@ MaterialClassObject Block(const char* name, bool groundLike = false)
 {
     return {name, {}, {}, groundLike};
 }
-
-}  // namespace
 
 class MaterialClassTest : public quenwick::test::AppTestCase {
     Q_OBJECT
@@ -145,4 +143,7 @@ private slots:
 };
 
 QUENWICK_APP_TEST(MaterialClassTest)
+
+}  // namespace material_class_test
+
 #include "MaterialClassTest.moc"

@@ -24,10 +24,10 @@
 #include <memory>
 #include <set>
 
+namespace race_viewer_scene_loader_test {
+
 using namespace quenwick::viewer;
 namespace sandbox = vantorel::experimental;
-
-namespace {
 
 constexpr std::int32_t Horizon = 8000;
 
@@ -81,8 +81,6 @@ std::uint32_t VertexCount(const StaticVisualBatch& batch)
 {
     return static_cast<std::uint32_t>(batch.vertexData.size() / qsizetype(sizeof(StaticVisualVertex)));
 }
-
-}  // namespace
 
 class RaceViewerSceneLoaderTest : public quenwick::test::AppTestCase {
     Q_OBJECT
@@ -227,4 +225,7 @@ private:
 };
 
 QUENWICK_APP_TEST(RaceViewerSceneLoaderTest)
+
+}  // namespace race_viewer_scene_loader_test
+
 #include "RaceViewerSceneLoaderTest.moc"

@@ -12,9 +12,9 @@
 #include <cstring>
 #include <vector>
 
-using namespace quenwick::viewer;
+namespace ray_tracing_scene_data_test {
 
-namespace {
+using namespace quenwick::viewer;
 
 using Point = std::array<float, 3>;
 
@@ -71,8 +71,6 @@ struct Node {
     Floats boundsMax;
     Words metadata;
 };
-
-}  // namespace
 
 class RayTracingSceneDataTest : public quenwick::test::AppTestCase {
     Q_OBJECT
@@ -182,4 +180,7 @@ private slots:
 };
 
 QUENWICK_APP_TEST(RayTracingSceneDataTest)
+
+}  // namespace ray_tracing_scene_data_test
+
 #include "RayTracingSceneDataTest.moc"

@@ -12,11 +12,11 @@
 #include <cmath>
 #include <stdexcept>
 
+namespace static_visual_batch_test {
+
 using namespace quenwick::viewer;
 using namespace quenwick::test::render_scene;
 namespace math = quenwick::viewer::static_vertex_math;
-
-namespace {
 
 // A metal triangle: a class that keeps the mesh's own texture coordinates.
 PhysicsSandboxRenderScene OneTriangleScene()
@@ -31,8 +31,6 @@ bool Near(const math::Vec3& a, const math::Vec3& b)
 {
     return std::fabs(a[0] - b[0]) < 1e-6f && std::fabs(a[1] - b[1]) < 1e-6f && std::fabs(a[2] - b[2]) < 1e-6f;
 }
-
-}  // namespace
 
 class StaticVisualBatchTest : public quenwick::test::AppTestCase {
     Q_OBJECT
@@ -261,4 +259,7 @@ private slots:
 };
 
 QUENWICK_APP_TEST(StaticVisualBatchTest)
+
+}  // namespace static_visual_batch_test
+
 #include "StaticVisualBatchTest.moc"

@@ -66,8 +66,6 @@ bool readGeometry(const QJsonObject& object, CuboidTarget& target)
 
 }  // namespace cuboid_target_model_detail
 
-using namespace cuboid_target_model_detail;
-
 CuboidTargetModel::CuboidTargetModel(const QVariantMap& seedSettings, QObject* parent) : QAbstractListModel(parent)
 {
     connectSaveTimer(saveTimer_, this, &CuboidTargetModel::saveTargets);
@@ -151,8 +149,11 @@ int CuboidTargetModel::addTarget(double centerX, double centerY, double centerZ)
     if (!center || !list_.editingEnabled || count() >= kMaximumCount) {
         return -1;
     }
-    return appendSelected({newTargetId(), list_.nextFreeName(kNamePattern), *center,
-                           {kDefaultSize, kDefaultSize, kDefaultSize}});
+    return appendSelected({newTargetId(),
+                           list_.nextFreeName(cuboid_target_model_detail::kNamePattern),
+                           *center,
+                           {cuboid_target_model_detail::kDefaultSize, cuboid_target_model_detail::kDefaultSize,
+                            cuboid_target_model_detail::kDefaultSize}});
 }
 
 int CuboidTargetModel::duplicateSelected()
@@ -162,7 +163,7 @@ int CuboidTargetModel::duplicateSelected()
     }
     CuboidTarget copy = list_.selected();
     copy.id = newTargetId();
-    copy.name = list_.nextFreeName(kNamePattern);
+    copy.name = list_.nextFreeName(cuboid_target_model_detail::kNamePattern);
     copy.center[0] += 1.0f;
     copy.center[2] += 1.0f;
     return appendSelected(std::move(copy));
@@ -218,9 +219,10 @@ bool CuboidTargetModel::setName(int index, const QString& name)
 
 bool CuboidTargetModel::setCenterComponent(int index, const QString& axis, const QString& value)
 {
-    const int component = cuboidAxis(axis);
+    const int component = cuboid_target_model_detail::cuboidAxis(axis);
     const auto number = readNumber(value);
-    if (!list_.editingEnabled || !list_.contains(index) || component < 0 || !number || !isCenterValue(*number)) {
+    if (!list_.editingEnabled || !list_.contains(index) || component < 0 || !number ||
+        !cuboid_target_model_detail::isCenterValue(*number)) {
         return false;
     }
     float& current = list_.at(index).center[static_cast<std::size_t>(component)];
@@ -234,9 +236,10 @@ bool CuboidTargetModel::setCenterComponent(int index, const QString& axis, const
 
 bool CuboidTargetModel::setSizeComponent(int index, const QString& axis, const QString& value)
 {
-    const int component = cuboidAxis(axis);
+    const int component = cuboid_target_model_detail::cuboidAxis(axis);
     const auto number = readNumber(value);
-    if (!list_.editingEnabled || !list_.contains(index) || component < 0 || !number || !isSizeValue(*number)) {
+    if (!list_.editingEnabled || !list_.contains(index) || component < 0 || !number ||
+        !cuboid_target_model_detail::isSizeValue(*number)) {
         return false;
     }
     float& current = list_.at(index).size[static_cast<std::size_t>(component)];
@@ -278,14 +281,14 @@ bool CuboidTargetModel::moveSelectedTo(double x, double y, double z)
 
 bool CuboidTargetModel::resizeSelected(const QString& axis, double delta)
 {
-    const int component = cuboidAxis(axis);
+    const int component = cuboid_target_model_detail::cuboidAxis(axis);
     if (!list_.editingEnabled || !list_.hasSelection() || !std::isfinite(delta) || component < 0) {
         return false;
     }
     float& current = list_.selected().size[static_cast<std::size_t>(component)];
     const double resized = static_cast<double>(current) + delta;
     // A zero delta is accepted: a drag handle reports every move.
-    if (!isSizeValue(resized)) {
+    if (!cuboid_target_model_detail::isSizeValue(resized)) {
         return false;
     }
     current = static_cast<float>(resized);
@@ -295,14 +298,19 @@ bool CuboidTargetModel::resizeSelected(const QString& axis, double delta)
 
 void CuboidTargetModel::loadTargets(const QVariantMap& seedSettings)
 {
-    const StoredTargetDocument stored = readTargetDocument(kSettingsKey, kMaximumCount);
-    list_.load(stored, readGeometry, [&] {
+    const StoredTargetDocument stored = readTargetDocument(cuboid_target_model_detail::kSettingsKey, kMaximumCount);
+    list_.load(stored, cuboid_target_model_detail::readGeometry, [&] {
         const auto any = [](double) { return true; };
         const auto positive = [](double value) { return value > 0.0; };
-        const auto center = [&](const char* key) { return seedValue(seedSettings, key, 0.0f, any); };
-        const auto size = [&](const char* key) { return seedValue(seedSettings, key, kDefaultSize, positive); };
+        const auto center = [&](const char* key) {
+            return cuboid_target_model_detail::seedValue(seedSettings, key, 0.0f, any);
+        };
+        const auto size = [&](const char* key) {
+            return cuboid_target_model_detail::seedValue(seedSettings, key, cuboid_target_model_detail::kDefaultSize,
+                                                         positive);
+        };
         return CuboidTarget{newTargetId(),
-                            kNamePattern.arg(1),
+                            cuboid_target_model_detail::kNamePattern.arg(1),
                             {center("centerX"), center("centerY"), center("centerZ")},
                             {size("sizeX"), size("sizeY"), size("sizeZ")}};
     });
@@ -316,7 +324,7 @@ void CuboidTargetModel::loadTargets(const QVariantMap& seedSettings)
 void CuboidTargetModel::saveTargets()
 {
     saveTimer_.stop();
-    list_.save(kSettingsKey, [](const CuboidTarget& target, QJsonObject& object) {
+    list_.save(cuboid_target_model_detail::kSettingsKey, [](const CuboidTarget& target, QJsonObject& object) {
         object.insert(QStringLiteral("center"), toJsonArray(target.center));
         object.insert(QStringLiteral("size"), toJsonArray(target.size));
     });

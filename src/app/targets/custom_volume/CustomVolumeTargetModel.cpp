@@ -104,8 +104,6 @@ QVector3D originOf(const CustomVolumeTarget& target)
 
 }  // namespace custom_volume_target_model_detail
 
-using namespace custom_volume_target_model_detail;
-
 CustomVolumeTarget::CustomVolumeTarget() = default;
 CustomVolumeTarget::CustomVolumeTarget(CustomVolumeTarget&&) noexcept = default;
 CustomVolumeTarget& CustomVolumeTarget::operator=(CustomVolumeTarget&&) noexcept = default;
@@ -136,17 +134,18 @@ QVariantMap CustomVolumeTargetModel::selectedTarget() const
 
 int CustomVolumeTargetModel::addTarget(const QString& plane, double originX, double originY, double originZ)
 {
-    const auto origin = singlePrecisionPoint(originX, originY, originZ, kCoordinateBound);
+    const auto origin =
+        singlePrecisionPoint(originX, originY, originZ, custom_volume_target_model_detail::kCoordinateBound);
     if (!editable() || !isValidPlane(plane) || !origin || count() >= kMaximumCount) {
         return -1;
     }
     CustomVolumeTarget target;
     target.id = newTargetId();
-    target.name = list_.nextFreeName(kNamePattern);
+    target.name = list_.nextFreeName(custom_volume_target_model_detail::kNamePattern);
     target.plane = plane;
     target.origin = *origin;
-    target.depth = kDefaultDepth;
-    target.vertices = defaultPolygon();
+    target.depth = custom_volume_target_model_detail::kDefaultDepth;
+    target.vertices = custom_volume_target_model_detail::defaultPolygon();
     return appendSelected(std::move(target));
 }
 
@@ -158,14 +157,15 @@ int CustomVolumeTargetModel::duplicateSelected()
     const CustomVolumeTarget& original = list_.selected();
     CustomVolumeTarget copy;
     copy.id = newTargetId();
-    copy.name = list_.nextFreeName(kNamePattern);
+    copy.name = list_.nextFreeName(custom_volume_target_model_detail::kNamePattern);
     copy.plane = original.plane;
     copy.origin = original.origin;
     copy.depth = original.depth;
     copy.vertices = original.vertices;
     for (const std::size_t axis : {std::size_t{0}, std::size_t{2}}) {
         const float shifted = copy.origin[axis] + 1.0f;
-        copy.origin[axis] = shifted > kCoordinateBound ? copy.origin[axis] - 1.0f : shifted;
+        copy.origin[axis] =
+            shifted > custom_volume_target_model_detail::kCoordinateBound ? copy.origin[axis] - 1.0f : shifted;
     }
     return appendSelected(std::move(copy));
 }
@@ -219,7 +219,7 @@ bool CustomVolumeTargetModel::setPlane(int index, const QString& plane)
 bool CustomVolumeTargetModel::setOriginComponent(int index, const QString& axis, const QString& value)
 {
     const int component = axisIndex(axis);
-    const auto number = coordinateOf(value);
+    const auto number = custom_volume_target_model_detail::coordinateOf(value);
     if (!editable(index) || component < 0 || !number) {
         return false;
     }
@@ -234,8 +234,9 @@ bool CustomVolumeTargetModel::setOriginComponent(int index, const QString& axis,
 
 bool CustomVolumeTargetModel::setDepth(int index, const QString& value)
 {
-    const auto number = coordinateOf(value);
-    if (!editable(index) || !number || !isDepth(*number) || fuzzyEqual(list_.at(index).depth, *number)) {
+    const auto number = custom_volume_target_model_detail::coordinateOf(value);
+    if (!editable(index) || !number || !custom_volume_target_model_detail::isDepth(*number) ||
+        fuzzyEqual(list_.at(index).depth, *number)) {
         return false;
     }
     list_.at(index).depth = static_cast<float>(*number);
@@ -245,7 +246,7 @@ bool CustomVolumeTargetModel::setDepth(int index, const QString& value)
 
 bool CustomVolumeTargetModel::setVertex(int index, int vertexIndex, const QString& axis, const QString& value)
 {
-    const auto number = coordinateOf(value);
+    const auto number = custom_volume_target_model_detail::coordinateOf(value);
     const bool u = axis == QLatin1String("u");
     if (!editable(index) || vertexIndex < 0 ||
         vertexIndex >= static_cast<int>(list_.at(index).vertices.size()) || !number ||
@@ -265,14 +266,15 @@ bool CustomVolumeTargetModel::setVertex(int index, int vertexIndex, const QStrin
 
 bool CustomVolumeTargetModel::setVertexWorld(int vertexIndex, double x, double y, double z)
 {
-    const auto world = singlePrecisionPoint(x, y, z, kCoordinateBound);
+    const auto world = singlePrecisionPoint(x, y, z, custom_volume_target_model_detail::kCoordinateBound);
     if (!editable() || !list_.hasSelection() || vertexIndex < 0 ||
         vertexIndex >= static_cast<int>(list_.selected().vertices.size()) || !world) {
         return false;
     }
     const CustomVolumeTarget& target = list_.selected();
     std::vector<PlanePoint> vertices = target.vertices;
-    vertices[static_cast<std::size_t>(vertexIndex)] = worldToPlane(target.plane, originOf(target), toVector3D(*world));
+    vertices[static_cast<std::size_t>(vertexIndex)] =
+        worldToPlane(target.plane, custom_volume_target_model_detail::originOf(target), toVector3D(*world));
     if (!isValidPolygon(vertices)) {
         return false;
     }
@@ -283,16 +285,17 @@ bool CustomVolumeTargetModel::setVertexWorld(int vertexIndex, double x, double y
 
 bool CustomVolumeTargetModel::addVertexWorld(double x, double y, double z)
 {
-    const auto world = singlePrecisionPoint(x, y, z, kCoordinateBound);
+    const auto world = singlePrecisionPoint(x, y, z, custom_volume_target_model_detail::kCoordinateBound);
     if (!list_.editingEnabled || !drawing_ || !list_.hasSelection() ||
         list_.selected().vertices.size() >= kMaximumPolygonVertices || !world) {
         return false;
     }
     CustomVolumeTarget& target = list_.selected();
-    const PlanePoint point = worldToPlane(target.plane, originOf(target), toVector3D(*world));
+    const PlanePoint point =
+        worldToPlane(target.plane, custom_volume_target_model_detail::originOf(target), toVector3D(*world));
     if (!target.vertices.empty()) {
         const PlanePoint& last = target.vertices.back();
-        if (!(std::hypot(point.u - last.u, point.v - last.v) > kDrawnPointSpacing)) {
+        if (!(std::hypot(point.u - last.u, point.v - last.v) > custom_volume_target_model_detail::kDrawnPointSpacing)) {
             return false;
         }
     }
@@ -326,7 +329,8 @@ bool CustomVolumeTargetModel::translateSelected(double x, double y, double z)
     if (!editable() || !list_.hasSelection()) {
         return false;
     }
-    const auto moved = translatedPoint(list_.selected().origin, x, y, z, kUnbounded, kCoordinateBound);
+    const auto moved = translatedPoint(list_.selected().origin, x, y, z, kUnbounded,
+                                       custom_volume_target_model_detail::kCoordinateBound);
     if (!moved) {
         return false;
     }
@@ -340,7 +344,7 @@ bool CustomVolumeTargetModel::moveSelectedTo(double x, double y, double z)
     if (!editable() || !list_.hasSelection()) {
         return false;
     }
-    const auto origin = singlePrecisionPoint(x, y, z, kCoordinateBound);
+    const auto origin = singlePrecisionPoint(x, y, z, custom_volume_target_model_detail::kCoordinateBound);
     if (!origin || *origin == list_.selected().origin) {
         return false;
     }
@@ -356,7 +360,7 @@ bool CustomVolumeTargetModel::resizeDepthSelected(double delta)
     }
     const double resized = static_cast<double>(list_.selected().depth) + delta;
     // A zero delta is accepted: a drag handle reports every move.
-    if (!isDepth(resized)) {
+    if (!custom_volume_target_model_detail::isDepth(resized)) {
         return false;
     }
     list_.selected().depth = static_cast<float>(resized);
@@ -444,23 +448,32 @@ bool CustomVolumeTargetModel::editable(int index) const
 
 void CustomVolumeTargetModel::loadTargets(const QVariantMap& seedSettings)
 {
-    const StoredTargetDocument stored = readTargetDocument(kSettingsKey, kMaximumCount);
-    list_.load(stored, readGeometry, [&] {
+    const StoredTargetDocument stored =
+        readTargetDocument(custom_volume_target_model_detail::kSettingsKey, kMaximumCount);
+    list_.load(stored, custom_volume_target_model_detail::readGeometry, [&] {
         CustomVolumeTarget target;
         target.id = newTargetId();
-        target.name = kNamePattern.arg(1);
-        target.plane = seedSettings.value(QStringLiteral("plane"), kDefaultPlane).toString();
+        target.name = custom_volume_target_model_detail::kNamePattern.arg(1);
+        target.plane =
+            seedSettings.value(QStringLiteral("plane"), custom_volume_target_model_detail::kDefaultPlane).toString();
         if (!isValidPlane(target.plane)) {
-            target.plane = kDefaultPlane;
+            target.plane = custom_volume_target_model_detail::kDefaultPlane;
         }
-        target.vertices = parsePolygonText(
-            seedSettings.value(QStringLiteral("polygon"), formatPolygonText(defaultPolygon())).toString());
+        target.vertices =
+            parsePolygonText(seedSettings
+                                 .value(QStringLiteral("polygon"),
+                                        formatPolygonText(custom_volume_target_model_detail::defaultPolygon()))
+                                 .toString());
         if (!isValidPolygon(target.vertices)) {
-            target.vertices = defaultPolygon();
+            target.vertices = custom_volume_target_model_detail::defaultPolygon();
         }
-        target.origin = {seedValue(seedSettings, "originX", 0.0f), seedValue(seedSettings, "originY", 0.0f),
-                         seedValue(seedSettings, "originZ", 0.0f)};
-        target.depth = std::clamp(seedValue(seedSettings, "depth", kDefaultDepth), kSmallestDepth, kLargestDepth);
+        target.origin = {custom_volume_target_model_detail::seedValue(seedSettings, "originX", 0.0f),
+                         custom_volume_target_model_detail::seedValue(seedSettings, "originY", 0.0f),
+                         custom_volume_target_model_detail::seedValue(seedSettings, "originZ", 0.0f)};
+        target.depth = std::clamp(custom_volume_target_model_detail::seedValue(
+                                      seedSettings, "depth", custom_volume_target_model_detail::kDefaultDepth),
+                                  custom_volume_target_model_detail::kSmallestDepth,
+                                  custom_volume_target_model_detail::kLargestDepth);
         return target;
     });
     for (CustomVolumeTarget& target : list_.targets) {
@@ -476,11 +489,12 @@ void CustomVolumeTargetModel::loadTargets(const QVariantMap& seedSettings)
 void CustomVolumeTargetModel::saveTargets()
 {
     saveTimer_.stop();
-    list_.save(kSettingsKey, [](const CustomVolumeTarget& target, QJsonObject& object) {
+    list_.save(custom_volume_target_model_detail::kSettingsKey, [](const CustomVolumeTarget& target,
+                                                                   QJsonObject& object) {
         object.insert(QStringLiteral("plane"), target.plane);
         object.insert(QStringLiteral("origin"), toJsonArray(target.origin));
         object.insert(QStringLiteral("depth"), static_cast<double>(target.depth));
-        object.insert(QStringLiteral("vertices"), toJsonPolygon(target.vertices));
+        object.insert(QStringLiteral("vertices"), custom_volume_target_model_detail::toJsonPolygon(target.vertices));
     });
 }
 
@@ -503,7 +517,8 @@ void CustomVolumeTargetModel::rebuildGeometry(CustomVolumeTarget& target)
         QQmlEngine::setObjectOwnership(target.geometry.get(), QQmlEngine::CppOwnership);
         QQmlEngine::setObjectOwnership(target.idleGeometry.get(), QQmlEngine::CppOwnership);
     }
-    target.idleGeometry->rebuild(target.plane, originOf(target), target.depth, target.vertices);
+    target.idleGeometry->rebuild(target.plane, custom_volume_target_model_detail::originOf(target), target.depth,
+                                 target.vertices);
     std::swap(target.geometry, target.idleGeometry);
 }
 
@@ -535,7 +550,7 @@ void CustomVolumeTargetModel::notifyDrawingChanged()
 
 QVariantMap CustomVolumeTargetModel::targetMap(const CustomVolumeTarget& target, bool selected) const
 {
-    const QVector3D origin = originOf(target);
+    const QVector3D origin = custom_volume_target_model_detail::originOf(target);
     QVariantList vertices;
     QVector3D centroid = origin;
     float focusExtent = target.depth;

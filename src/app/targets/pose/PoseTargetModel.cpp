@@ -62,8 +62,6 @@ float shifted(float coordinate)
 
 }  // namespace pose_target_model_detail
 
-using namespace pose_target_model_detail;
-
 PoseTargetModel::PoseTargetModel(const QVariantMap& seedSettings, QObject* parent) : QObject(parent)
 {
     connectSaveTimer(saveTimer_, this, &PoseTargetModel::saveTargets);
@@ -98,11 +96,12 @@ void PoseTargetModel::setEditingEnabled(bool enabled)
 
 int PoseTargetModel::addTarget(double x, double y, double z, const QQuaternion& rotation)
 {
-    const auto position = singlePrecisionPoint(x, y, z, kBound);
+    const auto position = singlePrecisionPoint(x, y, z, pose_target_model_detail::kBound);
     if (!list_.editingEnabled || !position || !isValidRotation(rotation) || count() >= kMaximumCount) {
         return -1;
     }
-    return appendSelected({newTargetId(), list_.nextFreeName(kNamePattern), *position, anglesOf(rotation)});
+    return appendSelected(
+        {newTargetId(), list_.nextFreeName(pose_target_model_detail::kNamePattern), *position, anglesOf(rotation)});
 }
 
 int PoseTargetModel::duplicateSelected()
@@ -112,9 +111,9 @@ int PoseTargetModel::duplicateSelected()
     }
     PoseTarget copy = list_.selected();
     copy.id = newTargetId();
-    copy.name = list_.nextFreeName(kNamePattern);
-    copy.position[0] = shifted(copy.position[0]);
-    copy.position[2] = shifted(copy.position[2]);
+    copy.name = list_.nextFreeName(pose_target_model_detail::kNamePattern);
+    copy.position[0] = pose_target_model_detail::shifted(copy.position[0]);
+    copy.position[2] = pose_target_model_detail::shifted(copy.position[2]);
     return appendSelected(std::move(copy));
 }
 
@@ -157,7 +156,8 @@ bool PoseTargetModel::setPositionComponent(int index, const QString& axis, const
 {
     const int component = axisIndex(axis);
     const auto number = readNumber(value);
-    if (component < 0 || !list_.editingEnabled || !list_.contains(index) || !number || !inRange(*number)) {
+    if (component < 0 || !list_.editingEnabled || !list_.contains(index) || !number ||
+        !pose_target_model_detail::inRange(*number)) {
         return false;
     }
     float& current = list_.at(index).position[static_cast<std::size_t>(component)];
@@ -173,7 +173,8 @@ bool PoseTargetModel::setRotationComponent(int index, const QString& axis, const
 {
     const auto number = readNumber(value);
     const int angle = angleIndex(axis);
-    if (!list_.editingEnabled || !list_.contains(index) || !number || !inRange(*number) || angle < 0) {
+    if (!list_.editingEnabled || !list_.contains(index) || !number || !pose_target_model_detail::inRange(*number) ||
+        angle < 0) {
         return false;
     }
     float& current = list_.at(index).angles[static_cast<std::size_t>(angle)];
@@ -191,7 +192,8 @@ bool PoseTargetModel::translateSelected(double x, double y, double z)
     if (!list_.editingEnabled || !list_.hasSelection()) {
         return false;
     }
-    const auto moved = translatedPoint(list_.selected().position, x, y, z, kBound, kBound);
+    const auto moved = translatedPoint(list_.selected().position, x, y, z, pose_target_model_detail::kBound,
+                                       pose_target_model_detail::kBound);
     if (!moved) {
         return false;
     }
@@ -205,13 +207,13 @@ bool PoseTargetModel::moveSelectedTo(double x, double y, double z, const QQuater
     if (!list_.editingEnabled || !list_.hasSelection()) {
         return false;
     }
-    const auto position = singlePrecisionPoint(x, y, z, kBound);
+    const auto position = singlePrecisionPoint(x, y, z, pose_target_model_detail::kBound);
     if (!position || !isValidRotation(rotation)) {
         return false;
     }
     const Vector3f angles = anglesOf(rotation);
     PoseTarget& target = list_.selected();
-    if (*position == target.position && sameAngles(target.angles, angles)) {
+    if (*position == target.position && pose_target_model_detail::sameAngles(target.angles, angles)) {
         return false;
     }
     target.position = *position;
@@ -239,12 +241,16 @@ bool PoseTargetModel::rotateSelected(const QString& axis, double degrees)
 
 void PoseTargetModel::loadTargets(const QVariantMap& seedSettings)
 {
-    const StoredTargetDocument stored = readTargetDocument(kSettingsKey, kMaximumCount);
-    list_.load(stored, readGeometry, [&] {
-        const auto position = [&](const char* key) { return static_cast<float>(seedValue(seedSettings, key)); };
-        const auto angle = [&](const char* key) { return wrapDegrees(seedValue(seedSettings, key)); };
+    const StoredTargetDocument stored = readTargetDocument(pose_target_model_detail::kSettingsKey, kMaximumCount);
+    list_.load(stored, pose_target_model_detail::readGeometry, [&] {
+        const auto position = [&](const char* key) {
+            return static_cast<float>(pose_target_model_detail::seedValue(seedSettings, key));
+        };
+        const auto angle = [&](const char* key) {
+            return wrapDegrees(pose_target_model_detail::seedValue(seedSettings, key));
+        };
         return PoseTarget{newTargetId(),
-                          kNamePattern.arg(1),
+                          pose_target_model_detail::kNamePattern.arg(1),
                           {position("x"), position("y"), position("z")},
                           {angle("yawDegrees"), angle("pitchDegrees"), angle("rollDegrees")}};
     });
@@ -258,7 +264,7 @@ void PoseTargetModel::loadTargets(const QVariantMap& seedSettings)
 void PoseTargetModel::saveTargets()
 {
     saveTimer_.stop();
-    list_.save(kSettingsKey, [](const PoseTarget& target, QJsonObject& object) {
+    list_.save(pose_target_model_detail::kSettingsKey, [](const PoseTarget& target, QJsonObject& object) {
         object.insert(QStringLiteral("position"), toJsonArray(target.position));
         object.insert(QStringLiteral("rotation"), toJsonArray(target.angles));
     });
