@@ -371,16 +371,14 @@ Rectangle {
     // Target editing. A pointer step on a handle goes to the target models at
     // once; the models refuse every edit while a search runs.
     readonly property bool targetsDrawnThroughBlocks: controller !== null && controller.drawTargetsThroughBlocks === true
-    // The transparent view over the ray-traced picture that draws the targets
-    // in front of the map.
-    readonly property var targetOverlayView: rayTracingTrajectoryOverlay
     // The whiteboard's planes view, with `pickBoard`.
     readonly property var whiteboardPlanesView: whiteboardPlaneView
-    // Where a press picks targets, and whose camera unprojects onto a custom
-    // volume's plane (the cameras of both views coincide).
-    readonly property var editorPickView: targetOverlayView !== null && (rayTracingEnabled || targetsDrawnThroughBlocks)
-                                          ? targetOverlayView : rasterMapView
-    readonly property var editorPlaneView: targetOverlayView !== null && rayTracingEnabled ? targetOverlayView : rasterMapView
+    // Where a press picks targets: the overlay in front of the map while it
+    // draws them, else the raster view. The plane view's camera unprojects onto
+    // a custom volume's plane (the cameras of both views coincide).
+    readonly property var editorPickView: rayTracingTrajectoryOverlay.editorsShown ? rayTracingTrajectoryOverlay
+                                                                                   : rasterMapView
+    readonly property var editorPlaneView: rayTracingEnabled ? rayTracingTrajectoryOverlay : rasterMapView
 
     property bool cuboidDragActive: false
     // The current press was taken (a drawn vertex, a board recall or a target
