@@ -1,4 +1,4 @@
-#include "vantorel/experimental/PhysicsSandboxCudaSearchSession.h"
+#include "validation/api/sandbox/PhysicsSandboxCudaSearchSessionImpl.h"
 
 #include "simulation/gpu_layouts/CudaControlTimeline.h"
 #include "simulation/runtime/gpu/CudaCandidateStateConversion.h"
@@ -6,6 +6,7 @@
 #include "validation/api/sandbox/CudaSearchSessionRequest.h"
 #include "validation/api/sandbox/PhysicsSandboxImpl.h"
 #include "validation/api/sandbox/SandboxFinishTime.h"
+#include "validation/api/sandbox/SandboxInputConversion.h"
 
 #include <algorithm>
 #include <limits>
@@ -14,24 +15,6 @@
 
 namespace vantorel::experimental {
 
-// What a session keeps of its sandbox: the executor and the immutable
-// storages and facts its results are built from.
-struct PhysicsSandboxCudaSearchSession::Impl {
-    std::optional<simulation::CudaSearchExecutor> executor;
-    std::shared_ptr<const detail::SandboxInputStorage> inputs;
-    PhysicsSandboxInputEvents lateInputs;
-    std::shared_ptr<const detail::SandboxControlPlanStorage> controlPlan;
-    u64 scenarioFingerprint = 0;
-    u32 validationSeed = 0;
-    u32 tickDurationMs = 0;
-    u32 prestartDurationMs = 0;
-    u64 durationMs = 0;
-    PhysicsSandboxTimelineMode timelineMode = PhysicsSandboxTimelineMode::RecordedReplay;
-    std::size_t prestartTicks = 0;
-    MapEnvironment mapEnvironment = MapEnvironment::Unknown;
-    VehicleModel vehicleModel = VehicleModel::Unknown;
-    std::optional<PlayMode> playMode;
-};
 
 namespace physics_sandbox_cuda_search_session_detail {
 
@@ -309,7 +292,11 @@ Batch Convert(const Session::Impl& impl, const sim::CudaSearchBatchExecution& ex
     auto snapshot = std::make_shared<PhysicsSandboxState::Impl>();
     snapshot->view = batch.bestState;
     snapshot->runtimeClone = std::move(clone);
-    snapshot->inputs = detail::SandboxInputStorage::Full(batch.bestInputs, {});
+    detail::ControlInputEvents controlEvents;
+    controlEvents.reserve(batch.bestInputs.size());
+    std::transform(batch.bestInputs.begin(), batch.bestInputs.end(), std::back_inserter(controlEvents),
+                   detail::ControlInputEventOf);
+    snapshot->inputs = detail::SandboxInputStorage::Full(batch.bestInputs, std::move(controlEvents));
     // No plan: a restore lays it from the inputs.
     snapshot->scenarioFingerprint = impl.scenarioFingerprint;
     snapshot->validationSeed = impl.validationSeed;
@@ -346,6 +333,12 @@ PhysicsSandboxResult<T> Guard(Body&& body, const char* allocation, const char* u
 }
 
 }  // namespace physics_sandbox_cuda_search_session_detail
+
+PhysicsSandboxResult<PhysicsSandboxCudaSearchBatch> ConvertCudaSearchExecution(
+    const PhysicsSandboxCudaSearchSession::Impl& impl, const simulation::CudaSearchBatchExecution& execution)
+{
+    return physics_sandbox_cuda_search_session_detail::Convert(impl, execution);
+}
 
 PhysicsSandboxCudaSearchSession::PhysicsSandboxCudaSearchSession(std::unique_ptr<Impl> impl) noexcept
     : impl_(std::move(impl))
