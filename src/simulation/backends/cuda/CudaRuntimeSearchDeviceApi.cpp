@@ -2,8 +2,10 @@
 
 #include "simulation/backends/cuda/CudaSessionModule.h"
 
+#include <cuda.h>
 #include <cuda_runtime_api.h>
 
+#include <array>
 #include <chrono>
 #include <thread>
 
@@ -56,8 +58,19 @@ public:
         return Code(error);
     }
     void FreeMappedWord(u32* host) noexcept override { cudaFreeHost(host); }
-    void ClearPendingError() noexcept override { static_cast<void>(cudaGetLastError()); }
-    int LastError() noexcept override { return Code(cudaGetLastError()); }
+    void ClearPendingError() noexcept override
+    {
+        static_cast<void>(cudaGetLastError());
+        pendingLaunchError_ = cudaSuccess;
+    }
+    // A launch this seam refused counts as the runtime's own pending error.
+    int LastError() noexcept override
+    {
+        const cudaError_t runtime = cudaGetLastError();
+        const cudaError_t pending = pendingLaunchError_;
+        pendingLaunchError_ = cudaSuccess;
+        return Code(pending != cudaSuccess ? pending : runtime);
+    }
     const char* ErrorName(int error) noexcept override { return cudaGetErrorName(static_cast<cudaError_t>(error)); }
     const char* ErrorDescription(int error) noexcept override
     {
@@ -110,21 +123,36 @@ public:
         return milliseconds;
     }
     void SleepOneMillisecond() noexcept override { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
-    int Launch(CudaSearchKernel, u32, u32) noexcept override { return Code(MissingKernel); }
-    int LaunchRegisteredSimulation(const CudaRegisteredSimulationVariant&, CudaHandlingSpecialization, u32,
-                                   u32) noexcept override
+    int Launch(CudaSearchKernel, u32, u32) noexcept override
+    {
+        pendingLaunchError_ = MissingKernel;
+        return Code(MissingKernel);
+    }
+    int LaunchRegisteredSimulation(const CudaRegisteredSimulationVariant&, CudaHandlingSpecialization, u32, u32,
+                                   CudaSimulationKernelArguments&) noexcept override
     {
         return Code(MissingKernel);
     }
-    std::string LaunchSpecializedSimulation(const CudaSessionModule&, u32, u32) noexcept override
+    std::string LaunchSpecializedSimulation(const CudaSessionModule& module, u32 minimumBlocks, u32 blocks,
+                                            CudaSimulationKernelArguments& arguments) noexcept override
     {
+        std::array<void*, CudaSimulationKernelParameterCount> parameters = CudaSimulationKernelParameters(arguments);
+        const CUresult result = cuLaunchKernel(module.Kernel(minimumBlocks), blocks, 1, 1, CudaSimulationBlockSize, 1,
+                                               1, 0, nullptr, parameters.data(), nullptr);
+        if (result == CUDA_SUCCESS) {
+            return {};
+        }
+        const char* text = nullptr;
         try {
-            return cudaGetErrorString(MissingKernel);
+            return cuGetErrorString(result, &text) == CUDA_SUCCESS && text != nullptr ? text : "unknown";
         } catch (...) {
             return {};
         }
     }
     int ReduceWinner(u64, bool) noexcept override { return Code(MissingKernel); }
+
+private:
+    cudaError_t pendingLaunchError_ = cudaSuccess;
 };
 
 }  // namespace cuda_runtime_search_device_api_detail

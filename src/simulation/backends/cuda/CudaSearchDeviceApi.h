@@ -3,6 +3,7 @@
 #include "engine/core/Types.h"
 #include "simulation/backends/cuda/CudaSearchKernelVariants.h"
 #include "simulation/backends/cuda/CudaSearchLaunchPlan.h"
+#include "simulation/backends/cuda/CudaSimulationKernelArguments.h"
 #include "simulation/gpu_layouts/CudaStaticConfigurationRecords.h"
 
 #include <string>
@@ -66,11 +67,11 @@ public:
 
     virtual int Launch(CudaSearchKernel kernel, u32 blocks, u32 threadsPerBlock) noexcept = 0;
     virtual int LaunchRegisteredSimulation(const CudaRegisteredSimulationVariant& variant,
-                                           CudaHandlingSpecialization handling, u32 minimumBlocks,
-                                           u32 blocks) noexcept = 0;
+                                           CudaHandlingSpecialization handling, u32 minimumBlocks, u32 blocks,
+                                           CudaSimulationKernelArguments& arguments) noexcept = 0;
     // Empty on success, else the driver's text for the failure.
-    virtual std::string LaunchSpecializedSimulation(const CudaSessionModule& module, u32 minimumBlocks,
-                                                    u32 blocks) noexcept = 0;
+    virtual std::string LaunchSpecializedSimulation(const CudaSessionModule& module, u32 minimumBlocks, u32 blocks,
+                                                    CudaSimulationKernelArguments& arguments) noexcept = 0;
     virtual int ReduceWinner(u64 sampleCount, bool maximise) noexcept = 0;
 };
 

@@ -1,5 +1,8 @@
 #include "simulation/backends/cuda/CudaSearchExecutorImpl.h"
 
+#include "engine/core/math/GmBoxAligned.h"
+#include "engine/core/math/GmIso4.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -107,9 +110,95 @@ void Fail(CudaSearchBatchExecution& result, const std::string& text)
     SetText(result.diagnostic, text);
 }
 
+template<typename T>
+T* Data(CudaSearchExecutor::Impl& impl, C buffer)
+{
+    return static_cast<T*>(impl.Capacity(buffer).Data());
+}
+
+template<typename T>
+T* Data(CudaSearchExecutor::Impl& impl, F buffer)
+{
+    return static_cast<T*>(impl.Fixed(buffer).Data());
+}
+
+double SecondsSinceEpoch()
+{
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// The simulation kernel's parameters for one batch over the executor's buffers.
+CudaSimulationKernelArguments SimulationArguments(CudaSearchExecutor::Impl& impl, u64 firstCandidateId,
+                                                  u32 candidateCount, bool baseline)
+{
+    const CudaSearchExecutorConfiguration& c = impl.configuration;
+    const CudaSearchExecutorPlan& plan = impl.plan;
+    CudaSimulationKernelArguments a;
+    a.deviceScene = c.deviceScene;
+    a.deviceStaticConfiguration = c.deviceStaticConfiguration;
+    a.branchState = impl.Fixed(F::BranchState).Data();
+    a.branchControls = Data<cuda_search_detail::DeviceControlState>(impl, F::BranchControls);
+    a.baselineTicks = Data<CudaControlTick>(impl, F::BaselineTicks);
+    a.baselineTickCount = plan.baselineTickCount;
+    a.evaluator = Data<CudaSearchEvaluatorConfiguration>(impl, F::Evaluator);
+    if (c.condition) {
+        a.conditionProgram = Data<CudaSearchConditionInstruction>(impl, F::ConditionProgram);
+        a.conditionInstructionCount = static_cast<u32>(c.condition->instructions.size());
+        a.lastImprovementTimeSeconds = c.condition->lastImprovementTimeSeconds;
+        a.lastRestartTimeSeconds = c.condition->lastRestartTimeSeconds;
+    }
+    a.currentTimeSeconds = SecondsSinceEpoch();
+    a.tickDurationMs = c.tickDurationMs;
+    a.prestartDurationMs = c.prestartDurationMs;
+    a.branchTimeMs = c.branchTimeMs;
+    a.mutableBoundaryMs = plan.mutableBoundaryMs;
+    a.evaluationStartTimeMs = c.evaluationStartTimeMs;
+    a.evaluationTickCount = plan.evaluationTickCount;
+    a.firstCandidateId = firstCandidateId;
+    a.candidateCount = candidateCount;
+    a.baseline = baseline;
+    a.windowEventCapacity = plan.windowEventCapacity;
+    a.candidateSamples = Data<cuda_search_detail::DeviceSample>(impl, C::CandidateSamples);
+    a.refinementStates = impl.Capacity(C::RefinementStates).Data();
+    a.refinementIndices = Data<u32>(impl, C::RefinementIndices);
+    a.windowInputs = Data<CudaSearchInputEvent>(impl, F::WindowInputs);
+    a.windowInputCount = static_cast<u32>(plan.windowInputs.size());
+    a.candidateInputs = Data<CudaSearchInputEvent>(impl, C::CandidateInputs);
+    a.compactValues = Data<s32>(impl, C::CompactValues);
+    a.compactOffsets = Data<u32>(impl, F::CompactInputOffsets);
+    a.compactInputCount = static_cast<u32>(plan.compactInputIndices.size());
+    a.flags = {plan.compactSteering, plan.coalescedEdits, plan.sparseEvents};
+    if (plan.coalescedEdits) {
+        void* storage = impl.editsShareScratch ? impl.Capacity(C::InputScratchA).Data()
+                                               : impl.Capacity(C::CoalescedEdits).Data();
+        a.editStorage = CudaCoalescedEditStorageFor(storage, candidateCount, plan.editCapacity,
+                                                    plan.coalescedInputCount, plan.narrowEdits);
+    }
+    if (plan.sparseEvents) {
+        a.sparseStorage = {Data<u32>(impl, C::SparseCountsA), Data<u32>(impl, C::SparseCountsB),
+                           impl.Capacity(C::SparseEventsA).Data(), impl.Capacity(C::SparseEventsB).Data(),
+                           candidateCount, plan.windowEventCapacity};
+    }
+    a.candidateWordsA = Data<u32>(impl, C::CandidateWordsA);
+    a.candidateStatuses = Data<u32>(impl, C::CandidateStatuses);
+    a.candidateFlags = Data<u8>(impl, C::CandidateFlags);
+    a.collision = {Data<cuda::collision::CudaCollisionSearchTile>(impl, C::CollisionTilesA),
+                   Data<cuda::collision::CudaCollisionSearchTile>(impl, C::CollisionTilesB),
+                   Data<GmIso4>(impl, C::ShapePoses),
+                   Data<GmBoxAligned>(impl, C::ShapeBounds),
+                   Data<cuda::collision::CudaCollisionSurfaceHit>(impl, C::SurfaceHits),
+                   Data<cuda::collision::CudaCollisionMeshRange>(impl, C::MeshRanges),
+                   Data<u32>(impl, C::CollisionWords),
+                   Data<u16>(impl, C::CollisionShorts),
+                   c.maximumBatchSize,
+                   plan.collisionShapeCount};
+    a.cancellation = static_cast<const volatile u32*>(impl.cancellationDevice);
+    return a;
+}
+
 // Steps the kernels in order; false when the batch ended early.
-bool LaunchKernels(CudaSearchExecutor::Impl& impl, Events& events, u32 candidateCount, std::size_t variant,
-                   CudaSearchBatchExecution& result)
+bool LaunchKernels(CudaSearchExecutor::Impl& impl, Events& events, u64 firstCandidateId, u32 candidateCount,
+                   bool baseline, std::size_t variant, CudaSearchBatchExecution& result)
 {
     CudaSearchDeviceApi& device = impl.device;
     const CudaSearchExecutorConfiguration& c = impl.configuration;
@@ -123,9 +212,10 @@ bool LaunchKernels(CudaSearchExecutor::Impl& impl, Events& events, u32 candidate
         device.Launch(CudaSearchKernel::EncodeSearchCandidateEdits, shape.generationBlocks, CudaGenerationBlockSize);
     }
     events.Record(3);
+    CudaSimulationKernelArguments arguments = SimulationArguments(impl, firstCandidateId, candidateCount, baseline);
     if (c.sessionSpecialization) {
-        const std::string failure =
-            device.LaunchSpecializedSimulation(*c.sessionSpecialization, MinimumBlocks[variant], shape.simulationBlocks);
+        const std::string failure = device.LaunchSpecializedSimulation(*c.sessionSpecialization, MinimumBlocks[variant],
+                                                                       shape.simulationBlocks, arguments);
         if (!failure.empty()) {
             Fail(result, "launching specialized CUDA simulation kernel: " + failure);
             return false;
@@ -134,7 +224,7 @@ bool LaunchKernels(CudaSearchExecutor::Impl& impl, Events& events, u32 candidate
         const CudaRegisteredSimulationVariant registered = ChooseCudaRegisteredSimulationVariant(
             c.branchState.stuntsEnabled != 0, c.evaluator.kind, impl.plan.plainTicks);
         const int error = device.LaunchRegisteredSimulation(registered, impl.plan.handlingSpecialization,
-                                                            MinimumBlocks[variant], shape.simulationBlocks);
+                                                            MinimumBlocks[variant], shape.simulationBlocks, arguments);
         if (error != CudaSearchDeviceApi::Success) {
             Fail(result, CudaSearchErrorReport(device, "launching CUDA simulation kernel", error));
             return false;
@@ -304,7 +394,8 @@ CudaSearchBatchExecution ExecuteSearchBatch(CudaSearchExecutor::Impl& impl, u64 
         return result;
     }
     const std::size_t variant = ChooseVariant(impl, candidateCount);
-    if (!LaunchKernels(impl, events, candidateCount, variant, result) || !Wait(impl, events, probe, cancelled, result)) {
+    if (!LaunchKernels(impl, events, firstCandidateId, candidateCount, baseline, variant, result) ||
+        !Wait(impl, events, probe, cancelled, result)) {
         return result;
     }
     ReadTimings(impl, events, variant, result);

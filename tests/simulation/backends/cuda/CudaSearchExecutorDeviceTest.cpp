@@ -127,6 +127,23 @@ TEST(CudaSearchExecutorDevice, ABaselineRunsEveryKernelAndReportsTheBestWithAbso
                                              CudaSearchKernel::CaptureSearchWinnerState,
                                              CudaSearchKernel::FinalizeSearchBatch}));
     EXPECT_EQ(run.device.simulationBlocks, (std::vector<u32>{1}));
+    const CudaSimulationKernelArguments& arguments = run.device.simulationArguments;
+    EXPECT_TRUE(arguments.baseline);
+    EXPECT_EQ(arguments.candidateCount, 1u);
+    EXPECT_EQ(arguments.branchTimeMs, 1000);
+    EXPECT_EQ(arguments.mutableBoundaryMs, 1010);
+    EXPECT_EQ(arguments.evaluationTickCount, 10u);
+    EXPECT_EQ(arguments.baselineTickCount, 10u);
+    EXPECT_EQ(arguments.windowInputCount, 2u);
+    EXPECT_EQ(arguments.windowEventCapacity, 13u);
+    EXPECT_EQ(arguments.compactInputCount, 2u);
+    EXPECT_TRUE(arguments.flags.compactSteering);
+    EXPECT_FALSE(arguments.flags.sparseEvents || arguments.flags.coalescedEdits);
+    EXPECT_EQ(arguments.editStorage.slots[0], nullptr);
+    EXPECT_EQ(arguments.collision.capacity, 4u);
+    EXPECT_EQ(arguments.conditionProgram, nullptr);
+    EXPECT_NE(arguments.branchState, nullptr);
+    EXPECT_EQ(arguments.cancellation, run.device.mappedWord);
     EXPECT_EQ(baseline.mutationImprovementCount, 0u);
     EXPECT_EQ(baseline.evaluatorCalls, 10u);
     EXPECT_GT(baseline.hostToDeviceBytes, 0u);

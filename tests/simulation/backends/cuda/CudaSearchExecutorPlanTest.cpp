@@ -1,5 +1,6 @@
 #include "simulation/backends/cuda/CudaSearchExecutorBuffers.h"
 #include "simulation/backends/cuda/CudaSearchExecutorPlan.h"
+#include "simulation/backends/cuda/CudaSimulationKernelArguments.h"
 
 #include "simulation/backends/cuda/CudaSearchExecutorFixture.h"
 
@@ -236,6 +237,55 @@ TEST(CudaSearchExecutorBuffers, CapacityBuffersFollowTheCandidateCount)
     EXPECT_EQ(At(finish, B::FinishRefinements).count, 33u);
     EXPECT_EQ(At(finish, B::FinishRefinements).elementSize, 32u);
     EXPECT_EQ(At(finish, B::RefinementStates).count, 33u);
+}
+
+}  // namespace cuda_search_executor_plan_test
+
+namespace cuda_search_executor_plan_test {
+
+u64 Offset(const void* base, const void* slot)
+{
+    return static_cast<u64>(static_cast<const u8*>(slot) - static_cast<const u8*>(base));
+}
+
+TEST(CudaSimulationKernelArguments, EditSlotsDivideTheStorageToItsLastByte)
+{
+    // Four candidates, 13 edits each, three window inputs: the narrow form
+    // ends at 708 + 24 = 732 bytes and the wide one at 1072 + 48 = 1120, the
+    // sizes the plan computes for them.
+    alignas(16) static u8 storage[1120];
+    const cuda::candidate_events::CoalescedEditStorage narrow = CudaCoalescedEditStorageFor(storage, 4, 13, 3, true);
+    const std::pair<std::size_t, u64> narrowSlots[] = {{1, 0}, {2, 16}, {9, 32}, {4, 240}, {10, 448}, {7, 500}, {11, 708}};
+    for (const auto& [slot, offset] : narrowSlots) {
+        EXPECT_EQ(Offset(storage, narrow.slots[slot - 1]), offset) << slot;
+    }
+    for (std::size_t slot : {3, 5, 6, 8}) {
+        EXPECT_EQ(narrow.slots[slot - 1], nullptr) << slot;
+    }
+    const cuda::candidate_events::CoalescedEditStorage wide = CudaCoalescedEditStorageFor(storage, 4, 13, 3, false);
+    for (std::size_t array = 0; array < 5; ++array) {
+        EXPECT_EQ(Offset(storage, wide.slots[2 + array]), 32 + 208 * array);
+    }
+    EXPECT_EQ(Offset(storage, wide.slots[7]), 1072u);
+    EXPECT_EQ(wide.slots[8], nullptr);
+    EXPECT_EQ(wide.candidateCount, 4u);
+    EXPECT_EQ(wide.editCapacity, 13u);
+    EXPECT_EQ(wide.coalescedInputCount, 3u);
+    EXPECT_EQ(CudaCoalescedEditStorageFor(nullptr, 4, 13, 3, true).slots[0], nullptr);
+}
+
+TEST(CudaSimulationKernelArguments, ParametersAreTheFieldsInTheKernelsOrder)
+{
+    CudaSimulationKernelArguments arguments;
+    const std::array<void*, CudaSimulationKernelParameterCount> parameters = CudaSimulationKernelParameters(arguments);
+    EXPECT_EQ(parameters[0], &arguments.deviceScene);
+    EXPECT_EQ(parameters[5], &arguments.baselineTickCount);
+    EXPECT_EQ(parameters[11], &arguments.currentTimeSeconds);
+    EXPECT_EQ(parameters[20], &arguments.baseline);
+    EXPECT_EQ(parameters[31], &arguments.flags);
+    EXPECT_EQ(parameters[32], &arguments.editStorage);
+    EXPECT_EQ(parameters[37], &arguments.collision);
+    EXPECT_EQ(parameters[38], &arguments.cancellation);
 }
 
 }  // namespace cuda_search_executor_plan_test

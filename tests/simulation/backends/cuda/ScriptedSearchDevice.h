@@ -54,6 +54,7 @@ public:
     int sleeps = 0;
     std::vector<CudaSearchKernel> launched;
     std::vector<u32> simulationBlocks;
+    CudaSimulationKernelArguments simulationArguments;
     std::map<void*, u64> live;
     u32* mappedWord = nullptr;
     std::vector<u32> wordAtPolls;
@@ -175,13 +176,17 @@ public:
         }
         return Success;
     }
-    int LaunchRegisteredSimulation(const CudaRegisteredSimulationVariant&, CudaHandlingSpecialization, u32,
-                                   u32 blocks) noexcept override
+    int LaunchRegisteredSimulation(const CudaRegisteredSimulationVariant&, CudaHandlingSpecialization, u32, u32 blocks,
+                                   CudaSimulationKernelArguments& arguments) noexcept override
     {
         simulationBlocks.push_back(blocks);
+        simulationArguments = arguments;
         return simulationError;
     }
-    std::string LaunchSpecializedSimulation(const CudaSessionModule&, u32, u32) noexcept override { return {}; }
+    std::string LaunchSpecializedSimulation(const CudaSessionModule&, u32, u32, CudaSimulationKernelArguments&) noexcept override
+    {
+        return {};
+    }
     int ReduceWinner(u64, bool) noexcept override { return reductionError; }
 
     // The buffers the finalisation writes are found by their sizes, which
