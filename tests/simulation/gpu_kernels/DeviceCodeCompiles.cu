@@ -5,6 +5,8 @@
 #include "engine/core/binary32/PortableElementaryFunctions.h"
 #include "simulation/gpu_kernels/BodyIntegration.h"
 #include "simulation/gpu_kernels/BodyReplacement.h"
+#include "simulation/gpu_kernels/CandidateInputs.h"
+#include "simulation/gpu_kernels/CandidateTicks.h"
 #include "simulation/gpu_kernels/StaticMeshQueries.h"
 #include "simulation/gpu_kernels/SearchCandidateSample.h"
 #include "simulation/gpu_kernels/SessionFacts.h"
@@ -44,6 +46,28 @@ __global__ void EllipsoidMesh(const GmIso4* pose, const GmVec3* radii, const gpu
     gpu_kernels::CollideEllipsoidWithStaticMesh(*pose, *radii, 0, *mesh, sink);
     gpu_kernels::CollideSphereWithStaticMesh(*pose, radii->x, 0, *mesh, sink);
     *count = sink.count;
+}
+
+template <typename Inputs>
+__device__ void DecodeAll(const cuda_search_detail::DeviceControlState& branch, const Inputs& inputs,
+                          const CudaControlTick* baseline, u32 count, CudaControlTick* out)
+{
+    gpu_kernels::CandidateTickDecoder<Inputs> decoder(branch, inputs, {2600, 1000});
+    for (u32 k = 0; k < count; ++k) {
+        out[k] = decoder.Decode(baseline[k]);
+    }
+}
+
+__global__ void CandidateTicks(cuda_search_detail::DeviceControlState* branch, const CudaSearchInputEvent* window,
+                               u32 windowCount, const u32* offsets, const s32* values, const u32* anchors,
+                               const CudaSearchInputEvent* edits, u32 editCount, const CudaControlTick* baseline,
+                               u32 count, CudaControlTick* out)
+{
+    gpu_kernels::ApplyBranchControlEvent(*branch, window[0]);
+    DecodeAll(*branch, gpu_kernels::CandidateInputList(window, windowCount), baseline, count, out);
+    DecodeAll(*branch, gpu_kernels::CompactSteeringInputs(window, windowCount, offsets, values), baseline, count, out);
+    DecodeAll(*branch, gpu_kernels::SparseEditedInputs(window, windowCount, anchors, edits, editCount), baseline, count,
+              out);
 }
 
 }  // namespace device_code_compiles
