@@ -7,6 +7,7 @@
 #include "simulation/gpu_kernels/BodyReplacement.h"
 #include "simulation/gpu_kernels/CandidateInputs.h"
 #include "simulation/gpu_kernels/CandidateTicks.h"
+#include "simulation/gpu_kernels/CompactSteeringGeneration.h"
 #include "simulation/gpu_kernels/StaticMeshQueries.h"
 #include "simulation/gpu_kernels/SearchCandidateSample.h"
 #include "simulation/gpu_kernels/SessionFacts.h"
@@ -68,6 +69,19 @@ __global__ void CandidateTicks(cuda_search_detail::DeviceControlState* branch, c
     DecodeAll(*branch, gpu_kernels::CompactSteeringInputs(window, windowCount, offsets, values), baseline, count, out);
     DecodeAll(*branch, gpu_kernels::SparseEditedInputs(window, windowCount, anchors, edits, editCount), baseline, count,
               out);
+}
+
+__global__ void CompactSteering(const CudaSearchInputEvent* window, const u32* compact, u32 compactCount,
+                                const CudaSearchModifierConfiguration* modifiers, u32 modifierCount, s32* values,
+                                u32* changed, u64* words)
+{
+    *changed = gpu_kernels::GenerateCompactSteering(window, compact, compactCount, modifiers, modifierCount,
+                                                    blockIdx.x, values) +
+               (gpu_kernels::IsCompactSteeringInput(window[0], modifiers, modifierCount) ? 1u : 0u);
+    gpu_kernels::MutationTwister engine = gpu_kernels::SeedMutationTwister(1, 2, 3);
+    words[0] = gpu_kernels::DrawUniformBelow(engine, (u64{1} << 63) + 5);
+    words[1] = gpu_kernels::DrawShuffleIndex(engine, 7) + static_cast<u64>(gpu_kernels::DrawInRange(engine, -3, 4)) +
+               static_cast<u64>(gpu_kernels::DrawBetween(engine, -9, 9));
 }
 
 }  // namespace device_code_compiles
