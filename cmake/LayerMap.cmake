@@ -173,3 +173,7 @@ quenwick_layer_knot(app/startup viewer/registration/ViewerQmlTypes.h
 # runs, written once for the host and the device.
 quenwick_layer_knot(search/mutation simulation/gpu_kernels/MutationDraws.h
   "the mutations' random draws are shared with the device code")
+
+# The CPU targets measure with the arithmetic the GPU's scoring runs.
+quenwick_layer_knot(search simulation/gpu_kernels/TargetScores.h
+  "the targets' measures are shared with the device code")

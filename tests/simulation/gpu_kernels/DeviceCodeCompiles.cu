@@ -6,6 +6,7 @@
 #include "simulation/gpu_kernels/BodyIntegration.h"
 #include "simulation/gpu_kernels/BodyReplacement.h"
 #include "simulation/gpu_kernels/CandidateInputs.h"
+#include "simulation/gpu_kernels/CandidateScoring.h"
 #include "simulation/gpu_kernels/CandidateTicks.h"
 #include "simulation/gpu_kernels/CompactSteeringGeneration.h"
 #include "simulation/gpu_kernels/StaticMeshQueries.h"
@@ -82,6 +83,20 @@ __global__ void CompactSteering(const CudaSearchInputEvent* window, const u32* c
     words[0] = gpu_kernels::DrawUniformBelow(engine, (u64{1} << 63) + 5);
     words[1] = gpu_kernels::DrawShuffleIndex(engine, 7) + static_cast<u64>(gpu_kernels::DrawInRange(engine, -3, 4)) +
                static_cast<u64>(gpu_kernels::DrawBetween(engine, -9, 9));
+}
+
+__global__ void Scoring(const CudaSearchEvaluatorConfiguration* evaluator, const gpu_kernels::ScoredTick* ticks,
+                        u32 count, cuda_search_detail::DeviceSample* samples)
+{
+    gpu_kernels::CandidateScoring scoring(*evaluator);
+    for (u32 k = 1; k < count; ++k) {
+        scoring.Observe(k - 1, ticks[k - 1], ticks[k]);
+    }
+    const bool maximise = gpu_kernels::MaximisesScore(evaluator->kind);
+    if (gpu_kernels::MeasuredFromMotion(evaluator->kind) && !scoring.SawNonFiniteMeasure() &&
+        gpu_kernels::BetterSample(maximise, scoring.Best(), samples[0])) {
+        samples[0] = scoring.Best();
+    }
 }
 
 }  // namespace device_code_compiles

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "engine/core/HostDevice.h"
+#include "engine/core/Types.h"
+#include "simulation/gpu_kernels/SearchKernelRecords.h"
+#include "simulation/gpu_kernels/TargetScores.h"
+#include "simulation/gpu_layouts/CudaSearchExecutorRecords.h"
+
+// A candidate scored at its evaluation ticks as the CPU search scores a run:
+// every tick's measure against the best so far, a strictly better one
+// replacing it, so the first tick of the best measure stands. The
+// candidates' samples then meet in BetterSample, which orders them as the
+// CPU search's commits do.
+namespace vantorel::simulation::gpu_kernels {
+
+// Velocity and stunt points look for the largest score, the others for the smallest.
+VANTOREL_HOST_DEVICE inline bool MaximisesScore(CudaSearchEvaluatorKind kind)
+{
+    return kind == CudaSearchEvaluatorKind::Velocity || kind == CudaSearchEvaluatorKind::StuntPoints;
+}
+
+// The targets whose measure the car's position and velocity give.
+VANTOREL_HOST_DEVICE inline bool MeasuredFromMotion(CudaSearchEvaluatorKind kind)
+{
+    return kind == CudaSearchEvaluatorKind::Velocity || kind == CudaSearchEvaluatorKind::Point ||
+           kind == CudaSearchEvaluatorKind::VolumeEntry;
+}
+
+// The car at one tick, widened to double.
+struct ScoredTick {
+    // Race time.
+    u64 timeMs = 0;
+    ScorePoint position;
+    ScorePoint velocity;
+};
+
+namespace candidate_scoring_detail {
+
+VANTOREL_HOST_DEVICE inline bool Finite(double x)
+{
+    return x - x == 0.0;
+}
+
+}  // namespace candidate_scoring_detail
+
+class CandidateScoring {
+public:
+    VANTOREL_HOST_DEVICE explicit CandidateScoring(const CudaSearchEvaluatorConfiguration& evaluator)
+        : kind_(evaluator.kind),
+          velocity_{(evaluator.optionFlags & 1u) != 0,
+                    (evaluator.optionFlags & 2u) != 0,
+                    {evaluator.values[0], evaluator.values[1], evaluator.values[2]},
+                    evaluator.values[3]},
+          point_{evaluator.values[0], evaluator.values[1], evaluator.values[2]},
+          entry_(ScoreBox{{evaluator.values[0], evaluator.values[1], evaluator.values[2]},
+                          {evaluator.values[3], evaluator.values[4], evaluator.values[5]}})
+    {
+    }
+
+    // One evaluation tick, with the tick before it (the first evaluation
+    // tick's previous one is the tick before the evaluation starts).
+    VANTOREL_HOST_DEVICE void Observe(u32 evaluationTick, const ScoredTick& previous, const ScoredTick& current)
+    {
+        const TickMeasure measure = Measure(previous, current);
+        if (!measure.present) {
+            return;
+        }
+        const double timeMs = kind_ == CudaSearchEvaluatorKind::VolumeEntry ? measure.value
+                                                                             : static_cast<double>(current.timeMs);
+        if (!candidate_scoring_detail::Finite(measure.value) || !candidate_scoring_detail::Finite(timeMs)) {
+            nonFinite_ = true;
+            return;
+        }
+        const bool better = MaximisesScore(kind_) ? measure.value > best_.score : measure.value < best_.score;
+        if (!best_.valid || better) {
+            best_.valid = true;
+            best_.score = measure.value;
+            best_.timeMs = timeMs;
+            best_.evaluationTick = evaluationTick;
+        }
+    }
+
+    // The best tick: valid, score, time and evaluation tick; the caller
+    // fills in who the candidate is.
+    VANTOREL_HOST_DEVICE const cuda_search_detail::DeviceSample& Best() const { return best_; }
+    // A measure was not finite: the CPU search stops there with an error.
+    VANTOREL_HOST_DEVICE bool SawNonFiniteMeasure() const { return nonFinite_; }
+
+private:
+    VANTOREL_HOST_DEVICE TickMeasure Measure(const ScoredTick& previous, const ScoredTick& current)
+    {
+        switch (kind_) {
+        case CudaSearchEvaluatorKind::Velocity:
+            return velocity_(current.velocity);
+        case CudaSearchEvaluatorKind::Point:
+            return {true, ScoreDistance(current.position, point_)};
+        case CudaSearchEvaluatorKind::VolumeEntry:
+            return entry_.Observe(true, previous.position, previous.timeMs, current.position, current.timeMs);
+        default:
+            return {};
+        }
+    }
+
+    CudaSearchEvaluatorKind kind_;
+    VelocityMeasure velocity_;
+    ScorePoint point_;
+    RegionEntry<ScoreBox> entry_;
+    cuda_search_detail::DeviceSample best_;
+    bool nonFinite_ = false;
+};
+
+// Whether sample a goes before sample b: a scored sample before one
+// without a score; a strictly better score; at an equal score fewer input
+// events; then the smaller order key (the earlier candidate, which the CPU
+// search would have committed first). A strict total order on distinct
+// order keys, so any reduction order picks the same winner.
+VANTOREL_HOST_DEVICE inline bool BetterSample(bool maximise, const cuda_search_detail::DeviceSample& a,
+                                              const cuda_search_detail::DeviceSample& b)
+{
+    if (a.valid != b.valid) {
+        return a.valid;
+    }
+    if (a.valid && a.score != b.score) {
+        return maximise ? a.score > b.score : a.score < b.score;
+    }
+    if (a.valid && a.inputCount != b.inputCount) {
+        return a.inputCount < b.inputCount;
+    }
+    return a.orderKey < b.orderKey;
+}
+
+}  // namespace vantorel::simulation::gpu_kernels
