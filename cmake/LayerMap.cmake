@@ -177,3 +177,7 @@ quenwick_layer_knot(search/mutation simulation/gpu_kernels/MutationDraws.h
 # The CPU targets measure with the arithmetic the GPU's scoring runs.
 quenwick_layer_knot(search simulation/gpu_kernels/TargetScores.h
   "the targets' measures are shared with the device code")
+
+# A condition program gates a tick with one stack machine on the CPU and the device.
+quenwick_layer_knot(search/condition simulation/gpu_kernels/ConditionMachine.h
+  "the condition programs' machine is shared with the device code")

@@ -9,6 +9,7 @@
 #include "simulation/gpu_kernels/CandidateScoring.h"
 #include "simulation/gpu_kernels/CandidateTicks.h"
 #include "simulation/gpu_kernels/CompactSteeringGeneration.h"
+#include "simulation/gpu_kernels/ConditionMachine.h"
 #include "simulation/gpu_kernels/StaticMeshQueries.h"
 #include "simulation/gpu_kernels/SearchCandidateSample.h"
 #include "simulation/gpu_kernels/SessionFacts.h"
@@ -97,6 +98,21 @@ __global__ void Scoring(const CudaSearchEvaluatorConfiguration* evaluator, const
         gpu_kernels::BetterSample(maximise, scoring.Best(), samples[0])) {
         samples[0] = scoring.Best();
     }
+}
+
+struct TableValues {
+    const double* scalars;
+    const gpu_kernels::ConditionVector* vectors;
+
+    __device__ bool IsVector(u32 value) const { return value < 8; }
+    __device__ double Scalar(u32 value) const { return scalars[value]; }
+    __device__ gpu_kernels::ConditionVector Vector(u32 value) const { return vectors[value]; }
+};
+
+__global__ void Condition(const CudaSearchConditionInstruction* program, u32 count, const double* scalars,
+                          const gpu_kernels::ConditionVector* vectors, u8* holds)
+{
+    *holds = gpu_kernels::RunConditionProgram(program, count, TableValues{scalars, vectors}) ? 1 : 0;
 }
 
 }  // namespace device_code_compiles
