@@ -9,7 +9,7 @@
 // A candidate scored at its evaluation ticks as the CPU search scores a run:
 // every tick's measure against the best so far, a strictly better one
 // replacing it, so the first tick of the best measure stands. The
-// candidates' samples then meet in BetterSample, which orders them as the
+// candidates' samples then meet in SampleBefore, which orders them as the
 // CPU search's commits do.
 namespace vantorel::simulation::gpu_kernels {
 
@@ -114,7 +114,7 @@ private:
 // events; then the smaller order key (the earlier candidate, which the CPU
 // search would have committed first). A strict total order on distinct
 // order keys, so any reduction order picks the same winner.
-VANTOREL_HOST_DEVICE inline bool BetterSample(bool maximise, const cuda_search_detail::DeviceSample& a,
+VANTOREL_HOST_DEVICE inline bool SampleBefore(bool maximise, const cuda_search_detail::DeviceSample& a,
                                               const cuda_search_detail::DeviceSample& b)
 {
     if (a.valid != b.valid) {
@@ -130,3 +130,18 @@ VANTOREL_HOST_DEVICE inline bool BetterSample(bool maximise, const cuda_search_d
 }
 
 }  // namespace vantorel::simulation::gpu_kernels
+
+namespace vantorel::simulation::cuda_search_detail {
+
+// The winner reduction's operator: the earlier of two samples in the
+// search's order, for a target that maximises or minimises.
+struct BetterSample {
+    bool maximise = false;
+
+    VANTOREL_HOST_DEVICE DeviceSample operator()(const DeviceSample& a, const DeviceSample& b) const
+    {
+        return gpu_kernels::SampleBefore(maximise, a, b) ? a : b;
+    }
+};
+
+}  // namespace vantorel::simulation::cuda_search_detail

@@ -137,7 +137,8 @@ VANTOREL_HOST_DEVICE bool RunConditionProgram(const Instruction* instructions, u
             top.x = (opcode == KilometersPerHour ? KilometersPerHourPerMeterPerSecond : DegreesPerRadian) * top.x;
             continue;
         }
-        const StackValue right = stack[--size];
+        // A reference: the slot it names is not written again before the next push.
+        const StackValue& right = stack[--size];
         StackValue& left = stack[size - 1];
         switch (opcode) {
         case Add: left.x = left.x + right.x; break;

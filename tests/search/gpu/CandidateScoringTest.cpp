@@ -22,7 +22,8 @@ using namespace quenwick;
 using vantorel::simulation::CudaSearchEvaluatorConfiguration;
 using vantorel::simulation::CudaSearchEvaluatorKind;
 using vantorel::simulation::cuda_search_detail::DeviceSample;
-using vantorel::simulation::gpu_kernels::BetterSample;
+using vantorel::simulation::cuda_search_detail::BetterSample;
+using vantorel::simulation::gpu_kernels::SampleBefore;
 using vantorel::simulation::gpu_kernels::CandidateScoring;
 using vantorel::simulation::gpu_kernels::MaximisesScore;
 using vantorel::simulation::gpu_kernels::ScoredTick;
@@ -222,11 +223,11 @@ TEST(CandidateScoring, TheBestSampleOfABatchIsTheCpuSearchesCommittedBest)
         }
         // The reduction may meet the samples in any order.
         std::shuffle(samples.begin(), samples.end(), random);
+        // Folded from the empty sample, as the winner reduction starts.
         DeviceSample winner;
+        const BetterSample better{maximise};
         for (const DeviceSample& sample : samples) {
-            if (BetterSample(maximise, sample, winner)) {
-                winner = sample;
-            }
+            winner = random() % 2 == 0 ? better(sample, winner) : better(winner, sample);
         }
         ASSERT_EQ(winner.valid, cpu.score.has_value()) << "batch " << batch;
         if (cpu.score) {
@@ -262,8 +263,8 @@ TEST(CandidateScoring, SamplesOrderByScoreThenInputsThenCandidate)
         {true, DeviceSample{}, sample(-1.0, 4, 1), false},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(BetterSample(row.maximise, row.a, row.b), row.aFirst);
-        EXPECT_FALSE(BetterSample(row.maximise, row.a, row.a));
+        EXPECT_EQ(SampleBefore(row.maximise, row.a, row.b), row.aFirst);
+        EXPECT_FALSE(SampleBefore(row.maximise, row.a, row.a));
     }
 }
 

@@ -95,7 +95,7 @@ __global__ void Scoring(const CudaSearchEvaluatorConfiguration* evaluator, const
     }
     const bool maximise = gpu_kernels::MaximisesScore(evaluator->kind);
     if (gpu_kernels::MeasuredFromMotion(evaluator->kind) && !scoring.SawNonFiniteMeasure() &&
-        gpu_kernels::BetterSample(maximise, scoring.Best(), samples[0])) {
+        gpu_kernels::SampleBefore(maximise, scoring.Best(), samples[0])) {
         samples[0] = scoring.Best();
     }
 }
