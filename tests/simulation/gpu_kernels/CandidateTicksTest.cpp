@@ -256,6 +256,52 @@ TEST(CandidateTicks, CompactSteeringValuesDecodeAsTheCandidatesOwnList)
     }
 }
 
+// One edit of a candidate against its window inputs.
+struct WindowEdit {
+    u32 index = 0;
+    SparseEditKind kind = SparseEditKind::Insert;
+    CudaSearchInputEvent event;
+};
+
+struct EditedWindow {
+    std::vector<WindowEdit> edits;
+    // The window inputs with the edits applied.
+    std::vector<CudaSearchInputEvent> candidate;
+};
+
+// Inserts land between their neighbours' times, replacements keep their
+// input's time, so the edited list stays in time order. Only the car's
+// channels are edited: the race's own events stay.
+EditedWindow RandomEdits(RandomRuns& random, const std::vector<CudaSearchInputEvent>& window)
+{
+    EditedWindow out;
+    s32 previousTime = 0;
+    for (u32 w = 0; w <= window.size(); ++w) {
+        const s32 nextTime = w < window.size() ? window[w].timeMs : previousTime + 500;
+        while (random.Between(0, 4) == 0) {
+            const CudaSearchInputEvent inserted = random.ChannelEvent(random.Between(previousTime, nextTime));
+            out.edits.push_back({w, SparseEditKind::Insert, inserted});
+            out.candidate.push_back(inserted);
+            previousTime = inserted.timeMs;
+        }
+        if (w == window.size()) {
+            break;
+        }
+        const int choice = window[w].action <= SteerRight ? random.Between(0, 5) : 5;
+        if (choice == 0) {
+            out.edits.push_back({w, SparseEditKind::Delete, {}});
+        } else if (choice == 1) {
+            const CudaSearchInputEvent replaced = random.ChannelEvent(window[w].timeMs);
+            out.edits.push_back({w, SparseEditKind::Replace, replaced});
+            out.candidate.push_back(replaced);
+        } else {
+            out.candidate.push_back(window[w]);
+        }
+        previousTime = window[w].timeMs;
+    }
+    return out;
+}
+
 TEST(CandidateTicks, SparseEditsDecodeAsTheEditedList)
 {
     RandomRuns random(61);
@@ -264,47 +310,147 @@ TEST(CandidateTicks, SparseEditsDecodeAsTheEditedList)
         const std::vector<CudaControlTick> baseline = ReferenceTicks(run);
         const Branch branch = SplitAt(run, random.Cursor());
         const std::vector<CudaSearchInputEvent>& window = branch.window;
+        const EditedWindow edited = RandomEdits(random, window);
         std::vector<u32> anchors;
         std::vector<CudaSearchInputEvent> edits;
-        std::vector<CudaSearchInputEvent> candidate;
-        // Inserts land between their neighbours' times, replacements keep
-        // their input's time, so the edited list stays in time order.
-        s32 previousTime = 0;
-        for (u32 w = 0; w <= window.size(); ++w) {
-            const s32 nextTime = w < window.size() ? window[w].timeMs : previousTime + 500;
-            while (random.Between(0, 4) == 0) {
-                const CudaSearchInputEvent inserted = random.ChannelEvent(random.Between(previousTime, nextTime));
-                anchors.push_back(SparseEditAnchor(w, SparseEditKind::Insert));
-                edits.push_back(inserted);
-                candidate.push_back(inserted);
-                previousTime = inserted.timeMs;
-            }
-            if (w == window.size()) {
-                break;
-            }
-            // Only the car's channels are edited: the race's own events stay.
-            const int choice = window[w].action <= SteerRight ? random.Between(0, 5) : 5;
-            if (choice == 0) {
-                anchors.push_back(SparseEditAnchor(w, SparseEditKind::Delete));
-                edits.push_back({});
-            } else if (choice == 1) {
-                CudaSearchInputEvent replaced = random.ChannelEvent(window[w].timeMs);
-                anchors.push_back(SparseEditAnchor(w, SparseEditKind::Replace));
-                edits.push_back(replaced);
-                candidate.push_back(replaced);
-            } else {
-                candidate.push_back(window[w]);
-            }
-            previousTime = window[w].timeMs;
+        for (const WindowEdit& edit : edited.edits) {
+            anchors.push_back(SparseEditAnchor(edit.index, edit.kind));
+            edits.push_back(edit.event);
         }
         ExpectCandidateTicks(branch, baseline,
                              SparseEditedInputs(window.data(), static_cast<u32>(window.size()), anchors.data(),
                                                 edits.data(), static_cast<u32>(edits.size())),
-                             candidate);
+                             edited.candidate);
         if (HasFatalFailure()) {
             return;
         }
     }
+}
+
+// A batch's coalesced edit storage, one candidate's edits written in at a
+// slot of it, as the encoding kernel lays them.
+class CoalescedBatch {
+public:
+    CoalescedBatch(u32 candidates, u32 editCapacity, u32 inputCount, bool narrow)
+        : bytes_(StorageBytes(candidates, editCapacity, inputCount, narrow) / 4 + 1),
+          storage_(DivideCoalescedEditStorage(bytes_.data(), candidates, editCapacity, inputCount, narrow)),
+          narrow_(narrow)
+    {
+    }
+
+    // The executor's size of the storage.
+    static std::size_t StorageBytes(u64 n, u64 e, u64 inputs, bool narrow)
+    {
+        if (!narrow) {
+            return n * (20 * e + 8 + 4 * inputs);
+        }
+        const u64 a = 12 * n * e + 8 * n + (n * e + 3) / 4 * 4;
+        return 2 * n * inputs + (a + 1) / 2 * 2;
+    }
+
+    void Write(u32 slot, const EditedWindow& edited, u32 inputCount)
+    {
+        u32 count = 0;
+        for (const WindowEdit& edit : edited.edits) {
+            if (edit.kind == SparseEditKind::Delete) {
+                continue;
+            }
+            const std::size_t at = static_cast<std::size_t>(slot) * storage_.editCapacity + count++;
+            Words(3)[at] = static_cast<u32>(edit.event.timeMs);
+            Words(6)[at] = static_cast<u32>(edit.event.value);
+            if (narrow_) {
+                Words(8)[at] = (edit.index << 16) | edit.event.action;
+                static_cast<u8*>(storage_.slots[9])[at] = static_cast<u8>(edit.event.valueKind);
+            } else {
+                Words(2)[at] = edit.index;
+                Words(4)[at] = edit.event.action;
+                Words(5)[at] = edit.event.valueKind;
+            }
+        }
+        Words(0)[slot] = count;
+        Words(1)[slot] = static_cast<u32>(edited.candidate.size());
+        for (u32 input = 0; input < inputCount; ++input) {
+            Disposition(slot, input, CoalescedDisposition::Kept);
+        }
+        for (const WindowEdit& edit : edited.edits) {
+            if (edit.kind != SparseEditKind::Insert) {
+                Disposition(slot, edit.index,
+                            edit.kind == SparseEditKind::Replace ? CoalescedDisposition::Replaced
+                                                                 : CoalescedDisposition::Deleted);
+            }
+        }
+    }
+
+    const cuda::candidate_events::CoalescedEditStorage& Storage() const { return storage_; }
+
+private:
+    u32* Words(u32 index) { return static_cast<u32*>(storage_.slots[index]); }
+
+    void Disposition(u32 slot, u32 input, CoalescedDisposition disposition)
+    {
+        const std::size_t at = static_cast<std::size_t>(slot) * storage_.coalescedInputCount + input;
+        if (narrow_) {
+            static_cast<u16*>(storage_.slots[10])[at] = static_cast<u16>(disposition);
+        } else {
+            Words(7)[at] = static_cast<u32>(disposition);
+        }
+    }
+
+    std::vector<u32> bytes_;
+    cuda::candidate_events::CoalescedEditStorage storage_;
+    bool narrow_;
+};
+
+TEST(CandidateTicks, CoalescedEditsDecodeAsTheEditedListInBothForms)
+{
+    RandomRuns random(62);
+    for (int i = 0; i < 1000; ++i) {
+        const std::vector<CudaSearchInputEvent> run = random.Run();
+        const std::vector<CudaControlTick> baseline = ReferenceTicks(run);
+        const Branch branch = SplitAt(run, random.Cursor());
+        const std::vector<CudaSearchInputEvent>& window = branch.window;
+        const auto inputCount = static_cast<u32>(window.size());
+        const EditedWindow edited = RandomEdits(random, window);
+        const bool narrow = i % 2 == 0;
+        // The candidate sits among others, whose slots hold edits of their own.
+        const u32 candidates = static_cast<u32>(random.Between(1, 4));
+        const u32 slot = static_cast<u32>(random.Between(0, static_cast<int>(candidates) - 1));
+        const auto capacity = static_cast<u32>(edited.edits.size() + random.Between(0, 3));
+        CoalescedBatch batch(candidates, capacity, inputCount, narrow);
+        for (u32 other = 0; other < candidates; ++other) {
+            if (other != slot) {
+                EditedWindow noise = RandomEdits(random, window);
+                noise.edits.resize(std::min<std::size_t>(noise.edits.size(), capacity));
+                batch.Write(other, noise, inputCount);
+            }
+        }
+        batch.Write(slot, edited, inputCount);
+        ExpectCandidateTicks(
+            branch, baseline,
+            CoalescedEditedInputs(window.data(), inputCount, CoalescedCandidateEdits(batch.Storage(), narrow, slot)),
+            edited.candidate);
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+}
+
+TEST(CandidateTicks, CoalescedStorageIsDividedFromItsStart)
+{
+    alignas(8) static u8 block[512];
+    const auto offset = [&](void* p) { return p == nullptr ? -1 : static_cast<int>(static_cast<u8*>(p) - block); };
+    // N = 3, e = 5, n = 7: 15 edits and 21 dispositions, which end where the storage does.
+    const auto wide = DivideCoalescedEditStorage(block, 3, 5, 7, false);
+    const int wideOffsets[11] = {0, 12, 24, 84, 144, 204, 264, 324, -1, -1, -1};
+    const auto narrow = DivideCoalescedEditStorage(block, 3, 5, 7, true);
+    // The byte array of 15 ends at 159; the next word array starts at 160.
+    const int narrowOffsets[11] = {0, 12, -1, 84, -1, -1, 160, -1, 24, 144, 220};
+    for (int k = 0; k < 11; ++k) {
+        EXPECT_EQ(offset(wide.slots[k]), wideOffsets[k]) << "wide slot " << k + 1;
+        EXPECT_EQ(offset(narrow.slots[k]), narrowOffsets[k]) << "narrow slot " << k + 1;
+    }
+    EXPECT_EQ(324u + 4 * 21, CoalescedBatch::StorageBytes(3, 5, 7, false));
+    EXPECT_EQ(220u + 2 * 21, CoalescedBatch::StorageBytes(3, 5, 7, true));
 }
 
 TEST(CandidateTicks, BranchControlsKeepBothClocks)

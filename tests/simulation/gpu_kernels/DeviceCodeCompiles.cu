@@ -71,6 +71,11 @@ __global__ void CandidateTicks(cuda_search_detail::DeviceControlState* branch, c
     DecodeAll(*branch, gpu_kernels::CompactSteeringInputs(window, windowCount, offsets, values), baseline, count, out);
     DecodeAll(*branch, gpu_kernels::SparseEditedInputs(window, windowCount, anchors, edits, editCount), baseline, count,
               out);
+    const auto storage = gpu_kernels::DivideCoalescedEditStorage(out, 4, editCount, windowCount, editCount % 2 == 0);
+    DecodeAll(*branch,
+              gpu_kernels::CoalescedEditedInputs(
+                  window, windowCount, gpu_kernels::CoalescedCandidateEdits(storage, editCount % 2 == 0, threadIdx.x)),
+              baseline, count, out);
 }
 
 __global__ void CompactSteering(const CudaSearchInputEvent* window, const u32* compact, u32 compactCount,
