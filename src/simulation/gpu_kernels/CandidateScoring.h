@@ -19,19 +19,28 @@ VANTOREL_HOST_DEVICE inline bool MaximisesScore(CudaSearchEvaluatorKind kind)
     return kind == CudaSearchEvaluatorKind::Velocity || kind == CudaSearchEvaluatorKind::StuntPoints;
 }
 
-// The targets whose measure the car's position and velocity give.
-VANTOREL_HOST_DEVICE inline bool MeasuredFromMotion(CudaSearchEvaluatorKind kind)
+// The targets the kernels score; the pose target's rotation error needs an
+// arc cosine that the device does not share with the CPU yet.
+VANTOREL_HOST_DEVICE inline bool ScoredOnDevice(CudaSearchEvaluatorKind kind)
 {
-    return kind == CudaSearchEvaluatorKind::Velocity || kind == CudaSearchEvaluatorKind::Point ||
-           kind == CudaSearchEvaluatorKind::VolumeEntry;
+    return kind != CudaSearchEvaluatorKind::Pose && static_cast<u32>(kind) <= static_cast<u32>(CudaSearchEvaluatorKind::FinishTime);
 }
 
-// The car at one tick, widened to double.
+// What the targets read of one tick, as the state view gives it: the car
+// widened to double, the race's completion, finish estimate and stunt points.
 struct ScoredTick {
     // Race time.
     u64 timeMs = 0;
     ScorePoint position;
     ScorePoint velocity;
+    bool raceCompleted = false;
+    bool hasFinishTime = false;
+    // Race time; only with hasFinishTime.
+    u64 finishLowerBoundNs = 0;
+    u64 finishUpperBoundNs = 0;
+    u64 finishEstimatedNs = 0;
+    // 0 without stunts.
+    u32 stuntsScore = 0;
 };
 
 namespace candidate_scoring_detail {
@@ -59,13 +68,24 @@ public:
 
     // One evaluation tick, with the tick before it (the first evaluation
     // tick's previous one is the tick before the evaluation starts).
-    VANTOREL_HOST_DEVICE void Observe(u32 evaluationTick, const ScoredTick& previous, const ScoredTick& current)
+    // A tick the condition program refuses is not measured; the ticks after
+    // the one that completes the race are not scored at all.
+    VANTOREL_HOST_DEVICE void Observe(u32 evaluationTick, const ScoredTick& previous, const ScoredTick& current,
+                                      bool conditionHolds = true)
     {
+        if (raceCompleted_) {
+            return;
+        }
+        raceCompleted_ = current.raceCompleted;
+        if (!conditionHolds) {
+            return;
+        }
         const TickMeasure measure = Measure(previous, current);
         if (!measure.present) {
             return;
         }
         const double timeMs = kind_ == CudaSearchEvaluatorKind::VolumeEntry ? measure.value
+                              : kind_ == CudaSearchEvaluatorKind::FinishTime ? FinishTimeMs(measure.value)
                                                                              : static_cast<double>(current.timeMs);
         if (!candidate_scoring_detail::Finite(measure.value) || !candidate_scoring_detail::Finite(timeMs)) {
             nonFinite_ = true;
@@ -74,6 +94,7 @@ public:
         const bool better = MaximisesScore(kind_) ? measure.value > best_.score : measure.value < best_.score;
         if (!best_.valid || better) {
             best_.valid = true;
+            best_.preciseFinish = kind_ == CudaSearchEvaluatorKind::FinishTime;
             best_.score = measure.value;
             best_.timeMs = timeMs;
             best_.evaluationTick = evaluationTick;
@@ -96,6 +117,11 @@ private:
             return {true, ScoreDistance(current.position, point_)};
         case CudaSearchEvaluatorKind::VolumeEntry:
             return entry_.Observe(true, previous.position, previous.timeMs, current.position, current.timeMs);
+        case CudaSearchEvaluatorKind::StuntPoints:
+            return {true, StuntPointsScore(current.stuntsScore)};
+        case CudaSearchEvaluatorKind::FinishTime:
+            return finish_.Observe(current.raceCompleted, current.hasFinishTime, current.finishLowerBoundNs,
+                                   current.finishUpperBoundNs, current.finishEstimatedNs);
         default:
             return {};
         }
@@ -105,8 +131,10 @@ private:
     VelocityMeasure velocity_;
     ScorePoint point_;
     RegionEntry<ScoreBox> entry_;
+    FinishTimeMeasure finish_;
     cuda_search_detail::DeviceSample best_;
     bool nonFinite_ = false;
+    bool raceCompleted_ = false;
 };
 
 // Whether sample a goes before sample b: a scored sample before one

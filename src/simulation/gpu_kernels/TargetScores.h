@@ -186,4 +186,40 @@ private:
     bool entered_ = false;
 };
 
+// The stunt points target's score: the run's points at its one tick.
+VANTOREL_HOST_DEVICE inline double StuntPointsScore(u32 points)
+{
+    return static_cast<double>(points);
+}
+
+// The precise finish time, reported once: the upper bound of a resolved
+// estimate (bounds one nanosecond apart, the estimate on the upper one),
+// in nanoseconds of race time, at the first completed tick that has one.
+class FinishTimeMeasure {
+public:
+    VANTOREL_HOST_DEVICE TickMeasure Observe(bool raceCompleted, bool hasEstimate, u64 lowerBoundNs, u64 upperBoundNs,
+                                             u64 estimatedNs)
+    {
+        if (reported_ || !raceCompleted || !hasEstimate) {
+            return {};
+        }
+        const bool resolved =
+            upperBoundNs > lowerBoundNs && upperBoundNs - lowerBoundNs <= 1 && estimatedNs == upperBoundNs;
+        if (!resolved) {
+            return {};
+        }
+        reported_ = true;
+        return {true, static_cast<double>(upperBoundNs)};
+    }
+
+private:
+    bool reported_ = false;
+};
+
+// The finish time's score in nanoseconds as a time in milliseconds.
+VANTOREL_HOST_DEVICE inline double FinishTimeMs(double scoreNs)
+{
+    return scoreNs / 1000000.0;
+}
+
 }  // namespace vantorel::simulation::gpu_kernels

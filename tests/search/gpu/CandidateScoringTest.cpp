@@ -3,6 +3,8 @@
 #include "search/evaluation/CandidateOrdering.h"
 #include "search/gpu/CudaSearchConfiguration.h"
 #include "search/targets/PointTarget.h"
+#include "search/targets/PreciseFinishTimeTarget.h"
+#include "search/targets/StuntPointsTarget.h"
 #include "search/targets/VelocityTarget.h"
 #include "search/targets/VolumeEntryTarget.h"
 
@@ -63,6 +65,12 @@ std::unique_ptr<IterationEvaluator> CpuEvaluatorOf(const SearchComponentConfigur
     if (target.id == "point-target") {
         return CreatePointEvaluator(target.settings, Tick);
     }
+    if (target.id == "stunt-points") {
+        return CreateStuntPointsEvaluator(target.settings, Tick);
+    }
+    if (target.id == "precise-finish-time") {
+        return CreatePreciseFinishTimeEvaluator(target.settings, Tick);
+    }
     return CreateVolumeEntryEvaluator(target.settings, Tick);
 }
 
@@ -71,11 +79,16 @@ std::string Number(int value)
     return std::to_string(value);
 }
 
-// Targets of the three kinds with settings that make ties and edges likely.
+// Targets of every kind the device scores, with settings that make ties and
+// edges likely.
 SearchComponentConfiguration RandomTarget(std::mt19937& random)
 {
     const auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
-    switch (between(0, 2)) {
+    switch (between(0, 4)) {
+    case 3:
+        return {"stunt-points", StuntPointsEvaluator::DefaultSettings()};
+    case 4:
+        return {"precise-finish-time", {}};
     case 0: {
         SettingsMap settings = VelocityEvaluator::DefaultSettings();
         settings["mode"] = between(0, 1) == 0 ? "total" : "projected";
@@ -124,6 +137,19 @@ std::vector<StateView> RandomRun(std::mt19937& random)
         }
         view.car.linearSpeed = between(0, 5) == 0 ? vantorel::Vector3{}
                                                   : vantorel::Vector3{coarse(40), coarse(4), coarse(40)};
+        if (between(0, 2) == 0) {
+            view.stuntsScore = static_cast<std::uint32_t>(between(0, 6)) * 50;
+        }
+        // The race ends now and then, with an estimate resolved or not.
+        view.raceCompleted = between(0, 25) == 0;
+        if (view.raceCompleted || between(0, 10) == 0) {
+            const auto upper = static_cast<std::uint64_t>(between(1, 9)) * 1000000 + static_cast<std::uint64_t>(between(0, 3));
+            const int shape = between(0, 4);
+            view.finishTime = vantorel::FinishTimeEstimate{shape == 0 ? upper - 2 : upper - 1, upper,
+                                                           shape == 1 ? upper - 1 : upper};
+        } else {
+            view.finishTime.reset();
+        }
         out = view;
         view.timeMs += Tick;
     }
@@ -132,11 +158,31 @@ std::vector<StateView> RandomRun(std::mt19937& random)
 
 ScoredTick TickOf(const StateView& view)
 {
-    return {view.timeMs,
-            {static_cast<double>(view.car.position.x), static_cast<double>(view.car.position.y),
-             static_cast<double>(view.car.position.z)},
-            {static_cast<double>(view.car.linearSpeed.x), static_cast<double>(view.car.linearSpeed.y),
-             static_cast<double>(view.car.linearSpeed.z)}};
+    ScoredTick tick;
+    tick.timeMs = view.timeMs;
+    tick.position = {static_cast<double>(view.car.position.x), static_cast<double>(view.car.position.y),
+                     static_cast<double>(view.car.position.z)};
+    tick.velocity = {static_cast<double>(view.car.linearSpeed.x), static_cast<double>(view.car.linearSpeed.y),
+                     static_cast<double>(view.car.linearSpeed.z)};
+    tick.raceCompleted = view.raceCompleted;
+    tick.hasFinishTime = view.finishTime.has_value();
+    if (view.finishTime) {
+        tick.finishLowerBoundNs = view.finishTime->lowerBoundNs;
+        tick.finishUpperBoundNs = view.finishTime->upperBoundNs;
+        tick.finishEstimatedNs = view.finishTime->estimatedNs;
+    }
+    tick.stuntsScore = view.stuntsScore.value_or(0);
+    return tick;
+}
+
+// Which ticks a condition program lets through: most, not all.
+std::vector<bool> RandomGate(std::mt19937& random, std::size_t ticks)
+{
+    std::vector<bool> gate(ticks);
+    for (std::size_t k = 0; k < ticks; ++k) {
+        gate[k] = random() % 5 != 0;
+    }
+    return gate;
 }
 
 struct CpuBest {
@@ -148,24 +194,30 @@ struct CpuBest {
 
 // One candidate's run as the CPU search evaluates it at its plan: the
 // first view is the tick before the evaluation starts.
-void EvaluateOnCpu(const IterationEvaluator& evaluator, const std::vector<StateView>& run, std::uint64_t candidate,
-                   std::uint64_t inputCount, CpuBest& best)
+// The condition gate decides which ticks reach the target; the run stops
+// after the tick that completes the race.
+void EvaluateOnCpu(const IterationEvaluator& evaluator, const std::vector<StateView>& run,
+                   const std::vector<bool>& gate, std::uint64_t candidate, std::uint64_t inputCount, CpuBest& best)
 {
     const std::unique_ptr<IterationEvaluationSession> session = evaluator.CreateSession();
     for (std::size_t k = 1; k < run.size(); ++k) {
-        const std::optional<IterationScore> score = session->Evaluate(run[k - 1], run[k]);
+        const std::optional<IterationScore> score =
+            gate[k] ? session->Evaluate(run[k - 1], run[k]) : std::optional<IterationScore>{};
         if (score && ImprovesOnBest(evaluator, *score, inputCount, best.score, best.inputCount)) {
             best = {score, inputCount, candidate, static_cast<std::uint32_t>(k - 1)};
+        }
+        if (run[k].raceCompleted) {
+            break;
         }
     }
 }
 
 DeviceSample EvaluateOnDevice(const CudaSearchEvaluatorConfiguration& evaluator, const std::vector<StateView>& run,
-                              std::uint64_t candidate, std::uint32_t inputCount)
+                              const std::vector<bool>& gate, std::uint64_t candidate, std::uint32_t inputCount)
 {
     CandidateScoring scoring(evaluator);
     for (std::size_t k = 1; k < run.size(); ++k) {
-        scoring.Observe(static_cast<std::uint32_t>(k - 1), TickOf(run[k - 1]), TickOf(run[k]));
+        scoring.Observe(static_cast<std::uint32_t>(k - 1), TickOf(run[k - 1]), TickOf(run[k]), gate[k]);
     }
     EXPECT_FALSE(scoring.SawNonFiniteMeasure());
     DeviceSample sample = scoring.Best();
@@ -187,9 +239,10 @@ TEST(CandidateScoring, OneRunScoresAsTheCpuTargetAtEveryTick)
     for (int i = 0; i < 4000; ++i) {
         const SearchComponentConfiguration target = RandomTarget(random);
         const std::vector<StateView> run = RandomRun(random);
+        const std::vector<bool> gate = RandomGate(random, run.size());
         CpuBest cpu;
-        EvaluateOnCpu(*CpuEvaluatorOf(target), run, 0, 0, cpu);
-        const DeviceSample device = EvaluateOnDevice(DeviceEvaluatorOf(target), run, 0, 0);
+        EvaluateOnCpu(*CpuEvaluatorOf(target), run, gate, 0, 0, cpu);
+        const DeviceSample device = EvaluateOnDevice(DeviceEvaluatorOf(target), run, gate, 0, 0);
         ASSERT_EQ(device.valid, cpu.score.has_value()) << target.id << " run " << i;
         if (!cpu.score) {
             continue;
@@ -198,9 +251,10 @@ TEST(CandidateScoring, OneRunScoresAsTheCpuTargetAtEveryTick)
         ASSERT_TRUE(SameBits(device.score, cpu.score->score)) << target.id << " run " << i;
         ASSERT_TRUE(SameBits(device.timeMs, cpu.score->timeMs)) << target.id << " run " << i;
         ASSERT_EQ(device.evaluationTick, cpu.evaluationTick) << target.id << " run " << i;
+        ASSERT_EQ(device.preciseFinish, target.id == "precise-finish-time");
     }
     // Most runs score; the rest find nothing, as the CPU does.
-    EXPECT_GT(scored, 2000);
+    EXPECT_GT(scored, 1500);
 }
 
 TEST(CandidateScoring, TheBestSampleOfABatchIsTheCpuSearchesCommittedBest)
@@ -217,9 +271,10 @@ TEST(CandidateScoring, TheBestSampleOfABatchIsTheCpuSearchesCommittedBest)
         const int candidates = std::uniform_int_distribution<int>(1, 24)(random);
         for (int c = 0; c < candidates; ++c) {
             const std::vector<StateView> run = RandomRun(random);
+            const std::vector<bool> gate = RandomGate(random, run.size());
             const auto inputs = static_cast<std::uint32_t>(std::uniform_int_distribution<int>(3, 5)(random));
-            EvaluateOnCpu(*cpuEvaluator, run, static_cast<std::uint64_t>(c + 1), inputs, cpu);
-            samples.push_back(EvaluateOnDevice(deviceEvaluator, run, static_cast<std::uint64_t>(c + 1), inputs));
+            EvaluateOnCpu(*cpuEvaluator, run, gate, static_cast<std::uint64_t>(c + 1), inputs, cpu);
+            samples.push_back(EvaluateOnDevice(deviceEvaluator, run, gate, static_cast<std::uint64_t>(c + 1), inputs));
         }
         // The reduction may meet the samples in any order.
         std::shuffle(samples.begin(), samples.end(), random);

@@ -99,7 +99,7 @@ __global__ void Scoring(const CudaSearchEvaluatorConfiguration* evaluator, const
         scoring.Observe(k - 1, ticks[k - 1], ticks[k]);
     }
     const bool maximise = gpu_kernels::MaximisesScore(evaluator->kind);
-    if (gpu_kernels::MeasuredFromMotion(evaluator->kind) && !scoring.SawNonFiniteMeasure() &&
+    if (gpu_kernels::ScoredOnDevice(evaluator->kind) && !scoring.SawNonFiniteMeasure() &&
         gpu_kernels::SampleBefore(maximise, scoring.Best(), samples[0])) {
         samples[0] = scoring.Best();
     }
