@@ -6,6 +6,7 @@
 #include "simulation/gpu_kernels/BodyIntegration.h"
 #include "simulation/gpu_kernels/BodyReplacement.h"
 #include "simulation/gpu_kernels/CandidateInputs.h"
+#include "simulation/gpu_kernels/CandidateRaceLines.h"
 #include "simulation/gpu_kernels/CandidateScoring.h"
 #include "simulation/gpu_kernels/CandidateTicks.h"
 #include "simulation/gpu_kernels/CompactSteeringGeneration.h"
@@ -118,6 +119,14 @@ __global__ void Condition(const CudaSearchConditionInstruction* program, u32 cou
                           const gpu_kernels::ConditionVector* vectors, u8* holds)
 {
     *holds = gpu_kernels::RunConditionProgram(program, count, TableValues{scalars, vectors}) ? 1 : 0;
+}
+
+__global__ void RaceLine(CudaRacePhysicsState* race, u32 blockId, u32 slot, u32* outcome)
+{
+    *outcome = static_cast<u32>(gpu_kernels::JudgeCandidateRaceContact(*race, BlockRaceRole::Checkpoint, blockId, true,
+                                                                       slot, 10)) +
+               static_cast<u32>(gpu_kernels::JudgeCandidateRaceContact(*race, BlockRaceRole::FinishLine, blockId,
+                                                                       false, 0, 20));
 }
 
 }  // namespace device_code_compiles
