@@ -5,6 +5,7 @@
 #include "simulation/gpu_kernels/SearchKernelRecords.h"
 #include "simulation/gpu_kernels/TargetScores.h"
 #include "simulation/gpu_layouts/CudaSearchExecutorRecords.h"
+#include "simulation/gpu_layouts/CudaStateLayout.h"
 
 // A candidate scored at its evaluation ticks as the CPU search scores a run:
 // every tick's measure against the best so far, a strictly better one
@@ -42,6 +43,45 @@ struct ScoredTick {
     // 0 without stunts.
     u32 stuntsScore = 0;
 };
+
+// A bound of a finish estimate moved from the simulation clock onto the
+// race clock, which starts after the pre-start: 0 for a bound before it.
+VANTOREL_HOST_DEVICE inline u64 RaceClockFinishNs(u64 simulationNs, u32 prestartDurationMs)
+{
+    const u64 prestartNs = static_cast<u64>(prestartDurationMs) * 1000000u;
+    return simulationNs > prestartNs ? simulationNs - prestartNs : 0;
+}
+
+// What the targets read of a candidate's state at a tick of the given race
+// time, as the sandbox's state view gives it; the stunt points come from
+// the stunt record where the candidate has one, else they are 0.
+VANTOREL_HOST_DEVICE inline ScoredTick ScoredTickOf(const CudaCandidatePhysicsState& state, u64 raceTimeMs,
+                                                    u32 prestartDurationMs, u32 stuntsScore = 0)
+{
+    ScoredTick tick;
+    tick.timeMs = raceTimeMs;
+    const auto& body = state.body.current;
+    tick.position = {static_cast<double>(body.position.x), static_cast<double>(body.position.y),
+                     static_cast<double>(body.position.z)};
+    tick.velocity = {static_cast<double>(body.linearSpeed.x), static_cast<double>(body.linearSpeed.y),
+                     static_cast<double>(body.linearSpeed.z)};
+    tick.raceCompleted = state.race.progress.raceCompleted;
+    tick.hasFinishTime = state.finishTime.present != 0;
+    if (tick.hasFinishTime) {
+        tick.finishLowerBoundNs = RaceClockFinishNs(state.finishTime.value.lowerBoundNs, prestartDurationMs);
+        tick.finishUpperBoundNs = RaceClockFinishNs(state.finishTime.value.upperBoundNs, prestartDurationMs);
+        tick.finishEstimatedNs = RaceClockFinishNs(state.finishTime.value.estimatedNs, prestartDurationMs);
+    }
+    tick.stuntsScore = stuntsScore;
+    return tick;
+}
+
+VANTOREL_HOST_DEVICE inline ScoredTick ScoredTickOf(const CudaCandidateState& state, u64 raceTimeMs,
+                                                    u32 prestartDurationMs)
+{
+    return ScoredTickOf(static_cast<const CudaCandidatePhysicsState&>(state), raceTimeMs, prestartDurationMs,
+                        state.stuntsEnabled != 0 ? state.stunts.stuntsScore : 0);
+}
 
 namespace candidate_scoring_detail {
 

@@ -92,10 +92,13 @@ __global__ void CompactSteering(const CudaSearchInputEvent* window, const u32* c
                static_cast<u64>(gpu_kernels::DrawBetween(engine, -9, 9));
 }
 
-__global__ void Scoring(const CudaSearchEvaluatorConfiguration* evaluator, const gpu_kernels::ScoredTick* ticks,
+__global__ void Scoring(const CudaSearchEvaluatorConfiguration* evaluator, const CudaCandidateState* state,
+                        const gpu_kernels::ScoredTick* ticks,
                         u32 count, cuda_search_detail::DeviceSample* samples)
 {
     gpu_kernels::CandidateScoring scoring(*evaluator);
+    const gpu_kernels::ScoredTick first = gpu_kernels::ScoredTickOf(*state, 10, 2600);
+    scoring.Observe(0, first, first);
     for (u32 k = 1; k < count; ++k) {
         scoring.Observe(k - 1, ticks[k - 1], ticks[k]);
     }
