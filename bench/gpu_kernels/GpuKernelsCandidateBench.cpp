@@ -104,8 +104,9 @@ void BM_CompactSteeringGeneration(benchmark::State& state)
     std::vector<s32> values(compact.size());
     u64 id = 1;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(GenerateCompactSteering(window.data(), compact.data(), static_cast<u32>(compact.size()),
-                                                         modifiers, 2, id++, values.data()));
+        const u32 changed = GenerateCompactSteering(window.data(), compact.data(), static_cast<u32>(compact.size()),
+                                                    modifiers, 2, id++, values.data());
+        benchmark::DoNotOptimize(changed);
     }
 }
 BENCHMARK(BM_CompactSteeringGeneration);
