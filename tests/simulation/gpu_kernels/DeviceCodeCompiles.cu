@@ -8,6 +8,7 @@
 #include "engine/core/math/GmQuat.h"
 #include "simulation/gpu_kernels/BodyIntegration.h"
 #include "simulation/gpu_kernels/BodyReplacement.h"
+#include "simulation/gpu_kernels/CarStaticContacts.h"
 #include "simulation/gpu_kernels/StaticMeshQueries.h"
 #include "simulation/gpu_kernels/SearchCandidateSample.h"
 #include "simulation/gpu_kernels/SessionFacts.h"
@@ -79,6 +80,12 @@ __global__ void EllipsoidMesh(const GmIso4* pose, const GmVec3* radii, const gpu
     gpu_kernels::CollideEllipsoidWithStaticMesh(*pose, *radii, 0, *mesh, sink);
     gpu_kernels::CollideSphereWithStaticMesh(*pose, radii->x, 0, *mesh, sink);
     *count = sink.count;
+}
+
+__global__ void CarContacts(const GmIso4* location, gpu_kernels::CarShapeSet car, gpu_kernels::FlatStaticScene scene,
+                            gpu_kernels::CarContactStorage storage, u32* count)
+{
+    *count = gpu_kernels::DetectCarStaticContacts(*location, car, scene, storage).count;
 }
 
 }  // namespace device_code_compiles

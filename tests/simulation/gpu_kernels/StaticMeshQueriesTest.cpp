@@ -1,16 +1,11 @@
 #include "simulation/gpu_kernels/StaticMeshQueries.h"
 
 #include "engine/core/math/GmQuat.h"
-#include "engine/game/challenge/CGameCtnChallenge.h"
-#include "engine/game/replay_map/CGameCtnReplayMapInput.h"
 #include "engine/physics/collision/GmCollisionRoutines.h"
 #include "engine/physics/surface/GmSurfEllipsoid.h"
 #include "engine/physics/surface/GmSurfMesh.h"
 #include "engine/physics/surface/GmSurfSphere.h"
-#include "engine/static_scene/ReplaySceneBlockPlacements.h"
-#include "engine/static_scene/StaticSceneModelCollection.h"
-#include "format/asset_repository/InstalledPackAssetRepository.h"
-#include "simulation/gpu_layouts/BuildCudaHostScene.h"
+#include "simulation/gpu_kernels/SyntheticCudaScene.h"
 #include "support/installed_game/SyntheticInstalledGame.h"
 #include "support/physics/CollisionList.h"
 #include "support/physics/ShapeFixtures.h"
@@ -30,20 +25,11 @@ using namespace vantorel::simulation::gpu_kernels;
 CudaHostScene SyntheticScene()
 {
     const auto game = gametest::SyntheticInstalledGame::Create();
-    const auto environment = game->OpenEnvironment();
-    const std::vector<gametest::PlacedBlock> blocks = {{gametest::StartBlock, {4, 2, 4}},
-                                                       {gametest::RoadBlock, {4, 2, 5}},
-                                                       {gametest::TurnBlock, {4, 2, 6}},
-                                                       {gametest::CheckpointBlock, {5, 2, 6}},
-                                                       {gametest::FinishBlock, {6, 2, 6}}};
-    const CMwNodRef<CGameCtnChallenge> map = gametest::BuildSyntheticMap(*environment, blocks);
-    ReplaySceneBlockPlacements placements;
-    placements.PopulateFromChallenge(*map);
-    StaticSceneModelCollection models;
-    environment->CollectStaticSceneModels(environment.get(), CGameCtnReplayMapInput(), placements, models);
-    CudaHostScene scene;
-    EXPECT_EQ(BuildCudaHostScene(models, &scene), CudaSceneBuildResult::Success);
-    return scene;
+    return gpu_kernels_test::SyntheticCudaScene(*game, {{gametest::StartBlock, {4, 2, 4}},
+                                                        {gametest::RoadBlock, {4, 2, 5}},
+                                                        {gametest::TurnBlock, {4, 2, 6}},
+                                                        {gametest::CheckpointBlock, {5, 2, 6}},
+                                                        {gametest::FinishBlock, {6, 2, 6}}});
 }
 
 FlatStaticMesh FlatMeshOf(const CudaHostScene& scene, const CudaSceneSurface& surface)
