@@ -89,6 +89,9 @@ VANTOREL_HOST_DEVICE inline int Query(const CudaVehicleCollisionShape& shape, co
         return CollideSphereWithStaticMesh(pose, half.y, CarShapeLocalMaterial, scene.Mesh(surface), sink);
     case GmSurf::EGmSurfType::Ellipsoid:
         return CollideEllipsoidWithStaticMesh(pose, half, CarShapeLocalMaterial, scene.Mesh(surface), sink);
+    case GmSurf::EGmSurfType::Box:
+        return CollideBoxWithStaticMesh(pose, shape.localBounds.center, half, CarShapeLocalMaterial, scene.Mesh(surface),
+                                        sink);
     default:
         return -1;
     }

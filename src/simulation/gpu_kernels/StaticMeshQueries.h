@@ -4,6 +4,7 @@
 #include "engine/core/Types.h"
 #include "engine/core/math/GmBoxAligned.h"
 #include "engine/core/math/GmMath.h"
+#include "engine/physics/geometry/BoxTriangleOverlap.h"
 #include "simulation/gpu_layouts/CudaSceneRecords.h"
 
 // The car's spheres and ellipsoids against one static triangle mesh of the
@@ -162,6 +163,25 @@ struct SphereTriangle {
 
 }  // namespace static_mesh_queries_detail
 
+// visit(triangle) for each triangle whose cell the query box meets, in the
+// octree's pre-order, until visit returns false.
+template <typename Visit>
+VANTOREL_HOST_DEVICE void ForEachMeshTriangleMet(const FlatStaticMesh& mesh, const GmBoxAligned& query, Visit&& visit)
+{
+    u32 i = 0;
+    while (i < mesh.cellCount) {
+        const CudaSceneOctreeCell& cell = mesh.cells[i];
+        if (!query.TestInter(cell.bounds)) {
+            i += cell.subtreeEntryCount;
+            continue;
+        }
+        if (cell.containsTriangle != 0 && !visit(mesh.triangles[cell.triangleIndex])) {
+            return;
+        }
+        ++i;
+    }
+}
+
 // The sphere of radius r at sphereToWorld against the mesh; 1 when it added
 // a contact. The contacts are the reference's, in its order, until the sink
 // is full.
@@ -176,24 +196,14 @@ VANTOREL_HOST_DEVICE inline int CollideSphereWithStaticMesh(const GmIso4& sphere
     query.Mult(sphereToMesh);
     const GmVec3 center = sphereToMesh.translation;
     int hit = 0;
-    u32 i = 0;
-    while (i < mesh.cellCount) {
-        const CudaSceneOctreeCell& cell = mesh.cells[i];
-        if (!query.TestInter(cell.bounds)) {
-            i += cell.subtreeEntryCount;
-            continue;
-        }
-        ++i;
-        if (cell.containsTriangle == 0) {
-            continue;
-        }
-        const CudaSceneTriangle& triangle = mesh.triangles[cell.triangleIndex];
+    ForEachMeshTriangleMet(mesh, query, [&](const CudaSceneTriangle& triangle) {
         const d::SphereTriangle test{sink, center, r, sphereMaterial, triangle.normal, triangle.material};
         if (test.Collide(mesh.vertices[triangle.vertexIndices[0]], mesh.vertices[triangle.vertexIndices[1]],
                          mesh.vertices[triangle.vertexIndices[2]]) != 0) {
             hit = 1;
         }
-    }
+        return true;
+    });
     if (hit != 0) {
         for (u32 c = firstNew; c < sink.count; ++c) {
             MeshContact& contact = sink.contacts[c];
@@ -233,32 +243,21 @@ VANTOREL_HOST_DEVICE inline int CollideEllipsoidWithStaticMesh(const GmIso4& ell
     normalToWorld.Mult(mesh.localToWorld);
 
     int hit = 0;
-    u32 i = 0;
-    while (i < mesh.cellCount) {
-        const CudaSceneOctreeCell& cell = mesh.cells[i];
-        if (!query.TestInter(cell.bounds)) {
-            i += cell.subtreeEntryCount;
-            continue;
-        }
-        ++i;
-        if (cell.containsTriangle == 0) {
-            continue;
-        }
-        const CudaSceneTriangle& triangle = mesh.triangles[cell.triangleIndex];
+    ForEachMeshTriangleMet(mesh, query, [&](const CudaSceneTriangle& triangle) {
         const GmVec3 w0 = GmMath::TransformPoint(toUnit, mesh.vertices[triangle.vertexIndices[0]]);
         const GmVec3 w1 = GmMath::TransformPoint(toUnit, mesh.vertices[triangle.vertexIndices[1]]);
         const GmVec3 w2 = GmMath::TransformPoint(toUnit, mesh.vertices[triangle.vertexIndices[2]]);
         const GmVec3 n = GmMath::Cross(GmMath::Subtract(w1, w0), GmMath::Subtract(w2, w0));
         const float lengthSquared = n.LengthSquaredForCollision();
         if (!(lengthSquared > MeshSurfaceDirectionLengthSquared)) {
-            continue;  // degenerate in unit space
+            return true;  // degenerate in unit space
         }
         const float k = 1.0f / GmMath::Sqrt(lengthSquared);
         const GmVec3 unitNormal{n.x * k, n.y * k, k * n.z};
         const u32 firstNew = sink.count;
         const d::SphereTriangle test{sink, {}, 1.0f, ellipsoidMaterial, unitNormal, triangle.material};
         if (test.Collide(w0, w1, w2) == 0) {
-            continue;
+            return true;
         }
         for (u32 c = firstNew; c < sink.count; ++c) {
             MeshContact& contact = sink.contacts[c];
@@ -268,7 +267,44 @@ VANTOREL_HOST_DEVICE inline int CollideEllipsoidWithStaticMesh(const GmIso4& ell
             contact.separation = GmMath::TransformDirection(contactToWorld.rotation, contact.separation);
         }
         hit = 1;
-    }
+        return true;
+    });
+    return hit;
+}
+
+// The box {center, halfExtents} at boxToWorld against the mesh: one contact,
+// at the first vertex of the first triangle met that the box overlaps, along
+// that triangle's normal; 1 when it added it.
+VANTOREL_HOST_DEVICE inline int CollideBoxWithStaticMesh(const GmIso4& boxToWorld, const GmVec3& center,
+                                                         const GmVec3& halfExtents, u16 boxMaterial,
+                                                         const FlatStaticMesh& mesh, MeshContactSink& sink)
+{
+    GmIso4 boxToMesh = boxToWorld;
+    boxToMesh.MultInverse(mesh.localToWorld);
+    GmBoxAligned query{center, halfExtents};
+    query.Mult(boxToMesh);
+    int hit = 0;
+    ForEachMeshTriangleMet(mesh, query, [&](const CudaSceneTriangle& triangle) {
+        const GmVec3& v0 = mesh.vertices[triangle.vertexIndices[0]];
+        const auto local = [&](const GmVec3& v) {
+            return boxToMesh.InverseRotateTranslatedPointForGmSurf(v).SubtractForCollision(center);
+        };
+        if (!OverlapsTriangleInLocalSpaceForGmSurf(halfExtents, local(v0), local(mesh.vertices[triangle.vertexIndices[1]]),
+                                                   local(mesh.vertices[triangle.vertexIndices[2]]))) {
+            return true;
+        }
+        MeshContact* contact = sink.Add();
+        if (contact == nullptr) {
+            return false;
+        }
+        *contact = {};
+        contact->contactPoint = GmMath::TransformPoint(mesh.localToWorld, v0);
+        contact->impulseNormal = GmMath::TransformDirection(mesh.localToWorld.rotation, triangle.normal);
+        contact->localMaterialA = boxMaterial;
+        contact->localMaterialB = triangle.material;
+        hit = 1;
+        return false;
+    });
     return hit;
 }
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -348,14 +349,20 @@ struct Tally {
     u32 ticks = 0;
     u32 ticksWithContacts = 0;
     u32 contacts = 0;
+    // Of shapes without a contact buffer of their own.
+    u32 directContacts = 0;
 };
 
 // Every tick of the drive: the reference's contacts from the runtime's
 // current state, and the kernels' from the same body location.
-Tally CompareOverTheDrive(const gametest::SyntheticMap& map, const gametest::SyntheticDrive& drive)
+Tally CompareOverTheDrive(const gametest::SyntheticMap& map, const gametest::SyntheticDrive& drive,
+                          const std::optional<VehicleCollisionShapeDefinition>& extraBodyShape = std::nullopt)
 {
     dodo::simulation::DeterministicExecutionScope scope;
     gametest::PreparedReplayRun run = Prepared(map, drive);
+    if (extraBodyShape) {
+        run.definition.vehicle.collisionModel.AddBodyShape(*extraBodyShape, std::nullopt);
+    }
     const CudaHostScene scene = SceneOf(map);
     const FlatStaticScene flat = FlatOf(scene);
     DeviceCar car(ShapesOf(run.definition), cuda::collision::CollisionCapacity);
@@ -381,6 +388,8 @@ Tally CompareOverTheDrive(const gametest::SyntheticMap& map, const gametest::Syn
         EXPECT_EQ(result.count, expected->size()) << "tick " << t;
         for (u32 c = 0; c < std::min<std::size_t>(result.count, expected->size()); ++c) {
             ExpectSameContact(car.contacts[c], (*expected)[c], "tick " + std::to_string(t) + ", contact " + std::to_string(c));
+            const u32 type = car.shapes[car.contacts[c].movingShapeIndex].surfaceType;
+            tally.directContacts += type == static_cast<u32>(GmSurf::EGmSurfType::Box) ? 1u : 0u;
         }
         ++tally.ticks;
         tally.ticksWithContacts += expected->empty() ? 0u : 1u;
@@ -405,6 +414,20 @@ TEST(CarStaticContacts, EveryTickOfTheTurningRunMatchesTheReferenceDetection)
 {
     const Tally tally = CompareOverTheDrive(gametest::TurningCircuit(), gametest::TurningDrive());
     EXPECT_GT(tally.ticksWithContacts, tally.ticks / 2);
+}
+
+// A skid plate under the body: a box that meets the road's triangles and
+// whose contacts join the list directly, before the merged ones.
+TEST(CarStaticContacts, ABoxShapeOnTheCarMatchesTheReferenceDetectionToo)
+{
+    VehicleCollisionShapeDefinition plate;
+    plate.surfaceType = static_cast<u32>(GmSurf::EGmSurfType::Box);
+    plate.localPose.SetIdentity();
+    plate.localPose.translation = {0.0f, 0.1f, 0.2f};
+    plate.localBounds = {{0.0f, 0.0f, 0.1f}, {0.7f, 0.12f, 1.6f}};
+    const Tally tally = CompareOverTheDrive(gametest::TurningCircuit(), gametest::TurningDrive(), plate);
+    EXPECT_GT(tally.ticksWithContacts, tally.ticks / 2);
+    EXPECT_GT(tally.directContacts, 50u);
 }
 
 TEST(CarStaticContacts, AFullStorageIsAnOverflowNotAShortList)
