@@ -273,7 +273,9 @@ TEST(StaticBroadPhase, SkipsTheSubtreeOfAMissedCell)
 
 CudaHostScene SceneOf(const gametest::SyntheticMap& map)
 {
-    return gpu_kernels_test::SyntheticCudaScene(Game(), map.blocks);
+    std::optional<CudaHostScene> scene = gpu_kernels_test::SyntheticCudaScene(Game(), map.blocks);
+    EXPECT_TRUE(scene.has_value());
+    return scene.value_or(CudaHostScene{});
 }
 
 FlatStaticScene FlatOf(const CudaHostScene& scene)

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -27,11 +28,14 @@ using namespace vantorel::simulation::gpu_kernels;
 CudaHostScene SyntheticScene()
 {
     const auto game = gametest::SyntheticInstalledGame::Create();
-    return gpu_kernels_test::SyntheticCudaScene(*game, {{gametest::StartBlock, {4, 2, 4}},
-                                                        {gametest::RoadBlock, {4, 2, 5}},
-                                                        {gametest::TurnBlock, {4, 2, 6}},
-                                                        {gametest::CheckpointBlock, {5, 2, 6}},
-                                                        {gametest::FinishBlock, {6, 2, 6}}});
+    std::optional<CudaHostScene> scene =
+        gpu_kernels_test::SyntheticCudaScene(*game, {{gametest::StartBlock, {4, 2, 4}},
+                                                     {gametest::RoadBlock, {4, 2, 5}},
+                                                     {gametest::TurnBlock, {4, 2, 6}},
+                                                     {gametest::CheckpointBlock, {5, 2, 6}},
+                                                     {gametest::FinishBlock, {6, 2, 6}}});
+    EXPECT_TRUE(scene.has_value());
+    return scene.value_or(CudaHostScene{});
 }
 
 FlatStaticMesh FlatMeshOf(const CudaHostScene& scene, const CudaSceneSurface& surface)

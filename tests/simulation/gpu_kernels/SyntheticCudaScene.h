@@ -8,14 +8,14 @@
 #include "simulation/gpu_layouts/BuildCudaHostScene.h"
 #include "support/installed_game/SyntheticInstalledGame.h"
 
-#include <gtest/gtest.h>
-
+#include <optional>
 #include <vector>
 
 namespace gpu_kernels_test {
 
-// A synthetic map's static scene, flattened as the GPU scene holds it.
-inline vantorel::simulation::CudaHostScene SyntheticCudaScene(const gametest::SyntheticInstalledGame& game,
+// A synthetic map's static scene, flattened as the GPU scene holds it;
+// nothing when the flattening fails.
+inline std::optional<vantorel::simulation::CudaHostScene> SyntheticCudaScene(const gametest::SyntheticInstalledGame& game,
                                                               const std::vector<gametest::PlacedBlock>& blocks)
 {
     using namespace vantorel::simulation;
@@ -26,7 +26,9 @@ inline vantorel::simulation::CudaHostScene SyntheticCudaScene(const gametest::Sy
     StaticSceneModelCollection models;
     environment->CollectStaticSceneModels(environment.get(), CGameCtnReplayMapInput(), placements, models);
     CudaHostScene scene;
-    EXPECT_EQ(BuildCudaHostScene(models, &scene), CudaSceneBuildResult::Success);
+    if (BuildCudaHostScene(models, &scene) != CudaSceneBuildResult::Success) {
+        return std::nullopt;
+    }
     return scene;
 }
 
