@@ -45,8 +45,8 @@ struct CarShapeSet {
     GmBoxAligned* broadPhaseBounds = nullptr;
 };
 
-// Two arrays of the same capacity: the detection's raw contacts, then the
-// merged and sorted ones.
+// Arrays of one capacity: the detection's raw contacts with the shape and the
+// surface of each, then the merged and sorted contacts.
 struct CarContactStorage {
     MeshContact* raw = nullptr;
     u32* rawShapes = nullptr;
@@ -60,6 +60,10 @@ struct CarStaticContactsResult {
     cuda::collision::OverflowReason overflowReason = cuda::collision::OverflowReason::None;
     u32 count = 0;
 };
+
+// The most shapes a car may have here: the static configuration's default
+// limit.
+inline constexpr u32 CarShapeCapacity = 64;
 
 namespace car_static_contacts_detail {
 
@@ -114,8 +118,7 @@ VANTOREL_HOST_DEVICE inline CudaCollision Tagged(const MeshContact& contact, u32
     return out;
 }
 
-// Appends contacts [first, end) of the raw list that belong to shape (any
-// shape when all is set), primaries only, others only, or both.
+// Builds the response's list from the raw contacts, tagged as it goes.
 struct Merger {
     const CarContactStorage& storage;
     const FlatStaticScene& scene;
@@ -169,7 +172,7 @@ VANTOREL_HOST_DEVICE inline CarStaticContactsResult DetectCarStaticContacts(cons
     using cuda::collision::Status;
     CarStaticContactsResult result;
     const u32 shapeCount = car.shapes.count;
-    if (shapeCount > cuda::collision::ShapeCollisionCapacity ||
+    if (shapeCount > CarShapeCapacity ||
         PlaceCarShapes(bodyLocation, car.shapes, car.worldPoses, car.treeBoxes, car.broadPhaseBounds) !=
             CarShapePlacementResult::Success) {
         result.status = Status::UnsupportedGeometry;
@@ -177,7 +180,7 @@ VANTOREL_HOST_DEVICE inline CarStaticContactsResult DetectCarStaticContacts(cons
     }
 
     // Shapes with their own contact buffer, in the order of their first hit.
-    u32 queuedShapes[cuda::collision::ShapeCollisionCapacity];
+    u32 queuedShapes[CarShapeCapacity];
     u32 queuedCount = 0;
     MeshContactSink sink{storage.raw, storage.capacity};
     for (u32 g = 0; g < CarStaticTargetGroupCount && result.status == Status::Success; ++g) {

@@ -432,7 +432,9 @@ TEST(CarStaticContacts, ABoxShapeOnTheCarMatchesTheReferenceDetectionToo)
     EXPECT_GT(tally.directContacts, 50u);
 }
 
-TEST(CarStaticContacts, AFullStorageIsAnOverflowNotAShortList)
+static_assert(CarShapeCapacity == CudaStaticConfigurationBuildLimits{}.maximumCollisionShapes);
+
+TEST(CarStaticContacts, AFullStorageOrAPairItCannotQueryEndsTheDetectionWithItsStatus)
 {
     dodo::simulation::DeterministicExecutionScope scope;
     gametest::PreparedReplayRun run = Prepared(gametest::SmallCircuit(), gametest::StraightDrive());
@@ -453,6 +455,20 @@ TEST(CarStaticContacts, AFullStorageIsAnOverflowNotAShortList)
     EXPECT_EQ(overflow.status, Status::Overflow);
     EXPECT_EQ(overflow.overflowReason, cuda::collision::OverflowReason::CollisionCapacity);
     EXPECT_EQ(overflow.count, 0u);
+
+    // The road as static polygons: not skipped, refused.
+    CudaHostScene polygons = scene;
+    for (CudaSceneSurface& surface : polygons.surfaces) {
+        surface.type = static_cast<u32>(GmSurf::EGmSurfType::Polygon);
+    }
+    EXPECT_EQ(roomy.Detect(*state, FlatOf(polygons)).status, Status::UnsupportedGeometry);
+
+    std::vector<CudaVehicleCollisionShape> many = ShapesOf(run.definition);
+    while (many.size() <= CarShapeCapacity) {
+        many.push_back(many.back());
+    }
+    DeviceCar crowded(many, cuda::collision::CollisionCapacity);
+    EXPECT_EQ(crowded.Detect(*state, FlatOf(scene)).status, Status::UnsupportedGeometry);
 }
 
 }  // namespace car_static_contacts_test
