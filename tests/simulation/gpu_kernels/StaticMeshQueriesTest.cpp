@@ -1,23 +1,21 @@
 #include "simulation/gpu_kernels/StaticMeshQueries.h"
 
 #include "engine/core/math/GmQuat.h"
-#include "engine/game/challenge/CGameCtnChallenge.h"
-#include "engine/game/replay_map/CGameCtnReplayMapInput.h"
 #include "engine/physics/collision/GmCollisionRoutines.h"
+#include "engine/physics/surface/GmSurfBox.h"
 #include "engine/physics/surface/GmSurfEllipsoid.h"
 #include "engine/physics/surface/GmSurfMesh.h"
 #include "engine/physics/surface/GmSurfSphere.h"
-#include "engine/static_scene/ReplaySceneBlockPlacements.h"
-#include "engine/static_scene/StaticSceneModelCollection.h"
-#include "format/asset_repository/InstalledPackAssetRepository.h"
-#include "simulation/gpu_layouts/BuildCudaHostScene.h"
+#include "simulation/gpu_kernels/SyntheticCudaScene.h"
 #include "support/installed_game/SyntheticInstalledGame.h"
 #include "support/physics/CollisionList.h"
 #include "support/physics/ShapeFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -30,20 +28,14 @@ using namespace vantorel::simulation::gpu_kernels;
 CudaHostScene SyntheticScene()
 {
     const auto game = gametest::SyntheticInstalledGame::Create();
-    const auto environment = game->OpenEnvironment();
-    const std::vector<gametest::PlacedBlock> blocks = {{gametest::StartBlock, {4, 2, 4}},
-                                                       {gametest::RoadBlock, {4, 2, 5}},
-                                                       {gametest::TurnBlock, {4, 2, 6}},
-                                                       {gametest::CheckpointBlock, {5, 2, 6}},
-                                                       {gametest::FinishBlock, {6, 2, 6}}};
-    const CMwNodRef<CGameCtnChallenge> map = gametest::BuildSyntheticMap(*environment, blocks);
-    ReplaySceneBlockPlacements placements;
-    placements.PopulateFromChallenge(*map);
-    StaticSceneModelCollection models;
-    environment->CollectStaticSceneModels(environment.get(), CGameCtnReplayMapInput(), placements, models);
-    CudaHostScene scene;
-    EXPECT_EQ(BuildCudaHostScene(models, &scene), CudaSceneBuildResult::Success);
-    return scene;
+    std::optional<CudaHostScene> scene =
+        gpu_kernels_test::SyntheticCudaScene(*game, {{gametest::StartBlock, {4, 2, 4}},
+                                                     {gametest::RoadBlock, {4, 2, 5}},
+                                                     {gametest::TurnBlock, {4, 2, 6}},
+                                                     {gametest::CheckpointBlock, {5, 2, 6}},
+                                                     {gametest::FinishBlock, {6, 2, 6}}});
+    EXPECT_TRUE(scene.has_value());
+    return scene.value_or(CudaHostScene{});
 }
 
 FlatStaticMesh FlatMeshOf(const CudaHostScene& scene, const CudaSceneSurface& surface)
@@ -191,6 +183,33 @@ TEST(StaticMeshQueries, SphereContactsEqualTheReferenceOnTheSyntheticMapBitForBi
     });
     EXPECT_GT(tally.contacts, 200u);
     EXPECT_GT(tally.featureContacts, 20u);
+}
+
+TEST(StaticMeshQueries, BoxContactsEqualTheReferenceOnTheSyntheticMapBitForBit)
+{
+    std::vector<MeshContact> storage(512);
+    u32 hits = 0;
+    const Tally tally = OverEveryMeshOfTheSyntheticMap([&](std::mt19937& random, const CudaSceneSurface& surface,
+                                                           const FlatStaticMesh& flat, const LocatedGmSurf& mesh,
+                                                           Tally& t) {
+        std::uniform_real_distribution<float> extent(0.1f, 1.5f);
+        std::uniform_real_distribution<float> offset(-0.5f, 0.5f);
+        const GmVec3 center{offset(random), offset(random), offset(random)};
+        const GmVec3 half{extent(random), extent(random), extent(random)};
+        const u16 material = static_cast<u16>(t.contacts % 3);
+        const GmSurfBox box = physics_support::Box(center, half, material);
+        const GmIso4 pose = RandomPose(random, surface.worldBounds, 1.0f);
+        physics_support::CollisionList expected;
+        const int expectedHit = GmCollision_Box_Mesh(physics_support::Located(box, pose), mesh, expected);
+        // Stale contents of the sink's slots must not leak into a contact.
+        std::fill(storage.begin(), storage.end(), MeshContact{{1.0f, 2.0f, 3.0f}, {}, {}, 7, 7, true, {4.0f, 5.0f, 6.0f}});
+        MeshContactSink sink{storage.data(), static_cast<u32>(storage.size())};
+        ASSERT_EQ(CollideBoxWithStaticMesh(pose, center, half, material, flat, sink), expectedHit);
+        ExpectSameContacts(storage, sink, expected, t);
+        hits += static_cast<u32>(expectedHit);
+    });
+    EXPECT_GT(tally.meshes, 0u);
+    EXPECT_GT(hits, 100u);
 }
 
 TEST(StaticMeshQueries, AFullSinkRefusesFurtherContactsAndSaysSo)

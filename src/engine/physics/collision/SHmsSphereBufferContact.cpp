@@ -1,18 +1,6 @@
 #include "engine/physics/collision/SHmsSphereBufferContact.h"
 
-#include "engine/core/math/PhysicsTolerance.h"
-
-namespace sphere_buffer_contact_detail {
-
-// A primary stands for a record whose triangle normal nearly equals its own,
-// or whose impulse normal lies within 30 degrees of its own.
-bool IsCoveredBy(const SHmsPhysicalCollision& record, const SHmsPhysicalCollision& primary)
-{
-    return record.extraNegated.IsNearlyEqual(primary.extraNegated) != 0
-           || record.impulseNormal.Dot(primary.impulseNormal) > PhysicsTolerance::SphereContactNormalAlignment;
-}
-
-}  // namespace sphere_buffer_contact_detail
+#include "engine/physics/collision/SphereContactMerge.h"
 
 void SHmsSphereBufferContact::MergeAndAddToCollisions(CHmsCollisionBuffer& target)
 {
@@ -33,7 +21,7 @@ void SHmsSphereBufferContact::MergeAndAddToCollisions(CHmsCollisionBuffer& targe
         }
         bool covered = false;
         for (u32 j = first; j < end && !covered; ++j) {
-            covered = sphere_buffer_contact_detail::IsCoveredBy(record, *target.PhysicalCollisionAtOrNull(j));
+            covered = sphere_contact_merge::IsCoveredBy(record, *target.PhysicalCollisionAtOrNull(j));
         }
         if (!covered) {
             target.AddPhysicalCollision(record);

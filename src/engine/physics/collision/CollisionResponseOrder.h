@@ -1,0 +1,194 @@
+#pragma once
+
+#include "engine/core/HostDevice.h"
+#include "engine/core/Types.h"
+#include "engine/core/math/GmVec3.h"
+
+// The order in which the collision response handles one detection's
+// contacts, over any contact record with the engine's contact fields, for
+// the CPU and the GPU kernels alike: a quicksort with an explicit stack and a
+// short selection sort for small ranges, whose pivot index follows the
+// swaps. Since the comparison never reports equality, records that compare
+// equal come out in an order fixed by these exact steps, so no other sort
+// may stand in.
+namespace collision_response_order {
+
+// Ranges up to this size take the selection sort.
+inline constexpr u64 ShortSortCutoff = 8;
+// The larger part is pushed and the smaller one sorted at once, so this
+// many ranges always suffice.
+inline constexpr u32 StackCapacity = 30;
+
+// For each key: +1 unless other <= this (so also for any NaN), -1 when
+// other < this, else the next key.
+VANTOREL_HOST_DEVICE inline int CompareKey(float own, float other)
+{
+    if (!(other <= own)) {
+        return 1;
+    }
+    if (other < own) {
+        return -1;
+    }
+    return 0;
+}
+
+VANTOREL_HOST_DEVICE inline int CompareVector(const GmVec3& own, const GmVec3& other)
+{
+    if (const int x = CompareKey(own.x, other.x); x != 0) {
+        return x;
+    }
+    if (const int y = CompareKey(own.y, other.y); y != 0) {
+        return y;
+    }
+    return CompareKey(own.z, other.z);
+}
+
+// +1 when own goes after other, -1 when before; never 0. Descending by
+// contact point, impulse normal and separation (x, y, z each), a NaN after
+// everything, then non-primary contacts before primary ones.
+template <typename Contact>
+VANTOREL_HOST_DEVICE int Compare(const Contact& own, const Contact& other)
+{
+    if (const int point = CompareVector(own.contactPoint, other.contactPoint); point != 0) {
+        return point;
+    }
+    if (const int normal = CompareVector(own.impulseNormal, other.impulseNormal); normal != 0) {
+        return normal;
+    }
+    if (const int shift = CompareVector(own.separation, other.separation); shift != 0) {
+        return shift;
+    }
+    return !own.sphereMergePrimary && other.sphereMergePrimary ? -1 : 1;
+}
+
+template <typename Contact>
+VANTOREL_HOST_DEVICE void Exchange(Contact* records, u64 i, u64 j)
+{
+    if (i != j) {
+        const Contact kept = records[i];
+        records[i] = records[j];
+        records[j] = kept;
+    }
+}
+
+// Largest to the end, one position at a time.
+template <typename Contact>
+VANTOREL_HOST_DEVICE void ShortSort(Contact* records, u64 low, u64 high)
+{
+    while (high > low) {
+        u64 selected = low;
+        for (u64 candidate = low + 1; candidate <= high; ++candidate) {
+            if (Compare(records[candidate], records[selected]) > 0) {
+                selected = candidate;
+            }
+        }
+        Exchange(records, selected, high);
+        high = high - 1;
+    }
+}
+
+template <typename Contact>
+VANTOREL_HOST_DEVICE void Sort(Contact* records, u64 count)
+{
+    if (count < 2) {
+        return;
+    }
+    const auto cmp = [records](u64 i, u64 j) { return Compare(records[i], records[j]); };
+    u64 stackLow[StackCapacity]{};
+    u64 stackHigh[StackCapacity]{};
+    u32 depth = 0;
+    u64 low = 0;
+    u64 high = count - 1;
+
+    for (;;) {
+        const u64 size = high - low + 1;
+        bool sortNow = false;
+        if (size <= ShortSortCutoff) {
+            ShortSort(records, low, high);
+        } else {
+            u64 mid = low + size / 2;
+            if (cmp(low, mid) > 0) {
+                Exchange(records, low, mid);
+            }
+            if (cmp(low, high) > 0) {
+                Exchange(records, low, high);
+            }
+            if (cmp(mid, high) > 0) {
+                Exchange(records, mid, high);
+            }
+
+            u64 lo = low;
+            u64 hi = high;
+            for (;;) {
+                if (mid > lo) {
+                    do {
+                        lo = lo + 1;
+                    } while (lo < mid && cmp(lo, mid) <= 0);
+                }
+                if (mid <= lo) {
+                    do {
+                        lo = lo + 1;
+                    } while (lo <= high && cmp(lo, mid) <= 0);
+                }
+                do {
+                    hi = hi - 1;
+                } while (hi > mid && cmp(hi, mid) > 0);
+                if (hi < lo) {
+                    break;
+                }
+                Exchange(records, lo, hi);
+                // The pivot travels with the swapped record.
+                if (mid == hi) {
+                    mid = lo;
+                } else if (mid == lo) {
+                    mid = hi;
+                }
+            }
+
+            hi = hi + 1;
+            if (mid < hi) {
+                do {
+                    hi = hi - 1;
+                } while (hi > mid && cmp(hi, mid) == 0);
+            }
+            if (mid >= hi) {
+                do {
+                    hi = hi - 1;
+                } while (hi > low && cmp(hi, mid) == 0);
+            }
+
+            if (hi - low >= high - lo) {
+                if (low < hi) {
+                    stackLow[depth] = low;
+                    stackHigh[depth] = hi;
+                    ++depth;
+                }
+                if (lo < high) {
+                    low = lo;
+                    sortNow = true;
+                }
+            } else {
+                if (lo < high) {
+                    stackLow[depth] = lo;
+                    stackHigh[depth] = high;
+                    ++depth;
+                }
+                if (low < hi) {
+                    high = hi;
+                    sortNow = true;
+                }
+            }
+        }
+        if (sortNow) {
+            continue;
+        }
+        if (depth == 0) {
+            return;
+        }
+        --depth;
+        low = stackLow[depth];
+        high = stackHigh[depth];
+    }
+}
+
+}  // namespace collision_response_order
