@@ -13,9 +13,19 @@ namespace quenwick::test {
 
 // The program's window as the entry function makes it: the real controller
 // (searching no disk for the game) and viewer, coupled, behind Main.
+//
+// One window serves the whole run: its first frame prefilters the sky's light
+// probe, which software GL takes most of a minute over. Each test function
+// takes it with `fresh()`, which hands the window a new controller and viewer,
+// so a function sees them as the program starts them.
 class MainWindowFixture {
 public:
-    MainWindowFixture();
+    // The window, opened on first use, coupled to a new controller and viewer
+    // made under the current settings; the old pair is destroyed.
+    static MainWindowFixture& fresh();
+    // Closes the window; the runner calls it before the application ends.
+    static void closeShared();
+
     ~MainWindowFixture();
 
     app::SearchController& controller() { return *controller_; }
@@ -30,6 +40,11 @@ public:
     bool saveScreenshot(const QString& fileName) const;
 
 private:
+    MainWindowFixture();
+    // Couples a new controller and viewer to the window, then destroys the
+    // old pair, the viewer first, as the entry function does.
+    void renew();
+
     std::unique_ptr<app::SearchController> controller_;
     std::unique_ptr<viewer::RaceViewerController> viewer_;
     std::unique_ptr<QQmlApplicationEngine> engine_;
