@@ -16,6 +16,10 @@ namespace quenwick::test {
 namespace main_window_fixture {
 
 constexpr int kFirstFrameTimeoutMs = 600000;
+// The viewport's camera rig outlives a controller and a viewer: put back as
+// the window opened.
+constexpr const char* kCameraRigProperties[] = {"orbitYaw", "orbitPitch", "orbitDistance", "cameraFieldOfView",
+                                                "freeCameraPosition"};
 
 std::unique_ptr<MainWindowFixture>& sharedWindow()
 {
@@ -89,6 +93,16 @@ MainWindowFixture::MainWindowFixture()
     if (window_ && !QTest::qWaitForWindowExposed(window_, main_window_fixture::kFirstFrameTimeoutMs)) {
         qWarning("the window was not shown");
     }
+    if (const QQuickItem* viewport = item("raceViewport")) {
+        for (const char* name : main_window_fixture::kCameraRigProperties) {
+            initialCameraRig_.insert(QString::fromLatin1(name), viewport->property(name));
+        }
+    }
+    if (const QQuickItem* settings = settingsFlickable()) {
+        initialSettingsScroll_ = settings->property("contentY");
+    }
+    initialRenderMode_ = window_ ? window_->property("renderMode") : QVariant();
+    initialRenderModeIndex_ = property("renderModeSelector", "currentIndex");
 }
 
 void MainWindowFixture::renew()
@@ -98,13 +112,26 @@ void MainWindowFixture::renew()
     app::connectViewerToController(controller.get(), viewer.get());
     app::routeSearchResultsToViewer(controller.get(), viewer.get());
     if (window_) {
-        window_->setProperty("renderMode", QStringLiteral("textured"));
+        // The header's selector sets the mode, not the other way round.
+        window_->setProperty("renderMode", initialRenderMode_);
+        if (QQuickItem* selector = item("renderModeSelector")) {
+            selector->setProperty("currentIndex", initialRenderModeIndex_);
+        }
         window_->setProperty("controller", main_window_fixture::asObject(controller.get()));
         window_->setProperty("viewer", main_window_fixture::asObject(viewer.get()));
         main_window_fixture::announceEveryProperty(controller.get());
         main_window_fixture::announceEveryProperty(viewer.get());
         if (QQuickItem* focused = window_->activeFocusItem(); focused && focused != window_->contentItem()) {
             focused->setFocus(false);
+        }
+        if (QQuickItem* viewport = item("raceViewport")) {
+            QMetaObject::invokeMethod(viewport, "resetCameraFocus");
+            for (auto value = initialCameraRig_.cbegin(); value != initialCameraRig_.cend(); ++value) {
+                viewport->setProperty(value.key().toLatin1().constData(), value.value());
+            }
+        }
+        if (QQuickItem* settings = settingsFlickable()) {
+            settings->setProperty("contentY", initialSettingsScroll_);
         }
     }
     std::swap(viewer, viewer_);
@@ -119,6 +146,12 @@ MainWindowFixture::~MainWindowFixture()
     engine_.reset();
     viewer_.reset();
     controller_.reset();
+}
+
+QQuickItem* MainWindowFixture::settingsFlickable() const
+{
+    const QQuickItem* scroll = item("settingsScroll");
+    return scroll ? scroll->property("contentItem").value<QQuickItem*>() : nullptr;
 }
 
 QQuickItem* MainWindowFixture::item(const char* objectName) const

@@ -283,10 +283,13 @@ private slots:
         QQuickItem* toolbar = window.item("cameraFocusToolbar");
         QQuickItem* overlay = window.item("whiteboardOverlay");
         QCOMPARE(overlay->property("toolbarMaximumWidth").toDouble(), std::max(198.0, toolbar->x() - 22.0));
+        const double placed = toolbar->x();
         for (const double x : {150.0, 500.0}) {
             toolbar->setX(x);
             QCOMPARE(overlay->property("toolbarMaximumWidth").toDouble(), std::max(198.0, x - 22.0));
         }
+        // The window serves later functions too.
+        toolbar->setX(placed);
     }
 };
 
