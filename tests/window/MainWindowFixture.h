@@ -3,6 +3,7 @@
 #include "app/controller/SearchController.h"
 #include "viewer/controller/RaceViewerController.h"
 
+#include <QtCore/QVariantMap>
 #include <QtQml/QQmlApplicationEngine>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
@@ -13,9 +14,20 @@ namespace quenwick::test {
 
 // The program's window as the entry function makes it: the real controller
 // (searching no disk for the game) and viewer, coupled, behind Main.
+//
+// One window serves the whole run: its first frame prefilters the sky's light
+// probe, which software GL takes most of a minute over. Each test function
+// takes it with `fresh()`, which hands the window a new controller and viewer
+// and puts the render mode, the camera rig and the settings panel's scroll
+// back, so a function sees the window as the program opens it.
 class MainWindowFixture {
 public:
-    MainWindowFixture();
+    // The window, opened on first use, coupled to a new controller and viewer
+    // made under the current settings; the old pair is destroyed.
+    static MainWindowFixture& fresh();
+    // Closes the window; the runner calls it before the application ends.
+    static void closeShared();
+
     ~MainWindowFixture();
 
     app::SearchController& controller() { return *controller_; }
@@ -30,10 +42,21 @@ public:
     bool saveScreenshot(const QString& fileName) const;
 
 private:
+    MainWindowFixture();
+    // Couples a new controller and viewer to the window, then destroys the
+    // old pair, the viewer first, as the entry function does.
+    void renew();
+    // The settings panel's scrolled content, or null.
+    QQuickItem* settingsFlickable() const;
+
     std::unique_ptr<app::SearchController> controller_;
     std::unique_ptr<viewer::RaceViewerController> viewer_;
     std::unique_ptr<QQmlApplicationEngine> engine_;
     QQuickWindow* window_ = nullptr;
+    QVariantMap initialCameraRig_;
+    QVariant initialSettingsScroll_;
+    QVariant initialRenderMode_;
+    QVariant initialRenderModeIndex_;
 };
 
 }  // namespace quenwick::test

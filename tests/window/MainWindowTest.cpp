@@ -34,7 +34,7 @@ class MainWindowTest : public AppTestCase {
 private slots:
     void theWindowOpensOnTheControllersState()
     {
-        MainWindowFixture window;
+        MainWindowFixture& window = MainWindowFixture::fresh();
         QVERIFY(window.window() != nullptr);
         QVERIFY(window.window()->isVisible());
         QCOMPARE(window.window()->title(), QStringLiteral("Quenwick"));
@@ -55,7 +55,7 @@ private slots:
     void typingAPathWritesTheController()
     {
         const AppSearchGame& game = AppSearchGame::get();
-        MainWindowFixture window;
+        MainWindowFixture& window = MainWindowFixture::fresh();
         QVERIFY(!enabled(window, "loadMapButton"));
 
         QQuickItem* packsField = window.item("packsDirectoryField");
@@ -76,7 +76,7 @@ private slots:
     void loadMapLoadsTheMapIntoTheViewer()
     {
         const AppSearchGame& game = AppSearchGame::get();
-        MainWindowFixture window;
+        MainWindowFixture& window = MainWindowFixture::fresh();
         window.controller().setPacksDirectory(game.packsDirectory());
         window.controller().setReplayPath(game.replayPath());
         QVERIFY(window.click("loadMapButton"));
@@ -103,7 +103,7 @@ private slots:
     void extractionAsksFirstOnlyWhenTheScriptHasText()
     {
         const AppSearchGame& game = AppSearchGame::get();
-        MainWindowFixture window;
+        MainWindowFixture& window = MainWindowFixture::fresh();
         window.controller().setPacksDirectory(game.packsDirectory());
         window.controller().setReplayPath(game.replayPath());
         QObject* dialog = window.window()->findChild<QObject*>(QStringLiteral("replaceBaseInputScriptDialog"));
@@ -127,7 +127,7 @@ private slots:
 
     void theBaseScriptEditorCommitsWhenItLosesFocus()
     {
-        MainWindowFixture window;
+        MainWindowFixture& window = MainWindowFixture::fresh();
         window.window()->requestActivate();
         QQuickItem* editor = window.item("baseInputScriptTextArea");
         QVERIFY(editor != nullptr);
@@ -146,7 +146,7 @@ private slots:
     void aHorizonThatIsNotAlignedStopsTheStart()
     {
         const AppSearchGame& game = AppSearchGame::get();
-        MainWindowFixture window;
+        MainWindowFixture& window = MainWindowFixture::fresh();
         window.controller().setPacksDirectory(game.packsDirectory());
         window.controller().setReplayPath(game.replayPath());
         window.controller().setBaseInputScript(QStringLiteral("0.00 press up"));
@@ -183,7 +183,7 @@ private slots:
         QFETCH(bool, workers);
         QFETCH(bool, cuda);
         QFETCH(QString, description);
-        MainWindowFixture window;
+        MainWindowFixture& window = MainWindowFixture::fresh();
         window.controller().setSimulationBackendId(backend);
         QCOMPARE(window.property("simulationBackendCombo", "currentValue").toString(), backend);
         QCOMPARE(window.property("simulationBackendDescription", "text").toString(), description);
@@ -195,7 +195,7 @@ private slots:
 
     void theDarkModeSwitchWritesTheController()
     {
-        MainWindowFixture window;
+        MainWindowFixture& window = MainWindowFixture::fresh();
         const bool before = window.controller().darkMode();
         QQuickItem* toggle = window.item("darkModeToggle");
         QVERIFY(toggle != nullptr);
@@ -220,7 +220,7 @@ private slots:
     {
         QFETCH(int, index);
         QFETCH(QString, colour);
-        MainWindowFixture window;
+        MainWindowFixture& window = MainWindowFixture::fresh();
         QVariant result;
         QVERIFY(QMetaObject::invokeMethod(window.window(), "runColor", Q_RETURN_ARG(QVariant, result),
                                           Q_ARG(QVariant, index)));
@@ -248,7 +248,7 @@ private slots:
         QFETCH(int, key);
         QFETCH(QString, control);
         QFETCH(QString, action);
-        MainWindowFixture window;
+        MainWindowFixture& window = MainWindowFixture::fresh();
         QVariant foundControl;
         QVariant foundAction;
         QVERIFY(QMetaObject::invokeMethod(window.window(), "manualControlForKey", Q_RETURN_ARG(QVariant, foundControl),
@@ -262,7 +262,7 @@ private slots:
     void aSearchFromTheRunControlsImprovesStopsAndIsShown()
     {
         const AppSearchGame& game = AppSearchGame::get();
-        MainWindowFixture window;
+        MainWindowFixture& window = MainWindowFixture::fresh();
         app::SearchController& controller = window.controller();
         controller.setPacksDirectory(game.packsDirectory());
         controller.setReplayPath(game.replayPath());

@@ -72,7 +72,7 @@ class RayTracedViewTest : public AppTestCase {
 private slots:
     void theTracedMapShowsRoadAgainstSky()
     {
-        MainWindowFixture window;
+        MainWindowFixture& window = MainWindowFixture::fresh();
         QVERIFY(loadSyntheticMap(window));
         QTRY_VERIFY_WITH_TIMEOUT(window.viewer().runCount() > 0, kLoadTimeoutMs);
         QQuickItem* view = window.item("gpuRayTracingView");
@@ -110,7 +110,7 @@ private slots:
 
     void withoutAMapTheViewShowsItsSkyColourUntilOneLoads()
     {
-        MainWindowFixture window;
+        MainWindowFixture& window = MainWindowFixture::fresh();
         QVERIFY(window.window()->setProperty("renderMode", QStringLiteral("textured-rt")));
         QQuickItem* view = window.item("gpuRayTracingView");
         QVERIFY(view->isVisible());
@@ -124,7 +124,7 @@ private slots:
 
     void aMapWithoutTrianglesIsReportedOnceAndShowsTheSkyColour()
     {
-        MainWindowFixture window;
+        MainWindowFixture& window = MainWindowFixture::fresh();
         viewer::RaceViewerSceneLoadResult result;
         result.packsDirectory = QStringLiteral("/game/Packs");
         result.replayPath = QStringLiteral("/game/Empty.Replay.Gbx");
@@ -147,7 +147,7 @@ private slots:
 
     void theOverlayShowsTargetsInFrontOfTheMapOnlyWhenAsked()
     {
-        MainWindowFixture window;
+        MainWindowFixture& window = MainWindowFixture::fresh();
         app::SearchController& controller = window.controller();
         // Every target list keeps at least one target.
         QVERIFY(controller.cuboidTargets()->count() > 0);
@@ -162,7 +162,7 @@ private slots:
 
     void theOverlayCameraIsATwinOfTheRasterCamera()
     {
-        MainWindowFixture window;
+        MainWindowFixture& window = MainWindowFixture::fresh();
         QVERIFY(window.window()->setProperty("renderMode", QStringLiteral("textured-rt")));
         QQuickItem* viewport = window.item("raceViewport");
         QVERIFY(QMetaObject::invokeMethod(viewport, "focusCuboid", Q_ARG(QVariant, QVector3D(4, 1, -3)),
@@ -182,7 +182,7 @@ private slots:
 
     void everyTargetFocusRequestFocusesLikeACuboid()
     {
-        MainWindowFixture window;
+        MainWindowFixture& window = MainWindowFixture::fresh();
         QQuickItem* viewport = window.item("raceViewport");
         const QVector3D centre(5, 2, -7);
         const QVector3D size(4, 2, 6);
@@ -205,7 +205,7 @@ private slots:
 
     void aDrawingMadeInTheOverlayLandsOnItsBoard()
     {
-        MainWindowFixture window;
+        MainWindowFixture& window = MainWindowFixture::fresh();
         QVERIFY(loadSyntheticMap(window));
         viewer::WhiteboardModel* whiteboard = window.viewer().whiteboard();
         QVERIFY(visible(window, "whiteboardOverlay"));
@@ -245,7 +245,7 @@ private slots:
 
     void aPlacedBoardsViewComesBackAndLeavesWithTheBoard()
     {
-        MainWindowFixture window;
+        MainWindowFixture& window = MainWindowFixture::fresh();
         QVERIFY(loadSyntheticMap(window));
         viewer::WhiteboardModel* whiteboard = window.viewer().whiteboard();
         whiteboard->setActive(true);
@@ -278,15 +278,18 @@ private slots:
 
     void theWhiteboardToolbarStopsShortOfTheCameraBar()
     {
-        MainWindowFixture window;
+        MainWindowFixture& window = MainWindowFixture::fresh();
         QVERIFY(loadSyntheticMap(window));
         QQuickItem* toolbar = window.item("cameraFocusToolbar");
         QQuickItem* overlay = window.item("whiteboardOverlay");
         QCOMPARE(overlay->property("toolbarMaximumWidth").toDouble(), std::max(198.0, toolbar->x() - 22.0));
+        const double placed = toolbar->x();
         for (const double x : {150.0, 500.0}) {
             toolbar->setX(x);
             QCOMPARE(overlay->property("toolbarMaximumWidth").toDouble(), std::max(198.0, x - 22.0));
         }
+        // The window serves later functions too.
+        toolbar->setX(placed);
     }
 };
 
@@ -302,7 +305,7 @@ private slots:
         if (!qEnvironmentVariableIsSet("MESA_GL_VERSION_OVERRIDE")) {
             QSKIP("needs a graphics device without compute shaders");
         }
-        MainWindowFixture window;
+        MainWindowFixture& window = MainWindowFixture::fresh();
         QVERIFY(loadSyntheticMap(window));
         QVERIFY(window.window()->setProperty("renderMode", QStringLiteral("textured-rt")));
         QQuickItem* view = window.item("gpuRayTracingView");

@@ -26,7 +26,7 @@ constexpr int kLoadTimeoutMs = 120000;
 // orbiting a chosen point, and the pointer driven through the window.
 class EditingWindow {
 public:
-    EditingWindow()
+    EditingWindow() : window_(MainWindowFixture::fresh())
     {
         const AppSearchGame& game = AppSearchGame::get();
         window_.controller().setPacksDirectory(game.packsDirectory());
@@ -156,7 +156,7 @@ private:
         return nullptr;
     }
 
-    MainWindowFixture window_;
+    MainWindowFixture& window_;
     QQuickItem* viewport_ = nullptr;
     QQuickItem* view_ = nullptr;
     QQuickItem* overlay_ = nullptr;

@@ -136,7 +136,7 @@ class ViewportOverlaysTest : public AppTestCase {
 private slots:
     void beforeAMapTheViewportPromptsAndWaits()
     {
-        MainWindowFixture window;
+        MainWindowFixture& window = MainWindowFixture::fresh();
         QVERIFY(visible(window, "rasterMapView"));
         QVERIFY(visible(window, "viewerLoadingColumn"));
         QVERIFY(!visible(window, "viewerLoadingIndicator"));
@@ -156,7 +156,7 @@ private slots:
 
     void aLoadedMapShowsItsStatisticsAndTheCameraBar()
     {
-        MainWindowFixture window;
+        MainWindowFixture& window = MainWindowFixture::fresh();
         loadMap(window.viewer(), QStringLiteral("/game/Circuit.Replay.Gbx"));
         QVERIFY(!visible(window, "viewerLoadingColumn"));
         QVERIFY(visible(window, "cameraFocusToolbar"));
@@ -186,7 +186,7 @@ private slots:
 
     void runsBringTransportSelectorAndSplits()
     {
-        MainWindowFixture window;
+        MainWindowFixture& window = MainWindowFixture::fresh();
         viewer::RaceViewerController& viewer = window.viewer();
         loadMap(viewer, QStringLiteral("/game/Circuit.Replay.Gbx"));
         viewer.addOrReplaceRun(QStringLiteral("best"), QStringLiteral("Best"), circuitRun(), {}, true, {});
@@ -229,7 +229,7 @@ private slots:
 
     void theOrbitalButtonTurnsTheCameraAroundTheCar()
     {
-        MainWindowFixture window;
+        MainWindowFixture& window = MainWindowFixture::fresh();
         viewer::RaceViewerController& viewer = window.viewer();
         loadMap(viewer, QStringLiteral("/game/Circuit.Replay.Gbx"));
         viewer.addOrReplaceRun(QStringLiteral("best"), QStringLiteral("Best"), circuitRun(), {}, true, {});
@@ -252,7 +252,7 @@ private slots:
 
     void theTelemetryEditorAppliesOnlyAScriptTheViewerAccepts()
     {
-        MainWindowFixture window;
+        MainWindowFixture& window = MainWindowFixture::fresh();
         viewer::RaceViewerController& viewer = window.viewer();
         loadMap(viewer, QStringLiteral("/game/Circuit.Replay.Gbx"));
         auto* dialog = window.window()->findChild<QObject*>(QStringLiteral("telemetryEditorDialog"));

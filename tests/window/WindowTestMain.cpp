@@ -1,8 +1,10 @@
 // The window's test runner: `quenwick_window_tests <class> [QtTest
 // arguments]` runs one test class, without arguments every class. The run
 // gets settings and runtime folders of its own; every test function gets its
-// own settings too (the application harness's test case).
+// own settings too (the application harness's test case). The classes share
+// one window, which the runner closes before the application ends.
 
+#include "MainWindowFixture.h"
 #include "harness/AppTestRegistry.h"
 #include "support/qt/QtTestEnvironment.h"
 
@@ -43,6 +45,7 @@ int main(int argc, char** argv)
         const auto object = test.create();
         failures += QTest::qExec(object.get(), static_cast<int>(arguments.size()), arguments.data());
     }
+    quenwick::test::MainWindowFixture::closeShared();
     if (!found) {
         std::fprintf(stderr, "no test class named %s\n", only);
         return 1;
