@@ -60,11 +60,15 @@ if(QUENWICK_WITH_CUDA)
   find_package(CUDAToolkit QUIET)
   if(CUDAToolkit_FOUND)
     set(VANTOREL_HAS_CUDA ON)
-    # The run-time compiler and linker of the session kernels, found by name:
-    # the toolkit's own targets would link the driver, which the program
-    # resolves at run time instead.
-    find_library(VANTOREL_NVRTC_LIBRARY nvrtc HINTS "${CUDAToolkit_LIBRARY_DIR}" REQUIRED)
-    find_library(VANTOREL_NVJITLINK_LIBRARY nvJitLink HINTS "${CUDAToolkit_LIBRARY_DIR}" REQUIRED)
+    # The run-time compiler and linker of the session kernels are loaded on
+    # first use, by these names, never linked.
+    set(VANTOREL_NVRTC_SONAME "libnvrtc.so.${CUDAToolkit_VERSION_MAJOR}")
+    set(VANTOREL_NVJITLINK_SONAME "libnvJitLink.so.${CUDAToolkit_VERSION_MAJOR}")
+    foreach(soname IN ITEMS ${VANTOREL_NVRTC_SONAME} ${VANTOREL_NVJITLINK_SONAME})
+      if(NOT EXISTS "${CUDAToolkit_LIBRARY_DIR}/${soname}")
+        message(FATAL_ERROR "The CUDA toolkit has no ${soname} in ${CUDAToolkit_LIBRARY_DIR}")
+      endif()
+    endforeach()
   endif()
 endif()
 message(STATUS "vantorel GPU support: ${VANTOREL_HAS_CUDA}")
@@ -115,7 +119,11 @@ function(_vantorel_layer_library layer suffix)
         add_dependencies(${target} ${generated})
         target_include_directories(${target} PRIVATE ${generatedIncludes})
       endif()
-      target_link_libraries(${target} PRIVATE CUDA::cudart ${VANTOREL_NVRTC_LIBRARY} ${VANTOREL_NVJITLINK_LIBRARY})
+      target_link_libraries(${target} PRIVATE CUDA::cudart ${CMAKE_DL_LIBS})
+      target_compile_definitions(${target} PRIVATE
+        VANTOREL_NVRTC_SONAME="${VANTOREL_NVRTC_SONAME}"
+        VANTOREL_NVJITLINK_SONAME="${VANTOREL_NVJITLINK_SONAME}"
+        VANTOREL_CUDA_TOOLKIT_LIBRARY_DIR="${CUDAToolkit_LIBRARY_DIR}")
       target_compile_definitions(${target} PUBLIC VANTOREL_WITH_CUDA=1)
     else()
       target_compile_definitions(${target} PUBLIC VANTOREL_WITH_CUDA=0)

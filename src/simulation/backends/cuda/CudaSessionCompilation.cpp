@@ -1,7 +1,6 @@
 #include "simulation/backends/cuda/CudaSessionCompilation.h"
 
-#include <nvJitLink.h>
-#include <nvrtc.h>
+#include "simulation/backends/cuda/CudaRuntimeCompiler.h"
 
 #include <array>
 
@@ -13,28 +12,28 @@ constexpr std::array<const char*, 8> CompileOptions{
     "--std=c++17", "--gpu-architecture=compute_75", "--device-c", "--fmad=false",
     "--prec-div=true", "--prec-sqrt=true", "--ftz=false", "-dlto"};
 
-std::string ProgramLog(nvrtcProgram program)
+std::string ProgramLog(const CudaRuntimeCompiler& nvrtc, nvrtcProgram program)
 {
     std::size_t size = 0;
-    if (nvrtcGetProgramLogSize(program, &size) != NVRTC_SUCCESS || size <= 1) {
+    if (nvrtc.programLogSize(program, &size) != NVRTC_SUCCESS || size <= 1) {
         return {};
     }
     std::string log(size, '\0');
-    if (nvrtcGetProgramLog(program, log.data()) != NVRTC_SUCCESS) {
+    if (nvrtc.programLog(program, log.data()) != NVRTC_SUCCESS) {
         return {};
     }
     log.resize(size - 1);
     return log;
 }
 
-std::string LinkLog(nvJitLinkHandle handle)
+std::string LinkLog(const CudaRuntimeLinker& linker, nvJitLinkHandle handle)
 {
     std::size_t size = 0;
-    if (handle == nullptr || nvJitLinkGetErrorLogSize(handle, &size) != NVJITLINK_SUCCESS || size <= 1) {
+    if (handle == nullptr || linker.errorLogSize(handle, &size) != NVJITLINK_SUCCESS || size <= 1) {
         return {};
     }
     std::string log(size, '\0');
-    if (nvJitLinkGetErrorLog(handle, log.data()) != NVJITLINK_SUCCESS) {
+    if (linker.errorLog(handle, log.data()) != NVJITLINK_SUCCESS) {
         return {};
     }
     log.resize(size - 1);
@@ -43,55 +42,62 @@ std::string LinkLog(nvJitLinkHandle handle)
 
 // Destroys the program on every way out.
 struct ProgramOwner {
+    const CudaRuntimeCompiler& nvrtc;
     nvrtcProgram program = nullptr;
     ~ProgramOwner()
     {
         if (program != nullptr) {
-            nvrtcDestroyProgram(&program);
+            nvrtc.destroyProgram(&program);
         }
     }
 };
 
 struct LinkOwner {
+    const CudaRuntimeLinker& linker;
     nvJitLinkHandle handle = nullptr;
     ~LinkOwner()
     {
         if (handle != nullptr) {
-            nvJitLinkDestroy(&handle);
+            linker.destroy(&handle);
         }
     }
 };
 
 bool Compile(const std::string& source, std::vector<u8>& ltoIr, std::string& diagnostic)
 {
-    ProgramOwner owner;
-    nvrtcResult result = nvrtcCreateProgram(&owner.program, source.c_str(), "vantorel_session_facts.cu", 0, nullptr,
+    const CudaRuntimeCompiler* nvrtc = LoadCudaRuntimeCompiler(diagnostic);
+    if (nvrtc == nullptr) {
+        diagnostic = "compiling exact CUDA session facts: " + diagnostic;
+        return false;
+    }
+    ProgramOwner owner{*nvrtc};
+    nvrtcResult result = nvrtc->createProgram(&owner.program, source.c_str(), "vantorel_session_facts.cu", 0, nullptr,
                                             nullptr);
     if (result == NVRTC_SUCCESS) {
-        result = nvrtcCompileProgram(owner.program, static_cast<int>(CompileOptions.size()), CompileOptions.data());
+        result = nvrtc->compileProgram(owner.program, static_cast<int>(CompileOptions.size()), CompileOptions.data());
     }
     if (result != NVRTC_SUCCESS) {
-        diagnostic = std::string("compiling exact CUDA session facts: ") + nvrtcGetErrorString(result) + "\n" +
-                     (owner.program != nullptr ? ProgramLog(owner.program) : std::string());
+        diagnostic = std::string("compiling exact CUDA session facts: ") + nvrtc->errorString(result) + "\n" +
+                     (owner.program != nullptr ? ProgramLog(*nvrtc, owner.program) : std::string());
         return false;
     }
     std::size_t size = 0;
-    if (nvrtcGetLTOIRSize(owner.program, &size) != NVRTC_SUCCESS) {
+    if (nvrtc->ltoIrSize(owner.program, &size) != NVRTC_SUCCESS) {
         diagnostic = "reading exact CUDA session-fact LTO size";
         return false;
     }
     ltoIr.assign(size, 0);
-    if (nvrtcGetLTOIR(owner.program, reinterpret_cast<char*>(ltoIr.data())) != NVRTC_SUCCESS) {
+    if (nvrtc->ltoIr(owner.program, reinterpret_cast<char*>(ltoIr.data())) != NVRTC_SUCCESS) {
         diagnostic = "reading exact CUDA session-fact LTO";
         return false;
     }
     return true;
 }
 
-std::string LinkFailure(nvJitLinkResult result, nvJitLinkHandle handle)
+std::string LinkFailure(const CudaRuntimeLinker& linker, nvJitLinkResult result, nvJitLinkHandle handle)
 {
     return "linking exact CUDA session specialization: error " + std::to_string(static_cast<int>(result)) + "\n" +
-           LinkLog(handle);
+           LinkLog(linker, handle);
 }
 
 bool Link(const std::string& architectureOption, std::span<const u8> searchLtoIr, std::span<const u8> sessionLtoIr,
@@ -105,30 +111,35 @@ bool Link(const std::string& architectureOption, std::span<const u8> searchLtoIr
                                              "-prec-div=1",
                                              "-prec-sqrt=1",
                                              "-ftz=0"};
-    LinkOwner owner;
-    nvJitLinkResult result = nvJitLinkCreate(&owner.handle, static_cast<u32>(options.size()), options.data());
+    const CudaRuntimeLinker* linker = LoadCudaRuntimeLinker(diagnostic);
+    if (linker == nullptr) {
+        diagnostic = "linking exact CUDA session specialization: " + diagnostic;
+        return false;
+    }
+    LinkOwner owner{*linker};
+    nvJitLinkResult result = linker->create(&owner.handle, static_cast<u32>(options.size()), options.data());
     if (result == NVJITLINK_SUCCESS) {
-        result = nvJitLinkAddData(owner.handle, NVJITLINK_INPUT_LTOIR, searchLtoIr.data(), searchLtoIr.size(),
+        result = linker->addData(owner.handle, NVJITLINK_INPUT_LTOIR, searchLtoIr.data(), searchLtoIr.size(),
                                   "vantorel_search.ltoir");
     }
     if (result == NVJITLINK_SUCCESS) {
-        result = nvJitLinkAddData(owner.handle, NVJITLINK_INPUT_LTOIR, sessionLtoIr.data(), sessionLtoIr.size(),
+        result = linker->addData(owner.handle, NVJITLINK_INPUT_LTOIR, sessionLtoIr.data(), sessionLtoIr.size(),
                                   "vantorel_session_facts.ltoir");
     }
     if (result == NVJITLINK_SUCCESS) {
-        result = nvJitLinkComplete(owner.handle);
+        result = linker->complete(owner.handle);
     }
     if (result != NVJITLINK_SUCCESS) {
-        diagnostic = LinkFailure(result, owner.handle);
+        diagnostic = LinkFailure(*linker, result, owner.handle);
         return false;
     }
     std::size_t size = 0;
-    if (nvJitLinkGetLinkedCubinSize(owner.handle, &size) != NVJITLINK_SUCCESS) {
+    if (linker->linkedCubinSize(owner.handle, &size) != NVJITLINK_SUCCESS) {
         diagnostic = "reading specialized CUDA cubin size";
         return false;
     }
     image.assign(size, 0);
-    if (nvJitLinkGetLinkedCubin(owner.handle, image.data()) != NVJITLINK_SUCCESS) {
+    if (linker->linkedCubin(owner.handle, image.data()) != NVJITLINK_SUCCESS) {
         diagnostic = "reading specialized CUDA cubin";
         return false;
     }
