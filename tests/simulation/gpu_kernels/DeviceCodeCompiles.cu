@@ -8,6 +8,7 @@
 #include "simulation/gpu_kernels/StaticMeshQueries.h"
 #include "simulation/gpu_kernels/SearchCandidateSample.h"
 #include "simulation/gpu_kernels/SessionFacts.h"
+#include "simulation/gpu_kernels/TuningCurves.h"
 
 namespace device_code_compiles {
 
@@ -44,6 +45,14 @@ __global__ void EllipsoidMesh(const GmIso4* pose, const GmVec3* radii, const gpu
     gpu_kernels::CollideEllipsoidWithStaticMesh(*pose, *radii, 0, *mesh, sink);
     gpu_kernels::CollideSphereWithStaticMesh(*pose, radii->x, 0, *mesh, sink);
     *count = sink.count;
+}
+
+__global__ void Curves(const CudaVehicleTuning* tuning, const CudaTuningCurveKey* keys, float* values)
+{
+    const gpu_kernels::TuningCurveView curve = gpu_kernels::CurveOf(*tuning, keys, CudaTuningCurveId::MaxSideFrictionFromSpeed);
+    u32 key = 0;
+    values[0] = gpu_kernels::SpeedCurveValue(curve, values[0]) + gpu_kernels::LinearSpeedCurveValue(curve, values[1]) +
+                gpu_kernels::CurveValueOrArgument(curve, values[2], key) + gpu_kernels::MetresPerSecond(values[3]);
 }
 
 }  // namespace device_code_compiles
