@@ -9,6 +9,7 @@
 #include "simulation/gpu_kernels/SearchCandidateSample.h"
 #include "simulation/gpu_kernels/SessionFacts.h"
 #include "simulation/gpu_kernels/TuningCurves.h"
+#include "simulation/gpu_kernels/VehicleWheels.h"
 
 namespace device_code_compiles {
 
@@ -53,6 +54,21 @@ __global__ void Curves(const CudaVehicleTuning* tuning, const CudaTuningCurveKey
     u32 key = 0;
     values[0] = gpu_kernels::SpeedCurveValue(curve, values[0]) + gpu_kernels::LinearSpeedCurveValue(curve, values[1]) +
                 gpu_kernels::CurveValueOrArgument(curve, values[2], key) + gpu_kernels::MetresPerSecond(values[3]);
+}
+
+__global__ void Wheels(CudaVehicleState* car, const CudaVehicleTuning* tuning, const CudaTuningCurveKey* keys,
+                       float* values)
+{
+    CudaWheelState& wheel = car->wheels.values[0];
+    gpu_kernels::IntegrateSuspension(wheel, *tuning, values[0]);
+    values[1] = 0.0f;
+    gpu_kernels::SuspensionForce(wheel, *tuning, values[1]);
+    gpu_kernels::UpdateWheelSpinSpeed(wheel, car->controls, car->gearedDrive, *tuning, values[2], values[0]);
+    gpu_kernels::AdvanceWheelSpinAngle(wheel.realTime, values[0]);
+    wheel.realTime.targetVisualSteerAngle =
+        gpu_kernels::VisualSteerTarget(wheel, *tuning, keys, car->controls.currentSteering, values[2]);
+    gpu_kernels::AdvanceVisualSteerAngle(wheel.realTime, values[0]);
+    gpu_kernels::UpdateCurrentSteering(car->controls, *tuning, values[0]);
 }
 
 }  // namespace device_code_compiles

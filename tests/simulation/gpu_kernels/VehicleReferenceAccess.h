@@ -1,0 +1,30 @@
+#pragma once
+
+#include "engine/vehicle/car/CSceneVehicleCar.h"
+
+// The reference car's own steps and state, for comparing the kernels' vehicle
+// code with them one operation at a time.
+class CudaVehicleCpuReferenceAccess {
+public:
+    using Wheel = CSceneVehicleCar::SSimulationWheel;
+
+    static Wheel& WheelAt(CSceneVehicleCar& car, u32 index) { return car.wheels_[index]; }
+    static CSceneVehicleCar::SControls& Controls(CSceneVehicleCar& car) { return car.controls_; }
+    static CSceneVehicleCar::SGearedDriveState& GearedDrive(CSceneVehicleCar& car) { return car.gearedDrive_; }
+    static CSceneVehicleCar::SForceAccumulators& Accumulators(CSceneVehicleCar& car) { return car.forceAccumulators_; }
+
+    static void WheelIntegrate(CSceneVehicleCar& car, Wheel& wheel, float dt) { car.WheelIntegrate(wheel, dt); }
+    static void WheelAddForceToVehicle(CSceneVehicleCar& car, Wheel& wheel) { car.WheelAddForceToVehicle(wheel); }
+    static void UpdateWheelVisualState(CSceneVehicleCar& car, Wheel& wheel, float forward, float dt, float denominator)
+    {
+        car.UpdateWheelVisualState(wheel, car.GetVehicleTuning(), forward, dt, denominator);
+    }
+    static void WheelUpdateSpeedFromVehicleSpeed(CSceneVehicleCar& car, Wheel& wheel, float forward, float dt)
+    {
+        car.WheelUpdateSpeedFromVehicleSpeed(wheel, forward, dt);
+    }
+    static void UpdateCurrentSteering(CSceneVehicleCar& car, float dt)
+    {
+        car.UpdateCurrentSteering(car.GetVehicleTuning(), dt);
+    }
+};
