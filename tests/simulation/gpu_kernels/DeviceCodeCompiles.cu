@@ -9,6 +9,7 @@
 #include "simulation/gpu_kernels/SearchCandidateSample.h"
 #include "simulation/gpu_kernels/SessionFacts.h"
 #include "simulation/gpu_kernels/TuningCurves.h"
+#include "simulation/gpu_kernels/VehiclePowertrain.h"
 #include "simulation/gpu_kernels/VehicleWheels.h"
 
 namespace device_code_compiles {
@@ -69,6 +70,12 @@ __global__ void Wheels(CudaVehicleState* car, const CudaVehicleTuning* tuning, c
         gpu_kernels::VisualSteerTarget(wheel, *tuning, keys, car->controls.currentSteering, values[2]);
     gpu_kernels::AdvanceVisualSteerAngle(wheel.realTime, values[0]);
     gpu_kernels::UpdateCurrentSteering(car->controls, *tuning, values[0]);
+}
+
+__global__ void Engine(CudaVehicleState* car, const CudaVehicleTuning* tuning, const float* transmissionValues,
+                       float* values)
+{
+    gpu_kernels::IntegrateEngine(*car, *tuning, transmissionValues, values[0], values[1]);
 }
 
 }  // namespace device_code_compiles

@@ -11,6 +11,7 @@ public:
     static Wheel& WheelAt(CSceneVehicleCar& car, u32 index) { return car.wheels_[index]; }
     static CSceneVehicleCar::SControls& Controls(CSceneVehicleCar& car) { return car.controls_; }
     static CSceneVehicleCar::SGearedDriveState& GearedDrive(CSceneVehicleCar& car) { return car.gearedDrive_; }
+    static CSceneVehicleCar::SEngine& Engine(CSceneVehicleCar& car) { return car.engine_; }
     static CSceneVehicleCar::SForceAccumulators& Accumulators(CSceneVehicleCar& car) { return car.forceAccumulators_; }
 
     static void WheelIntegrate(CSceneVehicleCar& car, Wheel& wheel, float dt) { car.WheelIntegrate(wheel, dt); }
@@ -23,6 +24,7 @@ public:
     {
         car.WheelUpdateSpeedFromVehicleSpeed(wheel, forward, dt);
     }
+    static void EngineIntegrate(CSceneVehicleCar& car, float input, float dt) { car.EngineIntegrate(input, dt); }
     static void UpdateCurrentSteering(CSceneVehicleCar& car, float dt)
     {
         car.UpdateCurrentSteering(car.GetVehicleTuning(), dt);
