@@ -8,6 +8,7 @@
 #include "simulation/gpu_kernels/StaticMeshQueries.h"
 #include "simulation/gpu_kernels/SearchCandidateSample.h"
 #include "simulation/gpu_kernels/SessionFacts.h"
+#include "simulation/gpu_kernels/SlipResponseDrive.h"
 #include "simulation/gpu_kernels/TuningCurves.h"
 #include "simulation/gpu_kernels/VehiclePowertrain.h"
 #include "simulation/gpu_kernels/VehicleWheels.h"
@@ -76,6 +77,16 @@ __global__ void Engine(CudaVehicleState* car, const CudaVehicleTuning* tuning, c
                        float* values)
 {
     gpu_kernels::IntegrateEngine(*car, *tuning, transmissionValues, values[0], values[1]);
+}
+
+__global__ void Drive(CudaVehicleState* car, const CudaVehicleTuning* tuning, const CudaTuningCurveKey* keys,
+                      const gpu_kernels::VehicleMaterialValues* material, float* values)
+{
+    const gpu_kernels::OpposingForce opposing =
+        gpu_kernels::OpposingLongitudinalForce(*car, *tuning, *material, values[0], 0);
+    const gpu_kernels::SlipResponseDrive drive =
+        gpu_kernels::ComputeSlipResponseDrive(*car, *tuning, keys, *material, values[0], 7, {1, values[1], values[2]});
+    values[3] = gpu_kernels::LimitLongitudinalForce(*tuning, *material, values[0], drive.driveForce, opposing.force);
 }
 
 }  // namespace device_code_compiles

@@ -12,6 +12,8 @@ public:
     static CSceneVehicleCar::SControls& Controls(CSceneVehicleCar& car) { return car.controls_; }
     static CSceneVehicleCar::SGearedDriveState& GearedDrive(CSceneVehicleCar& car) { return car.gearedDrive_; }
     static CSceneVehicleCar::SEngine& Engine(CSceneVehicleCar& car) { return car.engine_; }
+    static CSceneVehicleCar::STurbo& Turbo(CSceneVehicleCar& car) { return car.turbo_; }
+    static CSceneVehicleCar::SSlipMemoryState& SlipMemory(CSceneVehicleCar& car) { return car.slipMemory_; }
     static CSceneVehicleCar::SForceAccumulators& Accumulators(CSceneVehicleCar& car) { return car.forceAccumulators_; }
 
     static void WheelIntegrate(CSceneVehicleCar& car, Wheel& wheel, float dt) { car.WheelIntegrate(wheel, dt); }
@@ -25,6 +27,24 @@ public:
         car.WheelUpdateSpeedFromVehicleSpeed(wheel, forward, dt);
     }
     static void EngineIntegrate(CSceneVehicleCar& car, float input, float dt) { car.EngineIntegrate(input, dt); }
+    static CSceneVehicleCar::OpposingLongitudinalResult OpposingForce(
+        const CSceneVehicleCar& car, const CSceneVehicleCarTuning& tuning,
+        const CSceneVehicleMaterial::SBlendableVals& material, float z, int slipFlag)
+    {
+        return car.ComputeLegacyOpposingForce(tuning, material, z, slipFlag);
+    }
+    static float LimitLongitudinalForce(const CSceneVehicleCarTuning& tuning,
+                                        const CSceneVehicleMaterial::SBlendableVals& material, float z, float drive,
+                                        float opposing)
+    {
+        return CSceneVehicleCar::LimitLongitudinalForce(tuning, material, z, drive, opposing);
+    }
+    static void ComputeModel5DriveForce(CSceneVehicleCar& car, const CSceneVehicleCarTuning& tuning,
+                                        const CSceneVehicleCar::LegacyForceRequest& request,
+                                        CSceneVehicleCar::Model5ForceState& state)
+    {
+        car.ComputeModel5DriveForce(tuning, request, state);
+    }
     static void UpdateCurrentSteering(CSceneVehicleCar& car, float dt)
     {
         car.UpdateCurrentSteering(car.GetVehicleTuning(), dt);
