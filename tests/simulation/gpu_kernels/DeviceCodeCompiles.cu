@@ -10,6 +10,7 @@
 #include "simulation/gpu_kernels/SessionFacts.h"
 #include "simulation/gpu_kernels/SlipResponseDrive.h"
 #include "simulation/gpu_kernels/TuningCurves.h"
+#include "simulation/gpu_kernels/VehicleGround.h"
 #include "simulation/gpu_kernels/VehiclePowertrain.h"
 #include "simulation/gpu_kernels/VehicleWheels.h"
 
@@ -87,6 +88,16 @@ __global__ void Drive(CudaVehicleState* car, const CudaVehicleTuning* tuning, co
     const gpu_kernels::SlipResponseDrive drive =
         gpu_kernels::ComputeSlipResponseDrive(*car, *tuning, keys, *material, values[0], 7, {1, values[1], values[2]});
     values[3] = gpu_kernels::LimitLongitudinalForce(*tuning, *material, values[0], drive.driveForce, opposing.force);
+}
+
+__global__ void Ground(CudaVehicleState* car, const CudaVehicleTuning* tuning,
+                       const gpu_kernels::VehicleMaterialTables* tables, const GmVec3* force, float* values)
+{
+    const gpu_kernels::GroundMaterial ground = gpu_kernels::GroundMaterialValues(*car, *tables);
+    gpu_kernels::SlopeAdherence(*tuning, *force, values[0], values[1]);
+    values[2] = gpu_kernels::VisualSteerYaw(*car, *tuning, values[3]) + ground.values.w;
+    const gpu_kernels::WheelContactSummary summary = gpu_kernels::SummarizeWheelContacts(*car);
+    gpu_kernels::UpdateLowSpeedFeedback(*car, *tuning, summary.anyContact);
 }
 
 }  // namespace device_code_compiles

@@ -45,6 +45,31 @@ public:
     {
         car.ComputeModel5DriveForce(tuning, request, state);
     }
+    static void GroundMaterialVals(const CSceneVehicleCar& car, CSceneVehicleMaterial::SBlendableVals& out,
+                                   int& hasMaterial)
+    {
+        car.ComputeVehicleGroundMaterialVals(out, hasMaterial);
+    }
+    static CSceneVehicleMaterial::SBlendableVals WheelMaterialVals(const CSceneVehicleCar& car, const Wheel& wheel)
+    {
+        return car.WheelMaterialVals(wheel);
+    }
+    static int ScanSideSpeedKill(const CSceneVehicleCar& car, int& hasSideSpeedKill)
+    {
+        return car.ScanWheelSideSpeedKillContacts(hasSideSpeedKill);
+    }
+    static void UpdateLowSpeedFeedback(CSceneVehicleCar& car, int hasAnyContact)
+    {
+        car.UpdateLowSpeedFeedback(car.GetVehicleTuning(), hasAnyContact);
+    }
+    static void SlopeAdherence(const CSceneVehicleCar& car, const GmVec3& normal, float& first, float& second)
+    {
+        car.GetSlopeAdherence(normal, first, second);
+    }
+    static float VisualSteerYaw(const CSceneVehicleCar& car, const CSceneVehicleCarTuning& tuning, const GmVec3& speed)
+    {
+        return car.ComputeVisualSteerYaw(tuning, speed);
+    }
     static void UpdateCurrentSteering(CSceneVehicleCar& car, float dt)
     {
         car.UpdateCurrentSteering(car.GetVehicleTuning(), dt);
