@@ -10,6 +10,7 @@
 #include "simulation/gpu_kernels/SessionFacts.h"
 #include "simulation/gpu_kernels/SlipResponseDrive.h"
 #include "simulation/gpu_kernels/TuningCurves.h"
+#include "simulation/gpu_kernels/VehicleFeedback.h"
 #include "simulation/gpu_kernels/VehicleGround.h"
 #include "simulation/gpu_kernels/VehiclePowertrain.h"
 #include "simulation/gpu_kernels/VehicleWheels.h"
@@ -98,6 +99,16 @@ __global__ void Ground(CudaVehicleState* car, const CudaVehicleTuning* tuning,
     values[2] = gpu_kernels::VisualSteerYaw(*car, *tuning, values[3]) + ground.values.w;
     const gpu_kernels::WheelContactSummary summary = gpu_kernels::SummarizeWheelContacts(*car);
     gpu_kernels::UpdateLowSpeedFeedback(*car, *tuning, summary.anyContact);
+}
+
+__global__ void Feedback(CudaVehicleState* car, const CudaVehicleTuning* tuning, const CudaTuningCurveKey* keys,
+                         GmVec3* saved, float* values)
+{
+    gpu_kernels::TakeAccumulatedFeedback(*car, saved[0], saved[1]);
+    gpu_kernels::UpdateImpactStates(*car, *tuning);
+    gpu_kernels::UpdateFeedbackSurfaceAndRamps(*car, *tuning, keys, values[0], values[1], values[2]);
+    gpu_kernels::ClearWheelContactScratch(*car);
+    gpu_kernels::ResetPerTickContactFeedback(*car);
 }
 
 }  // namespace device_code_compiles

@@ -14,6 +14,10 @@ public:
     static CSceneVehicleCar::SEngine& Engine(CSceneVehicleCar& car) { return car.engine_; }
     static CSceneVehicleCar::STurbo& Turbo(CSceneVehicleCar& car) { return car.turbo_; }
     static CSceneVehicleCar::SSlipMemoryState& SlipMemory(CSceneVehicleCar& car) { return car.slipMemory_; }
+    static CSceneVehicleCar::SContacts& Contacts(CSceneVehicleCar& car) { return car.contacts_; }
+    static CSceneVehicleCar::SFeedback& Feedback(CSceneVehicleCar& car) { return car.feedback_; }
+    static CSceneVehicleCar::SAirControl& AirControl(CSceneVehicleCar& car) { return car.airControl_; }
+    static CSceneVehicleStruct& VehicleStruct(CSceneVehicleCar& car) { return *car.vehicleStruct_; }
     static CSceneVehicleCar::SForceAccumulators& Accumulators(CSceneVehicleCar& car) { return car.forceAccumulators_; }
 
     static void WheelIntegrate(CSceneVehicleCar& car, Wheel& wheel, float dt) { car.WheelIntegrate(wheel, dt); }
@@ -70,6 +74,18 @@ public:
     {
         return car.ComputeVisualSteerYaw(tuning, speed);
     }
+    static void UpdateImpactStates(CSceneVehicleCar& car) { car.UpdateImpactStates(car.GetVehicleTuning()); }
+    static void UpdateFeedbackTail(CSceneVehicleCar& car, float dt, const GmVec3& speed, const GmVec3& savedForce,
+                                   const GmVec3& savedImpulse, float surfaceFeedback)
+    {
+        car.UpdateFeedbackTail(car.GetVehicleTuning(), dt, speed, savedForce, savedImpulse, surfaceFeedback);
+    }
+    static void SaveAndClearAccumulatedFeedback(CSceneVehicleCar& car, GmVec3& force, GmVec3& impulse)
+    {
+        car.SaveAndClearAccumulatedFeedback(force, impulse);
+    }
+    static void ClearWheelContactScratch(CSceneVehicleCar& car) { car.ClearWheelContactScratch(); }
+    static void ResetPerTickContactFeedback(CSceneVehicleCar& car) { car.ResetPerTickContactFeedback(); }
     static void UpdateCurrentSteering(CSceneVehicleCar& car, float dt)
     {
         car.UpdateCurrentSteering(car.GetVehicleTuning(), dt);
