@@ -13,6 +13,7 @@
 #include "simulation/gpu_kernels/VehicleFeedback.h"
 #include "simulation/gpu_kernels/VehicleGround.h"
 #include "simulation/gpu_kernels/VehiclePowertrain.h"
+#include "simulation/gpu_kernels/VehicleTurbo.h"
 #include "simulation/gpu_kernels/VehicleWheels.h"
 
 namespace device_code_compiles {
@@ -109,6 +110,12 @@ __global__ void Feedback(CudaVehicleState* car, const CudaVehicleTuning* tuning,
     gpu_kernels::UpdateFeedbackSurfaceAndRamps(*car, *tuning, keys, values[0], values[1], values[2]);
     gpu_kernels::ClearWheelContactScratch(*car);
     gpu_kernels::ResetPerTickContactFeedback(*car);
+}
+
+__global__ void Turbo(CudaVehicleState* car, const CudaVehicleTuning* tuning, u32 tick)
+{
+    gpu_kernels::ProcessTurboContacts(*car, *tuning, tick);
+    gpu_kernels::UpdateTurbo(*car, tick);
 }
 
 }  // namespace device_code_compiles

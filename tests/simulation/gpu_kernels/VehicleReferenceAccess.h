@@ -86,6 +86,11 @@ public:
     }
     static void ClearWheelContactScratch(CSceneVehicleCar& car) { car.ClearWheelContactScratch(); }
     static void ResetPerTickContactFeedback(CSceneVehicleCar& car) { car.ResetPerTickContactFeedback(); }
+    static void ProcessTurboContacts(CSceneVehicleCar& car, u32 tick)
+    {
+        car.ProcessTurboContacts(car.GetVehicleTuning(), tick);
+    }
+    static void UpdateTurbo(CSceneVehicleCar& car, u32 tick) { car.UpdateTurbo(tick); }
     static void UpdateCurrentSteering(CSceneVehicleCar& car, float dt)
     {
         car.UpdateCurrentSteering(car.GetVehicleTuning(), dt);
