@@ -174,4 +174,24 @@ VANTOREL_HOST_DEVICE inline void UpdateLowSpeedFeedback(CudaVehicleState& car, c
                                        tuning.lowSpeedFrictionMagnitude * car.engine.lowSpeedFeedbackFrictionScale;
 }
 
+// The body's gravity scale and fluid friction for the next physics step:
+// grounded or airborne, as the tuning sets them, and the body's dynamics
+// parameters refreshed from its physical parameters.
+VANTOREL_HOST_DEVICE inline void UpdateBodyForGroundContact(CudaDynamicBodyState& body, const CudaVehicleTuning& tuning,
+                                                            bool groundContact)
+{
+    const ReplayVehicleTuningBodyAirResponse& air = tuning.bodyAirResponse;
+    CPlugPhysicalParameters& physical = body.physicalParameters;
+    physical.vehicleContactFeedbackScale = groundContact ? air.groundedSolidFeedback1 : air.airborneSolidFeedback1;
+    physical.linearFluidFriction = groundContact ? 0.0f : air.airborneSolidFeedback0;
+    CHmsDynaParams& params = body.parameters;
+    params.mass = physical.mass;
+    params.bodyInertiaLike = physical.impulseInertia;
+    params.linearDampingScale = physical.linearFluidFriction;
+    params.angularDampingScale = physical.physicalResponseCoefA;
+    params.maxStepDistance = physical.physicalResponseCoefB;
+    params.forceScale = physical.vehicleContactFeedbackScale;
+    params.localCenterOfMass = physical.localCenterOfMass;
+}
+
 }  // namespace vantorel::simulation::gpu_kernels

@@ -102,6 +102,11 @@ __global__ void Ground(CudaVehicleState* car, const CudaVehicleTuning* tuning,
     gpu_kernels::UpdateLowSpeedFeedback(*car, *tuning, summary.anyContact);
 }
 
+__global__ void BodyForGround(CudaDynamicBodyState* body, const CudaVehicleTuning* tuning)
+{
+    gpu_kernels::UpdateBodyForGroundContact(*body, *tuning, true);
+}
+
 __global__ void Feedback(CudaVehicleState* car, const CudaVehicleTuning* tuning, const CudaTuningCurveKey* keys,
                          GmVec3* saved, float* values)
 {

@@ -1,6 +1,10 @@
 #include "simulation/gpu_kernels/VehicleGround.h"
 
 #include "engine/core/nod/CMwNodRef.h"
+#include "engine/physics/dynamics/CHmsDyna.h"
+#include "engine/physics/world/CHmsCorpus.h"
+#include "engine/physics/world/CHmsItem.h"
+#include "engine/solid/CPlugSolid.h"
 #include "engine/vehicle/car/SceneVehicleCarDynamics.h"
 #include "simulation/gpu_kernels/VehicleReferenceAccess.h"
 #include "support/vehicle/CarOnGroundScene.h"
@@ -190,6 +194,40 @@ TEST_F(VehicleGroundTest, TheSlopeAdherenceAndTheSteerYawEqualTheReference)
             << i;
     }
     EXPECT_GT(ramped, 500);
+}
+
+// The body's parameters after the car set them for ground contact or flight,
+// from drawn physical parameters.
+TEST_F(VehicleGroundTest, TheBodyParametersForGroundContactEqualTheReferences)
+{
+    CPlugSolid& solid = Access::Solid(Car());
+    CHmsDyna& dyna = *Car().HmsItem()->CorpusAt(0)->Dynamics();
+    CudaVehicleTuning tuning;
+    for (int i = 0; i < 200; ++i) {
+        CPlugPhysicalParameters& physical = solid.Physical().Parameters();
+        physical.mass = draw_.Uniform(500.0f, 2000.0f);
+        physical.impulseInertia.SetDiagonal(draw_.Uniform(0.1f, 2.0f), draw_.Uniform(0.1f, 2.0f), 1.0f);
+        physical.physicalResponseCoefA = draw_.Uniform(0.0f, 2.0f);
+        physical.physicalResponseCoefB = draw_.Uniform(0.0f, 2.0f);
+        physical.localCenterOfMass = {0.0f, draw_.Uniform(-0.5f, 0.5f), 0.1f};
+        ReplayVehicleTuningBodyAirResponse& air = tuning.bodyAirResponse;
+        air.groundedSolidFeedback1 = draw_.Uniform(0.5f, 2.0f);
+        air.airborneSolidFeedback1 = draw_.Uniform(0.5f, 2.0f);
+        air.airborneSolidFeedback0 = draw_.Uniform(0.0f, 1.0f);
+        CSceneVehicleCarTuning& reference = scene_.Tuning();
+        reference.bodyAirResponse.groundedSolidFeedback1 = air.groundedSolidFeedback1;
+        reference.bodyAirResponse.airborneSolidFeedback1 = air.airborneSolidFeedback1;
+        reference.bodyAirResponse.airborneSolidFeedback0 = air.airborneSolidFeedback0;
+        CudaDynamicBodyState body;
+        body.physicalParameters = physical;
+        body.parameters = dyna.Parameters();
+
+        const bool grounded = draw_.Chance(0.5);
+        Access::UpdateDynaParamsForGroundContact(Car(), grounded ? 1 : 0);
+        kernels::UpdateBodyForGroundContact(body, tuning, grounded);
+        ASSERT_EQ(std::memcmp(&body.physicalParameters, &physical, sizeof(physical)), 0) << i;
+        ASSERT_EQ(std::memcmp(&body.parameters, &dyna.Parameters(), sizeof(body.parameters)), 0) << i;
+    }
 }
 
 }  // namespace vehicle_ground_test

@@ -18,6 +18,7 @@ public:
     static CSceneVehicleCar::SFeedback& Feedback(CSceneVehicleCar& car) { return car.feedback_; }
     static CSceneVehicleCar::SAirControl& AirControl(CSceneVehicleCar& car) { return car.airControl_; }
     static CSceneVehicleStruct& VehicleStruct(CSceneVehicleCar& car) { return *car.vehicleStruct_; }
+    static CPlugSolid& Solid(const CSceneVehicleCar& car) { return *car.VehicleSolid(); }
     static CSceneVehicleCar::SForceAccumulators& Accumulators(CSceneVehicleCar& car) { return car.forceAccumulators_; }
 
     static void WheelIntegrate(CSceneVehicleCar& car, Wheel& wheel, float dt) { car.WheelIntegrate(wheel, dt); }
@@ -91,6 +92,10 @@ public:
         car.ProcessTurboContacts(car.GetVehicleTuning(), tick);
     }
     static void UpdateTurbo(CSceneVehicleCar& car, u32 tick) { car.UpdateTurbo(tick); }
+    static void UpdateDynaParamsForGroundContact(CSceneVehicleCar& car, int isGroundContact)
+    {
+        car.UpdateDynaParamsForGroundContact(car.GetVehicleTuning(), isGroundContact);
+    }
     static void UpdateCurrentSteering(CSceneVehicleCar& car, float dt)
     {
         car.UpdateCurrentSteering(car.GetVehicleTuning(), dt);
