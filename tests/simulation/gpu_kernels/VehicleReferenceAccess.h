@@ -19,6 +19,7 @@ public:
     static CSceneVehicleCar::SAirControl& AirControl(CSceneVehicleCar& car) { return car.airControl_; }
     static CSceneVehicleStruct& VehicleStruct(CSceneVehicleCar& car) { return *car.vehicleStruct_; }
     static CPlugSolid& Solid(const CSceneVehicleCar& car) { return *car.VehicleSolid(); }
+    static float ReverseGearSpeedThreshold(const CSceneVehicleCar& car) { return car.reverseGearSpeedThreshold_; }
     static CSceneVehicleCar::SForceAccumulators& Accumulators(CSceneVehicleCar& car) { return car.forceAccumulators_; }
 
     static void WheelIntegrate(CSceneVehicleCar& car, Wheel& wheel, float dt) { car.WheelIntegrate(wheel, dt); }
@@ -95,6 +96,11 @@ public:
     static void UpdateDynaParamsForGroundContact(CSceneVehicleCar& car, int isGroundContact)
     {
         car.UpdateDynaParamsForGroundContact(car.GetVehicleTuning(), isGroundContact);
+    }
+    static void ComputeForcesModel5(CSceneVehicleCar& car, const CSceneVehicleCar::LegacyForceRequest& request,
+                                    int& slipFlag, float& surfaceFeedback)
+    {
+        car.ComputeForcesModel5(request, slipFlag, surfaceFeedback);
     }
     static void UpdateCurrentSteering(CSceneVehicleCar& car, float dt)
     {
