@@ -3,7 +3,8 @@
 #include "engine/core/HostDevice.h"
 #include "engine/core/binary32/PortableElementaryFunctions.h"
 #include "engine/physics/dynamics/CHmsDyna.h"
-#include "simulation/gpu_kernels/BodyMath.h"
+#include "engine/core/math/GmMath.h"
+#include "engine/core/math/GmQuat.h"
 #include "simulation/gpu_layouts/CudaStateLayout.h"
 
 // The car body's explicit integration before collision, over the body as a
@@ -26,6 +27,12 @@ VANTOREL_HOST_DEVICE inline GmQuat QuaternionDerivative(const GmQuat& q, const G
     return d;
 }
 
+// source + rate * dt per component: the product, then the sum.
+VANTOREL_HOST_DEVICE inline GmVec3 Advanced(const GmVec3& source, const GmVec3& rate, float dt)
+{
+    return GmMath::Add(source, GmMath::Scale(rate, dt));
+}
+
 VANTOREL_HOST_DEVICE inline GmQuat AdvancedQuaternion(const GmQuat& q, const GmQuat& d, float dt)
 {
     return {q.w + d.w * dt, q.x + d.x * dt, q.y + d.y * dt, q.z + d.z * dt};
@@ -39,7 +46,6 @@ VANTOREL_HOST_DEVICE inline void IntegrateBodyState(const CudaDynamicBodyState& 
                                                     const CHmsDyna::CHmsStateDyna& src, CHmsDyna::CHmsStateDyna& dst,
                                                     float dt)
 {
-    namespace m = body_math;
     namespace d = body_integration_detail;
     if (body.dynamicType == CHmsDyna::EDynamicType_Frozen) {
         dst = src;
@@ -47,47 +53,49 @@ VANTOREL_HOST_DEVICE inline void IntegrateBodyState(const CudaDynamicBodyState& 
     }
 
     const float inverseMass = 1.0f / body.parameters.mass;
-    const GmVec3 acceleration = m::Scale(src.force, inverseMass);
-    dst.position = m::Advanced(src.position, src.linearSpeed, dt);
-    dst.position = m::Advanced(dst.position, src.linearCorrectionSpeed, dt);
+    const GmVec3 acceleration = GmMath::Scale(src.force, inverseMass);
+    dst.position = d::Advanced(src.position, src.linearSpeed, dt);
+    dst.position = d::Advanced(dst.position, src.linearCorrectionSpeed, dt);
     dst.linearCorrectionSpeed = {};
-    dst.linearSpeed = m::Advanced(src.linearSpeed, acceleration, dt);
+    dst.linearSpeed = d::Advanced(src.linearSpeed, acceleration, dt);
 
     if (body.dynamicType == CHmsDyna::EDynamicType_LinearOnly) {
         dst.rotation = src.rotation;
         return;
     }
 
-    const GmVec3 angularAcceleration = m::TransformDirection(src.inverseInertiaWorld, src.torque);
-    const float spinSquared = m::LengthSquaredYXZ(src.angularSpeed);
+    const GmVec3 angularAcceleration = GmMath::TransformDirection(src.inverseInertiaWorld, src.torque);
+    const float spinSquared = src.angularSpeed.LengthSquaredYXZ();
     if (BodySpinSquaredEpsilon < spinSquared) {
-        const GmQuat quat = m::Normalized(
-            d::AdvancedQuaternion(src.rotationQuat, d::QuaternionDerivative(src.rotationQuat, src.angularSpeed), dt));
+        GmQuat quat =
+            d::AdvancedQuaternion(src.rotationQuat, d::QuaternionDerivative(src.rotationQuat, src.angularSpeed), dt);
+        quat.Normalize();
         dst.rotationQuat = quat;
-        dst.rotation = m::RotationOf(quat);
+        dst.rotation.Set(quat);
         // The body turns about its centre of mass, not its origin.
         const GmVec3& com = body.parameters.localCenterOfMass;
-        const GmVec3 before = m::TransformDirection(src.rotation, com);
-        const GmVec3 after = m::TransformDirection(dst.rotation, com);
-        dst.position = m::Subtract(dst.position, m::Subtract(after, before));
+        const GmVec3 before = GmMath::TransformDirection(src.rotation, com);
+        const GmVec3 after = GmMath::TransformDirection(dst.rotation, com);
+        dst.position = GmMath::Subtract(dst.position, GmMath::Subtract(after, before));
     } else {
         dst.rotation = src.rotation;
         dst.rotationQuat = src.rotationQuat;
     }
 
-    dst.angularSpeed = m::Advanced(src.angularSpeed, angularAcceleration, dt);
+    dst.angularSpeed = d::Advanced(src.angularSpeed, angularAcceleration, dt);
 
     if (body.maxAngularSpeed.present != 0) {
         const float limit = body.maxAngularSpeed.value;
-        const float lengthSquared = m::LengthSquaredYXZ(dst.angularSpeed);
+        const float lengthSquared = dst.angularSpeed.LengthSquaredYXZ();
         if (limit * limit < lengthSquared) {
-            dst.angularSpeed = m::Scale(dst.angularSpeed, limit / binary32_portable::Sqrt(lengthSquared));
+            dst.angularSpeed = GmMath::Scale(dst.angularSpeed, limit / GmMath::Sqrt(lengthSquared));
         }
     }
 
-    GmMat3 inertia = m::Transposed(dst.rotation);
-    inertia = m::Compose(inertia, body.parameters.bodyInertiaLike);
-    inertia = m::Compose(inertia, dst.rotation);
+    GmMat3 inertia;
+    inertia.SetTranspose(dst.rotation);
+    inertia = GmMath::Compose(inertia, body.parameters.bodyInertiaLike);
+    inertia = GmMath::Compose(inertia, dst.rotation);
     dst.inverseInertiaWorld = inertia;
 }
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/HostDevice.h"
 #include "engine/core/binary32/PortableElementaryFunctions.h"
-#include "simulation/gpu_kernels/BodyMath.h"
+#include "engine/core/math/GmVec3.h"
 #include "simulation/gpu_layouts/CudaStateLayout.h"
 
 // The collision replacements of the car body after detection: the queued
@@ -65,7 +65,6 @@ VANTOREL_HOST_DEVICE inline float ReplacementLengthSquared(const GmVec3& v)
 template <typename Queue>
 VANTOREL_HOST_DEVICE GmVec3 SynthesizedBodyReplacement(const Queue& queue)
 {
-    namespace m = body_math;
     namespace d = body_replacement_detail;
     const u32 count = queue.Count();
     if (count == 0) {
@@ -82,19 +81,19 @@ VANTOREL_HOST_DEVICE GmVec3 SynthesizedBodyReplacement(const Queue& queue)
             if (BodyReplacementSquaredLengthEpsilon < lengthSquared) {
                 const float covered = lengthSquared < projection ? lengthSquared : projection;
                 const float fraction = covered / lengthSquared;
-                work = m::Subtract(work, m::Scale(work, fraction));
+                work = GmMath::Subtract(work, GmMath::Scale(work, fraction));
             }
         }
-        sum = m::Add(work, next);
+        sum = GmMath::Add(work, next);
     }
     const float lengthSquared = d::ReplacementLengthSquared(sum);
     const float shortening = BodyReplacementShortening;
     if (!(lengthSquared > shortening * shortening)) {
         return {};
     }
-    const float inverseLength = 1.0f / binary32_portable::Sqrt(lengthSquared);
-    const GmVec3 direction = m::Scale(sum, inverseLength);
-    return m::Subtract(sum, m::Scale(direction, shortening));
+    const float inverseLength = 1.0f / GmMath::Sqrt(lengthSquared);
+    const GmVec3 direction = GmMath::Scale(sum, inverseLength);
+    return GmMath::Subtract(sum, GmMath::Scale(direction, shortening));
 }
 
 // The body's step after collision detection; the queue stays until the next
@@ -102,7 +101,7 @@ VANTOREL_HOST_DEVICE GmVec3 SynthesizedBodyReplacement(const Queue& queue)
 VANTOREL_HOST_DEVICE inline void BodyPostCollisionStep(CudaCandidateState& state)
 {
     const GmVec3 replacement = SynthesizedBodyReplacement(CandidateReplacements{state});
-    state.body.current.position = body_math::Add(state.body.current.position, replacement);
+    state.body.current.position = GmMath::Add(state.body.current.position, replacement);
 }
 
 }  // namespace vantorel::simulation::gpu_kernels

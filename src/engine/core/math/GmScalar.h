@@ -1,0 +1,39 @@
+#pragma once
+
+#include "engine/core/HostDevice.h"
+#include "engine/core/Types.h"
+#include "engine/core/binary32/PortableElementaryFunctions.h"
+
+#if !VANTOREL_DEVICE_PASS
+#include "engine/core/binary32/ElementaryFunctions.h"
+#endif
+
+// The scalar operations the engine's vector math is built on, callable from
+// the GPU kernels too.
+namespace GmMath {
+
+// CIsqrt on the CPU, where its native scope may serve it; its reference form
+// in a kernel. Both give the same bits.
+VANTOREL_HOST_DEVICE inline float Sqrt(float value)
+{
+#if VANTOREL_DEVICE_PASS
+    return binary32_portable::Sqrt(value);
+#else
+    return CIsqrt(value);
+#endif
+}
+
+// The sign bit cleared, as fabs does, NaNs included.
+VANTOREL_HOST_DEVICE inline float Abs(float value)
+{
+    return vantorel::BitCast<float>(vantorel::BitCast<u32>(value) & 0x7FFFFFFFu);
+}
+
+// value within |reference| * 1e-5 of reference, bounds included; NaN fails.
+VANTOREL_HOST_DEVICE inline bool NearlyEqual(float value, float reference)
+{
+    const float tolerance = Abs(reference) * 1.0e-5f;
+    return reference - tolerance <= value && value <= reference + tolerance;
+}
+
+}  // namespace GmMath
