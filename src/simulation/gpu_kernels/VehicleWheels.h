@@ -3,7 +3,10 @@
 #include "engine/core/HostDevice.h"
 #include "engine/core/Types.h"
 #include "engine/core/binary32/Binary32Narrowing.h"
+#include "engine/core/binary32/PortableElementaryFunctions.h"
 #include "engine/core/binary32/PortableRemainder.h"
+#include "engine/core/math/GmMat3.h"
+#include "engine/core/math/GmMath.h"
 #include "simulation/gpu_kernels/TuningCurves.h"
 #include "simulation/gpu_layouts/CudaStaticConfigurationRecords.h"
 #include "simulation/gpu_layouts/CudaVehicleStateRecords.h"
@@ -24,6 +27,7 @@ inline constexpr u32 WheelForceFollowAbsorbWithImpulse = 2;
 namespace wheel_constants {
 
 inline constexpr float ScalarEpsilon = 1.0e-5f;
+inline constexpr float VectorEpsilonSquared = 1.0e-10f;
 inline constexpr float WheelVisualDefaultMaxSteerDegrees = 30.0f;
 inline constexpr float DegreesToRadiansDivisor = 180.0f;
 inline constexpr double WheelLowSpeedGateASpeedScale = 200.0;
@@ -181,6 +185,20 @@ VANTOREL_HOST_DEVICE inline void AdvanceWheelSpinAngle(CudaSimulationWheel::SRea
                                                            wheel_constants::WheelSpinAnglePeriod);
 }
 
+// The contact normal the last collision response summed, at unit length,
+// and the wheel's contact frame standing on it; a normal too short to give a
+// direction leaves both.
+VANTOREL_HOST_DEVICE inline void UpdateContactFrame(CudaSimulationWheel::SRealTimeState& state)
+{
+    const float normalSq = state.accumulatedContactNormal.LengthSquaredYXZ();
+    if (normalSq > wheel_constants::VectorEpsilonSquared) {
+        state.accumulatedContactNormal =
+            GmMath::Scale(state.accumulatedContactNormal, 1.0f / binary32_portable::Sqrt(normalSq));
+        const GmVec3& normal = state.accumulatedContactNormal;
+        state.contactFrame.SetUpVandDOV(normal, {0.0f, -normal.z, normal.y});
+    }
+}
+
 // The visual steer angle one radian per second towards its target, never past it.
 VANTOREL_HOST_DEVICE inline void AdvanceVisualSteerAngle(CudaSimulationWheel::SRealTimeState& state, float dt)
 {
@@ -211,6 +229,41 @@ VANTOREL_HOST_DEVICE inline float VisualSteerTarget(const CudaWheelState& wheel,
             curve, vehicle_wheels_detail::Magnitude(forward) * dynamics::SpeedKilometersPerHourScale, key);
     }
     return -steering * ((maxDegrees * dynamics::Pi) / dynamics::DegreesToRadiansDivisor);
+}
+
+// The rotation turned about its Y axis, its X and Z rows mixed by the
+// angle's sine and cosine (the engine's rotation, whose sine and cosine are
+// the reference forms here).
+VANTOREL_HOST_DEVICE inline GmMat3 RotatedAboutY(GmMat3 m, float angle)
+{
+    const float s = binary32_portable::Sin(angle);
+    const float c = binary32_portable::Cos(angle);
+    const GmVec3 rowX = m.Row(GmAxis::X);
+    const GmVec3 rowZ = m.Row(GmAxis::Z);
+    m.SetRow(GmAxis::X, GmMath::Add(GmMath::Scale(rowX, c), GmMath::Scale(rowZ, s)));
+    m.SetRow(GmAxis::Z, GmMath::Add(GmMath::Scale(rowX, -s), GmMath::Scale(rowZ, c)));
+    return m;
+}
+
+// One wheel's visual update of the car's integration: its visual rotation
+// and steer target, its spin speed, then its spin angle, contact frame and
+// visual steer angle over dt. denominator is the visual steer's speed term.
+VANTOREL_HOST_DEVICE inline void UpdateWheelVisualState(CudaWheelState& wheel, const scene_vehicle_car::SControls& controls,
+                                                        const scene_vehicle_car::SGearedDriveState& geared,
+                                                        const CudaVehicleTuning& tuning, const CudaTuningCurveKey* keys,
+                                                        float forward, float dt, float denominator)
+{
+    CudaSimulationWheel::SRealTimeState& state = wheel.realTime;
+    state.visualRotation = wheel.restPose.rotation;
+    if (vehicle_wheels_detail::IsFront(wheel)) {
+        const float yaw = denominator < wheel_constants::ScalarEpsilon ? 0.0f : -controls.currentSteering / denominator;
+        state.visualRotation = RotatedAboutY(state.visualRotation, yaw);
+    }
+    state.targetVisualSteerAngle = VisualSteerTarget(wheel, tuning, keys, controls.currentSteering, forward);
+    UpdateWheelSpinSpeed(wheel, controls, geared, tuning, forward, dt);
+    AdvanceWheelSpinAngle(state, dt);
+    UpdateContactFrame(state);
+    AdvanceVisualSteerAngle(state, dt);
 }
 
 // The steering after the tuning's slew limit over dt.

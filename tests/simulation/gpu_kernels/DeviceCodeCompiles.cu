@@ -12,6 +12,7 @@
 #include "simulation/gpu_kernels/SearchCandidateSample.h"
 #include "simulation/gpu_kernels/SessionFacts.h"
 #include "simulation/gpu_kernels/SlipResponseDrive.h"
+#include "simulation/gpu_kernels/SlipResponseForces.h"
 #include "simulation/gpu_kernels/TuningCurves.h"
 #include "simulation/gpu_kernels/VehicleFeedback.h"
 #include "simulation/gpu_kernels/VehicleGround.h"
@@ -108,6 +109,8 @@ __global__ void Wheels(CudaVehicleState* car, const CudaVehicleTuning* tuning, c
     wheel.realTime.targetVisualSteerAngle =
         gpu_kernels::VisualSteerTarget(wheel, *tuning, keys, car->controls.currentSteering, values[2]);
     gpu_kernels::AdvanceVisualSteerAngle(wheel.realTime, values[0]);
+    gpu_kernels::UpdateWheelVisualState(wheel, car->controls, car->gearedDrive, *tuning, keys, values[2], values[0],
+                                        values[3]);
     gpu_kernels::UpdateCurrentSteering(car->controls, *tuning, values[0]);
 }
 
@@ -156,6 +159,16 @@ __global__ void Turbo(CudaVehicleState* car, const CudaVehicleTuning* tuning, u3
 {
     gpu_kernels::ProcessTurboContacts(*car, *tuning, tick);
     gpu_kernels::UpdateTurbo(*car, tick);
+}
+
+__global__ void SlipResponse(CudaVehicleState* car, CudaDynamicBodyState* body,
+                             const gpu_kernels::VehicleForceFacts* facts,
+                             const gpu_kernels::VehicleForceRequest* request, float* values)
+{
+    int slip = 0;
+    values[0] = gpu_kernels::ComputeSlipResponseForces(*car, *body, *facts, *request, 9, false, slip);
+    gpu_kernels::AddVehicleForce(*car, *body, request->currentForce, request->linearSpeed);
+    values[1] = gpu_kernels::LocalBodyForce(*body).x;
 }
 
 }  // namespace device_code_compiles

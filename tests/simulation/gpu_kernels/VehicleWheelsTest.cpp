@@ -23,6 +23,7 @@ using Wheel = CSceneVehicleCar::SSimulationWheel;
 
 // The kernels' copies of the force code's constants.
 static_assert(kernels::wheel_constants::ScalarEpsilon == SceneVehicleCarDynamics::ScalarEpsilon);
+static_assert(kernels::wheel_constants::VectorEpsilonSquared == SceneVehicleCarDynamics::VectorEpsilonSquared);
 static_assert(kernels::wheel_constants::WheelNoContactDamping == SceneVehicleCarDynamics::WheelNoContactDamping);
 static_assert(kernels::wheel_constants::WheelLowSpeedGateASpeedScale ==
               SceneVehicleCarDynamics::WheelLowSpeedGateASpeedScale);
@@ -114,7 +115,11 @@ protected:
             s.wheelSpinAngle = spins[draw_.Below(5)];
             s.currentVisualSteerAngle = draw_.Uniform(-0.6f, 0.6f);
             s.targetVisualSteerAngle = draw_.Uniform(-0.6f, 0.6f);
-            s.accumulatedContactNormal = {};
+            // Summed normals of a few contacts, none, or too short to count.
+            const float normalScale = draw_.Chance(0.2) ? 1.0e-6f : draw_.Uniform(0.5f, 3.0f);
+            s.accumulatedContactNormal = draw_.Chance(0.2) ? GmVec3{}
+                                                           : GmVec3{draw_.Uniform(-0.5f, 0.5f) * normalScale,
+                                                                    normalScale, draw_.Uniform(-0.5f, 0.5f) * normalScale};
             wheel.rollingRadius = draw_.Uniform(0.2f, 0.6f);
         }
         return wheel;
@@ -234,13 +239,14 @@ TEST_F(VehicleWheelsTest, TheSuspensionForceEqualsTheForceTheReferenceAddsToTheC
     wheel = original;
 }
 
-// Spin speed, spin angle and visual steering: the wheel's visual update
-// without its rotation and contact frame.
-TEST_F(VehicleWheelsTest, TheWheelSpinAndVisualSteeringEqualTheReferenceVisualUpdate)
+// The wheel's whole visual update: rotation, steer target, spin speed, spin
+// angle, contact frame and visual steer angle.
+TEST_F(VehicleWheelsTest, TheWheelVisualUpdateEqualsTheReference)
 {
     CSceneVehicleCar& car = scene_.Car();
     const std::array<Wheel, 2> originals = {Access::WheelAt(car, 0), Access::WheelAt(car, 2)};
     int spinsWrapped = 0;
+    int framesBuilt = 0;
     for (int i = 0; i < 4000; ++i) {
         RandomTuning(1);
         RandomControls();
@@ -252,24 +258,17 @@ TEST_F(VehicleWheelsTest, TheWheelSpinAndVisualSteeringEqualTheReferenceVisualUp
         const float forward = draw_.Chance(0.1) ? 0.0f : draw_.Uniform(-90.0f, 90.0f);
         const float denominator = draw_.Uniform(0.0f, 2.0f);
         CudaWheelState candidate = Encoded(wheel);
+        const Wheel::SRealTimeState before = wheel.realTimeState;
         Access::UpdateWheelVisualState(car, wheel, forward, dt, denominator);
-
-        const CSceneVehicleCar::SControls& controls = Access::Controls(car);
-        candidate.realTime.targetVisualSteerAngle =
-            kernels::VisualSteerTarget(candidate, tuning_, keys_.data(), controls.currentSteering, forward);
-        kernels::UpdateWheelSpinSpeed(candidate, controls, Access::GearedDrive(car), tuning_, forward, dt);
-        const float unwrapped = candidate.realTime.wheelAngularSpeed * dt + candidate.realTime.wheelSpinAngle;
-        kernels::AdvanceWheelSpinAngle(candidate.realTime, dt);
-        kernels::AdvanceVisualSteerAngle(candidate.realTime, dt);
-
-        const Wheel::SRealTimeState& expected = wheel.realTimeState;
-        ASSERT_TRUE(SameBits(candidate.realTime.targetVisualSteerAngle, expected.targetVisualSteerAngle)) << i;
-        ASSERT_TRUE(SameBits(candidate.realTime.wheelAngularSpeed, expected.wheelAngularSpeed)) << i;
-        ASSERT_TRUE(SameBits(candidate.realTime.wheelSpinAngle, expected.wheelSpinAngle)) << i;
-        ASSERT_TRUE(SameBits(candidate.realTime.currentVisualSteerAngle, expected.currentVisualSteerAngle)) << i;
-        spinsWrapped += unwrapped != candidate.realTime.wheelSpinAngle ? 1 : 0;
+        kernels::UpdateWheelVisualState(candidate, Access::Controls(car), Access::GearedDrive(car), tuning_,
+                                        keys_.data(), forward, dt, denominator);
+        ASSERT_TRUE(SameBytes(candidate.realTime, wheel.realTimeState)) << i;
+        const float unwrapped = before.wheelAngularSpeed * dt + before.wheelSpinAngle;
+        spinsWrapped += before.contactPresent || unwrapped == wheel.realTimeState.wheelSpinAngle ? 0 : 1;
+        framesBuilt += SameBytes(before.contactFrame, wheel.realTimeState.contactFrame) ? 0 : 1;
     }
     EXPECT_GT(spinsWrapped, 100);
+    EXPECT_GT(framesBuilt, 1000);
     Access::WheelAt(car, 0) = originals[0];
     Access::WheelAt(car, 2) = originals[1];
 }
