@@ -9,6 +9,7 @@
 #include "simulation/gpu_kernels/BodyIntegration.h"
 #include "simulation/gpu_kernels/BodyReplacement.h"
 #include "simulation/gpu_kernels/StaticMeshQueries.h"
+#include "simulation/gpu_kernels/VehicleBodyForces.h"
 #include "simulation/gpu_kernels/SearchCandidateSample.h"
 #include "simulation/gpu_kernels/SessionFacts.h"
 #include "simulation/gpu_kernels/SlipResponseDrive.h"
@@ -169,6 +170,14 @@ __global__ void SlipResponse(CudaVehicleState* car, CudaDynamicBodyState* body,
     values[0] = gpu_kernels::ComputeSlipResponseForces(*car, *body, *facts, *request, 9, false, slip);
     gpu_kernels::AddVehicleForce(*car, *body, request->currentForce, request->linearSpeed);
     values[1] = gpu_kernels::LocalBodyForce(*body).x;
+}
+
+__global__ void BodyForces(CudaVehicleState* car, CudaDynamicBodyState* body, const CudaVehicleTuning* tuning,
+                           const CudaTuningCurveKey* keys, GmVec3* speed)
+{
+    gpu_kernels::ApplyFrictionForces(*car, *body, *tuning, keys, *speed, 11);
+    gpu_kernels::ClampLinearSpeed(*car, *body, *speed);
+    gpu_kernels::KillSideSpeedForTaggedContact(*body, *tuning, true, *speed);
 }
 
 }  // namespace device_code_compiles

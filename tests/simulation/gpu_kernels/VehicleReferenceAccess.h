@@ -20,6 +20,7 @@ public:
     static CSceneVehicleStruct& VehicleStruct(CSceneVehicleCar& car) { return *car.vehicleStruct_; }
     static CPlugSolid& Solid(const CSceneVehicleCar& car) { return *car.VehicleSolid(); }
     static float ReverseGearSpeedThreshold(const CSceneVehicleCar& car) { return car.reverseGearSpeedThreshold_; }
+    static float& LinearSpeedCap(CSceneVehicleCar& car) { return car.linearSpeedCap_; }
     static CSceneVehicleCar::SForceAccumulators& Accumulators(CSceneVehicleCar& car) { return car.forceAccumulators_; }
 
     static void WheelIntegrate(CSceneVehicleCar& car, Wheel& wheel, float dt) { car.WheelIntegrate(wheel, dt); }
@@ -101,6 +102,12 @@ public:
                                     int& slipFlag, float& surfaceFeedback)
     {
         car.ComputeForcesModel5(request, slipFlag, surfaceFeedback);
+    }
+    static void ApplyFrictionForces(CSceneVehicleCar& car, const GmVec3& speed) { car.ApplyFrictionForces(speed); }
+    static void ClampLinearSpeed(CSceneVehicleCar& car, GmVec3& speed) { car.ClampLinearSpeed(speed); }
+    static void KillSideSpeed(CSceneVehicleCar& car, bool kill, GmVec3& speed)
+    {
+        car.KillSideSpeedForTaggedContact(car.GetVehicleTuning(), kill ? 1 : 0, speed);
     }
     static void UpdateCurrentSteering(CSceneVehicleCar& car, float dt)
     {
