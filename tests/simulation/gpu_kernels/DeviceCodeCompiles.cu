@@ -9,6 +9,7 @@
 #include "simulation/gpu_kernels/BodyIntegration.h"
 #include "simulation/gpu_kernels/BodyReplacement.h"
 #include "simulation/gpu_kernels/StaticMeshQueries.h"
+#include "simulation/gpu_kernels/VehicleAirControl.h"
 #include "simulation/gpu_kernels/VehicleBodyForces.h"
 #include "simulation/gpu_kernels/SearchCandidateSample.h"
 #include "simulation/gpu_kernels/SessionFacts.h"
@@ -178,6 +179,12 @@ __global__ void BodyForces(CudaVehicleState* car, CudaDynamicBodyState* body, co
     gpu_kernels::ApplyFrictionForces(*car, *body, *tuning, keys, *speed, 11);
     gpu_kernels::ClampLinearSpeed(*car, *body, *speed);
     gpu_kernels::KillSideSpeedForTaggedContact(*body, *tuning, true, *speed);
+}
+
+__global__ void AirControl(CudaVehicleState* car, CudaDynamicBodyState* body, const CudaVehicleTuning* tuning,
+                           const CudaTuningCurveKey* keys, const GmVec3* angular)
+{
+    gpu_kernels::ComputeAirControl(*car, *body, *tuning, keys, *angular, 13, false, false);
 }
 
 }  // namespace device_code_compiles

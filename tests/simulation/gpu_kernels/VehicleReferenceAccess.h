@@ -109,6 +109,11 @@ public:
     {
         car.KillSideSpeedForTaggedContact(car.GetVehicleTuning(), kill ? 1 : 0, speed);
     }
+    static void ComputeAirControl(CSceneVehicleCar& car, const GmVec3& angularSpeed, u32 tick, int isGroundContact,
+                                  int resetMemory)
+    {
+        car.ComputeAirControl(angularSpeed, tick, isGroundContact, resetMemory);
+    }
     static void UpdateCurrentSteering(CSceneVehicleCar& car, float dt)
     {
         car.UpdateCurrentSteering(car.GetVehicleTuning(), dt);
