@@ -22,6 +22,7 @@ inline constexpr float ScalarEpsilon = 1.0e-5f;
 inline constexpr float VectorEpsilonSquared = 1.0e-10f;
 inline constexpr u32 SlipResponseHandlingModel = 4;
 inline constexpr u32 GearedDriveHandlingModel = 5;
+inline constexpr u32 SpecialContactImpulseCooldownTicks = 100;
 
 VANTOREL_HOST_DEVICE inline bool RunsSlipModels(u32 model)
 {
@@ -120,6 +121,44 @@ VANTOREL_HOST_DEVICE inline void KillSideSpeedForTaggedContact(CudaDynamicBodySt
     if (sideSpeedKill && tuning.gearedDrive.lateralForceScale < 0.0f) {
         linearSpeed.x = 0.0f;
         SetVehicleLinearSpeed(body, linearSpeed);
+    }
+}
+
+// What the special contact the controls name does while its gate is open:
+// an impulse against the body's force once per cooldown on the ground, the
+// contact feedback scale the tuning gives it, or a turbo.
+VANTOREL_HOST_DEVICE inline void ApplySpecialContactResponse(CudaVehicleState& car, CudaDynamicBodyState& body,
+                                                             const CudaVehicleTuning& tuning, const GmVec3& currentForce,
+                                                             u32 tick, bool groundContact)
+{
+    namespace d = vehicle_body_forces_detail;
+    if (!(car.controls.specialContactResponseGate > d::ScalarEpsilon)) {
+        return;
+    }
+    switch (car.controls.specialContactResponseMode) {
+    case CSceneVehicleCarSpecialContactMode_ImpulseFromForce: {
+        if (!groundContact || !(car.contacts.specialContactImpulseCooldownUntil < tick)) {
+            return;
+        }
+        GmVec3 impulse = currentForce.Negated();
+        const float squared = GmMath::LengthSquared(impulse);
+        if (squared > d::VectorEpsilonSquared) {
+            impulse = GmMath::Scale(impulse, 1.0f / binary32_portable::Sqrt(squared));
+        }
+        AddVehicleImpulse(car, body, GmMath::Scale(impulse, tuning.contactResponse.specialContactImpulseMagnitude));
+        car.contacts.specialContactImpulseCooldownUntil = tick + d::SpecialContactImpulseCooldownTicks;
+        return;
+    }
+    case CSceneVehicleCarSpecialContactMode_SolidFeedback:
+        body.physicalParameters.vehicleContactFeedbackScale = tuning.contactResponse.specialSolidFeedbackValue;
+        RefreshBodyParameters(body);
+        return;
+    case CSceneVehicleCarSpecialContactMode_Turbo:
+        car.turbo.type = scene_vehicle_car::ETurboType_Direct;
+        car.turbo.impulseScale = tuning.turbo.impulseScaleA;
+        return;
+    default:
+        return;
     }
 }
 

@@ -45,6 +45,35 @@ VANTOREL_HOST_DEVICE inline void AddVehicleTorque(CudaDynamicBodyState& body, co
     state.torque = GmMath::Add(state.torque, GmMath::TransformDirection(state.rotation, localTorque));
 }
 
+// An impulse at the centre of mass: a frozen body ignores it, another one
+// wakes and takes the speed change; the impulse accumulator sees it either way.
+VANTOREL_HOST_DEVICE inline void AddVehicleImpulse(CudaVehicleState& car, CudaDynamicBodyState& body,
+                                                   const GmVec3& localImpulse)
+{
+    CHmsDyna::CHmsStateDyna& state = body.current;
+    if (body.dynamicType != CHmsDyna::EDynamicType_Frozen) {
+        body.dynamicActive = 1;
+        const GmVec3 impulse = GmMath::TransformDirection(state.rotation, localImpulse);
+        state.linearSpeed = GmMath::Add(state.linearSpeed, GmMath::Scale(impulse, 1.0f / body.parameters.mass));
+    }
+    car.forceAccumulators.impulse = GmMath::Add(car.forceAccumulators.impulse, localImpulse);
+}
+
+// The body's dynamics parameters taken again from its physical parameters,
+// after the car changed those.
+VANTOREL_HOST_DEVICE inline void RefreshBodyParameters(CudaDynamicBodyState& body)
+{
+    const CPlugPhysicalParameters& physical = body.physicalParameters;
+    CHmsDynaParams& params = body.parameters;
+    params.mass = physical.mass;
+    params.bodyInertiaLike = physical.impulseInertia;
+    params.linearDampingScale = physical.linearFluidFriction;
+    params.angularDampingScale = physical.physicalResponseCoefA;
+    params.maxStepDistance = physical.physicalResponseCoefB;
+    params.forceScale = physical.vehicleContactFeedbackScale;
+    params.localCenterOfMass = physical.localCenterOfMass;
+}
+
 // The body's force in the car's frame.
 VANTOREL_HOST_DEVICE inline GmVec3 LocalBodyForce(const CudaDynamicBodyState& body)
 {

@@ -6,6 +6,7 @@
 #include "engine/core/binary32/PortableElementaryFunctions.h"
 #include "engine/game/vehicle/VehicleMaterialDefinition.h"
 #include "engine/vehicle/CSceneVehicleMaterial.h"
+#include "simulation/gpu_kernels/VehicleForceApplication.h"
 #include "simulation/gpu_layouts/CudaStaticConfigurationRecords.h"
 #include "simulation/gpu_layouts/CudaVehicleStateRecords.h"
 
@@ -184,14 +185,7 @@ VANTOREL_HOST_DEVICE inline void UpdateBodyForGroundContact(CudaDynamicBodyState
     CPlugPhysicalParameters& physical = body.physicalParameters;
     physical.vehicleContactFeedbackScale = groundContact ? air.groundedSolidFeedback1 : air.airborneSolidFeedback1;
     physical.linearFluidFriction = groundContact ? 0.0f : air.airborneSolidFeedback0;
-    CHmsDynaParams& params = body.parameters;
-    params.mass = physical.mass;
-    params.bodyInertiaLike = physical.impulseInertia;
-    params.linearDampingScale = physical.linearFluidFriction;
-    params.angularDampingScale = physical.physicalResponseCoefA;
-    params.maxStepDistance = physical.physicalResponseCoefB;
-    params.forceScale = physical.vehicleContactFeedbackScale;
-    params.localCenterOfMass = physical.localCenterOfMass;
+    RefreshBodyParameters(body);
 }
 
 }  // namespace vantorel::simulation::gpu_kernels

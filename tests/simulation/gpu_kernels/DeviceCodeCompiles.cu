@@ -179,6 +179,7 @@ __global__ void BodyForces(CudaVehicleState* car, CudaDynamicBodyState* body, co
     gpu_kernels::ApplyFrictionForces(*car, *body, *tuning, keys, *speed, 11);
     gpu_kernels::ClampLinearSpeed(*car, *body, *speed);
     gpu_kernels::KillSideSpeedForTaggedContact(*body, *tuning, true, *speed);
+    gpu_kernels::ApplySpecialContactResponse(*car, *body, *tuning, *speed, 11, true);
 }
 
 __global__ void AirControl(CudaVehicleState* car, CudaDynamicBodyState* body, const CudaVehicleTuning* tuning,

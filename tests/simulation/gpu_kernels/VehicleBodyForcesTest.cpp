@@ -131,4 +131,70 @@ TEST(VehicleBodyForces, TheFrictionTheSpeedCapAndTheSideSpeedKillEqualTheReferen
     CMwCmdBufferCore::RestoreCurrent(previous);
 }
 
+// Each special contact mode, gate open or shut, cooldown over or running, on
+// the ground or not, on a frozen body and on moving ones.
+TEST(VehicleBodyForces, TheSpecialContactResponsesEqualTheReference)
+{
+    constexpr u32 Tick = 3000;
+    vehicletest::CarOnGroundScene scene;
+    scene.MakeDrivable(CSceneVehicleCarHandlingModel_SlipResponse);
+    CSceneVehicleCar& car = scene.Car();
+    CSceneVehicleCarTuning& reference = scene.Tuning();
+    CHmsDyna& dyna = *car.HmsItem()->CorpusAt(0)->Dynamics();
+    CPlugPhysicalParameters& physical = Access::Solid(car).Physical().Parameters();
+    CudaVehicleTuning tuning;
+    Draw draw{std::mt19937(61)};
+    int impulses = 0;
+    for (int i = 0; i < 3000; ++i) {
+        tuning.contactResponse.specialContactImpulseMagnitude = draw.Uniform(0.0f, 5000.0f);
+        tuning.contactResponse.specialSolidFeedbackValue = draw.Uniform(0.0f, 2.0f);
+        tuning.turbo.impulseScaleA = draw.Uniform(0.0f, 3.0f);
+        reference.contactResponse.specialContactImpulseMagnitude = tuning.contactResponse.specialContactImpulseMagnitude;
+        reference.contactResponse.specialSolidFeedbackValue = tuning.contactResponse.specialSolidFeedbackValue;
+        reference.turbo.impulseScaleA = tuning.turbo.impulseScaleA;
+
+        CSceneVehicleCar::SControls& controls = Access::Controls(car);
+        controls.specialContactResponseGate = draw.Chance(0.2) ? 0.0f : draw.Uniform(0.0f, 1.0f);
+        controls.specialContactResponseMode = static_cast<CSceneVehicleCarSpecialContactMode>(draw.Below(4));
+        Access::Contacts(car).specialContactImpulseCooldownUntil = Tick - 50 + draw.Below(100);
+        CHmsDyna::RuntimeClone clone = dyna.CaptureRuntimeClone();
+        clone.dynamicType = draw.Chance(0.2) ? CHmsDyna::EDynamicType_Frozen : CHmsDyna::EDynamicType_FullAngularDynamics;
+        clone.isDynamicActive = draw.Chance(0.5);
+        GmQuat q{1.0f, draw.Uniform(-0.3f, 0.3f), draw.Uniform(-1.0f, 1.0f), draw.Uniform(-0.3f, 0.3f)};
+        q.Normalize();
+        clone.currentState.rotation.Set(q);
+        clone.currentState.rotationQuat = q;
+        clone.currentState.linearSpeed = draw.Vector(30.0f);
+        ASSERT_TRUE(dyna.PrepareRuntimeCloneRestore(clone));
+        dyna.RestoreRuntimeClone(clone);
+
+        CudaVehicleState candidate;
+        candidate.controls = controls;
+        candidate.contacts = Access::Contacts(car);
+        candidate.turbo = Access::Turbo(car);
+        candidate.forceAccumulators = Access::Accumulators(car);
+        CudaDynamicBodyState body;
+        body.parameters = dyna.Parameters();
+        body.physicalParameters = physical;
+        body.current = dyna.CurrentState();
+        body.dynamicType = static_cast<u32>(clone.dynamicType);
+        body.dynamicActive = clone.isDynamicActive ? 1 : 0;
+
+        const GmVec3 force = draw.Chance(0.05) ? GmVec3{} : draw.Vector(2.0e4f);
+        const bool grounded = draw.Chance(0.7);
+        Access::ApplySpecialContactResponse(car, force, Tick, grounded ? 1 : 0);
+        kernels::ApplySpecialContactResponse(candidate, body, tuning, force, Tick, grounded);
+        const CHmsDyna::RuntimeClone after = dyna.CaptureRuntimeClone();
+        ASSERT_TRUE(SameBytes(body.current.linearSpeed, after.currentState.linearSpeed)) << i;
+        ASSERT_EQ(body.dynamicActive != 0, after.isDynamicActive) << i;
+        ASSERT_TRUE(SameBytes(body.physicalParameters, physical)) << i;
+        ASSERT_TRUE(SameBytes(body.parameters, after.dynaParams)) << i;
+        ASSERT_TRUE(SameBytes(candidate.contacts, Access::Contacts(car))) << i;
+        ASSERT_TRUE(SameBytes(candidate.turbo, Access::Turbo(car))) << i;
+        ASSERT_TRUE(SameBytes(candidate.forceAccumulators, Access::Accumulators(car))) << i;
+        impulses += SameBytes(candidate.forceAccumulators.impulse, GmVec3{}) ? 0 : 1;
+    }
+    EXPECT_GT(impulses, 100);
+}
+
 }  // namespace vehicle_body_forces_test

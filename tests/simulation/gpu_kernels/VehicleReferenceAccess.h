@@ -114,6 +114,11 @@ public:
     {
         car.ComputeAirControl(angularSpeed, tick, isGroundContact, resetMemory);
     }
+    static void ApplySpecialContactResponse(CSceneVehicleCar& car, const GmVec3& currentForce, u32 tick,
+                                            int isGroundContact)
+    {
+        car.ApplySpecialContactResponse(car.GetVehicleTuning(), currentForce, tick, isGroundContact);
+    }
     static void UpdateCurrentSteering(CSceneVehicleCar& car, float dt)
     {
         car.UpdateCurrentSteering(car.GetVehicleTuning(), dt);
