@@ -3,6 +3,7 @@
 #include "engine/core/HostDevice.h"
 #include "engine/core/Types.h"
 #include "simulation/gpu_kernels/TuningCurves.h"
+#include "simulation/gpu_kernels/VehicleForceApplication.h"
 #include "simulation/gpu_layouts/CudaStaticConfigurationRecords.h"
 #include "simulation/gpu_layouts/CudaVehicleStateRecords.h"
 
@@ -111,6 +112,16 @@ VANTOREL_HOST_DEVICE inline void UpdateFeedbackSurfaceAndRamps(CudaVehicleState&
     const float ramp1Rate = CurveValue(CurveOf(tuning, keys, CudaTuningCurveId::VehicleFeedbackRamp1), x);
     feedback.ramp0 = d::ClampZeroOne(feedback.ramp0 + ramp0Rate * dt * direction);
     feedback.ramp1 = d::ClampZeroOne(feedback.ramp1 + ramp1Rate * dt * direction);
+}
+
+// The body's force in the car's frame over the tuning's divisor, as the
+// feedback reports it.
+VANTOREL_HOST_DEVICE inline void UpdateScaledCurrentForce(CudaVehicleState& car, const CudaDynamicBodyState& body,
+                                                          const CudaVehicleTuning& tuning)
+{
+    const GmVec3 force = LocalBodyForce(body);
+    const float inverseDivisor = 1.0f / tuning.feedback.forceDivisor;
+    car.gearedDrive.scaledCurrentForce = {force.x * inverseDivisor, force.y * inverseDivisor, force.z * inverseDivisor};
 }
 
 // The wheels' contacts of the last collision response dropped.

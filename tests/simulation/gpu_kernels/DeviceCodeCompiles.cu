@@ -147,13 +147,14 @@ __global__ void BodyForGround(CudaDynamicBodyState* body, const CudaVehicleTunin
     gpu_kernels::UpdateBodyForGroundContact(*body, *tuning, true);
 }
 
-__global__ void Feedback(CudaVehicleState* car, const CudaVehicleTuning* tuning, const CudaTuningCurveKey* keys,
-                         GmVec3* saved, float* values)
+__global__ void Feedback(CudaVehicleState* car, const CudaDynamicBodyState* body, const CudaVehicleTuning* tuning,
+                         const CudaTuningCurveKey* keys, GmVec3* saved, float* values)
 {
     gpu_kernels::TakeAccumulatedFeedback(*car, saved[0], saved[1]);
     gpu_kernels::UpdateImpactStates(*car, *tuning);
     gpu_kernels::UpdateFeedbackSurfaceAndRamps(*car, *tuning, keys, values[0], values[1], values[2]);
     gpu_kernels::ClearWheelContactScratch(*car);
+    gpu_kernels::UpdateScaledCurrentForce(*car, *body, *tuning);
     gpu_kernels::ResetPerTickContactFeedback(*car);
 }
 

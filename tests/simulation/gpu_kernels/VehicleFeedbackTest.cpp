@@ -1,6 +1,9 @@
 #include "simulation/gpu_kernels/VehicleFeedback.h"
 
 #include "engine/core/funckeys/CFuncKeysReal.h"
+#include "engine/physics/dynamics/CHmsDyna.h"
+#include "engine/physics/world/CHmsCorpus.h"
+#include "engine/physics/world/CHmsItem.h"
 #include "engine/vehicle/CSceneVehicleStruct.h"
 #include "simulation/gpu_kernels/VehicleReferenceAccess.h"
 #include "support/vehicle/CarOnGroundScene.h"
@@ -138,9 +141,9 @@ TEST_F(VehicleFeedbackTest, TheImpactStatesRiseAsTheReferenceRaisesThem)
     EXPECT_GT(raised, 1000);
 }
 
-// The surface accumulator and the ramps of the feedback tail; the springs
-// and the scaled force come with the body's force application.
-TEST_F(VehicleFeedbackTest, TheSurfaceAccumulatorAndTheRampsEqualTheReferenceTail)
+// The scaled force, the surface accumulator and the ramps of the feedback
+// tail.
+TEST_F(VehicleFeedbackTest, TheScaledForceTheSurfaceAccumulatorAndTheRampsEqualTheReferenceTail)
 {
     CSceneVehicleCarTuning& reference = scene_.Tuning();
     CSceneVehicleStruct& structure = Access::VehicleStruct(Car());
@@ -164,11 +167,27 @@ TEST_F(VehicleFeedbackTest, TheSurfaceAccumulatorAndTheRampsEqualTheReferenceTai
         feedback.ramp1 = draw_.Uniform(0.0f, 1.0f);
         CudaVehicleState candidate = Candidate();
 
+        CHmsDyna& dyna = *Car().HmsItem()->CorpusAt(0)->Dynamics();
+        CHmsDyna::RuntimeClone clone = dyna.CaptureRuntimeClone();
+        GmQuat q{1.0f, draw_.Uniform(-0.3f, 0.3f), draw_.Uniform(-1.0f, 1.0f), draw_.Uniform(-0.3f, 0.3f)};
+        q.Normalize();
+        clone.currentState.rotation.Set(q);
+        clone.currentState.force = {draw_.Uniform(-1.0e4f, 1.0e4f), draw_.Uniform(-2.0e4f, 0.0f), 3.0f};
+        ASSERT_TRUE(dyna.PrepareRuntimeCloneRestore(clone));
+        dyna.RestoreRuntimeClone(clone);
+        CudaDynamicBodyState body;
+        body.current = dyna.CurrentState();
+        tuning_.feedback.forceDivisor = draw_.Uniform(1.0f, 10.0f);
+        reference.feedback.forceDivisor = tuning_.feedback.forceDivisor;
+
         const float dt = draw_.Chance(0.5) ? 0.01f : 0.0025f;
         const GmVec3 speed{0.0f, 0.0f, draw_.Uniform(-60.0f, 60.0f)};
         const float surfaceFeedback = draw_.Uniform(-100.0f, 300.0f);
         Access::UpdateFeedbackTail(Car(), dt, speed, {}, {}, surfaceFeedback);
+        kernels::UpdateScaledCurrentForce(candidate, body, tuning_);
         kernels::UpdateFeedbackSurfaceAndRamps(candidate, tuning_, keys_.data(), dt, speed.z, surfaceFeedback);
+        ASSERT_TRUE(SameBytes(candidate.gearedDrive.scaledCurrentForce, Access::GearedDrive(Car()).scaledCurrentForce))
+            << i;
         ASSERT_TRUE(SameBits(candidate.feedback.surfaceAccumulator, feedback.surfaceAccumulator)) << i;
         ASSERT_TRUE(SameBits(candidate.feedback.ramp0, feedback.ramp0)) << i;
         ASSERT_TRUE(SameBits(candidate.feedback.ramp1, feedback.ramp1)) << i;
