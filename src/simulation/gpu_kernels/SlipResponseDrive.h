@@ -3,6 +3,7 @@
 #include "engine/core/HostDevice.h"
 #include "engine/core/Types.h"
 #include "engine/vehicle/car/CSceneVehicleCarHandling.h"
+#include "engine/core/math/GmScalar.h"
 #include "simulation/gpu_kernels/TuningCurves.h"
 #include "simulation/gpu_layouts/CudaStaticConfigurationRecords.h"
 #include "simulation/gpu_layouts/CudaVehicleStateRecords.h"
@@ -19,11 +20,6 @@ using VehicleMaterialValues = CSceneVehicleMaterial::SBlendableVals;
 namespace slip_response_detail {
 
 inline constexpr float ScalarEpsilon = 1.0e-5f;
-
-VANTOREL_HOST_DEVICE inline float Magnitude(float value)
-{
-    return vantorel::BitCast<float>(vantorel::BitCast<u32>(value) & 0x7FFFFFFFu);
-}
 
 VANTOREL_HOST_DEVICE inline float ClampZeroOne(float v)
 {
@@ -83,8 +79,8 @@ VANTOREL_HOST_DEVICE inline OpposingForce OpposingLongitudinalForce(const CudaVe
         }
         result.force = -result.force;
     }
-    if (freeWheeling && slip_response_detail::Magnitude(z) < 1.0f) {
-        result.force = result.force * slip_response_detail::Magnitude(z);
+    if (freeWheeling && GmMath::Abs(z) < 1.0f) {
+        result.force = result.force * GmMath::Abs(z);
     }
     return result;
 }
@@ -164,7 +160,7 @@ VANTOREL_HOST_DEVICE inline SlipResponseDrive ComputeSlipResponseDrive(CudaVehic
     result.accelBase = SpeedCurveValue(CurveOf(tuning, keys, CudaTuningCurveId::SlipResponseAccelFromSpeed), z);
     const float accel = (1.0f - mix) * accelSlip + result.accelBase * mix;
 
-    if (slip_response_detail::Magnitude(controls.steeringControl) > slip_response_detail::ScalarEpsilon) {
+    if (GmMath::Abs(controls.steeringControl) > slip_response_detail::ScalarEpsilon) {
         memory.steeringMemoryTick = tick;
         memory.steeringMemorySlip = overshoot.slipSeen != 0;
     }

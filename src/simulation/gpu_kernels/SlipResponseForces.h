@@ -5,6 +5,7 @@
 #include "engine/core/binary32/PortableElementaryFunctions.h"
 #include "engine/core/math/GmMath.h"
 #include "engine/vehicle/car/CSceneVehicleCarHandling.h"
+#include "engine/core/math/GmScalar.h"
 #include "simulation/gpu_kernels/SlipResponseDrive.h"
 #include "simulation/gpu_kernels/TuningCurves.h"
 #include "simulation/gpu_kernels/VehicleForceApplication.h"
@@ -31,11 +32,6 @@ namespace slip_response_forces_detail {
 inline constexpr float VectorEpsilonSquared = 1.0e-10f;
 inline constexpr float LowSpeedGateThreshold = 0.1f;
 inline constexpr float HalfPi = vantorel::BitCast<float>(0x40490FDBu) * 0.5f;
-
-VANTOREL_HOST_DEVICE inline float Magnitude(float value)
-{
-    return vantorel::BitCast<float>(vantorel::BitCast<u32>(value) & 0x7FFFFFFFu);
-}
 
 // NaN and -0 count as non-negative.
 VANTOREL_HOST_DEVICE inline float SignNonNegative(float v)
@@ -101,7 +97,7 @@ VANTOREL_HOST_DEVICE inline void ApplyWheelContactSideForce(CudaVehicleState& ca
 
     const GmVec3 lateral = WheelContactSideAxis(wheel, request.visualSteerYaw);
     float side = -geared.lateralForceScale * 0.5f * GmMath::Dot(request.linearSpeed, lateral);
-    if (!(maxSide < d::Magnitude(side))) {
+    if (!(maxSide < GmMath::Abs(side))) {
         state.slipping = false;
     } else {
         const float blend = geared.sideFrictionSlipBlend;
@@ -115,7 +111,7 @@ VANTOREL_HOST_DEVICE inline void ApplyWheelContactSideForce(CudaVehicleState& ca
     const float roll =
         -d::SpeedCurve(facts, CudaTuningCurveId::RolloverLateralFromSpeed, z) * request.slopeAdherenceA *
         CurveValue(CurveOf(tuning, facts.curveKeys, CudaTuningCurveId::RolloverLateralCoefficientFromAngle),
-                   d::Magnitude(lateral.y));
+                   GmMath::Abs(lateral.y));
     AddVehicleTorque(body, {force.z * roll, 0.0f, -roll * force.x});
 }
 
@@ -164,12 +160,12 @@ VANTOREL_HOST_DEVICE inline SteeringTorque ApplyWheelSteeringTorque(CudaVehicleS
     SteeringTorque result;
     const float maxSide = d::SpeedCurve(facts, CudaTuningCurveId::MaxSideFrictionFromSpeed, v.z) * request.materialVals.w;
     float side = -geared.lateralForceScale * 0.5f * (v.x + request.angularSpeed.y * halfSpan);
-    if (maxSide < d::Magnitude(side)) {
+    if (maxSide < GmMath::Abs(side)) {
         result.clipped = true;
         result.sideLimit = maxSide;
-        result.sideRequested = d::Magnitude(side);
+        result.sideRequested = GmMath::Abs(side);
         const float blend = geared.driveSideFrictionSlipBlend;
-        side = d::SignNonNegative(side) * ((1.0f - blend) * maxSide + blend * d::Magnitude(side));
+        side = d::SignNonNegative(side) * ((1.0f - blend) * maxSide + blend * GmMath::Abs(side));
     }
 
     float torque = geared.sideForceToDriveTorqueScale * side;
@@ -231,7 +227,7 @@ VANTOREL_HOST_DEVICE inline float ComputeSlipResponseForces(CudaVehicleState& ca
     AddVehicleCentralForce(car, body, {0.0f, 0.0f, longitudinal});
     if (!waterActive) {
         const float cap = tuning.slipResponse.rolloverTorqueCap;
-        const float limited = cap < d::Magnitude(longitudinal) ? d::SignNonNegative(longitudinal) * cap : longitudinal;
+        const float limited = cap < GmMath::Abs(longitudinal) ? d::SignNonNegative(longitudinal) * cap : longitudinal;
         AddVehicleTorque(body, {-limited * tuning.slipResponse.longitudinalTorqueScale, 0.0f, 0.0f});
     }
     AddVehicleCentralForce(car, body,

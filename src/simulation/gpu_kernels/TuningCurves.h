@@ -3,6 +3,7 @@
 #include "engine/core/HostDevice.h"
 #include "engine/core/Types.h"
 #include "engine/core/binary32/Binary32Narrowing.h"
+#include "engine/core/math/GmScalar.h"
 #include "simulation/gpu_layouts/CudaStaticConfigurationRecords.h"
 
 // The car's key curves as the kernels evaluate them, over the curve records
@@ -40,11 +41,6 @@ inline constexpr double SpeedToKilometersPerHour = static_cast<double>(3.6f);
 VANTOREL_HOST_DEVICE inline bool IsNaN(float value)
 {
     return (vantorel::BitCast<u32>(value) & 0x7FFFFFFFu) > 0x7F800000u;
-}
-
-VANTOREL_HOST_DEVICE inline float Magnitude(float value)
-{
-    return vantorel::BitCast<float>(vantorel::BitCast<u32>(value) & 0x7FFFFFFFu);
 }
 
 VANTOREL_HOST_DEVICE inline float LowerBound(float key)
@@ -105,7 +101,7 @@ VANTOREL_HOST_DEVICE inline float ValueInSpan(const TuningCurveView& curve, floa
     }
     const float x0 = curve.keys[key].position;
     const float span = curve.keys[next].position - x0;
-    const float blend = Magnitude(span) >= KeyToleranceSingle ? (x - x0) / span : 0.0f;
+    const float blend = GmMath::Abs(span) >= KeyToleranceSingle ? (x - x0) / span : 0.0f;
     const float weighted = (1.0f - blend) * value;
     const float weightedNext = blend * curve.keys[next].value;
     return weighted + weightedNext;

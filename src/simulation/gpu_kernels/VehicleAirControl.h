@@ -4,6 +4,7 @@
 #include "engine/core/Types.h"
 #include "engine/core/binary32/PortableElementaryFunctions.h"
 #include "engine/core/math/GmMath.h"
+#include "engine/core/math/GmScalar.h"
 #include "simulation/gpu_kernels/TuningCurves.h"
 #include "simulation/gpu_kernels/VehicleForceApplication.h"
 #include "simulation/gpu_layouts/CudaStaticConfigurationRecords.h"
@@ -21,11 +22,6 @@ inline constexpr float ScalarEpsilon = 1.0e-5f;
 inline constexpr float StrongDampingScale = 3.0f;
 inline constexpr u32 SlipResponseHandlingModel = 4;
 inline constexpr u32 GearedDriveHandlingModel = 5;
-
-VANTOREL_HOST_DEVICE inline float Magnitude(float value)
-{
-    return vantorel::BitCast<float>(vantorel::BitCast<u32>(value) & 0x7FFFFFFFu);
-}
 
 }  // namespace vehicle_air_control_detail
 
@@ -63,7 +59,7 @@ VANTOREL_HOST_DEVICE inline void ComputeAirControl(CudaVehicleState& car, CudaDy
         bool strong = false;
         if ((steersRight && memory.memoryAngular.y < 0.0f) || (steersLeft && memory.memoryAngular.y > 0.0f)) {
             // Steering against the remembered yaw takes over only past the threshold.
-            if (d::Magnitude(angularSpeed.y) > air.airControlYSwitchThreshold) {
+            if (GmMath::Abs(angularSpeed.y) > air.airControlYSwitchThreshold) {
                 strong = true;
                 memory.memoryAngular.y = angularSpeed.y;
             }
@@ -83,7 +79,7 @@ VANTOREL_HOST_DEVICE inline void ComputeAirControl(CudaVehicleState& car, CudaDy
         if (!groundContact) {
             u32 key = 0;
             torque.z = torque.z * CurveValueOrArgument(CurveOf(tuning, keys, CudaTuningCurveId::AirControlZScale),
-                                                       d::Magnitude(angularSpeed.z), key);
+                                                       GmMath::Abs(angularSpeed.z), key);
         }
         SetVehicleAngularSpeed(body, target);
     }

@@ -2,6 +2,7 @@
 
 #include "engine/core/HostDevice.h"
 #include "engine/core/Types.h"
+#include "engine/core/math/GmScalar.h"
 #include "simulation/gpu_kernels/TuningCurves.h"
 #include "simulation/gpu_kernels/VehicleForceApplication.h"
 #include "simulation/gpu_layouts/CudaStaticConfigurationRecords.h"
@@ -107,7 +108,7 @@ VANTOREL_HOST_DEVICE inline void UpdateFeedbackSurfaceAndRamps(CudaVehicleState&
     feedback.surfaceAccumulator = d::ClampZeroOne(rate * dt + feedback.surfaceAccumulator);
 
     const float direction = d::AllTouchingWheelsOn(car, d::FeedbackRampContactId) ? 1.0f : -1.0f;
-    const float x = vantorel::BitCast<float>(vantorel::BitCast<u32>(z * d::SpeedKilometersPerHourScale) & 0x7FFFFFFFu);
+    const float x = GmMath::Abs(z * d::SpeedKilometersPerHourScale);
     const float ramp0Rate = CurveValue(CurveOf(tuning, keys, CudaTuningCurveId::VehicleFeedbackRamp0), x);
     const float ramp1Rate = CurveValue(CurveOf(tuning, keys, CudaTuningCurveId::VehicleFeedbackRamp1), x);
     feedback.ramp0 = d::ClampZeroOne(feedback.ramp0 + ramp0Rate * dt * direction);

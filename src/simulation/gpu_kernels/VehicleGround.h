@@ -6,6 +6,7 @@
 #include "engine/core/binary32/PortableElementaryFunctions.h"
 #include "engine/game/vehicle/VehicleMaterialDefinition.h"
 #include "engine/vehicle/CSceneVehicleMaterial.h"
+#include "engine/core/math/GmScalar.h"
 #include "simulation/gpu_kernels/VehicleForceApplication.h"
 #include "simulation/gpu_layouts/CudaStaticConfigurationRecords.h"
 #include "simulation/gpu_layouts/CudaVehicleStateRecords.h"
@@ -35,11 +36,6 @@ inline constexpr double CosineRampPi = static_cast<double>(vantorel::BitCast<flo
 inline constexpr double CosineRampHalf = 0.5;
 inline constexpr float AsinSafeLimit = 1.0f - 1.0e-6f;
 inline constexpr float AsinSafeHalfPi = vantorel::BitCast<float>(0x3FC90FDBu);
-
-VANTOREL_HOST_DEVICE inline float Magnitude(float value)
-{
-    return vantorel::BitCast<float>(vantorel::BitCast<u32>(value) & 0x7FFFFFFFu);
-}
 
 // 0 below the minimum, 1 above the maximum, a cosine ramp between.
 VANTOREL_HOST_DEVICE inline float SlopeAdherenceBlend(float slope, float minimum, float maximum)
@@ -127,7 +123,7 @@ VANTOREL_HOST_DEVICE inline void SlopeAdherence(const CudaVehicleTuning& tuning,
         return;
     }
     const ReplayVehicleTuningBodyAirResponse& air = tuning.bodyAirResponse;
-    const float slope = d::Magnitude(
+    const float slope = GmMath::Abs(
         Binary32::NarrowDouble(static_cast<double>(normal.y) / static_cast<double>(binary32_portable::Sqrt(squared))));
     first = d::SlopeAdherenceBlend(slope, air.slopeAdherence1Min, air.slopeAdherence1Max);
     second = d::SlopeAdherenceBlend(slope, air.slopeAdherence2Min, air.slopeAdherence2Max);
@@ -137,7 +133,7 @@ VANTOREL_HOST_DEVICE inline void SlopeAdherence(const CudaVehicleTuning& tuning,
 VANTOREL_HOST_DEVICE inline float VisualSteerYaw(const CudaVehicleState& car, const CudaVehicleTuning& tuning, float z)
 {
     namespace d = vehicle_ground_detail;
-    const float denominator = d::Magnitude(z) * tuning.visual.wheelSpeedScale + tuning.visual.wheelSpeedBase;
+    const float denominator = GmMath::Abs(z) * tuning.visual.wheelSpeedScale + tuning.visual.wheelSpeedBase;
     const float angle = !(denominator < d::ScalarEpsilon) ? d::AsinSafe(1.0f / denominator) : 0.0f;
     return -car.controls.currentSteering * angle;
 }

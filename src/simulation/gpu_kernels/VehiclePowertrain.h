@@ -3,6 +3,7 @@
 #include "engine/core/HostDevice.h"
 #include "engine/core/Types.h"
 #include "engine/core/binary32/PortableElementaryFunctions.h"
+#include "engine/core/math/GmScalar.h"
 #include "simulation/gpu_layouts/CudaStaticConfigurationRecords.h"
 #include "simulation/gpu_layouts/CudaVehicleStateRecords.h"
 
@@ -67,7 +68,7 @@ VANTOREL_HOST_DEVICE inline void IntegrateLegacyEngine(CudaVehicleState& car, co
 {
     namespace k = engine_constants;
     scene_vehicle_car::SEngine& engine = car.engine;
-    input = vantorel::BitCast<float>(vantorel::BitCast<u32>(input) & 0x7FFFFFFFu);
+    input = GmMath::Abs(input);
     const bool groundReady = !blocked && !(engine.shiftCooldown > 0.0f);
     const s32 storedGear = engine.gearIndex;
     const s32 ratioIndex = storedGear == 0 || storedGear == 1 ? 0 : storedGear - 1;

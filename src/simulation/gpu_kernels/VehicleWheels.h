@@ -7,6 +7,7 @@
 #include "engine/core/binary32/PortableRemainder.h"
 #include "engine/core/math/GmMat3.h"
 #include "engine/core/math/GmMath.h"
+#include "engine/core/math/GmScalar.h"
 #include "simulation/gpu_kernels/TuningCurves.h"
 #include "simulation/gpu_layouts/CudaStaticConfigurationRecords.h"
 #include "simulation/gpu_layouts/CudaVehicleStateRecords.h"
@@ -44,11 +45,6 @@ inline constexpr float WheelSpinAnglePeriod = 512.0f * Pi;
 namespace vehicle_wheels_detail {
 
 namespace dynamics = wheel_constants;
-
-VANTOREL_HOST_DEVICE inline float Magnitude(float value)
-{
-    return vantorel::BitCast<float>(vantorel::BitCast<u32>(value) & 0x7FFFFFFFu);
-}
 
 VANTOREL_HOST_DEVICE inline bool IsFront(const CudaWheelState& wheel)
 {
@@ -168,7 +164,7 @@ VANTOREL_HOST_DEVICE inline void UpdateWheelSpinSpeed(CudaWheelState& wheel, con
         state.wheelAngularSpeed =
             Binary32::NarrowDouble(static_cast<double>(state.wheelAngularSpeed) * dynamics::WheelNoContactDamping);
     }
-    if (vehicle_wheels_detail::Magnitude(acceleration) < dynamics::ScalarEpsilon) {
+    if (GmMath::Abs(acceleration) < dynamics::ScalarEpsilon) {
         return;
     }
     const float next = acceleration * dt + state.wheelAngularSpeed;
@@ -226,7 +222,7 @@ VANTOREL_HOST_DEVICE inline float VisualSteerTarget(const CudaWheelState& wheel,
     if (curve.keyCount != 0) {
         u32 key = 0;
         maxDegrees = CurveValueOrArgument(
-            curve, vehicle_wheels_detail::Magnitude(forward) * dynamics::SpeedKilometersPerHourScale, key);
+            curve, GmMath::Abs(forward) * dynamics::SpeedKilometersPerHourScale, key);
     }
     return -steering * ((maxDegrees * dynamics::Pi) / dynamics::DegreesToRadiansDivisor);
 }
