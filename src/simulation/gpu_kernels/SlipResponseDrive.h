@@ -2,9 +2,10 @@
 
 #include "engine/core/HostDevice.h"
 #include "engine/core/Types.h"
-#include "engine/vehicle/car/CSceneVehicleCarHandling.h"
 #include "engine/core/math/GmScalar.h"
+#include "engine/vehicle/car/CSceneVehicleCarHandling.h"
 #include "simulation/gpu_kernels/TuningCurves.h"
+#include "simulation/gpu_kernels/VehicleConstants.h"
 #include "simulation/gpu_layouts/CudaStaticConfigurationRecords.h"
 #include "simulation/gpu_layouts/CudaVehicleStateRecords.h"
 
@@ -19,7 +20,7 @@ using VehicleMaterialValues = CSceneVehicleMaterial::SBlendableVals;
 
 namespace slip_response_detail {
 
-inline constexpr float ScalarEpsilon = 1.0e-5f;
+using namespace vehicle_constants;
 
 VANTOREL_HOST_DEVICE inline float ClampZeroOne(float v)
 {

@@ -4,10 +4,11 @@
 #include "engine/core/Types.h"
 #include "engine/core/binary32/PortableElementaryFunctions.h"
 #include "engine/core/math/GmMath.h"
-#include "engine/vehicle/car/CSceneVehicleCarHandling.h"
 #include "engine/core/math/GmScalar.h"
+#include "engine/vehicle/car/CSceneVehicleCarHandling.h"
 #include "simulation/gpu_kernels/SlipResponseDrive.h"
 #include "simulation/gpu_kernels/TuningCurves.h"
+#include "simulation/gpu_kernels/VehicleConstants.h"
 #include "simulation/gpu_kernels/VehicleForceApplication.h"
 #include "simulation/gpu_kernels/VehicleGround.h"
 #include "simulation/gpu_kernels/VehicleWheels.h"
@@ -29,9 +30,7 @@ struct VehicleForceFacts {
 
 namespace slip_response_forces_detail {
 
-inline constexpr float VectorEpsilonSquared = 1.0e-10f;
-inline constexpr float LowSpeedGateThreshold = 0.1f;
-inline constexpr float HalfPi = vantorel::BitCast<float>(0x40490FDBu) * 0.5f;
+using namespace vehicle_constants;
 
 // NaN and -0 count as non-negative.
 VANTOREL_HOST_DEVICE inline float SignNonNegative(float v)

@@ -6,6 +6,7 @@
 #include "engine/core/math/GmMath.h"
 #include "engine/core/math/GmScalar.h"
 #include "simulation/gpu_kernels/TuningCurves.h"
+#include "simulation/gpu_kernels/VehicleConstants.h"
 #include "simulation/gpu_kernels/VehicleForceApplication.h"
 #include "simulation/gpu_layouts/CudaStaticConfigurationRecords.h"
 #include "simulation/gpu_layouts/CudaVehicleStateRecords.h"
@@ -18,10 +19,7 @@ namespace vantorel::simulation::gpu_kernels {
 
 namespace vehicle_air_control_detail {
 
-inline constexpr float ScalarEpsilon = 1.0e-5f;
-inline constexpr float StrongDampingScale = 3.0f;
-inline constexpr u32 SlipResponseHandlingModel = 4;
-inline constexpr u32 GearedDriveHandlingModel = 5;
+using namespace vehicle_constants;
 
 }  // namespace vehicle_air_control_detail
 
@@ -74,7 +72,7 @@ VANTOREL_HOST_DEVICE inline void ComputeAirControl(CudaVehicleState& car, CudaDy
             target.x = memory.memoryAngular.x;
         }
         if (strong) {
-            torque = GmMath::Scale(torque, d::StrongDampingScale);
+            torque = GmMath::Scale(torque, d::AirStrongDampingScale);
         }
         if (!groundContact) {
             u32 key = 0;

@@ -6,6 +6,7 @@
 #include "engine/core/binary32/PortableElementaryFunctions.h"
 #include "engine/core/math/GmMath.h"
 #include "simulation/gpu_kernels/TuningCurves.h"
+#include "simulation/gpu_kernels/VehicleConstants.h"
 #include "simulation/gpu_kernels/VehicleForceApplication.h"
 #include "simulation/gpu_layouts/CudaStaticConfigurationRecords.h"
 #include "simulation/gpu_layouts/CudaVehicleStateRecords.h"
@@ -18,11 +19,7 @@ namespace vantorel::simulation::gpu_kernels {
 
 namespace vehicle_body_forces_detail {
 
-inline constexpr float ScalarEpsilon = 1.0e-5f;
-inline constexpr float VectorEpsilonSquared = 1.0e-10f;
-inline constexpr u32 SlipResponseHandlingModel = 4;
-inline constexpr u32 GearedDriveHandlingModel = 5;
-inline constexpr u32 SpecialContactImpulseCooldownTicks = 100;
+using namespace vehicle_constants;
 
 VANTOREL_HOST_DEVICE inline bool RunsSlipModels(u32 model)
 {

@@ -4,6 +4,7 @@
 #include "engine/core/Types.h"
 #include "engine/core/math/GmScalar.h"
 #include "simulation/gpu_kernels/TuningCurves.h"
+#include "simulation/gpu_kernels/VehicleConstants.h"
 #include "simulation/gpu_kernels/VehicleForceApplication.h"
 #include "simulation/gpu_layouts/CudaStaticConfigurationRecords.h"
 #include "simulation/gpu_layouts/CudaVehicleStateRecords.h"
@@ -16,9 +17,7 @@ namespace vantorel::simulation::gpu_kernels {
 
 namespace vehicle_feedback_detail {
 
-// The feedback ramps rise while every touching wheel is on dirt.
-inline constexpr u32 FeedbackRampContactId = EPlugSurfaceMaterialId_Dirt;
-inline constexpr float SpeedKilometersPerHourScale = vantorel::BitCast<float>(0x40666666u);
+using namespace vehicle_constants;
 
 VANTOREL_HOST_DEVICE inline float ClampZeroOne(float v)
 {

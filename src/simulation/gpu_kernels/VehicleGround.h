@@ -4,9 +4,10 @@
 #include "engine/core/Types.h"
 #include "engine/core/binary32/Binary32Narrowing.h"
 #include "engine/core/binary32/PortableElementaryFunctions.h"
+#include "engine/core/math/GmScalar.h"
 #include "engine/game/vehicle/VehicleMaterialDefinition.h"
 #include "engine/vehicle/CSceneVehicleMaterial.h"
-#include "engine/core/math/GmScalar.h"
+#include "simulation/gpu_kernels/VehicleConstants.h"
 #include "simulation/gpu_kernels/VehicleForceApplication.h"
 #include "simulation/gpu_layouts/CudaStaticConfigurationRecords.h"
 #include "simulation/gpu_layouts/CudaVehicleStateRecords.h"
@@ -30,12 +31,7 @@ struct VehicleMaterialTables {
 
 namespace vehicle_ground_detail {
 
-inline constexpr float ScalarEpsilon = 1.0e-5f;
-inline constexpr float VectorEpsilonSquared = 1.0e-10f;
-inline constexpr double CosineRampPi = static_cast<double>(vantorel::BitCast<float>(0x40490FDBu));
-inline constexpr double CosineRampHalf = 0.5;
-inline constexpr float AsinSafeLimit = 1.0f - 1.0e-6f;
-inline constexpr float AsinSafeHalfPi = vantorel::BitCast<float>(0x3FC90FDBu);
+using namespace vehicle_constants;
 
 // 0 below the minimum, 1 above the maximum, a cosine ramp between.
 VANTOREL_HOST_DEVICE inline float SlopeAdherenceBlend(float slope, float minimum, float maximum)
@@ -47,7 +43,7 @@ VANTOREL_HOST_DEVICE inline float SlopeAdherenceBlend(float slope, float minimum
         return 1.0f;
     }
     const float ratio = (slope - minimum) / (maximum - minimum);
-    const double angle = static_cast<double>(ratio) * CosineRampPi * CosineRampHalf;
+    const double angle = static_cast<double>(ratio) * SlopeCosineRampPi * SlopeCosineRampHalf;
     return 1.0f - binary32_portable::Cos(Binary32::NarrowDouble(angle));
 }
 

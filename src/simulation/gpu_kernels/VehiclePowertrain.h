@@ -4,6 +4,7 @@
 #include "engine/core/Types.h"
 #include "engine/core/binary32/PortableElementaryFunctions.h"
 #include "engine/core/math/GmScalar.h"
+#include "simulation/gpu_kernels/VehicleConstants.h"
 #include "simulation/gpu_layouts/CudaStaticConfigurationRecords.h"
 #include "simulation/gpu_layouts/CudaVehicleStateRecords.h"
 
@@ -14,23 +15,7 @@
 // of the static configuration.
 namespace vantorel::simulation::gpu_kernels {
 
-// The tuning's handling model that has an engine of its own.
-inline constexpr u32 GearedDriveHandlingModel = 5;
-
-// The engine constants of the car's force code, whose header the device
-// compile does without.
-namespace engine_constants {
-
-inline constexpr float GearChangeCooldown = 0.04f;
-inline constexpr float WeightedSpeedXScale = 0.3f;
-inline constexpr float WeightedSpeedYScale = 0.1f;
-inline constexpr float SpeedNormScale = 0.2f;
-inline constexpr float CooldownDecayScale = 1.9f;
-inline constexpr float GroundInputRate = 12.0f;
-inline constexpr float AirborneInputRate = 3.5f;
-inline constexpr s32 HighestGear = 5;
-
-}  // namespace engine_constants
+namespace engine_constants = vehicle_constants;
 
 // Entry gear of a gear table; 0 past its end (and for a negative gear).
 VANTOREL_HOST_DEVICE inline float GearTableValue(const CudaVehicleTuning& tuning, const float* transmissionValues,

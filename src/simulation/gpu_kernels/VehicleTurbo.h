@@ -3,6 +3,7 @@
 #include "engine/core/HostDevice.h"
 #include "engine/core/Types.h"
 #include "engine/core/binary32/Binary32Narrowing.h"
+#include "simulation/gpu_kernels/VehicleConstants.h"
 #include "simulation/gpu_layouts/CudaStaticConfigurationRecords.h"
 #include "simulation/gpu_layouts/CudaVehicleStateRecords.h"
 
@@ -15,10 +16,7 @@ namespace vantorel::simulation::gpu_kernels {
 
 namespace vehicle_turbo_detail {
 
-inline constexpr u32 RoulettePeriodMs = 1000;
-inline constexpr float RouletteZeroPhaseEnd = 4.0f / 7.0f;
-inline constexpr float RouletteHalfPhaseEnd = 6.0f / 7.0f;
-inline constexpr double RouletteBoostBase = 1.0;
+using namespace vehicle_constants;
 
 VANTOREL_HOST_DEVICE inline float FromUnsigned(u32 value)
 {
@@ -52,10 +50,10 @@ VANTOREL_HOST_DEVICE inline float RouletteValue(u32 tickDelta, u32 period)
         return 0.0f;
     }
     const float phase = FromUnsigned(tickDelta % period) / FromUnsigned(period);
-    if (phase < RouletteZeroPhaseEnd) {
+    if (phase < TurboRouletteZeroPhaseEnd) {
         return 0.0f;
     }
-    return phase < RouletteHalfPhaseEnd ? 0.5f : 1.0f;
+    return phase < TurboRouletteHalfPhaseEnd ? 0.5f : 1.0f;
 }
 
 // Staying on a pad extends the turbo without moving its start; on the same
@@ -71,9 +69,9 @@ VANTOREL_HOST_DEVICE inline void EnableTurbo(CudaVehicleState& car, u32 tick, u3
     if (type == scene_vehicle_car::ETurboType_Direct) {
         turbo.impulseScale = impulseScale;
     } else if (type == scene_vehicle_car::ETurboType_Roulette && !SameCorpus(source, turbo.sourceCorpusId)) {
-        const float value = RouletteValue(tick - turbo.rouletteTickOrigin, RoulettePeriodMs);
+        const float value = RouletteValue(tick - turbo.rouletteTickOrigin, TurboRoulettePeriodMs);
         turbo.type2Phase = value;
-        turbo.impulseScale = Binary32::NarrowDouble(static_cast<double>(value) + RouletteBoostBase) * impulseScale;
+        turbo.impulseScale = Binary32::NarrowDouble(static_cast<double>(value) + TurboRouletteBoostBase) * impulseScale;
         turbo.sourceCorpusId = source;
     }
     turbo.endTick = tick + duration;

@@ -9,6 +9,7 @@
 #include "engine/core/math/GmMath.h"
 #include "engine/core/math/GmScalar.h"
 #include "simulation/gpu_kernels/TuningCurves.h"
+#include "simulation/gpu_kernels/VehicleConstants.h"
 #include "simulation/gpu_layouts/CudaStaticConfigurationRecords.h"
 #include "simulation/gpu_layouts/CudaVehicleStateRecords.h"
 
@@ -23,24 +24,7 @@ inline constexpr u32 WheelForceDirectSpring = 0;
 inline constexpr u32 WheelForceFollowAbsorb = 1;
 inline constexpr u32 WheelForceFollowAbsorbWithImpulse = 2;
 
-// The wheel constants of the car's force code, whose header the device
-// compile does without.
-namespace wheel_constants {
-
-inline constexpr float ScalarEpsilon = 1.0e-5f;
-inline constexpr float VectorEpsilonSquared = 1.0e-10f;
-inline constexpr float WheelVisualDefaultMaxSteerDegrees = 30.0f;
-inline constexpr float DegreesToRadiansDivisor = 180.0f;
-inline constexpr double WheelLowSpeedGateASpeedScale = 200.0;
-inline constexpr double WheelNoContactDamping = static_cast<double>(0.995f);
-inline constexpr float WheelAngularAccelNegative = -100.0f;
-inline constexpr float WheelAngularAccelPositive = 100.0f;
-inline constexpr float Pi = vantorel::BitCast<float>(0x40490FDBu);
-inline constexpr float SpeedKilometersPerHourScale = vantorel::BitCast<float>(0x40666666u);
-// A wheel's spin angle wraps at 256 turns.
-inline constexpr float WheelSpinAnglePeriod = 512.0f * Pi;
-
-}  // namespace wheel_constants
+namespace wheel_constants = vehicle_constants;
 
 namespace vehicle_wheels_detail {
 

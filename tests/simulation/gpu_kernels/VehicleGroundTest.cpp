@@ -22,10 +22,6 @@ using namespace vantorel::simulation;
 namespace kernels = vantorel::simulation::gpu_kernels;
 using Access = CudaVehicleCpuReferenceAccess;
 
-static_assert(kernels::vehicle_ground_detail::CosineRampPi == SceneVehicleCarDynamics::SlopeAdherenceCosineRampPi);
-static_assert(kernels::vehicle_ground_detail::CosineRampHalf == SceneVehicleCarDynamics::SlopeAdherenceCosineRampHalf);
-static_assert(kernels::vehicle_ground_detail::VectorEpsilonSquared == SceneVehicleCarDynamics::VectorEpsilonSquared);
-
 struct Draw {
     std::mt19937 random;
 

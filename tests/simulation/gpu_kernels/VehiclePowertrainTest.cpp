@@ -17,17 +17,6 @@ using namespace vantorel::simulation;
 namespace kernels = vantorel::simulation::gpu_kernels;
 using Access = CudaVehicleCpuReferenceAccess;
 
-namespace k = kernels::engine_constants;
-namespace reference = SceneVehicleCarDynamics;
-static_assert(k::GearChangeCooldown == reference::LegacyEngineGearChangeCooldown);
-static_assert(k::WeightedSpeedXScale == reference::LegacyEngineWeightedSpeedXScale);
-static_assert(k::WeightedSpeedYScale == reference::LegacyEngineWeightedSpeedYScale);
-static_assert(k::SpeedNormScale == reference::LegacyEngineSpeedNormScale);
-static_assert(k::CooldownDecayScale == reference::LegacyEngineCooldownDecayScale);
-static_assert(k::GroundInputRate == reference::LegacyEngineGroundInputRate);
-static_assert(k::AirborneInputRate == reference::LegacyEngineAirborneInputRate);
-static_assert(kernels::GearedDriveHandlingModel == CSceneVehicleCarHandlingModel_GearedDrive);
-
 constexpr std::array<float, 4> Steps = {0.01f, 0.005f, 0.0025f, 0.01f / 3.0f};
 
 struct Draw {

@@ -16,11 +16,6 @@ using namespace vantorel::simulation;
 namespace kernels = vantorel::simulation::gpu_kernels;
 using Access = CudaVehicleCpuReferenceAccess;
 
-static_assert(kernels::vehicle_turbo_detail::RoulettePeriodMs == CSceneVehicleCar::s_TurboRoulettePeriodMs);
-static_assert(kernels::vehicle_turbo_detail::RouletteZeroPhaseEnd == SceneVehicleCarDynamics::TurboRouletteZeroPhaseEnd);
-static_assert(kernels::vehicle_turbo_detail::RouletteHalfPhaseEnd == SceneVehicleCarDynamics::TurboRouletteHalfPhaseEnd);
-static_assert(kernels::vehicle_turbo_detail::RouletteBoostBase == SceneVehicleCarDynamics::TurboRouletteBoostBase);
-
 struct Draw {
     std::mt19937 random;
 

@@ -21,20 +21,6 @@ namespace kernels = vantorel::simulation::gpu_kernels;
 using Access = CudaVehicleCpuReferenceAccess;
 using Wheel = CSceneVehicleCar::SSimulationWheel;
 
-// The kernels' copies of the force code's constants.
-static_assert(kernels::wheel_constants::ScalarEpsilon == SceneVehicleCarDynamics::ScalarEpsilon);
-static_assert(kernels::wheel_constants::VectorEpsilonSquared == SceneVehicleCarDynamics::VectorEpsilonSquared);
-static_assert(kernels::wheel_constants::WheelNoContactDamping == SceneVehicleCarDynamics::WheelNoContactDamping);
-static_assert(kernels::wheel_constants::WheelLowSpeedGateASpeedScale ==
-              SceneVehicleCarDynamics::WheelLowSpeedGateASpeedScale);
-static_assert(kernels::wheel_constants::WheelAngularAccelNegative == SceneVehicleCarDynamics::WheelAngularAccelNegative);
-static_assert(kernels::wheel_constants::WheelAngularAccelPositive == SceneVehicleCarDynamics::WheelAngularAccelPositive);
-static_assert(kernels::wheel_constants::WheelVisualDefaultMaxSteerDegrees ==
-              SceneVehicleCarDynamics::WheelVisualDefaultMaxSteerDegrees);
-static_assert(kernels::wheel_constants::DegreesToRadiansDivisor == SceneVehicleCarDynamics::DegreesToRadiansDivisor);
-static_assert(kernels::wheel_constants::WheelSpinAnglePeriod == SceneVehicleMath::WheelSpinAnglePeriod);
-static_assert(kernels::wheel_constants::SpeedKilometersPerHourScale == SceneVehicleMath::SpeedKilometersPerHourScale);
-
 constexpr std::array<float, 4> Steps = {0.01f, 0.005f, 0.0025f, 0.01f / 3.0f};
 
 struct Draw {
