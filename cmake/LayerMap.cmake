@@ -168,3 +168,16 @@ quenwick_layer_knot(app/startup viewer/controller/RaceViewerController.h
   "the entry function creates the viewer and couples it to the controller")
 quenwick_layer_knot(app/startup viewer/registration/ViewerQmlTypes.h
   "the entry function registers the viewer's item types")
+
+# The CPU mutators draw with the arithmetic the GPU's candidate generation
+# runs, written once for the host and the device.
+quenwick_layer_knot(search/mutation simulation/gpu_kernels/MutationDraws.h
+  "the mutations' random draws are shared with the device code")
+
+# The CPU targets measure with the arithmetic the GPU's scoring runs.
+quenwick_layer_knot(search simulation/gpu_kernels/TargetScores.h
+  "the targets' measures are shared with the device code")
+
+# A condition program gates a tick with one stack machine on the CPU and the device.
+quenwick_layer_knot(search/condition simulation/gpu_kernels/ConditionMachine.h
+  "the condition programs' machine is shared with the device code")

@@ -121,3 +121,56 @@ using PhysicsSandboxCudaEvaluator =
                  PhysicsSandboxCudaFinishTimeEvaluator>;
 
 }  // namespace vantorel::experimental
+
+#include <optional>
+
+namespace vantorel::experimental {
+
+// One step of a compiled condition program; the numbers are the device's
+// condition opcodes and values.
+struct PhysicsSandboxCudaConditionInstruction {
+    std::uint32_t opcode = 0;
+    std::uint32_t value = 14;
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+};
+
+struct PhysicsSandboxCudaCondition {
+    std::vector<PhysicsSandboxCudaConditionInstruction> instructions;
+    double lastImprovementTimeSeconds = 0.0;
+    double lastRestartTimeSeconds = 0.0;
+};
+
+// A best found earlier that the search starts from instead of a baseline.
+struct PhysicsSandboxCudaIncumbent {
+    bool mutation = false;
+    // Present for a mutation.
+    std::optional<std::uint64_t> candidateId;
+    std::uint64_t mutationCount = 0;
+    std::uint32_t evaluationTick = 0;
+    double score = 0.0;
+    double timeMs = 0.0;
+    double detail0 = 0.0;
+    double detail1 = 0.0;
+    bool preciseFinish = false;
+};
+
+// A GPU search from the sandbox's current position, in race times.
+struct PhysicsSandboxCudaSearchConfiguration {
+    std::uint32_t maximumBatchSize = 1;
+    // The sandbox's race time plus one tick.
+    std::int64_t earliestMutationTimeMs = 0;
+    // Tick-aligned, inside the simulation horizon.
+    std::int64_t evaluationStartTimeMs = 0;
+    std::int64_t evaluationEndTimeMs = 0;
+    std::vector<PhysicsSandboxCudaModifier> modifiers;
+    PhysicsSandboxCudaEvaluator evaluator = PhysicsSandboxCudaFinishTimeEvaluator{};
+    std::optional<PhysicsSandboxCudaCondition> condition;
+    bool useSessionSpecialization = false;
+    bool useLegacyMutationPipelineForTesting = false;
+    bool captureBestState = true;
+    std::optional<PhysicsSandboxCudaIncumbent> incumbent;
+};
+
+}  // namespace vantorel::experimental

@@ -9,3 +9,13 @@ namespace vantorel {
 CudaBackendDiagnostics QueryCudaBackendDiagnostics() noexcept;
 
 }  // namespace vantorel
+
+#include "vantorel/simulation/CudaDeviceLimits.h"
+
+namespace vantorel {
+
+// The current device's properties, free and total memory and watchdog, in
+// that order, asked afresh; a build without GPU support answers with an error.
+CudaDeviceLimitsQuery QueryCudaDeviceLimits() noexcept;
+
+}  // namespace vantorel

@@ -6,6 +6,7 @@
 #include "engine/physics/collision/CHmsPhysicalContact.h"
 #include "engine/physics/world/CHmsCorpus.h"
 #include "engine/physics/world/CHmsItem.h"
+#include "engine/race/RaceLineRules.h"
 #include "engine/static_scene/CGameCtnReplayCheckpointMobil.h"
 #include "engine/static_scene/ReplayStaticCorpusCollection.h"
 #include "engine/vehicle/car/CSceneVehicleCar.h"
@@ -28,10 +29,14 @@ BlockRaceRole RaceRoleOf(const CGameCtnBlock& block)
     return info != nullptr ? info->RaceRole() : BlockRaceRole::None;
 }
 
-bool IsFinishLine(BlockRaceRole role)
-{
-    return role == BlockRaceRole::FinishLine || role == BlockRaceRole::StartFinishLine;
-}
+// The slots of the lap as the shared line rules read them.
+struct PassedSlots {
+    std::vector<u8>& slots;
+
+    u64 Size() const { return slots.size(); }
+    bool Passed(u32 slot) const { return slots[slot] != 0; }
+    void Set(u32 slot, bool passed) { slots[slot] = passed ? 1 : 0; }
+};
 
 }  // namespace idavu_deror_odor_detail
 
@@ -104,62 +109,17 @@ void VIdavuDerorOdor::OnCheckpointContact(CHmsItem& triggerItem, CHmsPhysicalCon
     const BlockRaceRole role = d::RaceRoleOf(block);
     const u32 now = d::CurrentTickTimeMs();
 
-    ReplayRaceProgress& progress = state_.progress;
-    ++progress.preparedEventCount;
-    progress.lastPrepareTimeMs = now;
-    progress.lastBlockRole = static_cast<u32>(role);
-    progress.lastContactBlockId = course_->RaceBlockIdForCheckpointBlock(&block);
+    RecordRaceContact(state_.progress, role, course_->RaceBlockIdForCheckpointBlock(&block), now);
     state_.preparedEventTimeMs = now;
     state_.player.MarkEventPrepared();
 
-    if (role == BlockRaceRole::Checkpoint) {
-        PassCheckpoint(block, *contact.peer);
-    } else if (d::IsFinishLine(role)) {
-        PassFinishLine(block, *contact.peer);
+    const std::optional<u32> slot =
+        role == BlockRaceRole::Checkpoint ? course_->CheckpointSlotForBlock(&block) : std::nullopt;
+    d::PassedSlots slots{state_.checkpointSlotsPassed};
+    const RaceLineOutcome outcome = PassRaceLine(state_.progress, slots, role, slot.has_value(), slot.value_or(0));
+    if (outcome == RaceLineOutcome::CheckpointPassed || outcome == RaceLineOutcome::LapCompleted) {
+        MoveSpawnToRaceLine(block, *contact.peer);
     }
-}
-
-void VIdavuDerorOdor::PassCheckpoint(const CGameCtnBlock& block, CHmsCorpus& carCorpus)
-{
-    std::vector<u8>& slots = state_.checkpointSlotsPassed;
-    const std::optional<u32> slot = course_->CheckpointSlotForBlock(&block);
-    if (slots.empty() || !slot || *slot >= slots.size() - 1 || slots[*slot] != 0) {
-        return;
-    }
-    slots[*slot] = 1;
-    slots.back() = 0;
-    ReplayRaceProgress& progress = state_.progress;
-    ++progress.currentLapCheckpointCount;
-    ++progress.checkpointCount;
-    ++progress.totalCheckpointEventCount;
-    progress.lastAcceptedBlockId = progress.lastContactBlockId;
-    MoveSpawnToRaceLine(block, carCorpus);
-}
-
-void VIdavuDerorOdor::PassFinishLine(const CGameCtnBlock& block, CHmsCorpus& carCorpus)
-{
-    std::vector<u8>& slots = state_.checkpointSlotsPassed;
-    ReplayRaceProgress& progress = state_.progress;
-    const u32 checkpoints = progress.requiredCheckpointCount;
-    if (slots.size() != std::size_t{checkpoints} + 1
-        || std::any_of(slots.begin(), slots.end() - 1, [](u8 passed) { return passed == 0; })) {
-        return;
-    }
-    ++progress.finishCount;
-    ++progress.totalCheckpointEventCount;
-    progress.lastAcceptedBlockId = progress.lastContactBlockId;
-    const u32 laps = std::max<u32>(progress.requiredLapCount, 1);
-    // Without checkpoints a lap cannot be told from lingering on the line:
-    // the first finish completes them all.
-    progress.completedLapCount = checkpoints == 0 ? laps : progress.completedLapCount + 1;
-    if (progress.completedLapCount >= laps) {
-        progress.raceCompleted = true;
-        return;
-    }
-    std::fill(slots.begin(), slots.end() - 1, u8{0});
-    slots.back() = 1;
-    progress.currentLapCheckpointCount = 0;
-    MoveSpawnToRaceLine(block, carCorpus);
 }
 
 void VIdavuDerorOdor::MoveSpawnToRaceLine(const CGameCtnBlock& block, CHmsCorpus& carCorpus)

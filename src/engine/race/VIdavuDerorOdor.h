@@ -144,8 +144,6 @@ public:
 
 private:
     bool IsBoundCar(const CHmsCorpus* corpus) const;
-    void PassCheckpoint(const CGameCtnBlock& block, CHmsCorpus& carCorpus);
-    void PassFinishLine(const CGameCtnBlock& block, CHmsCorpus& carCorpus);
     // To the line's stored spawn, or to the car's transform where the line
     // says so; a line with neither leaves the spawn where it is.
     void MoveSpawnToRaceLine(const CGameCtnBlock& block, CHmsCorpus& carCorpus);

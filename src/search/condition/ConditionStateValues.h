@@ -1,6 +1,7 @@
 #pragma once
 
 #include "search/condition/EvaluateConditionProgram.h"
+#include "simulation/gpu_kernels/ConditionMachine.h"
 
 #include <cstdint>
 
@@ -8,11 +9,7 @@
 // search, in double precision.
 namespace quenwick {
 
-struct ConditionVector {
-    double x = 0.0;
-    double y = 0.0;
-    double z = 0.0;
-};
+using ConditionVector = vantorel::simulation::gpu_kernels::ConditionVector;
 
 // For the vector codes (IsConditionVectorValue).
 ConditionVector ReadConditionVector(std::uint32_t value,

@@ -2,6 +2,7 @@
 
 #include "search/driver/LiveUpdateRelay.h"
 #include "search/gpu/ReferenceWinnerWorker.h"
+#include "search/gpu/SandboxCudaSearchDevice.h"
 #include "search/mutation/CompositeInputMutator.h"
 #include "search/records/SearchExecutionContext.h"
 #include "search/registry/RegistrationSettings.h"
@@ -59,12 +60,14 @@ SearchResult RunLoadedSearch(const SearchRequest& request, const std::vector<std
     ReportProgress(control, SearchStage::PreparingSearch);
 
     // The GPU path: the device's form of the run, and the thread that replays its winners.
+    std::optional<CudaSearchDevice> cudaDevice;
     std::optional<SearchExecutionContext::CudaRun> cuda;
     std::optional<ReferenceWinnerWorker> winnerWorker;
     if (request.backend == SearchBackend::Cuda) {
+        cudaDevice = SandboxCudaSearchDevice(sandbox);
         cuda = SearchExecutionContext::CudaRun{PrepareCudaSearch(request, targetRegistration.id), request.concurrency,
                                                request.cudaCalibrationEnabled, request.cudaSessionSpecializationEnabled,
-                                               nullptr};
+                                               &*cudaDevice};
         winnerWorker.emplace(request, scenarioBytes, identity);
     }
 

@@ -1,17 +1,13 @@
 #pragma once
 
 #include "search/evaluation/IterationEvaluator.h"
-
-#include <cmath>
+#include "simulation/gpu_kernels/TargetScores.h"
 
 namespace quenwick {
 
-// A world position in metres, widened to double before any arithmetic.
-struct WorldPoint {
-    double x = 0.0;
-    double y = 0.0;
-    double z = 0.0;
-};
+// A world position in metres, widened to double before any arithmetic; the
+// GPU's scoring measures with the same code.
+using WorldPoint = vantorel::simulation::gpu_kernels::ScorePoint;
 
 inline WorldPoint CarPosition(const StateView& view)
 {
@@ -21,10 +17,7 @@ inline WorldPoint CarPosition(const StateView& view)
 
 inline double Distance(const WorldPoint& a, const WorldPoint& b)
 {
-    const double dx = a.x - b.x;
-    const double dy = a.y - b.y;
-    const double dz = a.z - b.z;
-    return std::sqrt((dx * dx + dy * dy) + dz * dz);
+    return vantorel::simulation::gpu_kernels::ScoreDistance(a, b);
 }
 
 }  // namespace quenwick

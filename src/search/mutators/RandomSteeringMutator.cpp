@@ -37,13 +37,7 @@ InputMutation RandomSteeringMutator::Mutate(const InputMutationContext& context)
             event.action != InputAction::Steer || event.value.kind != InputValueKind::Analog) {
             continue;
         }
-        const std::int32_t value = static_cast<std::int32_t>(DrawUniformUpTo(engine, 131072)) - 65536;
-        if (value != event.value.analog) {
-            event.value.analog = value;
-        } else {
-            // Every matching event changes.
-            event.value.analog = value == kMaximumAnalogInput ? kMinimumAnalogInput : kMaximumAnalogInput;
-        }
+        event.value.analog = DrawNewSteeringValue(engine, event.value.analog);
     }
     ReplaceInputSuffix(candidate, base, context.tickDurationMs, context.mutableBoundaryMs);
     return ListMutation(std::move(candidate), base);

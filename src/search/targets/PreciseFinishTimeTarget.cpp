@@ -2,6 +2,7 @@
 
 #include "search/settings/SettingKeys.h"
 #include "search/text/DurationText.h"
+#include "simulation/gpu_kernels/TargetScores.h"
 
 #include <stdexcept>
 
@@ -13,24 +14,19 @@ class PreciseFinishTimeSession final : public IterationEvaluationSession {
 public:
     std::optional<IterationScore> Evaluate(const std::optional<StateView>&, const StateView& current) override
     {
-        if (reported_ || !current.raceCompleted || !current.finishTime) {
+        const vantorel::FinishTimeEstimate finish = current.finishTime.value_or(vantorel::FinishTimeEstimate{});
+        const vantorel::simulation::gpu_kernels::TickMeasure measure =
+            measure_.Observe(current.raceCompleted, current.finishTime.has_value(), finish.lowerBoundNs,
+                             finish.upperBoundNs, finish.estimatedNs);
+        if (!measure.present) {
             return std::nullopt;
         }
-        const vantorel::FinishTimeEstimate& finish = *current.finishTime;
-        const bool resolved = finish.upperBoundNs > finish.lowerBoundNs &&
-                              finish.upperBoundNs - finish.lowerBoundNs <= 1 &&
-                              finish.estimatedNs == finish.upperBoundNs;
-        if (!resolved) {
-            return std::nullopt;
-        }
-        reported_ = true;
-        const auto score = static_cast<double>(finish.upperBoundNs);
-        return IterationScore{score, score / 1000000.0,
+        return IterationScore{measure.value, vantorel::simulation::gpu_kernels::FinishTimeMs(measure.value),
                               "Precise finish time: " + FormatNanosecondDuration(finish.upperBoundNs)};
     }
 
 private:
-    bool reported_ = false;
+    vantorel::simulation::gpu_kernels::FinishTimeMeasure measure_;
 };
 
 }  // namespace precise_finish_time_target_detail

@@ -3,6 +3,7 @@
 #include "search/evaluation/CarPosition.h"
 #include "search/evaluation/IterationEvaluator.h"
 #include "search/evaluation/ScoreDescriptions.h"
+#include "simulation/gpu_kernels/TargetScores.h"
 
 #include <optional>
 
@@ -19,40 +20,35 @@ namespace quenwick {
 template <class Region>
 class RegionEntrySession final : public IterationEvaluationSession {
 public:
-    RegionEntrySession(const Region& region, const char* label) : region_(region), label_(label) {}
+    RegionEntrySession(const Region& region, const char* label) : entry_(MeasuredRegion{region}), label_(label) {}
 
     std::optional<IterationScore> Evaluate(const std::optional<StateView>& previous, const StateView& current) override
     {
-        if (entered_) {
+        const vantorel::simulation::gpu_kernels::TickMeasure entry =
+            previous ? entry_.Observe(true, CarPosition(*previous), previous->timeMs, CarPosition(current), current.timeMs)
+                     : entry_.Observe(false, {}, 0, CarPosition(current), current.timeMs);
+        if (!entry.present) {
             return std::nullopt;
         }
-        const WorldPoint to = CarPosition(current);
-        double entryTimeMs = 0.0;
-        if (!previous) {
-            if (!region_.Contains(to)) {
-                return std::nullopt;
-            }
-            entryTimeMs = static_cast<double>(current.timeMs);
-        } else {
-            const WorldPoint from = CarPosition(*previous);
-            if (region_.Contains(from)) {
-                return std::nullopt;
-            }
-            const std::optional<double> parameter = region_.EntryParameter(from, to);
-            if (!parameter) {
-                return std::nullopt;
-            }
-            entryTimeMs = static_cast<double>(previous->timeMs) +
-                          *parameter * static_cast<double>(current.timeMs - previous->timeMs);
-        }
-        entered_ = true;
-        return IterationScore{entryTimeMs, entryTimeMs, FormatLabeledTime(label_, entryTimeMs)};
+        return IterationScore{entry.value, entry.value, FormatLabeledTime(label_, entry.value)};
     }
 
 private:
-    Region region_;
+    // The region as the shared entry rule reads it.
+    struct MeasuredRegion {
+        Region region;
+
+        bool Contains(const WorldPoint& point) const { return region.Contains(point); }
+        vantorel::simulation::gpu_kernels::TickMeasure EntryParameter(const WorldPoint& from, const WorldPoint& to) const
+        {
+            const std::optional<double> parameter = region.EntryParameter(from, to);
+            return parameter ? vantorel::simulation::gpu_kernels::TickMeasure{true, *parameter}
+                             : vantorel::simulation::gpu_kernels::TickMeasure{};
+        }
+    };
+
+    vantorel::simulation::gpu_kernels::RegionEntry<MeasuredRegion> entry_;
     const char* label_;
-    bool entered_ = false;
 };
 
 }  // namespace quenwick

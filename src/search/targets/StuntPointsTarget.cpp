@@ -4,6 +4,7 @@
 #include "search/settings/SettingParsers.h"
 #include "search/settings/TimeWindowCheck.h"
 #include "search/text/DurationText.h"
+#include "simulation/gpu_kernels/TargetScores.h"
 
 namespace quenwick {
 
@@ -15,7 +16,7 @@ public:
     {
         const std::uint32_t points = current.stuntsScore.value_or(0);
         const auto timeMs = static_cast<double>(current.timeMs);
-        return IterationScore{static_cast<double>(points), timeMs,
+        return IterationScore{vantorel::simulation::gpu_kernels::StuntPointsScore(points), timeMs,
                               "Stunt points: " + std::to_string(points) + " at " + FormatDurationMs(timeMs)};
     }
 };

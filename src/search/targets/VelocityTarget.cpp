@@ -4,6 +4,7 @@
 #include "search/evaluation/ScoreDescriptions.h"
 #include "search/settings/SettingKeys.h"
 #include "search/settings/SettingParsers.h"
+#include "simulation/gpu_kernels/TargetScores.h"
 
 #include <cmath>
 
@@ -11,44 +12,40 @@ namespace quenwick {
 
 namespace velocity_target_detail {
 
-constexpr double kZeroLength = 1e-12;
+constexpr double kZeroLength = vantorel::simulation::gpu_kernels::ScoreZeroLength;
 
 double Length(double x, double y, double z)
 {
-    return std::sqrt((x * x + y * y) + z * z);
+    return vantorel::simulation::gpu_kernels::ScoreLength(x, y, z);
 }
 
 class VelocitySession final : public IterationEvaluationSession {
 public:
-    explicit VelocitySession(const VelocitySettings& settings) : settings_(settings) {}
+    explicit VelocitySession(const VelocitySettings& settings)
+        : measure_{settings.projected,
+                   settings.alignmentEnabled,
+                   {settings.directionX, settings.directionY, settings.directionZ},
+                   settings.minAlignment}
+    {
+    }
 
     std::optional<IterationScore> Evaluate(const std::optional<StateView>&, const StateView& current) override
     {
-        const double vx = static_cast<double>(current.car.linearSpeed.x);
-        const double vy = static_cast<double>(current.car.linearSpeed.y);
-        const double vz = static_cast<double>(current.car.linearSpeed.z);
-        const double speed = Length(vx, vy, vz);
-        double score = speed;
-        if (settings_.projected || settings_.alignmentEnabled) {
-            const double alignment = speed <= kZeroLength
-                                         ? 0.0
-                                         : ((vx / speed) * settings_.directionX + (vy / speed) * settings_.directionY) +
-                                               (vz / speed) * settings_.directionZ;
-            if (alignment < settings_.minAlignment) {
-                return std::nullopt;
-            }
-            if (settings_.projected) {
-                score = (vx * settings_.directionX + vy * settings_.directionY) + vz * settings_.directionZ;
-            }
+        const vantorel::simulation::gpu_kernels::TickMeasure measure =
+            measure_({static_cast<double>(current.car.linearSpeed.x), static_cast<double>(current.car.linearSpeed.y),
+                      static_cast<double>(current.car.linearSpeed.z)});
+        if (!measure.present) {
+            return std::nullopt;
         }
+        const double score = measure.value;
         const auto timeMs = static_cast<double>(current.timeMs);
         return IterationScore{
             score, timeMs,
-            FormatMeasurementAt(settings_.projected ? "Projected velocity" : "Velocity", score, "m/s", timeMs)};
+            FormatMeasurementAt(measure_.projected ? "Projected velocity" : "Velocity", score, "m/s", timeMs)};
     }
 
 private:
-    VelocitySettings settings_;
+    vantorel::simulation::gpu_kernels::VelocityMeasure measure_;
 };
 
 SettingsCheck<VelocitySettings> CheckSettings(const SettingsMap& settings, std::uint32_t tickDurationMs)

@@ -4,22 +4,10 @@
 #include "search/settings/SettingParsers.h"
 #include "search/targets/RegionEntry.h"
 
-#include <algorithm>
-#include <array>
-#include <cmath>
 
 namespace quenwick {
 
 namespace volume_entry_target_detail {
-
-constexpr double kParallel = 1e-12;
-
-struct Axis {
-    double from;
-    double to;
-    double minimum;
-    double maximum;
-};
 
 SettingsCheck<VolumeBox> CheckSettings(const SettingsMap& settings)
 {
@@ -36,41 +24,20 @@ SettingsCheck<VolumeBox> CheckSettings(const SettingsMap& settings)
 
 }  // namespace volume_entry_target_detail
 
+vantorel::simulation::gpu_kernels::ScoreBox VolumeBox::Measured() const
+{
+    return {{minX, minY, minZ}, {maxX, maxY, maxZ}};
+}
+
 bool VolumeBox::Contains(const WorldPoint& point) const
 {
-    return point.x >= minX && point.x <= maxX && point.y >= minY && point.y <= maxY && point.z >= minZ &&
-           point.z <= maxZ;
+    return Measured().Contains(point);
 }
 
 std::optional<double> VolumeBox::EntryParameter(const WorldPoint& from, const WorldPoint& to) const
 {
-    using volume_entry_target_detail::Axis;
-    const std::array<Axis, 3> axes{Axis{from.x, to.x, minX, maxX}, Axis{from.y, to.y, minY, maxY},
-                                   Axis{from.z, to.z, minZ, maxZ}};
-    for (const Axis& axis : axes) {
-        if (axis.minimum > std::max(axis.from, axis.to) || std::min(axis.from, axis.to) > axis.maximum) {
-            return std::nullopt;
-        }
-    }
-    double enter = 0.0;
-    double exit = 1.0;
-    for (const Axis& axis : axes) {
-        const double d = axis.to - axis.from;
-        if (std::fabs(d) <= volume_entry_target_detail::kParallel) {
-            if (axis.from < axis.minimum || axis.from > axis.maximum) {
-                return std::nullopt;
-            }
-            continue;
-        }
-        const double t1 = (axis.minimum - axis.from) / d;
-        const double t2 = (axis.maximum - axis.from) / d;
-        enter = std::max(enter, std::min(t1, t2));
-        exit = std::min(exit, std::max(t1, t2));
-        if (enter > exit) {
-            return std::nullopt;
-        }
-    }
-    return enter;
+    const vantorel::simulation::gpu_kernels::TickMeasure parameter = Measured().EntryParameter(from, to);
+    return parameter.present ? std::optional<double>(parameter.value) : std::nullopt;
 }
 
 SettingsMap VolumeEntryEvaluator::DefaultSettings()

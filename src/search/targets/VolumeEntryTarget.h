@@ -20,6 +20,7 @@ struct VolumeBox {
     double maxY = 0.0;
     double maxZ = 0.0;
 
+    vantorel::simulation::gpu_kernels::ScoreBox Measured() const;
     bool Contains(const WorldPoint& point) const;
     // Where a segment from outside first touches the box, in [0, 1].
     std::optional<double> EntryParameter(const WorldPoint& from, const WorldPoint& to) const;

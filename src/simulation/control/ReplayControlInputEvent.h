@@ -21,6 +21,10 @@ enum class ReplayControlInputAction : u8 {
 // Full scale of analog steering and gas: values lie in [-65536, 65536].
 inline constexpr s32 ReplayControlAnalogFullScale = 65536;
 
+// Where a physics sandbox's race time 0 lies on the input clock; the GPU
+// search's inputs come in race time and are held on this clock.
+inline constexpr u32 SandboxRaceStartInputTimeMs = 100000;
+
 struct ReplayControlInputEvent {
     // On the input clock, where the race starts at the plan's input time base.
     u32 timeMs = 0;

@@ -9,6 +9,16 @@
 
 namespace vantorel::simulation::gpu_kernels {
 
+// A batch's samples: the incumbent's first, then one per candidate slot, so
+// that the winner reduction over the first N + 1 weighs the batch against
+// the incumbent.
+inline constexpr u32 IncumbentSampleIndex = 0;
+
+VANTOREL_HOST_DEVICE constexpr u32 CandidateSampleIndex(u32 slot)
+{
+    return slot + 1;
+}
+
 // The sample a search candidate holds before it is scored: its identity and
 // slot and no score, so that the winner reduction never picks it.
 VANTOREL_HOST_DEVICE inline cuda_search_detail::DeviceSample UnscoredSearchSample(u64 firstCandidateId, u32 slot)

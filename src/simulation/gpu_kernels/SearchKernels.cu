@@ -57,6 +57,14 @@ __device__ inline UploadedSessionFacts KernelFacts(const u8* scene, const u8* co
 
 #endif
 
+// One thread: the incumbent's sample takes its place before the candidates'.
+__global__ void SeedCandidateBestSamplesKernel(DeviceSample* candidateSamples, const DeviceSample* incumbentSample)
+{
+    if (blockIdx.x == 0 && threadIdx.x == 0) {
+        candidateSamples[IncumbentSampleIndex] = *incumbentSample;
+    }
+}
+
 template <typename State, bool WithStunts, bool PlainTicks, CudaHandlingSpecialization Handling, u32 MinimumBlocks>
 __global__ void __launch_bounds__(cuda_search_detail::SearchSimulationBlockSize, MinimumBlocks) SimulateSearchCandidatesKernel(
     const u8* deviceScene, const u8* deviceStaticConfiguration, const State* branchState,
@@ -76,7 +84,7 @@ __global__ void __launch_bounds__(cuda_search_detail::SearchSimulationBlockSize,
     if (slot >= candidateCount) {
         return;
     }
-    candidateSamples[slot] = UnscoredSearchSample(firstCandidateId, slot);
+    candidateSamples[CandidateSampleIndex(slot)] = UnscoredSearchSample(firstCandidateId, slot);
     const CudaSearchStatus status = SearchCandidatePreflight(KernelFacts(deviceScene, deviceStaticConfiguration),
                                                              *branchState);
     if (status != CudaSearchStatus::Success) {

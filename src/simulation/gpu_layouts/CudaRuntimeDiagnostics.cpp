@@ -17,6 +17,21 @@ CudaBackendDiagnostics QueryCudaRuntimeDiagnostics() noexcept
 #endif
 }
 
+CudaDeviceLimitsQuery QueryCudaDeviceLimits() noexcept
+{
+#if VANTOREL_WITH_CUDA
+    return QueryCompiledCudaDeviceLimits();
+#else
+    CudaDeviceLimitsQuery query;
+    try {
+        query.error = "CUDA support is not compiled into this build";
+    } catch (...) {
+        // An empty text still fails the query.
+    }
+    return query;
+#endif
+}
+
 bool IsCudaBackendReady() noexcept
 {
     return QueryCudaRuntimeDiagnostics().IsReady();

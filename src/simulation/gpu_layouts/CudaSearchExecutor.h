@@ -10,6 +10,8 @@
 
 namespace vantorel::simulation {
 
+class CudaSearchDeviceApi;
+
 // Runs the GPU brute-force search from one branch point: the baseline once,
 // then batches of candidates by 64-bit id. Move-only; one thread at a time.
 // A default or moved-from executor holds no implementation.
@@ -28,6 +30,10 @@ public:
     // Nothing, with the reason in diagnostic when given, when it cannot be built.
     static std::optional<CudaSearchExecutor> Create(const CudaSearchExecutorConfiguration& configuration,
                                                     std::string* diagnostic = nullptr) noexcept;
+    // The same on a given device; Create uses the process's CUDA runtime.
+    static std::optional<CudaSearchExecutor> CreateOnDevice(CudaSearchDeviceApi& device,
+                                                            const CudaSearchExecutorConfiguration& configuration,
+                                                            std::string* diagnostic = nullptr) noexcept;
 
     bool ReserveBatchCapacity(u32 candidateCount, std::string* diagnostic = nullptr) noexcept;
     CudaSearchBatchExecution EvaluateBaseline() noexcept;
@@ -39,9 +45,12 @@ public:
     bool UpdateConditionTimes(double lastImprovementTimeSeconds, double lastRestartTimeSeconds) noexcept;
     u32 BatchCapacity() const noexcept;
 
-private:
     // The device side, which the GPU execution provides.
     struct Impl;
+
+private:
+    explicit CudaSearchExecutor(std::unique_ptr<Impl> impl) noexcept;
+
     std::unique_ptr<Impl> impl_;
 };
 

@@ -12,10 +12,8 @@
 
 namespace vantorel::simulation {
 
-namespace cuda::specialization {
 // The kernels specialised for one session; built by the GPU execution.
-class SessionModule;
-}  // namespace cuda::specialization
+class CudaSessionModule;
 
 // The numbers of these enumerations cross to the device as they are.
 enum class CudaSearchModifierKind : u32 {
@@ -207,7 +205,7 @@ struct CudaSearchExecutorConfiguration {
     bool useLegacyMutationPipelineForTesting = false;
     bool captureBestState = true;
     std::optional<CudaSearchIncumbent> incumbent;
-    std::shared_ptr<const cuda::specialization::SessionModule> sessionSpecialization;
+    std::shared_ptr<const CudaSessionModule> sessionSpecialization;
 };
 
 enum class CudaSearchStatus : u32 {

@@ -8,4 +8,9 @@ CudaBackendDiagnostics QueryCudaBackendDiagnostics() noexcept
     return simulation::QueryCudaRuntimeDiagnostics();
 }
 
+CudaDeviceLimitsQuery QueryCudaDeviceLimits() noexcept
+{
+    return simulation::QueryCudaDeviceLimits();
+}
+
 }  // namespace vantorel

@@ -8,14 +8,20 @@
 #include "engine/core/math/GmQuat.h"
 #include "simulation/gpu_kernels/BodyIntegration.h"
 #include "simulation/gpu_kernels/BodyReplacement.h"
-#include "simulation/gpu_kernels/StaticMeshQueries.h"
-#include "simulation/gpu_kernels/VehicleAirControl.h"
-#include "simulation/gpu_kernels/VehicleBodyForces.h"
+#include "simulation/gpu_kernels/CandidateInputs.h"
+#include "simulation/gpu_kernels/CandidateRaceLines.h"
+#include "simulation/gpu_kernels/CandidateScoring.h"
+#include "simulation/gpu_kernels/CandidateTicks.h"
+#include "simulation/gpu_kernels/CompactSteeringGeneration.h"
+#include "simulation/gpu_kernels/ConditionMachine.h"
 #include "simulation/gpu_kernels/SearchCandidateSample.h"
 #include "simulation/gpu_kernels/SessionFacts.h"
 #include "simulation/gpu_kernels/SlipResponseDrive.h"
 #include "simulation/gpu_kernels/SlipResponseForces.h"
+#include "simulation/gpu_kernels/StaticMeshQueries.h"
 #include "simulation/gpu_kernels/TuningCurves.h"
+#include "simulation/gpu_kernels/VehicleAirControl.h"
+#include "simulation/gpu_kernels/VehicleBodyForces.h"
 #include "simulation/gpu_kernels/VehicleFeedback.h"
 #include "simulation/gpu_kernels/VehicleGround.h"
 #include "simulation/gpu_kernels/VehiclePowertrain.h"
@@ -187,6 +193,86 @@ __global__ void AirControl(CudaVehicleState* car, CudaDynamicBodyState* body, co
                            const CudaTuningCurveKey* keys, const GmVec3* angular)
 {
     gpu_kernels::ComputeAirControl(*car, *body, *tuning, keys, *angular, 13, false, false);
+}
+
+template <typename Inputs>
+__device__ void DecodeAll(const cuda_search_detail::DeviceControlState& branch, const Inputs& inputs,
+                          const CudaControlTick* baseline, u32 count, CudaControlTick* out)
+{
+    gpu_kernels::CandidateTickDecoder<Inputs> decoder(branch, inputs, {2600, 1000});
+    for (u32 k = 0; k < count; ++k) {
+        out[k] = decoder.Decode(baseline[k]);
+    }
+}
+
+__global__ void CandidateTicks(cuda_search_detail::DeviceControlState* branch, const CudaSearchInputEvent* window,
+                               u32 windowCount, const u32* offsets, const s32* values, const u32* anchors,
+                               const CudaSearchInputEvent* edits, u32 editCount, const CudaControlTick* baseline,
+                               u32 count, CudaControlTick* out)
+{
+    gpu_kernels::ApplyBranchControlEvent(*branch, window[0]);
+    DecodeAll(*branch, gpu_kernels::CandidateInputList(window, windowCount), baseline, count, out);
+    DecodeAll(*branch, gpu_kernels::CompactSteeringInputs(window, windowCount, offsets, values), baseline, count, out);
+    DecodeAll(*branch, gpu_kernels::SparseEditedInputs(window, windowCount, anchors, edits, editCount), baseline, count,
+              out);
+    const auto storage = gpu_kernels::DivideCoalescedEditStorage(out, 4, editCount, windowCount, editCount % 2 == 0);
+    DecodeAll(*branch,
+              gpu_kernels::CoalescedEditedInputs(
+                  window, windowCount, gpu_kernels::CoalescedCandidateEdits(storage, editCount % 2 == 0, threadIdx.x)),
+              baseline, count, out);
+}
+
+__global__ void CompactSteering(const CudaSearchInputEvent* window, const u32* compact, u32 compactCount,
+                                const CudaSearchModifierConfiguration* modifiers, u32 modifierCount, s32* values,
+                                u32* changed, u64* words)
+{
+    *changed = gpu_kernels::GenerateCompactSteering(window, compact, compactCount, modifiers, modifierCount,
+                                                    blockIdx.x, values) +
+               (gpu_kernels::IsCompactSteeringInput(window[0], modifiers, modifierCount) ? 1u : 0u);
+    gpu_kernels::MutationTwister engine = gpu_kernels::SeedMutationTwister(1, 2, 3);
+    words[0] = gpu_kernels::DrawUniformBelow(engine, (u64{1} << 63) + 5);
+    words[1] = gpu_kernels::DrawShuffleIndex(engine, 7) + static_cast<u64>(gpu_kernels::DrawInRange(engine, -3, 4)) +
+               static_cast<u64>(gpu_kernels::DrawBetween(engine, -9, 9));
+}
+
+__global__ void Scoring(const CudaSearchEvaluatorConfiguration* evaluator, const CudaCandidateState* state,
+                        const gpu_kernels::ScoredTick* ticks,
+                        u32 count, cuda_search_detail::DeviceSample* samples)
+{
+    gpu_kernels::CandidateScoring scoring(*evaluator);
+    const gpu_kernels::ScoredTick first = gpu_kernels::ScoredTickOf(*state, 10, 2600);
+    scoring.Observe(0, first, first);
+    for (u32 k = 1; k < count; ++k) {
+        scoring.Observe(k - 1, ticks[k - 1], ticks[k]);
+    }
+    const bool maximise = gpu_kernels::MaximisesScore(evaluator->kind);
+    if (gpu_kernels::ScoredOnDevice(evaluator->kind) && !scoring.SawNonFiniteMeasure() &&
+        gpu_kernels::SampleBefore(maximise, scoring.Best(), samples[0])) {
+        samples[0] = scoring.Best();
+    }
+}
+
+struct TableValues {
+    const double* scalars;
+    const gpu_kernels::ConditionVector* vectors;
+
+    __device__ bool IsVector(u32 value) const { return value < 8; }
+    __device__ double Scalar(u32 value) const { return scalars[value]; }
+    __device__ gpu_kernels::ConditionVector Vector(u32 value) const { return vectors[value]; }
+};
+
+__global__ void Condition(const CudaSearchConditionInstruction* program, u32 count, const double* scalars,
+                          const gpu_kernels::ConditionVector* vectors, u8* holds)
+{
+    *holds = gpu_kernels::RunConditionProgram(program, count, TableValues{scalars, vectors}) ? 1 : 0;
+}
+
+__global__ void RaceLine(CudaRacePhysicsState* race, u32 blockId, u32 slot, u32* outcome)
+{
+    *outcome = static_cast<u32>(gpu_kernels::JudgeCandidateRaceContact(*race, BlockRaceRole::Checkpoint, blockId, true,
+                                                                       slot, 10)) +
+               static_cast<u32>(gpu_kernels::JudgeCandidateRaceContact(*race, BlockRaceRole::FinishLine, blockId,
+                                                                       false, 0, 20));
 }
 
 }  // namespace device_code_compiles

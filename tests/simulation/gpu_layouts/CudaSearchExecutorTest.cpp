@@ -1,5 +1,7 @@
 #include "simulation/gpu_layouts/CudaSearchExecutor.h"
 
+#include "simulation/gpu_layouts/CudaRuntimeDiagnostics.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -49,21 +51,38 @@ TEST(CudaSearchExecutor, NoExecutorIsBuiltAndADiagnosticIsWrittenOnlyWhenAsked)
     std::string diagnostic;
     EXPECT_FALSE(CudaSearchExecutor::Create(*configuration, &diagnostic).has_value());
 #if VANTOREL_WITH_CUDA
-    EXPECT_FALSE(diagnostic.empty());
+    EXPECT_EQ(diagnostic, "invalid CUDA search executor configuration");
 #else
     EXPECT_EQ(diagnostic, "CUDA search is unavailable in a CPU-only build");
 #endif
 }
 
+#if VANTOREL_WITH_CUDA
+// On a machine without a driver the first device step is the one that says so.
+TEST(CudaSearchExecutor, TheFirstDeviceStepReportsTheRuntimeError)
+{
+    if (QueryCudaRuntimeDiagnostics().IsReady()) {
+        GTEST_SKIP() << "a CUDA device is present";
+    }
+    const auto configuration = std::make_unique<CudaSearchExecutorConfiguration>();
+    const u64 placeholder = 0;
+    configuration->deviceScene = &placeholder;
+    configuration->deviceStaticConfiguration = &placeholder;
+    configuration->baselineTicks.resize(1);
+    configuration->modifiers.resize(1);
+    configuration->evaluationStartTimeMs = 10;
+    configuration->evaluationEndTimeMs = 10;
+    std::string diagnostic;
+    EXPECT_FALSE(CudaSearchExecutor::Create(*configuration, &diagnostic).has_value());
+    EXPECT_EQ(diagnostic.rfind("reading CUDA static configuration failed: cudaError", 0), 0u) << diagnostic;
+    EXPECT_EQ(diagnostic.back(), ')');
+}
+#endif
+
 TEST(CudaSearchExecutor, AnExecutorWithoutImplementationAnswersEveryOperation)
 {
-#if VANTOREL_WITH_CUDA
     const CudaSearchStatus status = CudaSearchStatus::InvalidArgument;
     const std::string text = "CUDA search executor is invalid";
-#else
-    const CudaSearchStatus status = CudaSearchStatus::DeviceFailure;
-    const std::string text = "CUDA search is unavailable in a CPU-only build";
-#endif
     CudaSearchExecutor executor;
     bool probed = false;
     const auto probe = [&] {

@@ -59,6 +59,7 @@ void ReplaySimulationSession::Reset()
     impl_->staticCollisionTriangles.reset();
     impl_->staticRenderScene.reset();
     impl_->cudaInitializationDiagnostic.clear();
+    impl_->ResetCuda();
     impl_->incrementalValidationSeed = 0;
 }
 
@@ -74,6 +75,12 @@ bool ReplaySimulationSession::PreloadChallenge(DEzadIzuVirazozorAreviderezuz& co
 bool ReplaySimulationSession::InstallStaticScene(StaticSceneModelCollection models)
 {
     try {
+        // The GPU's packed scene is made from the models before they move.
+        std::optional<vantorel::simulation::CudaHostScene> cudaScene;
+        if (impl_->backend == vantorel::SimulationBackend::Cuda &&
+            !impl_->BuildCudaScene(models, cudaScene.emplace())) {
+            return false;
+        }
         std::vector<ReplayStaticCollisionTriangle> triangles;
         if (!BuildStaticCollisionTriangles(models, triangles)) {
             return false;
@@ -85,6 +92,9 @@ bool ReplaySimulationSession::InstallStaticScene(StaticSceneModelCollection mode
         }
         impl_->staticCollisionTriangles = std::move(triangleList);
         impl_->staticRenderScene = std::move(renderScene);
+        if (cudaScene) {
+            impl_->cuda.hostScene = std::move(cudaScene);
+        }
         return true;
     } catch (const std::bad_alloc&) {
         return false;
@@ -94,6 +104,9 @@ bool ReplaySimulationSession::InstallStaticScene(StaticSceneModelCollection mode
 void ReplaySimulationSession::ActivateStaticScene()
 {
     impl_->mapScene.Activate();
+    if (impl_->backend == vantorel::SimulationBackend::Cuda) {
+        impl_->ActivateCudaScene();
+    }
 }
 
 void ReplaySimulationSession::ConfigureReplayRace(EChallengePlayMode playMode, bool lapRace, u32 lapCount)

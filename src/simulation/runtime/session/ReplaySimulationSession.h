@@ -4,6 +4,8 @@
 #include "engine/game/challenge/EChallengePlayMode.h"
 #include "engine/static_scene/StaticSceneModelCollection.h"
 #include "simulation/control/ReplayControlTick.h"
+#include "simulation/gpu_layouts/CudaDeviceStaticConfiguration.h"
+#include "simulation/gpu_layouts/CudaSearchExecutor.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticSceneFingerprint.h"
 #include "simulation/runtime/definition/ReplaySimulationRunResult.h"
 #include "simulation/runtime/scene/StaticCollisionTriangles.h"
@@ -19,6 +21,10 @@
 #include <span>
 #include <string>
 #include <vector>
+
+namespace vantorel::simulation {
+class CudaSessionModule;
+}
 
 class DEzadIzuVirazozorAreviderezuz;
 class ReplaySimulationRuntime;
@@ -98,6 +104,23 @@ public:
     u32 IncrementalRespawnCount() const;
     // The last GPU preparation or execution message.
     const std::string& CudaInitializationDiagnostic() const;
+
+    // ---- the GPU search ----
+    // Builds, at most once until Reset, the search kernel module specialised
+    // for this map and car; the diagnostic, when given, gets the last message.
+    bool PrepareCudaSearchSpecialization(std::string* diagnostic = nullptr);
+    // Null until a build succeeded.
+    std::shared_ptr<const vantorel::simulation::CudaSessionModule> CudaSearchSpecialization() const noexcept;
+    std::string CudaSearchSpecializationDiagnostic() const;
+    // A GPU search branching from the current state, its controls from the
+    // cursor on; the session fills in the branch state and its device copies.
+    std::optional<vantorel::simulation::CudaSearchExecutor> CreateCudaSearchExecutor(
+        vantorel::simulation::CudaSearchExecutorConfiguration configuration, u64 initialControlCursor,
+        std::string* diagnostic);
+    // The outcome of the last scene and configuration uploads; none before one.
+    std::optional<vantorel::simulation::CudaSceneTransferMetrics> CudaSceneTransferMetricsForTesting() const;
+    std::optional<vantorel::simulation::CudaStaticConfigurationTransferMetrics>
+    CudaStaticConfigurationTransferMetricsForTesting() const;
 
 private:
     struct Impl;

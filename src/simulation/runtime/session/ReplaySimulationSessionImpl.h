@@ -5,6 +5,7 @@
 #include "simulation/replay/ReplayMapScene.h"
 #include "simulation/runtime/ReplayBackend.h"
 #include "simulation/runtime/ReplaySimulationRuntime.h"
+#include "simulation/runtime/session/ReplaySimulationCudaState.h"
 #include "simulation/runtime/session/ReplaySimulationSession.h"
 
 #include <memory>
@@ -29,6 +30,13 @@ struct ReplaySimulationSession::Impl {
     ReplaySimulationRunResult StartRun(const ReplaySimulationDefinition& definition,
                                        const ReplayControlTick& firstTick, u32 validationSeed);
 
+    // The GPU backend's share of the map and run preparation
+    // (ReplaySimulationSessionCuda.cpp); the CPU backends never call them.
+    bool BuildCudaScene(const StaticSceneModelCollection& models, vantorel::simulation::CudaHostScene& scene);
+    void ActivateCudaScene();
+    ReplaySimulationRunResult PrepareCudaConfiguration(const ReplaySimulationDefinition& definition);
+    void ResetCuda();
+
     vantorel::SimulationBackend backend;
     std::unique_ptr<ReplayBackend> replayBackend;
     ReplayMapScene mapScene;
@@ -37,6 +45,7 @@ struct ReplaySimulationSession::Impl {
     StaticCollisionTriangleList staticCollisionTriangles;
     vantorel::experimental::PhysicsSandboxRenderSceneHandle staticRenderScene;
     std::string cudaInitializationDiagnostic;
+    ReplaySimulationCudaState cuda;
     // The seed of the last successful incremental start.
     u32 incrementalValidationSeed = 0;
 };

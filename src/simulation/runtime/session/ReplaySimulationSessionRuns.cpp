@@ -51,6 +51,14 @@ ReplaySimulationRunResult ReplaySimulationSession::Impl::StartRun(const ReplaySi
                                                                   u32 validationSeed)
 {
     instance.ResetRuntime();
+    if (backend == vantorel::SimulationBackend::Cuda) {
+        const ReplaySimulationRunResult prepared = PrepareCudaConfiguration(definition);
+        if (prepared != ReplaySimulationRunResult::Success) {
+            return prepared;
+        }
+        // The device side of the timeline is not built yet.
+        cudaInitializationDiagnostic = "CUDA timeline execution is not part of this build";
+    }
     if (const ReplaySimulationRunResult refusal = replayBackend->HostRunRefusal();
         refusal != ReplaySimulationRunResult::Success) {
         return refusal;

@@ -1,5 +1,7 @@
 #include "validation/api/sandbox/SandboxFinishTime.h"
 
+#include "simulation/gpu_kernels/CandidateScoring.h"
+
 namespace vantorel::detail {
 
 void ApplySandboxFinish(const std::optional<FinishTimeEstimate>& estimate, const std::optional<u32>& finishTimeMs,
@@ -8,8 +10,9 @@ void ApplySandboxFinish(const std::optional<FinishTimeEstimate>& estimate, const
     view.finishTime.reset();
     view.finishTimeMs.reset();
     if (estimate) {
-        const u64 prestartNs = static_cast<u64>(prestartDurationMs) * 1000000u;
-        const auto shifted = [&](u64 boundNs) { return boundNs > prestartNs ? boundNs - prestartNs : 0; };
+        const auto shifted = [&](u64 boundNs) {
+            return simulation::gpu_kernels::RaceClockFinishNs(boundNs, prestartDurationMs);
+        };
         FinishTimeEstimate raceClock;
         raceClock.lowerBoundNs = shifted(estimate->lowerBoundNs);
         raceClock.upperBoundNs = shifted(estimate->upperBoundNs);

@@ -12,7 +12,7 @@
 // shifted by the input time base.
 namespace vantorel::detail {
 
-inline constexpr s64 SandboxInputTimeBaseMs = 100000;
+inline constexpr s64 SandboxInputTimeBaseMs = SandboxRaceStartInputTimeMs;
 static_assert(experimental::PhysicsSandboxLatestInputTimeMs + SandboxInputTimeBaseMs == 0x7FFFFFFF,
               "the latest input time is the replay clock's last");
 

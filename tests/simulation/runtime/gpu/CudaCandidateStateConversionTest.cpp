@@ -1,5 +1,7 @@
 #include "simulation/runtime/gpu/CudaCandidateStateConversion.h"
 
+#include "simulation/gpu_kernels/CandidateScoring.h"
+
 #include "engine/core/execution/DeterministicExecutionScope.h"
 #include "format/replay/ReplayFile.h"
 #include "format/replay/ReplayFileReader.h"
@@ -125,6 +127,44 @@ TEST_F(CudaCandidateStateConversionTest, AClonePassesThroughTheRecordAndTheRunGo
         ASSERT_EQ(session->AdvanceIncremental(ticks_, index, 1).result, ReplaySimulationRunResult::Success);
         EXPECT_EQ(Hash(*session), expected[index]) << "tick " << index;
     }
+}
+
+// The targets read of the record what they read of the session's state.
+TEST_F(CudaCandidateStateConversionTest, TheRecordScoresAsTheStateViewAtEveryTick)
+{
+    std::unique_ptr<ReplaySimulationSession> session = StartedSession();
+    const auto record = std::make_unique<CudaCandidateState>();
+    for (std::size_t index = 0; index < ticks_.size(); ++index) {
+        ASSERT_EQ(session->AdvanceIncremental(ticks_, index, 1).result, ReplaySimulationRunResult::Success);
+        const auto clone = session->CaptureRuntimeClone();
+        const std::optional<ReplaySimulationStateView> view = session->CurrentState();
+        ASSERT_NE(clone, nullptr);
+        ASSERT_TRUE(view);
+        ASSERT_EQ(EncodeCudaCandidateState(*clone, 7, index + 1, 0, clone->randomState, record.get()), Result::Success);
+        const gpu_kernels::ScoredTick tick = gpu_kernels::ScoredTickOf(*record, ticks_[index].timeMs, 0);
+        EXPECT_EQ(tick.timeMs, ticks_[index].timeMs);
+        EXPECT_EQ(tick.position.x, static_cast<double>(view->frame.position.x)) << "tick " << index;
+        EXPECT_EQ(tick.position.y, static_cast<double>(view->frame.position.y)) << "tick " << index;
+        EXPECT_EQ(tick.position.z, static_cast<double>(view->frame.position.z)) << "tick " << index;
+        EXPECT_EQ(tick.velocity.x, static_cast<double>(view->frame.linearSpeed.x)) << "tick " << index;
+        EXPECT_EQ(tick.velocity.y, static_cast<double>(view->frame.linearSpeed.y)) << "tick " << index;
+        EXPECT_EQ(tick.velocity.z, static_cast<double>(view->frame.linearSpeed.z)) << "tick " << index;
+        EXPECT_EQ(tick.raceCompleted, view->race.raceCompleted);
+        EXPECT_EQ(tick.hasFinishTime, view->finishTime.has_value());
+        EXPECT_EQ(tick.stuntsScore, view->stuntsScore.value_or(0));
+    }
+}
+
+TEST(CandidateScoredTick, FinishBoundsMoveOntoTheRaceClock)
+{
+    auto record = std::make_unique<CudaCandidatePhysicsState>();
+    record->finishTime.present = 1;
+    record->finishTime.value = {2600000000u - 1, 2600000000u + 1, 2600000000u + 1};
+    const gpu_kernels::ScoredTick tick = gpu_kernels::ScoredTickOf(*record, 0, 2600);
+    EXPECT_TRUE(tick.hasFinishTime);
+    EXPECT_EQ(tick.finishLowerBoundNs, 0u);
+    EXPECT_EQ(tick.finishUpperBoundNs, 1u);
+    EXPECT_EQ(tick.finishEstimatedNs, 1u);
 }
 
 TEST_F(CudaCandidateStateConversionTest, EncodingFillsEveryByteFromTheValuesAlone)

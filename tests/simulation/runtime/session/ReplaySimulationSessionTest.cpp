@@ -6,6 +6,7 @@
 #include "format/asset_repository/InstalledPackAssetRepository.h"
 #include "format/replay/ReplayFile.h"
 #include "format/replay/ReplayFileReader.h"
+#include "simulation/gpu_layouts/CudaRuntimeDiagnostics.h"
 #include "simulation/replay/ReplaySceneAssetCopies.h"
 #include "simulation/runtime/ReplaySimulationRuntime.h"
 #include "simulation/runtime/definition/BuildReplaySimulationDefinition.h"
@@ -420,6 +421,57 @@ TEST_F(ReplaySimulationSessionTest, TheGpuBackendCannotRunWithoutItsPreparation)
     EXPECT_EQ(session->SimulateTimeline(definition_, FullThrottle(5), 0).result,
               ReplaySimulationRunResult::CudaUnavailable);
     EXPECT_EQ(session->Runtime(), nullptr);
+}
+
+TEST_F(ReplaySimulationSessionTest, AGpuSessionWithoutADeviceSaysWhyAtEveryStep)
+{
+    std::unique_ptr<ReplaySimulationSession> session = PreparedSession(SimulationBackend::Cuda);
+    const std::optional<vantorel::simulation::CudaSceneTransferMetrics> scene =
+        session->CudaSceneTransferMetricsForTesting();
+    ASSERT_TRUE(scene.has_value());
+    EXPECT_FALSE(scene->success);
+    EXPECT_GT(scene->hostPackedBytes, 0u);
+#if !VANTOREL_WITH_CUDA
+    EXPECT_EQ(scene->diagnostic, "CUDA scene upload unavailable in a CPU-only build");
+#endif
+    EXPECT_EQ(session->CudaInitializationDiagnostic(), scene->diagnostic);
+
+    // The runtime is asked first, so its own words come back.
+    dodo::simulation::DeterministicExecutionScope scope;
+    EXPECT_EQ(session->SimulateTimeline(definition_, FullThrottle(5), 0).result,
+              ReplaySimulationRunResult::CudaUnavailable);
+    EXPECT_EQ(session->CudaInitializationDiagnostic(), vantorel::simulation::QueryCudaRuntimeDiagnostics().diagnostic);
+    EXPECT_FALSE(session->CudaInitializationDiagnostic().empty());
+    EXPECT_FALSE(session->CudaStaticConfigurationTransferMetricsForTesting().has_value());
+
+    std::string diagnostic = "stale";
+    EXPECT_FALSE(session->PrepareCudaSearchSpecialization(&diagnostic));
+    EXPECT_EQ(session->CudaSearchSpecialization(), nullptr);
+    const auto configuration = std::make_unique<vantorel::simulation::CudaSearchExecutorConfiguration>();
+    std::string executorDiagnostic;
+    EXPECT_FALSE(session->CreateCudaSearchExecutor(*configuration, 0, &executorDiagnostic).has_value());
+#if VANTOREL_WITH_CUDA
+    EXPECT_EQ(diagnostic, "CUDA map data is not ready for fast mode");
+    EXPECT_EQ(executorDiagnostic, "CUDA search prerequisites are not ready");
+#else
+    EXPECT_EQ(diagnostic, "CUDA support is not compiled into this build");
+    EXPECT_EQ(executorDiagnostic, "CUDA support is not compiled into this build");
+#endif
+    EXPECT_EQ(session->CudaSearchSpecializationDiagnostic(), diagnostic);
+
+    session->Reset();
+    EXPECT_FALSE(session->CudaSceneTransferMetricsForTesting().has_value());
+    EXPECT_TRUE(session->CudaSearchSpecializationDiagnostic().empty());
+}
+
+TEST_F(ReplaySimulationSessionTest, ACpuSessionKeepsNoGpuCopies)
+{
+    std::unique_ptr<ReplaySimulationSession> session = PreparedSession(SimulationBackend::Reference);
+    EXPECT_FALSE(session->CudaSceneTransferMetricsForTesting().has_value());
+    EXPECT_TRUE(session->CudaInitializationDiagnostic().empty());
+    std::string diagnostic;
+    EXPECT_FALSE(session->PrepareCudaSearchSpecialization(&diagnostic));
+    EXPECT_FALSE(diagnostic.empty());
 }
 
 TEST(ReplaySimulationInstanceSemanticHash, TheRandomStateAndTheRespawnCountCount)
