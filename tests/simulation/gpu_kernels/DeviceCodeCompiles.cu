@@ -12,12 +12,22 @@
 #include "simulation/gpu_kernels/CandidateRaceLines.h"
 #include "simulation/gpu_kernels/CandidateScoring.h"
 #include "simulation/gpu_kernels/CandidateTicks.h"
+#include "simulation/gpu_kernels/CarStaticContacts.h"
 #include "simulation/gpu_kernels/CompactSteeringGeneration.h"
 #include "simulation/gpu_kernels/ConditionMachine.h"
-#include "simulation/gpu_kernels/CarStaticContacts.h"
-#include "simulation/gpu_kernels/StaticMeshQueries.h"
 #include "simulation/gpu_kernels/SearchCandidateSample.h"
 #include "simulation/gpu_kernels/SessionFacts.h"
+#include "simulation/gpu_kernels/SlipResponseDrive.h"
+#include "simulation/gpu_kernels/SlipResponseForces.h"
+#include "simulation/gpu_kernels/StaticMeshQueries.h"
+#include "simulation/gpu_kernels/TuningCurves.h"
+#include "simulation/gpu_kernels/VehicleAirControl.h"
+#include "simulation/gpu_kernels/VehicleBodyForces.h"
+#include "simulation/gpu_kernels/VehicleFeedback.h"
+#include "simulation/gpu_kernels/VehicleGround.h"
+#include "simulation/gpu_kernels/VehiclePowertrain.h"
+#include "simulation/gpu_kernels/VehicleTurbo.h"
+#include "simulation/gpu_kernels/VehicleWheels.h"
 
 namespace device_code_compiles {
 
@@ -86,6 +96,104 @@ __global__ void EllipsoidMesh(const GmIso4* pose, const GmVec3* radii, const gpu
     gpu_kernels::CollideEllipsoidWithStaticMesh(*pose, *radii, 0, *mesh, sink);
     gpu_kernels::CollideSphereWithStaticMesh(*pose, radii->x, 0, *mesh, sink);
     *count = sink.count;
+}
+
+__global__ void Curves(const CudaVehicleTuning* tuning, const CudaTuningCurveKey* keys, float* values)
+{
+    const gpu_kernels::TuningCurveView curve = gpu_kernels::CurveOf(*tuning, keys, CudaTuningCurveId::MaxSideFrictionFromSpeed);
+    u32 key = 0;
+    values[0] = gpu_kernels::SpeedCurveValue(curve, values[0]) + gpu_kernels::LinearSpeedCurveValue(curve, values[1]) +
+                gpu_kernels::CurveValueOrArgument(curve, values[2], key) + gpu_kernels::MetresPerSecond(values[3]);
+}
+
+__global__ void Wheels(CudaVehicleState* car, const CudaVehicleTuning* tuning, const CudaTuningCurveKey* keys,
+                       float* values)
+{
+    CudaWheelState& wheel = car->wheels.values[0];
+    gpu_kernels::IntegrateSuspension(wheel, *tuning, values[0]);
+    values[1] = 0.0f;
+    gpu_kernels::SuspensionForce(wheel, *tuning, values[1]);
+    gpu_kernels::UpdateWheelSpinSpeed(wheel, car->controls, car->gearedDrive, *tuning, values[2], values[0]);
+    gpu_kernels::AdvanceWheelSpinAngle(wheel.realTime, values[0]);
+    wheel.realTime.targetVisualSteerAngle =
+        gpu_kernels::VisualSteerTarget(wheel, *tuning, keys, car->controls.currentSteering, values[2]);
+    gpu_kernels::AdvanceVisualSteerAngle(wheel.realTime, values[0]);
+    gpu_kernels::UpdateWheelVisualState(wheel, car->controls, car->gearedDrive, *tuning, keys, values[2], values[0],
+                                        values[3]);
+    gpu_kernels::UpdateCurrentSteering(car->controls, *tuning, values[0]);
+}
+
+__global__ void Engine(CudaVehicleState* car, const CudaVehicleTuning* tuning, const float* transmissionValues,
+                       float* values)
+{
+    gpu_kernels::IntegrateEngine(*car, *tuning, transmissionValues, values[0], values[1]);
+}
+
+__global__ void Drive(CudaVehicleState* car, const CudaVehicleTuning* tuning, const CudaTuningCurveKey* keys,
+                      const gpu_kernels::VehicleMaterialValues* material, float* values)
+{
+    const gpu_kernels::OpposingForce opposing =
+        gpu_kernels::OpposingLongitudinalForce(*car, *tuning, *material, values[0], 0);
+    const gpu_kernels::SlipResponseDrive drive =
+        gpu_kernels::ComputeSlipResponseDrive(*car, *tuning, keys, *material, values[0], 7, {1, values[1], values[2]});
+    values[3] = gpu_kernels::LimitLongitudinalForce(*tuning, *material, values[0], drive.driveForce, opposing.force);
+}
+
+__global__ void Ground(CudaVehicleState* car, const CudaVehicleTuning* tuning,
+                       const gpu_kernels::VehicleMaterialTables* tables, const GmVec3* force, float* values)
+{
+    const gpu_kernels::GroundMaterial ground = gpu_kernels::GroundMaterialValues(*car, *tables);
+    gpu_kernels::SlopeAdherence(*tuning, *force, values[0], values[1]);
+    values[2] = gpu_kernels::VisualSteerYaw(*car, *tuning, values[3]) + ground.values.w;
+    const gpu_kernels::WheelContactSummary summary = gpu_kernels::SummarizeWheelContacts(*car);
+    gpu_kernels::UpdateLowSpeedFeedback(*car, *tuning, summary.anyContact);
+}
+
+__global__ void BodyForGround(CudaDynamicBodyState* body, const CudaVehicleTuning* tuning)
+{
+    gpu_kernels::UpdateBodyForGroundContact(*body, *tuning, true);
+}
+
+__global__ void Feedback(CudaVehicleState* car, const CudaDynamicBodyState* body, const CudaVehicleTuning* tuning,
+                         const CudaTuningCurveKey* keys, GmVec3* saved, float* values)
+{
+    gpu_kernels::TakeAccumulatedFeedback(*car, saved[0], saved[1]);
+    gpu_kernels::UpdateImpactStates(*car, *tuning);
+    gpu_kernels::UpdateFeedbackSurfaceAndRamps(*car, *tuning, keys, values[0], values[1], values[2]);
+    gpu_kernels::ClearWheelContactScratch(*car);
+    gpu_kernels::UpdateScaledCurrentForce(*car, *body, *tuning);
+    gpu_kernels::ResetPerTickContactFeedback(*car);
+}
+
+__global__ void Turbo(CudaVehicleState* car, const CudaVehicleTuning* tuning, u32 tick)
+{
+    gpu_kernels::ProcessTurboContacts(*car, *tuning, tick);
+    gpu_kernels::UpdateTurbo(*car, tick);
+}
+
+__global__ void SlipResponse(CudaVehicleState* car, CudaDynamicBodyState* body,
+                             const gpu_kernels::VehicleForceFacts* facts,
+                             const gpu_kernels::VehicleForceRequest* request, float* values)
+{
+    int slip = 0;
+    values[0] = gpu_kernels::ComputeSlipResponseForces(*car, *body, *facts, *request, 9, false, slip);
+    gpu_kernels::AddVehicleForce(*car, *body, request->currentForce, request->linearSpeed);
+    values[1] = gpu_kernels::LocalBodyForce(*body).x;
+}
+
+__global__ void BodyForces(CudaVehicleState* car, CudaDynamicBodyState* body, const CudaVehicleTuning* tuning,
+                           const CudaTuningCurveKey* keys, GmVec3* speed)
+{
+    gpu_kernels::ApplyFrictionForces(*car, *body, *tuning, keys, *speed, 11);
+    gpu_kernels::ClampLinearSpeed(*car, *body, *speed);
+    gpu_kernels::KillSideSpeedForTaggedContact(*body, *tuning, true, *speed);
+    gpu_kernels::ApplySpecialContactResponse(*car, *body, *tuning, *speed, 11, true);
+}
+
+__global__ void AirControl(CudaVehicleState* car, CudaDynamicBodyState* body, const CudaVehicleTuning* tuning,
+                           const CudaTuningCurveKey* keys, const GmVec3* angular)
+{
+    gpu_kernels::ComputeAirControl(*car, *body, *tuning, keys, *angular, 13, false, false);
 }
 
 template <typename Inputs>

@@ -38,6 +38,8 @@ public:
     // its drive, grip and steering.
     void MakeDrivable(CSceneVehicleCarHandlingModel model);
     CSceneVehicleCar& Car() { return *car_; }
+    // The car's active tuning, for tests that vary it.
+    CSceneVehicleCarTuning& Tuning() { return tuning_; }
     physicstest::RigidBody& Body() { return *body_; }
 
 private:

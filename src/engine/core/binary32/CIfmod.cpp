@@ -1,69 +1,7 @@
 #include "engine/core/binary32/ElementaryFunctions.h"
 
-#include "engine/core/binary32/Binary32.h"
-#include "engine/core/binary32/FloatStatusFlags.h"
+#include "engine/core/binary32/PortableRemainder.h"
 
-#include <bit>
-
-namespace ci_fmod_detail {
-
-constexpr u32 kFmodDomainNaN = 0x7FC00000u;
-
-struct UnpackedMagnitude {
-    u64 significand;  // integer significand
-    int exponent;     // value = significand * 2^exponent
-};
-
-UnpackedMagnitude UnpackFinite(u32 magnitudeBits) {
-    const int biased = static_cast<int>(magnitudeBits >> 23);
-    const u64 fraction = magnitudeBits & 0x7FFFFFu;
-    if (biased == 0) {
-        return {fraction, -149};
-    }
-    return {fraction | 0x800000u, biased - 150};
-}
-
-}  // namespace ci_fmod_detail
-
-// The remainder is always exact, so it is formed with integers: no
-// rounding, and the same bits whatever the floating-point state.
 float CIfmod(float x, float y) {
-    const u32 xBits = std::bit_cast<u32>(x);
-    const u32 yBits = std::bit_cast<u32>(y);
-    const u32 xMag = xBits & 0x7FFFFFFFu;
-    const u32 yMag = yBits & 0x7FFFFFFFu;
-    const u32 sign = xBits & 0x80000000u;
-
-    if (xMag > 0x7F800000u) {
-        return Binary32::FromDouble(static_cast<double>(x));
-    }
-    if (yMag > 0x7F800000u) {
-        return Binary32::FromDouble(static_cast<double>(y));
-    }
-    if (xMag == 0x7F800000u || yMag == 0) {
-        binary32_flags::RaiseInvalid();
-        return std::bit_cast<float>(ci_fmod_detail::kFmodDomainNaN);
-    }
-    if (yMag == 0x7F800000u || xMag < yMag) {
-        return x;  // also keeps the sign of a zero x
-    }
-
-    const ci_fmod_detail::UnpackedMagnitude a = ci_fmod_detail::UnpackFinite(xMag);
-    const ci_fmod_detail::UnpackedMagnitude b = ci_fmod_detail::UnpackFinite(yMag);
-    u64 remainder = a.significand % b.significand;
-    int pending = a.exponent - b.exponent;
-    // Shift the dividend up in steps that keep the product below 2^64.
-    while (pending > 0 && remainder != 0) {
-        const int step = pending > 39 ? 39 : pending;
-        remainder = (remainder << step) % b.significand;
-        pending -= step;
-    }
-    if (remainder == 0) {
-        return std::bit_cast<float>(sign);
-    }
-    // remainder < 2^24 at y's scale: exact in double and in binary32.
-    const double magnitude =
-        static_cast<double>(remainder) * std::bit_cast<double>(static_cast<u64>(b.exponent + 1023) << 52);
-    const float result = Binary32::FromDouble(magnitude);
-    return std::bit_cast<float>(std::bit_cast<u32>(result) | sign);
+    return binary32_portable::Fmod(x, y);
 }
