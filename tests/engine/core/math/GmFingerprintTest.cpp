@@ -144,7 +144,13 @@ std::vector<Operation> Operations()
         {"Vec3.Dot", [](I in, F f) { f.Add(in.Vec().Dot(in.Vec())); }, 0xf36d5f08ac08147cull},
         {"Vec3.Cross", [](I in, F f) { f.Add(in.Vec().Cross(in.Vec())); }, 0xe620c3f7a9051e8bull},
         {"Vec3.Negated", [](I in, F f) { f.Add(in.Vec().Negated()); }, 0xf571b238d1f302b6ull},
-        {"Vec3.Minus", [](I in, F f) { f.Add(in.Vec() - in.Vec()); }, 0x3eb0888ddd93cc33ull},
+        {"Vec3.Minus",
+         [](I in, F f) {
+             const GmVec3 b = in.Vec();
+             const GmVec3 a = in.Vec();
+             f.Add(a - b);
+         },
+         0x3eb0888ddd93cc33ull},
         {"Vec3.LengthSquaredYXZ", [](I in, F f) { f.Add(in.Vec().LengthSquaredYXZ()); }, 0x3a0da115b65ba5b5ull},
         {"Vec3.LengthSquaredForCollision", [](I in, F f) { f.Add(in.Vec().LengthSquaredForCollision()); }, 0x3a0da115b65ba5b5ull},
         {"Vec3.LinearSpeedLength", [](I in, F f) { f.Add(in.Vec().PhysicsStep2LinearSpeedLength()); }, 0xa77cc2247f368694ull},
@@ -162,7 +168,9 @@ std::vector<Operation> Operations()
         {"Vec3.ComputeCorpusForces",
          [](I in, F f) {
              GmVec3 a = in.Vec();
-             a.AddScaledForComputeCorpusForces(in.Vec(), in.Next());
+             const float s = in.Next();
+             const GmVec3 value = in.Vec();
+             a.AddScaledForComputeCorpusForces(value, s);
              f.Add(a);
          },
          0xa48dca5f53850e9cull},
@@ -312,14 +320,19 @@ std::vector<Operation> Operations()
         {"Mat3.SetUpVandDOV",
          [](I in, F f) {
              GmMat3 m;
-             m.SetUpVandDOV(in.Vec(), in.Vec());
+             const GmVec3 dov = in.Vec();
+             const GmVec3 up = in.Vec();
+             m.SetUpVandDOV(up, dov);
              f.Add(m);
          },
          0x5b0536bf85a58290ull},
         {"Mat3.SetBlend",
          [](I in, F f) {
              GmMat3 m;
-             m.SetBlend(in.Mat(), in.Mat(), in.Next());
+             const float t = in.Next();
+             const GmMat3 to = in.Mat();
+             const GmMat3 from = in.Mat();
+             m.SetBlend(from, to, t);
              f.Add(m);
          },
          0xe442b1e9f80179eaull},
@@ -351,7 +364,9 @@ std::vector<Operation> Operations()
              GmIso4 t = in.Iso();
              t.SetIdentity();
              f.Add(t);
-             t.SetNUScaleTrans(in.Vec(), in.Vec());
+             const GmVec3 translation = in.Vec();
+             const GmVec3 scale = in.Vec();
+             t.SetNUScaleTrans(scale, translation);
              f.Add(t);
          },
          0x7911dee619c7efb0ull},
@@ -384,7 +399,10 @@ std::vector<Operation> Operations()
         {"Iso4.SetBlend",
          [](I in, F f) {
              GmIso4 t;
-             t.SetBlend(in.Iso(), in.Iso(), in.Next());
+             const float k = in.Next();
+             const GmIso4 to = in.Iso();
+             const GmIso4 from = in.Iso();
+             t.SetBlend(from, to, k);
              f.Add(t);
          },
          0xd05079d90f4a1054ull},
@@ -403,9 +421,13 @@ std::vector<Operation> Operations()
         {"Box.SetMinMaxAndMult",
          [](I in, F f) {
              GmBoxAligned b;
-             b.SetMinMax(in.Vec(), in.Vec());
+             const GmVec3 max = in.Vec();
+             const GmVec3 min = in.Vec();
+             b.SetMinMax(min, max);
              f.Add(b);
-             b.SetMult(in.Box(), in.Iso());
+             const GmIso4 by = in.Iso();
+             const GmBoxAligned box = in.Box();
+             b.SetMult(box, by);
              f.Add(b);
              b.Mult(in.Iso());
              f.Add(b);
@@ -433,8 +455,13 @@ std::vector<Operation> Operations()
         {"Box.LongestAxisAndClamp",
          [](I in, F f) {
              f.Add(static_cast<int>(in.Box().LongestAxis()));
-             f.Add(GmBoxAligned::ClampScalarForGmSurf(in.Next(), in.Next(), in.Next()));
-             f.Add(GmBoxAligned::SatAxisOverlapsForGmSurf(in.Next(), in.Next()));
+             const float high = in.Next();
+             const float low = in.Next();
+             const float value = in.Next();
+             f.Add(GmBoxAligned::ClampScalarForGmSurf(value, low, high));
+             const float second = in.Next();
+             const float first = in.Next();
+             f.Add(GmBoxAligned::SatAxisOverlapsForGmSurf(first, second));
          },
          0xce7fb9ffbb1990eeull},
         {"Box.OverlapsOriented",
