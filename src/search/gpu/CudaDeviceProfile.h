@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vantorel/experimental/PhysicsSandboxCudaSearchBatch.h"
+#include "vantorel/simulation/CudaDeviceLimits.h"
 
 #include <cstdint>
 #include <optional>
@@ -9,19 +10,7 @@
 namespace quenwick {
 
 // The device's limits that a batch launch must respect.
-struct CudaCalibrationSafetyLimits {
-    std::uint64_t totalMemoryBytes = 0;
-    std::uint64_t freeMemoryBytes = 0;
-    std::uint32_t maxThreadsPerBlock = 0;
-    std::uint32_t maxGridSizeX = 0;
-    std::uint32_t registersPerBlock = 0;
-    std::uint32_t registersPerMultiprocessor = 0;
-    std::uint32_t maxThreadsPerMultiprocessor = 0;
-    std::uint32_t maxBlocksPerMultiprocessor = 0;
-    std::uint32_t multiprocessorCount = 0;
-    // A display watchdog limits how long one kernel may run.
-    bool kernelExecutionTimeout = false;
-};
+using CudaCalibrationSafetyLimits = vantorel::CudaDeviceLimits;
 
 // One measured batch.
 struct CudaBatchProfileSample {

@@ -23,17 +23,7 @@ namespace quenwick {
 using CudaCancellationProbe = std::function<bool()>;
 
 // A best found earlier that a new session starts from instead of a baseline.
-struct CudaSearchIncumbent {
-    bool mutation = false;
-    std::optional<std::uint64_t> candidateId;
-    std::uint64_t mutationCount = 0;
-    std::uint32_t evaluationTick = 0;
-    double score = 0.0;
-    double timeMs = 0.0;
-    double detail0 = 0.0;
-    double detail1 = 0.0;
-    bool preciseFinish = false;
-};
+using CudaSearchIncumbent = vantorel::experimental::PhysicsSandboxCudaIncumbent;
 
 struct CudaSearchConditionTimes {
     double lastImprovementTimeSeconds = 0.0;

@@ -77,13 +77,7 @@ vantorel::experimental::PhysicsSandboxCudaSearchConfiguration ToSandboxCudaSearc
     converted.useSessionSpecialization = configuration.useSessionSpecialization;
     converted.useLegacyMutationPipelineForTesting = configuration.useLegacyMutationPipelineForTesting;
     converted.captureBestState = configuration.captureBestState;
-    if (const std::optional<CudaSearchIncumbent>& incumbent = configuration.incumbent) {
-        converted.incumbent = vx::PhysicsSandboxCudaIncumbent{incumbent->mutation,       incumbent->candidateId,
-                                                              incumbent->mutationCount,  incumbent->evaluationTick,
-                                                              incumbent->score,          incumbent->timeMs,
-                                                              incumbent->detail0,        incumbent->detail1,
-                                                              incumbent->preciseFinish};
-    }
+    converted.incumbent = configuration.incumbent;
     return converted;
 }
 

@@ -1,5 +1,7 @@
 #include "simulation/backends/cuda/CudaSearchExecutorPlan.h"
 
+#include "simulation/gpu_kernels/BranchControls.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -66,7 +68,7 @@ bool SplitAtBoundary(const CudaSearchExecutorConfiguration& configuration, CudaS
         previous = event.timeMs;
         if (event.timeMs < plan.mutableBoundaryMs) {
             plan.prefixInputs.push_back(event);
-            ApplyCudaSearchControlEvent(plan.branchControls, event);
+            gpu_kernels::ApplyBranchControlEvent(plan.branchControls, event);
         } else {
             CudaSearchInputEvent relative = event;
             relative.timeMs = static_cast<s32>(event.timeMs - plan.mutableBoundaryMs);
@@ -219,46 +221,6 @@ void IndexInputs(CudaSearchExecutorPlan& plan)
 }
 
 }  // namespace cuda_search_executor_plan_detail
-
-void ApplyCudaSearchControlEvent(cuda_search_detail::DeviceControlState& controls,
-                                 const CudaSearchInputEvent& event) noexcept
-{
-    const auto time32 = static_cast<u32>(event.timeMs);
-    const s64 time64 = event.timeMs;
-    const u8 pressed = event.valueKind == CudaSearchSwitchValue && event.value != 0 ? 1 : 0;
-    switch (static_cast<CudaSearchAction>(event.action)) {
-    case CudaSearchAction::Accelerate:
-        controls.accelerate = pressed;
-        controls.accelerateTimeMs = time32;
-        controls.accelerateEventTimeMs = time64;
-        break;
-    case CudaSearchAction::Gas:
-        controls.gasValue = event.value;
-        controls.gasTimeMs = time32;
-        controls.gasEventTimeMs = time64;
-        break;
-    case CudaSearchAction::Brake:
-        controls.brake = pressed;
-        controls.brakeTimeMs = time32;
-        controls.brakeEventTimeMs = time64;
-        break;
-    case CudaSearchAction::Steer:
-        controls.steerValue = event.value;
-        controls.steerTimeMs = time32;
-        controls.steerEventTimeMs = time64;
-        break;
-    case CudaSearchAction::SteerLeft:
-        controls.steerLeft = pressed;
-        controls.steerLeftTimeMs = time32;
-        controls.steerLeftEventTimeMs = time64;
-        break;
-    case CudaSearchAction::SteerRight:
-        controls.steerRight = pressed;
-        controls.steerRightTimeMs = time32;
-        controls.steerRightEventTimeMs = time64;
-        break;
-    }
-}
 
 const char* CheckCudaSearchExecutorConfiguration(const CudaSearchExecutorConfiguration& configuration) noexcept
 {

@@ -51,10 +51,6 @@ struct CudaSearchExecutorPlan {
     std::vector<u32> sharedEligibleIndices;
 };
 
-// Applies one input event to the controls in force.
-void ApplyCudaSearchControlEvent(cuda_search_detail::DeviceControlState& controls,
-                                 const CudaSearchInputEvent& event) noexcept;
-
 // The configuration's own checks; null when it passes, else the refusal.
 const char* CheckCudaSearchExecutorConfiguration(const CudaSearchExecutorConfiguration& configuration) noexcept;
 

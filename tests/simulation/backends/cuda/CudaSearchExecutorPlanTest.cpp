@@ -86,7 +86,8 @@ TEST(CudaSearchExecutorPlan, AnEventOneMillisecondBeforeTheBoundarySetsTheBranch
     ASSERT_EQ(PlanCudaSearchExecutor(*fixture.configuration, fixture.header, plan), nullptr);
     EXPECT_EQ(plan.prefixInputs.size(), 2u);
     EXPECT_EQ(plan.branchControls.steerLeft, 0);
-    EXPECT_EQ(plan.branchControls.steerLeftTimeMs, 1009u);
+    // The 32-bit copy is on the input clock, which starts the race at 100000.
+    EXPECT_EQ(plan.branchControls.steerLeftTimeMs, 101009u);
     EXPECT_EQ(plan.branchControls.steerLeftEventTimeMs, 1009);
     EXPECT_EQ(plan.branchControls.steerRight, 0);
     ASSERT_EQ(plan.windowInputs.size(), 1u);
