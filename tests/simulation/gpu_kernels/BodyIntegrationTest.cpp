@@ -1,6 +1,7 @@
 #include "simulation/gpu_kernels/BodyIntegration.h"
 
 #include "engine/physics/dynamics/CHmsDyna.h"
+#include "simulation/gpu_kernels/KernelTestDraws.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +17,7 @@ using namespace vantorel::simulation;
 using vantorel::simulation::gpu_kernels::BodyPreCollisionStep;
 using State = CHmsDyna::CHmsStateDyna;
 
-struct Draw {
-    std::mt19937 random;
-
-    float Uniform(float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); }
-    bool Chance(double p) { return std::bernoulli_distribution(p)(random); }
-    GmVec3 Vector(float range) { return {Uniform(-range, range), Uniform(-range, range), Uniform(-range, range)}; }
-    GmMat3 Matrix(float range) { return {Vector(range), Vector(range), Vector(range)}; }
-};
+using gpu_kernels_test::Draw;
 
 // A body in any of its configurations: the three dynamic types, spins on
 // both sides of the turning threshold, angular limits that bind or not.

@@ -1,6 +1,7 @@
 #include "simulation/gpu_kernels/BodyReplacement.h"
 
 #include "engine/physics/dynamics/CHmsDyna.h"
+#include "simulation/gpu_kernels/KernelTestDraws.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,10 @@
 
 namespace body_replacement_test {
 
+using gpu_kernels_test::SameBits;
+
 using namespace vantorel::simulation;
 using namespace vantorel::simulation::gpu_kernels;
-
-bool SameBits(const GmVec3& a, const GmVec3& b)
-{
-    return std::memcmp(&a, &b, sizeof(GmVec3)) == 0;
-}
 
 // Pushes out of the scene as contacts make them: along a few shared
 // directions (so that merging matters), opposite ones, short and tiny ones.

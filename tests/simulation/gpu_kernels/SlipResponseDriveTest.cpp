@@ -2,6 +2,7 @@
 
 #include "engine/core/cmdbuffer/CMwCmdBufferCore.h"
 #include "engine/core/funckeys/CFuncKeysReal.h"
+#include "simulation/gpu_kernels/KernelTestDraws.h"
 #include "simulation/gpu_kernels/VehicleReferenceAccess.h"
 #include "support/vehicle/CarOnGroundScene.h"
 
@@ -15,23 +16,13 @@
 
 namespace slip_response_drive_test {
 
+using gpu_kernels_test::SameBits;
+
 using namespace vantorel::simulation;
 namespace kernels = vantorel::simulation::gpu_kernels;
 using Access = CudaVehicleCpuReferenceAccess;
 
-struct Draw {
-    std::mt19937 random;
-
-    float Uniform(float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); }
-    bool Chance(double p) { return std::bernoulli_distribution(p)(random); }
-    u32 Below(u32 n) { return std::uniform_int_distribution<u32>(0, n - 1)(random); }
-    float Pedal() { return Chance(0.3) ? 0.0f : Uniform(0.0f, 1.0f); }
-};
-
-bool SameBits(float a, float b)
-{
-    return std::bit_cast<u32>(a) == std::bit_cast<u32>(b);
-}
+using gpu_kernels_test::Draw;
 
 // The reference car on its ground with a clock of the test's own, and both
 // tunings drawn alike: the drive's constants and its three speed curves.

@@ -6,6 +6,7 @@
 #include "engine/physics/dynamics/CHmsDyna.h"
 #include "engine/physics/world/CHmsCorpus.h"
 #include "engine/physics/world/CHmsItem.h"
+#include "simulation/gpu_kernels/KernelTestDraws.h"
 #include "simulation/gpu_kernels/VehicleReferenceAccess.h"
 #include "support/vehicle/CarOnGroundScene.h"
 
@@ -19,30 +20,14 @@
 
 namespace slip_response_forces_test {
 
+using gpu_kernels_test::SameBytes;
+using gpu_kernels_test::SameBits;
+
 using namespace vantorel::simulation;
 namespace kernels = vantorel::simulation::gpu_kernels;
 using Access = CudaVehicleCpuReferenceAccess;
 
-struct Draw {
-    std::mt19937 random;
-
-    float Uniform(float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); }
-    bool Chance(double p) { return std::bernoulli_distribution(p)(random); }
-    u32 Below(u32 n) { return std::uniform_int_distribution<u32>(0, n - 1)(random); }
-    GmVec3 Vector(float range) { return {Uniform(-range, range), Uniform(-range, range), Uniform(-range, range)}; }
-    float Pedal() { return Chance(0.3) ? 0.0f : Uniform(0.0f, 1.0f); }
-};
-
-template <typename T>
-bool SameBytes(const T& a, const T& b)
-{
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-
-bool SameBits(float a, float b)
-{
-    return std::bit_cast<u32>(a) == std::bit_cast<u32>(b);
-}
+using gpu_kernels_test::Draw;
 
 // The slip-response forces of the reference car on its ground against the
 // kernels', from drawn car, body and ground states: the whole handling step

@@ -6,6 +6,7 @@
 #include "engine/physics/surface/GmSurfEllipsoid.h"
 #include "engine/physics/surface/GmSurfMesh.h"
 #include "engine/physics/surface/GmSurfSphere.h"
+#include "simulation/gpu_kernels/KernelTestDraws.h"
 #include "simulation/gpu_kernels/SyntheticCudaScene.h"
 #include "support/installed_game/SyntheticInstalledGame.h"
 #include "support/physics/CollisionList.h"
@@ -20,6 +21,8 @@
 #include <vector>
 
 namespace static_mesh_queries_test {
+
+using gpu_kernels_test::SameBits;
 
 using namespace vantorel::simulation;
 using namespace vantorel::simulation::gpu_kernels;
@@ -83,11 +86,6 @@ GmIso4 RandomPose(std::mt19937& random, const GmBoxAligned& around, float reach)
                         around.center.y + unit(random) * (around.halfExtents.y + reach),
                         around.center.z + unit(random) * (around.halfExtents.z + reach)};
     return pose;
-}
-
-bool SameBits(const GmVec3& a, const GmVec3& b)
-{
-    return std::memcmp(&a, &b, sizeof(GmVec3)) == 0;
 }
 
 struct Tally {

@@ -1,9 +1,10 @@
 #include "engine/core/execution/DeterministicExecutionScope.h"
+#include "simulation/gpu_kernels/KernelTestDraws.h"
 #include "simulation/gpu_kernels/VehicleFeedback.h"
 #include "simulation/gpu_kernels/VehiclePowertrain.h"
+#include "simulation/gpu_kernels/VehicleReferenceAccess.h"
 #include "simulation/gpu_kernels/VehicleTurbo.h"
 #include "simulation/gpu_kernels/VehicleWheels.h"
-#include "simulation/gpu_kernels/VehicleReferenceAccess.h"
 #include "simulation/runtime/gpu/BuildCudaHostStaticConfiguration.h"
 #include "simulation/runtime/gpu/CudaCandidateStateConversion.h"
 #include "simulation/runtime/vehicle/ReplayVehicleTuningInstallation.h"
@@ -18,15 +19,11 @@
 
 namespace synthetic_run_vehicle_test {
 
+using gpu_kernels_test::SameBytes;
+
 using namespace vantorel::simulation;
 namespace kernels = vantorel::simulation::gpu_kernels;
 using Access = CudaVehicleCpuReferenceAccess;
-
-template <typename T>
-bool SameBytes(const T& a, const T& b)
-{
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
 
 // The synthetic game's replay run tick by tick on the reference backend: at
 // every tick the car's state, as the candidate record carries it and as a

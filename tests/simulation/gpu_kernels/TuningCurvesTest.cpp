@@ -3,6 +3,7 @@
 #include "engine/core/binary32/Binary32.h"
 #include "engine/core/funckeys/CFuncKeysReal.h"
 #include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
+#include "simulation/gpu_kernels/KernelTestDraws.h"
 #include "simulation/runtime/gpu/BuildCudaHostStaticConfiguration.h"
 #include "support/installed_game/SyntheticReplayRun.h"
 
@@ -15,6 +16,8 @@
 #include <vector>
 
 namespace tuning_curves_test {
+
+using gpu_kernels_test::SameBits;
 
 using namespace vantorel::simulation;
 namespace kernels = vantorel::simulation::gpu_kernels;
@@ -31,13 +34,7 @@ struct TwinCurve {
     }
 };
 
-struct Draw {
-    std::mt19937 random;
-
-    float Uniform(float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); }
-    bool Chance(double p) { return std::bernoulli_distribution(p)(random); }
-    u32 Below(u32 n) { return std::uniform_int_distribution<u32>(0, n - 1)(random); }
-};
+using gpu_kernels_test::Draw;
 
 // Keys in order, with spans shorter than the tolerance, repeated positions,
 // and now and then keys out of order.
@@ -76,11 +73,6 @@ float Argument(const TwinCurve& curve, Draw& draw)
     case 6: return draw.Chance(0.5) ? std::numeric_limits<float>::infinity() : std::numeric_limits<float>::quiet_NaN();
     default: return draw.Chance(0.5) ? std::numeric_limits<float>::denorm_min() : -0.0f;
     }
-}
-
-bool SameBits(float a, float b)
-{
-    return std::bit_cast<u32>(a) == std::bit_cast<u32>(b);
 }
 
 TEST(TuningCurves, EveryModeAndStartKeyEqualsTheReferenceLookupBitForBit)

@@ -4,6 +4,7 @@
 #include "engine/physics/dynamics/CHmsDyna.h"
 #include "engine/physics/world/CHmsCorpus.h"
 #include "engine/physics/world/CHmsItem.h"
+#include "simulation/gpu_kernels/KernelTestDraws.h"
 #include "simulation/gpu_kernels/VehicleReferenceAccess.h"
 #include "support/vehicle/CarOnGroundScene.h"
 
@@ -15,24 +16,13 @@
 
 namespace vehicle_air_control_test {
 
+using gpu_kernels_test::SameBytes;
+
 using namespace vantorel::simulation;
 namespace kernels = vantorel::simulation::gpu_kernels;
 using Access = CudaVehicleCpuReferenceAccess;
 
-struct Draw {
-    std::mt19937 random;
-
-    float Uniform(float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); }
-    bool Chance(double p) { return std::bernoulli_distribution(p)(random); }
-    u32 Below(u32 n) { return std::uniform_int_distribution<u32>(0, n - 1)(random); }
-    GmVec3 Vector(float range) { return {Uniform(-range, range), Uniform(-range, range), Uniform(-range, range)}; }
-};
-
-template <typename T>
-bool SameBytes(const T& a, const T& b)
-{
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
+using gpu_kernels_test::Draw;
 
 // Cars in the air and on the ground, inside and past the memory window,
 // steering with and against the remembered yaw, for every handling model.

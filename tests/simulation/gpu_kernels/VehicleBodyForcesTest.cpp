@@ -5,6 +5,7 @@
 #include "engine/physics/dynamics/CHmsDyna.h"
 #include "engine/physics/world/CHmsCorpus.h"
 #include "engine/physics/world/CHmsItem.h"
+#include "simulation/gpu_kernels/KernelTestDraws.h"
 #include "simulation/gpu_kernels/VehicleReferenceAccess.h"
 #include "support/vehicle/CarOnGroundScene.h"
 
@@ -16,24 +17,13 @@
 
 namespace vehicle_body_forces_test {
 
+using gpu_kernels_test::SameBytes;
+
 using namespace vantorel::simulation;
 namespace kernels = vantorel::simulation::gpu_kernels;
 using Access = CudaVehicleCpuReferenceAccess;
 
-struct Draw {
-    std::mt19937 random;
-
-    float Uniform(float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); }
-    bool Chance(double p) { return std::bernoulli_distribution(p)(random); }
-    u32 Below(u32 n) { return std::uniform_int_distribution<u32>(0, n - 1)(random); }
-    GmVec3 Vector(float range) { return {Uniform(-range, range), Uniform(-range, range), Uniform(-range, range)}; }
-};
-
-template <typename T>
-bool SameBytes(const T& a, const T& b)
-{
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
+using gpu_kernels_test::Draw;
 
 // Coasting, free-wheeling and driving cars of every handling model, with and
 // without a wall contact, over speeds below, at and above the cap.

@@ -5,6 +5,7 @@
 #include "engine/physics/world/CHmsCorpus.h"
 #include "engine/physics/world/CHmsItem.h"
 #include "engine/vehicle/CSceneVehicleStruct.h"
+#include "simulation/gpu_kernels/KernelTestDraws.h"
 #include "simulation/gpu_kernels/VehicleReferenceAccess.h"
 #include "support/vehicle/CarOnGroundScene.h"
 
@@ -18,28 +19,14 @@
 
 namespace vehicle_feedback_test {
 
+using gpu_kernels_test::SameBytes;
+using gpu_kernels_test::SameBits;
+
 using namespace vantorel::simulation;
 namespace kernels = vantorel::simulation::gpu_kernels;
 using Access = CudaVehicleCpuReferenceAccess;
 
-struct Draw {
-    std::mt19937 random;
-
-    float Uniform(float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); }
-    bool Chance(double p) { return std::bernoulli_distribution(p)(random); }
-    u32 Below(u32 n) { return std::uniform_int_distribution<u32>(0, n - 1)(random); }
-};
-
-bool SameBits(float a, float b)
-{
-    return std::bit_cast<u32>(a) == std::bit_cast<u32>(b);
-}
-
-template <typename T>
-bool SameBytes(const T& a, const T& b)
-{
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
+using gpu_kernels_test::Draw;
 
 CSceneVehicleCarImpactState RandomImpact(Draw& draw)
 {

@@ -6,6 +6,7 @@
 #include "engine/physics/world/CHmsItem.h"
 #include "engine/solid/CPlugSolid.h"
 #include "engine/vehicle/car/SceneVehicleCarDynamics.h"
+#include "simulation/gpu_kernels/KernelTestDraws.h"
 #include "simulation/gpu_kernels/VehicleReferenceAccess.h"
 #include "support/vehicle/CarOnGroundScene.h"
 
@@ -18,22 +19,13 @@
 
 namespace vehicle_ground_test {
 
+using gpu_kernels_test::SameBits;
+
 using namespace vantorel::simulation;
 namespace kernels = vantorel::simulation::gpu_kernels;
 using Access = CudaVehicleCpuReferenceAccess;
 
-struct Draw {
-    std::mt19937 random;
-
-    float Uniform(float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); }
-    bool Chance(double p) { return std::bernoulli_distribution(p)(random); }
-    u32 Below(u32 n) { return std::uniform_int_distribution<u32>(0, n - 1)(random); }
-};
-
-bool SameBits(float a, float b)
-{
-    return std::bit_cast<u32>(a) == std::bit_cast<u32>(b);
-}
+using gpu_kernels_test::Draw;
 
 bool SameValues(const kernels::VehicleMaterialValues& a, const kernels::VehicleMaterialValues& b)
 {

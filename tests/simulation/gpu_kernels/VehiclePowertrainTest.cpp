@@ -1,6 +1,7 @@
 #include "simulation/gpu_kernels/VehiclePowertrain.h"
 
 #include "engine/vehicle/car/SceneVehicleCarDynamics.h"
+#include "simulation/gpu_kernels/KernelTestDraws.h"
 #include "simulation/gpu_kernels/VehicleReferenceAccess.h"
 #include "support/vehicle/CarOnGroundScene.h"
 
@@ -19,13 +20,7 @@ using Access = CudaVehicleCpuReferenceAccess;
 
 constexpr std::array<float, 4> Steps = {0.01f, 0.005f, 0.0025f, 0.01f / 3.0f};
 
-struct Draw {
-    std::mt19937 random;
-
-    float Uniform(float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); }
-    bool Chance(double p) { return std::bernoulli_distribution(p)(random); }
-    u32 Below(u32 n) { return std::uniform_int_distribution<u32>(0, n - 1)(random); }
-};
+using gpu_kernels_test::Draw;
 
 // The gear tables drawn into both tunings: each of its own length, so that
 // gears past a table's end read 0.

@@ -1,6 +1,7 @@
 #include "simulation/gpu_kernels/VehicleTurbo.h"
 
 #include "engine/vehicle/car/SceneVehicleCarDynamics.h"
+#include "simulation/gpu_kernels/KernelTestDraws.h"
 #include "simulation/gpu_kernels/VehicleReferenceAccess.h"
 #include "support/vehicle/CarOnGroundScene.h"
 
@@ -12,23 +13,13 @@
 
 namespace vehicle_turbo_test {
 
+using gpu_kernels_test::SameBytes;
+
 using namespace vantorel::simulation;
 namespace kernels = vantorel::simulation::gpu_kernels;
 using Access = CudaVehicleCpuReferenceAccess;
 
-struct Draw {
-    std::mt19937 random;
-
-    float Uniform(float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); }
-    bool Chance(double p) { return std::bernoulli_distribution(p)(random); }
-    u32 Below(u32 n) { return std::uniform_int_distribution<u32>(0, n - 1)(random); }
-};
-
-template <typename T>
-bool SameBytes(const T& a, const T& b)
-{
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
+using gpu_kernels_test::Draw;
 
 // The reference car on pads of every kind, both pad orientations, the same
 // and other roulette pads, turbos running, ending and long over.

@@ -3,6 +3,7 @@
 #include "engine/core/funckeys/CFuncKeysReal.h"
 #include "engine/vehicle/SceneVehicleMath.h"
 #include "engine/vehicle/car/SceneVehicleCarDynamics.h"
+#include "simulation/gpu_kernels/KernelTestDraws.h"
 #include "simulation/gpu_kernels/VehicleReferenceAccess.h"
 #include "support/vehicle/CarOnGroundScene.h"
 
@@ -16,6 +17,9 @@
 
 namespace vehicle_wheels_test {
 
+using gpu_kernels_test::SameBytes;
+using gpu_kernels_test::SameBits;
+
 using namespace vantorel::simulation;
 namespace kernels = vantorel::simulation::gpu_kernels;
 using Access = CudaVehicleCpuReferenceAccess;
@@ -23,12 +27,7 @@ using Wheel = CSceneVehicleCar::SSimulationWheel;
 
 constexpr std::array<float, 4> Steps = {0.01f, 0.005f, 0.0025f, 0.01f / 3.0f};
 
-struct Draw {
-    std::mt19937 random;
-
-    float Uniform(float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); }
-    bool Chance(double p) { return std::bernoulli_distribution(p)(random); }
-    u32 Below(u32 n) { return std::uniform_int_distribution<u32>(0, n - 1)(random); }
+struct Draw : gpu_kernels_test::Draw {
     // A pedal: released, below or at the gate's threshold, or pressed.
     float Pedal()
     {
@@ -50,17 +49,6 @@ CudaWheelState Encoded(const Wheel& wheel)
     state.previousPhysics = wheel.previousPhysicsState;
     state.currentPhysics = wheel.currentPhysicsState;
     return state;
-}
-
-template <typename T>
-bool SameBytes(const T& a, const T& b)
-{
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-
-bool SameBits(float a, float b)
-{
-    return std::bit_cast<u32>(a) == std::bit_cast<u32>(b);
 }
 
 // The drivable reference car on its ground, driven with changing pedals
