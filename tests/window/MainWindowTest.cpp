@@ -15,6 +15,10 @@ using namespace quenwick;
 using namespace quenwick::test;
 
 constexpr int kRunTimeoutMs = 120000;
+// Two improvements take the search a number of iterations, not a time: on a
+// busy 2-core machine that also draws the window in software GL they have
+// taken longer than two minutes.
+constexpr int kImprovementsTimeoutMs = 600000;
 
 bool visible(const MainWindowFixture& window, const char* objectName)
 {
@@ -279,7 +283,7 @@ private slots:
         QVERIFY(enabled(window, "stopSearchButton"));
         QVERIFY(!enabled(window, "packsDirectoryField"));
         QVERIFY(!enabled(window, "simulationBackendCombo"));
-        QVERIFY(QTest::qWaitFor([&] { return improvements.count() >= 2; }, kRunTimeoutMs));
+        QVERIFY(QTest::qWaitFor([&] { return improvements.count() >= 2; }, kImprovementsTimeoutMs));
         QTRY_VERIFY_WITH_TIMEOUT(visible(window, "searchMetricsRow"), kRunTimeoutMs);
         QCOMPARE(window.property("iterationsMetricValue", "text").toString(), controller.iterationCountText());
 
