@@ -51,11 +51,12 @@ test-release: build
 	$(STAGE) "release tests" ctest --test-dir $(RELEASE_DIR) --output-on-failure -j $(JOBS)
 
 # One clang build serves the sanitizers and the fuzzers, so the library is
-# compiled once for both; each fuzzer runs a short fixed time.
+# compiled once for both; each fuzzer runs a short fixed time. A sanitized
+# process is slow to start, so each suite runs in four processes there.
 test-sanitize: deps
 	cmake -S . -B $(SANITIZE_DIR) $(GENERATOR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DQUENWICK_SANITIZE=ON -DQUENWICK_BUILD_FUZZERS=ON \
-	  -DQUENWICK_BUILD_BENCHMARKS=OFF -DQUENWICK_WITH_CUDA=OFF
+	  -DQUENWICK_BUILD_BENCHMARKS=OFF -DQUENWICK_WITH_CUDA=OFF -DQUENWICK_TEST_SHARDS=4
 	$(STAGE) "sanitizer build" cmake --build $(SANITIZE_DIR) -j $(JOBS) --target quenwick_tests quenwick_fuzzers
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  $(STAGE) "sanitizer tests and fuzzers" ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)

@@ -38,6 +38,11 @@ function(quenwick_test_properties suite)
   set_property(GLOBAL APPEND PROPERTY "QUENWICK_TEST_SUITE_${suite}_PROPERTIES" ${ARGN})
 endfunction()
 
+# Under the sanitizers a test process takes about half a second to start and
+# to check for leaks at exit, so there a suite's cases run in this many shards
+# of one process each instead of one process per case; 0 keeps one per case.
+set(QUENWICK_TEST_SHARDS 0 CACHE STRING "Processes per test suite; 0 runs each case in its own")
+
 function(quenwick_add_test_suites)
   include(GoogleTest)
   get_property(suites GLOBAL PROPERTY QUENWICK_TEST_SUITES)
@@ -63,6 +68,13 @@ function(quenwick_add_test_suites)
     endif()
     if(properties)
       gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${suite}." PROPERTIES ${properties})
+    elseif(QUENWICK_TEST_SHARDS GREATER 0)
+      foreach(shard RANGE 1 ${QUENWICK_TEST_SHARDS})
+        math(EXPR index "${shard} - 1")
+        add_test(NAME "${suite}.shard_${shard}_of_${QUENWICK_TEST_SHARDS}" COMMAND ${target})
+        set_tests_properties("${suite}.shard_${shard}_of_${QUENWICK_TEST_SHARDS}" PROPERTIES
+          ENVIRONMENT "GTEST_TOTAL_SHARDS=${QUENWICK_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
+      endforeach()
     else()
       gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${suite}.")
     endif()
