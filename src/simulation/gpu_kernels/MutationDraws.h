@@ -33,16 +33,45 @@ public:
         return z ^ (z >> 18);
     }
 
+    // Engines are equal when they draw the same words from here on: the low
+    // 31 bits of the first word are dead once it has been drawn (the twist
+    // reads only its top bit), and every engine is past that point.
     VANTOREL_HOST_DEVICE friend bool operator==(const MutationTwister& a, const MutationTwister& b)
     {
-        if (a.next_ != b.next_) {
+        if (a.next_ != b.next_ || ((a.words_[0] ^ b.words_[0]) & UpperBit) != 0) {
             return false;
         }
-        for (u32 i = 0; i < StateWords; ++i) {
+        for (u32 i = 1; i < StateWords; ++i) {
             if (a.words_[i] != b.words_[i]) {
                 return false;
             }
         }
+        return true;
+    }
+
+    // The engine as one record of StateWords words, word i at record[i *
+    // stride] so that a batch's records interleave: the draw index (1 to 624,
+    // never 0 outside a draw) takes the dead low bits of the first word.
+    VANTOREL_HOST_DEVICE void Store(u32* record, u32 stride) const
+    {
+        record[0] = (words_[0] & UpperBit) | next_;
+        for (u32 i = 1; i < StateWords; ++i) {
+            record[i * stride] = words_[i];
+        }
+    }
+
+    // False, leaving the engine alone, when the record holds no draw index.
+    VANTOREL_HOST_DEVICE bool Load(const u32* record, u32 stride)
+    {
+        const u32 next = record[0] & ~UpperBit;
+        if (next == 0 || next > StateWords) {
+            return false;
+        }
+        for (u32 i = 1; i < StateWords; ++i) {
+            words_[i] = record[i * stride];
+        }
+        words_[0] = record[0] & UpperBit;
+        next_ = next;
         return true;
     }
 
