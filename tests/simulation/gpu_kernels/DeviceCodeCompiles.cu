@@ -9,6 +9,7 @@
 #include "simulation/gpu_kernels/BodyIntegration.h"
 #include "simulation/gpu_kernels/BodyReplacement.h"
 #include "simulation/gpu_kernels/CandidateInputs.h"
+#include "simulation/gpu_kernels/CandidateMutation.h"
 #include "simulation/gpu_kernels/CandidateRaceLines.h"
 #include "simulation/gpu_kernels/CandidateScoring.h"
 #include "simulation/gpu_kernels/CandidateTicks.h"
@@ -234,6 +235,21 @@ __global__ void CompactSteering(const CudaSearchInputEvent* window, const u32* c
     words[0] = gpu_kernels::DrawUniformBelow(engine, (u64{1} << 63) + 5);
     words[1] = gpu_kernels::DrawShuffleIndex(engine, 7) + static_cast<u64>(gpu_kernels::DrawInRange(engine, -3, 4)) +
                static_cast<u64>(gpu_kernels::DrawBetween(engine, -9, 9));
+}
+
+__global__ void CandidateMutation(const CudaSearchInputEvent* window, u32 windowCount,
+                                  const CudaSearchModifierConfiguration* modifiers, u32 modifierCount,
+                                  const double* weights, const cuda_search_detail::DeviceControlState* controls,
+                                  CudaSearchInputEvent* inputs, CudaSearchInputEvent* scratch, u32* indices,
+                                  u32 capacity, u32* records, u64* counts)
+{
+    const gpu_kernels::CandidateMutationSetup setup{window, windowCount, modifiers, modifierCount, weights, controls, 10};
+    const gpu_kernels::CandidateMutationResult result = gpu_kernels::MutateCandidateInputs(
+        setup, blockIdx.x, gpu_kernels::CandidateMutationBuffers{inputs, scratch, indices, capacity});
+    counts[0] = result.built ? result.mutationCount + result.inputCount : 0;
+    gpu_kernels::MutationTwister engine = gpu_kernels::SeedMutationTwister(1, 2, 3);
+    engine.Store(records + threadIdx.x, blockDim.x);
+    counts[1] = engine.Load(records + threadIdx.x, blockDim.x) ? engine() : 0;
 }
 
 __global__ void Scoring(const CudaSearchEvaluatorConfiguration* evaluator, const CudaCandidateState* state,
