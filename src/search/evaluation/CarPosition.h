@@ -15,6 +15,13 @@ inline WorldPoint CarPosition(const StateView& view)
             static_cast<double>(view.car.position.z)};
 }
 
+// The car's orientation quaternion, widened to double.
+inline vantorel::simulation::gpu_kernels::ScoreRotation CarRotation(const StateView& view)
+{
+    return {static_cast<double>(view.car.rotationX), static_cast<double>(view.car.rotationY),
+            static_cast<double>(view.car.rotationZ), static_cast<double>(view.car.rotationW)};
+}
+
 inline double Distance(const WorldPoint& a, const WorldPoint& b)
 {
     return vantorel::simulation::gpu_kernels::ScoreDistance(a, b);

@@ -24,20 +24,15 @@ public:
 
     std::optional<IterationScore> Evaluate(const std::optional<StateView>&, const StateView& current) override
     {
-        const double positionError = Distance(CarPosition(current), {settings_.x, settings_.y, settings_.z});
-
-        const PoseQuaternion& q = settings_.orientation;
-        const double dot =
-            ((static_cast<double>(current.car.rotationX) * q.x + static_cast<double>(current.car.rotationY) * q.y) +
-             static_cast<double>(current.car.rotationZ) * q.z) +
-            static_cast<double>(current.car.rotationW) * q.w;
-        // q and -q are one orientation; a NaN stays NaN.
-        const double absoluteDot = std::fabs(dot);
-        const double cosine = absoluteDot > 1.0 ? 1.0 : absoluteDot;
-        const double rotationError = 2.0 * std::acos(cosine);
-
-        const double weight = settings_.rotationWeight;
-        const double score = (1.0 - weight) * positionError + weight * rotationError;
+        const vantorel::simulation::gpu_kernels::PoseMeasure measure{
+            {settings_.x, settings_.y, settings_.z},
+            {settings_.orientation.x, settings_.orientation.y, settings_.orientation.z, settings_.orientation.w},
+            settings_.rotationWeight};
+        const vantorel::simulation::gpu_kernels::PoseError error =
+            measure.Error(CarPosition(current), CarRotation(current));
+        const double positionError = error.position;
+        const double rotationError = error.rotation;
+        const double score = error.score;
         const auto timeMs = static_cast<double>(current.timeMs);
         std::ostringstream text;
         text.imbue(std::locale::classic());

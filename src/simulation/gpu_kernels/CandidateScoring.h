@@ -20,11 +20,10 @@ VANTOREL_HOST_DEVICE inline bool MaximisesScore(CudaSearchEvaluatorKind kind)
     return kind == CudaSearchEvaluatorKind::Velocity || kind == CudaSearchEvaluatorKind::StuntPoints;
 }
 
-// The targets the kernels score; the pose target's rotation error needs an
-// arc cosine that the device does not share with the CPU yet.
+// The targets the kernels score: all six.
 VANTOREL_HOST_DEVICE inline bool ScoredOnDevice(CudaSearchEvaluatorKind kind)
 {
-    return kind != CudaSearchEvaluatorKind::Pose && static_cast<u32>(kind) <= static_cast<u32>(CudaSearchEvaluatorKind::FinishTime);
+    return static_cast<u32>(kind) <= static_cast<u32>(CudaSearchEvaluatorKind::FinishTime);
 }
 
 // What the targets read of one tick, as the state view gives it: the car
@@ -34,6 +33,7 @@ struct ScoredTick {
     u64 timeMs = 0;
     ScorePoint position;
     ScorePoint velocity;
+    ScoreRotation rotation;
     bool raceCompleted = false;
     bool hasFinishTime = false;
     // Race time; only with hasFinishTime.
@@ -65,6 +65,8 @@ VANTOREL_HOST_DEVICE inline ScoredTick ScoredTickOf(const CudaCandidatePhysicsSt
                      static_cast<double>(body.position.z)};
     tick.velocity = {static_cast<double>(body.linearSpeed.x), static_cast<double>(body.linearSpeed.y),
                      static_cast<double>(body.linearSpeed.z)};
+    tick.rotation = {static_cast<double>(body.rotationQuat.x), static_cast<double>(body.rotationQuat.y),
+                     static_cast<double>(body.rotationQuat.z), static_cast<double>(body.rotationQuat.w)};
     tick.raceCompleted = state.race.progress.raceCompleted;
     tick.hasFinishTime = state.finishTime.present != 0;
     if (tick.hasFinishTime) {
@@ -101,6 +103,9 @@ public:
                     {evaluator.values[0], evaluator.values[1], evaluator.values[2]},
                     evaluator.values[3]},
           point_{evaluator.values[0], evaluator.values[1], evaluator.values[2]},
+          pose_{{evaluator.values[0], evaluator.values[1], evaluator.values[2]},
+                {evaluator.values[3], evaluator.values[4], evaluator.values[5], evaluator.values[6]},
+                evaluator.values[7]},
           entry_(ScoreBox{{evaluator.values[0], evaluator.values[1], evaluator.values[2]},
                           {evaluator.values[3], evaluator.values[4], evaluator.values[5]}})
     {
@@ -155,6 +160,8 @@ private:
             return velocity_(current.velocity);
         case CudaSearchEvaluatorKind::Point:
             return {true, ScoreDistance(current.position, point_)};
+        case CudaSearchEvaluatorKind::Pose:
+            return pose_(current.position, current.rotation);
         case CudaSearchEvaluatorKind::VolumeEntry:
             return entry_.Observe(true, previous.position, previous.timeMs, current.position, current.timeMs);
         case CudaSearchEvaluatorKind::StuntPoints:
@@ -170,6 +177,7 @@ private:
     CudaSearchEvaluatorKind kind_;
     VelocityMeasure velocity_;
     ScorePoint point_;
+    PoseMeasure pose_;
     RegionEntry<ScoreBox> entry_;
     FinishTimeMeasure finish_;
     cuda_search_detail::DeviceSample best_;

@@ -2,6 +2,7 @@
 
 #include "engine/core/HostDevice.h"
 #include "engine/core/Types.h"
+#include "engine/core/binary32/DoubleAcos.h"
 #include "engine/core/binary32/DoubleSqrt.h"
 
 // The measures of the evaluation targets that have a GPU form, in double
@@ -85,6 +86,51 @@ struct VelocityMeasure {
             }
         }
         return {true, score};
+    }
+};
+
+// An orientation as a quaternion's components.
+struct ScoreRotation {
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+    double w = 1.0;
+};
+
+struct PoseError {
+    // Metres.
+    double position = 0.0;
+    // Radians.
+    double rotation = 0.0;
+    double score = 0.0;
+};
+
+// The pose target: the distance from the wanted position blended with the
+// angle from the wanted orientation, q and -q being one orientation. The
+// angle's arc cosine is the library's own, so host and device agree to the
+// bit; a NaN stays NaN.
+struct PoseMeasure {
+    ScorePoint position;
+    ScoreRotation rotation;
+    // In [0, 1]: the rotation's share.
+    double rotationWeight = 0.0;
+
+    VANTOREL_HOST_DEVICE PoseError Error(const ScorePoint& carPosition, const ScoreRotation& carRotation) const
+    {
+        PoseError error;
+        error.position = ScoreDistance(carPosition, position);
+        const double dot = ((carRotation.x * rotation.x + carRotation.y * rotation.y) + carRotation.z * rotation.z) +
+                           carRotation.w * rotation.w;
+        const double absoluteDot = target_scores_detail::Magnitude(dot);
+        const double cosine = absoluteDot > 1.0 ? 1.0 : absoluteDot;
+        error.rotation = 2.0 * binary32_detail::DoubleAcos(cosine);
+        error.score = (1.0 - rotationWeight) * error.position + rotationWeight * error.rotation;
+        return error;
+    }
+
+    VANTOREL_HOST_DEVICE TickMeasure operator()(const ScorePoint& carPosition, const ScoreRotation& carRotation) const
+    {
+        return {true, Error(carPosition, carRotation).score};
     }
 };
 

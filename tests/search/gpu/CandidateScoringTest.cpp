@@ -3,6 +3,7 @@
 #include "search/evaluation/CandidateOrdering.h"
 #include "search/gpu/CudaSearchConfiguration.h"
 #include "search/targets/PointTarget.h"
+#include "search/targets/PoseTarget.h"
 #include "search/targets/PreciseFinishTimeTarget.h"
 #include "search/targets/StuntPointsTarget.h"
 #include "search/targets/VelocityTarget.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -49,6 +51,11 @@ CudaSearchEvaluatorConfiguration DeviceEvaluatorOf(const SearchComponentConfigur
         out.values[0] = point->target.x;
         out.values[1] = point->target.y;
         out.values[2] = point->target.z;
+    } else if (const auto* pose = std::get_if<PhysicsSandboxCudaPoseEvaluator>(&evaluator)) {
+        const double values[8] = {pose->targetPosition.x, pose->targetPosition.y, pose->targetPosition.z,
+                                  pose->targetRotationX,  pose->targetRotationY,  pose->targetRotationZ,
+                                  pose->targetRotationW,  pose->rotationWeight};
+        std::copy(std::begin(values), std::end(values), out.values);
     } else if (const auto* volume = std::get_if<PhysicsSandboxCudaVolumeEntryEvaluator>(&evaluator)) {
         const double values[6] = {volume->minimum.x, volume->minimum.y, volume->minimum.z,
                                   volume->maximum.x, volume->maximum.y, volume->maximum.z};
@@ -64,6 +71,9 @@ std::unique_ptr<IterationEvaluator> CpuEvaluatorOf(const SearchComponentConfigur
     }
     if (target.id == "point-target") {
         return CreatePointEvaluator(target.settings, Tick);
+    }
+    if (target.id == "pose-target") {
+        return CreatePoseEvaluator(target.settings, Tick);
     }
     if (target.id == "stunt-points") {
         return CreateStuntPointsEvaluator(target.settings, Tick);
@@ -84,7 +94,17 @@ std::string Number(int value)
 SearchComponentConfiguration RandomTarget(std::mt19937& random)
 {
     const auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
-    switch (between(0, 4)) {
+    switch (between(0, 5)) {
+    case 5: {
+        SettingsMap settings = PoseEvaluator::DefaultSettings();
+        settings["x"] = Number(between(-5, 5));
+        settings["z"] = Number(between(-5, 5));
+        settings["yawDegrees"] = Number(between(0, 3) * 90);
+        settings["pitchDegrees"] = Number(between(-20, 20));
+        settings["rollDegrees"] = Number(between(0, 1) * 180);
+        settings["rotationWeightPercent"] = Number(between(0, 4) * 25);
+        return {"pose-target", settings};
+    }
     case 3:
         return {"stunt-points", StuntPointsEvaluator::DefaultSettings()};
     case 4:
@@ -135,6 +155,25 @@ std::vector<StateView> RandomRun(std::mt19937& random)
         } else if (move == 2) {
             view.car.position.z += static_cast<float>(between(-100, 100)) * 0.013f;
         }
+        // Turned by quarter turns now and then, else tumbling a little; the
+        // quaternion's sign flips at times.
+        if (between(0, 3) == 0) {
+            const float half = static_cast<float>(std::sqrt(0.5));
+            const float sign = between(0, 1) == 0 ? 1.0f : -1.0f;
+            view.car.rotationX = 0.0f;
+            view.car.rotationY = 0.0f;
+            view.car.rotationZ = between(0, 1) * half * sign;
+            view.car.rotationW = (between(0, 1) == 0 ? half : 1.0f) * sign;
+        } else {
+            const float x = static_cast<float>(between(-100, 100)) * 0.003f;
+            const float y = static_cast<float>(between(-100, 100)) * 0.003f;
+            const float z = static_cast<float>(between(-100, 100)) * 0.009f;
+            const float norm = std::sqrt(1.0f + x * x + y * y + z * z);
+            view.car.rotationX = x / norm;
+            view.car.rotationY = y / norm;
+            view.car.rotationZ = z / norm;
+            view.car.rotationW = 1.0f / norm;
+        }
         view.car.linearSpeed = between(0, 5) == 0 ? vantorel::Vector3{}
                                                   : vantorel::Vector3{coarse(40), coarse(4), coarse(40)};
         if (between(0, 2) == 0) {
@@ -164,6 +203,8 @@ ScoredTick TickOf(const StateView& view)
                      static_cast<double>(view.car.position.z)};
     tick.velocity = {static_cast<double>(view.car.linearSpeed.x), static_cast<double>(view.car.linearSpeed.y),
                      static_cast<double>(view.car.linearSpeed.z)};
+    tick.rotation = {static_cast<double>(view.car.rotationX), static_cast<double>(view.car.rotationY),
+                     static_cast<double>(view.car.rotationZ), static_cast<double>(view.car.rotationW)};
     tick.raceCompleted = view.raceCompleted;
     tick.hasFinishTime = view.finishTime.has_value();
     if (view.finishTime) {

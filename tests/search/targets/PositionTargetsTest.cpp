@@ -3,6 +3,8 @@
 
 #include "search/SearchTestSupport.h"
 
+#include "engine/core/binary32/DoubleAcos.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -84,7 +86,7 @@ TEST(PoseTarget, TheWeightBlendsPositionAndRotation)
     // The car at (3, 4, 0), turned by 90 degrees about z from the wanted identity.
     const float half = static_cast<float>(std::sqrt(0.5));
     const StateView turned = Oriented(0, 0, half, half);
-    const double rotation = 2.0 * std::acos(static_cast<double>(half));
+    const double rotation = 2.0 * binary32_detail::DoubleAcos(static_cast<double>(half));
     EXPECT_EQ(PoseScore(With(kPose, {{"rotationWeightPercent", "0"}}), turned).score, 5.0);
     EXPECT_EQ(PoseScore(With(kPose, {{"rotationWeightPercent", "100"}}), turned).score, rotation);
     EXPECT_EQ(PoseScore(kPose, turned).score, 0.5 * 5.0 + 0.5 * rotation);
