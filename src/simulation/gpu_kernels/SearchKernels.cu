@@ -4,6 +4,7 @@
 // blocks, and with VANTOREL_SESSION_LINKED_FACTS into the LTO-IR that a
 // session links with its own facts, where every fact is a constant.
 
+#include "simulation/gpu_kernels/SearchCandidateGeneration.h"
 #include "simulation/gpu_kernels/SearchCandidateSample.h"
 #include "simulation/gpu_kernels/SearchKernelRecords.h"
 #include "simulation/gpu_kernels/SessionFacts.h"
@@ -63,6 +64,37 @@ __global__ void SeedCandidateBestSamplesKernel(DeviceSample* candidateSamples, c
     if (blockIdx.x == 0 && threadIdx.x == 0) {
         candidateSamples[IncumbentSampleIndex] = *incumbentSample;
     }
+}
+
+// One thread per candidate slot. The tail inputs, the canonical flag, the
+// shared eligible indices and the sparse storage serve the sparse encoding,
+// which this generation does not write yet; the mutation records are not
+// needed while every pass seeds its own engine.
+__global__ void GenerateSearchCandidatesKernel(
+    const CudaSearchInputEvent* windowInputs, u32 windowInputCount, u32 /*tailInputCount*/,
+    const CudaSearchModifierConfiguration* modifiers, u32 modifierCount, const double* smoothWeights,
+    const DeviceControlState* branchControls, u32 tickDurationMs, u64 firstCandidateId, u32 candidateCount,
+    bool baseline, bool /*useLegacyMutationPipelineForTesting*/, bool /*canonicalInputs*/, SearchInputFlags flags,
+    u32 windowEventCapacity, const u32* compactIndices, u32 compactInputCount, s32* compactValues,
+    DeviceSample* candidateSamples, u32* /*mutationRecords*/, CudaSearchInputEvent* candidateInputs,
+    CudaSearchInputEvent* inputScratchA, CudaSearchInputEvent* /*inputScratchB*/, u32* editIndexScratch,
+    const u32* /*sharedEligibleIndices*/, u32 /*sharedEligibleCount*/,
+    cuda::candidate_events::CoalescedEditStorage /*editStorage*/,
+    cuda::sparse_candidate_events::Storage /*sparseStorage*/, u32* candidateWordsA, u32* candidateWordsB,
+    u32* candidateStatuses, u8* candidateFlags, const volatile u32* cancellation)
+{
+    const u32 slot = blockIdx.x * blockDim.x + threadIdx.x;
+    if (slot >= candidateCount) {
+        return;
+    }
+    const SearchGenerationInputs in{windowInputs,  windowInputCount, modifiers,      modifierCount,
+                                    smoothWeights, branchControls,   tickDurationMs, firstCandidateId,
+                                    candidateCount, baseline,        flags,          windowEventCapacity,
+                                    compactIndices, compactInputCount, cancellation};
+    const SearchGenerationOutputs out{compactValues,  candidateSamples, candidateInputs, inputScratchA,
+                                      editIndexScratch, candidateWordsA, candidateWordsB, candidateStatuses,
+                                      candidateFlags};
+    GenerateSearchCandidate(in, out, slot);
 }
 
 template <typename State, bool WithStunts, bool PlainTicks, CudaHandlingSpecialization Handling, u32 MinimumBlocks>

@@ -16,6 +16,7 @@
 #include "simulation/gpu_kernels/CarStaticContacts.h"
 #include "simulation/gpu_kernels/CompactSteeringGeneration.h"
 #include "simulation/gpu_kernels/ConditionMachine.h"
+#include "simulation/gpu_kernels/SearchCandidateGeneration.h"
 #include "simulation/gpu_kernels/SearchCandidateSample.h"
 #include "simulation/gpu_kernels/SessionFacts.h"
 #include "simulation/gpu_kernels/SlipResponseDrive.h"
@@ -250,6 +251,11 @@ __global__ void CandidateMutation(const CudaSearchInputEvent* window, u32 window
     gpu_kernels::MutationTwister engine = gpu_kernels::SeedMutationTwister(1, 2, 3);
     engine.Store(records + threadIdx.x, blockDim.x);
     counts[1] = engine.Load(records + threadIdx.x, blockDim.x) ? engine() : 0;
+}
+
+__global__ void CandidateGeneration(gpu_kernels::SearchGenerationInputs in, gpu_kernels::SearchGenerationOutputs out)
+{
+    gpu_kernels::GenerateSearchCandidate(in, out, threadIdx.x);
 }
 
 __global__ void Scoring(const CudaSearchEvaluatorConfiguration* evaluator, const CudaCandidateState* state,

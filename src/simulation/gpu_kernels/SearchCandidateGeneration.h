@@ -1,0 +1,134 @@
+#pragma once
+
+#include "engine/core/HostDevice.h"
+#include "engine/core/Types.h"
+#include "simulation/gpu_kernels/CandidateMutation.h"
+#include "simulation/gpu_kernels/CompactSteeringGeneration.h"
+#include "simulation/gpu_kernels/SearchCandidateSample.h"
+#include "simulation/gpu_kernels/SearchKernelRecords.h"
+#include "simulation/gpu_layouts/CudaSearchExecutorRecords.h"
+
+// One thread of the candidate generation: the candidate of one slot, built
+// from its id in the executor's encoding. What it leaves per slot:
+//   candidate sample: unscored, with the candidate's identity;
+//   status: Success, CapacityExceeded (the candidate outgrew the window
+//     event capacity), Cancelled, or UnsupportedConfiguration (the sparse
+//     encoding, which this generation does not write);
+//   words A: the candidate's window input count;
+//   words B: its mutation count, saturated to 32 bits;
+//   flag: 1 when the candidate is to be simulated (the baseline, or a
+//     candidate that differs from it), else 0.
+// Compact steering writes the slot's compact values; the general and the
+// coalesced paths materialise the candidate's inputs (slot × W on), which
+// the edit encoding then reads.
+namespace vantorel::simulation::gpu_kernels {
+
+struct SearchGenerationInputs {
+    const CudaSearchInputEvent* windowInputs = nullptr;
+    u32 windowInputCount = 0;
+    const CudaSearchModifierConfiguration* modifiers = nullptr;
+    u32 modifierCount = 0;
+    const double* smoothWeights = nullptr;
+    const cuda_search_detail::DeviceControlState* branchControls = nullptr;
+    u32 tickDurationMs = 0;
+    u64 firstCandidateId = 0;
+    u32 candidateCount = 0;
+    bool baseline = false;
+    cuda_search_detail::SearchInputFlags flags;
+    // W.
+    u32 windowEventCapacity = 0;
+    const u32* compactIndices = nullptr;
+    u32 compactInputCount = 0;
+    const volatile u32* cancellation = nullptr;
+};
+
+struct SearchGenerationOutputs {
+    s32* compactValues = nullptr;
+    cuda_search_detail::DeviceSample* candidateSamples = nullptr;
+    CudaSearchInputEvent* candidateInputs = nullptr;
+    CudaSearchInputEvent* inputScratch = nullptr;
+    u32* editIndexScratch = nullptr;
+    u32* candidateWordsA = nullptr;
+    u32* candidateWordsB = nullptr;
+    u32* candidateStatuses = nullptr;
+    u8* candidateFlags = nullptr;
+};
+
+namespace search_candidate_generation_detail {
+
+VANTOREL_HOST_DEVICE inline u32 Saturated(u64 count)
+{
+    return count > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<u32>(count);
+}
+
+VANTOREL_HOST_DEVICE inline void Finish(const SearchGenerationOutputs& out, u32 slot, CudaSearchStatus status,
+                                        u32 inputCount, u64 mutationCount, bool simulate)
+{
+    out.candidateStatuses[slot] = static_cast<u32>(status);
+    out.candidateWordsA[slot] = inputCount;
+    out.candidateWordsB[slot] = Saturated(mutationCount);
+    out.candidateFlags[slot] = simulate && status == CudaSearchStatus::Success ? 1 : 0;
+}
+
+}  // namespace search_candidate_generation_detail
+
+VANTOREL_HOST_DEVICE inline void GenerateSearchCandidate(const SearchGenerationInputs& in,
+                                                         const SearchGenerationOutputs& out, u32 slot)
+{
+    using namespace search_candidate_generation_detail;
+    out.candidateSamples[CandidateSampleIndex(slot)] = UnscoredSearchSample(in.firstCandidateId, slot);
+    if (in.cancellation != nullptr && *in.cancellation != 0) {
+        Finish(out, slot, CudaSearchStatus::Cancelled, 0, 0, false);
+        return;
+    }
+    const u64 id = in.firstCandidateId + slot;
+    const u64 row = u64{slot} * in.windowEventCapacity;
+
+    if (in.flags.compactSteering) {
+        s32* values = out.compactValues + u64{slot} * in.compactInputCount;
+        u32 changed = 0;
+        if (in.baseline) {
+            for (u32 c = 0; c < in.compactInputCount; ++c) {
+                values[c] = in.windowInputs[in.compactIndices[c]].value;
+            }
+        } else {
+            changed = GenerateCompactSteering(in.windowInputs, in.compactIndices, in.compactInputCount, in.modifiers,
+                                              in.modifierCount, id, values);
+        }
+        Finish(out, slot, CudaSearchStatus::Success, in.windowInputCount, changed, in.baseline || changed > 0);
+        return;
+    }
+    if (in.flags.sparseEvents) {
+        Finish(out, slot, CudaSearchStatus::UnsupportedConfiguration, 0, 0, false);
+        return;
+    }
+
+    CudaSearchInputEvent* inputs = out.candidateInputs + row;
+    if (in.baseline) {
+        if (in.windowInputCount > in.windowEventCapacity) {
+            Finish(out, slot, CudaSearchStatus::CapacityExceeded, 0, 0, false);
+            return;
+        }
+        CopyEvents(in.windowInputs, in.windowInputCount, inputs);
+        Finish(out, slot, CudaSearchStatus::Success, in.windowInputCount, 0, true);
+        return;
+    }
+    for (u32 i = 0; i < in.modifierCount; ++i) {
+        if (static_cast<u32>(in.modifiers[i].kind) > static_cast<u32>(CudaSearchModifierKind::InputDeletion)) {
+            Finish(out, slot, CudaSearchStatus::UnsupportedConfiguration, 0, 0, false);
+            return;
+        }
+    }
+    const CandidateMutationSetup setup{in.windowInputs, in.windowInputCount, in.modifiers,   in.modifierCount,
+                                       in.smoothWeights, in.branchControls,  in.tickDurationMs};
+    const CandidateMutationBuffers buffers{inputs, out.inputScratch + row, out.editIndexScratch + row,
+                                           in.windowEventCapacity};
+    const CandidateMutationResult result = MutateCandidateInputs(setup, id, buffers);
+    if (!result.built) {
+        Finish(out, slot, CudaSearchStatus::CapacityExceeded, 0, 0, false);
+        return;
+    }
+    Finish(out, slot, CudaSearchStatus::Success, result.inputCount, result.mutationCount, result.mutationCount > 0);
+}
+
+}  // namespace vantorel::simulation::gpu_kernels
