@@ -181,3 +181,6 @@ quenwick_layer_knot(search simulation/gpu_kernels/TargetScores.h
 # A condition program gates a tick with one stack machine on the CPU and the device.
 quenwick_layer_knot(search/condition simulation/gpu_kernels/ConditionMachine.h
   "the condition programs' machine is shared with the device code")
+# What each value code reads of the car, likewise.
+quenwick_layer_knot(search/condition simulation/gpu_kernels/ConditionValues.h
+  "the condition values' arithmetic is shared with the device code")

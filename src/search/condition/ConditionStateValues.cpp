@@ -1,6 +1,6 @@
 #include "search/condition/ConditionStateValues.h"
 
-#include <cmath>
+#include <cstddef>
 
 namespace quenwick {
 
@@ -8,41 +8,42 @@ namespace condition_state_values_detail {
 
 using vantorel::Vector3;
 using vantorel::experimental::PhysicsSandboxCarState;
+using vantorel::experimental::PhysicsSandboxStateView;
+using vantorel::simulation::gpu_kernels::ConditionCar;
+using vantorel::simulation::gpu_kernels::ConditionFloats;
 
-constexpr double kHalfPi = 1.5707963267948966;
-
-double Widen(float value) { return static_cast<double>(value); }
-
-double Flag(bool set) { return set ? 1.0 : 0.0; }
-
-ConditionVector Widen(const Vector3& vector) { return {Widen(vector.x), Widen(vector.y), Widen(vector.z)}; }
-
-double Length(const Vector3& vector)
+ConditionFloats Floats(const Vector3& v)
 {
-    const ConditionVector v = Widen(vector);
-    return std::sqrt((v.x * v.x + v.y * v.y) + v.z * v.z);
+    return {v.x, v.y, v.z};
 }
 
-// The angles of the orientation quaternion. The sums of products stay in
-// single precision, as the car's own arithmetic would give them.
-double Yaw(const PhysicsSandboxCarState& car)
+ConditionCar CarOf(const PhysicsSandboxStateView& view)
 {
-    const float sine = car.rotationW * car.rotationZ + car.rotationY * car.rotationX;
-    const float cosine = car.rotationZ * car.rotationZ + car.rotationY * car.rotationY;
-    return std::atan2(2.0 * Widen(sine), 1.0 - 2.0 * Widen(cosine));
-}
-
-double Pitch(const PhysicsSandboxCarState& car)
-{
-    const double sine = 2.0 * Widen(car.rotationW * car.rotationY - car.rotationZ * car.rotationX);
-    return std::fabs(sine) < 1.0 ? std::asin(sine) : std::copysign(kHalfPi, sine);
-}
-
-double Roll(const PhysicsSandboxCarState& car)
-{
-    const float sine = car.rotationZ * car.rotationY + car.rotationW * car.rotationX;
-    const float cosine = car.rotationX * car.rotationX + car.rotationY * car.rotationY;
-    return std::atan2(2.0 * Widen(sine), 1.0 - 2.0 * Widen(cosine));
+    const PhysicsSandboxCarState& state = view.car;
+    ConditionCar car;
+    car.rotationX = state.rotationX;
+    car.rotationY = state.rotationY;
+    car.rotationZ = state.rotationZ;
+    car.rotationW = state.rotationW;
+    car.position = Floats(state.position);
+    car.linearSpeed = Floats(state.linearSpeed);
+    car.localSpeed = Floats(state.localSpeed);
+    car.angularSpeed = Floats(state.angularSpeed);
+    car.freeWheeling = state.freeWheeling;
+    car.lateralContact = state.lateralContact;
+    car.sliding = state.sliding;
+    car.gear = state.gear;
+    car.rpm = state.rpm;
+    car.turningRate = state.turningRate;
+    car.turboType = state.turboType;
+    car.turboBoostFactor = state.turboBoostFactor;
+    for (std::size_t i = 0; i < 4; ++i) {
+        car.wheelContact[i] = state.wheelContact[i];
+        car.wheelSliding[i] = state.wheelSliding[i];
+        car.wheelSurface[i] = state.wheelSurface[i];
+    }
+    car.checkpointCount = view.checkpointsCollected;
+    return car;
 }
 
 }  // namespace condition_state_values_detail
@@ -51,19 +52,8 @@ ConditionVector ReadConditionVector(std::uint32_t value,
                                     const vantorel::experimental::PhysicsSandboxStateView& previous,
                                     const vantorel::experimental::PhysicsSandboxStateView& current) noexcept
 {
-    using condition_state_values_detail::Widen;
-    using V = CudaSearchConditionValue;
-    switch (static_cast<V>(value)) {
-    case V::Position: return Widen(current.car.position);
-    case V::PreviousPosition: return Widen(previous.car.position);
-    case V::Velocity: return Widen(current.car.linearSpeed);
-    case V::PreviousVelocity: return Widen(previous.car.linearSpeed);
-    case V::LocalVelocity: return Widen(current.car.localSpeed);
-    case V::PreviousLocalVelocity: return Widen(previous.car.localSpeed);
-    case V::AngularVelocity: return Widen(current.car.angularSpeed);
-    case V::PreviousAngularVelocity: return Widen(previous.car.angularSpeed);
-    default: return {};
-    }
+    using condition_state_values_detail::CarOf;
+    return vantorel::simulation::gpu_kernels::ReadConditionCarVector(value, CarOf(previous), CarOf(current));
 }
 
 double ReadConditionScalar(std::uint32_t value,
@@ -71,47 +61,11 @@ double ReadConditionScalar(std::uint32_t value,
                            const vantorel::experimental::PhysicsSandboxStateView& current,
                            const ConditionEvaluationContext& context) noexcept
 {
-    using namespace condition_state_values_detail;
-    using V = CudaSearchConditionValue;
-    const PhysicsSandboxCarState& car = current.car;
-    const std::uint32_t wheelContact = static_cast<std::uint32_t>(V::WheelGroundContact0);
-    const std::uint32_t wheelSliding = static_cast<std::uint32_t>(V::WheelSliding0);
-    const std::uint32_t wheelSurface = static_cast<std::uint32_t>(V::WheelSurface0);
-    if (value >= wheelContact && value < wheelContact + 4) {
-        return Flag(car.wheelContact[value - wheelContact]);
-    }
-    if (value >= wheelSliding && value < wheelSliding + 4) {
-        return Flag(car.wheelSliding[value - wheelSliding]);
-    }
-    if (value >= wheelSurface && value < wheelSurface + 4) {
-        return static_cast<double>(car.wheelSurface[value - wheelSurface]);
-    }
-    switch (static_cast<V>(value)) {
-    case V::Yaw: return Yaw(car);
-    case V::Pitch: return Pitch(car);
-    case V::Roll: return Roll(car);
-    case V::PreviousYaw: return Yaw(previous.car);
-    case V::PreviousPitch: return Pitch(previous.car);
-    case V::PreviousRoll: return Roll(previous.car);
-    case V::Speed: return Length(car.linearSpeed);
-    case V::PreviousSpeed: return Length(previous.car.linearSpeed);
-    case V::LocalSpeed: return Length(car.localSpeed);
-    case V::PreviousLocalSpeed: return Length(previous.car.localSpeed);
-    case V::FreeWheeling: return Flag(car.freeWheeling);
-    case V::LateralContact: return Flag(car.lateralContact);
-    case V::Sliding: return Flag(car.sliding);
-    case V::Gear: return static_cast<double>(car.gear);
-    case V::Rpm: return Widen(car.rpm);
-    case V::TurningRate: return Widen(car.turningRate);
-    case V::TurboType: return static_cast<double>(car.turboType);
-    case V::TurboBoostFactor: return Widen(car.turboBoostFactor);
-    case V::Iterations: return static_cast<double>(context.iterations);
-    case V::LastImprovementTime: return context.lastImprovementTimeSeconds;
-    case V::LastRestartTime: return context.lastRestartTimeSeconds;
-    case V::CurrentTime: return context.currentTimeSeconds;
-    case V::CheckpointCount: return static_cast<double>(current.checkpointsCollected);
-    default: return 0.0;
-    }
+    using condition_state_values_detail::CarOf;
+    const vantorel::simulation::gpu_kernels::ConditionSearchValues search{
+        context.iterations, context.lastImprovementTimeSeconds, context.lastRestartTimeSeconds,
+        context.currentTimeSeconds};
+    return vantorel::simulation::gpu_kernels::ReadConditionCarScalar(value, CarOf(previous), CarOf(current), search);
 }
 
 }  // namespace quenwick

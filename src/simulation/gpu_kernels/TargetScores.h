@@ -2,7 +2,7 @@
 
 #include "engine/core/HostDevice.h"
 #include "engine/core/Types.h"
-#include "engine/core/binary32/DoubleAcos.h"
+#include "engine/core/binary32/DoubleInverseTrig.h"
 #include "engine/core/binary32/DoubleSqrt.h"
 
 // The measures of the evaluation targets that have a GPU form, in double

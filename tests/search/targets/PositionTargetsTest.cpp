@@ -3,7 +3,7 @@
 
 #include "search/SearchTestSupport.h"
 
-#include "engine/core/binary32/DoubleAcos.h"
+#include "engine/core/binary32/DoubleInverseTrig.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include "engine/core/math/GmQuat.h"
 #include "simulation/gpu_kernels/BodyIntegration.h"
 #include "simulation/gpu_kernels/BodyReplacement.h"
+#include "simulation/gpu_kernels/CandidateConditionCar.h"
 #include "simulation/gpu_kernels/CandidateInputs.h"
 #include "simulation/gpu_kernels/CandidateMutation.h"
 #include "simulation/gpu_kernels/CandidateRaceLines.h"
@@ -256,6 +257,14 @@ __global__ void CandidateMutation(const CudaSearchInputEvent* window, u32 window
 __global__ void CandidateGeneration(gpu_kernels::SearchGenerationInputs in, gpu_kernels::SearchGenerationOutputs out)
 {
     gpu_kernels::GenerateSearchCandidate(in, out, threadIdx.x);
+}
+
+__global__ void CandidateCondition(const CudaSearchConditionInstruction* program, u32 count,
+                                   const CudaCandidatePhysicsState* states, u8* holds)
+{
+    const gpu_kernels::ConditionCar previous = gpu_kernels::ConditionCarOf(states[0]);
+    const gpu_kernels::ConditionCar current = gpu_kernels::ConditionCarOf(states[1]);
+    *holds = gpu_kernels::CandidateConditionHolds(program, count, previous, current, {blockIdx.x, 1.0, 2.0, 3.0}) ? 1 : 0;
 }
 
 __global__ void Scoring(const CudaSearchEvaluatorConfiguration* evaluator, const CudaCandidateState* state,
