@@ -6,7 +6,7 @@
 
 namespace binary32_detail {
 
-namespace double_acos_detail {
+namespace double_inverse_trig_detail {
 
 inline constexpr double HalfPiHigh = 1.57079632679489655800e+00;
 inline constexpr double HalfPiLow = 6.12323399573676603587e-17;
@@ -44,7 +44,7 @@ VANTOREL_HOST_DEVICE inline double AsinRatio(double z)
     return p / q;
 }
 
-}  // namespace double_acos_detail
+}  // namespace double_inverse_trig_detail
 
 // The inverse trigonometric functions in double precision, each within an
 // ulp, from plain IEEE operations and the correctly rounded square root
@@ -52,7 +52,7 @@ VANTOREL_HOST_DEVICE inline double AsinRatio(double z)
 // the same bits.
 VANTOREL_HOST_DEVICE inline double DoubleAcos(double x)
 {
-    using namespace double_acos_detail;
+    using namespace double_inverse_trig_detail;
     const u64 bits = vantorel::BitCast<u64>(x);
     const u64 magnitude = bits & ~(u64{1} << 63);
     const bool negative = (bits >> 63) != 0;
@@ -88,7 +88,7 @@ VANTOREL_HOST_DEVICE inline double DoubleAcos(double x)
 
 VANTOREL_HOST_DEVICE inline double DoubleAsin(double x)
 {
-    using namespace double_acos_detail;
+    using namespace double_inverse_trig_detail;
     const u32 high = HighMagnitude(x);
     const double magnitude = Magnitude(x);
     if (magnitude >= 1.0) {
@@ -119,11 +119,11 @@ VANTOREL_HOST_DEVICE inline double DoubleAsin(double x)
     return x < 0.0 ? -result : result;
 }
 
-namespace double_atan_detail {
+namespace double_inverse_trig_detail {
 
 // atan(1/2), atan(1), atan(3/2) and atan(inf), each as a high and a low
 // part; a switch, since the device reads no host arrays.
-VANTOREL_HOST_DEVICE inline double High(int id)
+VANTOREL_HOST_DEVICE inline double AtanHigh(int id)
 {
     switch (id) {
     case 0: return 4.63647609000806093515e-01;
@@ -133,7 +133,7 @@ VANTOREL_HOST_DEVICE inline double High(int id)
     }
 }
 
-VANTOREL_HOST_DEVICE inline double Low(int id)
+VANTOREL_HOST_DEVICE inline double AtanLow(int id)
 {
     switch (id) {
     case 0: return 2.26987774529616870924e-17;
@@ -143,20 +143,20 @@ VANTOREL_HOST_DEVICE inline double Low(int id)
     }
 }
 
-}  // namespace double_atan_detail
+}  // namespace double_inverse_trig_detail
 
 // Reduced by the nearest of atan(1/2), atan(1), atan(3/2) and pi/2, then a
 // polynomial in odd and even powers.
 VANTOREL_HOST_DEVICE inline double DoubleAtan(double x)
 {
-    using namespace double_atan_detail;
-    const u32 high = double_acos_detail::HighMagnitude(x);
+    using namespace double_inverse_trig_detail;
+    const u32 high = HighMagnitude(x);
     const bool negative = x < 0.0;
     if (high >= 0x44100000u) {
         if (x != x) {
             return x + x;
         }
-        return negative ? -High(3) - Low(3) : High(3) + Low(3);
+        return negative ? -AtanHigh(3) - AtanLow(3) : AtanHigh(3) + AtanLow(3);
     }
     int id = -1;
     double t = x;
@@ -165,7 +165,7 @@ VANTOREL_HOST_DEVICE inline double DoubleAtan(double x)
             return x;
         }
     } else {
-        t = double_acos_detail::Magnitude(x);
+        t = Magnitude(x);
         if (high < 0x3FF30000u) {
             if (high < 0x3FE60000u) {
                 id = 0;
@@ -196,14 +196,14 @@ VANTOREL_HOST_DEVICE inline double DoubleAtan(double x)
     if (id < 0) {
         return t - t * (s1 + s2);
     }
-    const double result = High(id) - ((t * (s1 + s2) - Low(id)) - t);
+    const double result = AtanHigh(id) - ((t * (s1 + s2) - AtanLow(id)) - t);
     return negative ? -result : result;
 }
 
 // The angle of (x, y), in [-pi, pi].
 VANTOREL_HOST_DEVICE inline double DoubleAtan2(double y, double x)
 {
-    using namespace double_acos_detail;
+    using namespace double_inverse_trig_detail;
     constexpr double QuarterPi = 7.8539816339744827900e-01;
     constexpr double HalfPi = 1.5707963267948965580e+00;
     if (x != x || y != y) {

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 
 namespace double_inverse_trig_test {
@@ -31,8 +32,8 @@ TEST(DoubleAcos, IsExactWhereTheResultIs)
     EXPECT_EQ(DoubleAcos(1e-300), 1.5707963267948966);
     EXPECT_TRUE(std::isnan(DoubleAcos(1.0000000000000002)));
     EXPECT_TRUE(std::isnan(DoubleAcos(-2.0)));
-    EXPECT_TRUE(std::isnan(DoubleAcos(INFINITY)));
-    EXPECT_TRUE(std::isnan(DoubleAcos(NAN)));
+    EXPECT_TRUE(std::isnan(DoubleAcos(std::numeric_limits<double>::infinity())));
+    EXPECT_TRUE(std::isnan(DoubleAcos(std::numeric_limits<double>::quiet_NaN())));
 }
 
 // Within one ulp of the C library's over each branch's range: the pose
@@ -65,7 +66,7 @@ TEST(DoubleAsin, StaysWithinAnUlpOfTheCLibrary)
     EXPECT_EQ(DoubleAsin(-1.0), -1.5707963267948966);
     EXPECT_EQ(std::bit_cast<std::uint64_t>(DoubleAsin(-0.0)), std::bit_cast<std::uint64_t>(-0.0));
     EXPECT_TRUE(std::isnan(DoubleAsin(1.5)));
-    EXPECT_TRUE(std::isnan(DoubleAsin(NAN)));
+    EXPECT_TRUE(std::isnan(DoubleAsin(std::numeric_limits<double>::quiet_NaN())));
 }
 
 // Over each reduction interval, and angles of every quadrant with the
@@ -88,15 +89,15 @@ TEST(DoubleAtan, StaysWithinAnUlpOfTheCLibrary)
         const double x = i % 50 == 0 ? 1.0 : coordinate(random);
         ASSERT_LE(UlpDistance(DoubleAtan2(y, x), std::atan2(y, x)), 1u) << y << " " << x;
     }
-    const double specials[] = {0.0, -0.0, 1.0, -1.0, 1e-300, -1e300, INFINITY, -INFINITY};
+    const double specials[] = {0.0, -0.0, 1.0, -1.0, 1e-300, -1e300, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
     for (const double y : specials) {
         for (const double x : specials) {
             EXPECT_EQ(std::bit_cast<std::uint64_t>(DoubleAtan2(y, x)), std::bit_cast<std::uint64_t>(std::atan2(y, x)))
                 << y << " " << x;
         }
     }
-    EXPECT_TRUE(std::isnan(DoubleAtan2(NAN, 1.0)));
-    EXPECT_TRUE(std::isnan(DoubleAtan2(0.0, NAN)));
+    EXPECT_TRUE(std::isnan(DoubleAtan2(std::numeric_limits<double>::quiet_NaN(), 1.0)));
+    EXPECT_TRUE(std::isnan(DoubleAtan2(0.0, std::numeric_limits<double>::quiet_NaN())));
 }
 
 }  // namespace double_inverse_trig_test
