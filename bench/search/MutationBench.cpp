@@ -1,6 +1,8 @@
 #include "search/mutation/CompositeInputMutator.h"
 #include "search/registry/RegistrationSettings.h"
 #include "search/registry/SearchRegistries.h"
+#include "simulation/gpu_kernels/CandidateMutation.h"
+#include "validation/api/sandbox/CudaSmoothSteeringWeights.h"
 #include "support/sandbox/SandboxWithInputs.h"
 
 #include <benchmark/benchmark.h>
@@ -148,5 +150,70 @@ void BM_CandidateInstall(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_CandidateInstall)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// The host-and-device mutation of one candidate's window inputs (the
+// boundary to the evaluation's end, five seconds) with each mutator's
+// default settings, for comparison with the CPU pipeline above; its speed on
+// a device is what counts.
+void BM_DeviceMutatorCall(benchmark::State& state)
+{
+    using namespace vantorel::simulation;
+    using Kind = CudaSearchModifierKind;
+    const auto kind = static_cast<Kind>(state.range(0));
+    state.SetLabel(kMutators[static_cast<std::size_t>(state.range(0))].first);
+    constexpr std::int64_t boundaryMs = 1010;
+    std::vector<CudaSearchInputEvent> window;
+    cuda_search_detail::DeviceControlState controls;
+    for (const InputEvent& event : Drive(6000)) {
+        const CudaSearchInputEvent converted{event.timeMs, static_cast<std::uint32_t>(event.action),
+                                             static_cast<std::uint32_t>(event.value.kind),
+                                             event.value.kind == InputValueKind::Analog
+                                                 ? event.value.analog
+                                                 : static_cast<std::int32_t>(event.value.switchState)};
+        if (event.timeMs < boundaryMs) {
+            gpu_kernels::ApplyBranchControlEvent(controls, converted);
+        } else {
+            window.push_back({static_cast<std::int32_t>(event.timeMs - boundaryMs), converted.action,
+                              converted.valueKind, converted.value});
+        }
+    }
+    CudaSearchModifierConfiguration modifier;
+    modifier.kind = kind;
+    modifier.window = {0, 5990 - boundaryMs, 1179926867};
+    std::vector<double> weights;
+    switch (kind) {
+    case Kind::ExistingEvent:
+        modifier = {kind, modifier.window, 1, 3, 100, -9830, 9830, -65536, 65536, 6u, 0, {}, {}, {}};
+        break;
+    case Kind::SmoothSteering:
+        modifier = {kind, modifier.window, 1, 0, 200, -13107, 13107, 0, 0, 0, 0, {}, {}, {}};
+        weights = *vantorel::experimental::CudaSmoothSteeringWeights(200, 10, 0);
+        break;
+    case Kind::InputInsertion:
+        modifier = {kind, modifier.window, 0, 0, 0, -65536, 65536, -13107, 13107, 1u, 0,
+                    {1, 0, 2, 200}, {1, 0, 1, 200}, {1, 0, 1, 200}};
+        break;
+    case Kind::InputDeletion:
+        modifier = {kind, modifier.window, 0, 0, 0, 0, 0, 0, 0, 0, 0, {1, 0, 2, 0}, {1, 0, 1, 0}, {1, 0, 1, 0}};
+        break;
+    default:
+        break;
+    }
+    const auto capacity = static_cast<std::uint32_t>(window.size() + 64);
+    std::vector<CudaSearchInputEvent> inputs(capacity);
+    std::vector<CudaSearchInputEvent> scratch(capacity);
+    std::vector<std::uint32_t> indices(capacity);
+    const gpu_kernels::CandidateMutationSetup setup{window.data(), static_cast<std::uint32_t>(window.size()),
+                                                    &modifier,     1,
+                                                    weights.data(), &controls,
+                                                    10};
+    std::uint64_t index = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(gpu_kernels::MutateCandidateInputs(
+            setup, index++, {inputs.data(), scratch.data(), indices.data(), capacity}));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DeviceMutatorCall)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
