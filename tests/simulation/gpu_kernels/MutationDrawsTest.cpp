@@ -28,7 +28,7 @@ TEST(MutationDraws, TheTwisterIsTheStandardsEngine)
     }
 }
 
-TEST(MutationDraws, EnginesCompareByTheirWholeState)
+TEST(MutationDraws, EnginesCompareByTheStateTheyDrawFrom)
 {
     MutationTwister a = SeedMutationTwister(1, 2, 3);
     MutationTwister b = a;
