@@ -6,29 +6,28 @@ namespace quenwick {
 
 namespace condition_state_values_detail {
 
-using vantorel::Vector3;
-using vantorel::experimental::PhysicsSandboxCarState;
-using vantorel::experimental::PhysicsSandboxStateView;
-using vantorel::simulation::gpu_kernels::ConditionCar;
 using vantorel::simulation::gpu_kernels::ConditionFloats;
 
-ConditionFloats Floats(const Vector3& v)
+ConditionFloats Floats(const vantorel::Vector3& v)
 {
     return {v.x, v.y, v.z};
 }
 
-ConditionCar CarOf(const PhysicsSandboxStateView& view)
+}  // namespace condition_state_values_detail
+
+vantorel::simulation::gpu_kernels::ConditionCar ConditionCarOfView(
+    const vantorel::experimental::PhysicsSandboxStateView& view) noexcept
 {
-    const PhysicsSandboxCarState& state = view.car;
-    ConditionCar car;
+    const vantorel::experimental::PhysicsSandboxCarState& state = view.car;
+    vantorel::simulation::gpu_kernels::ConditionCar car;
     car.rotationX = state.rotationX;
     car.rotationY = state.rotationY;
     car.rotationZ = state.rotationZ;
     car.rotationW = state.rotationW;
-    car.position = Floats(state.position);
-    car.linearSpeed = Floats(state.linearSpeed);
-    car.localSpeed = Floats(state.localSpeed);
-    car.angularSpeed = Floats(state.angularSpeed);
+    car.position = condition_state_values_detail::Floats(state.position);
+    car.linearSpeed = condition_state_values_detail::Floats(state.linearSpeed);
+    car.localSpeed = condition_state_values_detail::Floats(state.localSpeed);
+    car.angularSpeed = condition_state_values_detail::Floats(state.angularSpeed);
     car.freeWheeling = state.freeWheeling;
     car.lateralContact = state.lateralContact;
     car.sliding = state.sliding;
@@ -46,26 +45,11 @@ ConditionCar CarOf(const PhysicsSandboxStateView& view)
     return car;
 }
 
-}  // namespace condition_state_values_detail
-
-ConditionVector ReadConditionVector(std::uint32_t value,
-                                    const vantorel::experimental::PhysicsSandboxStateView& previous,
-                                    const vantorel::experimental::PhysicsSandboxStateView& current) noexcept
+vantorel::simulation::gpu_kernels::ConditionSearchValues ConditionSearchValuesOf(
+    const ConditionEvaluationContext& context) noexcept
 {
-    using condition_state_values_detail::CarOf;
-    return vantorel::simulation::gpu_kernels::ReadConditionCarVector(value, CarOf(previous), CarOf(current));
-}
-
-double ReadConditionScalar(std::uint32_t value,
-                           const vantorel::experimental::PhysicsSandboxStateView& previous,
-                           const vantorel::experimental::PhysicsSandboxStateView& current,
-                           const ConditionEvaluationContext& context) noexcept
-{
-    using condition_state_values_detail::CarOf;
-    const vantorel::simulation::gpu_kernels::ConditionSearchValues search{
-        context.iterations, context.lastImprovementTimeSeconds, context.lastRestartTimeSeconds,
-        context.currentTimeSeconds};
-    return vantorel::simulation::gpu_kernels::ReadConditionCarScalar(value, CarOf(previous), CarOf(current), search);
+    return {context.iterations, context.lastImprovementTimeSeconds, context.lastRestartTimeSeconds,
+            context.currentTimeSeconds};
 }
 
 }  // namespace quenwick

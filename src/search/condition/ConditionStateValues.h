@@ -5,21 +5,16 @@
 
 #include <cstdint>
 
-// What a value code of a condition program reads from the two ticks and the
-// search, in double precision.
+// What a condition reads of a tick of the sandbox, in the form the value
+// codes are read from on the CPU and the device alike (ConditionValues.h).
 namespace quenwick {
 
 using ConditionVector = vantorel::simulation::gpu_kernels::ConditionVector;
 
-// For the vector codes (IsConditionVectorValue).
-ConditionVector ReadConditionVector(std::uint32_t value,
-                                    const vantorel::experimental::PhysicsSandboxStateView& previous,
-                                    const vantorel::experimental::PhysicsSandboxStateView& current) noexcept;
+vantorel::simulation::gpu_kernels::ConditionCar ConditionCarOfView(
+    const vantorel::experimental::PhysicsSandboxStateView& view) noexcept;
 
-// For the scalar codes; an unknown code reads 0.
-double ReadConditionScalar(std::uint32_t value,
-                           const vantorel::experimental::PhysicsSandboxStateView& previous,
-                           const vantorel::experimental::PhysicsSandboxStateView& current,
-                           const ConditionEvaluationContext& context) noexcept;
+vantorel::simulation::gpu_kernels::ConditionSearchValues ConditionSearchValuesOf(
+    const ConditionEvaluationContext& context) noexcept;
 
 }  // namespace quenwick
