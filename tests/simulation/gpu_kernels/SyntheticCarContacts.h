@@ -1,6 +1,7 @@
 #pragma once
 
 #include "simulation/gpu_kernels/CarStaticContacts.h"
+#include "simulation/gpu_kernels/ContactResponse.h"
 #include "simulation/gpu_kernels/SyntheticCudaScene.h"
 #include "simulation/runtime/gpu/BuildCudaHostStaticConfiguration.h"
 #include "simulation/runtime/gpu/CudaCandidateStateConversion.h"
@@ -90,6 +91,12 @@ inline vantorel::simulation::gpu_kernels::FlatStaticScene FlatOf(const vantorel:
         flat.accelerationGroups[g] = scene.accelerationGroups[g];
     }
     return flat;
+}
+
+inline vantorel::simulation::gpu_kernels::StaticResponseScene ResponseSceneOf(
+    const vantorel::simulation::CudaHostScene& scene)
+{
+    return {scene.surfaces.data(), scene.actors.data(), scene.materials.data()};
 }
 
 // A car and its working storage, as one candidate's slot holds them.
