@@ -112,7 +112,8 @@ VANTOREL_HOST_DEVICE ContactSolveStatus InformHandlers(CudaCandidateState& state
 // contact whose rule gives the static side a handler, where that handler
 // would run; whether the actor has one (a race line has) is the caller's
 // to judge. A contact the kernels cannot answer stops the response there,
-// with what came before it applied.
+// with what came before it applied (for a full replacement queue, also the
+// car's handler of that contact): the candidate cannot go on.
 template <typename PeerContactHandler>
 VANTOREL_HOST_DEVICE CarContactResponseResult RespondToCarStaticContacts(
     CudaCandidateState& state, const CudaVehicleTuning& tuning, const CudaVehicleCollisionShape* shapes,

@@ -217,6 +217,50 @@ TEST(CarContactResponse, TheOtherWheelForceModesAndTheGearedDriveRespondAsTheRef
     }
 }
 
+// A static body of the car's own priority would share the correction by
+// masses the scene does not carry, and a full queue takes no further
+// replacement: either stops the response at that contact.
+TEST(CarContactResponse, AContactItCannotAnswerStopsTheResponseThere)
+{
+    dodo::simulation::DeterministicExecutionScope scope;
+    ResponseRun response(gametest::SmallCircuit(), gametest::StraightDrive(), {});
+    const std::vector<ReplayControlTick>& ticks = response.run.plan.ticks;
+    ASSERT_EQ(response.run.session->StartIncremental(response.run.definition, ticks.front(), response.run.validationSeed),
+              ReplaySimulationRunResult::Success);
+    response.run.session->AdvanceIncremental(ticks, 1, 100);
+    const std::unique_ptr<CudaCandidateState> state =
+        gpu_kernels_test::CandidateOf(*response.run.session, response.run.validationSeed);
+    const CarStaticContactsResult detected = response.car->Detect(*state, response.flat);
+    ASSERT_EQ(detected.status, cuda::collision::Status::Success);
+    ASSERT_GT(detected.count, 1u);
+    const auto respond = [&](CudaCandidateState& candidate, const CudaHostScene& scene) {
+        return RespondToCarStaticContacts(candidate, response.configuration.tuning, response.car->shapes.data(),
+                                          gpu_kernels_test::ResponseSceneOf(scene), response.car->contacts.data(),
+                                          detected.count);
+    };
+
+    CudaHostScene equal = response.scene;
+    for (CudaSceneActor& actor : equal.actors) {
+        actor.itemProperties.dynamicType = CarItemDynamicType;
+    }
+    auto candidate = std::make_unique<CudaCandidateState>(*state);
+    CarContactResponseResult result = respond(*candidate, equal);
+    EXPECT_EQ(result.status, ContactSolveStatus::EqualPriorityPeer);
+    EXPECT_EQ(result.stoppedAt, 0u);
+    EXPECT_TRUE(SameBytes(*candidate, *state));
+
+    // One place left: the first contact takes it, the second finds none.
+    candidate = std::make_unique<CudaCandidateState>(*state);
+    candidate->body.collisionReplacements.count = candidate->body.collisionReplacements.capacity;
+    candidate->collisionReplacementOverflow.count = candidate->collisionReplacementOverflow.capacity - 1;
+    result = respond(*candidate, response.scene);
+    EXPECT_EQ(result.status, ContactSolveStatus::ReplacementOverflow);
+    EXPECT_EQ(result.stoppedAt, 1u);
+
+    candidate = std::make_unique<CudaCandidateState>(*state);
+    EXPECT_EQ(respond(*candidate, response.scene).status, ContactSolveStatus::Solved);
+}
+
 // The run's states with the body thrown about: other speeds, sunk into the
 // road, another dynamics type, replacements already queued.
 TEST(CarContactResponse, RandomlyDisturbedStatesOfTheRunsRespondAsTheReference)
