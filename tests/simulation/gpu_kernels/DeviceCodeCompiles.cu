@@ -16,6 +16,7 @@
 #include "simulation/gpu_kernels/CandidateTicks.h"
 #include "simulation/gpu_kernels/CarStaticContacts.h"
 #include "simulation/gpu_kernels/CompactSteeringGeneration.h"
+#include "simulation/gpu_kernels/ContactResponse.h"
 #include "simulation/gpu_kernels/ConditionMachine.h"
 #include "simulation/gpu_kernels/SearchCandidateGeneration.h"
 #include "simulation/gpu_kernels/SearchCandidateSample.h"
@@ -311,6 +312,17 @@ __global__ void CarContacts(const GmIso4* location, gpu_kernels::CarShapeSet car
                             gpu_kernels::CarContactStorage storage, u32* count)
 {
     *count = gpu_kernels::DetectCarStaticContacts(*location, car, scene, storage).count;
+}
+
+// The response with a handler on the static side, and without.
+__global__ void ContactResponse(CudaCandidateState* state, const CudaVehicleTuning* tuning,
+                                const CudaVehicleCollisionShape* shapes, gpu_kernels::StaticResponseScene scene,
+                                const cuda::collision::CudaCollision* contacts, u32 count, u32* peers)
+{
+    const gpu_kernels::CarContactResponseResult result = gpu_kernels::RespondToCarStaticContacts(
+        *state, *tuning, shapes, scene, contacts, count, [&](u32 index) { peers[index] = 1; });
+    peers[count] = gpu_kernels::RespondToCarStaticContacts(*state, *tuning, shapes, scene, contacts, count).stoppedAt +
+                   static_cast<u32>(result.status);
 }
 
 }  // namespace device_code_compiles
