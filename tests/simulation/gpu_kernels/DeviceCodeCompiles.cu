@@ -27,7 +27,9 @@
 #include "simulation/gpu_kernels/VehicleGround.h"
 #include "simulation/gpu_kernels/VehiclePowertrain.h"
 #include "simulation/gpu_kernels/VehicleTurbo.h"
+#include "simulation/gpu_kernels/VehicleWater.h"
 #include "simulation/gpu_kernels/VehicleWheels.h"
+#include "simulation/gpu_kernels/WaterZone.h"
 
 namespace device_code_compiles {
 
@@ -164,6 +166,14 @@ __global__ void Feedback(CudaVehicleState* car, const CudaDynamicBodyState* body
     gpu_kernels::ClearWheelContactScratch(*car);
     gpu_kernels::UpdateScaledCurrentForce(*car, *body, *tuning);
     gpu_kernels::ResetPerTickContactFeedback(*car);
+}
+
+__global__ void Water(CudaVehicleState* car, CudaDynamicBodyState* body, const CudaVehicleTuning* tuning,
+                      const CudaTuningCurveKey* keys, const CudaWaterGrid* grid, const u8* cells, const u8* planes,
+                      const GmVec3* force, int* floats)
+{
+    const gpu_kernels::WaterZone zone = gpu_kernels::MakeWaterZone(*grid, cells, planes, 4, 1);
+    floats[0] = gpu_kernels::ApplyWaterForces(*car, *body, *tuning, keys, zone, *force) ? 1 : 0;
 }
 
 __global__ void Turbo(CudaVehicleState* car, const CudaVehicleTuning* tuning, u32 tick)

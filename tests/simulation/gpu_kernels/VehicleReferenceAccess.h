@@ -123,4 +123,9 @@ public:
     {
         car.UpdateCurrentSteering(car.GetVehicleTuning(), dt);
     }
+    static int ApplyWaterForces(CSceneVehicleCar& car, const GmVec3& forceToSubtract)
+    {
+        return car.ApplyWaterForces(forceToSubtract);
+    }
+    static void CreateFakeContacts(CSceneVehicleCar& car) { car.CreateFakeContacts(); }
 };
