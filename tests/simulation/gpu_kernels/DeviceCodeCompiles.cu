@@ -23,6 +23,7 @@
 #include "simulation/gpu_kernels/TuningCurves.h"
 #include "simulation/gpu_kernels/VehicleAirControl.h"
 #include "simulation/gpu_kernels/VehicleBodyForces.h"
+#include "simulation/gpu_kernels/VehicleFakeContacts.h"
 #include "simulation/gpu_kernels/VehicleFeedback.h"
 #include "simulation/gpu_kernels/VehicleGround.h"
 #include "simulation/gpu_kernels/VehiclePowertrain.h"
@@ -174,6 +175,16 @@ __global__ void Water(CudaVehicleState* car, CudaDynamicBodyState* body, const C
 {
     const gpu_kernels::WaterZone zone = gpu_kernels::MakeWaterZone(*grid, cells, planes, 4, 1);
     floats[0] = gpu_kernels::ApplyWaterForces(*car, *body, *tuning, keys, zone, *force) ? 1 : 0;
+}
+
+__global__ void FakeContacts(CudaVehicleState* car, const CudaDynamicBodyState* body,
+                             const gpu_kernels::VehicleMaterialTables* tables,
+                             const gpu_kernels::FakeContactTexture* texture, GmVec3* speeds)
+{
+    gpu_kernels::CreateFakeContacts(*car, *body, *tables, *texture,
+                                    [&](u32 wheel, const gpu_kernels::FakeGroundContact& contact) {
+                                        speeds[wheel] = contact.localRelativeSpeed;
+                                    });
 }
 
 __global__ void Turbo(CudaVehicleState* car, const CudaVehicleTuning* tuning, u32 tick)

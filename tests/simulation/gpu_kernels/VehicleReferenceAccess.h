@@ -128,4 +128,8 @@ public:
         return car.ApplyWaterForces(forceToSubtract);
     }
     static void CreateFakeContacts(CSceneVehicleCar& car) { car.CreateFakeContacts(); }
+    static void WheelAbsorbContact(CSceneVehicleCar& car, u32 wheel, CHmsPhysicalContact& contact)
+    {
+        car.WheelAbsorbContact(car.wheels_[wheel], contact);
+    }
 };
