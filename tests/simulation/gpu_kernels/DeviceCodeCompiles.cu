@@ -12,6 +12,7 @@
 #include "simulation/gpu_kernels/CandidateRaceLines.h"
 #include "simulation/gpu_kernels/CandidateScoring.h"
 #include "simulation/gpu_kernels/CandidateTicks.h"
+#include "simulation/gpu_kernels/CarForces.h"
 #include "simulation/gpu_kernels/CarStaticContacts.h"
 #include "simulation/gpu_kernels/CompactSteeringGeneration.h"
 #include "simulation/gpu_kernels/ConditionMachine.h"
@@ -185,6 +186,15 @@ __global__ void FakeContacts(CudaVehicleState* car, const CudaDynamicBodyState* 
                                     [&](u32 wheel, const gpu_kernels::FakeGroundContact& contact) {
                                         speeds[wheel] = contact.localRelativeSpeed;
                                     });
+}
+
+__global__ void CarForcePass(CudaVehicleState* car, CudaDynamicBodyState* body,
+                             const gpu_kernels::CarForceFacts* facts, float dt, u32 tick, u32* result)
+{
+    u32 bumps = 0;
+    result[0] = static_cast<u32>(gpu_kernels::ComputeCarCorpusForces(
+        *car, *body, *facts, dt, tick, [&](u32, const gpu_kernels::FakeGroundContact&) { ++bumps; }));
+    result[1] = bumps;
 }
 
 __global__ void Turbo(CudaVehicleState* car, const CudaVehicleTuning* tuning, u32 tick)
