@@ -22,6 +22,7 @@
 #include "simulation/gpu_kernels/SlipResponseForces.h"
 #include "simulation/gpu_kernels/StaticMeshQueries.h"
 #include "simulation/gpu_kernels/TuningCurves.h"
+#include "simulation/gpu_kernels/VehicleAfterContacts.h"
 #include "simulation/gpu_kernels/VehicleAirControl.h"
 #include "simulation/gpu_kernels/VehicleBodyForces.h"
 #include "simulation/gpu_kernels/VehicleFakeContacts.h"
@@ -195,6 +196,12 @@ __global__ void CarForcePass(CudaVehicleState* car, CudaDynamicBodyState* body,
     result[0] = static_cast<u32>(gpu_kernels::ComputeCarCorpusForces(
         *car, *body, *facts, dt, tick, [&](u32, const gpu_kernels::FakeGroundContact&) { ++bumps; }));
     result[1] = bumps;
+}
+
+__global__ void AfterContacts(CudaVehicleState* car, const CudaDynamicBodyState* body,
+                              const gpu_kernels::VehicleMaterialTables* tables)
+{
+    gpu_kernels::CarAfterContacts(*car, *body, *tables);
 }
 
 __global__ void Turbo(CudaVehicleState* car, const CudaVehicleTuning* tuning, u32 tick)
