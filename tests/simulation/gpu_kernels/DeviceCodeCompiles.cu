@@ -14,6 +14,7 @@
 #include "simulation/gpu_kernels/CandidateRaceLines.h"
 #include "simulation/gpu_kernels/CandidateScoring.h"
 #include "simulation/gpu_kernels/CandidateTicks.h"
+#include "simulation/gpu_kernels/CarForces.h"
 #include "simulation/gpu_kernels/CarStaticContacts.h"
 #include "simulation/gpu_kernels/CompactSteeringGeneration.h"
 #include "simulation/gpu_kernels/ContactResponse.h"
@@ -25,13 +26,17 @@
 #include "simulation/gpu_kernels/SlipResponseForces.h"
 #include "simulation/gpu_kernels/StaticMeshQueries.h"
 #include "simulation/gpu_kernels/TuningCurves.h"
+#include "simulation/gpu_kernels/VehicleAfterContacts.h"
 #include "simulation/gpu_kernels/VehicleAirControl.h"
 #include "simulation/gpu_kernels/VehicleBodyForces.h"
+#include "simulation/gpu_kernels/VehicleFakeContacts.h"
 #include "simulation/gpu_kernels/VehicleFeedback.h"
 #include "simulation/gpu_kernels/VehicleGround.h"
 #include "simulation/gpu_kernels/VehiclePowertrain.h"
 #include "simulation/gpu_kernels/VehicleTurbo.h"
+#include "simulation/gpu_kernels/VehicleWater.h"
 #include "simulation/gpu_kernels/VehicleWheels.h"
+#include "simulation/gpu_kernels/WaterZone.h"
 
 namespace device_code_compiles {
 
@@ -164,9 +169,43 @@ __global__ void Feedback(CudaVehicleState* car, const CudaDynamicBodyState* body
     gpu_kernels::TakeAccumulatedFeedback(*car, saved[0], saved[1]);
     gpu_kernels::UpdateImpactStates(*car, *tuning);
     gpu_kernels::UpdateFeedbackSurfaceAndRamps(*car, *tuning, keys, values[0], values[1], values[2]);
+    gpu_kernels::UpdateFeedbackSprings(*car, values[0], saved[0], saved[1]);
     gpu_kernels::ClearWheelContactScratch(*car);
     gpu_kernels::UpdateScaledCurrentForce(*car, *body, *tuning);
     gpu_kernels::ResetPerTickContactFeedback(*car);
+}
+
+__global__ void Water(CudaVehicleState* car, CudaDynamicBodyState* body, const CudaVehicleTuning* tuning,
+                      const CudaTuningCurveKey* keys, const CudaWaterGrid* grid, const u8* cells, const u8* planes,
+                      const GmVec3* force, int* floats)
+{
+    const gpu_kernels::WaterZone zone = gpu_kernels::MakeWaterZone(*grid, cells, planes, 4, 1);
+    floats[0] = gpu_kernels::ApplyWaterForces(*car, *body, *tuning, keys, zone, *force) ? 1 : 0;
+}
+
+__global__ void FakeContacts(CudaVehicleState* car, const CudaDynamicBodyState* body,
+                             const gpu_kernels::VehicleMaterialTables* tables,
+                             const gpu_kernels::FakeContactTexture* texture, GmVec3* speeds)
+{
+    gpu_kernels::CreateFakeContacts(*car, *body, *tables, *texture,
+                                    [&](u32 wheel, const gpu_kernels::FakeGroundContact& contact) {
+                                        speeds[wheel] = contact.localRelativeSpeed;
+                                    });
+}
+
+__global__ void CarForcePass(CudaVehicleState* car, CudaDynamicBodyState* body,
+                             const gpu_kernels::CarForceFacts* facts, float dt, u32 tick, u32* result)
+{
+    u32 bumps = 0;
+    result[0] = static_cast<u32>(gpu_kernels::ComputeCarCorpusForces(
+        *car, *body, *facts, dt, tick, [&](u32, const gpu_kernels::FakeGroundContact&) { ++bumps; }));
+    result[1] = bumps;
+}
+
+__global__ void AfterContacts(CudaVehicleState* car, const CudaDynamicBodyState* body,
+                              const gpu_kernels::VehicleMaterialTables* tables)
+{
+    gpu_kernels::CarAfterContacts(*car, *body, *tables);
 }
 
 __global__ void Turbo(CudaVehicleState* car, const CudaVehicleTuning* tuning, u32 tick)
