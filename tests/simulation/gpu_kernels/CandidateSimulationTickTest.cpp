@@ -1,0 +1,329 @@
+#include "engine/core/binary32/Binary32.h"
+#include "engine/physics/world/PhysicsStepTiming.h"
+#include "simulation/gpu_kernels/CandidateSimulationTick.h"
+#include "simulation/gpu_kernels/CandidateStateFields.h"
+#include "simulation/gpu_kernels/CandidateTickHarness.h"
+#include "simulation/gpu_kernels/KernelTestDraws.h"
+#include "simulation/gpu_kernels/PhysicsSubsteps.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <iostream>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace candidate_simulation_tick_test {
+
+using namespace vantorel::simulation;
+using namespace vantorel::simulation::gpu_kernels;
+using gpu_kernels_test::CandidateTickSlot;
+using gpu_kernels_test::Draw;
+using gpu_kernels_test::FirstDifferingField;
+
+const gametest::SyntheticInstalledGame& Game()
+{
+    static const auto game = gametest::SyntheticInstalledGame::Create();
+    return *game;
+}
+
+gametest::PreparedReplayRun Prepared()
+{
+    std::string failure;
+    std::optional<gametest::PreparedReplayRun> run =
+        gametest::PrepareReplayRun(Game(), gametest::SyntheticReplayBytes(gametest::SmallCircuit()), &failure);
+    EXPECT_TRUE(run.has_value()) << failure;
+    return std::move(*run);
+}
+
+CandidateTickSlot SlotFor(const gametest::PreparedReplayRun& run)
+{
+    CudaHostStaticConfiguration configuration;
+    EXPECT_EQ(BuildCudaHostStaticConfiguration(run.definition, &configuration),
+              CudaStaticConfigurationBuildResult::Success);
+    std::optional<CudaHostScene> scene = gpu_kernels_test::SyntheticCudaScene(Game(), gametest::SmallCircuit().blocks);
+    EXPECT_TRUE(scene.has_value());
+    return {scene.value_or(CudaHostScene{}), gpu_kernels_test::ShapesInTraversalOrder(configuration.collisionShapes)};
+}
+
+// The tick length and the substeps, against the reference step's own.
+TEST(PhysicsSubsteps, TheTickLengthIsTheReferenceStepsForEveryPeriod)
+{
+    for (const u32 period : {0u, 1u, 10u, 16u, 20u, 33u, 100u, 1000u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
+        EXPECT_EQ(Binary32::Encoding(PhysicsTickSeconds(period)),
+                  Binary32::Encoding(SecondsFromMwTimeForPhysicsStep2(period)))
+            << period;
+    }
+    EXPECT_EQ(Binary32::Encoding(PhysicsTickSeconds(10)), 0x3C23D70Bu);
+}
+
+TEST(PhysicsSubsteps, TheTruncationWrapsAsTheReferencesOnEveryExponent)
+{
+    Draw draw{std::mt19937(59)};
+    for (int i = 0; i < 200000; ++i) {
+        const u32 bits = static_cast<u32>(draw.random());
+        const float value = Binary32::FromEncoding(bits);
+        ASSERT_EQ(TruncateToUint32Wrapping(value), Binary32::TruncateToUint32Modulo(value)) << std::hex << bits;
+    }
+}
+
+TEST(PhysicsSubsteps, TheCountIsTheReferencesCappedAtAThousand)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float linear, angular, dt, maxStep;
+    };
+    std::vector<Case> cases = {
+        {0.0f, 0.0f, 0.01f, 0.3f},     {29.99f, 0.0f, 0.01f, 0.3f}, {30.0f, 0.0f, 0.01f, 0.3f},
+        {90.0f, 3.0f, 0.01f, 0.3f},    {1.0e6f, 0.0f, 0.01f, 0.3f}, {1.0e30f, 1.0f, 0.01f, 0.3f},
+        {inf, 0.0f, 0.01f, 0.3f},      {nan, 0.0f, 0.01f, 0.3f},    {50.0f, 0.0f, 0.01f, 0.0f},
+        {50.0f, 0.0f, -0.01f, 0.3f},   {-3.0f, 0.0f, 0.01f, 0.3f},  {299.0f, 1.0f, 0.01f, 0.003f},
+    };
+    Draw draw{std::mt19937(7)};
+    for (int i = 0; i < 20000; ++i) {
+        cases.push_back({draw.Uniform(0.0f, 400.0f), draw.Uniform(0.0f, 40.0f), 0.01f, draw.Uniform(0.001f, 1.0f)});
+    }
+    for (const Case& c : cases) {
+        const u32 reference = std::min(ComputeSubstepCount(c.linear, c.angular, c.dt, c.maxStep), MaxPhysicsSubsteps);
+        ASSERT_EQ(PhysicsSubstepCount(c.linear, c.angular, c.dt, c.maxStep), reference)
+            << c.linear << " " << c.angular << " " << c.dt << " " << c.maxStep;
+    }
+}
+
+// Stages that record what the tick asks of them and change nothing but the
+// body's force, so that the substeps' arithmetic shows.
+struct RecordingStages {
+    std::string calls;
+    std::vector<float> steps;
+    char failAt = 0;
+    std::vector<CandidateRaceContact> raceContacts;
+
+    bool ComputeForces(CudaCandidateState&, float h)
+    {
+        calls += 'F';
+        steps.push_back(h);
+        return failAt != 'F';
+    }
+    bool RespondToContacts(CudaCandidateState&, const cuda::collision::CudaCollision*, u32, CandidateRaceContactQueue& queue)
+    {
+        calls += 'R';
+        for (const CandidateRaceContact& contact : raceContacts) {
+            queue.Push(contact);
+        }
+        raceContacts.clear();
+        return failAt != 'R';
+    }
+    bool AfterContacts(CudaCandidateState&)
+    {
+        calls += 'A';
+        return failAt != 'A';
+    }
+};
+
+// The synthetic replay's state some way into the drive, with its next tick.
+struct Fixture {
+    gametest::PreparedReplayRun run = Prepared();
+    CandidateTickSlot slot = SlotFor(run);
+    std::unique_ptr<CudaCandidateState> state;
+    CudaControlTick tick;
+
+    explicit Fixture(std::size_t ticksIn = 150)
+    {
+        const std::vector<ReplayControlTick>& ticks = run.plan.ticks;
+        EXPECT_EQ(run.session->StartIncremental(run.definition, ticks.front(), run.validationSeed),
+                  ReplaySimulationRunResult::Success);
+        run.session->AdvanceIncremental(ticks, 1, ticksIn - 1);
+        state = gpu_kernels_test::EncodedCandidate(*run.session, run.validationSeed, ticksIn);
+        EXPECT_NE(state, nullptr);
+        tick = FlattenCudaControlTick(ticks[ticksIn]);
+        tick.controls = {1.0f, 0.0f, -0.25f};
+    }
+};
+
+TEST(CandidateSimulationTick, SplitsTheTickByTheBodysSpeedAndGivesTheLastSubstepWhatIsLeft)
+{
+    dodo::simulation::DeterministicExecutionScope scope;
+    Fixture fixture;
+    CudaCandidateState& state = *fixture.state;
+    // Fast enough for several substeps.
+    state.body.current.linearSpeed = {0.0f, 0.0f, 97.3f};
+    state.body.current.angularSpeed = {1.1f, 0.2f, 0.0f};
+    const CudaCandidateState before = state;
+    const float dt = SecondsFromMwTimeForPhysicsStep2(fixture.tick.periodMs);
+    const u32 expectedSubsteps =
+        ComputeSubstepCount(before.body.current.linearSpeed.PhysicsStep2LinearSpeedLength(),
+                            before.body.current.angularSpeed.PhysicsStep2AngularSpeedLength(), dt,
+                            before.body.parameters.maxStepDistance);
+    ASSERT_GT(expectedSubsteps, 2u);
+
+    RecordingStages stages;
+    const CandidateTickOutcome outcome = SimulateCandidateTick(state, fixture.tick, stages, fixture.slot.Work());
+    ASSERT_EQ(outcome.status, CandidateTickStatus::Success);
+    EXPECT_EQ(outcome.substeps, expectedSubsteps);
+
+    std::string expectedCalls;
+    for (u32 s = 0; s < expectedSubsteps; ++s) {
+        expectedCalls += "FR";
+    }
+    EXPECT_EQ(stages.calls, expectedCalls + "A");
+    const float split = dt / Binary32::FromUnsignedInteger(expectedSubsteps);
+    float remaining = dt;
+    for (u32 s = 0; s + 1 < expectedSubsteps; ++s) {
+        EXPECT_EQ(Binary32::Encoding(stages.steps[s]), Binary32::Encoding(split)) << s;
+        remaining = remaining - split;
+    }
+    EXPECT_EQ(Binary32::Encoding(stages.steps.back()), Binary32::Encoding(remaining));
+
+    // The tick's controls are held, the clock set, the cursor moved; the
+    // write state is the body as the tick found it.
+    EXPECT_EQ(state.vehicle.controls.lowSpeedGateA, 1.0f);
+    EXPECT_EQ(state.vehicle.controls.steeringControl, -0.25f);
+    EXPECT_EQ(state.vehicle.frameHistory.physicsCurrent.steeringControl, -0.25f);
+    EXPECT_EQ(state.world.tickTimeMs, fixture.tick.timeMs);
+    EXPECT_EQ(state.world.schemePeriodMs, fixture.tick.periodMs);
+    EXPECT_EQ(state.controlCursor, before.controlCursor + 1);
+    EXPECT_TRUE(gpu_kernels_test::SameBytes(state.body.write, before.body.current));
+    EXPECT_TRUE(gpu_kernels_test::SameBytes(state.body.temporary, before.body.current));
+    EXPECT_FALSE(gpu_kernels_test::SameBytes(state.body.current.position, before.body.current.position));
+}
+
+TEST(CandidateSimulationTick, AnInactiveBodyTakesNoSubstepButTheHandlersAfterTheContactsRun)
+{
+    dodo::simulation::DeterministicExecutionScope scope;
+    Fixture fixture;
+    fixture.state->body.dynamicActive = 0;
+    const CudaCandidateState before = *fixture.state;
+    RecordingStages stages;
+    const CandidateTickOutcome outcome = SimulateCandidateTick(*fixture.state, fixture.tick, stages, fixture.slot.Work());
+    EXPECT_EQ(outcome.status, CandidateTickStatus::Success);
+    EXPECT_EQ(outcome.substeps, 0u);
+    EXPECT_EQ(stages.calls, "A");
+    EXPECT_TRUE(gpu_kernels_test::SameBytes(fixture.state->body.current, before.body.current));
+    EXPECT_TRUE(gpu_kernels_test::SameBytes(fixture.state->body.write, before.body.write));
+}
+
+// The search branches after the race start: a tick that asks for more than
+// controls is refused before it changes anything.
+TEST(CandidateSimulationTick, RefusesTransitionsRespawnsAndAFirstStepUntouched)
+{
+    dodo::simulation::DeterministicExecutionScope scope;
+    Fixture fixture;
+    const CudaCandidateState before = *fixture.state;
+    std::vector<std::pair<std::string, CudaControlTick>> ticks;
+    for (const u32 flag : {CudaControlActionEstablishRaceSpawn, CudaControlActionSuppressVehicleForceCallbacks,
+                           CudaControlActionEnableRaceSimulation, CudaControlActionResetAtRaceStart,
+                           CudaControlActionEnableStuntsSimulation, CudaControlActionFinishRace}) {
+        CudaControlTick tick = fixture.tick;
+        tick.actionFlags = flag;
+        ticks.emplace_back("action " + std::to_string(flag), tick);
+    }
+    CudaControlTick respawn = fixture.tick;
+    respawn.respawnAtCheckpointCount = 1;
+    ticks.emplace_back("respawn", respawn);
+    for (const auto& [name, tick] : ticks) {
+        CudaCandidateState state = before;
+        RecordingStages stages;
+        EXPECT_EQ(SimulateCandidateTick(state, tick, stages, fixture.slot.Work()).status,
+                  CandidateTickStatus::UnsupportedTransition)
+            << name;
+        EXPECT_TRUE(stages.calls.empty()) << name;
+        EXPECT_FALSE(FirstDifferingField(state, before).has_value()) << name;
+    }
+    CudaCandidateState first = before;
+    first.firstStep = 1;
+    RecordingStages stages;
+    EXPECT_EQ(SimulateCandidateTick(first, fixture.tick, stages, fixture.slot.Work()).status,
+              CandidateTickStatus::UnsupportedTransition);
+}
+
+TEST(CandidateSimulationTick, AStageThatCannotGoOnStopsTheTickWithItsNumber)
+{
+    dodo::simulation::DeterministicExecutionScope scope;
+    Fixture fixture;
+    const struct {
+        char failAt;
+        CandidateTickStage stage;
+        const char* calls;
+    } cases[] = {
+        {'F', CandidateTickStage::Forces, "F"},
+        {'R', CandidateTickStage::Response, "FR"},
+        {'A', CandidateTickStage::AfterContacts, nullptr},
+    };
+    for (const auto& c : cases) {
+        CudaCandidateState state = *fixture.state;
+        RecordingStages stages;
+        stages.failAt = c.failAt;
+        const CandidateTickOutcome outcome = SimulateCandidateTick(state, fixture.tick, stages, fixture.slot.Work());
+        EXPECT_EQ(outcome.status, CandidateTickStatus::StageFailed) << c.failAt;
+        EXPECT_EQ(outcome.detail, static_cast<u32>(c.stage)) << c.failAt;
+        if (c.calls != nullptr) {
+            EXPECT_EQ(stages.calls, c.calls);
+        } else {
+            EXPECT_EQ(stages.calls.back(), 'A');
+        }
+        EXPECT_EQ(state.controlCursor, fixture.state->controlCursor);
+    }
+}
+
+TEST(CandidateSimulationTick, ADetectionThatCannotListTheContactsStopsTheTickWithItsStatus)
+{
+    dodo::simulation::DeterministicExecutionScope scope;
+    Fixture fixture;
+    for (CudaSceneSurface& surface : fixture.slot.scene.surfaces) {
+        surface.type = static_cast<u32>(GmSurf::EGmSurfType::Polygon);
+    }
+    RecordingStages stages;
+    const CandidateTickOutcome outcome = SimulateCandidateTick(*fixture.state, fixture.tick, stages, fixture.slot.Work());
+    EXPECT_EQ(outcome.status, CandidateTickStatus::CollisionFailed);
+    EXPECT_EQ(outcome.detail, static_cast<u32>(cuda::collision::Status::UnsupportedGeometry));
+    EXPECT_EQ(stages.calls, "F");
+}
+
+// Race lines met during the step are judged after it, in the order met.
+TEST(CandidateSimulationTick, JudgesTheRaceLinesMetInTheStepAndMovesTheSpawnToAPassedCheckpoint)
+{
+    dodo::simulation::DeterministicExecutionScope scope;
+    Fixture fixture;
+    CudaCandidateState& state = *fixture.state;
+    ASSERT_FALSE(state.race.progress.raceCompleted);
+    state.vehicle.controls.forcedLowSpeedFriction = true;
+    const GmIso4 previousSpawn = state.race.player.currentSpawnLocation;
+    const u32 freewheelClears = state.race.progress.freewheelClearCount;
+
+    CandidateRaceContact checkpoint;
+    checkpoint.role = BlockRaceRole::Checkpoint;
+    checkpoint.blockId = 41;
+    checkpoint.hasSlot = true;
+    checkpoint.slot = 0;
+    checkpoint.hasSpawn = true;
+    checkpoint.spawnAtCar = true;
+    checkpoint.clearsFreewheel = true;
+    checkpoint.spawn.SetIdentity();
+    checkpoint.spawn.translation = {12.0f, 3.0f, -7.5f};
+    // The same line met again in the tick is no second pass.
+    CandidateRaceContact again = checkpoint;
+    again.spawn.translation = {99.0f, 0.0f, 0.0f};
+
+    RecordingStages stages;
+    stages.raceContacts = {checkpoint, again};
+    ASSERT_EQ(SimulateCandidateTick(state, fixture.tick, stages, fixture.slot.Work()).status,
+              CandidateTickStatus::Success);
+    EXPECT_TRUE(gpu_kernels_test::SameBytes(state.race.player.currentSpawnLocation, checkpoint.spawn));
+    EXPECT_TRUE(gpu_kernels_test::SameBytes(state.race.player.previousSpawnLocation, previousSpawn));
+    EXPECT_EQ(state.race.lastAcceptedSpawnLocation.present, 1);
+    EXPECT_EQ(state.race.preparedEventTimeMs, fixture.tick.timeMs);
+    EXPECT_FALSE(state.vehicle.controls.forcedLowSpeedFriction);
+    EXPECT_EQ(state.race.progress.freewheelClearCount, freewheelClears + 1);
+
+    // More lines than the queue holds fail the candidate rather than lose one.
+    CudaCandidateState crowded = *fixture.state;
+    RecordingStages many;
+    many.raceContacts.assign(CandidateRaceContactCapacity + 1, checkpoint);
+    EXPECT_EQ(SimulateCandidateTick(crowded, fixture.tick, many, fixture.slot.Work()).status,
+              CandidateTickStatus::RaceContactOverflow);
+}
+
+}  // namespace candidate_simulation_tick_test
