@@ -3,6 +3,7 @@
 #include "engine/core/HostDevice.h"
 #include "engine/core/Types.h"
 #include "engine/core/math/GmScalar.h"
+#include "engine/core/math/GmSpring.h"
 #include "simulation/gpu_kernels/TuningCurves.h"
 #include "simulation/gpu_kernels/VehicleConstants.h"
 #include "simulation/gpu_kernels/VehicleForceApplication.h"
@@ -39,6 +40,35 @@ VANTOREL_HOST_DEVICE inline CSceneVehicleCarImpactState ImpactSeverity(float buc
         return CSceneVehicleCarImpactState_High;
     }
     return current == CSceneVehicleCarImpactState_None ? CSceneVehicleCarImpactState_Low : current;
+}
+
+// A NaN passes through.
+VANTOREL_HOST_DEVICE inline float ClampSymmetric(float v, float m)
+{
+    if (v != v) {
+        return v;
+    }
+    if (!(-m < v)) {
+        return -m;
+    }
+    if (!(v < m)) {
+        return m;
+    }
+    return v;
+}
+
+// One spring stepped, then kicked by the axis's share of the last step's
+// force and impulse, within the feedback's limits.
+VANTOREL_HOST_DEVICE inline void UpdateFeedbackSpringAxis(const scene_vehicle_car::SFeedback& feedback,
+                                                          GmSpring<float>& spring, float dt, float savedForceAxis,
+                                                          float savedImpulseAxis, bool invertDrive)
+{
+    spring.Integrate(dt);
+    float drive = invertDrive ? (-savedForceAxis * dt) - savedImpulseAxis : (savedForceAxis * dt) + savedImpulseAxis;
+    drive = ClampSymmetric(drive, feedback.springDriveLimit);
+    const float delta = (drive / feedback.springDriveLimit) * feedback.springVelocityLimit;
+    spring.value = ClampSymmetric(spring.value, feedback.springValueLimit);
+    spring.velocity = ClampSymmetric(spring.velocity + delta, feedback.springVelocityLimit);
 }
 
 // 1 when every touching wheel is on the material and one touches at all.
@@ -112,6 +142,18 @@ VANTOREL_HOST_DEVICE inline void UpdateFeedbackSurfaceAndRamps(CudaVehicleState&
     const float ramp1Rate = CurveValue(CurveOf(tuning, keys, CudaTuningCurveId::VehicleFeedbackRamp1), x);
     feedback.ramp0 = d::ClampZeroOne(feedback.ramp0 + ramp0Rate * dt * direction);
     feedback.ramp1 = d::ClampZeroOne(feedback.ramp1 + ramp1Rate * dt * direction);
+}
+
+// The side and forward springs driven by the accumulators handed over at
+// the start of the force computation; the forward one leans against the
+// forward force.
+VANTOREL_HOST_DEVICE inline void UpdateFeedbackSprings(CudaVehicleState& car, float dt, const GmVec3& savedForce,
+                                                       const GmVec3& savedImpulse)
+{
+    namespace d = vehicle_feedback_detail;
+    scene_vehicle_car::SFeedback& feedback = car.feedback;
+    d::UpdateFeedbackSpringAxis(feedback, feedback.sideSpring, dt, savedForce.x, savedImpulse.x, false);
+    d::UpdateFeedbackSpringAxis(feedback, feedback.forwardSpring, dt, savedForce.z, savedImpulse.z, true);
 }
 
 // The body's force in the car's frame over the tuning's divisor, as the

@@ -160,6 +160,7 @@ __global__ void Feedback(CudaVehicleState* car, const CudaDynamicBodyState* body
     gpu_kernels::TakeAccumulatedFeedback(*car, saved[0], saved[1]);
     gpu_kernels::UpdateImpactStates(*car, *tuning);
     gpu_kernels::UpdateFeedbackSurfaceAndRamps(*car, *tuning, keys, values[0], values[1], values[2]);
+    gpu_kernels::UpdateFeedbackSprings(*car, values[0], saved[0], saved[1]);
     gpu_kernels::ClearWheelContactScratch(*car);
     gpu_kernels::UpdateScaledCurrentForce(*car, *body, *tuning);
     gpu_kernels::ResetPerTickContactFeedback(*car);

@@ -14,6 +14,7 @@
 #include <bit>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -179,6 +180,40 @@ TEST_F(VehicleFeedbackTest, TheScaledForceTheSurfaceAccumulatorAndTheRampsEqualT
         ASSERT_TRUE(SameBits(candidate.feedback.ramp0, feedback.ramp0)) << i;
         ASSERT_TRUE(SameBits(candidate.feedback.ramp1, feedback.ramp1)) << i;
     }
+}
+
+// The feedback springs driven by the handed-over force and impulse: at rest,
+// moving, past every limit, and with NaN drives and limits of zero.
+TEST_F(VehicleFeedbackTest, TheFeedbackSpringsMoveAsTheReferenceMovesThem)
+{
+    int clipped = 0;
+    for (int i = 0; i < 4000; ++i) {
+        scene_vehicle_car::SFeedback& feedback = Access::Feedback(Car());
+        feedback.springDriveLimit = draw_.Chance(0.05) ? 0.0f : draw_.Uniform(0.1f, 50.0f);
+        feedback.springVelocityLimit = draw_.Uniform(0.0f, 5.0f);
+        feedback.springValueLimit = draw_.Uniform(0.0f, 1.0f);
+        for (GmSpring<float>* spring : {&feedback.sideSpring, &feedback.forwardSpring}) {
+            spring->stiffness = draw_.Chance(0.3) ? 40.0f : draw_.Uniform(1.0f, 200.0f);
+            spring->damping = draw_.Uniform(0.0f, 30.0f);
+            spring->value = draw_.Uniform(-2.0f, 2.0f);
+            spring->target = draw_.Chance(0.5) ? 0.0f : draw_.Uniform(-1.0f, 1.0f);
+            spring->velocity = draw_.Uniform(-8.0f, 8.0f);
+        }
+        GmVec3 force = draw_.Vector(draw_.Chance(0.5) ? 100.0f : 1.0e5f);
+        GmVec3 impulse = draw_.Vector(draw_.Chance(0.5) ? 1.0f : 500.0f);
+        if (draw_.Chance(0.02)) {
+            force.z = std::numeric_limits<float>::quiet_NaN();
+        }
+        CudaVehicleState candidate = Candidate();
+        const float dt = draw_.Chance(0.5) ? 0.01f : 0.0025f;
+        Access::UpdateFeedbackTail(Car(), dt, {}, force, impulse, 0.0f);
+        kernels::UpdateFeedbackSprings(candidate, dt, force, impulse);
+        ASSERT_TRUE(SameBytes(candidate.feedback.sideSpring, feedback.sideSpring)) << i;
+        ASSERT_TRUE(SameBytes(candidate.feedback.forwardSpring, feedback.forwardSpring)) << i;
+        const float limit = feedback.springVelocityLimit;
+        clipped += feedback.sideSpring.velocity == limit || feedback.sideSpring.velocity == -limit ? 1 : 0;
+    }
+    EXPECT_GT(clipped, 400);
 }
 
 TEST_F(VehicleFeedbackTest, TheAccumulatorsAndTheContactScratchAreClearedAsTheReferenceClearsThem)

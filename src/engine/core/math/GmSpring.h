@@ -1,6 +1,7 @@
 #pragma once
 
-#include <bit>
+#include "engine/core/HostDevice.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -8,17 +9,18 @@ template <typename T>
 struct GmSpring;
 
 // A damped spring pulled towards its target. Plain record, embedded whole in
-// the vehicle state and the GPU vehicle record.
+// the vehicle state and the GPU vehicle record; host-and-device code, so the
+// kernels step it with the engine's own arithmetic.
 template <>
 struct GmSpring<float> {
     float stiffness = 40.0f;
     // Critical damping of the default stiffness: 2 * sqrt(40) in binary32.
-    float damping = std::bit_cast<float>(std::uint32_t{0x414A62C2u});
+    float damping = vantorel::BitCast<float>(std::uint32_t{0x414A62C2u});
     float value = 0.0f;
     float target = 0.0f;
     float velocity = 0.0f;
 
-    void ClearVals()
+    VANTOREL_HOST_DEVICE void ClearVals()
     {
         value = 0.0f;
         target = 0.0f;
@@ -26,7 +28,7 @@ struct GmSpring<float> {
     }
 
     // One semi-implicit Euler step: the new velocity moves the value.
-    void Integrate(float dt)
+    VANTOREL_HOST_DEVICE void Integrate(float dt)
     {
         const float acceleration = (target - value) * stiffness - damping * velocity;
         velocity = acceleration * dt + velocity;
