@@ -30,8 +30,9 @@ namespace vantorel::simulation::gpu_kernels {
 
 enum class CandidateTickStatus : u32 {
     Success = 0,
-    // A race transition, a respawn or a first step: the search branches
-    // after the race start and never simulates them.
+    // A race transition, a respawn, a first step, or the race's end under
+    // the stunt rules: the search branches after the race start and the
+    // stunt rules are not in this tick.
     UnsupportedTransition = 1,
     // The detection could not list the contacts; the detail is its status.
     CollisionFailed = 2,
@@ -69,11 +70,19 @@ struct CandidateTickWork {
 
 namespace candidate_simulation_tick_detail {
 
-// Every transition but the forces' suppression changes the race or the car
-// beyond the controls.
-inline constexpr u32 UnsupportedActions = CudaControlActionEstablishRaceSpawn | CudaControlActionEnableRaceSimulation |
-                                          CudaControlActionResetAtRaceStart | CudaControlActionEnableStuntsSimulation |
-                                          CudaControlActionFinishRace | CudaControlActionSuppressVehicleForceCallbacks;
+// The race's own transitions, which the search never branches before. The
+// race simulation's enabling comes with every tick after the start and only
+// sets the car's integration switches; the race's end only tells the
+// stunt rules, so it needs them only when they run.
+inline constexpr u32 UnsupportedActions = CudaControlActionEstablishRaceSpawn | CudaControlActionResetAtRaceStart |
+                                          CudaControlActionEnableStuntsSimulation |
+                                          CudaControlActionSuppressVehicleForceCallbacks;
+
+VANTOREL_HOST_DEVICE inline bool IsSupported(const CudaCandidateState& state, const CudaControlTick& tick)
+{
+    const u32 unsupported = UnsupportedActions | (state.stuntsEnabled != 0 ? CudaControlActionFinishRace : 0u);
+    return (tick.actionFlags & unsupported) == 0 && tick.respawnAtCheckpointCount == 0 && state.firstStep == 0;
+}
 
 VANTOREL_HOST_DEVICE inline void HoldControls(CudaVehicleState& vehicle, const ReplayVehicleControlState& controls)
 {
@@ -83,6 +92,16 @@ VANTOREL_HOST_DEVICE inline void HoldControls(CudaVehicleState& vehicle, const R
     vehicle.frameHistory.physicsCurrent.lowSpeedGateA = controls.lowSpeedGateA;
     vehicle.frameHistory.physicsCurrent.lowSpeedGateB = controls.lowSpeedGateB;
     vehicle.frameHistory.physicsCurrent.steeringControl = controls.steering;
+}
+
+VANTOREL_HOST_DEVICE inline void BeginRaceSimulation(scene_vehicle_car::SIntegration& integration)
+{
+    integration.updateWheelVisuals = true;
+    integration.integrateWheels = true;
+    integration.integrateEngine = true;
+    integration.zeroHorizontalSpeed = false;
+    integration.speedBlocked = false;
+    integration.speedBlockedSecondary = false;
 }
 
 // The body's parameters written back into its solid's physical parameters,
@@ -138,10 +157,13 @@ VANTOREL_HOST_DEVICE CandidateTickOutcome SimulateCandidateTick(CudaCandidateSta
                                                                 Stages& stages, const CandidateTickWork& work)
 {
     namespace d = candidate_simulation_tick_detail;
-    if ((tick.actionFlags & d::UnsupportedActions) != 0 || tick.respawnAtCheckpointCount != 0 || state.firstStep != 0) {
+    if (!d::IsSupported(state, tick)) {
         return d::Failed(CandidateTickStatus::UnsupportedTransition, tick.actionFlags, 0);
     }
     d::HoldControls(state.vehicle, tick.controls);
+    if ((tick.actionFlags & CudaControlActionEnableRaceSimulation) != 0) {
+        d::BeginRaceSimulation(state.vehicle.integration);
+    }
     d::InstallPhysicalParameters(state.body);
     state.world.schemePeriodMs = tick.periodMs;
     state.world.tickTimeMs = tick.timeMs;

@@ -214,8 +214,7 @@ TEST(CandidateSimulationTick, RefusesTransitionsRespawnsAndAFirstStepUntouched)
     const CudaCandidateState before = *fixture.state;
     std::vector<std::pair<std::string, CudaControlTick>> ticks;
     for (const u32 flag : {CudaControlActionEstablishRaceSpawn, CudaControlActionSuppressVehicleForceCallbacks,
-                           CudaControlActionEnableRaceSimulation, CudaControlActionResetAtRaceStart,
-                           CudaControlActionEnableStuntsSimulation, CudaControlActionFinishRace}) {
+                           CudaControlActionResetAtRaceStart, CudaControlActionEnableStuntsSimulation}) {
         CudaControlTick tick = fixture.tick;
         tick.actionFlags = flag;
         ticks.emplace_back("action " + std::to_string(flag), tick);
@@ -237,6 +236,32 @@ TEST(CandidateSimulationTick, RefusesTransitionsRespawnsAndAFirstStepUntouched)
     RecordingStages stages;
     EXPECT_EQ(SimulateCandidateTick(first, fixture.tick, stages, fixture.slot.Work()).status,
               CandidateTickStatus::UnsupportedTransition);
+
+    // The race's end tells only the stunt rules, which this tick leaves out.
+    CudaControlTick finish = fixture.tick;
+    finish.actionFlags = CudaControlActionFinishRace;
+    CudaCandidateState stunts = before;
+    stunts.stuntsEnabled = 1;
+    EXPECT_EQ(SimulateCandidateTick(stunts, finish, stages, fixture.slot.Work()).status,
+              CandidateTickStatus::UnsupportedTransition);
+    CudaCandidateState plain = before;
+    EXPECT_EQ(SimulateCandidateTick(plain, finish, stages, fixture.slot.Work()).status, CandidateTickStatus::Success);
+}
+
+// Every tick after the start enables the race simulation again: it only
+// switches the car's integration on.
+TEST(CandidateSimulationTick, EnablingTheRaceSimulationSwitchesTheCarsIntegrationOn)
+{
+    dodo::simulation::DeterministicExecutionScope scope;
+    Fixture fixture;
+    CudaCandidateState& state = *fixture.state;
+    state.vehicle.integration = {false, false, false, true, true, true};
+    CudaControlTick tick = fixture.tick;
+    tick.actionFlags = CudaControlActionEnableRaceSimulation;
+    RecordingStages stages;
+    ASSERT_EQ(SimulateCandidateTick(state, tick, stages, fixture.slot.Work()).status, CandidateTickStatus::Success);
+    const scene_vehicle_car::SIntegration expected{true, true, true, false, false, false};
+    EXPECT_TRUE(gpu_kernels_test::SameBytes(state.vehicle.integration, expected));
 }
 
 TEST(CandidateSimulationTick, AStageThatCannotGoOnStopsTheTickWithItsNumber)
@@ -324,6 +349,151 @@ TEST(CandidateSimulationTick, JudgesTheRaceLinesMetInTheStepAndMovesTheSpawnToAP
     many.raceContacts.assign(CandidateRaceContactCapacity + 1, checkpoint);
     EXPECT_EQ(SimulateCandidateTick(crowded, fixture.tick, many, fixture.slot.Work()).status,
               CandidateTickStatus::RaceContactOverflow);
+}
+
+}  // namespace candidate_simulation_tick_test
+
+namespace candidate_simulation_tick_test {
+
+// Stand-ins for the pieces not written yet: the car's forces, the contact
+// response and the handlers after the contacts leave the state as it is.
+struct PendingStages {
+    static constexpr bool Whole = false;
+
+    bool ComputeForces(CudaCandidateState&, float) { return true; }
+    bool RespondToContacts(CudaCandidateState&, const cuda::collision::CudaCollision*, u32, CandidateRaceContactQueue&)
+    {
+        return true;
+    }
+    bool AfterContacts(CudaCandidateState&) { return true; }
+};
+
+struct Comparison {
+    u32 ticks = 0;
+    u32 equalTicks = 0;
+    std::optional<std::pair<std::size_t, std::string>> firstDifference;
+    std::string fieldsAtFirstDifference;
+};
+
+// Each tick of the plan from the first plain one on, from the reference's
+// state before it, set against the reference's state after it.
+template <typename Stages>
+Comparison CompareWithTheReference(gametest::PreparedReplayRun& run, const std::vector<ReplayControlTick>& ticks)
+{
+    CandidateTickSlot slot = SlotFor(run);
+    Comparison comparison;
+    EXPECT_EQ(run.session->StartIncremental(run.definition, ticks.front(), run.validationSeed),
+              ReplaySimulationRunResult::Success);
+    const std::size_t first = gpu_kernels_test::FirstPlainTick(ticks);
+    if (first > 1) {
+        run.session->AdvanceIncremental(ticks, 1, first - 1);
+    }
+    for (std::size_t t = first; t < ticks.size(); ++t) {
+        const std::unique_ptr<CudaCandidateState> state =
+            gpu_kernels_test::EncodedCandidate(*run.session, run.validationSeed, t);
+        EXPECT_NE(state, nullptr) << "tick " << t;
+        if (state == nullptr) {
+            break;
+        }
+        Stages stages;
+        const CandidateTickOutcome outcome = SimulateCandidateTick(*state, FlattenCudaControlTick(ticks[t]), stages, slot.Work());
+        EXPECT_EQ(outcome.status, CandidateTickStatus::Success) << "tick " << t << ", detail " << outcome.detail;
+        EXPECT_EQ(run.session->AdvanceIncremental(ticks, t, 1).result, ReplaySimulationRunResult::Success);
+        const std::unique_ptr<CudaCandidateState> expected =
+            gpu_kernels_test::EncodedCandidate(*run.session, run.validationSeed, t + 1);
+        EXPECT_NE(expected, nullptr) << "tick " << t;
+        if (expected == nullptr || ::testing::Test::HasFailure()) {
+            break;
+        }
+        ++comparison.ticks;
+        const std::optional<std::string> field = FirstDifferingField(*state, *expected);
+        if (!field) {
+            ++comparison.equalTicks;
+        } else if (!comparison.firstDifference) {
+            comparison.firstDifference.emplace(t, *field);
+            comparison.fieldsAtFirstDifference = gpu_kernels_test::DifferingFields(*state, *expected);
+        }
+    }
+    return comparison;
+}
+
+// Bit for bit once every piece of the tick is there; until then the first
+// tick and field that differ are reported.
+template <typename Stages>
+void ExpectTheReferencesStates(const Comparison& comparison, const std::string& what)
+{
+    if (comparison.firstDifference) {
+        const std::string report = what + ": " + std::to_string(comparison.equalTicks) + " of " +
+                                   std::to_string(comparison.ticks) + " ticks equal; the first to differ is tick " +
+                                   std::to_string(comparison.firstDifference->first) + ", in " +
+                                   comparison.firstDifference->second + " (all differing: " +
+                                   comparison.fieldsAtFirstDifference + ")";
+        ::testing::Test::RecordProperty("first_difference", report);
+        if constexpr (Stages::Whole) {
+            ADD_FAILURE() << report;
+        } else {
+            std::cout << "[ pending  ] " << report << '\n';
+        }
+    }
+}
+
+TEST(CandidateSimulationTick, EveryTickOfTheSyntheticReplayAgainstTheReferenceSession)
+{
+    dodo::simulation::DeterministicExecutionScope scope;
+    gametest::PreparedReplayRun run = Prepared();
+    const std::vector<ReplayControlTick> ticks = run.plan.ticks;
+    const Comparison comparison = CompareWithTheReference<PendingStages>(run, ticks);
+    EXPECT_GT(comparison.ticks, 200u);
+    ExpectTheReferencesStates<PendingStages>(comparison, "the synthetic replay");
+}
+
+// The replay's plan with every plain tick's controls drawn afresh: pedals
+// and steering held for a few ticks each, as a driver's inputs are.
+std::vector<ReplayControlTick> RandomPlan(const std::vector<ReplayControlTick>& replay, std::size_t first, Draw& draw)
+{
+    std::vector<ReplayControlTick> ticks = replay;
+    ReplayVehicleControlState held = ticks[first - 1].controls;
+    for (std::size_t t = first; t < ticks.size(); ++t) {
+        if (draw.Chance(0.2)) {
+            held.lowSpeedGateA = draw.Chance(0.8) ? 1.0f : 0.0f;
+            held.lowSpeedGateB = draw.Chance(0.15) ? 1.0f : 0.0f;
+            held.steering = draw.Chance(0.3) ? 0.0f : draw.Uniform(-1.0f, 1.0f);
+        }
+        ticks[t].controls = held;
+    }
+    return ticks;
+}
+
+TEST(CandidateSimulationTick, RandomInputPlansAgainstTheReferenceSession)
+{
+    dodo::simulation::DeterministicExecutionScope scope;
+    // A few thousand once the tick is whole; while pieces are missing every
+    // plan stops being equal at its first tick, and a few show that.
+    const int plans = PendingStages::Whole ? 2000 : 4;
+    Draw draw{std::mt19937(59)};
+    gametest::PreparedReplayRun run = Prepared();
+    const std::size_t first = gpu_kernels_test::FirstPlainTick(run.plan.ticks);
+    u32 equalPlans = 0;
+    std::optional<std::string> firstReport;
+    for (int plan = 0; plan < plans && !::testing::Test::HasFailure(); ++plan) {
+        const std::vector<ReplayControlTick> ticks = RandomPlan(run.plan.ticks, first, draw);
+        const Comparison comparison = CompareWithTheReference<PendingStages>(run, ticks);
+        if (!comparison.firstDifference) {
+            ++equalPlans;
+        } else if (!firstReport) {
+            firstReport = "plan " + std::to_string(plan) + ", tick " + std::to_string(comparison.firstDifference->first) +
+                          ", in " + comparison.firstDifference->second;
+        }
+    }
+    if (firstReport) {
+        const std::string report = std::to_string(equalPlans) + " of " + std::to_string(plans) +
+                                   " random plans equal; the first to differ is " + *firstReport;
+        if constexpr (PendingStages::Whole) {
+            ADD_FAILURE() << report;
+        } else {
+            std::cout << "[ pending  ] " << report << '\n';
+        }
+    }
 }
 
 }  // namespace candidate_simulation_tick_test

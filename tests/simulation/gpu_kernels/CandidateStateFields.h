@@ -113,4 +113,19 @@ inline std::optional<std::string> FirstDifferingField(const vantorel::simulation
     return std::nullopt;
 }
 
+// Every field that differs, in record order, joined by commas.
+inline std::string DifferingFields(const vantorel::simulation::CudaCandidateState& actual,
+                                   const vantorel::simulation::CudaCandidateState& expected)
+{
+    const auto* a = reinterpret_cast<const unsigned char*>(&actual);
+    const auto* b = reinterpret_cast<const unsigned char*>(&expected);
+    std::string names;
+    for (const CandidateStateField& field : CandidateStateFields()) {
+        if (std::memcmp(a + field.offset, b + field.offset, field.size) != 0) {
+            names += names.empty() ? field.name : std::string(", ") + field.name;
+        }
+    }
+    return names;
+}
+
 }  // namespace gpu_kernels_test
