@@ -11,9 +11,12 @@
 #include "simulation/gpu_kernels/CandidateInputs.h"
 #include "simulation/gpu_kernels/CandidateRaceLines.h"
 #include "simulation/gpu_kernels/CandidateScoring.h"
+#include "simulation/gpu_kernels/CandidateSetup.h"
+#include "simulation/gpu_kernels/CandidateSimulationTick.h"
 #include "simulation/gpu_kernels/CandidateTicks.h"
 #include "simulation/gpu_kernels/CarStaticContacts.h"
 #include "simulation/gpu_kernels/CompactSteeringGeneration.h"
+#include "simulation/gpu_kernels/PhysicsSubsteps.h"
 #include "simulation/gpu_kernels/ConditionMachine.h"
 #include "simulation/gpu_kernels/SearchCandidateSample.h"
 #include "simulation/gpu_kernels/SessionFacts.h"
@@ -281,6 +284,39 @@ __global__ void CarContacts(const GmIso4* location, gpu_kernels::CarShapeSet car
                             gpu_kernels::CarContactStorage storage, u32* count)
 {
     *count = gpu_kernels::DetectCarStaticContacts(*location, car, scene, storage).count;
+}
+
+// Stages that say where each piece of the tick is called from.
+struct TickStages {
+    u32* calls;
+
+    __device__ bool ComputeForces(CudaCandidateState&, float) { return ++calls[0] != 0; }
+    __device__ bool RespondToContacts(CudaCandidateState&, const cuda::collision::CudaCollision*, u32 count,
+                                      gpu_kernels::CandidateRaceContactQueue&)
+    {
+        calls[1] += count;
+        return true;
+    }
+    __device__ bool AfterContacts(CudaCandidateState&) { return ++calls[2] != 0; }
+};
+
+__global__ void CandidateTick(CudaCandidateState* state, const CudaControlTick* tick, gpu_kernels::CandidateTickWork work,
+                              u32* calls)
+{
+    TickStages stages{calls};
+    const gpu_kernels::CandidateTickOutcome outcome = gpu_kernels::SimulateCandidateTick(*state, *tick, stages, work);
+    calls[3] = static_cast<u32>(outcome.status) + outcome.substeps +
+               gpu_kernels::PhysicsSubstepCount(1.0f, 2.0f, gpu_kernels::PhysicsTickSeconds(10), 0.3f);
+}
+
+__global__ void CandidateSetup(const u8* scene, const u8* configuration, const CudaCandidateState* branch,
+                               CudaCandidateState* candidates, gpu_kernels::CandidateTickWork* work)
+{
+    gpu_kernels::StartCandidateState(candidates[threadIdx.x], *branch, 100, threadIdx.x);
+    work->scene = gpu_kernels::PackedStaticScene(scene);
+    const gpu_kernels::PackedCarShapes shapes = gpu_kernels::PackedCollisionShapes(configuration);
+    work->shapes = shapes.shapes;
+    work->shapeCount = shapes.count;
 }
 
 }  // namespace device_code_compiles
