@@ -355,18 +355,7 @@ TEST(CandidateSimulationTick, JudgesTheRaceLinesMetInTheStepAndMovesTheSpawnToAP
 
 namespace candidate_simulation_tick_test {
 
-// Stand-ins for the pieces not written yet: the car's forces, the contact
-// response and the handlers after the contacts leave the state as it is.
-struct PendingStages {
-    static constexpr bool Whole = false;
-
-    bool ComputeForces(CudaCandidateState&, float) { return true; }
-    bool RespondToContacts(CudaCandidateState&, const cuda::collision::CudaCollision*, u32, CandidateRaceContactQueue&)
-    {
-        return true;
-    }
-    bool AfterContacts(CudaCandidateState&) { return true; }
-};
+using gpu_kernels_test::PendingStages;
 
 struct Comparison {
     u32 ticks = 0;

@@ -83,6 +83,21 @@ struct CandidateTickSlot {
     vantorel::simulation::gpu_kernels::CandidateRaceContactQueue raceContacts;
 };
 
+// Stand-ins for the pieces not written yet: the car's forces, the contact
+// response and the handlers after the contacts leave the state as it is.
+struct PendingStages {
+    static constexpr bool Whole = false;
+
+    bool ComputeForces(vantorel::simulation::CudaCandidateState&, float) { return true; }
+    bool RespondToContacts(vantorel::simulation::CudaCandidateState&,
+                           const vantorel::simulation::cuda::collision::CudaCollision*, u32,
+                           vantorel::simulation::gpu_kernels::CandidateRaceContactQueue&)
+    {
+        return true;
+    }
+    bool AfterContacts(vantorel::simulation::CudaCandidateState&) { return true; }
+};
+
 // The session's current state as a candidate record with the given cursor.
 inline std::unique_ptr<vantorel::simulation::CudaCandidateState> EncodedCandidate(
     const ReplaySimulationSession& session, u32 seed, u64 cursor)
