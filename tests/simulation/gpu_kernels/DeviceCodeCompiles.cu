@@ -26,11 +26,14 @@
 #include "simulation/gpu_kernels/TuningCurves.h"
 #include "simulation/gpu_kernels/VehicleAirControl.h"
 #include "simulation/gpu_kernels/VehicleBodyForces.h"
+#include "simulation/gpu_kernels/VehicleFakeContacts.h"
 #include "simulation/gpu_kernels/VehicleFeedback.h"
 #include "simulation/gpu_kernels/VehicleGround.h"
 #include "simulation/gpu_kernels/VehiclePowertrain.h"
 #include "simulation/gpu_kernels/VehicleTurbo.h"
+#include "simulation/gpu_kernels/VehicleWater.h"
 #include "simulation/gpu_kernels/VehicleWheels.h"
+#include "simulation/gpu_kernels/WaterZone.h"
 
 namespace device_code_compiles {
 
@@ -167,6 +170,24 @@ __global__ void Feedback(CudaVehicleState* car, const CudaDynamicBodyState* body
     gpu_kernels::ClearWheelContactScratch(*car);
     gpu_kernels::UpdateScaledCurrentForce(*car, *body, *tuning);
     gpu_kernels::ResetPerTickContactFeedback(*car);
+}
+
+__global__ void Water(CudaVehicleState* car, CudaDynamicBodyState* body, const CudaVehicleTuning* tuning,
+                      const CudaTuningCurveKey* keys, const CudaWaterGrid* grid, const u8* cells, const u8* planes,
+                      const GmVec3* force, int* floats)
+{
+    const gpu_kernels::WaterZone zone = gpu_kernels::MakeWaterZone(*grid, cells, planes, 4, 1);
+    floats[0] = gpu_kernels::ApplyWaterForces(*car, *body, *tuning, keys, zone, *force) ? 1 : 0;
+}
+
+__global__ void FakeContacts(CudaVehicleState* car, const CudaDynamicBodyState* body,
+                             const gpu_kernels::VehicleMaterialTables* tables,
+                             const gpu_kernels::FakeContactTexture* texture, GmVec3* speeds)
+{
+    gpu_kernels::CreateFakeContacts(*car, *body, *tables, *texture,
+                                    [&](u32 wheel, const gpu_kernels::FakeGroundContact& contact) {
+                                        speeds[wheel] = contact.localRelativeSpeed;
+                                    });
 }
 
 __global__ void Turbo(CudaVehicleState* car, const CudaVehicleTuning* tuning, u32 tick)

@@ -123,4 +123,13 @@ public:
     {
         car.UpdateCurrentSteering(car.GetVehicleTuning(), dt);
     }
+    static int ApplyWaterForces(CSceneVehicleCar& car, const GmVec3& forceToSubtract)
+    {
+        return car.ApplyWaterForces(forceToSubtract);
+    }
+    static void CreateFakeContacts(CSceneVehicleCar& car) { car.CreateFakeContacts(); }
+    static void WheelAbsorbContact(CSceneVehicleCar& car, u32 wheel, CHmsPhysicalContact& contact)
+    {
+        car.WheelAbsorbContact(car.wheels_[wheel], contact);
+    }
 };

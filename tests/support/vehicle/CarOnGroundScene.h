@@ -41,6 +41,8 @@ public:
     // The car's active tuning, for tests that vary it.
     CSceneVehicleCarTuning& Tuning() { return tuning_; }
     physicstest::RigidBody& Body() { return *body_; }
+    // The zones, for tests that give them water.
+    physicstest::RigidBodyScene& Physics() { return scene_; }
 
 private:
     CMwNodRef<CPlugMaterial> asphalt_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Types.h"
+#include "engine/core/binary32/Binary32Truncation.h"
 
 // Conversions into and out of IEEE 754 binary32 that give the same bits on
 // every machine, whatever the compiler or the floating-point control state.
@@ -22,10 +23,7 @@ bool HaveSameEncoding(float a, float b);
 u32 Encoding(float value);
 float FromEncoding(u32 encoding);
 
-// 0 for a non-finite value or one of magnitude 2^64 or more; else the value
-// truncated toward zero, its magnitude taken modulo 2^32 and negated modulo
-// 2^32 when the sign bit is set.
-u32 TruncateToUint32Modulo(float value);
+// TruncateToUint32Modulo: Binary32Truncation.h.
 
 // While one is alive on a thread, CIsqrt uses the processor's scalar
 // single-precision square root for the inputs where it is exact (encodings up
