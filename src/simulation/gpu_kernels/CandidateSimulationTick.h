@@ -30,15 +30,17 @@ namespace vantorel::simulation::gpu_kernels {
 
 enum class CandidateTickStatus : u32 {
     Success = 0,
-    // A race transition, a respawn, a first step, or the race's end under
-    // the stunt rules: the search branches after the race start and the
-    // stunt rules are not in this tick.
+    // A race transition, a respawn or a first step: the search branches
+    // after the race start and never simulates them.
     UnsupportedTransition = 1,
     // The detection could not list the contacts; the detail is its status.
     CollisionFailed = 2,
     StageFailed = 3,
     // More race-line contacts in one tick than the queue holds.
     RaceContactOverflow = 4,
+    // The stunt rules after the step are not in this tick; a stunts
+    // candidate is refused rather than scored without them.
+    UnsupportedStunts = 5,
 };
 
 // Which stage stopped the tick, as a StageFailed detail.
@@ -72,17 +74,11 @@ namespace candidate_simulation_tick_detail {
 
 // The race's own transitions, which the search never branches before. The
 // race simulation's enabling comes with every tick after the start and only
-// sets the car's integration switches; the race's end only tells the
-// stunt rules, so it needs them only when they run.
+// sets the car's integration switches; the race's end only tells the stunt
+// rules, which a stunts candidate is refused for anyway.
 inline constexpr u32 UnsupportedActions = CudaControlActionEstablishRaceSpawn | CudaControlActionResetAtRaceStart |
                                           CudaControlActionEnableStuntsSimulation |
                                           CudaControlActionSuppressVehicleForceCallbacks;
-
-VANTOREL_HOST_DEVICE inline bool IsSupported(const CudaCandidateState& state, const CudaControlTick& tick)
-{
-    const u32 unsupported = UnsupportedActions | (state.stuntsEnabled != 0 ? CudaControlActionFinishRace : 0u);
-    return (tick.actionFlags & unsupported) == 0 && tick.respawnAtCheckpointCount == 0 && state.firstStep == 0;
-}
 
 VANTOREL_HOST_DEVICE inline void HoldControls(CudaVehicleState& vehicle, const ReplayVehicleControlState& controls)
 {
@@ -157,8 +153,11 @@ VANTOREL_HOST_DEVICE CandidateTickOutcome SimulateCandidateTick(CudaCandidateSta
                                                                 Stages& stages, const CandidateTickWork& work)
 {
     namespace d = candidate_simulation_tick_detail;
-    if (!d::IsSupported(state, tick)) {
+    if ((tick.actionFlags & d::UnsupportedActions) != 0 || tick.respawnAtCheckpointCount != 0 || state.firstStep != 0) {
         return d::Failed(CandidateTickStatus::UnsupportedTransition, tick.actionFlags, 0);
+    }
+    if (state.stuntsEnabled != 0) {
+        return d::Failed(CandidateTickStatus::UnsupportedStunts, 0, 0);
     }
     d::HoldControls(state.vehicle, tick.controls);
     if ((tick.actionFlags & CudaControlActionEnableRaceSimulation) != 0) {

@@ -207,7 +207,7 @@ TEST(CandidateSimulationTick, AnInactiveBodyTakesNoSubstepButTheHandlersAfterThe
 
 // The search branches after the race start: a tick that asks for more than
 // controls is refused before it changes anything.
-TEST(CandidateSimulationTick, RefusesTransitionsRespawnsAndAFirstStepUntouched)
+TEST(CandidateSimulationTick, RefusesTransitionsRespawnsFirstStepsAndStuntsUntouched)
 {
     dodo::simulation::DeterministicExecutionScope scope;
     Fixture fixture;
@@ -237,13 +237,16 @@ TEST(CandidateSimulationTick, RefusesTransitionsRespawnsAndAFirstStepUntouched)
     EXPECT_EQ(SimulateCandidateTick(first, fixture.tick, stages, fixture.slot.Work()).status,
               CandidateTickStatus::UnsupportedTransition);
 
-    // The race's end tells only the stunt rules, which this tick leaves out.
+    // The stunt rules are not in the tick: a stunts candidate is refused, and
+    // the race's end, which only they read, is a plain tick without them.
+    CudaCandidateState stuntsBefore = before;
+    stuntsBefore.stuntsEnabled = 1;
+    CudaCandidateState stunts = stuntsBefore;
+    EXPECT_EQ(SimulateCandidateTick(stunts, fixture.tick, stages, fixture.slot.Work()).status,
+              CandidateTickStatus::UnsupportedStunts);
+    EXPECT_FALSE(FirstDifferingField(stunts, stuntsBefore).has_value());
     CudaControlTick finish = fixture.tick;
     finish.actionFlags = CudaControlActionFinishRace;
-    CudaCandidateState stunts = before;
-    stunts.stuntsEnabled = 1;
-    EXPECT_EQ(SimulateCandidateTick(stunts, finish, stages, fixture.slot.Work()).status,
-              CandidateTickStatus::UnsupportedTransition);
     CudaCandidateState plain = before;
     EXPECT_EQ(SimulateCandidateTick(plain, finish, stages, fixture.slot.Work()).status, CandidateTickStatus::Success);
 }
