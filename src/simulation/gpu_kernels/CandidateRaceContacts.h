@@ -8,10 +8,10 @@
 #include "simulation/gpu_kernels/CandidateRaceLines.h"
 #include "simulation/gpu_layouts/CudaStateLayout.h"
 
-// The race-line contacts of one tick, queued by the contact handlers as the
-// response meets them and judged once the physics step is done: nothing in
-// the step reads the race's progress, so judging them afterwards in order
-// gives what judging them on the spot would.
+// The race-line contacts of one substep, queued by the contact handlers as
+// the response meets them and judged in order once it is done: nothing in
+// the response reads the race's progress, so that gives what judging them
+// on the spot would.
 namespace vantorel::simulation::gpu_kernels {
 
 struct CandidateRaceContact {
@@ -28,7 +28,8 @@ struct CandidateRaceContact {
     GmIso4 spawn;
 };
 
-// More contacts than this in one tick is a candidate failure, never a drop.
+// More contacts than this in one response is a candidate failure, never a
+// drop.
 inline constexpr u32 CandidateRaceContactCapacity = 16;
 
 struct CandidateRaceContactQueue {

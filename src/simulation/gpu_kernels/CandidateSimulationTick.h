@@ -15,8 +15,8 @@
 // One control tick of a search candidate, as the reference runs a replay
 // tick for the car alone against the static scene: the tick's controls held,
 // the clock set, then the car body's substeps (forces, integration,
-// detection, response, replacement), the car's handlers after the contacts,
-// and last the race rules for the lines the car met.
+// detection, response with the race rules for the lines the car met,
+// replacement), and the car's handlers after the contacts.
 //
 // The car's own force computation, the contact response and the handlers
 // after the contacts come from the Stages argument:
@@ -139,9 +139,17 @@ VANTOREL_HOST_DEVICE CandidateTickOutcome RunSubstep(CudaCandidateState& state, 
     if (contacts.status != cuda::collision::Status::Success) {
         return Failed(CandidateTickStatus::CollisionFailed, static_cast<u32>(contacts.status), substeps);
     }
-    if (!stages.RespondToContacts(state, work.contacts.contacts, contacts.count, *work.raceContacts)) {
+    CandidateRaceContactQueue& raceContacts = *work.raceContacts;
+    raceContacts.Clear();
+    if (!stages.RespondToContacts(state, work.contacts.contacts, contacts.count, raceContacts)) {
         return Failed(CandidateTickStatus::StageFailed, static_cast<u32>(CandidateTickStage::Response), substeps);
     }
+    if (raceContacts.overflow) {
+        return Failed(CandidateTickStatus::RaceContactOverflow, raceContacts.count, substeps);
+    }
+    // Judged before the next substep reads the car: a passed line may
+    // release its forced freewheel.
+    JudgeQueuedRaceContacts(state, raceContacts, state.world.tickTimeMs);
     BodyPostCollisionStep(state);
     return {CandidateTickStatus::Success, 0, substeps};
 }
@@ -166,7 +174,6 @@ VANTOREL_HOST_DEVICE CandidateTickOutcome SimulateCandidateTick(CudaCandidateSta
     d::InstallPhysicalParameters(state.body);
     state.world.schemePeriodMs = tick.periodMs;
     state.world.tickTimeMs = tick.timeMs;
-    work.raceContacts->Clear();
 
     // The car has a collision group, so it skips the force pass before the
     // substeps; an inactive body does not move at all this tick.
@@ -202,10 +209,6 @@ VANTOREL_HOST_DEVICE CandidateTickOutcome SimulateCandidateTick(CudaCandidateSta
         return d::Failed(CandidateTickStatus::StageFailed, static_cast<u32>(CandidateTickStage::AfterContacts),
                          substeps);
     }
-    if (work.raceContacts->overflow) {
-        return d::Failed(CandidateTickStatus::RaceContactOverflow, work.raceContacts->count, substeps);
-    }
-    JudgeQueuedRaceContacts(state, *work.raceContacts, state.world.tickTimeMs);
     ++state.controlCursor;
     return {CandidateTickStatus::Success, 0, substeps};
 }

@@ -100,11 +100,13 @@ struct RecordingStages {
     std::vector<float> steps;
     char failAt = 0;
     std::vector<CandidateRaceContact> raceContacts;
+    std::vector<bool> freewheelAtForces;
 
-    bool ComputeForces(CudaCandidateState&, float h)
+    bool ComputeForces(CudaCandidateState& state, float h)
     {
         calls += 'F';
         steps.push_back(h);
+        freewheelAtForces.push_back(state.vehicle.controls.forcedLowSpeedFriction);
         return failAt != 'F';
     }
     bool RespondToContacts(CudaCandidateState&, const cuda::collision::CudaCollision*, u32, CandidateRaceContactQueue& queue)
@@ -310,12 +312,15 @@ TEST(CandidateSimulationTick, ADetectionThatCannotListTheContactsStopsTheTickWit
     EXPECT_EQ(stages.calls, "F");
 }
 
-// Race lines met during the step are judged after it, in the order met.
+// Race lines met in a response are judged right after it, in the order met,
+// so the next substep sees what a passed line changed.
 TEST(CandidateSimulationTick, JudgesTheRaceLinesMetInTheStepAndMovesTheSpawnToAPassedCheckpoint)
 {
     dodo::simulation::DeterministicExecutionScope scope;
     Fixture fixture;
     CudaCandidateState& state = *fixture.state;
+    // Fast enough for more than one substep.
+    state.body.current.linearSpeed = {0.0f, 0.0f, 97.3f};
     ASSERT_FALSE(state.race.progress.raceCompleted);
     state.vehicle.controls.forcedLowSpeedFriction = true;
     const GmIso4 previousSpawn = state.race.player.currentSpawnLocation;
@@ -345,6 +350,9 @@ TEST(CandidateSimulationTick, JudgesTheRaceLinesMetInTheStepAndMovesTheSpawnToAP
     EXPECT_EQ(state.race.preparedEventTimeMs, fixture.tick.timeMs);
     EXPECT_FALSE(state.vehicle.controls.forcedLowSpeedFriction);
     EXPECT_EQ(state.race.progress.freewheelClearCount, freewheelClears + 1);
+    ASSERT_GT(stages.freewheelAtForces.size(), 1u);
+    EXPECT_TRUE(stages.freewheelAtForces[0]);
+    EXPECT_FALSE(stages.freewheelAtForces[1]);
 
     // More lines than the queue holds fail the candidate rather than lose one.
     CudaCandidateState crowded = *fixture.state;
