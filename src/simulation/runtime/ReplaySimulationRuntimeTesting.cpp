@@ -136,6 +136,19 @@ bool ReplaySimulationRuntime::ApplyCollisionResponseReferenceForTesting()
     return true;
 }
 
+bool ReplaySimulationRuntime::ApplyAfterContactsReferenceForTesting()
+{
+    State& state = *state_;
+    if (!state.StartedAndIdle()) {
+        return false;
+    }
+    state.world.InstallSimulationTimeAsCurrent();
+    state.phase = Phase::Stepping;
+    state.body.Corpus().NotifyOwnerAfterContacts();
+    state.phase = Phase::Idle;
+    return true;
+}
+
 bool ReplaySimulationRuntime::StepPhysicsKernelReferenceForTesting(const ReplayControlTick& tick)
 {
     namespace d = replay_simulation_runtime_testing_detail;

@@ -131,3 +131,67 @@ inline std::size_t FirstPlainTick(const std::vector<ReplayControlTick>& ticks)
 }
 
 }  // namespace gpu_kernels_test
+
+namespace gpu_kernels_test {
+
+// The three pieces the tick takes as stages, run by the reference runtime
+// on the candidate's record: decoded into the session, the runtime's own
+// stage, encoded back. With them the tick's own part (its order, substeps,
+// clock, integration, replacements and race lines) is set against the
+// reference whole, before the kernels' forms of the pieces exist.
+struct ReferenceBackedStages {
+    static constexpr bool Whole = true;
+
+    ReplaySimulationSession& session;
+    ReplaySimulationRuntime& runtime;
+    bool failed = false;
+
+    template <typename Stage>
+    bool Run(vantorel::simulation::CudaCandidateState& state, Stage&& stage)
+    {
+        using namespace vantorel::simulation;
+        ReplaySimulationInstanceClone clone;
+        if (DecodeCudaCandidateState(state, &clone) != CudaStateConversionResult::Success ||
+            !session.PrepareRuntimeCloneRestore(clone)) {
+            failed = true;
+            return false;
+        }
+        session.RestoreRuntimeClone(clone);
+        if (!stage()) {
+            failed = true;
+            return false;
+        }
+        const std::shared_ptr<const ReplaySimulationInstanceClone> after = session.CaptureRuntimeClone();
+        if (after == nullptr || EncodeCudaCandidateState(*after, state.validationSeed, state.controlCursor,
+                                                         state.candidateId, after->randomState, &state) !=
+                                    CudaStateConversionResult::Success) {
+            failed = true;
+            return false;
+        }
+        return true;
+    }
+
+    bool ComputeForces(vantorel::simulation::CudaCandidateState& state, float h)
+    {
+        return Run(state, [&] {
+            std::optional<ReplaySimulationRuntime::RuntimeClone> forces = runtime.CaptureForcePassReferenceForTesting(h);
+            if (!forces || !runtime.PrepareRuntimeCloneRestore(*forces)) {
+                return false;
+            }
+            runtime.RestoreRuntimeClone(std::move(*forces));
+            return true;
+        });
+    }
+    bool RespondToContacts(vantorel::simulation::CudaCandidateState& state,
+                           const vantorel::simulation::cuda::collision::CudaCollision*, u32,
+                           vantorel::simulation::gpu_kernels::CandidateRaceContactQueue&)
+    {
+        return Run(state, [&] { return runtime.ApplyCollisionResponseReferenceForTesting(); });
+    }
+    bool AfterContacts(vantorel::simulation::CudaCandidateState& state)
+    {
+        return Run(state, [&] { return runtime.ApplyAfterContactsReferenceForTesting(); });
+    }
+};
+
+}  // namespace gpu_kernels_test
