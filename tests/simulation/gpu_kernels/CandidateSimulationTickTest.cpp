@@ -29,21 +29,23 @@ const gametest::SyntheticInstalledGame& Game()
     return *game;
 }
 
-gametest::PreparedReplayRun Prepared()
+gametest::PreparedReplayRun Prepared(const gametest::SyntheticMap& map = gametest::SmallCircuit(),
+                                     const gametest::SyntheticDrive& drive = gametest::StraightDrive())
 {
     std::string failure;
     std::optional<gametest::PreparedReplayRun> run =
-        gametest::PrepareReplayRun(Game(), gametest::SyntheticReplayBytes(gametest::SmallCircuit()), &failure);
+        gametest::PrepareReplayRun(Game(), gametest::SyntheticReplayBytes(map, drive), &failure);
     EXPECT_TRUE(run.has_value()) << failure;
     return std::move(*run);
 }
 
-CandidateTickSlot SlotFor(const gametest::PreparedReplayRun& run)
+CandidateTickSlot SlotFor(const gametest::PreparedReplayRun& run,
+                          const gametest::SyntheticMap& map = gametest::SmallCircuit())
 {
     CudaHostStaticConfiguration configuration;
     EXPECT_EQ(BuildCudaHostStaticConfiguration(run.definition, &configuration),
               CudaStaticConfigurationBuildResult::Success);
-    std::optional<CudaHostScene> scene = gpu_kernels_test::SyntheticCudaScene(Game(), gametest::SmallCircuit().blocks);
+    std::optional<CudaHostScene> scene = gpu_kernels_test::SyntheticCudaScene(Game(), map.blocks);
     EXPECT_TRUE(scene.has_value());
     return {scene.value_or(CudaHostScene{}), gpu_kernels_test::ShapesInTraversalOrder(configuration.collisionShapes)};
 }
@@ -382,9 +384,9 @@ struct Comparison {
 // state before it, set against the reference's state after it.
 template <typename Stages>
 Comparison CompareWithTheReference(gametest::PreparedReplayRun& run, const std::vector<ReplayControlTick>& ticks,
-                                   Stages& stages)
+                                   Stages& stages, const gametest::SyntheticMap& map = gametest::SmallCircuit())
 {
-    CandidateTickSlot slot = SlotFor(run);
+    CandidateTickSlot slot = SlotFor(run, map);
     Comparison comparison;
     EXPECT_EQ(run.session->StartIncremental(run.definition, ticks.front(), run.validationSeed),
               ReplaySimulationRunResult::Success);
@@ -459,7 +461,7 @@ TEST(CandidateSimulationTick, EveryTickOfTheSyntheticReplayAgainstTheReferenceSe
 // A second session of the same replay, started, that the reference-backed
 // stages restore each record into.
 struct StageSession {
-    gametest::PreparedReplayRun run = Prepared();
+    gametest::PreparedReplayRun run;
 
     gpu_kernels_test::ReferenceBackedStages Stages()
     {
@@ -472,18 +474,28 @@ struct StageSession {
 
 // The tick's own part, with the reference's forces, response and handlers
 // after the contacts as its stages, is the reference tick bit for bit.
-TEST(CandidateSimulationTick, WithTheReferencesOwnPiecesEveryTickOfTheReplayIsTheReferences)
+TEST(CandidateSimulationTick, WithTheReferencesOwnPiecesEveryTickOfTheReplaysIsTheReferences)
 {
     dodo::simulation::DeterministicExecutionScope scope;
-    gametest::PreparedReplayRun run = Prepared();
-    StageSession stageSession;
-    gpu_kernels_test::ReferenceBackedStages stages = stageSession.Stages();
-    const Comparison comparison = CompareWithTheReference(run, run.plan.ticks, stages);
-    EXPECT_FALSE(stages.failed);
-    EXPECT_GT(comparison.ticks, 200u);
-    // The replay finishes, once.
-    EXPECT_EQ(comparison.finishTicks, 1u);
-    ExpectTheReferencesStates<gpu_kernels_test::ReferenceBackedStages>(comparison, "the synthetic replay");
+    const struct {
+        const char* name;
+        gametest::SyntheticMap map;
+        gametest::SyntheticDrive drive;
+        u32 finishes;
+    } replays[] = {
+        {"the straight run", gametest::SmallCircuit(), gametest::StraightDrive(), 1},
+        {"the turning run", gametest::TurningCircuit(), gametest::TurningDrive(), 1},
+    };
+    for (const auto& replay : replays) {
+        gametest::PreparedReplayRun run = Prepared(replay.map, replay.drive);
+        StageSession stageSession{Prepared(replay.map, replay.drive)};
+        gpu_kernels_test::ReferenceBackedStages stages = stageSession.Stages();
+        const Comparison comparison = CompareWithTheReference(run, run.plan.ticks, stages, replay.map);
+        EXPECT_FALSE(stages.failed) << replay.name;
+        EXPECT_GT(comparison.ticks, 200u) << replay.name;
+        EXPECT_EQ(comparison.finishTicks, replay.finishes) << replay.name;
+        ExpectTheReferencesStates<gpu_kernels_test::ReferenceBackedStages>(comparison, replay.name);
+    }
 }
 
 // The replay's plan with every plain tick's controls drawn afresh: pedals
@@ -513,7 +525,7 @@ TEST(CandidateSimulationTick, RandomInputPlansWithTheReferencesOwnPiecesAreTheRe
     const int plans = 100;
     Draw draw{std::mt19937(59)};
     gametest::PreparedReplayRun run = Prepared();
-    StageSession stageSession;
+    StageSession stageSession{Prepared()};
     gpu_kernels_test::ReferenceBackedStages stages = stageSession.Stages();
     const std::size_t first = gpu_kernels_test::FirstPlainTick(run.plan.ticks);
     u32 equalPlans = 0;
