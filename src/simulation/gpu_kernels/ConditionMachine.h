@@ -129,12 +129,14 @@ VANTOREL_HOST_DEVICE bool RunConditionProgram(const Instruction* instructions, u
             }
             continue;
         }
-        if (opcode == KilometersPerHour || opcode == Degrees) {
+        if (opcode == condition_machine_detail::KilometersPerHour || opcode == Degrees) {
             StackValue& top = stack[size - 1];
             if (top.isVector) {
                 return false;
             }
-            top.x = (opcode == KilometersPerHour ? KilometersPerHourPerMeterPerSecond : DegreesPerRadian) * top.x;
+            // Qualified: the curves' KilometersPerHour is a function of the enclosing namespace.
+            const bool speed = opcode == condition_machine_detail::KilometersPerHour;
+            top.x = (speed ? KilometersPerHourPerMeterPerSecond : DegreesPerRadian) * top.x;
             continue;
         }
         // A reference: the slot it names is not written again before the next push.

@@ -14,6 +14,7 @@
 #include "simulation/gpu_kernels/CandidateSetup.h"
 #include "simulation/gpu_kernels/CandidateSimulationTick.h"
 #include "simulation/gpu_kernels/CandidateTicks.h"
+#include "simulation/gpu_kernels/CarForces.h"
 #include "simulation/gpu_kernels/CarStaticContacts.h"
 #include "simulation/gpu_kernels/CompactSteeringGeneration.h"
 #include "simulation/gpu_kernels/PhysicsSubsteps.h"
@@ -24,6 +25,7 @@
 #include "simulation/gpu_kernels/SlipResponseForces.h"
 #include "simulation/gpu_kernels/StaticMeshQueries.h"
 #include "simulation/gpu_kernels/TuningCurves.h"
+#include "simulation/gpu_kernels/VehicleAfterContacts.h"
 #include "simulation/gpu_kernels/VehicleAirControl.h"
 #include "simulation/gpu_kernels/VehicleBodyForces.h"
 #include "simulation/gpu_kernels/VehicleFakeContacts.h"
@@ -188,6 +190,21 @@ __global__ void FakeContacts(CudaVehicleState* car, const CudaDynamicBodyState* 
                                     [&](u32 wheel, const gpu_kernels::FakeGroundContact& contact) {
                                         speeds[wheel] = contact.localRelativeSpeed;
                                     });
+}
+
+__global__ void CarForcePass(CudaVehicleState* car, CudaDynamicBodyState* body,
+                             const gpu_kernels::CarForceFacts* facts, float dt, u32 tick, u32* result)
+{
+    u32 bumps = 0;
+    result[0] = static_cast<u32>(gpu_kernels::ComputeCarCorpusForces(
+        *car, *body, *facts, dt, tick, [&](u32, const gpu_kernels::FakeGroundContact&) { ++bumps; }));
+    result[1] = bumps;
+}
+
+__global__ void AfterContacts(CudaVehicleState* car, const CudaDynamicBodyState* body,
+                              const gpu_kernels::VehicleMaterialTables* tables)
+{
+    gpu_kernels::CarAfterContacts(*car, *body, *tables);
 }
 
 __global__ void Turbo(CudaVehicleState* car, const CudaVehicleTuning* tuning, u32 tick)

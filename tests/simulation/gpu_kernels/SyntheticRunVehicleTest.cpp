@@ -1,5 +1,6 @@
 #include "engine/core/execution/DeterministicExecutionScope.h"
 #include "simulation/gpu_kernels/KernelTestDraws.h"
+#include "simulation/gpu_kernels/VehicleAfterContacts.h"
 #include "simulation/gpu_kernels/VehicleFeedback.h"
 #include "simulation/gpu_kernels/VehiclePowertrain.h"
 #include "simulation/gpu_kernels/VehicleReferenceAccess.h"
@@ -7,6 +8,7 @@
 #include "simulation/gpu_kernels/VehicleWheels.h"
 #include "simulation/runtime/gpu/BuildCudaHostStaticConfiguration.h"
 #include "simulation/runtime/gpu/CudaCandidateStateConversion.h"
+#include "simulation/runtime/vehicle/ReplayVehicleMaterials.h"
 #include "simulation/runtime/vehicle/ReplayVehicleTuningInstallation.h"
 #include "support/installed_game/SyntheticReplayRun.h"
 #include "support/vehicle/CarOnGroundScene.h"
@@ -48,6 +50,21 @@ TEST(SyntheticRunVehicle, TheCarsPiecesOverTheSyntheticReplaysStatesEqualTheRefe
     CSceneVehicleCar& car = scene.Car();
     ReplayVehicleTuningInstallation installation;
     installation.Install(run->definition.vehicle.tuning, scene.Tuning(), Access::VehicleStruct(car));
+    ReplayVehicleMaterials materials;
+    materials.Install(car, run->definition.vehicle.materials);
+    const kernels::VehicleMaterialTables tables{configuration.materials.data(),
+                                                static_cast<u32>(configuration.materials.size()),
+                                                configuration.materialIndexByNaturalId.data(),
+                                                static_cast<u32>(configuration.materialIndexByNaturalId.size())};
+    CHmsDyna& dyna = *car.HmsItem()->CorpusAt(0)->Dynamics();
+    // The reference car's state, with the run's body, as a candidate record.
+    const auto recordOfCar = [&](const ReplaySimulationInstanceClone& tickState) {
+        ReplaySimulationInstanceClone instance = tickState;
+        instance.runtime.vehicle.car = car.CaptureRuntimeClone();
+        auto out = std::make_unique<CudaCandidateState>();
+        EXPECT_EQ(EncodeCudaCandidateState(instance, 0, 0, 0, 0, out.get()), CudaStateConversionResult::Success);
+        return out;
+    };
     const CudaVehicleTuning& tuning = configuration.tuning;
     const CudaTuningCurveKey* keys = configuration.curveKeys.data();
     const float* gearTables = configuration.transmissionValues.data();
@@ -112,6 +129,28 @@ TEST(SyntheticRunVehicle, TheCarsPiecesOverTheSyntheticReplaysStatesEqualTheRefe
         ASSERT_TRUE(SameBytes(vehicle.feedback.surfaceAccumulator, Access::Feedback(car).surfaceAccumulator)) << "tick " << index;
         ASSERT_TRUE(SameBytes(vehicle.feedback.ramp0, Access::Feedback(car).ramp0)) << "tick " << index;
         ASSERT_TRUE(SameBytes(vehicle.feedback.ramp1, Access::Feedback(car).ramp1)) << "tick " << index;
+
+        // The feedback springs, driven by the accumulators of the tick.
+        restore();
+        vehicle = record->vehicle;
+        const GmVec3 savedForce = state.forceAccumulators.force;
+        const GmVec3 savedImpulse = state.forceAccumulators.impulse;
+        Access::UpdateFeedbackTail(car, dt, state.gearedDrive.localSpeed, savedForce, savedImpulse, 0.0f);
+        kernels::UpdateFeedbackSprings(vehicle, dt, savedForce, savedImpulse);
+        ASSERT_TRUE(SameBytes(vehicle.feedback.sideSpring, Access::Feedback(car).sideSpring)) << "tick " << index;
+        ASSERT_TRUE(SameBytes(vehicle.feedback.forwardSpring, Access::Feedback(car).forwardSpring)) << "tick " << index;
+
+        // The state sample after contacts, on the run's body.
+        restore();
+        ASSERT_TRUE(dyna.PrepareRuntimeCloneRestore(clone->runtime.body));
+        dyna.RestoreRuntimeClone(clone->runtime.body);
+        vehicle = record->vehicle;
+        car.AfterContacts();
+        kernels::CarAfterContacts(vehicle, record->body, tables);
+        const std::unique_ptr<CudaCandidateState> sampled = recordOfCar(*clone);
+        ASSERT_TRUE(SameBytes(vehicle.frameHistory, sampled->vehicle.frameHistory)) << "tick " << index;
+        ASSERT_TRUE(SameBytes(vehicle.wheels, sampled->vehicle.wheels)) << "tick " << index;
+        ASSERT_TRUE(SameBytes(vehicle.contacts, sampled->vehicle.contacts)) << "tick " << index;
     }
     // The run is a real drive, on its wheels most of the time.
     EXPECT_GT(ticks.size(), 200u);

@@ -1,0 +1,200 @@
+#include "simulation/gpu_kernels/CarForces.h"
+
+#include "engine/core/binary32/Binary32.h"
+#include "engine/core/execution/DeterministicExecutionScope.h"
+#include "engine/physics/world/PhysicsStepTiming.h"
+#include "simulation/gpu_kernels/KernelTestDraws.h"
+#include "simulation/runtime/ReplaySimulationRuntime.h"
+#include "simulation/runtime/gpu/BuildCudaHostStaticConfiguration.h"
+#include "simulation/runtime/gpu/CudaCandidateStateConversion.h"
+#include "support/installed_game/SyntheticReplayRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace car_forces_test {
+
+using gpu_kernels_test::SameBytes;
+
+using namespace vantorel::simulation;
+namespace kernels = vantorel::simulation::gpu_kernels;
+using Clone = ReplaySimulationRuntime::RuntimeClone;
+
+// The session's facts as the kernels read them.
+struct Facts {
+    explicit Facts(const CudaHostStaticConfiguration& c)
+        : configuration(c)
+    {
+        kernels::CarForceFacts& f = facts;
+        f.vehicle.tuning = &configuration.tuning;
+        f.vehicle.curveKeys = configuration.curveKeys.data();
+        f.vehicle.materials = {configuration.materials.data(), static_cast<u32>(configuration.materials.size()),
+                               configuration.materialIndexByNaturalId.data(),
+                               static_cast<u32>(configuration.materialIndexByNaturalId.size())};
+        f.transmissionValues = configuration.transmissionValues.data();
+        f.water = kernels::MakeWaterZone(configuration.water, configuration.waterOccupancy.data(),
+                                         configuration.waterPlaneIndices.data(),
+                                         static_cast<u32>(configuration.waterPlaneIndices.size()),
+                                         static_cast<u32>(configuration.waterPlanes.size()));
+        if (!configuration.fakeContactTextureRgb.empty()) {
+            f.fakeContactTexture = {configuration.fakeContactTextureRgb.data(), VehicleFakeContactTextureWidth,
+                                    VehicleFakeContactTextureHeight};
+        }
+        f.forceFields = configuration.forceFields.data();
+        f.forceFieldCount = static_cast<u32>(configuration.forceFields.size());
+        f.zoneLinearDampingCoefficient = configuration.zoneLinearDampingCoefficient;
+        f.zoneAngularDampingCoefficient = configuration.zoneAngularDampingCoefficient;
+    }
+
+    CudaHostStaticConfiguration configuration;
+    kernels::CarForceFacts facts;
+};
+
+struct Tally {
+    u32 passes = 0;
+    u32 substeps = 0;
+    u32 ticksWithSeveralSubsteps = 0;
+    u32 fakeContacts = 0;
+};
+
+class ForcePasses {
+public:
+    ForcePasses(gametest::PreparedReplayRun& run, const Facts& facts)
+        : run_(run), facts_(facts), runtime_(const_cast<ReplaySimulationRuntime&>(*run.session->Runtime()))
+    {
+    }
+
+    // The runtime's state as a candidate's record holds it.
+    std::unique_ptr<CudaCandidateState> Record(const Clone& state)
+    {
+        ReplaySimulationInstanceClone instance = *run_.session->CaptureRuntimeClone();
+        instance.runtime = state;
+        auto record = std::make_unique<CudaCandidateState>();
+        EXPECT_EQ(EncodeCudaCandidateState(instance, run_.validationSeed, 0, 0, 0, record.get()),
+                  CudaStateConversionResult::Success);
+        return record;
+    }
+
+    void Restore(const Clone& state)
+    {
+        ASSERT_TRUE(runtime_.PrepareRuntimeCloneRestore(state));
+        runtime_.RestoreRuntimeClone(state);
+    }
+
+    // The force pass over dt from the runtime's state, on both sides; the
+    // car's record and body after it equal byte for byte.
+    void Compare(const std::string& where, float dt, Tally& tally)
+    {
+        const std::optional<Clone> before = runtime_.CaptureRuntimeClone();
+        const std::optional<Clone> expected = runtime_.CaptureForcePassReferenceForTesting(dt);
+        ASSERT_TRUE(before && expected) << where;
+        const std::unique_ptr<CudaCandidateState> actual = Record(*before);
+        const std::unique_ptr<CudaCandidateState> reference = Record(*expected);
+        const kernels::CarForcesResult result = kernels::ComputeCarCorpusForces(
+            actual->vehicle, actual->body, facts_.facts, dt, before->world.tickTimeMs,
+            [&](u32, const kernels::FakeGroundContact&) { ++tally.fakeContacts; });
+        ASSERT_EQ(result, kernels::CarForcesResult::Success) << where;
+        ASSERT_TRUE(SameBytes(actual->body, reference->body)) << where;
+        ASSERT_TRUE(SameBytes(actual->vehicle.wheels, reference->vehicle.wheels)) << where;
+        ASSERT_TRUE(SameBytes(actual->vehicle, reference->vehicle)) << where;
+        ++tally.passes;
+    }
+
+    // One tick's force passes: the whole tick's before the body moves, then
+    // each collision substep's from where the substeps before it left the
+    // body, with the remaining-time split of the dynamic zone.
+    void CompareTick(std::size_t index, Tally& tally)
+    {
+        const std::string where = "tick " + std::to_string(index);
+        const float dt = 0.01f;
+        const std::optional<Clone> start = runtime_.CaptureRuntimeClone();
+        ASSERT_TRUE(start) << where;
+        ASSERT_NO_FATAL_FAILURE(Compare(where, dt, tally));
+        const std::optional<Clone> moved = runtime_.CapturePreCollisionReferenceForTesting(dt);
+        ASSERT_TRUE(moved) << where;
+        if (moved->body.isDynamicActive) {
+            const CHmsDyna::CHmsStateDyna& state = moved->body.currentState;
+            const u32 substeps = std::min(ComputeSubstepCount(state.linearSpeed.PhysicsStep2LinearSpeedLength(),
+                                                              state.angularSpeed.PhysicsStep2AngularSpeedLength(), dt,
+                                                              moved->body.dynaParams.maxStepDistance),
+                                          CHmsZoneDynamic_PhysicsStep2MaxSubsteps);
+            ASSERT_NO_FATAL_FAILURE(Restore(*moved));
+            float remaining = dt;
+            const float split = substeps > 1 ? dt / Binary32::FromUnsignedInteger(substeps) : dt;
+            for (u32 s = 1; s <= substeps; ++s) {
+                const float h = s < substeps ? split : remaining;
+                ASSERT_NO_FATAL_FAILURE(Compare(where + ", substep " + std::to_string(s), h, tally));
+                const std::optional<Clone> after = runtime_.CaptureCollisionSubstepReferenceForTesting(h);
+                ASSERT_TRUE(after) << where;
+                ASSERT_NO_FATAL_FAILURE(Restore(*after));
+                remaining = remaining - split;
+                ++tally.substeps;
+            }
+            tally.ticksWithSeveralSubsteps += substeps > 1 ? 1 : 0;
+        }
+        ASSERT_NO_FATAL_FAILURE(Restore(*start));
+    }
+
+private:
+    gametest::PreparedReplayRun& run_;
+    const Facts& facts_;
+    ReplaySimulationRuntime& runtime_;
+};
+
+Tally CompareOverTheDrive(const gametest::SyntheticMap& map, const gametest::SyntheticDrive& drive)
+{
+    Tally tally;
+    const auto game = gametest::SyntheticInstalledGame::Create();
+    std::string failure;
+    std::optional<gametest::PreparedReplayRun> run =
+        gametest::PrepareReplayRun(*game, gametest::SyntheticReplayBytes(map, drive), &failure);
+    if (!run) {
+        ADD_FAILURE() << failure;
+        return tally;
+    }
+    dodo::simulation::DeterministicExecutionScope scope;
+    CudaHostStaticConfiguration configuration;
+    EXPECT_EQ(BuildCudaHostStaticConfiguration(run->definition, &configuration),
+              CudaStaticConfigurationBuildResult::Success);
+    const Facts facts(configuration);
+    const std::vector<ReplayControlTick>& ticks = run->plan.ticks;
+    EXPECT_EQ(run->session->StartIncremental(run->definition, ticks.front(), run->validationSeed),
+              ReplaySimulationRunResult::Success);
+    if (run->session->Runtime() == nullptr) {
+        ADD_FAILURE() << "no runtime after the start";
+        return tally;
+    }
+    ForcePasses passes(*run, facts);
+    for (std::size_t t = 1; t < ticks.size(); ++t) {
+        passes.CompareTick(t, tally);
+        if (::testing::Test::HasFailure()) {
+            break;
+        }
+        run->session->AdvanceIncremental(ticks, t, 1);
+    }
+    return tally;
+}
+
+// Every force pass of the synthetic replays, the tick's and each
+// substep's, from the reference's own states: the kernels' car and body
+// after it are the reference's, byte for byte.
+TEST(CarForces, EveryForcePassOfTheStraightRunEqualsTheReference)
+{
+    const Tally tally = CompareOverTheDrive(gametest::SmallCircuit(), gametest::StraightDrive());
+    EXPECT_GT(tally.passes, 2000u);
+    // Fast enough now and then to need several substeps.
+    EXPECT_GT(tally.ticksWithSeveralSubsteps, 100u);
+}
+
+TEST(CarForces, EveryForcePassOfTheTurningRunEqualsTheReference)
+{
+    const Tally tally = CompareOverTheDrive(gametest::TurningCircuit(), gametest::TurningDrive());
+    EXPECT_GT(tally.passes, 2000u);
+}
+
+}  // namespace car_forces_test
