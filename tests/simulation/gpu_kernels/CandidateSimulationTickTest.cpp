@@ -1,6 +1,8 @@
 #include "engine/core/binary32/Binary32.h"
 #include "engine/physics/world/PhysicsStepTiming.h"
 #include "simulation/gpu_kernels/CandidateSimulationTick.h"
+#include "simulation/gpu_kernels/CarForces.h"
+#include "simulation/gpu_kernels/VehicleAfterContacts.h"
 #include "simulation/gpu_kernels/CandidateStateFields.h"
 #include "simulation/gpu_kernels/CandidateTickHarness.h"
 #include "simulation/gpu_kernels/KernelTestDraws.h"
@@ -546,6 +548,86 @@ TEST(CandidateSimulationTick, RandomInputPlansWithTheReferencesOwnPiecesAreTheRe
     EXPECT_EQ(equalPlans, static_cast<u32>(plans));
     std::cout << "[ plans    ] " << equalPlans << " of " << plans << " random plans equal, " << finishedPlans
               << " of them finishing\n";
+}
+
+}  // namespace candidate_simulation_tick_test
+
+namespace candidate_simulation_tick_test {
+
+// The kernels' own force pass and after-contact handlers in the tick, with
+// the reference's response between them: what is merged of the car's pieces,
+// set against the reference in the tick's order.
+struct KernelForcesStages {
+    static constexpr bool Whole = false;
+
+    gpu_kernels_test::ReferenceBackedStages& reference;
+    const CarForceFacts& facts;
+    u32 fakeContacts = 0;
+    bool failed = false;
+
+    bool ComputeForces(CudaCandidateState& state, float h)
+    {
+        const CarForcesResult result = ComputeCarCorpusForces(state.vehicle, state.body, facts, h, state.world.tickTimeMs,
+                                                              [&](u32, const FakeGroundContact&) { ++fakeContacts; });
+        failed |= result != CarForcesResult::Success;
+        return result == CarForcesResult::Success;
+    }
+    bool RespondToContacts(CudaCandidateState& state, const cuda::collision::CudaCollision* contacts, u32 count,
+                           CandidateRaceContactQueue& queue)
+    {
+        return reference.RespondToContacts(state, contacts, count, queue);
+    }
+    bool AfterContacts(CudaCandidateState& state)
+    {
+        CarAfterContacts(state.vehicle, state.body, facts.vehicle.materials);
+        return true;
+    }
+};
+
+CarForceFacts ForceFactsOf(const CudaHostStaticConfiguration& configuration)
+{
+    CarForceFacts facts;
+    facts.vehicle.tuning = &configuration.tuning;
+    facts.vehicle.curveKeys = configuration.curveKeys.data();
+    facts.vehicle.materials = {configuration.materials.data(), static_cast<u32>(configuration.materials.size()),
+                               configuration.materialIndexByNaturalId.data(),
+                               static_cast<u32>(configuration.materialIndexByNaturalId.size())};
+    facts.transmissionValues = configuration.transmissionValues.data();
+    facts.water = MakeWaterZone(configuration.water, configuration.waterOccupancy.data(),
+                                configuration.waterPlaneIndices.data(),
+                                static_cast<u32>(configuration.waterPlaneIndices.size()),
+                                static_cast<u32>(configuration.waterPlanes.size()));
+    if (!configuration.fakeContactTextureRgb.empty()) {
+        facts.fakeContactTexture = {configuration.fakeContactTextureRgb.data(), VehicleFakeContactTextureWidth,
+                                    VehicleFakeContactTextureHeight};
+    }
+    facts.forceFields = configuration.forceFields.data();
+    facts.forceFieldCount = static_cast<u32>(configuration.forceFields.size());
+    facts.zoneLinearDampingCoefficient = configuration.zoneLinearDampingCoefficient;
+    facts.zoneAngularDampingCoefficient = configuration.zoneAngularDampingCoefficient;
+    return facts;
+}
+
+TEST(CandidateSimulationTick, WithTheKernelsForcesAndTheReferencesResponseAgainstTheReferenceSession)
+{
+    dodo::simulation::DeterministicExecutionScope scope;
+    gametest::PreparedReplayRun run = Prepared();
+    StageSession stageSession{Prepared()};
+    gpu_kernels_test::ReferenceBackedStages reference = stageSession.Stages();
+    CudaHostStaticConfiguration configuration;
+    ASSERT_EQ(BuildCudaHostStaticConfiguration(run.definition, &configuration),
+              CudaStaticConfigurationBuildResult::Success);
+    const CarForceFacts facts = ForceFactsOf(configuration);
+    KernelForcesStages stages{reference, facts};
+    const Comparison comparison = CompareWithTheReference(run, run.plan.ticks, stages);
+    EXPECT_FALSE(stages.failed);
+    EXPECT_FALSE(reference.failed);
+    EXPECT_GT(comparison.ticks, 200u);
+    // The wheels' handler of the fake ground contacts is the response's, not
+    // written yet: the ticks that meet them are expected to differ.
+    ExpectTheReferencesStates<KernelForcesStages>(
+        comparison, "the synthetic replay, kernel forces (" + std::to_string(stages.fakeContacts) +
+                        " fake ground contacts left to the response's wheel handler)");
 }
 
 }  // namespace candidate_simulation_tick_test
