@@ -22,9 +22,8 @@ using namespace vantorel::simulation::gpu_kernels;
 // The synthetic replay's drive after the race start, as the kernels' tick
 // runs it on the CPU from the candidate record and as the optimized CPU
 // backend's session runs the whole timeline: ticks per second of both. The
-// kernels' tick runs with the stand-in stages until the car's forces and
-// the contact response are written, so it measures the step, the detection
-// and the record's traffic, not yet the car.
+// kernels' tick runs its own force pass and after-contact handlers with a
+// stand-in for the contact response, which is not written yet.
 void BM_CandidateTickAgainstOptimizedCpu(benchmark::State& state)
 {
     static const std::unique_ptr<gametest::SyntheticInstalledGame> game = gametest::SyntheticInstalledGame::Create();
@@ -62,6 +61,7 @@ void BM_CandidateTickAgainstOptimizedCpu(benchmark::State& state)
         flat.push_back(FlattenCudaControlTick(ticks[t]));
     }
 
+    const CarForceFacts facts = gpu_kernels_test::ForceFactsOf(configuration);
     auto candidate = std::make_unique<CudaCandidateState>();
     double kernelNs = 0.0;
     double optimizedNs = 0.0;
@@ -69,7 +69,7 @@ void BM_CandidateTickAgainstOptimizedCpu(benchmark::State& state)
     for (auto _ : state) {
         *candidate = *start;
         const double ns = optimized_cpu_bench::NanosecondsFor([&] {
-            gpu_kernels_test::PendingStages stages;
+            gpu_kernels_test::KernelPiecesWithoutResponse stages{facts};
             const CandidateTickWork work = slot.Work();
             for (const CudaControlTick& tick : flat) {
                 succeeded &= SimulateCandidateTick(*candidate, tick, stages, work).status == CandidateTickStatus::Success;

@@ -4,6 +4,8 @@
 #include "engine/physics/collision/CHmsCollisionBuffer.h"
 #include "engine/physics/collision/CollisionResponseSort.h"
 #include "engine/physics/collision/SHmsPhysicalCollision.h"
+#include "engine/rendering/tree/CPlugTree.h"
+#include "engine/solid/CPlugSolid.h"
 #include "simulation/backends/optimized_cpu/OptimizedCpuCorpusDetection.h"
 #include "simulation/backends/optimized_cpu/OptimizedCpuCorpusForces.h"
 
@@ -146,6 +148,18 @@ bool ReplaySimulationRuntime::ApplyAfterContactsReferenceForTesting()
     state.phase = Phase::Stepping;
     state.body.Corpus().NotifyOwnerAfterContacts();
     state.phase = Phase::Idle;
+    return true;
+}
+
+bool ReplaySimulationRuntime::RefreshCarCollisionTreeForTesting()
+{
+    State& state = *state_;
+    if (!state.StartedAndIdle()) {
+        return false;
+    }
+    if (CPlugTree* tree = state.body.Solid().CollisionTree(); tree != nullptr) {
+        tree->UpdateBoundingBox(0);
+    }
     return true;
 }
 

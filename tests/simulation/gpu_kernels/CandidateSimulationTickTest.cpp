@@ -370,7 +370,6 @@ TEST(CandidateSimulationTick, JudgesTheRaceLinesMetInTheStepAndMovesTheSpawnToAP
 
 namespace candidate_simulation_tick_test {
 
-using gpu_kernels_test::PendingStages;
 
 struct Comparison {
     u32 ticks = 0;
@@ -449,17 +448,6 @@ void ExpectTheReferencesStates(const Comparison& comparison, const std::string& 
     }
 }
 
-TEST(CandidateSimulationTick, EveryTickOfTheSyntheticReplayAgainstTheReferenceSession)
-{
-    dodo::simulation::DeterministicExecutionScope scope;
-    gametest::PreparedReplayRun run = Prepared();
-    const std::vector<ReplayControlTick> ticks = run.plan.ticks;
-    PendingStages stages;
-    const Comparison comparison = CompareWithTheReference(run, ticks, stages);
-    EXPECT_GT(comparison.ticks, 200u);
-    ExpectTheReferencesStates<PendingStages>(comparison, "the synthetic replay");
-}
-
 // A second session of the same replay, started, that the reference-backed
 // stages restore each record into.
 struct StageSession {
@@ -517,38 +505,6 @@ std::vector<ReplayControlTick> RandomPlan(const std::vector<ReplayControlTick>& 
     return ticks;
 }
 
-// Random plans on the reference's own pieces: the tick's part is the
-// reference's whatever the driver does. A hundred, since each stage goes
-// through a decode and a restore; the kernels' own pieces, once written,
-// take the place of these stages over a few thousand.
-TEST(CandidateSimulationTick, RandomInputPlansWithTheReferencesOwnPiecesAreTheReferences)
-{
-    dodo::simulation::DeterministicExecutionScope scope;
-    const int plans = 100;
-    Draw draw{std::mt19937(59)};
-    gametest::PreparedReplayRun run = Prepared();
-    StageSession stageSession{Prepared()};
-    gpu_kernels_test::ReferenceBackedStages stages = stageSession.Stages();
-    const std::size_t first = gpu_kernels_test::FirstPlainTick(run.plan.ticks);
-    u32 equalPlans = 0;
-    u32 finishedPlans = 0;
-    for (int plan = 0; plan < plans && !::testing::Test::HasFailure(); ++plan) {
-        const std::vector<ReplayControlTick> ticks = RandomPlan(run.plan.ticks, first, draw);
-        const Comparison comparison = CompareWithTheReference(run, ticks, stages);
-        ASSERT_FALSE(stages.failed) << "plan " << plan;
-        if (comparison.firstDifference) {
-            ADD_FAILURE() << "plan " << plan << ": " << comparison.equalTicks << " of " << comparison.ticks
-                          << " ticks equal; the first to differ is tick " << comparison.firstDifference->first
-                          << ", in " << comparison.fieldsAtFirstDifference;
-        } else {
-            ++equalPlans;
-        }
-        finishedPlans += comparison.finishTicks;
-    }
-    EXPECT_EQ(equalPlans, static_cast<u32>(plans));
-    std::cout << "[ plans    ] " << equalPlans << " of " << plans << " random plans equal, " << finishedPlans
-              << " of them finishing\n";
-}
 
 }  // namespace candidate_simulation_tick_test
 
@@ -556,9 +512,9 @@ namespace candidate_simulation_tick_test {
 
 // The kernels' own force pass and after-contact handlers in the tick, with
 // the reference's response between them: what is merged of the car's pieces,
-// set against the reference in the tick's order.
+// set against the reference in the tick's order, bit for bit.
 struct KernelForcesStages {
-    static constexpr bool Whole = false;
+    static constexpr bool Whole = true;
 
     gpu_kernels_test::ReferenceBackedStages& reference;
     const CarForceFacts& facts;
@@ -584,31 +540,8 @@ struct KernelForcesStages {
     }
 };
 
-CarForceFacts ForceFactsOf(const CudaHostStaticConfiguration& configuration)
-{
-    CarForceFacts facts;
-    facts.vehicle.tuning = &configuration.tuning;
-    facts.vehicle.curveKeys = configuration.curveKeys.data();
-    facts.vehicle.materials = {configuration.materials.data(), static_cast<u32>(configuration.materials.size()),
-                               configuration.materialIndexByNaturalId.data(),
-                               static_cast<u32>(configuration.materialIndexByNaturalId.size())};
-    facts.transmissionValues = configuration.transmissionValues.data();
-    facts.water = MakeWaterZone(configuration.water, configuration.waterOccupancy.data(),
-                                configuration.waterPlaneIndices.data(),
-                                static_cast<u32>(configuration.waterPlaneIndices.size()),
-                                static_cast<u32>(configuration.waterPlanes.size()));
-    if (!configuration.fakeContactTextureRgb.empty()) {
-        facts.fakeContactTexture = {configuration.fakeContactTextureRgb.data(), VehicleFakeContactTextureWidth,
-                                    VehicleFakeContactTextureHeight};
-    }
-    facts.forceFields = configuration.forceFields.data();
-    facts.forceFieldCount = static_cast<u32>(configuration.forceFields.size());
-    facts.zoneLinearDampingCoefficient = configuration.zoneLinearDampingCoefficient;
-    facts.zoneAngularDampingCoefficient = configuration.zoneAngularDampingCoefficient;
-    return facts;
-}
 
-TEST(CandidateSimulationTick, WithTheKernelsForcesAndTheReferencesResponseAgainstTheReferenceSession)
+TEST(CandidateSimulationTick, WithTheKernelsForcesAndTheReferencesResponseEveryTickIsTheReferences)
 {
     dodo::simulation::DeterministicExecutionScope scope;
     gametest::PreparedReplayRun run = Prepared();
@@ -617,17 +550,69 @@ TEST(CandidateSimulationTick, WithTheKernelsForcesAndTheReferencesResponseAgains
     CudaHostStaticConfiguration configuration;
     ASSERT_EQ(BuildCudaHostStaticConfiguration(run.definition, &configuration),
               CudaStaticConfigurationBuildResult::Success);
-    const CarForceFacts facts = ForceFactsOf(configuration);
+    const CarForceFacts facts = gpu_kernels_test::ForceFactsOf(configuration);
     KernelForcesStages stages{reference, facts};
     const Comparison comparison = CompareWithTheReference(run, run.plan.ticks, stages);
     EXPECT_FALSE(stages.failed);
     EXPECT_FALSE(reference.failed);
     EXPECT_GT(comparison.ticks, 200u);
+    EXPECT_EQ(comparison.finishTicks, 1u);
     // The wheels' handler of the fake ground contacts is the response's, not
-    // written yet: the ticks that meet them are expected to differ.
-    ExpectTheReferencesStates<KernelForcesStages>(
-        comparison, "the synthetic replay, kernel forces (" + std::to_string(stages.fakeContacts) +
-                        " fake ground contacts left to the response's wheel handler)");
+    // written yet; the synthetic road makes none.
+    EXPECT_EQ(stages.fakeContacts, 0u);
+    ExpectTheReferencesStates<KernelForcesStages>(comparison, "the synthetic replay, kernel forces");
+}
+
+}  // namespace candidate_simulation_tick_test
+
+namespace candidate_simulation_tick_test {
+
+template <typename Stages>
+void ExpectRandomPlansEqualTheReference(gametest::PreparedReplayRun& run, Stages& stages, bool& stagesFailed,
+                                        int plans, const char* what)
+{
+    Draw draw{std::mt19937(59)};
+    const std::size_t first = gpu_kernels_test::FirstPlainTick(run.plan.ticks);
+    u32 equalPlans = 0;
+    u32 finishedPlans = 0;
+    for (int plan = 0; plan < plans && !::testing::Test::HasFailure(); ++plan) {
+        const std::vector<ReplayControlTick> ticks = RandomPlan(run.plan.ticks, first, draw);
+        const Comparison comparison = CompareWithTheReference(run, ticks, stages);
+        ASSERT_FALSE(stagesFailed) << what << ", plan " << plan;
+        if (comparison.firstDifference) {
+            ADD_FAILURE() << what << ", plan " << plan << ": " << comparison.equalTicks << " of " << comparison.ticks
+                          << " ticks equal; the first to differ is tick " << comparison.firstDifference->first
+                          << ", in " << comparison.fieldsAtFirstDifference;
+        } else {
+            ++equalPlans;
+        }
+        finishedPlans += comparison.finishTicks;
+    }
+    EXPECT_EQ(equalPlans, static_cast<u32>(plans));
+    std::cout << "[ plans    ] " << what << ": " << equalPlans << " of " << plans << " random plans equal, " << finishedPlans
+              << " of them finishing\n";
+}
+
+// Random plans on the reference's own pieces, and on the kernels' force pass
+// and after-contact handlers with the reference's response: the tick is the
+// reference's whatever the driver does. A hundred each, since every
+// reference stage goes through a decode and a restore; the kernels' whole
+// tick, once its response is written, runs a few thousand.
+TEST(CandidateSimulationTick, RandomInputPlansAreTheReferencesTickForTick)
+{
+    dodo::simulation::DeterministicExecutionScope scope;
+    gametest::PreparedReplayRun run = Prepared();
+    StageSession stageSession{Prepared()};
+    gpu_kernels_test::ReferenceBackedStages reference = stageSession.Stages();
+    ExpectRandomPlansEqualTheReference(run, reference, reference.failed, 100, "the reference's pieces");
+
+    CudaHostStaticConfiguration configuration;
+    ASSERT_EQ(BuildCudaHostStaticConfiguration(run.definition, &configuration),
+              CudaStaticConfigurationBuildResult::Success);
+    const CarForceFacts facts = gpu_kernels_test::ForceFactsOf(configuration);
+    KernelForcesStages kernel{reference, facts};
+    ExpectRandomPlansEqualTheReference(run, kernel, kernel.failed, 100, "the kernels' forces");
+    EXPECT_FALSE(reference.failed);
 }
 
 }  // namespace candidate_simulation_tick_test

@@ -2,6 +2,8 @@
 
 #include "engine/core/execution/DeterministicExecutionScope.h"
 #include "simulation/gpu_kernels/CandidateSimulationTick.h"
+#include "simulation/gpu_kernels/CarForces.h"
+#include "simulation/gpu_kernels/VehicleAfterContacts.h"
 #include "simulation/gpu_kernels/SyntheticCudaScene.h"
 #include "simulation/gpu_layouts/CudaControlTimeline.h"
 #include "simulation/gpu_layouts/CudaCollisionLayout.h"
@@ -83,19 +85,56 @@ struct CandidateTickSlot {
     vantorel::simulation::gpu_kernels::CandidateRaceContactQueue raceContacts;
 };
 
-// Stand-ins for the pieces not written yet: the car's forces, the contact
-// response and the handlers after the contacts leave the state as it is.
-struct PendingStages {
-    static constexpr bool Whole = false;
+// The session's facts that the car's force pass reads, over the host records.
+inline vantorel::simulation::gpu_kernels::CarForceFacts ForceFactsOf(
+    const vantorel::simulation::CudaHostStaticConfiguration& configuration)
+{
+    using namespace vantorel::simulation;
+    using namespace vantorel::simulation::gpu_kernels;
+    CarForceFacts facts;
+    facts.vehicle.tuning = &configuration.tuning;
+    facts.vehicle.curveKeys = configuration.curveKeys.data();
+    facts.vehicle.materials = {configuration.materials.data(), static_cast<u32>(configuration.materials.size()),
+                               configuration.materialIndexByNaturalId.data(),
+                               static_cast<u32>(configuration.materialIndexByNaturalId.size())};
+    facts.transmissionValues = configuration.transmissionValues.data();
+    facts.water = MakeWaterZone(configuration.water, configuration.waterOccupancy.data(),
+                                configuration.waterPlaneIndices.data(),
+                                static_cast<u32>(configuration.waterPlaneIndices.size()),
+                                static_cast<u32>(configuration.waterPlanes.size()));
+    if (!configuration.fakeContactTextureRgb.empty()) {
+        facts.fakeContactTexture = {configuration.fakeContactTextureRgb.data(), VehicleFakeContactTextureWidth,
+                                    VehicleFakeContactTextureHeight};
+    }
+    facts.forceFields = configuration.forceFields.data();
+    facts.forceFieldCount = static_cast<u32>(configuration.forceFields.size());
+    facts.zoneLinearDampingCoefficient = configuration.zoneLinearDampingCoefficient;
+    facts.zoneAngularDampingCoefficient = configuration.zoneAngularDampingCoefficient;
+    return facts;
+}
 
-    bool ComputeForces(vantorel::simulation::CudaCandidateState&, float) { return true; }
+// The kernels' pieces that exist, with a stand-in for the contact response,
+// which is not written yet and leaves the state as it is.
+struct KernelPiecesWithoutResponse {
+    const vantorel::simulation::gpu_kernels::CarForceFacts& facts;
+
+    bool ComputeForces(vantorel::simulation::CudaCandidateState& state, float h)
+    {
+        using namespace vantorel::simulation::gpu_kernels;
+        return ComputeCarCorpusForces(state.vehicle, state.body, facts, h, state.world.tickTimeMs,
+                                      [](u32, const FakeGroundContact&) {}) == CarForcesResult::Success;
+    }
     bool RespondToContacts(vantorel::simulation::CudaCandidateState&,
                            const vantorel::simulation::cuda::collision::CudaCollision*, u32,
                            vantorel::simulation::gpu_kernels::CandidateRaceContactQueue&)
     {
         return true;
     }
-    bool AfterContacts(vantorel::simulation::CudaCandidateState&) { return true; }
+    bool AfterContacts(vantorel::simulation::CudaCandidateState& state)
+    {
+        vantorel::simulation::gpu_kernels::CarAfterContacts(state.vehicle, state.body, facts.vehicle.materials);
+        return true;
+    }
 };
 
 // The session's current state as a candidate record with the given cursor.
@@ -182,11 +221,15 @@ struct ReferenceBackedStages {
             return true;
         });
     }
+    // The reference's detection reads the collision tree's bounds, which a
+    // force pass run elsewhere did not refresh in this runtime.
     bool RespondToContacts(vantorel::simulation::CudaCandidateState& state,
                            const vantorel::simulation::cuda::collision::CudaCollision*, u32,
                            vantorel::simulation::gpu_kernels::CandidateRaceContactQueue&)
     {
-        return Run(state, [&] { return runtime.ApplyCollisionResponseReferenceForTesting(); });
+        return Run(state, [&] {
+            return runtime.RefreshCarCollisionTreeForTesting() && runtime.ApplyCollisionResponseReferenceForTesting();
+        });
     }
     bool AfterContacts(vantorel::simulation::CudaCandidateState& state)
     {
