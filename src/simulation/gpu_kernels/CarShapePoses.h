@@ -14,7 +14,10 @@
 // the identity under the body, each shape under its parent, and a shape's
 // box is its surface's bounds grown by its children's boxes, then moved by
 // its own pose and by its parent's world pose. A wheel's shape stands where
-// the wheel's surface is now, not where the model put it.
+// the wheel's surface is now, not where the model put it. The car refreshes
+// its tree each time its force pass moves the wheels; until it first has,
+// a wheel's box is the one its binding centred on the wheel's force
+// application point.
 namespace vantorel::simulation::gpu_kernels {
 
 enum class CarShapePlacementResult : u32 {
@@ -94,6 +97,10 @@ VANTOREL_HOST_DEVICE inline CarShapePlacementResult PlaceCarShapes(const GmIso4&
     for (u32 k = 0; k < count; ++k) {
         const GmBoxAligned box = treeBoxes[k];
         treeBoxes[k].SetMult(box, car.LocalPose(k));
+        const u32 wheel = shapes[k].wheelIndex;
+        if (wheel != CudaNoShapeIndex && car.wheels[wheel].surfaceMovedByUpdate == 0) {
+            treeBoxes[k].center = car.wheels[wheel].forceApplicationPoint;
+        }
         const u32 parent = shapes[k].parentShapeIndex;
         if (parent != CudaNoShapeIndex && treeBoxes[k].IsValidForPlugTreeRefresh() != 0) {
             treeBoxes[parent].AddValidPlugTreeBox(treeBoxes[k]);

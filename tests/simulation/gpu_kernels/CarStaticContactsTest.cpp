@@ -8,7 +8,7 @@
 #include "simulation/runtime/gpu/BuildCudaHostStaticConfiguration.h"
 #include "simulation/runtime/gpu/CudaCandidateStateConversion.h"
 #include "simulation/runtime/vehicle/ReplayVehicleCollisionModel.h"
-#include "simulation/gpu_kernels/SyntheticCudaScene.h"
+#include "simulation/gpu_kernels/SyntheticCarContacts.h"
 #include "support/installed_game/SyntheticReplayRun.h"
 
 #include <gtest/gtest.h>
@@ -27,35 +27,17 @@ using namespace vantorel::simulation;
 using namespace vantorel::simulation::gpu_kernels;
 using cuda::collision::CudaCollision;
 using cuda::collision::Status;
+using gpu_kernels_test::CandidateOf;
+using gpu_kernels_test::DeviceCar;
+using gpu_kernels_test::FlatOf;
+using gpu_kernels_test::PreparedRun;
+using gpu_kernels_test::SceneOf;
+using gpu_kernels_test::ShapesOf;
 
 template <typename T>
 bool SameBits(const T& a, const T& b)
 {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-
-// The shapes as the packed configuration orders them: by traversal order,
-// each parent named by its new position.
-std::vector<CudaVehicleCollisionShape> InTraversalOrder(std::vector<CudaVehicleCollisionShape> shapes)
-{
-    std::vector<u32> positionOf(shapes.size());
-    for (const CudaVehicleCollisionShape& shape : shapes) {
-        positionOf[shape.archiveOrder] = shape.traversalOrder;
-    }
-    std::sort(shapes.begin(), shapes.end(), [](const auto& a, const auto& b) { return a.traversalOrder < b.traversalOrder; });
-    for (CudaVehicleCollisionShape& shape : shapes) {
-        if (shape.parentShapeIndex != CudaNoShapeIndex) {
-            shape.parentShapeIndex = positionOf[shape.parentShapeIndex];
-        }
-    }
-    return shapes;
-}
-
-std::vector<CudaVehicleCollisionShape> ShapesOf(const ReplaySimulationDefinition& definition)
-{
-    CudaHostStaticConfiguration configuration;
-    EXPECT_EQ(BuildCudaHostStaticConfiguration(definition, &configuration), CudaStaticConfigurationBuildResult::Success);
-    return InTraversalOrder(configuration.collisionShapes);
 }
 
 // What the engine's static walk computes for each shape of the tree, in
@@ -143,24 +125,9 @@ VehicleCollisionModelDefinition NestedModel()
     return model;
 }
 
-const gametest::SyntheticInstalledGame& Game()
-{
-    static const auto game = gametest::SyntheticInstalledGame::Create();
-    return *game;
-}
-
-gametest::PreparedReplayRun Prepared(const gametest::SyntheticMap& map, const gametest::SyntheticDrive& drive)
-{
-    std::string failure;
-    std::optional<gametest::PreparedReplayRun> run =
-        gametest::PrepareReplayRun(Game(), gametest::SyntheticReplayBytes(map, drive), &failure);
-    EXPECT_TRUE(run.has_value()) << failure;
-    return std::move(*run);
-}
-
 TEST(CarShapePoses, EveryShapeStandsWhereTheCollisionTreeWalkPutsIt)
 {
-    ReplaySimulationDefinition definition = Prepared(gametest::SmallCircuit(), gametest::StraightDrive()).definition;
+    ReplaySimulationDefinition definition = PreparedRun(gametest::SmallCircuit(), gametest::StraightDrive()).definition;
     const VehicleCollisionModelDefinition synthetic = definition.vehicle.collisionModel;
     std::mt19937 random(59);
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
@@ -176,6 +143,8 @@ TEST(CarShapePoses, EveryShapeStandsWhereTheCollisionTreeWalkPutsIt)
             for (u32 w = 0; w < wheels.size(); ++w) {
                 CPlugTree* shape = tree.Shape(definition.vehicle.wheels.wheels[w].collisionRole);
                 ASSERT_NE(shape, nullptr);
+                // The car has moved the wheels, and refreshed its tree since.
+                wheels[w].surfaceMovedByUpdate = 1;
                 wheels[w].currentPose = shape->LocalIso();
                 wheels[w].currentPose.translation.y = wheels[w].currentPose.translation.y + unit(random) * 0.2f;
                 shape->SetLocation(wheels[w].currentPose);
@@ -198,7 +167,7 @@ TEST(CarShapePoses, EveryShapeStandsWhereTheCollisionTreeWalkPutsIt)
 TEST(CarShapePoses, RefusesShapesItCannotPlace)
 {
     const ReplaySimulationDefinition definition =
-        Prepared(gametest::SmallCircuit(), gametest::StraightDrive()).definition;
+        PreparedRun(gametest::SmallCircuit(), gametest::StraightDrive()).definition;
     GmIso4 location;
     location.SetIdentity();
     const std::vector<CudaWheelState> wheels(VehicleWheelSetDefinition::OfficialWheelCount);
@@ -271,69 +240,6 @@ TEST(StaticBroadPhase, SkipsTheSubtreeOfAMissedCell)
     EXPECT_TRUE(met(0.0f, 0.5f).empty());
 }
 
-CudaHostScene SceneOf(const gametest::SyntheticMap& map)
-{
-    std::optional<CudaHostScene> scene = gpu_kernels_test::SyntheticCudaScene(Game(), map.blocks);
-    EXPECT_TRUE(scene.has_value());
-    return scene.value_or(CudaHostScene{});
-}
-
-FlatStaticScene FlatOf(const CudaHostScene& scene)
-{
-    FlatStaticScene flat;
-    flat.surfaces = scene.surfaces.data();
-    flat.vertices = scene.vertices.data();
-    flat.triangles = scene.triangles.data();
-    flat.octreeCells = scene.octreeCells.data();
-    flat.accelerationCells = scene.accelerationCells.data();
-    for (u32 g = 0; g < CudaSceneCollisionGroupCount; ++g) {
-        flat.accelerationGroups[g] = scene.accelerationGroups[g];
-    }
-    return flat;
-}
-
-// A car and its working storage, as one candidate's slot holds them.
-struct DeviceCar {
-    explicit DeviceCar(std::vector<CudaVehicleCollisionShape> source, u32 capacity)
-        : shapes(std::move(source)), poses(shapes.size()), treeBoxes(shapes.size()), bounds(shapes.size()),
-          raw(capacity), rawShapes(capacity), rawSurfaces(capacity), contacts(capacity)
-    {
-    }
-
-    CarStaticContactsResult Detect(const CudaCandidateState& state, const FlatStaticScene& scene)
-    {
-        const CudaVehicleState& vehicle = state.vehicle;
-        const CarShapeSet car{{shapes.data(), static_cast<u32>(shapes.size()), vehicle.wheels.values, vehicle.wheels.count},
-                              poses.data(), treeBoxes.data(), bounds.data()};
-        GmIso4 location;
-        location.Set(state.body.current.rotation, state.body.current.position);
-        const CarContactStorage storage{raw.data(), rawShapes.data(), rawSurfaces.data(), contacts.data(),
-                                        static_cast<u32>(contacts.size())};
-        return DetectCarStaticContacts(location, car, scene, storage);
-    }
-
-    std::vector<CudaVehicleCollisionShape> shapes;
-    std::vector<GmIso4> poses;
-    std::vector<GmBoxAligned> treeBoxes;
-    std::vector<GmBoxAligned> bounds;
-    std::vector<MeshContact> raw;
-    std::vector<u32> rawShapes;
-    std::vector<u32> rawSurfaces;
-    std::vector<CudaCollision> contacts;
-};
-
-// The session's state as a candidate's record holds it.
-std::unique_ptr<CudaCandidateState> CandidateOf(const ReplaySimulationSession& session, u32 seed)
-{
-    auto state = std::make_unique<CudaCandidateState>();
-    const std::shared_ptr<const ReplaySimulationInstanceClone> clone = session.CaptureRuntimeClone();
-    EXPECT_NE(clone, nullptr);
-    if (clone != nullptr) {
-        EXPECT_EQ(EncodeCudaCandidateState(*clone, seed, 0, 0, 0, state.get()), CudaStateConversionResult::Success);
-    }
-    return state;
-}
-
 void ExpectSameContact(const CudaCollision& actual, const GmCollision& expected, const std::string& where)
 {
     EXPECT_TRUE(SameBits(actual.separation, expected.separation))
@@ -358,13 +264,15 @@ struct Tally {
 // Every tick of the drive: the reference's contacts from the runtime's
 // current state, and the kernels' from the same body location.
 Tally CompareOverTheDrive(const gametest::SyntheticMap& map, const gametest::SyntheticDrive& drive,
-                          const std::optional<VehicleCollisionShapeDefinition>& extraBodyShape = std::nullopt)
+                          const std::optional<VehicleCollisionShapeDefinition>& extraBodyShape = std::nullopt,
+                          ReplayVehicleWheelForceMode wheelForceMode = ReplayVehicleWheelForceMode::FollowAbsorbWithImpulse)
 {
     dodo::simulation::DeterministicExecutionScope scope;
-    gametest::PreparedReplayRun run = Prepared(map, drive);
+    gametest::PreparedReplayRun run = PreparedRun(map, drive);
     if (extraBodyShape) {
         run.definition.vehicle.collisionModel.AddBodyShape(*extraBodyShape, std::nullopt);
     }
+    run.definition.vehicle.tuning.wheelForceMode = wheelForceMode;
     const CudaHostScene scene = SceneOf(map);
     const FlatStaticScene flat = FlatOf(scene);
     DeviceCar car(ShapesOf(run.definition), cuda::collision::CollisionCapacity);
@@ -432,12 +340,22 @@ TEST(CarStaticContacts, ABoxShapeOnTheCarMatchesTheReferenceDetectionToo)
     EXPECT_GT(tally.directContacts, 50u);
 }
 
+// Until the car first moves its wheels, their shapes meet the scene with
+// the box their binding centred on the force application point; with a
+// direct spring the wheels start far enough from it for that to count.
+TEST(CarStaticContacts, WheelsTheCarHasNotMovedYetMeetTheSceneWithTheirBindingBox)
+{
+    const Tally tally = CompareOverTheDrive(gametest::TurningCircuit(), gametest::TurningDrive(), std::nullopt,
+                                            ReplayVehicleWheelForceMode::DirectSpring);
+    EXPECT_GT(tally.ticksWithContacts, tally.ticks / 2);
+}
+
 static_assert(CarShapeCapacity == CudaStaticConfigurationBuildLimits{}.maximumCollisionShapes);
 
 TEST(CarStaticContacts, AFullStorageOrAPairItCannotQueryEndsTheDetectionWithItsStatus)
 {
     dodo::simulation::DeterministicExecutionScope scope;
-    gametest::PreparedReplayRun run = Prepared(gametest::SmallCircuit(), gametest::StraightDrive());
+    gametest::PreparedReplayRun run = PreparedRun(gametest::SmallCircuit(), gametest::StraightDrive());
     const CudaHostScene scene = SceneOf(gametest::SmallCircuit());
     const std::vector<ReplayControlTick>& ticks = run.plan.ticks;
     ASSERT_EQ(run.session->StartIncremental(run.definition, ticks.front(), run.validationSeed),

@@ -17,8 +17,9 @@
 #include "simulation/gpu_kernels/CarForces.h"
 #include "simulation/gpu_kernels/CarStaticContacts.h"
 #include "simulation/gpu_kernels/CompactSteeringGeneration.h"
-#include "simulation/gpu_kernels/PhysicsSubsteps.h"
 #include "simulation/gpu_kernels/ConditionMachine.h"
+#include "simulation/gpu_kernels/ContactResponse.h"
+#include "simulation/gpu_kernels/PhysicsSubsteps.h"
 #include "simulation/gpu_kernels/SearchCandidateSample.h"
 #include "simulation/gpu_kernels/SessionFacts.h"
 #include "simulation/gpu_kernels/SlipResponseDrive.h"
@@ -355,6 +356,17 @@ __global__ void CandidateSetup(const u8* scene, const u8* configuration, const C
     const gpu_kernels::PackedCarShapes shapes = gpu_kernels::PackedCollisionShapes(configuration);
     work->shapes = shapes.shapes;
     work->shapeCount = shapes.count;
+}
+
+// The response with a handler on the static side, and without.
+__global__ void ContactResponse(CudaCandidateState* state, const CudaVehicleTuning* tuning,
+                                const CudaVehicleCollisionShape* shapes, gpu_kernels::StaticResponseScene scene,
+                                const cuda::collision::CudaCollision* contacts, u32 count, u32* peers)
+{
+    const gpu_kernels::CarContactResponseResult result = gpu_kernels::RespondToCarStaticContacts(
+        *state, *tuning, shapes, scene, contacts, count, [&](u32 index) { peers[index] = 1; });
+    peers[count] = gpu_kernels::RespondToCarStaticContacts(*state, *tuning, shapes, scene, contacts, count).stoppedAt +
+                   static_cast<u32>(result.status);
 }
 
 }  // namespace device_code_compiles

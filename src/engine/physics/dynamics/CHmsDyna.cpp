@@ -1,6 +1,7 @@
 #include "engine/physics/dynamics/CHmsDyna.h"
 
 #include "engine/core/math/GmMath.h"
+#include "engine/physics/dynamics/ImpulseSolveMath.h"
 #include "engine/physics/geometry/PoseRotation.h"
 
 #include <new>
@@ -236,12 +237,9 @@ void CHmsDyna::GetSpeed(const GmVec3& point, GmVec3& out) const
 float CHmsDyna::AngularEffectiveMassTermForSolveImpulse(const GmVec3& contactPoint, const GmVec3& direction,
                                                         int sideB) const
 {
-    const GmVec3& d = direction;
-    const GmVec3 r = GmMath::Subtract(contactPoint, WorldCenterOfMass());
-    const GmVec3 w = GmMath::TransformDirection(currentState_.inverseInertiaWorld, GmMath::Cross(r, d));
-    const GmVec3 u = GmMath::Cross(w, r);
-    const float dot = sideB != 0 ? (u.x * d.x + u.y * d.y) + u.z * d.z : (u.y * d.y + u.x * d.x) + u.z * d.z;
-    return dot + InverseMass();
+    return impulse_solve_math::AngularEffectiveMassTerm(contactPoint, WorldCenterOfMass(),
+                                                        currentState_.inverseInertiaWorld, InverseMass(), direction,
+                                                        sideB);
 }
 
 void CHmsDyna::AddReplacement(const GmVec3& replacement)

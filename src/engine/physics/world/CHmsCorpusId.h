@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/HostDevice.h"
 #include "engine/core/Types.h"
 
 // The identifier a collision zone gives a corpus: its registration order
@@ -8,16 +9,16 @@ class CHmsCorpusId {
 public:
     constexpr CHmsCorpusId() = default;
 
-    static constexpr CHmsCorpusId FromRegistrationOrder(u32 order) { return FromValue(order + 1u); }
-    static constexpr CHmsCorpusId FromValue(u32 value)
+    VANTOREL_HOST_DEVICE static constexpr CHmsCorpusId FromRegistrationOrder(u32 order) { return FromValue(order + 1u); }
+    VANTOREL_HOST_DEVICE static constexpr CHmsCorpusId FromValue(u32 value)
     {
         CHmsCorpusId id;
         id.value_ = value;
         return id;
     }
 
-    constexpr bool IsAssigned() const { return value_ != 0; }
-    constexpr u32 Value() const { return value_; }
+    VANTOREL_HOST_DEVICE constexpr bool IsAssigned() const { return value_ != 0; }
+    VANTOREL_HOST_DEVICE constexpr u32 Value() const { return value_; }
 
     friend constexpr bool operator==(CHmsCorpusId, CHmsCorpusId) = default;
 

@@ -1,7 +1,7 @@
-#include "engine/core/binary32/ElementaryFunctions.h"
 #include "engine/physics/collision/CHmsPhysicalContact.h"
 #include "engine/physics/collision/SHmsPhysicalCollision.h"
 #include "engine/physics/dynamics/CHmsDyna.h"
+#include "engine/physics/dynamics/ImpulseSolveMath.h"
 #include "engine/physics/surface/CPlugSurfaceMaterialData.h"
 #include "engine/physics/world/CHmsCorpus.h"
 #include "engine/physics/world/CHmsItem.h"
@@ -13,9 +13,7 @@
 
 namespace impulse_solver_detail {
 
-// Below this separating speed a side gets no impulse.
-inline constexpr float ImpulseSpeedEpsilon = 1.0e-5f;
-static_assert(std::bit_cast<u32>(ImpulseSpeedEpsilon) == 0x3727C5ACu);
+static_assert(std::bit_cast<u32>(impulse_solve_math::ImpulseSpeedEpsilon) == 0x3727C5ACu);
 
 // A corpus without item counts as static.
 u32 DynamicTypeOf(const CHmsCorpus& corpus)
@@ -45,23 +43,6 @@ void SplitEqualPriorityReplacement(const SHmsPhysicalCollision& collision, float
     const float scaleB = massA * inverse;
     replacementA = {s.x * scaleA, scaleA * s.y, scaleA * s.z};
     replacementB = {s.x * scaleB, scaleB * s.y, scaleB * s.z};
-}
-
-// The speed with its tangential part limited to friction times its normal
-// part.
-GmVec3 ClampTangentSpeedForSolveImpulse(const GmVec3& v, const GmVec3& n, float friction)
-{
-    const float ns = (n.z * v.z + n.x * v.x) + n.y * v.y;
-    const GmVec3 p{n.x * ns, n.y * ns, ns * n.z};
-    GmVec3 t = v - p;
-    const float pLength = CIsqrt(p.LengthSquaredForCollision());
-    const float tLength = CIsqrt(t.LengthSquaredForCollision());
-    const float limit = pLength * friction;
-    if (tLength > limit) {
-        const float k = limit / tLength;
-        t = {k * t.x, t.y * k, k * t.z};
-    }
-    return {t.x + p.x, t.y + p.y, t.z + p.z};
 }
 
 }  // namespace impulse_solver_detail
@@ -173,25 +154,20 @@ void CHmsCorpus::RunContactHandlerAndApplyReplacementForSolveImpulse(CHmsPhysica
 void CHmsCorpus::ApplyImpulseForSolveImpulse(CHmsDyna* dyna, const SHmsPhysicalCollision& collision,
                                              const GmVec3& speed, float restitution, float friction, int sideB)
 {
-    namespace d = impulse_solver_detail;
     if (dyna == nullptr) {
         return;
     }
-    const GmVec3 adjusted = d::ClampTangentSpeedForSolveImpulse(speed, collision.impulseNormal, friction);
-    const GmVec3 reflected = adjusted.Negated();
-    const float length = CIsqrt(reflected.LengthSquaredForCollision());
-    if (!(length > d::ImpulseSpeedEpsilon)) {
+    GmVec3 direction;
+    float length = 0.0f;
+    if (!impulse_solve_math::StoppingDirection(speed, collision.impulseNormal, friction, direction, length)) {
         return;
     }
-    const float inverse = 1.0f / length;
-    const GmVec3 direction{inverse * reflected.x, reflected.y * inverse, inverse * reflected.z};
     const bool linearOnly = UsesLinearImpulseOnlyForSolveImpulse();
     float denominator = dyna->InverseMass();
     if (dyna->UsesFullAngularDynamics() && !linearOnly) {
         denominator = dyna->AngularEffectiveMassTermForSolveImpulse(collision.contactPoint, direction, sideB);
     }
-    const float magnitude = (length * (restitution + 1.0f)) / denominator;
-    const GmVec3 impulse{direction.x * magnitude, direction.y * magnitude, magnitude * direction.z};
+    const GmVec3 impulse = impulse_solve_math::ImpulseAlong(direction, length, restitution, denominator);
     if (linearOnly) {
         dyna->AddImpulse(impulse);
     } else {

@@ -7,6 +7,8 @@
 #include "engine/vehicle/car/SceneVehicleCarDynamics.h"
 #include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
 
+static_assert(SDynaMath::DenominatorEpsilon == SceneVehicleCarDynamics::ScalarEpsilon);
+
 void CSceneVehicleCar::BuildWorldComToImpulsePoint(GmVec3& out, const GmVec3& worldPoint, const GmVec3& worldCom)
 {
     out.x = worldPoint.x - worldCom.x;

@@ -1,13 +1,36 @@
 #pragma once
 
+#include "engine/core/HostDevice.h"
 #include "engine/core/math/GmMat3.h"
+#include "engine/core/math/GmScalar.h"
 #include "engine/core/math/GmVec3.h"
 
-// The contact impulse of a rigid body, in its local frame.
+// The contact impulse of a rigid body, in its local frame. Inline for the GPU
+// kernels' contact response too.
 struct SDynaMath {
+    // Below this effective-mass denominator in magnitude there is no impulse.
+    static constexpr float DenominatorEpsilon = 1.0e-5f;
+
     // The impulse along normal that gives the body's speed at the lever's
     // point the restitution along it. Zero when the effective-mass
-    // denominator is below 1e-5 in magnitude.
-    static void ComputeImpulse(float mass, const GmMat3& inertia, float restitution, const GmVec3& speed,
-                               const GmVec3& normal, const GmVec3& lever, GmVec3& out);
+    // denominator is below DenominatorEpsilon in magnitude.
+    VANTOREL_HOST_DEVICE static void ComputeImpulse(float mass, const GmMat3& inertia, float restitution,
+                                                    const GmVec3& speed, const GmVec3& normal, const GmVec3& lever,
+                                                    GmVec3& out)
+    {
+        const GmVec3& n = normal;
+        const GmVec3& l = lever;
+        GmVec3 u{n.z * l.y - n.y * l.z, n.x * l.z - l.x * n.z, n.y * l.x - n.x * l.y};
+        u.Mult(inertia);
+        const GmVec3 w{l.z * u.y - u.z * l.y, l.x * u.z - l.z * u.x, u.x * l.y - l.x * u.y};
+        const float speedAlongNormal = (speed.y * n.y + speed.x * n.x) + speed.z * n.z;
+        const float numerator = (restitution - 1.0f) * speedAlongNormal;
+        const float denominator = 1.0f / mass + ((n.x * w.x + n.y * w.y) + n.z * w.z);
+        if (GmMath::Abs(denominator) < DenominatorEpsilon) {
+            out = {};
+            return;
+        }
+        const float s = numerator / denominator;
+        out = {n.x * s, n.y * s, s * n.z};
+    }
 };
