@@ -6,6 +6,8 @@
 #include "engine/game/block/BlockRaceRole.h"
 #include "engine/race/RaceLineRules.h"
 #include "simulation/gpu_kernels/CandidateRaceLines.h"
+#include "simulation/gpu_layouts/CudaCollisionLayout.h"
+#include "simulation/gpu_layouts/CudaSceneRecords.h"
 #include "simulation/gpu_layouts/CudaStateLayout.h"
 
 // The race-line contacts of one substep, queued by the contact handlers as
@@ -51,6 +53,45 @@ struct CandidateRaceContactQueue {
         values[count++] = contact;
     }
 };
+
+// The race line a contact's static actor stands for, as the race's
+// checkpoint handler reads the block, with the car at the body's current
+// place; false for an actor that is no race line.
+VANTOREL_HOST_DEVICE inline bool RaceLineContactOf(const CudaSceneActor& actor, const CudaDynamicBodyState& body,
+                                                   CandidateRaceContact& out)
+{
+    if (actor.hasCheckpoint == 0) {
+        return false;
+    }
+    out = {};
+    out.role = static_cast<BlockRaceRole>(actor.checkpointRole);
+    out.blockId = actor.raceBlockId;
+    out.hasSlot = out.role == BlockRaceRole::Checkpoint && actor.checkpointSlot != CudaNoIndex;
+    out.slot = out.hasSlot ? actor.checkpointSlot : 0;
+    if (actor.respawnUsesCurrentTransform != 0) {
+        // The reference backend releases a forced freewheel there.
+        out.spawnAtCar = true;
+        out.clearsFreewheel = true;
+        out.hasSpawn = true;
+        out.spawn.Set(body.current.rotation, body.current.position);
+    } else if (actor.hasCheckpointSpawn != 0) {
+        out.hasSpawn = true;
+        out.spawn = actor.checkpointSpawn;
+    }
+    return true;
+}
+
+// The contact's race line queued for judging, when its actor is one.
+VANTOREL_HOST_DEVICE inline void QueueRaceLineContact(CandidateRaceContactQueue& queue, const CudaSceneSurface* surfaces,
+                                                      const CudaSceneActor* actors,
+                                                      const cuda::collision::CudaCollision& contact,
+                                                      const CudaDynamicBodyState& body)
+{
+    CandidateRaceContact line;
+    if (RaceLineContactOf(actors[surfaces[contact.staticSurfaceIndex].actorIndex], body, line)) {
+        queue.Push(line);
+    }
+}
 
 // The queued contacts judged in order at tickTimeMs; a passed checkpoint or a
 // completed lap moves the spawn to the line.

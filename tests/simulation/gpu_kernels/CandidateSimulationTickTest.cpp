@@ -2,6 +2,7 @@
 #include "engine/physics/world/PhysicsStepTiming.h"
 #include "simulation/gpu_kernels/CandidateSimulationTick.h"
 #include "simulation/gpu_kernels/CarForces.h"
+#include "simulation/gpu_kernels/ContactResponse.h"
 #include "simulation/gpu_kernels/VehicleAfterContacts.h"
 #include "simulation/gpu_kernels/CandidateStateFields.h"
 #include "simulation/gpu_kernels/CandidateTickHarness.h"
@@ -613,6 +614,120 @@ TEST(CandidateSimulationTick, RandomInputPlansAreTheReferencesTickForTick)
     KernelForcesStages kernel{reference, facts};
     ExpectRandomPlansEqualTheReference(run, kernel, kernel.failed, 100, "the kernels' forces");
     EXPECT_FALSE(reference.failed);
+}
+
+}  // namespace candidate_simulation_tick_test
+
+namespace candidate_simulation_tick_test {
+
+// Every piece the kernels' own: the force pass, the response to the
+// detected contacts with the race lines it meets queued for the race rules,
+// and the after-contact handlers.
+struct KernelStages {
+    // Reported, not yet required: the test's scene is built from the
+    // synthetic map, whose blocks lack the numbers the session's map gives
+    // them, so its race lines carry no block ids.
+    static constexpr bool Whole = false;
+
+    const CarForceFacts& facts;
+    const CudaVehicleCollisionShape* shapes;
+    StaticResponseScene scene;
+    u32 raceLineContacts = 0;
+    bool failed = false;
+
+    bool ComputeForces(CudaCandidateState& state, float h)
+    {
+        const bool ok = ComputeCarCorpusForces(state.vehicle, state.body, facts, h, state.world.tickTimeMs,
+                                               [](u32, const FakeGroundContact&) {}) == CarForcesResult::Success;
+        failed |= !ok;
+        return ok;
+    }
+    bool RespondToContacts(CudaCandidateState& state, const cuda::collision::CudaCollision* contacts, u32 count,
+                           CandidateRaceContactQueue& queue)
+    {
+        const CarContactResponseResult result = RespondToCarStaticContacts(
+            state, *facts.vehicle.tuning, shapes, scene, contacts, count, [&](u32 index) {
+                ++raceLineContacts;
+                QueueRaceLineContact(queue, scene.surfaces, scene.actors, contacts[index], state.body);
+            });
+        failed |= result.status != ContactSolveStatus::Solved;
+        return result.status == ContactSolveStatus::Solved;
+    }
+    bool AfterContacts(CudaCandidateState& state)
+    {
+        CarAfterContacts(state.vehicle, state.body, facts.vehicle.materials);
+        return true;
+    }
+};
+
+TEST(CandidateSimulationTick, TheKernelsWholeTickAgainstTheReferenceSession)
+{
+    dodo::simulation::DeterministicExecutionScope scope;
+    gametest::PreparedReplayRun run = Prepared();
+    CudaHostStaticConfiguration configuration;
+    ASSERT_EQ(BuildCudaHostStaticConfiguration(run.definition, &configuration),
+              CudaStaticConfigurationBuildResult::Success);
+    const CarForceFacts facts = gpu_kernels_test::ForceFactsOf(configuration);
+    const CandidateTickSlot slot = SlotFor(run);
+    KernelStages stages{facts, slot.shapes.data(),
+                        {slot.scene.surfaces.data(), slot.scene.actors.data(), slot.scene.materials.data()}};
+    const Comparison comparison = CompareWithTheReference(run, run.plan.ticks, stages);
+    EXPECT_FALSE(stages.failed);
+    EXPECT_GT(comparison.ticks, 200u);
+    EXPECT_GT(stages.raceLineContacts, 0u);
+    ExpectTheReferencesStates<KernelStages>(comparison, "the kernels' whole tick");
+}
+
+}  // namespace candidate_simulation_tick_test
+
+namespace candidate_simulation_tick_test {
+
+// A contact's actor read as the race's checkpoint handler reads its block.
+TEST(CandidateRaceContacts, AnActorsRaceLineIsReadAsTheCheckpointHandlerReadsItsBlock)
+{
+    CudaDynamicBodyState body;
+    body.current.rotation.SetIdentity();
+    body.current.position = {4.0f, 5.0f, 6.0f};
+    GmIso4 stored;
+    stored.SetIdentity();
+    stored.translation = {-1.0f, 0.0f, 2.0f};
+    const auto actor = [&](u32 role, u32 slot, bool atCar, bool hasSpawn) {
+        CudaSceneActor a;
+        a.hasCheckpoint = 1;
+        a.checkpointRole = role;
+        a.raceBlockId = 9;
+        a.checkpointSlot = slot;
+        a.respawnUsesCurrentTransform = atCar ? 1 : 0;
+        a.hasCheckpointSpawn = hasSpawn ? 1 : 0;
+        a.checkpointSpawn = stored;
+        return a;
+    };
+    const u32 checkpoint = static_cast<u32>(BlockRaceRole::Checkpoint);
+    const u32 finish = static_cast<u32>(BlockRaceRole::FinishLine);
+    CandidateRaceContact line;
+
+    EXPECT_FALSE(RaceLineContactOf(CudaSceneActor{}, body, line));
+
+    ASSERT_TRUE(RaceLineContactOf(actor(checkpoint, 2, false, true), body, line));
+    EXPECT_EQ(line.role, BlockRaceRole::Checkpoint);
+    EXPECT_EQ(line.blockId, 9u);
+    EXPECT_TRUE(line.hasSlot);
+    EXPECT_EQ(line.slot, 2u);
+    EXPECT_TRUE(line.hasSpawn);
+    EXPECT_FALSE(line.spawnAtCar);
+    EXPECT_TRUE(gpu_kernels_test::SameBytes(line.spawn, stored));
+
+    // Only a checkpoint has a slot; a line without a stored spawn moves none.
+    ASSERT_TRUE(RaceLineContactOf(actor(finish, 2, false, false), body, line));
+    EXPECT_FALSE(line.hasSlot);
+    EXPECT_FALSE(line.hasSpawn);
+    ASSERT_TRUE(RaceLineContactOf(actor(checkpoint, CudaNoIndex, false, true), body, line));
+    EXPECT_FALSE(line.hasSlot);
+
+    // At the car's place, releasing a forced freewheel.
+    ASSERT_TRUE(RaceLineContactOf(actor(checkpoint, 0, true, true), body, line));
+    EXPECT_TRUE(line.spawnAtCar && line.clearsFreewheel && line.hasSpawn);
+    EXPECT_TRUE(gpu_kernels_test::SameBytes(line.spawn.translation, body.current.position));
 }
 
 }  // namespace candidate_simulation_tick_test

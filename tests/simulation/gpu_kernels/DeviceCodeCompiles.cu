@@ -330,19 +330,25 @@ struct TickStages {
     u32* calls;
 
     __device__ bool ComputeForces(CudaCandidateState&, float) { return ++calls[0] != 0; }
-    __device__ bool RespondToContacts(CudaCandidateState&, const cuda::collision::CudaCollision*, u32 count,
-                                      gpu_kernels::CandidateRaceContactQueue&)
+    const CudaSceneSurface* surfaces;
+    const CudaSceneActor* actors;
+
+    __device__ bool RespondToContacts(CudaCandidateState& state, const cuda::collision::CudaCollision* contacts,
+                                      u32 count, gpu_kernels::CandidateRaceContactQueue& queue)
     {
         calls[1] += count;
+        if (count != 0) {
+            gpu_kernels::QueueRaceLineContact(queue, surfaces, actors, contacts[0], state.body);
+        }
         return true;
     }
     __device__ bool AfterContacts(CudaCandidateState&) { return ++calls[2] != 0; }
 };
 
 __global__ void CandidateTick(CudaCandidateState* state, const CudaControlTick* tick, gpu_kernels::CandidateTickWork work,
-                              u32* calls)
+                              const CudaSceneActor* actors, u32* calls)
 {
-    TickStages stages{calls};
+    TickStages stages{calls, work.scene.surfaces, actors};
     const gpu_kernels::CandidateTickOutcome outcome = gpu_kernels::SimulateCandidateTick(*state, *tick, stages, work);
     calls[3] = static_cast<u32>(outcome.status) + outcome.substeps +
                gpu_kernels::PhysicsSubstepCount(1.0f, 2.0f, gpu_kernels::PhysicsTickSeconds(10), 0.3f);
