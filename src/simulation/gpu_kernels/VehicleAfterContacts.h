@@ -123,12 +123,12 @@ VANTOREL_HOST_DEVICE inline void UpdateWheelSnapshot(CudaWheelState& wheel, cons
 VANTOREL_HOST_DEVICE inline void UpdateMaterialFeedback(CudaVehicleState& car, const VehicleMaterialTables& materials)
 {
     const scene_vehicle_car::SContacts& contacts = car.contacts;
-    const u32 id = static_cast<u32>(contacts.lastWheelContactMaterial);
-    const u32 index = id < materials.indexCount ? materials.indexByNaturalId[id] : 0;
-    if (index >= materials.materialCount) {
+    const VehicleMaterialDefinition* found =
+        MaterialFor(materials, static_cast<u32>(contacts.lastWheelContactMaterial));
+    if (found == nullptr) {
         return;
     }
-    const VehicleMaterialDefinition& material = materials.materials[index];
+    const VehicleMaterialDefinition& material = *found;
     CudaVehicleCarFrameState& sample = car.frameHistory.physicsCurrent;
     const float speed = GmMath::Abs(sample.forwardSpeed);
     float depth = 0.0f;

@@ -49,13 +49,6 @@ VANTOREL_HOST_DEVICE inline u32 TexelIndex(float coordinate, float period, u32 d
     return index < dimension - 1 ? index : dimension - 1;
 }
 
-VANTOREL_HOST_DEVICE inline const VehicleMaterialDefinition* MaterialFor(const VehicleMaterialTables& tables,
-                                                                         u32 materialId)
-{
-    const u32 index = materialId < tables.indexCount ? tables.indexByNaturalId[materialId] : 0;
-    return index < tables.materialCount ? &tables.materials[index] : nullptr;
-}
-
 }  // namespace vehicle_fake_contacts_detail
 
 // absorb(wheelIndex, contact) is the wheel's contact handler. The speed is
@@ -75,7 +68,7 @@ VANTOREL_HOST_DEVICE inline void CreateFakeContacts(CudaVehicleState& car, const
             continue;
         }
         const VehicleMaterialDefinition* material =
-            d::MaterialFor(materials, static_cast<u32>(wheel.realTime.contactMaterial));
+            MaterialFor(materials, static_cast<u32>(wheel.realTime.contactMaterial));
         if (material == nullptr || !material->usesFakeContactTexture || texture.pixels == nullptr ||
             texture.width == 0 || texture.height == 0) {
             return;

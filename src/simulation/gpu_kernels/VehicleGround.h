@@ -61,14 +61,23 @@ VANTOREL_HOST_DEVICE inline float AsinSafe(float value)
 
 }  // namespace vehicle_ground_detail
 
+// The car's material serving a surface material, through the remap; null
+// for a remap onto no material.
+VANTOREL_HOST_DEVICE inline const VehicleMaterialDefinition* MaterialFor(const VehicleMaterialTables& tables,
+                                                                         u32 materialId)
+{
+    const u32 index = materialId < tables.indexCount ? tables.indexByNaturalId[materialId] : 0;
+    return index < tables.materialCount ? &tables.materials[index] : nullptr;
+}
+
 // A surface material's values through the remap; zeros for a remap onto no material.
 VANTOREL_HOST_DEVICE inline VehicleMaterialValues MaterialValuesFor(const VehicleMaterialTables& tables, u32 materialId)
 {
-    const u32 index = materialId < tables.indexCount ? tables.indexByNaturalId[materialId] : 0;
-    if (index >= tables.materialCount) {
+    const VehicleMaterialDefinition* material = MaterialFor(tables, materialId);
+    if (material == nullptr) {
         return {};
     }
-    const GmVec4& values = tables.materials[index].blendableValues;
+    const GmVec4& values = material->blendableValues;
     return {values.x, values.y, values.z, values.w};
 }
 

@@ -64,6 +64,8 @@ struct Tally {
 
 class ForcePasses {
 public:
+    // The session owns the runtime, which is no const object; each capture
+    // puts it back as it was, and each restore is undone by the tick's end.
     ForcePasses(gametest::PreparedReplayRun& run, const Facts& facts)
         : run_(run), facts_(facts), runtime_(const_cast<ReplaySimulationRuntime&>(*run.session->Runtime()))
     {
