@@ -179,7 +179,7 @@ namespace gpu_kernels_test {
 // clock, integration, replacements and race lines) is set against the
 // reference whole, before the kernels' forms of the pieces exist.
 struct ReferenceBackedStages {
-    static constexpr bool Whole = true;
+    static constexpr bool RequiredOnRandomPlans = true;
 
     ReplaySimulationSession& session;
     ReplaySimulationRuntime& runtime;
