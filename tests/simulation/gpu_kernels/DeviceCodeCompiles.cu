@@ -13,12 +13,15 @@
 #include "simulation/gpu_kernels/CandidateMutation.h"
 #include "simulation/gpu_kernels/CandidateRaceLines.h"
 #include "simulation/gpu_kernels/CandidateScoring.h"
+#include "simulation/gpu_kernels/CandidateSetup.h"
+#include "simulation/gpu_kernels/CandidateSimulationTick.h"
 #include "simulation/gpu_kernels/CandidateTicks.h"
 #include "simulation/gpu_kernels/CarForces.h"
 #include "simulation/gpu_kernels/CarStaticContacts.h"
 #include "simulation/gpu_kernels/CompactSteeringGeneration.h"
-#include "simulation/gpu_kernels/ContactResponse.h"
 #include "simulation/gpu_kernels/ConditionMachine.h"
+#include "simulation/gpu_kernels/ContactResponse.h"
+#include "simulation/gpu_kernels/PhysicsSubsteps.h"
 #include "simulation/gpu_kernels/SearchCandidateGeneration.h"
 #include "simulation/gpu_kernels/SearchCandidateSample.h"
 #include "simulation/gpu_kernels/SessionFacts.h"
@@ -351,6 +354,45 @@ __global__ void CarContacts(const GmIso4* location, gpu_kernels::CarShapeSet car
                             gpu_kernels::CarContactStorage storage, u32* count)
 {
     *count = gpu_kernels::DetectCarStaticContacts(*location, car, scene, storage).count;
+}
+
+// Stages that say where each piece of the tick is called from.
+struct TickStages {
+    u32* calls;
+
+    __device__ bool ComputeForces(CudaCandidateState&, float) { return ++calls[0] != 0; }
+    const CudaSceneSurface* surfaces;
+    const CudaSceneActor* actors;
+
+    __device__ bool RespondToContacts(CudaCandidateState& state, const cuda::collision::CudaCollision* contacts,
+                                      u32 count, gpu_kernels::CandidateRaceContactQueue& queue)
+    {
+        calls[1] += count;
+        if (count != 0) {
+            gpu_kernels::QueueRaceLineContact(queue, surfaces, actors, contacts[0], state.body);
+        }
+        return true;
+    }
+    __device__ bool AfterContacts(CudaCandidateState&) { return ++calls[2] != 0; }
+};
+
+__global__ void CandidateTick(CudaCandidateState* state, const CudaControlTick* tick, gpu_kernels::CandidateTickWork work,
+                              const CudaSceneActor* actors, u32* calls)
+{
+    TickStages stages{calls, work.scene.surfaces, actors};
+    const gpu_kernels::CandidateTickOutcome outcome = gpu_kernels::SimulateCandidateTick(*state, *tick, stages, work);
+    calls[3] = static_cast<u32>(outcome.status) + outcome.substeps +
+               gpu_kernels::PhysicsSubstepCount(1.0f, 2.0f, gpu_kernels::PhysicsTickSeconds(10), 0.3f);
+}
+
+__global__ void CandidateSetup(const u8* scene, const u8* configuration, const CudaCandidateState* branch,
+                               CudaCandidateState* candidates, gpu_kernels::CandidateTickWork* work)
+{
+    gpu_kernels::StartCandidateState(candidates[threadIdx.x], *branch, 100, threadIdx.x);
+    work->scene = gpu_kernels::PackedStaticScene(scene);
+    const gpu_kernels::PackedCarShapes shapes = gpu_kernels::PackedCollisionShapes(configuration);
+    work->shapes = shapes.shapes;
+    work->shapeCount = shapes.count;
 }
 
 // The response with a handler on the static side, and without.

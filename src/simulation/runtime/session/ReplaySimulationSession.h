@@ -119,6 +119,9 @@ public:
         std::string* diagnostic);
     // The outcome of the last scene and configuration uploads; none before one.
     std::optional<vantorel::simulation::CudaSceneTransferMetrics> CudaSceneTransferMetricsForTesting() const;
+    // The flat scene a GPU session made from its map's static models; null
+    // on other backends.
+    const vantorel::simulation::CudaHostScene* CudaHostSceneForTesting() const;
     std::optional<vantorel::simulation::CudaStaticConfigurationTransferMetrics>
     CudaStaticConfigurationTransferMetricsForTesting() const;
 

@@ -1,0 +1,216 @@
+#pragma once
+
+#include "engine/core/HostDevice.h"
+#include "engine/core/Types.h"
+#include "engine/core/math/GmIso4.h"
+#include "simulation/gpu_kernels/BodyIntegration.h"
+#include "simulation/gpu_kernels/BodyReplacement.h"
+#include "simulation/gpu_kernels/CandidateRaceContacts.h"
+#include "simulation/gpu_kernels/CarStaticContacts.h"
+#include "simulation/gpu_kernels/PhysicsSubsteps.h"
+#include "simulation/gpu_layouts/CudaCollisionLayout.h"
+#include "simulation/gpu_layouts/CudaControlTimeline.h"
+#include "simulation/gpu_layouts/CudaStateLayout.h"
+
+// One control tick of a search candidate, as the reference runs a replay
+// tick for the car alone against the static scene: the tick's controls held,
+// the clock set, then the car body's substeps (forces, integration,
+// detection, response with the race rules for the lines the car met,
+// replacement), and the car's handlers after the contacts.
+//
+// The car's own force computation, the contact response and the handlers
+// after the contacts come from the Stages argument:
+//   bool ComputeForces(CudaCandidateState&, float h)
+//   bool RespondToContacts(CudaCandidateState&, const cuda::collision::CudaCollision*, u32 count,
+//                          CandidateRaceContactQueue&)
+//   bool AfterContacts(CudaCandidateState&)
+// Each returns false when it cannot go on; the tick then stops with
+// StageFailed and the stage's number in the detail.
+namespace vantorel::simulation::gpu_kernels {
+
+enum class CandidateTickStatus : u32 {
+    Success = 0,
+    // A race transition, a respawn or a first step: the search branches
+    // after the race start and never simulates them.
+    UnsupportedTransition = 1,
+    // The detection could not list the contacts; the detail is its status.
+    CollisionFailed = 2,
+    StageFailed = 3,
+    // More race-line contacts in one tick than the queue holds.
+    RaceContactOverflow = 4,
+    // The stunt rules after the step are not in this tick; a stunts
+    // candidate is refused rather than scored without them.
+    UnsupportedStunts = 5,
+};
+
+// Which stage stopped the tick, as a StageFailed detail.
+enum class CandidateTickStage : u32 {
+    Forces = 1,
+    Response = 2,
+    AfterContacts = 3,
+};
+
+struct CandidateTickOutcome {
+    CandidateTickStatus status = CandidateTickStatus::Success;
+    u32 detail = 0;
+    // The substeps the body took, for the metrics.
+    u32 substeps = 0;
+};
+
+// What one candidate's tick works on besides its state: the static scene,
+// the car's shapes in traversal order, and the candidate's own scratch.
+struct CandidateTickWork {
+    FlatStaticScene scene;
+    const CudaVehicleCollisionShape* shapes = nullptr;
+    u32 shapeCount = 0;
+    GmIso4* worldPoses = nullptr;
+    GmBoxAligned* treeBoxes = nullptr;
+    GmBoxAligned* broadPhaseBounds = nullptr;
+    CarContactStorage contacts;
+    CandidateRaceContactQueue* raceContacts = nullptr;
+};
+
+namespace candidate_simulation_tick_detail {
+
+// The race's own transitions, which the search never branches before. The
+// race simulation's enabling comes with every tick after the start and only
+// sets the car's integration switches; the race's end only tells the stunt
+// rules, which a stunts candidate is refused for anyway.
+inline constexpr u32 UnsupportedActions = CudaControlActionEstablishRaceSpawn | CudaControlActionResetAtRaceStart |
+                                          CudaControlActionEnableStuntsSimulation |
+                                          CudaControlActionSuppressVehicleForceCallbacks;
+
+VANTOREL_HOST_DEVICE inline void HoldControls(CudaVehicleState& vehicle, const ReplayVehicleControlState& controls)
+{
+    vehicle.controls.lowSpeedGateA = controls.lowSpeedGateA;
+    vehicle.controls.lowSpeedGateB = controls.lowSpeedGateB;
+    vehicle.controls.steeringControl = controls.steering;
+    vehicle.frameHistory.physicsCurrent.lowSpeedGateA = controls.lowSpeedGateA;
+    vehicle.frameHistory.physicsCurrent.lowSpeedGateB = controls.lowSpeedGateB;
+    vehicle.frameHistory.physicsCurrent.steeringControl = controls.steering;
+}
+
+VANTOREL_HOST_DEVICE inline void BeginRaceSimulation(scene_vehicle_car::SIntegration& integration)
+{
+    integration.updateWheelVisuals = true;
+    integration.integrateWheels = true;
+    integration.integrateEngine = true;
+    integration.zeroHorizontalSpeed = false;
+    integration.speedBlocked = false;
+    integration.speedBlockedSecondary = false;
+}
+
+// The body's parameters written back into its solid's physical parameters,
+// as every prepared tick does.
+VANTOREL_HOST_DEVICE inline void InstallPhysicalParameters(CudaDynamicBodyState& body)
+{
+    const CHmsDynaParams& source = body.parameters;
+    CPlugPhysicalParameters& target = body.physicalParameters;
+    target.mass = source.mass;
+    target.impulseInertia = source.bodyInertiaLike;
+    target.linearFluidFriction = source.linearDampingScale;
+    target.physicalResponseCoefA = source.angularDampingScale;
+    target.physicalResponseCoefB = source.maxStepDistance;
+    target.vehicleContactFeedbackScale = source.forceScale;
+    target.localCenterOfMass = source.localCenterOfMass;
+}
+
+VANTOREL_HOST_DEVICE inline CandidateTickOutcome Failed(CandidateTickStatus status, u32 detail, u32 substeps)
+{
+    return {status, detail, substeps};
+}
+
+template <typename Stages>
+VANTOREL_HOST_DEVICE CandidateTickOutcome RunSubstep(CudaCandidateState& state, Stages& stages,
+                                                     const CandidateTickWork& work, float h, u32 substeps)
+{
+    if (!stages.ComputeForces(state, h)) {
+        return Failed(CandidateTickStatus::StageFailed, static_cast<u32>(CandidateTickStage::Forces), substeps);
+    }
+    BodyPreCollisionStep(state, h);
+
+    GmIso4 location;
+    location.Set(state.body.current.rotation, state.body.current.position);
+    const CarShapeSet car{{work.shapes, work.shapeCount, state.vehicle.wheels.values, state.vehicle.wheels.count},
+                          work.worldPoses,
+                          work.treeBoxes,
+                          work.broadPhaseBounds};
+    const CarStaticContactsResult contacts = DetectCarStaticContacts(location, car, work.scene, work.contacts);
+    if (contacts.status != cuda::collision::Status::Success) {
+        return Failed(CandidateTickStatus::CollisionFailed, static_cast<u32>(contacts.status), substeps);
+    }
+    CandidateRaceContactQueue& raceContacts = *work.raceContacts;
+    raceContacts.Clear();
+    if (!stages.RespondToContacts(state, work.contacts.contacts, contacts.count, raceContacts)) {
+        return Failed(CandidateTickStatus::StageFailed, static_cast<u32>(CandidateTickStage::Response), substeps);
+    }
+    if (raceContacts.overflow) {
+        return Failed(CandidateTickStatus::RaceContactOverflow, raceContacts.count, substeps);
+    }
+    // Judged before the next substep reads the car: a passed line may
+    // release its forced freewheel.
+    JudgeQueuedRaceContacts(state, raceContacts, state.world.tickTimeMs);
+    BodyPostCollisionStep(state);
+    return {CandidateTickStatus::Success, 0, substeps};
+}
+
+}  // namespace candidate_simulation_tick_detail
+
+template <typename Stages>
+VANTOREL_HOST_DEVICE CandidateTickOutcome SimulateCandidateTick(CudaCandidateState& state, const CudaControlTick& tick,
+                                                                Stages& stages, const CandidateTickWork& work)
+{
+    namespace d = candidate_simulation_tick_detail;
+    if ((tick.actionFlags & d::UnsupportedActions) != 0 || tick.respawnAtCheckpointCount != 0 || state.firstStep != 0) {
+        return d::Failed(CandidateTickStatus::UnsupportedTransition, tick.actionFlags, 0);
+    }
+    if (state.stuntsEnabled != 0) {
+        return d::Failed(CandidateTickStatus::UnsupportedStunts, 0, 0);
+    }
+    d::HoldControls(state.vehicle, tick.controls);
+    if ((tick.actionFlags & CudaControlActionEnableRaceSimulation) != 0) {
+        d::BeginRaceSimulation(state.vehicle.integration);
+    }
+    d::InstallPhysicalParameters(state.body);
+    state.world.schemePeriodMs = tick.periodMs;
+    state.world.tickTimeMs = tick.timeMs;
+
+    // The car has a collision group, so it skips the force pass before the
+    // substeps; an inactive body does not move at all this tick.
+    const float dt = PhysicsTickSeconds(state.world.schemePeriodMs);
+    u32 substeps = 0;
+    CudaDynamicBodyState& body = state.body;
+    if (body.dynamicActive != 0) {
+        body.temporary = body.current;
+        substeps = PhysicsSubstepCount(body.current.linearSpeed.PhysicsStep2LinearSpeedLength(),
+                                       body.current.angularSpeed.PhysicsStep2AngularSpeedLength(), dt,
+                                       body.parameters.maxStepDistance);
+        // The remaining time is reduced one split at a time, so the last
+        // substep is not simply the split.
+        float remaining = dt;
+        if (substeps > 1) {
+            const float split = PhysicsSubstepSplit(dt, substeps);
+            for (u32 s = 1; s < substeps; ++s) {
+                const CandidateTickOutcome outcome = d::RunSubstep(state, stages, work, split, substeps);
+                if (outcome.status != CandidateTickStatus::Success) {
+                    return outcome;
+                }
+                remaining = remaining - split;
+            }
+        }
+        const CandidateTickOutcome outcome = d::RunSubstep(state, stages, work, remaining, substeps);
+        if (outcome.status != CandidateTickStatus::Success) {
+            return outcome;
+        }
+        body.write = body.temporary;
+    }
+
+    if (!stages.AfterContacts(state)) {
+        return d::Failed(CandidateTickStatus::StageFailed, static_cast<u32>(CandidateTickStage::AfterContacts),
+                         substeps);
+    }
+    ++state.controlCursor;
+    return {CandidateTickStatus::Success, 0, substeps};
+}
+
+}  // namespace vantorel::simulation::gpu_kernels

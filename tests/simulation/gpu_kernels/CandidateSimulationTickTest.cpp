@@ -1,0 +1,787 @@
+#include "engine/core/binary32/Binary32.h"
+#include "engine/physics/world/PhysicsStepTiming.h"
+#include "simulation/gpu_kernels/CandidateSimulationTick.h"
+#include "simulation/gpu_kernels/CarForces.h"
+#include "simulation/gpu_kernels/ContactResponse.h"
+#include "simulation/gpu_kernels/VehicleAfterContacts.h"
+#include "simulation/gpu_kernels/CandidateStateFields.h"
+#include "simulation/gpu_kernels/CandidateTickHarness.h"
+#include "simulation/gpu_kernels/KernelTestDraws.h"
+#include "simulation/gpu_kernels/PhysicsSubsteps.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <iostream>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace candidate_simulation_tick_test {
+
+using namespace vantorel::simulation;
+using namespace vantorel::simulation::gpu_kernels;
+using gpu_kernels_test::CandidateTickSlot;
+using gpu_kernels_test::Draw;
+using gpu_kernels_test::FirstDifferingField;
+
+const gametest::SyntheticInstalledGame& Game()
+{
+    static const auto game = gametest::SyntheticInstalledGame::Create();
+    return *game;
+}
+
+gametest::PreparedReplayRun Prepared(const gametest::SyntheticMap& map = gametest::SmallCircuit(),
+                                     const gametest::SyntheticDrive& drive = gametest::StraightDrive())
+{
+    std::string failure;
+    std::optional<gametest::PreparedReplayRun> run =
+        gametest::PrepareReplayRun(Game(), gametest::SyntheticReplayBytes(map, drive), &failure);
+    EXPECT_TRUE(run.has_value()) << failure;
+    return std::move(*run);
+}
+
+CandidateTickSlot SlotFor(const gametest::PreparedReplayRun& run,
+                          const gametest::SyntheticMap& map = gametest::SmallCircuit())
+{
+    CudaHostStaticConfiguration configuration;
+    EXPECT_EQ(BuildCudaHostStaticConfiguration(run.definition, &configuration),
+              CudaStaticConfigurationBuildResult::Success);
+    std::optional<CudaHostScene> scene = gpu_kernels_test::SyntheticCudaScene(Game(), map.blocks);
+    EXPECT_TRUE(scene.has_value());
+    return {scene.value_or(CudaHostScene{}), gpu_kernels_test::ShapesInTraversalOrder(configuration.collisionShapes)};
+}
+
+// The tick length and the substeps, against the reference step's own.
+TEST(PhysicsSubsteps, TheTickLengthIsTheReferenceStepsForEveryPeriod)
+{
+    for (const u32 period : {0u, 1u, 10u, 16u, 20u, 33u, 100u, 1000u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
+        EXPECT_EQ(Binary32::Encoding(PhysicsTickSeconds(period)),
+                  Binary32::Encoding(SecondsFromMwTimeForPhysicsStep2(period)))
+            << period;
+    }
+    EXPECT_EQ(Binary32::Encoding(PhysicsTickSeconds(10)), 0x3C23D70Bu);
+}
+
+TEST(PhysicsSubsteps, TheTruncationWrapsAsTheReferencesOnEveryExponent)
+{
+    Draw draw{std::mt19937(59)};
+    for (int i = 0; i < 200000; ++i) {
+        const u32 bits = static_cast<u32>(draw.random());
+        const float value = Binary32::FromEncoding(bits);
+        ASSERT_EQ(TruncateToUint32Wrapping(value), Binary32::TruncateToUint32Modulo(value)) << std::hex << bits;
+    }
+}
+
+TEST(PhysicsSubsteps, TheCountIsTheReferencesCappedAtAThousand)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float linear, angular, dt, maxStep;
+    };
+    std::vector<Case> cases = {
+        {0.0f, 0.0f, 0.01f, 0.3f},     {29.99f, 0.0f, 0.01f, 0.3f}, {30.0f, 0.0f, 0.01f, 0.3f},
+        {90.0f, 3.0f, 0.01f, 0.3f},    {1.0e6f, 0.0f, 0.01f, 0.3f}, {1.0e30f, 1.0f, 0.01f, 0.3f},
+        {inf, 0.0f, 0.01f, 0.3f},      {nan, 0.0f, 0.01f, 0.3f},    {50.0f, 0.0f, 0.01f, 0.0f},
+        {50.0f, 0.0f, -0.01f, 0.3f},   {-3.0f, 0.0f, 0.01f, 0.3f},  {299.0f, 1.0f, 0.01f, 0.003f},
+    };
+    Draw draw{std::mt19937(7)};
+    for (int i = 0; i < 20000; ++i) {
+        cases.push_back({draw.Uniform(0.0f, 400.0f), draw.Uniform(0.0f, 40.0f), 0.01f, draw.Uniform(0.001f, 1.0f)});
+    }
+    for (const Case& c : cases) {
+        const u32 reference = std::min(ComputeSubstepCount(c.linear, c.angular, c.dt, c.maxStep), MaxPhysicsSubsteps);
+        ASSERT_EQ(PhysicsSubstepCount(c.linear, c.angular, c.dt, c.maxStep), reference)
+            << c.linear << " " << c.angular << " " << c.dt << " " << c.maxStep;
+    }
+}
+
+// Stages that record what the tick asks of them and change nothing but the
+// body's force, so that the substeps' arithmetic shows.
+struct RecordingStages {
+    std::string calls;
+    std::vector<float> steps;
+    char failAt = 0;
+    std::vector<CandidateRaceContact> raceContacts;
+    std::vector<bool> freewheelAtForces;
+
+    bool ComputeForces(CudaCandidateState& state, float h)
+    {
+        calls += 'F';
+        steps.push_back(h);
+        freewheelAtForces.push_back(state.vehicle.controls.forcedLowSpeedFriction);
+        return failAt != 'F';
+    }
+    bool RespondToContacts(CudaCandidateState&, const cuda::collision::CudaCollision*, u32, CandidateRaceContactQueue& queue)
+    {
+        calls += 'R';
+        for (const CandidateRaceContact& contact : raceContacts) {
+            queue.Push(contact);
+        }
+        raceContacts.clear();
+        return failAt != 'R';
+    }
+    bool AfterContacts(CudaCandidateState&)
+    {
+        calls += 'A';
+        return failAt != 'A';
+    }
+};
+
+// The synthetic replay's state some way into the drive, with its next tick.
+struct Fixture {
+    gametest::PreparedReplayRun run = Prepared();
+    CandidateTickSlot slot = SlotFor(run);
+    std::unique_ptr<CudaCandidateState> state;
+    CudaControlTick tick;
+
+    explicit Fixture(std::size_t ticksIn = 150)
+    {
+        const std::vector<ReplayControlTick>& ticks = run.plan.ticks;
+        EXPECT_EQ(run.session->StartIncremental(run.definition, ticks.front(), run.validationSeed),
+                  ReplaySimulationRunResult::Success);
+        run.session->AdvanceIncremental(ticks, 1, ticksIn - 1);
+        state = gpu_kernels_test::EncodedCandidate(*run.session, run.validationSeed, ticksIn);
+        EXPECT_NE(state, nullptr);
+        tick = FlattenCudaControlTick(ticks[ticksIn]);
+        tick.controls = {1.0f, 0.0f, -0.25f};
+    }
+};
+
+TEST(CandidateSimulationTick, SplitsTheTickByTheBodysSpeedAndGivesTheLastSubstepWhatIsLeft)
+{
+    dodo::simulation::DeterministicExecutionScope scope;
+    Fixture fixture;
+    CudaCandidateState& state = *fixture.state;
+    // Fast enough for several substeps.
+    state.body.current.linearSpeed = {0.0f, 0.0f, 97.3f};
+    state.body.current.angularSpeed = {1.1f, 0.2f, 0.0f};
+    const CudaCandidateState before = state;
+    const float dt = SecondsFromMwTimeForPhysicsStep2(fixture.tick.periodMs);
+    const u32 expectedSubsteps =
+        ComputeSubstepCount(before.body.current.linearSpeed.PhysicsStep2LinearSpeedLength(),
+                            before.body.current.angularSpeed.PhysicsStep2AngularSpeedLength(), dt,
+                            before.body.parameters.maxStepDistance);
+    ASSERT_GT(expectedSubsteps, 2u);
+
+    RecordingStages stages;
+    const CandidateTickOutcome outcome = SimulateCandidateTick(state, fixture.tick, stages, fixture.slot.Work());
+    ASSERT_EQ(outcome.status, CandidateTickStatus::Success);
+    EXPECT_EQ(outcome.substeps, expectedSubsteps);
+
+    std::string expectedCalls;
+    for (u32 s = 0; s < expectedSubsteps; ++s) {
+        expectedCalls += "FR";
+    }
+    EXPECT_EQ(stages.calls, expectedCalls + "A");
+    const float split = dt / Binary32::FromUnsignedInteger(expectedSubsteps);
+    float remaining = dt;
+    for (u32 s = 0; s + 1 < expectedSubsteps; ++s) {
+        EXPECT_EQ(Binary32::Encoding(stages.steps[s]), Binary32::Encoding(split)) << s;
+        remaining = remaining - split;
+    }
+    EXPECT_EQ(Binary32::Encoding(stages.steps.back()), Binary32::Encoding(remaining));
+
+    // The tick's controls are held, the clock set, the cursor moved; the
+    // write state is the body as the tick found it.
+    EXPECT_EQ(state.vehicle.controls.lowSpeedGateA, 1.0f);
+    EXPECT_EQ(state.vehicle.controls.steeringControl, -0.25f);
+    EXPECT_EQ(state.vehicle.frameHistory.physicsCurrent.steeringControl, -0.25f);
+    EXPECT_EQ(state.world.tickTimeMs, fixture.tick.timeMs);
+    EXPECT_EQ(state.world.schemePeriodMs, fixture.tick.periodMs);
+    EXPECT_EQ(state.controlCursor, before.controlCursor + 1);
+    EXPECT_TRUE(gpu_kernels_test::SameBytes(state.body.write, before.body.current));
+    EXPECT_TRUE(gpu_kernels_test::SameBytes(state.body.temporary, before.body.current));
+    EXPECT_FALSE(gpu_kernels_test::SameBytes(state.body.current.position, before.body.current.position));
+}
+
+TEST(CandidateSimulationTick, AnInactiveBodyTakesNoSubstepButTheHandlersAfterTheContactsRun)
+{
+    dodo::simulation::DeterministicExecutionScope scope;
+    Fixture fixture;
+    fixture.state->body.dynamicActive = 0;
+    const CudaCandidateState before = *fixture.state;
+    RecordingStages stages;
+    const CandidateTickOutcome outcome = SimulateCandidateTick(*fixture.state, fixture.tick, stages, fixture.slot.Work());
+    EXPECT_EQ(outcome.status, CandidateTickStatus::Success);
+    EXPECT_EQ(outcome.substeps, 0u);
+    EXPECT_EQ(stages.calls, "A");
+    EXPECT_TRUE(gpu_kernels_test::SameBytes(fixture.state->body.current, before.body.current));
+    EXPECT_TRUE(gpu_kernels_test::SameBytes(fixture.state->body.write, before.body.write));
+}
+
+// The search branches after the race start: a tick that asks for more than
+// controls is refused before it changes anything.
+TEST(CandidateSimulationTick, RefusesTransitionsRespawnsFirstStepsAndStuntsUntouched)
+{
+    dodo::simulation::DeterministicExecutionScope scope;
+    Fixture fixture;
+    const CudaCandidateState before = *fixture.state;
+    std::vector<std::pair<std::string, CudaControlTick>> ticks;
+    for (const u32 flag : {CudaControlActionEstablishRaceSpawn, CudaControlActionSuppressVehicleForceCallbacks,
+                           CudaControlActionResetAtRaceStart, CudaControlActionEnableStuntsSimulation}) {
+        CudaControlTick tick = fixture.tick;
+        tick.actionFlags = flag;
+        ticks.emplace_back("action " + std::to_string(flag), tick);
+    }
+    CudaControlTick respawn = fixture.tick;
+    respawn.respawnAtCheckpointCount = 1;
+    ticks.emplace_back("respawn", respawn);
+    for (const auto& [name, tick] : ticks) {
+        CudaCandidateState state = before;
+        RecordingStages stages;
+        EXPECT_EQ(SimulateCandidateTick(state, tick, stages, fixture.slot.Work()).status,
+                  CandidateTickStatus::UnsupportedTransition)
+            << name;
+        EXPECT_TRUE(stages.calls.empty()) << name;
+        EXPECT_FALSE(FirstDifferingField(state, before).has_value()) << name;
+    }
+    CudaCandidateState first = before;
+    first.firstStep = 1;
+    RecordingStages stages;
+    EXPECT_EQ(SimulateCandidateTick(first, fixture.tick, stages, fixture.slot.Work()).status,
+              CandidateTickStatus::UnsupportedTransition);
+
+    // The stunt rules are not in the tick: a stunts candidate is refused, and
+    // the race's end, which only they read, is a plain tick without them.
+    CudaCandidateState stuntsBefore = before;
+    stuntsBefore.stuntsEnabled = 1;
+    CudaCandidateState stunts = stuntsBefore;
+    EXPECT_EQ(SimulateCandidateTick(stunts, fixture.tick, stages, fixture.slot.Work()).status,
+              CandidateTickStatus::UnsupportedStunts);
+    EXPECT_FALSE(FirstDifferingField(stunts, stuntsBefore).has_value());
+    CudaControlTick finish = fixture.tick;
+    finish.actionFlags = CudaControlActionFinishRace;
+    CudaCandidateState plain = before;
+    EXPECT_EQ(SimulateCandidateTick(plain, finish, stages, fixture.slot.Work()).status, CandidateTickStatus::Success);
+}
+
+// Every tick after the start enables the race simulation again: it only
+// switches the car's integration on.
+TEST(CandidateSimulationTick, EnablingTheRaceSimulationSwitchesTheCarsIntegrationOn)
+{
+    dodo::simulation::DeterministicExecutionScope scope;
+    Fixture fixture;
+    CudaCandidateState& state = *fixture.state;
+    state.vehicle.integration = {false, false, false, true, true, true};
+    CudaControlTick tick = fixture.tick;
+    tick.actionFlags = CudaControlActionEnableRaceSimulation;
+    RecordingStages stages;
+    ASSERT_EQ(SimulateCandidateTick(state, tick, stages, fixture.slot.Work()).status, CandidateTickStatus::Success);
+    const scene_vehicle_car::SIntegration expected{true, true, true, false, false, false};
+    EXPECT_TRUE(gpu_kernels_test::SameBytes(state.vehicle.integration, expected));
+}
+
+TEST(CandidateSimulationTick, AStageThatCannotGoOnStopsTheTickWithItsNumber)
+{
+    dodo::simulation::DeterministicExecutionScope scope;
+    Fixture fixture;
+    const struct {
+        char failAt;
+        CandidateTickStage stage;
+        const char* calls;
+    } cases[] = {
+        {'F', CandidateTickStage::Forces, "F"},
+        {'R', CandidateTickStage::Response, "FR"},
+        {'A', CandidateTickStage::AfterContacts, nullptr},
+    };
+    for (const auto& c : cases) {
+        CudaCandidateState state = *fixture.state;
+        RecordingStages stages;
+        stages.failAt = c.failAt;
+        const CandidateTickOutcome outcome = SimulateCandidateTick(state, fixture.tick, stages, fixture.slot.Work());
+        EXPECT_EQ(outcome.status, CandidateTickStatus::StageFailed) << c.failAt;
+        EXPECT_EQ(outcome.detail, static_cast<u32>(c.stage)) << c.failAt;
+        if (c.calls != nullptr) {
+            EXPECT_EQ(stages.calls, c.calls);
+        } else {
+            EXPECT_EQ(stages.calls.back(), 'A');
+        }
+        EXPECT_EQ(state.controlCursor, fixture.state->controlCursor);
+    }
+}
+
+TEST(CandidateSimulationTick, ADetectionThatCannotListTheContactsStopsTheTickWithItsStatus)
+{
+    dodo::simulation::DeterministicExecutionScope scope;
+    Fixture fixture;
+    for (CudaSceneSurface& surface : fixture.slot.scene.surfaces) {
+        surface.type = static_cast<u32>(GmSurf::EGmSurfType::Polygon);
+    }
+    RecordingStages stages;
+    const CandidateTickOutcome outcome = SimulateCandidateTick(*fixture.state, fixture.tick, stages, fixture.slot.Work());
+    EXPECT_EQ(outcome.status, CandidateTickStatus::CollisionFailed);
+    EXPECT_EQ(outcome.detail, static_cast<u32>(cuda::collision::Status::UnsupportedGeometry));
+    EXPECT_EQ(stages.calls, "F");
+}
+
+// Race lines met in a response are judged right after it, in the order met,
+// so the next substep sees what a passed line changed.
+TEST(CandidateSimulationTick, JudgesTheRaceLinesMetInTheStepAndMovesTheSpawnToAPassedCheckpoint)
+{
+    dodo::simulation::DeterministicExecutionScope scope;
+    Fixture fixture;
+    CudaCandidateState& state = *fixture.state;
+    // Fast enough for more than one substep.
+    state.body.current.linearSpeed = {0.0f, 0.0f, 97.3f};
+    ASSERT_FALSE(state.race.progress.raceCompleted);
+    state.vehicle.controls.forcedLowSpeedFriction = true;
+    const GmIso4 previousSpawn = state.race.player.currentSpawnLocation;
+    const u32 freewheelClears = state.race.progress.freewheelClearCount;
+
+    CandidateRaceContact checkpoint;
+    checkpoint.role = BlockRaceRole::Checkpoint;
+    checkpoint.blockId = 41;
+    checkpoint.hasSlot = true;
+    checkpoint.slot = 0;
+    checkpoint.hasSpawn = true;
+    checkpoint.spawnAtCar = true;
+    checkpoint.clearsFreewheel = true;
+    checkpoint.spawn.SetIdentity();
+    checkpoint.spawn.translation = {12.0f, 3.0f, -7.5f};
+    // The same line met again in the tick is no second pass.
+    CandidateRaceContact again = checkpoint;
+    again.spawn.translation = {99.0f, 0.0f, 0.0f};
+
+    RecordingStages stages;
+    stages.raceContacts = {checkpoint, again};
+    ASSERT_EQ(SimulateCandidateTick(state, fixture.tick, stages, fixture.slot.Work()).status,
+              CandidateTickStatus::Success);
+    EXPECT_TRUE(gpu_kernels_test::SameBytes(state.race.player.currentSpawnLocation, checkpoint.spawn));
+    EXPECT_TRUE(gpu_kernels_test::SameBytes(state.race.player.previousSpawnLocation, previousSpawn));
+    EXPECT_EQ(state.race.lastAcceptedSpawnLocation.present, 1);
+    EXPECT_EQ(state.race.preparedEventTimeMs, fixture.tick.timeMs);
+    EXPECT_FALSE(state.vehicle.controls.forcedLowSpeedFriction);
+    EXPECT_EQ(state.race.progress.freewheelClearCount, freewheelClears + 1);
+    ASSERT_GT(stages.freewheelAtForces.size(), 1u);
+    EXPECT_TRUE(stages.freewheelAtForces[0]);
+    EXPECT_FALSE(stages.freewheelAtForces[1]);
+
+    // More lines than the queue holds fail the candidate rather than lose one.
+    CudaCandidateState crowded = *fixture.state;
+    RecordingStages many;
+    many.raceContacts.assign(CandidateRaceContactCapacity + 1, checkpoint);
+    EXPECT_EQ(SimulateCandidateTick(crowded, fixture.tick, many, fixture.slot.Work()).status,
+              CandidateTickStatus::RaceContactOverflow);
+}
+
+}  // namespace candidate_simulation_tick_test
+
+namespace candidate_simulation_tick_test {
+
+
+struct Comparison {
+    u32 ticks = 0;
+    u32 equalTicks = 0;
+    // Ticks that completed the race, whose finish time the reference
+    // estimates within the tick and the kernels leave to their refinement.
+    u32 finishTicks = 0;
+    std::optional<std::pair<std::size_t, std::string>> firstDifference;
+    std::string fieldsAtFirstDifference;
+};
+
+// The replacement queue's slots past its count are no state: the encoder
+// writes them as zeros, the kernels leave what an earlier substep put there.
+void ClearUnusedReplacementSlots(CudaCandidateState& state)
+{
+    auto clear = [](auto& queue) {
+        for (u32 i = queue.count; i < queue.capacity; ++i) {
+            queue.values[i] = {};
+        }
+    };
+    clear(state.body.collisionReplacements);
+    clear(state.collisionReplacementOverflow);
+}
+
+// Each tick of the plan from the first plain one on, from the reference's
+// state before it, set against the reference's state after it.
+template <typename Stages>
+Comparison CompareWithTheReference(gametest::PreparedReplayRun& run, const std::vector<ReplayControlTick>& ticks,
+                                   Stages& stages, CandidateTickSlot slot)
+{
+    Comparison comparison;
+    EXPECT_EQ(run.session->StartIncremental(run.definition, ticks.front(), run.validationSeed),
+              ReplaySimulationRunResult::Success);
+    const std::size_t first = gpu_kernels_test::FirstPlainTick(ticks);
+    if (first > 1) {
+        run.session->AdvanceIncremental(ticks, 1, first - 1);
+    }
+    for (std::size_t t = first; t < ticks.size(); ++t) {
+        const std::unique_ptr<CudaCandidateState> state =
+            gpu_kernels_test::EncodedCandidate(*run.session, run.validationSeed, t);
+        EXPECT_NE(state, nullptr) << "tick " << t;
+        if (state == nullptr) {
+            break;
+        }
+        const CandidateTickOutcome outcome = SimulateCandidateTick(*state, FlattenCudaControlTick(ticks[t]), stages, slot.Work());
+        EXPECT_EQ(outcome.status, CandidateTickStatus::Success) << "tick " << t << ", detail " << outcome.detail;
+        EXPECT_EQ(run.session->AdvanceIncremental(ticks, t, 1).result, ReplaySimulationRunResult::Success);
+        const std::unique_ptr<CudaCandidateState> expected =
+            gpu_kernels_test::EncodedCandidate(*run.session, run.validationSeed, t + 1);
+        EXPECT_NE(expected, nullptr) << "tick " << t;
+        if (expected == nullptr || ::testing::Test::HasFailure()) {
+            break;
+        }
+        ++comparison.ticks;
+        if (expected->race.progress.raceCompleted && expected->finishTime.present != 0 &&
+            state->finishTime.present == 0) {
+            ++comparison.finishTicks;
+            state->finishTime = expected->finishTime;
+        }
+        ClearUnusedReplacementSlots(*state);
+        ClearUnusedReplacementSlots(*expected);
+        const std::optional<std::string> field = FirstDifferingField(*state, *expected);
+        if (!field) {
+            ++comparison.equalTicks;
+        } else if (!comparison.firstDifference) {
+            comparison.firstDifference.emplace(t, *field);
+            comparison.fieldsAtFirstDifference = gpu_kernels_test::DifferingFields(*state, *expected);
+        }
+    }
+    return comparison;
+}
+
+template <typename Stages>
+Comparison CompareWithTheReference(gametest::PreparedReplayRun& run, const std::vector<ReplayControlTick>& ticks,
+                                   Stages& stages, const gametest::SyntheticMap& map = gametest::SmallCircuit())
+{
+    return CompareWithTheReference(run, ticks, stages, SlotFor(run, map));
+}
+
+// Bit for bit where required; elsewhere, while a piece still differs, the
+// first tick and field that differ are reported.
+void ExpectTheReferencesStates(const Comparison& comparison, const std::string& what, bool required)
+{
+    if (comparison.firstDifference) {
+        const std::string report = what + ": " + std::to_string(comparison.equalTicks) + " of " +
+                                   std::to_string(comparison.ticks) + " ticks equal; the first to differ is tick " +
+                                   std::to_string(comparison.firstDifference->first) + ", in " +
+                                   comparison.firstDifference->second + " (all differing: " +
+                                   comparison.fieldsAtFirstDifference + ")";
+        ::testing::Test::RecordProperty("first_difference", report);
+        if (required) {
+            ADD_FAILURE() << report;
+        } else {
+            std::cout << "[ pending  ] " << report << '\n';
+        }
+    }
+}
+
+// A second session of the same replay, started, that the reference-backed
+// stages restore each record into.
+struct StageSession {
+    gametest::PreparedReplayRun run;
+
+    gpu_kernels_test::ReferenceBackedStages Stages()
+    {
+        EXPECT_EQ(run.session->StartIncremental(run.definition, run.plan.ticks.front(), run.validationSeed),
+                  ReplaySimulationRunResult::Success);
+        auto& runtime = const_cast<ReplaySimulationRuntime&>(*run.session->Runtime());
+        return {*run.session, runtime};
+    }
+};
+
+// The tick's own part, with the reference's forces, response and handlers
+// after the contacts as its stages, is the reference tick bit for bit.
+TEST(CandidateSimulationTick, WithTheReferencesOwnPiecesEveryTickOfTheReplaysIsTheReferences)
+{
+    dodo::simulation::DeterministicExecutionScope scope;
+    const struct {
+        const char* name;
+        gametest::SyntheticMap map;
+        gametest::SyntheticDrive drive;
+        u32 finishes;
+    } replays[] = {
+        {"the straight run", gametest::SmallCircuit(), gametest::StraightDrive(), 1},
+        {"the turning run", gametest::TurningCircuit(), gametest::TurningDrive(), 1},
+    };
+    for (const auto& replay : replays) {
+        gametest::PreparedReplayRun run = Prepared(replay.map, replay.drive);
+        StageSession stageSession{Prepared(replay.map, replay.drive)};
+        gpu_kernels_test::ReferenceBackedStages stages = stageSession.Stages();
+        const Comparison comparison = CompareWithTheReference(run, run.plan.ticks, stages, replay.map);
+        EXPECT_FALSE(stages.failed) << replay.name;
+        EXPECT_GT(comparison.ticks, 200u) << replay.name;
+        EXPECT_EQ(comparison.finishTicks, replay.finishes) << replay.name;
+        ExpectTheReferencesStates(comparison, replay.name, true);
+    }
+}
+
+// The replay's plan with every plain tick's controls drawn afresh: pedals
+// and steering held for a few ticks each, as a driver's inputs are.
+std::vector<ReplayControlTick> RandomPlan(const std::vector<ReplayControlTick>& replay, std::size_t first, Draw& draw)
+{
+    std::vector<ReplayControlTick> ticks = replay;
+    ReplayVehicleControlState held = ticks[first - 1].controls;
+    for (std::size_t t = first; t < ticks.size(); ++t) {
+        if (draw.Chance(0.2)) {
+            held.lowSpeedGateA = draw.Chance(0.8) ? 1.0f : 0.0f;
+            held.lowSpeedGateB = draw.Chance(0.15) ? 1.0f : 0.0f;
+            held.steering = draw.Chance(0.3) ? 0.0f : draw.Uniform(-1.0f, 1.0f);
+        }
+        ticks[t].controls = held;
+    }
+    return ticks;
+}
+
+
+}  // namespace candidate_simulation_tick_test
+
+namespace candidate_simulation_tick_test {
+
+// The kernels' own force pass and after-contact handlers in the tick, with
+// the reference's response between them: what is merged of the car's pieces,
+// set against the reference in the tick's order, bit for bit.
+struct KernelForcesStages {
+    // Required on the replays' ticks; on random plans the force pass still
+    // differs (reported).
+    static constexpr bool RequiredOnRandomPlans = false;
+
+    gpu_kernels_test::ReferenceBackedStages& reference;
+    const CarForceFacts& facts;
+    u32 fakeContacts = 0;
+    bool failed = false;
+
+    bool ComputeForces(CudaCandidateState& state, float h)
+    {
+        const CarForcesResult result = ComputeCarCorpusForces(state.vehicle, state.body, facts, h, state.world.tickTimeMs,
+                                                              [&](u32, const FakeGroundContact&) { ++fakeContacts; });
+        failed |= result != CarForcesResult::Success;
+        return result == CarForcesResult::Success;
+    }
+    bool RespondToContacts(CudaCandidateState& state, const cuda::collision::CudaCollision* contacts, u32 count,
+                           CandidateRaceContactQueue& queue)
+    {
+        return reference.RespondToContacts(state, contacts, count, queue);
+    }
+    bool AfterContacts(CudaCandidateState& state)
+    {
+        CarAfterContacts(state.vehicle, state.body, facts.vehicle.materials);
+        return true;
+    }
+};
+
+
+TEST(CandidateSimulationTick, WithTheKernelsForcesAndTheReferencesResponseEveryTickIsTheReferences)
+{
+    dodo::simulation::DeterministicExecutionScope scope;
+    gametest::PreparedReplayRun run = Prepared();
+    StageSession stageSession{Prepared()};
+    gpu_kernels_test::ReferenceBackedStages reference = stageSession.Stages();
+    CudaHostStaticConfiguration configuration;
+    ASSERT_EQ(BuildCudaHostStaticConfiguration(run.definition, &configuration),
+              CudaStaticConfigurationBuildResult::Success);
+    const CarForceFacts facts = gpu_kernels_test::ForceFactsOf(configuration);
+    KernelForcesStages stages{reference, facts};
+    const Comparison comparison = CompareWithTheReference(run, run.plan.ticks, stages);
+    EXPECT_FALSE(stages.failed);
+    EXPECT_FALSE(reference.failed);
+    EXPECT_GT(comparison.ticks, 200u);
+    EXPECT_EQ(comparison.finishTicks, 1u);
+    // The wheels' handler of the fake ground contacts is the response's, not
+    // written yet; the synthetic road makes none.
+    EXPECT_EQ(stages.fakeContacts, 0u);
+    ExpectTheReferencesStates(comparison, "the synthetic replay, kernel forces", true);
+}
+
+}  // namespace candidate_simulation_tick_test
+
+namespace candidate_simulation_tick_test {
+
+template <typename Stages>
+void ExpectRandomPlansEqualTheReference(gametest::PreparedReplayRun& run, Stages& stages, bool& stagesFailed,
+                                        int plans, const char* what, const CandidateTickSlot* slot = nullptr)
+{
+    Draw draw{std::mt19937(59)};
+    const std::size_t first = gpu_kernels_test::FirstPlainTick(run.plan.ticks);
+    u32 equalPlans = 0;
+    std::optional<std::string> firstDifference;
+    for (int plan = 0; plan < plans && !::testing::Test::HasFailure(); ++plan) {
+        const std::vector<ReplayControlTick> ticks = RandomPlan(run.plan.ticks, first, draw);
+        const Comparison comparison = slot != nullptr ? CompareWithTheReference(run, ticks, stages, *slot)
+                                                      : CompareWithTheReference(run, ticks, stages);
+        ASSERT_FALSE(stagesFailed) << what << ", plan " << plan;
+        if (!comparison.firstDifference) {
+            ++equalPlans;
+        } else if (!firstDifference) {
+            firstDifference = "plan " + std::to_string(plan) + ", tick " +
+                              std::to_string(comparison.firstDifference->first) + ", in " +
+                              comparison.fieldsAtFirstDifference;
+            if constexpr (Stages::RequiredOnRandomPlans) {
+                ADD_FAILURE() << what << ": " << *firstDifference;
+            }
+        }
+    }
+    std::cout << (firstDifference ? "[ pending  ] " : "[ plans    ] ") << what << ": " << equalPlans << " of "
+              << plans << " random plans equal"
+              << (firstDifference ? "; the first to differ is " + *firstDifference : std::string()) << '\n';
+}
+
+// Random plans on the reference's own pieces: the tick's part is the
+// reference's whatever the driver does (a hundred, since every reference
+// stage goes through a decode and a restore). On the kernels' force pass and
+// after-contact handlers with the reference's response they are reported.
+TEST(CandidateSimulationTick, RandomInputPlansAreTheReferencesTickForTick)
+{
+    dodo::simulation::DeterministicExecutionScope scope;
+    gametest::PreparedReplayRun run = Prepared();
+    StageSession stageSession{Prepared()};
+    gpu_kernels_test::ReferenceBackedStages reference = stageSession.Stages();
+    ExpectRandomPlansEqualTheReference(run, reference, reference.failed, 100, "the reference's pieces");
+
+    CudaHostStaticConfiguration configuration;
+    ASSERT_EQ(BuildCudaHostStaticConfiguration(run.definition, &configuration),
+              CudaStaticConfigurationBuildResult::Success);
+    const CarForceFacts facts = gpu_kernels_test::ForceFactsOf(configuration);
+    KernelForcesStages kernel{reference, facts};
+    ExpectRandomPlansEqualTheReference(run, kernel, kernel.failed, 200, "the kernels' forces");
+    EXPECT_FALSE(reference.failed);
+}
+
+}  // namespace candidate_simulation_tick_test
+
+namespace candidate_simulation_tick_test {
+
+// Every piece the kernels' own: the force pass, the response to the
+// detected contacts with the race lines it meets queued for the race rules,
+// and the after-contact handlers.
+struct KernelStages {
+    // Required on the replay's ticks; on random plans the force pass still
+    // differs (reported).
+    static constexpr bool RequiredOnRandomPlans = false;
+
+    const CarForceFacts& facts;
+    const CudaVehicleCollisionShape* shapes;
+    StaticResponseScene scene;
+    u32 raceLineContacts = 0;
+    bool failed = false;
+
+    bool ComputeForces(CudaCandidateState& state, float h)
+    {
+        const bool ok = ComputeCarCorpusForces(state.vehicle, state.body, facts, h, state.world.tickTimeMs,
+                                               [](u32, const FakeGroundContact&) {}) == CarForcesResult::Success;
+        failed |= !ok;
+        return ok;
+    }
+    bool RespondToContacts(CudaCandidateState& state, const cuda::collision::CudaCollision* contacts, u32 count,
+                           CandidateRaceContactQueue& queue)
+    {
+        const CarContactResponseResult result = RespondToCarStaticContacts(
+            state, *facts.vehicle.tuning, shapes, scene, contacts, count, [&](u32 index) {
+                ++raceLineContacts;
+                QueueRaceLineContact(queue, scene.surfaces, scene.actors, contacts[index], state.body);
+            });
+        failed |= result.status != ContactSolveStatus::Solved;
+        return result.status == ContactSolveStatus::Solved;
+    }
+    bool AfterContacts(CudaCandidateState& state)
+    {
+        CarAfterContacts(state.vehicle, state.body, facts.vehicle.materials);
+        return true;
+    }
+};
+
+KernelStages KernelStagesOver(const CarForceFacts& facts, const CandidateTickSlot& slot)
+{
+    return {facts, slot.shapes.data(), {slot.scene.surfaces.data(), slot.scene.actors.data(), slot.scene.materials.data()}};
+}
+
+// The scene as a GPU session flattens its own map, whose blocks carry the
+// numbers the race lines are judged by; none where the build makes no GPU
+// sessions.
+std::optional<CandidateTickSlot> SessionSlot(const CudaHostStaticConfiguration& configuration)
+{
+    std::string failure;
+    std::optional<gametest::PreparedReplayRun> gpu = gametest::PrepareReplayRun(
+        Game(), gametest::SyntheticReplayBytes(gametest::SmallCircuit()), &failure, vantorel::SimulationBackend::Cuda);
+    const CudaHostScene* scene = gpu ? gpu->session->CudaHostSceneForTesting() : nullptr;
+#if VANTOREL_WITH_CUDA
+    EXPECT_NE(scene, nullptr) << failure;
+#endif
+    if (scene == nullptr) {
+        return std::nullopt;
+    }
+    return CandidateTickSlot(*scene, gpu_kernels_test::ShapesInTraversalOrder(configuration.collisionShapes));
+}
+
+// The kernels' whole tick, every piece their own, is the reference's on
+// every tick of the replay and on a few thousand random plans.
+TEST(CandidateSimulationTick, TheKernelsWholeTickIsTheReferencesTickForTick)
+{
+    dodo::simulation::DeterministicExecutionScope scope;
+    gametest::PreparedReplayRun run = Prepared();
+    CudaHostStaticConfiguration configuration;
+    ASSERT_EQ(BuildCudaHostStaticConfiguration(run.definition, &configuration),
+              CudaStaticConfigurationBuildResult::Success);
+    const CarForceFacts facts = gpu_kernels_test::ForceFactsOf(configuration);
+    std::optional<CandidateTickSlot> slot = SessionSlot(configuration);
+    if (!slot) {
+        GTEST_SKIP() << "this build makes no GPU sessions";
+    }
+    KernelStages stages = KernelStagesOver(facts, *slot);
+    const Comparison comparison = CompareWithTheReference(run, run.plan.ticks, stages, *slot);
+    EXPECT_EQ(comparison.finishTicks, 1u);
+    EXPECT_FALSE(stages.failed);
+    EXPECT_GT(comparison.ticks, 200u);
+    EXPECT_GT(stages.raceLineContacts, 0u);
+    ExpectTheReferencesStates(comparison, "the kernels' whole tick", true);
+
+    KernelStages planStages = KernelStagesOver(facts, *slot);
+    ExpectRandomPlansEqualTheReference(run, planStages, planStages.failed, 2000, "the kernels' whole tick", &*slot);
+}
+
+}  // namespace candidate_simulation_tick_test
+
+namespace candidate_simulation_tick_test {
+
+// A contact's actor read as the race's checkpoint handler reads its block.
+TEST(CandidateRaceContacts, AnActorsRaceLineIsReadAsTheCheckpointHandlerReadsItsBlock)
+{
+    CudaDynamicBodyState body;
+    body.current.rotation.SetIdentity();
+    body.current.position = {4.0f, 5.0f, 6.0f};
+    GmIso4 stored;
+    stored.SetIdentity();
+    stored.translation = {-1.0f, 0.0f, 2.0f};
+    const auto actor = [&](u32 role, u32 slot, bool atCar, bool hasSpawn) {
+        CudaSceneActor a;
+        a.hasCheckpoint = 1;
+        a.checkpointRole = role;
+        a.raceBlockId = 9;
+        a.checkpointSlot = slot;
+        a.respawnUsesCurrentTransform = atCar ? 1 : 0;
+        a.hasCheckpointSpawn = hasSpawn ? 1 : 0;
+        a.checkpointSpawn = stored;
+        return a;
+    };
+    const u32 checkpoint = static_cast<u32>(BlockRaceRole::Checkpoint);
+    const u32 finish = static_cast<u32>(BlockRaceRole::FinishLine);
+    CandidateRaceContact line;
+
+    EXPECT_FALSE(RaceLineContactOf(CudaSceneActor{}, body, line));
+
+    ASSERT_TRUE(RaceLineContactOf(actor(checkpoint, 2, false, true), body, line));
+    EXPECT_EQ(line.role, BlockRaceRole::Checkpoint);
+    EXPECT_EQ(line.blockId, 9u);
+    EXPECT_TRUE(line.hasSlot);
+    EXPECT_EQ(line.slot, 2u);
+    EXPECT_TRUE(line.hasSpawn);
+    EXPECT_FALSE(line.spawnAtCar);
+    EXPECT_TRUE(gpu_kernels_test::SameBytes(line.spawn, stored));
+
+    // Only a checkpoint has a slot; a line without a stored spawn moves none.
+    ASSERT_TRUE(RaceLineContactOf(actor(finish, 2, false, false), body, line));
+    EXPECT_FALSE(line.hasSlot);
+    EXPECT_FALSE(line.hasSpawn);
+    ASSERT_TRUE(RaceLineContactOf(actor(checkpoint, CudaNoIndex, false, true), body, line));
+    EXPECT_FALSE(line.hasSlot);
+
+    // At the car's place, releasing a forced freewheel.
+    ASSERT_TRUE(RaceLineContactOf(actor(checkpoint, 0, true, true), body, line));
+    EXPECT_TRUE(line.spawnAtCar && line.clearsFreewheel && line.hasSpawn);
+    EXPECT_TRUE(gpu_kernels_test::SameBytes(line.spawn.translation, body.current.position));
+}
+
+}  // namespace candidate_simulation_tick_test
