@@ -18,6 +18,14 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
   target_compile_options(quenwick_compile_options INTERFACE -msse2 -mfpmath=sse)
 endif()
 
+# lld links a program several times faster than the system linker, and the
+# builds link some ninety programs, most of them twice the library's size in
+# debug information. The CUDA device links keep their own linker.
+find_program(QUENWICK_LLD ld.lld)
+if(QUENWICK_LLD)
+  target_link_options(quenwick_compile_options INTERFACE "$<$<LINK_LANGUAGE:CXX>:-fuse-ld=lld>")
+endif()
+
 if(QUENWICK_SANITIZE)
   target_compile_options(quenwick_compile_options INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
@@ -29,11 +37,35 @@ if(QUENWICK_THREAD_SANITIZE)
   target_link_options(quenwick_compile_options INTERFACE -fsanitize=thread)
 endif()
 
+# Test code is marked with quenwick_test_code(<target>): it is never fuzzed,
+# and nobody reads its local variables in a debugger often enough to pay for
+# them in every build.
+set(_quenwick_test_code "$<BOOL:$<TARGET_PROPERTY:QUENWICK_TEST_CODE>>")
+
 if(QUENWICK_BUILD_FUZZERS)
+  # Coverage instrumentation guides the fuzzers through the code they reach;
+  # on the test suites it only cost a fifth of their compile time.
   target_compile_options(quenwick_compile_options INTERFACE
-    -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
+    "$<$<NOT:${_quenwick_test_code}>:-fsanitize=fuzzer-no-link>")
   target_link_options(quenwick_compile_options INTERFACE -fsanitize=address,undefined)
 endif()
+
+# Full debug information is up to a third of an optimised test batch's
+# compile time; line tables keep backtraces, breakpoints and sanitizer
+# reports exact. Set it to -g to read a test's variables in a debugger.
+set(QUENWICK_TEST_DEBUG_FLAGS "-g1" CACHE STRING "Debug information flag of the test code's optimised builds")
+if(QUENWICK_SANITIZE OR QUENWICK_THREAD_SANITIZE OR QUENWICK_BUILD_FUZZERS)
+  set(_quenwick_optimised_config 1)
+else()
+  set(_quenwick_optimised_config "$<CONFIG:RelWithDebInfo>")
+endif()
+target_compile_options(quenwick_compile_options INTERFACE
+  "$<$<AND:${_quenwick_test_code},${_quenwick_optimised_config}>:${QUENWICK_TEST_DEBUG_FLAGS}>")
+
+function(quenwick_test_code target)
+  set_target_properties(${target} PROPERTIES QUENWICK_TEST_CODE ON)
+endfunction()
 
 # Files holding AVX2 kernels call this; everything else stays on the baseline
 # instruction set and the kernels are chosen at run time. A source property

@@ -57,6 +57,7 @@ function(quenwick_add_test_suites)
     set(target "${suite}_tests")
     add_executable(${target} ${sources})
     quenwick_unity_batches(${target} ${QUENWICK_TEST_UNITY_BATCH_SIZE})
+    quenwick_test_code(${target})
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
     target_link_libraries(${target} PRIVATE vantorel_internals quenwick_test_support ${libs}
       GTest::gmock GTest::gtest_main)

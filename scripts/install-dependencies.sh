@@ -5,6 +5,7 @@ set -eu
 packages="
   build-essential
   clang
+  lld
   libclang-rt-14-dev
   cmake
   ninja-build
