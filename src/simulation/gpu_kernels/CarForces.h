@@ -4,6 +4,7 @@
 #include "engine/core/Types.h"
 #include "engine/core/math/GmMath.h"
 #include "engine/core/math/PhysicsTolerance.h"
+#include "simulation/gpu_kernels/CarContactHandler.h"
 #include "simulation/gpu_kernels/SlipResponseForces.h"
 #include "simulation/gpu_kernels/TuningCurves.h"
 #include "simulation/gpu_kernels/VehicleAirControl.h"
@@ -106,6 +107,22 @@ VANTOREL_HOST_DEVICE inline void SetZeroDynamics(CudaDynamicBodyState& body)
     state.torque = GmMath::TransformDirection(state.rotation, zero);
 }
 
+// A bump of the ground texture goes to its wheel's own handler, as a
+// contact from no peer with nothing to push out; the car's handler and its
+// impact buckets never see it.
+VANTOREL_HOST_DEVICE inline void AbsorbFakeGroundContact(CudaVehicleState& car, CudaDynamicBodyState& body,
+                                                         const CudaVehicleTuning& tuning, u32 wheelIndex,
+                                                         const FakeGroundContact& bump)
+{
+    CarContact contact;
+    contact.wheelIndex = wheelIndex;
+    contact.peerMaterial = static_cast<EPlugSurfaceMaterialId>(bump.peerMaterial);
+    contact.localImpulseNormal = {0.0f, 1.0f, 0.0f};
+    contact.localContactPoint = bump.localContactPoint;
+    contact.localRelativeSpeed = bump.localRelativeSpeed;
+    car_contact_handler_detail::AbsorbWheelContact(car, body, car.wheels.values[wheelIndex], tuning, contact);
+}
+
 // Wheel visuals, suspension, engine and steering over dt. The collision
 // tree's bounds the engine refreshes here are the detection's to derive
 // from the wheels' poses.
@@ -140,13 +157,10 @@ VANTOREL_HOST_DEVICE inline void IntegrateVehicle(CudaVehicleState& car, const C
 }  // namespace car_forces_detail
 
 // The car's own force computation (its force callback) over dt at the
-// race clock's tick. absorb(wheelIndex, contact) is the wheel's contact
-// handler, which takes the fake ground contacts. A handling model other than
-// the slip response changes nothing and is reported.
-template <class WheelContactHandler>
+// race clock's tick. A handling model other than the slip response changes
+// nothing and is reported.
 VANTOREL_HOST_DEVICE inline CarForcesResult ComputeCarForces(CudaVehicleState& car, CudaDynamicBodyState& body,
-                                                             const CarForceFacts& facts, float dt, u32 tick,
-                                                             WheelContactHandler&& absorb)
+                                                             const CarForceFacts& facts, float dt, u32 tick)
 {
     namespace d = car_forces_detail;
     const CudaVehicleTuning& tuning = *facts.vehicle.tuning;
@@ -161,7 +175,10 @@ VANTOREL_HOST_DEVICE inline CarForcesResult ComputeCarForces(CudaVehicleState& c
         d::SetZeroDynamics(body);
         return CarForcesResult::Success;
     }
-    CreateFakeContacts(car, body, facts.vehicle.materials, facts.fakeContactTexture, absorb);
+    CreateFakeContacts(car, body, facts.vehicle.materials, facts.fakeContactTexture,
+                       [&](u32 wheel, const FakeGroundContact& bump) {
+                           d::AbsorbFakeGroundContact(car, body, tuning, wheel, bump);
+                       });
     d::IntegrateVehicle(car, body, facts, dt);
 
     const bool groundContact = d::IsGroundContact(car);
@@ -218,10 +235,8 @@ VANTOREL_HOST_DEVICE inline CarForcesResult ComputeCarForces(CudaVehicleState& c
 // taken from its current one, the force fields and the linear damping as
 // its force, the angular damping as its torque when it turns, then the
 // car's own forces when its physics updates are on.
-template <class WheelContactHandler>
 VANTOREL_HOST_DEVICE inline CarForcesResult ComputeCarCorpusForces(CudaVehicleState& car, CudaDynamicBodyState& body,
-                                                                   const CarForceFacts& facts, float dt, u32 tick,
-                                                                   WheelContactHandler&& absorb)
+                                                                   const CarForceFacts& facts, float dt, u32 tick)
 {
     namespace d = car_forces_detail;
     body.write = body.current;
@@ -246,7 +261,7 @@ VANTOREL_HOST_DEVICE inline CarForcesResult ComputeCarCorpusForces(CudaVehicleSt
     if (!car.mobil.physicsUpdatesEnabled) {
         return CarForcesResult::Success;
     }
-    return ComputeCarForces(car, body, facts, dt, tick, absorb);
+    return ComputeCarForces(car, body, facts, dt, tick);
 }
 
 }  // namespace vantorel::simulation::gpu_kernels

@@ -13,7 +13,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <iostream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -450,9 +449,8 @@ Comparison CompareWithTheReference(gametest::PreparedReplayRun& run, const std::
     return CompareWithTheReference(run, ticks, stages, SlotFor(run, map));
 }
 
-// Bit for bit where required; elsewhere, while a piece still differs, the
-// first tick and field that differ are reported.
-void ExpectTheReferencesStates(const Comparison& comparison, const std::string& what, bool required)
+// Bit for bit, or a failure naming the first tick and field that differ.
+void ExpectTheReferencesStates(const Comparison& comparison, const std::string& what)
 {
     if (comparison.firstDifference) {
         const std::string report = what + ": " + std::to_string(comparison.equalTicks) + " of " +
@@ -461,11 +459,7 @@ void ExpectTheReferencesStates(const Comparison& comparison, const std::string& 
                                    comparison.firstDifference->second + " (all differing: " +
                                    comparison.fieldsAtFirstDifference + ")";
         ::testing::Test::RecordProperty("first_difference", report);
-        if (required) {
-            ADD_FAILURE() << report;
-        } else {
-            std::cout << "[ pending  ] " << report << '\n';
-        }
+        ADD_FAILURE() << report;
     }
 }
 
@@ -505,7 +499,7 @@ TEST(CandidateSimulationTick, WithTheReferencesOwnPiecesEveryTickOfTheReplaysIsT
         EXPECT_FALSE(stages.failed) << replay.name;
         EXPECT_GT(comparison.ticks, 200u) << replay.name;
         EXPECT_EQ(comparison.finishTicks, replay.finishes) << replay.name;
-        ExpectTheReferencesStates(comparison, replay.name, true);
+        ExpectTheReferencesStates(comparison, replay.name);
     }
 }
 
@@ -535,19 +529,13 @@ namespace candidate_simulation_tick_test {
 // the reference's response between them: what is merged of the car's pieces,
 // set against the reference in the tick's order, bit for bit.
 struct KernelForcesStages {
-    // Required on the replays' ticks; on random plans the force pass still
-    // differs (reported).
-    static constexpr bool RequiredOnRandomPlans = false;
-
     gpu_kernels_test::ReferenceBackedStages& reference;
     const CarForceFacts& facts;
-    u32 fakeContacts = 0;
     bool failed = false;
 
     bool ComputeForces(CudaCandidateState& state, float h)
     {
-        const CarForcesResult result = ComputeCarCorpusForces(state.vehicle, state.body, facts, h, state.world.tickTimeMs,
-                                                              [&](u32, const FakeGroundContact&) { ++fakeContacts; });
+        const CarForcesResult result = ComputeCarCorpusForces(state.vehicle, state.body, facts, h, state.world.tickTimeMs);
         failed |= result != CarForcesResult::Success;
         return result == CarForcesResult::Success;
     }
@@ -580,49 +568,37 @@ TEST(CandidateSimulationTick, WithTheKernelsForcesAndTheReferencesResponseEveryT
     EXPECT_FALSE(reference.failed);
     EXPECT_GT(comparison.ticks, 200u);
     EXPECT_EQ(comparison.finishTicks, 1u);
-    // The wheels' handler of the fake ground contacts is the response's, not
-    // written yet; the synthetic road makes none.
-    EXPECT_EQ(stages.fakeContacts, 0u);
-    ExpectTheReferencesStates(comparison, "the synthetic replay, kernel forces", true);
+    ExpectTheReferencesStates(comparison, "the synthetic replay, kernel forces");
 }
 
 }  // namespace candidate_simulation_tick_test
 
 namespace candidate_simulation_tick_test {
 
+// Every random plan's every tick equal, or a failure naming the first
+// plan, tick and field that differ.
 template <typename Stages>
 void ExpectRandomPlansEqualTheReference(gametest::PreparedReplayRun& run, Stages& stages, bool& stagesFailed,
                                         int plans, const char* what, const CandidateTickSlot* slot = nullptr)
 {
     Draw draw{std::mt19937(59)};
     const std::size_t first = gpu_kernels_test::FirstPlainTick(run.plan.ticks);
-    u32 equalPlans = 0;
-    std::optional<std::string> firstDifference;
-    for (int plan = 0; plan < plans && !::testing::Test::HasFailure(); ++plan) {
+    for (int plan = 0; plan < plans; ++plan) {
         const std::vector<ReplayControlTick> ticks = RandomPlan(run.plan.ticks, first, draw);
         const Comparison comparison = slot != nullptr ? CompareWithTheReference(run, ticks, stages, *slot)
                                                       : CompareWithTheReference(run, ticks, stages);
         ASSERT_FALSE(stagesFailed) << what << ", plan " << plan;
-        if (!comparison.firstDifference) {
-            ++equalPlans;
-        } else if (!firstDifference) {
-            firstDifference = "plan " + std::to_string(plan) + ", tick " +
-                              std::to_string(comparison.firstDifference->first) + ", in " +
-                              comparison.fieldsAtFirstDifference;
-            if constexpr (Stages::RequiredOnRandomPlans) {
-                ADD_FAILURE() << what << ": " << *firstDifference;
-            }
-        }
+        ASSERT_FALSE(::testing::Test::HasFailure()) << what << ", plan " << plan;
+        ASSERT_FALSE(comparison.firstDifference.has_value())
+            << what << ": plan " << plan << ", tick " << comparison.firstDifference->first << ", field "
+            << comparison.firstDifference->second << " (all differing: " << comparison.fieldsAtFirstDifference << ")";
     }
-    std::cout << (firstDifference ? "[ pending  ] " : "[ plans    ] ") << what << ": " << equalPlans << " of "
-              << plans << " random plans equal"
-              << (firstDifference ? "; the first to differ is " + *firstDifference : std::string()) << '\n';
 }
 
 // Random plans on the reference's own pieces: the tick's part is the
 // reference's whatever the driver does (a hundred, since every reference
-// stage goes through a decode and a restore). On the kernels' force pass and
-// after-contact handlers with the reference's response they are reported.
+// stage goes through a decode and a restore); then the kernels' force pass
+// and after-contact handlers with the reference's response.
 TEST(CandidateSimulationTick, RandomInputPlansAreTheReferencesTickForTick)
 {
     dodo::simulation::DeterministicExecutionScope scope;
@@ -648,10 +624,6 @@ namespace candidate_simulation_tick_test {
 // detected contacts with the race lines it meets queued for the race rules,
 // and the after-contact handlers.
 struct KernelStages {
-    // Required on the replay's ticks; on random plans the force pass still
-    // differs (reported).
-    static constexpr bool RequiredOnRandomPlans = false;
-
     const CarForceFacts& facts;
     const CudaVehicleCollisionShape* shapes;
     StaticResponseScene scene;
@@ -660,8 +632,8 @@ struct KernelStages {
 
     bool ComputeForces(CudaCandidateState& state, float h)
     {
-        const bool ok = ComputeCarCorpusForces(state.vehicle, state.body, facts, h, state.world.tickTimeMs,
-                                               [](u32, const FakeGroundContact&) {}) == CarForcesResult::Success;
+        const bool ok =
+            ComputeCarCorpusForces(state.vehicle, state.body, facts, h, state.world.tickTimeMs) == CarForcesResult::Success;
         failed |= !ok;
         return ok;
     }
@@ -726,7 +698,7 @@ TEST(CandidateSimulationTick, TheKernelsWholeTickIsTheReferencesTickForTick)
     EXPECT_FALSE(stages.failed);
     EXPECT_GT(comparison.ticks, 200u);
     EXPECT_GT(stages.raceLineContacts, 0u);
-    ExpectTheReferencesStates(comparison, "the kernels' whole tick", true);
+    ExpectTheReferencesStates(comparison, "the kernels' whole tick");
 
     KernelStages planStages = KernelStagesOver(facts, *slot);
     ExpectRandomPlansEqualTheReference(run, planStages, planStages.failed, 2000, "the kernels' whole tick", &*slot);
@@ -782,6 +754,76 @@ TEST(CandidateRaceContacts, AnActorsRaceLineIsReadAsTheCheckpointHandlerReadsIts
     ASSERT_TRUE(RaceLineContactOf(actor(checkpoint, 0, true, true), body, line));
     EXPECT_TRUE(line.spawnAtCar && line.clearsFreewheel && line.hasSpawn);
     EXPECT_TRUE(gpu_kernels_test::SameBytes(line.spawn.translation, body.current.position));
+}
+
+}  // namespace candidate_simulation_tick_test
+
+namespace candidate_simulation_tick_test {
+
+// The tick's first force pass run by both sides on the same record; the
+// tick stops there.
+struct FirstForcePass {
+    gpu_kernels_test::ReferenceBackedStages& reference;
+    const CarForceFacts& facts;
+    u32 bumps = 0;
+    std::optional<std::string> differingFields = std::nullopt;
+
+    bool ComputeForces(CudaCandidateState& state, float h)
+    {
+        const auto kernel = std::make_unique<CudaCandidateState>(state);
+        CudaVehicleState probe = state.vehicle;
+        CreateFakeContacts(probe, state.body, facts.vehicle.materials, facts.fakeContactTexture,
+                           [&](u32, const FakeGroundContact&) { ++bumps; });
+        EXPECT_EQ(ComputeCarCorpusForces(kernel->vehicle, kernel->body, facts, h, kernel->world.tickTimeMs),
+                  CarForcesResult::Success);
+        EXPECT_TRUE(reference.ComputeForces(state, h));
+        differingFields = gpu_kernels_test::DifferingFields(*kernel, state);
+        return false;
+    }
+    bool RespondToContacts(CudaCandidateState&, const cuda::collision::CudaCollision*, u32, CandidateRaceContactQueue&)
+    {
+        return false;
+    }
+    bool AfterContacts(CudaCandidateState&) { return true; }
+};
+
+// A wheel on a bumpy ground material gets the texture's bump in its own
+// contact handler during the force pass, which pushes the body: the state
+// a random drive reached where the kernels once dropped the bump.
+TEST(CandidateSimulationTick, TheForcePassHandsAGroundBumpToItsWheelAsTheReferenceDoes)
+{
+    dodo::simulation::DeterministicExecutionScope scope;
+    gametest::PreparedReplayRun run = Prepared();
+    StageSession stageSession{Prepared()};
+    gpu_kernels_test::ReferenceBackedStages reference = stageSession.Stages();
+    CudaHostStaticConfiguration configuration;
+    ASSERT_EQ(BuildCudaHostStaticConfiguration(run.definition, &configuration),
+              CudaStaticConfigurationBuildResult::Success);
+    const CarForceFacts facts = gpu_kernels_test::ForceFactsOf(configuration);
+
+    constexpr int BumpyPlan = 172;
+    constexpr std::size_t BumpyTick = 897;
+    Draw draw{std::mt19937(59)};
+    const std::size_t first = gpu_kernels_test::FirstPlainTick(run.plan.ticks);
+    std::vector<ReplayControlTick> ticks;
+    for (int plan = 0; plan <= BumpyPlan; ++plan) {
+        ticks = RandomPlan(run.plan.ticks, first, draw);
+    }
+    ASSERT_GT(ticks.size(), BumpyTick);
+    ASSERT_EQ(run.session->StartIncremental(run.definition, ticks.front(), run.validationSeed),
+              ReplaySimulationRunResult::Success);
+    ASSERT_EQ(run.session->AdvanceIncremental(ticks, 1, BumpyTick - 1).result, ReplaySimulationRunResult::Success);
+    const std::unique_ptr<CudaCandidateState> state =
+        gpu_kernels_test::EncodedCandidate(*run.session, run.validationSeed, BumpyTick);
+    ASSERT_NE(state, nullptr);
+
+    FirstForcePass stages{reference, facts};
+    CandidateTickSlot slot = SlotFor(run);
+    SimulateCandidateTick(*state, FlattenCudaControlTick(ticks[BumpyTick]), stages, slot.Work());
+    EXPECT_FALSE(reference.failed);
+    ASSERT_GT(stages.bumps, 0u) << "the drive no longer reaches a bumpy ground";
+    ASSERT_TRUE(stages.differingFields.has_value());
+    EXPECT_EQ(*stages.differingFields, "");
 }
 
 }  // namespace candidate_simulation_tick_test

@@ -121,8 +121,8 @@ struct KernelPiecesWithoutResponse {
     bool ComputeForces(vantorel::simulation::CudaCandidateState& state, float h)
     {
         using namespace vantorel::simulation::gpu_kernels;
-        return ComputeCarCorpusForces(state.vehicle, state.body, facts, h, state.world.tickTimeMs,
-                                      [](u32, const FakeGroundContact&) {}) == CarForcesResult::Success;
+        return ComputeCarCorpusForces(state.vehicle, state.body, facts, h, state.world.tickTimeMs) ==
+               CarForcesResult::Success;
     }
     bool RespondToContacts(vantorel::simulation::CudaCandidateState&,
                            const vantorel::simulation::cuda::collision::CudaCollision*, u32,
@@ -179,8 +179,6 @@ namespace gpu_kernels_test {
 // clock, integration, replacements and race lines) is set against the
 // reference whole, before the kernels' forms of the pieces exist.
 struct ReferenceBackedStages {
-    static constexpr bool RequiredOnRandomPlans = true;
-
     ReplaySimulationSession& session;
     ReplaySimulationRuntime& runtime;
     bool failed = false;

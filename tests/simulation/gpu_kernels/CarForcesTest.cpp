@@ -59,7 +59,6 @@ struct Tally {
     u32 passes = 0;
     u32 substeps = 0;
     u32 ticksWithSeveralSubsteps = 0;
-    u32 fakeContacts = 0;
 };
 
 class ForcePasses {
@@ -98,8 +97,7 @@ public:
         const std::unique_ptr<CudaCandidateState> actual = Record(*before);
         const std::unique_ptr<CudaCandidateState> reference = Record(*expected);
         const kernels::CarForcesResult result = kernels::ComputeCarCorpusForces(
-            actual->vehicle, actual->body, facts_.facts, dt, before->world.tickTimeMs,
-            [&](u32, const kernels::FakeGroundContact&) { ++tally.fakeContacts; });
+            actual->vehicle, actual->body, facts_.facts, dt, before->world.tickTimeMs);
         ASSERT_EQ(result, kernels::CarForcesResult::Success) << where;
         ASSERT_TRUE(SameBytes(actual->body, reference->body)) << where;
         ASSERT_TRUE(SameBytes(actual->vehicle.wheels, reference->vehicle.wheels)) << where;
@@ -107,25 +105,23 @@ public:
         ++tally.passes;
     }
 
-    // One tick's force passes: the whole tick's before the body moves, then
-    // each collision substep's from where the substeps before it left the
-    // body, with the remaining-time split of the dynamic zone.
+    // One tick's force passes as the step runs them for the car: none over
+    // the whole tick, one per collision substep, each from where the
+    // substeps before it left the body, with the remaining-time split of
+    // the dynamic zone.
     void CompareTick(std::size_t index, Tally& tally)
     {
         const std::string where = "tick " + std::to_string(index);
-        const float dt = 0.01f;
+        // The synthetic replays' ticks are 10 ms.
+        const float dt = SecondsFromMwTimeForPhysicsStep2(10);
         const std::optional<Clone> start = runtime_.CaptureRuntimeClone();
         ASSERT_TRUE(start) << where;
-        ASSERT_NO_FATAL_FAILURE(Compare(where, dt, tally));
-        const std::optional<Clone> moved = runtime_.CapturePreCollisionReferenceForTesting(dt);
-        ASSERT_TRUE(moved) << where;
-        if (moved->body.isDynamicActive) {
-            const CHmsDyna::CHmsStateDyna& state = moved->body.currentState;
+        if (start->body.isDynamicActive) {
+            const CHmsDyna::CHmsStateDyna& state = start->body.currentState;
             const u32 substeps = std::min(ComputeSubstepCount(state.linearSpeed.PhysicsStep2LinearSpeedLength(),
                                                               state.angularSpeed.PhysicsStep2AngularSpeedLength(), dt,
-                                                              moved->body.dynaParams.maxStepDistance),
+                                                              start->body.dynaParams.maxStepDistance),
                                           CHmsZoneDynamic_PhysicsStep2MaxSubsteps);
-            ASSERT_NO_FATAL_FAILURE(Restore(*moved));
             float remaining = dt;
             const float split = substeps > 1 ? dt / Binary32::FromUnsignedInteger(substeps) : dt;
             for (u32 s = 1; s <= substeps; ++s) {
@@ -188,7 +184,7 @@ Tally CompareOverTheDrive(const gametest::SyntheticMap& map, const gametest::Syn
 TEST(CarForces, EveryForcePassOfTheStraightRunEqualsTheReference)
 {
     const Tally tally = CompareOverTheDrive(gametest::SmallCircuit(), gametest::StraightDrive());
-    EXPECT_GT(tally.passes, 2000u);
+    EXPECT_GT(tally.passes, 1000u);
     // Fast enough now and then to need several substeps.
     EXPECT_GT(tally.ticksWithSeveralSubsteps, 100u);
 }
@@ -196,7 +192,7 @@ TEST(CarForces, EveryForcePassOfTheStraightRunEqualsTheReference)
 TEST(CarForces, EveryForcePassOfTheTurningRunEqualsTheReference)
 {
     const Tally tally = CompareOverTheDrive(gametest::TurningCircuit(), gametest::TurningDrive());
-    EXPECT_GT(tally.passes, 2000u);
+    EXPECT_GT(tally.passes, 1000u);
 }
 
 }  // namespace car_forces_test

@@ -199,10 +199,7 @@ __global__ void FakeContacts(CudaVehicleState* car, const CudaDynamicBodyState* 
 __global__ void CarForcePass(CudaVehicleState* car, CudaDynamicBodyState* body,
                              const gpu_kernels::CarForceFacts* facts, float dt, u32 tick, u32* result)
 {
-    u32 bumps = 0;
-    result[0] = static_cast<u32>(gpu_kernels::ComputeCarCorpusForces(
-        *car, *body, *facts, dt, tick, [&](u32, const gpu_kernels::FakeGroundContact&) { ++bumps; }));
-    result[1] = bumps;
+    result[0] = static_cast<u32>(gpu_kernels::ComputeCarCorpusForces(*car, *body, *facts, dt, tick));
 }
 
 __global__ void AfterContacts(CudaVehicleState* car, const CudaDynamicBodyState* body,
