@@ -407,17 +407,15 @@ Comparison CompareWithTheReference(gametest::PreparedReplayRun& run, const std::
     if (first > 1) {
         run.session->AdvanceIncremental(ticks, 1, first - 1);
     }
-    for (std::size_t t = first; t < ticks.size(); ++t) {
-        const std::unique_ptr<CudaCandidateState> state =
-            gpu_kernels_test::EncodedCandidate(*run.session, run.validationSeed, t);
-        EXPECT_NE(state, nullptr) << "tick " << t;
-        if (state == nullptr) {
-            break;
-        }
+    // Each tick starts from the reference's record of the tick before: the
+    // record encoded after one tick is the next tick's start.
+    std::unique_ptr<CudaCandidateState> state = gpu_kernels_test::EncodedCandidate(*run.session, run.validationSeed, first);
+    EXPECT_NE(state, nullptr) << "tick " << first;
+    for (std::size_t t = first; t < ticks.size() && state != nullptr; ++t) {
         const CandidateTickOutcome outcome = SimulateCandidateTick(*state, FlattenCudaControlTick(ticks[t]), stages, slot.Work());
         EXPECT_EQ(outcome.status, CandidateTickStatus::Success) << "tick " << t << ", detail " << outcome.detail;
         EXPECT_EQ(run.session->AdvanceIncremental(ticks, t, 1).result, ReplaySimulationRunResult::Success);
-        const std::unique_ptr<CudaCandidateState> expected =
+        std::unique_ptr<CudaCandidateState> expected =
             gpu_kernels_test::EncodedCandidate(*run.session, run.validationSeed, t + 1);
         EXPECT_NE(expected, nullptr) << "tick " << t;
         if (expected == nullptr || ::testing::Test::HasFailure()) {
@@ -438,6 +436,7 @@ Comparison CompareWithTheReference(gametest::PreparedReplayRun& run, const std::
             comparison.firstDifference.emplace(t, *field);
             comparison.fieldsAtFirstDifference = gpu_kernels_test::DifferingFields(*state, *expected);
         }
+        state = std::move(expected);
     }
     return comparison;
 }
@@ -577,14 +576,20 @@ namespace candidate_simulation_tick_test {
 
 // Every random plan's every tick equal, or a failure naming the first
 // plan, tick and field that differ.
+// Plans are drawn from one stream, so a block of them (from firstPlan on)
+// is the same plans whichever block runs them.
 template <typename Stages>
 void ExpectRandomPlansEqualTheReference(gametest::PreparedReplayRun& run, Stages& stages, bool& stagesFailed,
-                                        int plans, const char* what, const CandidateTickSlot* slot = nullptr)
+                                        int plans, const char* what, const CandidateTickSlot* slot = nullptr,
+                                        int firstPlan = 0)
 {
     Draw draw{std::mt19937(59)};
     const std::size_t first = gpu_kernels_test::FirstPlainTick(run.plan.ticks);
-    for (int plan = 0; plan < plans; ++plan) {
+    for (int plan = 0; plan < firstPlan + plans; ++plan) {
         const std::vector<ReplayControlTick> ticks = RandomPlan(run.plan.ticks, first, draw);
+        if (plan < firstPlan) {
+            continue;
+        }
         const Comparison comparison = slot != nullptr ? CompareWithTheReference(run, ticks, stages, *slot)
                                                       : CompareWithTheReference(run, ticks, stages);
         ASSERT_FALSE(stagesFailed) << what << ", plan " << plan;
@@ -699,10 +704,32 @@ TEST(CandidateSimulationTick, TheKernelsWholeTickIsTheReferencesTickForTick)
     EXPECT_GT(comparison.ticks, 200u);
     EXPECT_GT(stages.raceLineContacts, 0u);
     ExpectTheReferencesStates(comparison, "the kernels' whole tick");
-
-    KernelStages planStages = KernelStagesOver(facts, *slot);
-    ExpectRandomPlansEqualTheReference(run, planStages, planStages.failed, 2000, "the kernels' whole tick", &*slot);
 }
+
+// Two thousand random plans, in blocks that the test shards can spread.
+constexpr int kWholeTickPlanBlocks = 8;
+constexpr int kWholeTickPlansPerBlock = 250;
+
+class KernelsWholeTickOnRandomPlans : public ::testing::TestWithParam<int> {};
+
+TEST_P(KernelsWholeTickOnRandomPlans, EveryTickIsTheReferences)
+{
+    dodo::simulation::DeterministicExecutionScope scope;
+    gametest::PreparedReplayRun run = Prepared();
+    CudaHostStaticConfiguration configuration;
+    ASSERT_EQ(BuildCudaHostStaticConfiguration(run.definition, &configuration),
+              CudaStaticConfigurationBuildResult::Success);
+    const CarForceFacts facts = gpu_kernels_test::ForceFactsOf(configuration);
+    std::optional<CandidateTickSlot> slot = SessionSlot(configuration);
+    if (!slot) {
+        GTEST_SKIP() << "this build makes no GPU sessions";
+    }
+    KernelStages stages = KernelStagesOver(facts, *slot);
+    ExpectRandomPlansEqualTheReference(run, stages, stages.failed, kWholeTickPlansPerBlock, "the kernels' whole tick",
+                                       &*slot, GetParam() * kWholeTickPlansPerBlock);
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, KernelsWholeTickOnRandomPlans, ::testing::Range(0, kWholeTickPlanBlocks));
 
 }  // namespace candidate_simulation_tick_test
 
