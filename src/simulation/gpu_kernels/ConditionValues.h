@@ -53,46 +53,11 @@ struct ConditionSearchValues {
 
 namespace condition_values_detail {
 
-// The codes by number, as compiled programs carry them.
-enum Code : u32 {
-    Position = 0,
-    PreviousPosition,
-    Velocity,
-    PreviousVelocity,
-    LocalVelocity,
-    PreviousLocalVelocity,
-    AngularVelocity,
-    PreviousAngularVelocity,
-    Yaw,
-    Pitch,
-    Roll,
-    PreviousYaw,
-    PreviousPitch,
-    PreviousRoll,
-    Speed,
-    PreviousSpeed,
-    LocalSpeed,
-    PreviousLocalSpeed,
-    FreeWheeling,
-    LateralContact,
-    Sliding,
-    Gear,
-    Rpm,
-    TurningRate,
-    TurboType,
-    TurboBoostFactor,
-    WheelGroundContact0,
-    WheelSliding0 = WheelGroundContact0 + 4,
-    WheelSurface0 = WheelSliding0 + 4,
-    Iterations = WheelSurface0 + 4,
-    LastImprovementTime,
-    LastRestartTime,
-    CurrentTime,
-    CheckpointCount,
-};
-
-static_assert(WheelGroundContact0 == static_cast<u32>(CudaSearchConditionValue::WheelGroundContact0));
-static_assert(CheckpointCount == static_cast<u32>(CudaSearchConditionValue::CheckpointCount));
+// A program's words carry the codes as numbers; the wheels' codes are four
+// in a row from each of these.
+inline constexpr u32 WheelGroundContact0 = static_cast<u32>(CudaSearchConditionValue::WheelGroundContact0);
+inline constexpr u32 WheelSliding0 = static_cast<u32>(CudaSearchConditionValue::WheelSliding0);
+inline constexpr u32 WheelSurface0 = static_cast<u32>(CudaSearchConditionValue::WheelSurface0);
 
 inline constexpr double HalfPi = 1.5707963267948966;
 
@@ -145,7 +110,7 @@ VANTOREL_HOST_DEVICE inline double RollOf(const ConditionCar& car)
 
 VANTOREL_HOST_DEVICE inline bool IsConditionVectorCode(u32 value)
 {
-    return value <= condition_values_detail::PreviousAngularVelocity;
+    return value <= static_cast<u32>(CudaSearchConditionValue::PreviousAngularVelocity);
 }
 
 // The vector codes; any other reads the zero vector.
@@ -153,7 +118,8 @@ VANTOREL_HOST_DEVICE inline ConditionVector ReadConditionCarVector(u32 value, co
                                                                    const ConditionCar& current)
 {
     using namespace condition_values_detail;
-    switch (value) {
+    using enum CudaSearchConditionValue;
+    switch (static_cast<CudaSearchConditionValue>(value)) {
     case Position: return Widen(current.position);
     case PreviousPosition: return Widen(previous.position);
     case Velocity: return Widen(current.linearSpeed);
@@ -181,7 +147,8 @@ VANTOREL_HOST_DEVICE inline double ReadConditionCarScalar(u32 value, const Condi
     if (value >= WheelSurface0 && value < WheelSurface0 + 4) {
         return static_cast<double>(current.wheelSurface[value - WheelSurface0]);
     }
-    switch (value) {
+    using enum CudaSearchConditionValue;
+    switch (static_cast<CudaSearchConditionValue>(value)) {
     case Yaw: return YawOf(current);
     case Pitch: return PitchOf(current);
     case Roll: return RollOf(current);
