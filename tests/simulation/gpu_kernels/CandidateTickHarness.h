@@ -4,6 +4,7 @@
 #include "simulation/gpu_kernels/CandidateSimulationTick.h"
 #include "simulation/gpu_kernels/CarForces.h"
 #include "simulation/gpu_kernels/VehicleAfterContacts.h"
+#include "simulation/gpu_kernels/ShapeTraversalOrder.h"
 #include "simulation/gpu_kernels/SyntheticCudaScene.h"
 #include "simulation/gpu_layouts/CudaControlTimeline.h"
 #include "simulation/gpu_layouts/CudaCollisionLayout.h"
@@ -19,25 +20,6 @@
 // A candidate's tick on the CPU over the synthetic game's scene and car, and
 // the reference session it is set against.
 namespace gpu_kernels_test {
-
-// The configuration's shapes in the order the kernels walk them, their
-// parents renumbered to match.
-inline std::vector<vantorel::simulation::CudaVehicleCollisionShape> ShapesInTraversalOrder(
-    std::vector<vantorel::simulation::CudaVehicleCollisionShape> shapes)
-{
-    using vantorel::simulation::CudaNoShapeIndex;
-    std::vector<u32> positionOf(shapes.size());
-    for (const auto& shape : shapes) {
-        positionOf[shape.archiveOrder] = shape.traversalOrder;
-    }
-    std::sort(shapes.begin(), shapes.end(), [](const auto& a, const auto& b) { return a.traversalOrder < b.traversalOrder; });
-    for (auto& shape : shapes) {
-        if (shape.parentShapeIndex != CudaNoShapeIndex) {
-            shape.parentShapeIndex = positionOf[shape.parentShapeIndex];
-        }
-    }
-    return shapes;
-}
 
 // One candidate's slot: the scene, the car's shapes and the scratch a tick
 // works in.

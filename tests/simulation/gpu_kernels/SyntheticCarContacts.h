@@ -2,6 +2,7 @@
 
 #include "simulation/gpu_kernels/CarStaticContacts.h"
 #include "simulation/gpu_kernels/ContactResponse.h"
+#include "simulation/gpu_kernels/ShapeTraversalOrder.h"
 #include "simulation/gpu_kernels/SyntheticCudaScene.h"
 #include "simulation/runtime/gpu/BuildCudaHostStaticConfiguration.h"
 #include "simulation/runtime/gpu/CudaCandidateStateConversion.h"
@@ -36,32 +37,13 @@ inline gametest::PreparedReplayRun PreparedRun(const gametest::SyntheticMap& map
     return std::move(*run);
 }
 
-// The shapes as the packed configuration orders them: by traversal order,
-// each parent named by its new position.
-inline std::vector<vantorel::simulation::CudaVehicleCollisionShape> InTraversalOrder(
-    std::vector<vantorel::simulation::CudaVehicleCollisionShape> shapes)
-{
-    using vantorel::simulation::CudaNoShapeIndex;
-    std::vector<u32> positionOf(shapes.size());
-    for (const auto& shape : shapes) {
-        positionOf[shape.archiveOrder] = shape.traversalOrder;
-    }
-    std::sort(shapes.begin(), shapes.end(), [](const auto& a, const auto& b) { return a.traversalOrder < b.traversalOrder; });
-    for (auto& shape : shapes) {
-        if (shape.parentShapeIndex != CudaNoShapeIndex) {
-            shape.parentShapeIndex = positionOf[shape.parentShapeIndex];
-        }
-    }
-    return shapes;
-}
-
 inline vantorel::simulation::CudaHostStaticConfiguration ConfigurationOf(
     const ReplaySimulationDefinition& definition)
 {
     using namespace vantorel::simulation;
     CudaHostStaticConfiguration configuration;
     EXPECT_EQ(BuildCudaHostStaticConfiguration(definition, &configuration), CudaStaticConfigurationBuildResult::Success);
-    configuration.collisionShapes = InTraversalOrder(configuration.collisionShapes);
+    configuration.collisionShapes = ShapesInTraversalOrder(configuration.collisionShapes);
     return configuration;
 }
 
