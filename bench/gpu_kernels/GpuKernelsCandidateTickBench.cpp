@@ -23,7 +23,7 @@ using namespace vantorel::simulation::gpu_kernels;
 // runs it on the CPU from the candidate record and as the optimized CPU
 // backend's session runs the whole timeline: ticks per second of both. The
 // kernels' tick runs its own force pass and after-contact handlers with a
-// stand-in for the contact response, which is not written yet.
+// stand-in for the contact response, so the response's cost is not in it.
 void BM_CandidateTickAgainstOptimizedCpu(benchmark::State& state)
 {
     static const std::unique_ptr<gametest::SyntheticInstalledGame> game = gametest::SyntheticInstalledGame::Create();

@@ -95,8 +95,8 @@ inline vantorel::simulation::gpu_kernels::CarForceFacts ForceFactsOf(
     return facts;
 }
 
-// The kernels' pieces that exist, with a stand-in for the contact response,
-// which is not written yet and leaves the state as it is.
+// The kernels' force pass and after-contact handlers, with a stand-in for
+// the contact response that leaves the state as it is.
 struct KernelPiecesWithoutResponse {
     const vantorel::simulation::gpu_kernels::CarForceFacts& facts;
 
