@@ -5,6 +5,9 @@
 #include "engine/core/math/GmBoxAligned.h"
 #include "engine/core/math/GmIso4.h"
 #include "simulation/gpu_layouts/CudaCollisionLayout.h"
+#include "vantorel/finish_time/FinishTimeEstimate.h"
+
+#include <cstddef>
 
 // The records that only the search executor and its kernels share, as the
 // kernels' parameters carry them.
@@ -72,7 +75,54 @@ struct SearchCollisionScratch {
     u32 collisionShapeCount = 0;
 };
 
+// What the finalisation kernel reports of a batch.
+struct DeviceBatchSummary {
+    s32 status = 0;
+    u32 evaluatedCandidateCount = 0;
+    u64 evaluatorCalls = 0;
+    u64 totalMutationCount = 0;
+    u64 mutationImprovementCount = 0;
+    u32 bestInputCount = 0;
+    bool bestChanged = false;
+    bool hasBest = false;
+    bool bestMutation = false;
+    u64 bestCandidateId = 0;
+    u32 bestMutationCount = 0;
+};
+
+// A candidate's word in the statuses: its CudaSearchStatus in the low byte
+// and, once simulated, how many ticks its target scored in the rest,
+// saturated. The generation writes plain statuses, which read as no calls.
+struct DeviceCandidateStatus {
+    static constexpr u32 StatusMask = 0xFFu;
+    static constexpr u32 MaximumEvaluatorCalls = 0xFFFFFFu;
+
+    u32 word = 0;
+
+    VANTOREL_HOST_DEVICE static DeviceCandidateStatus Of(u32 status, u64 evaluatorCalls)
+    {
+        const u64 calls = evaluatorCalls > MaximumEvaluatorCalls ? MaximumEvaluatorCalls : evaluatorCalls;
+        return {(status & StatusMask) | (static_cast<u32>(calls) << 8)};
+    }
+    VANTOREL_HOST_DEVICE u32 Status() const { return word & StatusMask; }
+    VANTOREL_HOST_DEVICE u32 EvaluatorCalls() const { return word >> 8; }
+};
+
 }  // namespace vantorel::simulation::cuda_search_detail
+
+namespace vantorel::simulation::cuda::finish {
+
+// One candidate's refined finish instant.
+struct Refinement {
+    bool resolved = false;
+    bool failed = false;
+    u8 zero0[6]{};
+    FinishTimeEstimate estimate;
+};
+
+static_assert(sizeof(Refinement) == 32 && offsetof(Refinement, estimate) == 8);
+
+}  // namespace vantorel::simulation::cuda::finish
 
 namespace vantorel::simulation::cuda::candidate_events {
 

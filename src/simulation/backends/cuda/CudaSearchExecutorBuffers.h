@@ -86,7 +86,7 @@ inline const CudaSearchBufferSize& At(const CudaSearchCapacitySizes& sizes, Cuda
 }
 
 // The record the finish-time refinement keeps per candidate.
-inline constexpr u64 CudaFinishRefinementBytes = 32;
+inline constexpr u64 CudaFinishRefinementBytes = sizeof(cuda::finish::Refinement);
 // Sample records are counted at this size in the winner-selection total.
 inline constexpr u64 CudaSearchSampleBytes = 64;
 

@@ -10,25 +10,6 @@
 
 namespace vantorel::simulation {
 
-namespace cuda_search_detail {
-
-// What the finalisation kernel reports of a batch.
-struct DeviceBatchSummary {
-    s32 status = 0;
-    u32 evaluatedCandidateCount = 0;
-    u64 evaluatorCalls = 0;
-    u64 totalMutationCount = 0;
-    u64 mutationImprovementCount = 0;
-    u32 bestInputCount = 0;
-    bool bestChanged = false;
-    bool hasBest = false;
-    bool bestMutation = false;
-    u64 bestCandidateId = 0;
-    u32 bestMutationCount = 0;
-};
-
-}  // namespace cuda_search_detail
-
 // The buffers made once by Create, whatever the capacity.
 enum class CudaSearchFixedBuffer : std::size_t {
     BranchState,
