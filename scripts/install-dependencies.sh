@@ -32,6 +32,7 @@ packages="
   qml6-module-qtquick-controls
   qml6-module-qtquick-layouts
   qml6-module-qtquick-dialogs
+  qml6-module-qtquick-shapes
   qml6-module-qt-labs-folderlistmodel
   qml6-module-quick3d
   qml6-module-qttest

@@ -12,6 +12,14 @@
 #define VANTOREL_HOST_DEVICE
 #endif
 
+// A body that several kernels share: the CUDA compiler makes one function of
+// it instead of a copy per kernel, which keeps the kernels' build small.
+#if defined(__CUDACC__)
+#define VANTOREL_SHARED_DEVICE_BODY __noinline__
+#else
+#define VANTOREL_SHARED_DEVICE_BODY
+#endif
+
 // True while the device half of a CUDA compile reads the code.
 #if defined(__CUDA_ARCH__)
 #define VANTOREL_DEVICE_PASS 1

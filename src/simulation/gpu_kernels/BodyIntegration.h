@@ -101,7 +101,7 @@ VANTOREL_HOST_DEVICE inline void IntegrateBodyState(const CudaDynamicBodyState& 
 
 // The body's step before collision detection: the current state integrated
 // over dt, the pending collision replacements dropped (those past the inline
-// ones live in the full state's overflow, cleared by the caller that has it).
+// ones live in the state's overflow, cleared by the caller that has it).
 VANTOREL_HOST_DEVICE inline void BodyPreCollisionStep(CudaDynamicBodyState& body, float dt)
 {
     const CHmsDyna::CHmsStateDyna source = body.current;
@@ -109,7 +109,8 @@ VANTOREL_HOST_DEVICE inline void BodyPreCollisionStep(CudaDynamicBodyState& body
     body.collisionReplacements.count = 0;
 }
 
-VANTOREL_HOST_DEVICE inline void BodyPreCollisionStep(CudaCandidateState& state, float dt)
+template <typename State>
+VANTOREL_HOST_DEVICE void BodyPreCollisionStep(State& state, float dt)
 {
     BodyPreCollisionStep(state.body, dt);
     state.collisionReplacementOverflow.count = 0;

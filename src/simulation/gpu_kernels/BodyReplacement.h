@@ -16,10 +16,12 @@ inline constexpr float BodyReplacementShortening = 0.01f;
 // A sum no longer than this is not projected onto.
 inline constexpr float BodyReplacementSquaredLengthEpsilon = 1.0e-10f;
 
-// The queue of a full candidate state: the inline replacements first, then
-// the overflow ones, in the order they were added.
+// The queue of a candidate's state: the inline replacements first, then the
+// overflow ones, in the order they were added. Any state with the overflow
+// array serves: the full record, or the one a search kernel steps.
+template <typename State>
 struct CandidateReplacements {
-    CudaCandidateState& state;
+    State& state;
 
     VANTOREL_HOST_DEVICE u32 Count() const
     {
@@ -48,6 +50,9 @@ struct CandidateReplacements {
         return false;
     }
 };
+
+template <typename State>
+CandidateReplacements(State&) -> CandidateReplacements<State>;
 
 namespace body_replacement_detail {
 
@@ -98,7 +103,8 @@ VANTOREL_HOST_DEVICE GmVec3 SynthesizedBodyReplacement(const Queue& queue)
 
 // The body's step after collision detection; the queue stays until the next
 // step before collision clears it.
-VANTOREL_HOST_DEVICE inline void BodyPostCollisionStep(CudaCandidateState& state)
+template <typename State>
+VANTOREL_HOST_DEVICE void BodyPostCollisionStep(State& state)
 {
     const GmVec3 replacement = SynthesizedBodyReplacement(CandidateReplacements{state});
     state.body.current.position = GmMath::Add(state.body.current.position, replacement);

@@ -143,11 +143,17 @@ public:
             best_.score = measure.value;
             best_.timeMs = timeMs;
             best_.evaluationTick = evaluationTick;
+            if (kind_ == CudaSearchEvaluatorKind::Pose) {
+                const PoseError error = pose_.Error(current.position, current.rotation);
+                best_.detail0 = error.position;
+                best_.detail1 = error.rotation;
+            }
         }
     }
 
-    // The best tick: valid, score, time and evaluation tick; the caller
-    // fills in who the candidate is.
+    // The best tick: valid, score, time and evaluation tick, and for the pose
+    // its position and rotation errors; the caller fills in who the
+    // candidate is.
     VANTOREL_HOST_DEVICE const cuda_search_detail::DeviceSample& Best() const { return best_; }
     // A measure was not finite: the CPU search stops there with an error.
     VANTOREL_HOST_DEVICE bool SawNonFiniteMeasure() const { return nonFinite_; }

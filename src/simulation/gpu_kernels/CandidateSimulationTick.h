@@ -18,12 +18,14 @@
 // detection, response with the race rules for the lines the car met,
 // replacement), and the car's handlers after the contacts.
 //
+// The state is any record with the candidate's physics and the overflow of
+// its replacement queue: the full record, or the one a search kernel steps.
 // The car's own force computation, the contact response and the handlers
 // after the contacts come from the Stages argument:
-//   bool ComputeForces(CudaCandidateState&, float h)
-//   bool RespondToContacts(CudaCandidateState&, const cuda::collision::CudaCollision*, u32 count,
+//   bool ComputeForces(State&, float h)
+//   bool RespondToContacts(State&, const cuda::collision::CudaCollision*, u32 count,
 //                          CandidateRaceContactQueue&)
-//   bool AfterContacts(CudaCandidateState&)
+//   bool AfterContacts(State&)
 // Each returns false when it cannot go on; the tick then stops with
 // StageFailed and the stage's number in the detail.
 namespace vantorel::simulation::gpu_kernels {
@@ -120,10 +122,15 @@ VANTOREL_HOST_DEVICE inline CandidateTickOutcome Failed(CandidateTickStatus stat
     return {status, detail, substeps};
 }
 
-template <typename Stages>
-VANTOREL_HOST_DEVICE CandidateTickOutcome RunSubstep(CudaCandidateState& state, Stages& stages,
-                                                     const CandidateTickWork& work, float h, u32 substeps)
+}  // namespace candidate_simulation_tick_detail
+
+// One collision substep of the car's body: forces, integration, detection,
+// response with the race rules for the lines the car met, replacement.
+template <typename State, typename Stages>
+VANTOREL_HOST_DEVICE CandidateTickOutcome RunCandidateSubstep(State& state, Stages& stages,
+                                                              const CandidateTickWork& work, float h, u32 substeps)
 {
+    using candidate_simulation_tick_detail::Failed;
     if (!stages.ComputeForces(state, h)) {
         return Failed(CandidateTickStatus::StageFailed, static_cast<u32>(CandidateTickStage::Forces), substeps);
     }
@@ -154,11 +161,24 @@ VANTOREL_HOST_DEVICE CandidateTickOutcome RunSubstep(CudaCandidateState& state, 
     return {CandidateTickStatus::Success, 0, substeps};
 }
 
-}  // namespace candidate_simulation_tick_detail
+// Told of each substep of a tick, as the reference's substep observer is:
+//   void BeforeSubstep(const State&, double elapsedSeconds)
+//   void AfterSubstep(const State&, float durationSeconds)
+struct NoSubstepObserver {
+    template <typename State>
+    VANTOREL_HOST_DEVICE void BeforeSubstep(const State&, double)
+    {
+    }
+    template <typename State>
+    VANTOREL_HOST_DEVICE void AfterSubstep(const State&, float)
+    {
+    }
+};
 
-template <typename Stages>
-VANTOREL_HOST_DEVICE CandidateTickOutcome SimulateCandidateTick(CudaCandidateState& state, const CudaControlTick& tick,
-                                                                Stages& stages, const CandidateTickWork& work)
+template <typename State, typename Stages, typename SubstepObserver>
+VANTOREL_HOST_DEVICE CandidateTickOutcome SimulateCandidateTick(State& state, const CudaControlTick& tick,
+                                                                Stages& stages, const CandidateTickWork& work,
+                                                                SubstepObserver& observer)
 {
     namespace d = candidate_simulation_tick_detail;
     if ((tick.actionFlags & d::UnsupportedActions) != 0 || tick.respawnAtCheckpointCount != 0 || state.firstStep != 0) {
@@ -188,17 +208,27 @@ VANTOREL_HOST_DEVICE CandidateTickOutcome SimulateCandidateTick(CudaCandidateSta
         // The remaining time is reduced one split at a time, so the last
         // substep is not simply the split.
         float remaining = dt;
+        double elapsed = 0.0;
+        const auto substep = [&](float h) {
+            observer.BeforeSubstep(state, elapsed);
+            const CandidateTickOutcome outcome = RunCandidateSubstep(state, stages, work, h, substeps);
+            if (outcome.status == CandidateTickStatus::Success) {
+                observer.AfterSubstep(state, h);
+                elapsed += static_cast<double>(h);
+            }
+            return outcome;
+        };
         if (substeps > 1) {
             const float split = PhysicsSubstepSplit(dt, substeps);
             for (u32 s = 1; s < substeps; ++s) {
-                const CandidateTickOutcome outcome = d::RunSubstep(state, stages, work, split, substeps);
+                const CandidateTickOutcome outcome = substep(split);
                 if (outcome.status != CandidateTickStatus::Success) {
                     return outcome;
                 }
                 remaining = remaining - split;
             }
         }
-        const CandidateTickOutcome outcome = d::RunSubstep(state, stages, work, remaining, substeps);
+        const CandidateTickOutcome outcome = substep(remaining);
         if (outcome.status != CandidateTickStatus::Success) {
             return outcome;
         }
@@ -211,6 +241,14 @@ VANTOREL_HOST_DEVICE CandidateTickOutcome SimulateCandidateTick(CudaCandidateSta
     }
     ++state.controlCursor;
     return {CandidateTickStatus::Success, 0, substeps};
+}
+
+template <typename State, typename Stages>
+VANTOREL_HOST_DEVICE CandidateTickOutcome SimulateCandidateTick(State& state, const CudaControlTick& tick,
+                                                                Stages& stages, const CandidateTickWork& work)
+{
+    NoSubstepObserver observer;
+    return SimulateCandidateTick(state, tick, stages, work, observer);
 }
 
 }  // namespace vantorel::simulation::gpu_kernels

@@ -135,8 +135,8 @@ VANTOREL_HOST_DEVICE inline CarContact CarContactFor(const CudaDynamicBodyState&
 // One contact with impulses. carContact is null when the car has no
 // handler; peerHandler runs where the static body's handler would, and
 // cannot veto. carMaterial is the surface material of the car's side.
-template <typename PeerHandler>
-VANTOREL_HOST_DEVICE ContactSolveStatus SolveCarStaticImpulse(CudaCandidateState& state, const CudaVehicleTuning& tuning,
+template <typename State, typename PeerHandler>
+VANTOREL_HOST_DEVICE ContactSolveStatus SolveCarStaticImpulse(State& state, const CudaVehicleTuning& tuning,
                                                               const cuda::collision::CudaCollision& collision,
                                                               EPlugSurfaceMaterialId carMaterial,
                                                               const StaticContactPeer& peer, CarContact* carContact,

@@ -87,8 +87,8 @@ VANTOREL_HOST_DEVICE inline EPlugSurfaceMaterialId CarMaterial(const CudaVehicle
 
 // A contact without impulses: only the handlers hear of it, with the
 // speed of the peer relative to the car.
-template <typename PeerHandler>
-VANTOREL_HOST_DEVICE ContactSolveStatus InformHandlers(CudaCandidateState& state, const CudaVehicleTuning& tuning,
+template <typename State, typename PeerHandler>
+VANTOREL_HOST_DEVICE ContactSolveStatus InformHandlers(State& state, const CudaVehicleTuning& tuning,
                                                        const cuda::collision::CudaCollision& collision,
                                                        CarContact* carContact, PeerHandler&& peerHandler)
 {
@@ -114,9 +114,9 @@ VANTOREL_HOST_DEVICE ContactSolveStatus InformHandlers(CudaCandidateState& state
 // to judge. A contact the kernels cannot answer stops the response there,
 // with what came before it applied (for a full replacement queue, also the
 // car's handler of that contact): the candidate cannot go on.
-template <typename PeerContactHandler>
+template <typename State, typename PeerContactHandler>
 VANTOREL_HOST_DEVICE CarContactResponseResult RespondToCarStaticContacts(
-    CudaCandidateState& state, const CudaVehicleTuning& tuning, const CudaVehicleCollisionShape* shapes,
+    State& state, const CudaVehicleTuning& tuning, const CudaVehicleCollisionShape* shapes,
     const StaticResponseScene& scene, const cuda::collision::CudaCollision* contacts, u32 count,
     PeerContactHandler&& onPeerContact)
 {
@@ -165,8 +165,9 @@ VANTOREL_HOST_DEVICE CarContactResponseResult RespondToCarStaticContacts(
 }
 
 // The response when no static actor's handler matters.
-VANTOREL_HOST_DEVICE inline CarContactResponseResult RespondToCarStaticContacts(
-    CudaCandidateState& state, const CudaVehicleTuning& tuning, const CudaVehicleCollisionShape* shapes,
+template <typename State>
+VANTOREL_HOST_DEVICE CarContactResponseResult RespondToCarStaticContacts(
+    State& state, const CudaVehicleTuning& tuning, const CudaVehicleCollisionShape* shapes,
     const StaticResponseScene& scene, const cuda::collision::CudaCollision* contacts, u32 count)
 {
     return RespondToCarStaticContacts(state, tuning, shapes, scene, contacts, count, [](u32) {});

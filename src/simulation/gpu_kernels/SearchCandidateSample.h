@@ -19,13 +19,20 @@ VANTOREL_HOST_DEVICE constexpr u32 CandidateSampleIndex(u32 slot)
     return slot + 1;
 }
 
+// A candidate's place in the search's order: after the incumbent's 0, so
+// that an incumbent holds on a tie, then by id, as the CPU search commits.
+VANTOREL_HOST_DEVICE inline u64 CandidateOrderKey(u64 candidateId)
+{
+    return candidateId == ~u64{0} ? candidateId : candidateId + 1;
+}
+
 // The sample a search candidate holds before it is scored: its identity and
 // slot and no score, so that the winner reduction never picks it.
 VANTOREL_HOST_DEVICE inline cuda_search_detail::DeviceSample UnscoredSearchSample(u64 firstCandidateId, u32 slot)
 {
     cuda_search_detail::DeviceSample sample;
     sample.candidateId = firstCandidateId + slot;
-    sample.orderKey = sample.candidateId;
+    sample.orderKey = CandidateOrderKey(sample.candidateId);
     sample.slotIndex = slot;
     return sample;
 }

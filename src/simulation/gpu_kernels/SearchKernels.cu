@@ -6,6 +6,8 @@
 
 #include "simulation/gpu_kernels/SearchCandidateGeneration.h"
 #include "simulation/gpu_kernels/SearchCandidateSample.h"
+#include "simulation/gpu_kernels/SearchCandidateSimulation.h"
+#include "simulation/gpu_kernels/SearchKernelParameters.h"
 #include "simulation/gpu_kernels/SearchKernelRecords.h"
 #include "simulation/gpu_kernels/SessionFacts.h"
 #include "simulation/gpu_layouts/CudaControlTimeline.h"
@@ -31,12 +33,19 @@ __device__ unsigned int VantorelSessionTuningWord();
 }
 extern "C" __device__ const unsigned char* VantorelSessionConfigurationBytes();
 extern "C" __device__ const unsigned char* VantorelSessionSceneBytes();
+extern "C" __device__ unsigned long long VantorelSessionConfigurationBase();
+extern "C" __device__ unsigned long long VantorelSessionSceneBase();
 
 namespace vantorel::simulation::gpu_kernels {
 
 struct LinkedSessionFacts {
     __device__ const u8* ConfigurationBytes() const { return VantorelSessionConfigurationBytes(); }
     __device__ const u8* SceneBytes() const { return VantorelSessionSceneBytes(); }
+    __device__ const u8* ConfigurationBase() const
+    {
+        return reinterpret_cast<const u8*>(VantorelSessionConfigurationBase());
+    }
+    __device__ const u8* SceneBase() const { return reinterpret_cast<const u8*>(VantorelSessionSceneBase()); }
     template <u32 Index>
     __device__ u32 TuningWord() const
     {
@@ -97,6 +106,11 @@ __global__ void GenerateSearchCandidatesKernel(
     GenerateSearchCandidate(in, out, slot);
 }
 
+// The kernels simulate the slip-response car without the stunt rules; the
+// other variants refuse every candidate, which also keeps their build small.
+template <bool WithStunts, CudaHandlingSpecialization Handling>
+inline constexpr bool SimulatesCandidates = !WithStunts && Handling == CudaHandlingSpecialization::Generic;
+
 template <typename State, bool WithStunts, bool PlainTicks, CudaHandlingSpecialization Handling, u32 MinimumBlocks>
 __global__ void __launch_bounds__(cuda_search_detail::SearchSimulationBlockSize, MinimumBlocks) SimulateSearchCandidatesKernel(
     const u8* deviceScene, const u8* deviceStaticConfiguration, const State* branchState,
@@ -116,11 +130,21 @@ __global__ void __launch_bounds__(cuda_search_detail::SearchSimulationBlockSize,
     if (slot >= candidateCount) {
         return;
     }
-    candidateSamples[CandidateSampleIndex(slot)] = UnscoredSearchSample(firstCandidateId, slot);
-    const CudaSearchStatus status = SearchCandidatePreflight(KernelFacts(deviceScene, deviceStaticConfiguration),
-                                                             *branchState);
-    if (status != CudaSearchStatus::Success) {
-        candidateStatuses[slot] = static_cast<u32>(status);
+    const cuda_search_detail::SimulateSearchCandidatesParameters parameters{
+        deviceScene,         deviceStaticConfiguration, branchState,       branchControls,
+        baselineTicks,       baselineTickCount,         evaluator,         conditionProgram,
+        conditionInstructionCount, lastImprovementTimeSeconds, lastRestartTimeSeconds, currentTimeSeconds,
+        tickDurationMs,      prestartDurationMs,        branchTimeMs,      mutableBoundaryMs,
+        evaluationStartTimeMs, evaluationTickCount,     firstCandidateId,  candidateCount,
+        baseline,            windowEventCapacity,       candidateSamples,  refinementStates,
+        refinementIndices,   windowInputs,              windowInputCount,  candidateInputs,
+        compactValues,       compactOffsets,            compactInputCount, flags,
+        editStorage,         sparseStorage,             candidateWordsA,   candidateStatuses,
+        candidateFlags,      collision,                 cancellation};
+    if constexpr (SimulatesCandidates<WithStunts, Handling>) {
+        SimulateSearchCandidate(KernelFacts(deviceScene, deviceStaticConfiguration), parameters, slot);
+    } else {
+        RefuseSearchCandidate(parameters, slot);
     }
 }
 

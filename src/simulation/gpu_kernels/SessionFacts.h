@@ -33,8 +33,12 @@ struct UploadedSessionFacts {
     const u8* configuration = nullptr;
     const u8* scene = nullptr;
 
+    // The headers; the uploaded blocks begin with them.
     VANTOREL_HOST_DEVICE const u8* ConfigurationBytes() const { return configuration; }
     VANTOREL_HOST_DEVICE const u8* SceneBytes() const { return scene; }
+    // The blocks whose sections the headers' offsets point into.
+    VANTOREL_HOST_DEVICE const u8* ConfigurationBase() const { return configuration; }
+    VANTOREL_HOST_DEVICE const u8* SceneBase() const { return scene; }
 
     // Word Index of the tuning record, as a session-linked kernel reads it.
     template <u32 Index>

@@ -1,6 +1,7 @@
 #include "engine/core/binary32/Binary32.h"
 #include "engine/physics/world/PhysicsStepTiming.h"
 #include "simulation/gpu_kernels/CandidateSimulationTick.h"
+#include "simulation/gpu_kernels/CandidateTickStages.h"
 #include "simulation/gpu_kernels/CarForces.h"
 #include "simulation/gpu_kernels/ContactResponse.h"
 #include "simulation/gpu_kernels/VehicleAfterContacts.h"
@@ -625,44 +626,29 @@ TEST(CandidateSimulationTick, RandomInputPlansAreTheReferencesTickForTick)
 
 namespace candidate_simulation_tick_test {
 
-// Every piece the kernels' own: the force pass, the response to the
-// detected contacts with the race lines it meets queued for the race rules,
-// and the after-contact handlers.
+// Every piece the kernels' own, with a note of any stage that could not go on.
 struct KernelStages {
-    const CarForceFacts& facts;
-    const CudaVehicleCollisionShape* shapes;
-    StaticResponseScene scene;
-    u32 raceLineContacts = 0;
+    CandidateTickStages pieces;
     bool failed = false;
 
-    bool ComputeForces(CudaCandidateState& state, float h)
-    {
-        const bool ok =
-            ComputeCarCorpusForces(state.vehicle, state.body, facts, h, state.world.tickTimeMs) == CarForcesResult::Success;
-        failed |= !ok;
-        return ok;
-    }
+    bool ComputeForces(CudaCandidateState& state, float h) { return Note(pieces.ComputeForces(state, h)); }
     bool RespondToContacts(CudaCandidateState& state, const cuda::collision::CudaCollision* contacts, u32 count,
                            CandidateRaceContactQueue& queue)
     {
-        const CarContactResponseResult result = RespondToCarStaticContacts(
-            state, *facts.vehicle.tuning, shapes, scene, contacts, count, [&](u32 index) {
-                ++raceLineContacts;
-                QueueRaceLineContact(queue, scene.surfaces, scene.actors, contacts[index], state.body);
-            });
-        failed |= result.status != ContactSolveStatus::Solved;
-        return result.status == ContactSolveStatus::Solved;
+        return Note(pieces.RespondToContacts(state, contacts, count, queue));
     }
-    bool AfterContacts(CudaCandidateState& state)
+    bool AfterContacts(CudaCandidateState& state) { return Note(pieces.AfterContacts(state)); }
+
+    bool Note(bool ok)
     {
-        CarAfterContacts(state.vehicle, state.body, facts.vehicle.materials);
-        return true;
+        failed |= !ok;
+        return ok;
     }
 };
 
 KernelStages KernelStagesOver(const CarForceFacts& facts, const CandidateTickSlot& slot)
 {
-    return {facts, slot.shapes.data(), {slot.scene.surfaces.data(), slot.scene.actors.data(), slot.scene.materials.data()}};
+    return {{facts, slot.shapes.data(), {slot.scene.surfaces.data(), slot.scene.actors.data(), slot.scene.materials.data()}}};
 }
 
 // The scene as a GPU session flattens its own map, whose blocks carry the
@@ -702,7 +688,7 @@ TEST(CandidateSimulationTick, TheKernelsWholeTickIsTheReferencesTickForTick)
     EXPECT_EQ(comparison.finishTicks, 1u);
     EXPECT_FALSE(stages.failed);
     EXPECT_GT(comparison.ticks, 200u);
-    EXPECT_GT(stages.raceLineContacts, 0u);
+    EXPECT_GT(stages.pieces.raceLineContacts, 0u);
     ExpectTheReferencesStates(comparison, "the kernels' whole tick");
 }
 

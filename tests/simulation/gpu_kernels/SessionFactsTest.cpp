@@ -113,7 +113,9 @@ TEST(SessionFacts, AnUnscoredSampleCarriesItsCandidateAndNeverWins)
 {
     const cuda_search_detail::DeviceSample sample = UnscoredSearchSample(1000, 7);
     EXPECT_EQ(sample.candidateId, 1007u);
-    EXPECT_EQ(sample.orderKey, 1007u);
+    // After the incumbent's 0, so that an incumbent holds on a tie.
+    EXPECT_EQ(sample.orderKey, 1008u);
+    EXPECT_EQ(UnscoredSearchSample(~u64{0}, 0).orderKey, ~u64{0});
     EXPECT_EQ(sample.slotIndex, 7u);
     EXPECT_FALSE(sample.valid);
     EXPECT_EQ(sample.score, 0.0);
