@@ -11,12 +11,6 @@ namespace cuda_search_kernel_stubs_detail {
 
 namespace k = gpu_kernels;
 using H = CudaHandlingSpecialization;
-using cuda_search_detail::EncodeSearchCandidateEditsParameters;
-using cuda_search_detail::CaptureSearchWinnerStateParameters;
-using cuda_search_detail::FinalizeSearchBatchParameters;
-using cuda_search_detail::GenerateSearchCandidatesParameters;
-using cuda_search_detail::RefineSearchFinishTimesParameters;
-using cuda_search_detail::SeedCandidateBestSamplesParameters;
 
 // A kernel's stub, once its record is known to pass exactly its parameters.
 template<typename Record, typename... Parameters>
@@ -25,6 +19,12 @@ const void* StubTaking(void (*entry)(Parameters...)) noexcept
     static_assert(CudaKernelRecordFits<Record, void(Parameters...)>,
                   "the record's fields are not the kernel's parameters in order");
     return reinterpret_cast<const void*>(entry);
+}
+
+template<typename Record, typename... Parameters>
+const void* StubTaking(const Record&, void (*entry)(Parameters...)) noexcept
+{
+    return StubTaking<Record>(entry);
 }
 
 template<typename State, bool Stunts, bool Plain, H Handling>
@@ -62,39 +62,36 @@ const void* SimulationStub(H handling, u32 minimumBlocks) noexcept
 
 }  // namespace cuda_search_kernel_stubs_detail
 
-namespace d = cuda_search_kernel_stubs_detail;
-
-const void* CudaSearchKernelStub(const d::SeedCandidateBestSamplesParameters&) noexcept
+const void* CudaSearchKernelStub(const cuda_search_detail::SeedCandidateBestSamplesParameters& record) noexcept
 {
-    return d::StubTaking<d::SeedCandidateBestSamplesParameters>(&d::k::SeedCandidateBestSamplesKernel);
+    return cuda_search_kernel_stubs_detail::StubTaking(record, &gpu_kernels::SeedCandidateBestSamplesKernel);
 }
 
-const void* CudaSearchKernelStub(const d::GenerateSearchCandidatesParameters&) noexcept
+const void* CudaSearchKernelStub(const cuda_search_detail::GenerateSearchCandidatesParameters& record) noexcept
 {
-    return d::StubTaking<d::GenerateSearchCandidatesParameters>(&d::k::GenerateSearchCandidatesKernel);
+    return cuda_search_kernel_stubs_detail::StubTaking(record, &gpu_kernels::GenerateSearchCandidatesKernel);
 }
 
 // The four kernels below are not in the device code yet. Each gets its stub
-// here, as the two above: declared in CudaSearchKernelEntryPoints.h, taken
-// through StubTaking with its record.
+// here as the two above do, once CudaSearchKernelEntryPoints.h declares it.
 
-const void* CudaSearchKernelStub(const d::EncodeSearchCandidateEditsParameters&) noexcept
+const void* CudaSearchKernelStub(const cuda_search_detail::EncodeSearchCandidateEditsParameters&) noexcept
 {
     return nullptr;
 }
 
-const void* CudaSearchKernelStub(const d::RefineSearchFinishTimesParameters&) noexcept
+const void* CudaSearchKernelStub(const cuda_search_detail::RefineSearchFinishTimesParameters&) noexcept
 {
     // The CudaCandidatePhysicsState instance.
     return nullptr;
 }
 
-const void* CudaSearchKernelStub(const d::CaptureSearchWinnerStateParameters&) noexcept
+const void* CudaSearchKernelStub(const cuda_search_detail::CaptureSearchWinnerStateParameters&) noexcept
 {
     return nullptr;
 }
 
-const void* CudaSearchKernelStub(const d::FinalizeSearchBatchParameters&) noexcept
+const void* CudaSearchKernelStub(const cuda_search_detail::FinalizeSearchBatchParameters&) noexcept
 {
     return nullptr;
 }
@@ -102,6 +99,7 @@ const void* CudaSearchKernelStub(const d::FinalizeSearchBatchParameters&) noexce
 const void* CudaRegisteredSimulationStub(const CudaRegisteredSimulationVariant& variant,
                                          CudaHandlingSpecialization handling, u32 minimumBlocks) noexcept
 {
+    namespace d = cuda_search_kernel_stubs_detail;
     using State = CudaSimulationStateType;
     if (variant == CudaRegisteredSimulationVariant{State::Physics, false, true}) {
         return d::SimulationStub<CudaCandidatePhysicsState, false, true>(handling, minimumBlocks);

@@ -17,9 +17,10 @@ struct CudaWinnerReduction {
     bool maximise = false;
 };
 
-// The device-wide reduction on the default stream, from the empty sample;
-// CUDA runtime error numbers. GPU builds only.
-// The temporary storage the reduction needs; its storage and storageBytes are not read.
+// The CUB device-wide reduction from the empty sample on the default
+// stream, compiled by the CUDA compiler (CudaWinnerReduction.cu); both
+// return CUDA runtime error numbers. GPU builds only.
+// The temporary storage the reduction needs; storage and storageBytes are not read.
 int CudaWinnerReductionStorageBytes(const CudaWinnerReduction& reduction, u64* bytes) noexcept;
 // Queues the reduction.
 int CudaReduceWinnerOnDevice(const CudaWinnerReduction& reduction) noexcept;
