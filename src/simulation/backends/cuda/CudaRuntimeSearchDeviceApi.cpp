@@ -1,5 +1,7 @@
 #include "simulation/backends/cuda/CudaSearchDeviceApi.h"
 
+#include "simulation/backends/cuda/CudaKernelParameters.h"
+#include "simulation/backends/cuda/CudaSearchKernelStubs.h"
 #include "simulation/backends/cuda/CudaSessionModule.h"
 
 #include <cuda.h>
@@ -13,10 +15,8 @@ namespace vantorel::simulation {
 
 namespace cuda_runtime_search_device_api_detail {
 
-// What the runtime answers for a kernel that is not in the program: the
-// search's generation, reduction and bookkeeping kernels come with the
-// device code of the search, and until then every launch and every query
-// of them fails with it.
+// What the runtime answers for a kernel that is not in the program: a
+// kernel without a stub yet fails every launch and every query with it.
 constexpr cudaError_t MissingKernel = cudaErrorInvalidDeviceFunction;
 
 int Code(cudaError_t error)
@@ -90,11 +90,30 @@ public:
         }
         return Code(error);
     }
-    int RegisteredKernelMetrics(const CudaRegisteredSimulationVariant&, CudaHandlingSpecialization, u32,
-                                CudaKernelMetrics*, const char** failingStep) noexcept override
+    int RegisteredKernelMetrics(const CudaRegisteredSimulationVariant& variant, CudaHandlingSpecialization handling,
+                                u32 minimumBlocks, CudaKernelMetrics* metrics,
+                                const char** failingStep) noexcept override
     {
+        const void* stub = CudaRegisteredSimulationStub(variant, handling, minimumBlocks);
         *failingStep = "querying CUDA simulation kernel attributes";
-        return Code(MissingKernel);
+        if (stub == nullptr) {
+            return Code(MissingKernel);
+        }
+        cudaFuncAttributes attributes{};
+        if (const cudaError_t error = cudaFuncGetAttributes(&attributes, stub); error != cudaSuccess) {
+            return Code(error);
+        }
+        *failingStep = "querying CUDA simulation occupancy";
+        int activeBlocks = 0;
+        if (const cudaError_t error =
+                cudaOccupancyMaxActiveBlocksPerMultiprocessor(&activeBlocks, stub, CudaSimulationBlockSize, 0);
+            error != cudaSuccess) {
+            return Code(error);
+        }
+        metrics->registersPerThread = static_cast<u32>(attributes.numRegs);
+        metrics->localBytesPerThread = attributes.localSizeBytes;
+        metrics->activeBlocksPerMultiprocessor = static_cast<u32>(activeBlocks);
+        return Code(cudaSuccess);
     }
     bool SessionKernelMetrics(const CudaSessionModule& module, u32 minimumBlocks,
                               CudaKernelMetrics* metrics) noexcept override
@@ -105,7 +124,10 @@ public:
         *metrics = module.Metrics(minimumBlocks);
         return true;
     }
-    int ReductionStorageBytes(u64, bool, u64*) noexcept override { return Code(MissingKernel); }
+    int ReductionStorageBytes(const CudaWinnerReduction& reduction, u64* bytes) noexcept override
+    {
+        return CudaWinnerReductionStorageBytes(reduction, bytes);
+    }
     int CreateEvent(void** event) noexcept override
     {
         return Code(cudaEventCreate(reinterpret_cast<cudaEvent_t*>(event)));
@@ -123,15 +145,52 @@ public:
         return milliseconds;
     }
     void SleepOneMillisecond() noexcept override { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
-    int Launch(CudaSearchKernel, u32, u32) noexcept override
+    int LaunchSeedCandidateBestSamples(u32 blocks, u32 threadsPerBlock,
+                                       cuda_search_detail::SeedCandidateBestSamplesParameters& p) noexcept override
     {
-        pendingLaunchError_ = MissingKernel;
-        return Code(MissingKernel);
+        return LaunchRegistered(blocks, threadsPerBlock, p);
     }
-    int LaunchRegisteredSimulation(const CudaRegisteredSimulationVariant&, CudaHandlingSpecialization, u32, u32,
-                                   CudaSimulationKernelArguments&) noexcept override
+    int LaunchGenerateSearchCandidates(u32 blocks, u32 threadsPerBlock,
+                                       cuda_search_detail::GenerateSearchCandidatesParameters& p) noexcept override
     {
-        return Code(MissingKernel);
+        return LaunchRegistered(blocks, threadsPerBlock, p);
+    }
+    int LaunchEncodeSearchCandidateEdits(u32 blocks, u32 threadsPerBlock,
+                                         cuda_search_detail::EncodeSearchCandidateEditsParameters& p) noexcept override
+    {
+        return LaunchRegistered(blocks, threadsPerBlock, p);
+    }
+    int LaunchRefineSearchFinishTimes(u32 blocks, u32 threadsPerBlock,
+                                      cuda_search_detail::RefineSearchFinishTimesParameters& p) noexcept override
+    {
+        return LaunchRegistered(blocks, threadsPerBlock, p);
+    }
+    int LaunchCaptureSearchWinnerState(u32 blocks, u32 threadsPerBlock,
+                                       cuda_search_detail::CaptureSearchWinnerStateParameters& p) noexcept override
+    {
+        return LaunchRegistered(blocks, threadsPerBlock, p);
+    }
+    int LaunchFinalizeSearchBatch(u32 blocks, u32 threadsPerBlock,
+                                  cuda_search_detail::FinalizeSearchBatchParameters& p) noexcept override
+    {
+        return LaunchRegistered(blocks, threadsPerBlock, p);
+    }
+    int LaunchRegisteredSimulation(const CudaRegisteredSimulationVariant& variant, CudaHandlingSpecialization handling,
+                                   u32 minimumBlocks, u32 blocks,
+                                   CudaSimulationKernelArguments& arguments) noexcept override
+    {
+        const void* stub = CudaRegisteredSimulationStub(variant, handling, minimumBlocks);
+        if (stub == nullptr) {
+            return Code(MissingKernel);
+        }
+        std::array<void*, CudaSimulationKernelParameterCount> parameters = CudaSimulationKernelParameters(arguments);
+        const cudaError_t error =
+            cudaLaunchKernel(stub, dim3(blocks), dim3(CudaSimulationBlockSize), parameters.data(), 0, nullptr);
+        if (error != cudaSuccess) {
+            // Reported by the caller; it must not come back as the batch's last error.
+            static_cast<void>(cudaGetLastError());
+        }
+        return Code(error);
     }
     std::string LaunchSpecializedSimulation(const CudaSessionModule& module, u32 minimumBlocks, u32 blocks,
                                             CudaSimulationKernelArguments& arguments) noexcept override
@@ -149,9 +208,31 @@ public:
             return {};
         }
     }
-    int ReduceWinner(u64, bool) noexcept override { return Code(MissingKernel); }
+    int ReduceWinner(const CudaWinnerReduction& reduction) noexcept override
+    {
+        const int error = CudaReduceWinnerOnDevice(reduction);
+        if (error != Success) {
+            // Reported by the caller, as a failed simulation launch is.
+            static_cast<void>(cudaGetLastError());
+        }
+        return error;
+    }
 
 private:
+    // A kernel without a stub is refused as the runtime refuses a launch,
+    // its error pending for LastError.
+    template<typename Record>
+    int LaunchRegistered(u32 blocks, u32 threadsPerBlock, Record& record) noexcept
+    {
+        const void* stub = CudaSearchKernelStub(record);
+        if (stub == nullptr) {
+            pendingLaunchError_ = MissingKernel;
+            return Code(MissingKernel);
+        }
+        std::array<void*, CudaKernelParameterCount<Record>> parameters = CudaKernelParameters(record);
+        return Code(cudaLaunchKernel(stub, dim3(blocks), dim3(threadsPerBlock), parameters.data(), 0, nullptr));
+    }
+
     cudaError_t pendingLaunchError_ = cudaSuccess;
 };
 

@@ -4,6 +4,8 @@
 #include "simulation/backends/cuda/CudaSearchKernelVariants.h"
 #include "simulation/backends/cuda/CudaSearchLaunchPlan.h"
 #include "simulation/backends/cuda/CudaSimulationKernelArguments.h"
+#include "simulation/backends/cuda/CudaWinnerReduction.h"
+#include "simulation/gpu_kernels/SearchKernelParameters.h"
 #include "simulation/gpu_layouts/CudaStaticConfigurationRecords.h"
 
 #include <string>
@@ -11,16 +13,6 @@
 namespace vantorel::simulation {
 
 class CudaSessionModule;
-
-// The search kernels other than the simulation, launched by kind.
-enum class CudaSearchKernel : u32 {
-    SeedCandidateBestSamples,
-    GenerateSearchCandidates,
-    EncodeSearchCandidateEdits,
-    RefineSearchFinishTimes,
-    CaptureSearchWinnerState,
-    FinalizeSearchBatch,
-};
 
 // Everything the search executor asks of the device, so that its own logic
 // can be proven against a scripted device. Error numbers are the CUDA
@@ -54,8 +46,8 @@ public:
     // A session module's metrics; false when it holds no loaded module.
     virtual bool SessionKernelMetrics(const CudaSessionModule& module, u32 minimumBlocks,
                                       CudaKernelMetrics* metrics) noexcept = 0;
-    // The winner reduction's temporary storage for sampleCount samples.
-    virtual int ReductionStorageBytes(u64 sampleCount, bool maximise, u64* bytes) noexcept = 0;
+    // The winner reduction's temporary storage for the reduction's samples.
+    virtual int ReductionStorageBytes(const CudaWinnerReduction& reduction, u64* bytes) noexcept = 0;
 
     virtual int CreateEvent(void** event) noexcept = 0;
     virtual void DestroyEvent(void* event) noexcept = 0;
@@ -65,14 +57,27 @@ public:
     virtual double ElapsedMilliseconds(void* from, void* to) noexcept = 0;
     virtual void SleepOneMillisecond() noexcept = 0;
 
-    virtual int Launch(CudaSearchKernel kernel, u32 blocks, u32 threadsPerBlock) noexcept = 0;
+    // Each kernel with its parameters, as blocks of threadsPerBlock threads on
+    // the default stream. A launch that cannot be pushed shows in LastError.
+    virtual int LaunchSeedCandidateBestSamples(u32 blocks, u32 threadsPerBlock,
+                                               cuda_search_detail::SeedCandidateBestSamplesParameters&) noexcept = 0;
+    virtual int LaunchGenerateSearchCandidates(u32 blocks, u32 threadsPerBlock,
+                                               cuda_search_detail::GenerateSearchCandidatesParameters&) noexcept = 0;
+    virtual int LaunchEncodeSearchCandidateEdits(u32 blocks, u32 threadsPerBlock,
+                                                 cuda_search_detail::EncodeSearchCandidateEditsParameters&) noexcept = 0;
+    virtual int LaunchRefineSearchFinishTimes(u32 blocks, u32 threadsPerBlock,
+                                              cuda_search_detail::RefineSearchFinishTimesParameters&) noexcept = 0;
+    virtual int LaunchCaptureSearchWinnerState(u32 blocks, u32 threadsPerBlock,
+                                               cuda_search_detail::CaptureSearchWinnerStateParameters&) noexcept = 0;
+    virtual int LaunchFinalizeSearchBatch(u32 blocks, u32 threadsPerBlock,
+                                          cuda_search_detail::FinalizeSearchBatchParameters&) noexcept = 0;
     virtual int LaunchRegisteredSimulation(const CudaRegisteredSimulationVariant& variant,
                                            CudaHandlingSpecialization handling, u32 minimumBlocks, u32 blocks,
                                            CudaSimulationKernelArguments& arguments) noexcept = 0;
     // Empty on success, else the driver's text for the failure.
     virtual std::string LaunchSpecializedSimulation(const CudaSessionModule& module, u32 minimumBlocks, u32 blocks,
                                                     CudaSimulationKernelArguments& arguments) noexcept = 0;
-    virtual int ReduceWinner(u64 sampleCount, bool maximise) noexcept = 0;
+    virtual int ReduceWinner(const CudaWinnerReduction& reduction) noexcept = 0;
 };
 
 // The device of this process, over the CUDA runtime; GPU builds only.

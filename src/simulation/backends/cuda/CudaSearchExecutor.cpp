@@ -54,8 +54,9 @@ bool Reserve(CudaSearchExecutor::Impl& impl, u32 capacity, std::string* diagnost
         }
     }
     u64 storageBytes = 0;
-    const bool maximise = CudaSearchEvaluatorMaximises(impl.configuration.evaluator.kind);
-    if (const int error = device.ReductionStorageBytes(u64{capacity} + 1, maximise, &storageBytes);
+    const CudaWinnerReduction reduction = CudaSearchWinnerReduction(
+        impl, fresh[static_cast<std::size_t>(CudaSearchCapacityBuffer::CandidateSamples)], u64{capacity} + 1);
+    if (const int error = device.ReductionStorageBytes(reduction, &storageBytes);
         error != CudaSearchDeviceApi::Success) {
         const std::string report = CudaSearchErrorReport(device, "sizing calibrated CUDA winner reduction", error);
         device.ClearPendingError();

@@ -1,10 +1,7 @@
+#include "simulation/backends/cuda/CudaSearchBatchParameters.h"
 #include "simulation/backends/cuda/CudaSearchExecutorImpl.h"
 
-#include "engine/core/math/GmBoxAligned.h"
-#include "engine/core/math/GmIso4.h"
-
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -110,92 +107,6 @@ void Fail(CudaSearchBatchExecution& result, const std::string& text)
     SetText(result.diagnostic, text);
 }
 
-template<typename T>
-T* Data(CudaSearchExecutor::Impl& impl, C buffer)
-{
-    return static_cast<T*>(impl.Capacity(buffer).Data());
-}
-
-template<typename T>
-T* Data(CudaSearchExecutor::Impl& impl, F buffer)
-{
-    return static_cast<T*>(impl.Fixed(buffer).Data());
-}
-
-double SecondsSinceEpoch()
-{
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
-// The simulation kernel's parameters for one batch over the executor's buffers.
-CudaSimulationKernelArguments SimulationArguments(CudaSearchExecutor::Impl& impl, u64 firstCandidateId,
-                                                  u32 candidateCount, bool baseline)
-{
-    const CudaSearchExecutorConfiguration& c = impl.configuration;
-    const CudaSearchExecutorPlan& plan = impl.plan;
-    CudaSimulationKernelArguments a;
-    a.deviceScene = c.deviceScene;
-    a.deviceStaticConfiguration = c.deviceStaticConfiguration;
-    a.branchState = impl.Fixed(F::BranchState).Data();
-    a.branchControls = Data<cuda_search_detail::DeviceControlState>(impl, F::BranchControls);
-    a.baselineTicks = Data<CudaControlTick>(impl, F::BaselineTicks);
-    a.baselineTickCount = plan.baselineTickCount;
-    a.evaluator = Data<CudaSearchEvaluatorConfiguration>(impl, F::Evaluator);
-    if (c.condition) {
-        a.conditionProgram = Data<CudaSearchConditionInstruction>(impl, F::ConditionProgram);
-        a.conditionInstructionCount = static_cast<u32>(c.condition->instructions.size());
-        a.lastImprovementTimeSeconds = c.condition->lastImprovementTimeSeconds;
-        a.lastRestartTimeSeconds = c.condition->lastRestartTimeSeconds;
-    }
-    a.currentTimeSeconds = SecondsSinceEpoch();
-    a.tickDurationMs = c.tickDurationMs;
-    a.prestartDurationMs = c.prestartDurationMs;
-    a.branchTimeMs = c.branchTimeMs;
-    a.mutableBoundaryMs = plan.mutableBoundaryMs;
-    a.evaluationStartTimeMs = c.evaluationStartTimeMs;
-    a.evaluationTickCount = plan.evaluationTickCount;
-    a.firstCandidateId = firstCandidateId;
-    a.candidateCount = candidateCount;
-    a.baseline = baseline;
-    a.windowEventCapacity = plan.windowEventCapacity;
-    a.candidateSamples = Data<cuda_search_detail::DeviceSample>(impl, C::CandidateSamples);
-    a.refinementStates = impl.Capacity(C::RefinementStates).Data();
-    a.refinementIndices = Data<u32>(impl, C::RefinementIndices);
-    a.windowInputs = Data<CudaSearchInputEvent>(impl, F::WindowInputs);
-    a.windowInputCount = static_cast<u32>(plan.windowInputs.size());
-    a.candidateInputs = Data<CudaSearchInputEvent>(impl, C::CandidateInputs);
-    a.compactValues = Data<s32>(impl, C::CompactValues);
-    a.compactOffsets = Data<u32>(impl, F::CompactInputOffsets);
-    a.compactInputCount = static_cast<u32>(plan.compactInputIndices.size());
-    a.flags = {plan.compactSteering, plan.coalescedEdits, plan.sparseEvents};
-    if (plan.coalescedEdits) {
-        void* storage = impl.editsShareScratch ? impl.Capacity(C::InputScratchA).Data()
-                                               : impl.Capacity(C::CoalescedEdits).Data();
-        a.editStorage = CudaCoalescedEditStorageFor(storage, candidateCount, plan.editCapacity,
-                                                    plan.coalescedInputCount, plan.narrowEdits);
-    }
-    if (plan.sparseEvents) {
-        a.sparseStorage = {Data<u32>(impl, C::SparseCountsA), Data<u32>(impl, C::SparseCountsB),
-                           impl.Capacity(C::SparseEventsA).Data(), impl.Capacity(C::SparseEventsB).Data(),
-                           candidateCount, plan.windowEventCapacity};
-    }
-    a.candidateWordsA = Data<u32>(impl, C::CandidateWordsA);
-    a.candidateStatuses = Data<u32>(impl, C::CandidateStatuses);
-    a.candidateFlags = Data<u8>(impl, C::CandidateFlags);
-    a.collision = {Data<cuda::collision::CudaCollisionSearchTile>(impl, C::CollisionTilesA),
-                   Data<cuda::collision::CudaCollisionSearchTile>(impl, C::CollisionTilesB),
-                   Data<GmIso4>(impl, C::ShapePoses),
-                   Data<GmBoxAligned>(impl, C::ShapeBounds),
-                   Data<cuda::collision::CudaCollisionSurfaceHit>(impl, C::SurfaceHits),
-                   Data<cuda::collision::CudaCollisionMeshRange>(impl, C::MeshRanges),
-                   Data<u32>(impl, C::CollisionWords),
-                   Data<u16>(impl, C::CollisionShorts),
-                   c.maximumBatchSize,
-                   plan.collisionShapeCount};
-    a.cancellation = static_cast<const volatile u32*>(impl.cancellationDevice);
-    return a;
-}
-
 // Steps the kernels in order; false when the batch ended early.
 bool LaunchKernels(CudaSearchExecutor::Impl& impl, Events& events, u64 firstCandidateId, u32 candidateCount,
                    bool baseline, std::size_t variant, CudaSearchBatchExecution& result)
@@ -203,16 +114,20 @@ bool LaunchKernels(CudaSearchExecutor::Impl& impl, Events& events, u64 firstCand
     CudaSearchDeviceApi& device = impl.device;
     const CudaSearchExecutorConfiguration& c = impl.configuration;
     const CudaSearchLaunchShape shape = CudaSearchLaunchShapeFor(candidateCount);
+    const CudaSearchBatchParameters parameters(impl, firstCandidateId, candidateCount, baseline);
     // A launch that cannot be pushed shows in the last error, read below.
     events.Record(1);
-    device.Launch(CudaSearchKernel::SeedCandidateBestSamples, 1, 1);
+    cuda_search_detail::SeedCandidateBestSamplesParameters seed = parameters.Seed();
+    device.LaunchSeedCandidateBestSamples(1, 1, seed);
     events.Record(2);
-    device.Launch(CudaSearchKernel::GenerateSearchCandidates, shape.generationBlocks, CudaGenerationBlockSize);
+    cuda_search_detail::GenerateSearchCandidatesParameters generation = parameters.Generation();
+    device.LaunchGenerateSearchCandidates(shape.generationBlocks, CudaGenerationBlockSize, generation);
     if (impl.plan.coalescedEdits) {
-        device.Launch(CudaSearchKernel::EncodeSearchCandidateEdits, shape.generationBlocks, CudaGenerationBlockSize);
+        cuda_search_detail::EncodeSearchCandidateEditsParameters encoding = parameters.EditEncoding();
+        device.LaunchEncodeSearchCandidateEdits(shape.generationBlocks, CudaGenerationBlockSize, encoding);
     }
     events.Record(3);
-    CudaSimulationKernelArguments arguments = SimulationArguments(impl, firstCandidateId, candidateCount, baseline);
+    CudaSimulationKernelArguments arguments = parameters.Simulation();
     if (c.sessionSpecialization) {
         const std::string failure = device.LaunchSpecializedSimulation(*c.sessionSpecialization, MinimumBlocks[variant],
                                                                        shape.simulationBlocks, arguments);
@@ -232,20 +147,22 @@ bool LaunchKernels(CudaSearchExecutor::Impl& impl, Events& events, u64 firstCand
     }
     events.Record(4);
     if (CudaSearchEvaluatorIsFinishTime(c)) {
-        device.Launch(CudaSearchKernel::RefineSearchFinishTimes, shape.simulationBlocks, CudaSimulationBlockSize);
+        cuda_search_detail::RefineSearchFinishTimesParameters refinement = parameters.FinishRefinement();
+        device.LaunchRefineSearchFinishTimes(shape.simulationBlocks, CudaSimulationBlockSize, refinement);
     }
     events.Record(5);
-    if (const int error = device.ReduceWinner(u64{candidateCount} + 1, CudaSearchEvaluatorMaximises(c.evaluator.kind));
-        error != CudaSearchDeviceApi::Success) {
+    if (const int error = device.ReduceWinner(parameters.WinnerReduction()); error != CudaSearchDeviceApi::Success) {
         Fail(result, CudaSearchErrorReport(device, "launching CUDA winner reduction", error));
         return false;
     }
     events.Record(6);
     if (c.captureBestState) {
-        device.Launch(CudaSearchKernel::CaptureSearchWinnerState, 1, 1);
+        cuda_search_detail::CaptureSearchWinnerStateParameters capture = parameters.WinnerCapture();
+        device.LaunchCaptureSearchWinnerState(1, 1, capture);
     }
     events.Record(7);
-    device.Launch(CudaSearchKernel::FinalizeSearchBatch, 1, 1);
+    cuda_search_detail::FinalizeSearchBatchParameters finalization = parameters.Finalization();
+    device.LaunchFinalizeSearchBatch(1, 1, finalization);
     if (const int error = device.LastError(); error != CudaSearchDeviceApi::Success) {
         Fail(result, CudaSearchErrorReport(device, "launching CUDA search kernels", error));
         return false;

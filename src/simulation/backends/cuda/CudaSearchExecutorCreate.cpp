@@ -197,8 +197,9 @@ Failure Build(CudaSearchExecutor::Impl& impl)
                           CudaSearchDeviceApi::Success) {
         return {AllocationFailure};
     }
-    const bool maximise = CudaSearchEvaluatorMaximises(c.evaluator.kind);
-    if (const int error = device.ReductionStorageBytes(u64{c.maximumBatchSize} + 1, maximise, &impl.reductionStorageBytes);
+    const CudaWinnerReduction reduction = CudaSearchWinnerReduction(
+        impl, impl.Capacity(CudaSearchCapacityBuffer::CandidateSamples), u64{c.maximumBatchSize} + 1);
+    if (const int error = device.ReductionStorageBytes(reduction, &impl.reductionStorageBytes);
         error != CudaSearchDeviceApi::Success) {
         return {CudaSearchErrorReport(device, "sizing CUDA winner reduction", error)};
     }
@@ -253,6 +254,20 @@ void CudaSearchExecutor::Impl::RecomputeTotals()
 bool CudaSearchEvaluatorIsFinishTime(const CudaSearchExecutorConfiguration& configuration) noexcept
 {
     return configuration.evaluator.kind == CudaSearchEvaluatorKind::FinishTime;
+}
+
+CudaWinnerReduction CudaSearchWinnerReduction(CudaSearchExecutor::Impl& impl, const CudaSearchDeviceBuffer& samples,
+                                              u64 sampleCount) noexcept
+{
+    CudaWinnerReduction reduction;
+    reduction.samples = static_cast<const cuda_search_detail::DeviceSample*>(samples.Data());
+    reduction.sampleCount = sampleCount;
+    reduction.output =
+        static_cast<cuda_search_detail::DeviceSample*>(impl.Fixed(CudaSearchFixedBuffer::ReductionOutput).Data());
+    reduction.storage = impl.Fixed(CudaSearchFixedBuffer::ReductionStorage).Data();
+    reduction.storageBytes = impl.reductionStorageBytes;
+    reduction.maximise = CudaSearchEvaluatorMaximises(impl.configuration.evaluator.kind);
+    return reduction;
 }
 
 std::optional<CudaSearchExecutor> CudaSearchExecutor::CreateOnDevice(CudaSearchDeviceApi& device,

@@ -72,4 +72,10 @@ struct CudaSearchExecutor::Impl {
 
 bool CudaSearchEvaluatorIsFinishTime(const CudaSearchExecutorConfiguration& configuration) noexcept;
 
+// The winner reduction of the first sampleCount of samples into the
+// executor's reduction output, with its temporary storage and its target's
+// direction.
+CudaWinnerReduction CudaSearchWinnerReduction(CudaSearchExecutor::Impl& impl, const CudaSearchDeviceBuffer& samples,
+                                              u64 sampleCount) noexcept;
+
 }  // namespace vantorel::simulation

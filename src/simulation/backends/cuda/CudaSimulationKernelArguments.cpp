@@ -2,50 +2,6 @@
 
 namespace vantorel::simulation {
 
-std::array<void*, CudaSimulationKernelParameterCount> CudaSimulationKernelParameters(
-    CudaSimulationKernelArguments& a) noexcept
-{
-    return {&a.deviceScene,
-            &a.deviceStaticConfiguration,
-            &a.branchState,
-            &a.branchControls,
-            &a.baselineTicks,
-            &a.baselineTickCount,
-            &a.evaluator,
-            &a.conditionProgram,
-            &a.conditionInstructionCount,
-            &a.lastImprovementTimeSeconds,
-            &a.lastRestartTimeSeconds,
-            &a.currentTimeSeconds,
-            &a.tickDurationMs,
-            &a.prestartDurationMs,
-            &a.branchTimeMs,
-            &a.mutableBoundaryMs,
-            &a.evaluationStartTimeMs,
-            &a.evaluationTickCount,
-            &a.firstCandidateId,
-            &a.candidateCount,
-            &a.baseline,
-            &a.windowEventCapacity,
-            &a.candidateSamples,
-            &a.refinementStates,
-            &a.refinementIndices,
-            &a.windowInputs,
-            &a.windowInputCount,
-            &a.candidateInputs,
-            &a.compactValues,
-            &a.compactOffsets,
-            &a.compactInputCount,
-            &a.flags,
-            &a.editStorage,
-            &a.sparseStorage,
-            &a.candidateWordsA,
-            &a.candidateStatuses,
-            &a.candidateFlags,
-            &a.collision,
-            &a.cancellation};
-}
-
 cuda::candidate_events::CoalescedEditStorage CudaCoalescedEditStorageFor(void* storage, u32 candidateCount,
                                                                          u32 editCapacity, u32 coalescedInputCount,
                                                                          bool narrow) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Types.h"
+#include "simulation/backends/cuda/CudaKernelParameters.h"
 #include "simulation/gpu_kernels/SearchKernelParameters.h"
 
 #include <array>
@@ -11,11 +12,15 @@ namespace vantorel::simulation {
 // them; the state pointers are of the variant's state type.
 using CudaSimulationKernelArguments = cuda_search_detail::SimulateSearchCandidatesParameters;
 
-inline constexpr std::size_t CudaSimulationKernelParameterCount = 39;
+inline constexpr std::size_t CudaSimulationKernelParameterCount =
+    CudaKernelParameterCount<CudaSimulationKernelArguments>;
 
 // The address of every parameter in order, as a driver launch takes them.
-std::array<void*, CudaSimulationKernelParameterCount> CudaSimulationKernelParameters(
-    CudaSimulationKernelArguments& arguments) noexcept;
+inline std::array<void*, CudaSimulationKernelParameterCount> CudaSimulationKernelParameters(
+    CudaSimulationKernelArguments& arguments) noexcept
+{
+    return CudaKernelParameters(arguments);
+}
 
 // The coalesced edits of a batch of candidateCount laid over storage: the
 // two per-candidate arrays, then the wide or the narrow edit arrays.

@@ -11,19 +11,14 @@
 namespace cuda_search_executor_device_test {
 
 using namespace vantorel::simulation;
+using cudatest::CudaSearchKernel;
 using cudatest::ExecutorFixture;
 using cudatest::ScriptedSearchDevice;
-
-// The fixture's window holds 13 events; the finalisation writes the
-// incumbent inputs into the buffer of that size.
-constexpr u64 IncumbentInputBytes = 13 * sizeof(CudaSearchInputEvent);
 
 struct ScriptedRun {
     ExecutorFixture fixture;
     ScriptedSearchDevice device;
     std::string diagnostic;
-
-    ScriptedRun() { device.incumbentInputBytes = IncumbentInputBytes; }
 
     std::optional<CudaSearchExecutor> Create()
     {

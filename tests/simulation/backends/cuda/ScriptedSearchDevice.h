@@ -15,6 +15,23 @@ namespace cudatest {
 
 using namespace vantorel::simulation;
 
+// The kernels of a batch other than the simulation, in launch order.
+enum class CudaSearchKernel : u32 {
+    SeedCandidateBestSamples,
+    GenerateSearchCandidates,
+    EncodeSearchCandidateEdits,
+    RefineSearchFinishTimes,
+    CaptureSearchWinnerState,
+    FinalizeSearchBatch,
+};
+
+struct LaunchShape {
+    u32 blocks = 0;
+    u32 threadsPerBlock = 0;
+
+    bool operator==(const LaunchShape&) const = default;
+};
+
 // A device in host memory whose calls can be made to fail one by one, so
 // that the executor's logic is proven past the first failing call. Copies
 // are real; the kernels only leave what the script says they leave.
@@ -53,8 +70,18 @@ public:
     int liveEvents = 0;
     int sleeps = 0;
     std::vector<CudaSearchKernel> launched;
+    std::vector<LaunchShape> launchShapes;
     std::vector<u32> simulationBlocks;
+    // The parameters of the last launch of each kernel.
+    cuda_search_detail::SeedCandidateBestSamplesParameters seedParameters;
+    cuda_search_detail::GenerateSearchCandidatesParameters generationParameters;
+    cuda_search_detail::EncodeSearchCandidateEditsParameters encodingParameters;
     CudaSimulationKernelArguments simulationArguments;
+    cuda_search_detail::RefineSearchFinishTimesParameters refinementParameters;
+    cuda_search_detail::CaptureSearchWinnerStateParameters captureParameters;
+    cuda_search_detail::FinalizeSearchBatchParameters finalizationParameters;
+    std::vector<CudaWinnerReduction> storageQueries;
+    std::vector<CudaWinnerReduction> reductions;
     std::map<void*, u64> live;
     u32* mappedWord = nullptr;
     std::vector<u32> wordAtPolls;
@@ -138,9 +165,10 @@ public:
         return Success;
     }
     bool SessionKernelMetrics(const CudaSessionModule&, u32, CudaKernelMetrics*) noexcept override { return false; }
-    int ReductionStorageBytes(u64 samples, bool, u64* bytes) noexcept override
+    int ReductionStorageBytes(const CudaWinnerReduction& reduction, u64* bytes) noexcept override
     {
-        *bytes = 256 + samples;
+        storageQueries.push_back(reduction);
+        *bytes = 256 + reduction.sampleCount;
         return reductionError;
     }
     int CreateEvent(void** event) noexcept override
@@ -168,12 +196,36 @@ public:
         return *static_cast<int*>(to) - *static_cast<int*>(from);
     }
     void SleepOneMillisecond() noexcept override { ++sleeps; }
-    int Launch(CudaSearchKernel kernel, u32, u32) noexcept override
+    int LaunchSeedCandidateBestSamples(u32 blocks, u32 threads,
+                                       cuda_search_detail::SeedCandidateBestSamplesParameters& p) noexcept override
     {
-        launched.push_back(kernel);
-        if (kernel == CudaSearchKernel::FinalizeSearchBatch) {
-            Finalize();
-        }
+        return Record(CudaSearchKernel::SeedCandidateBestSamples, blocks, threads, p, seedParameters);
+    }
+    int LaunchGenerateSearchCandidates(u32 blocks, u32 threads,
+                                       cuda_search_detail::GenerateSearchCandidatesParameters& p) noexcept override
+    {
+        return Record(CudaSearchKernel::GenerateSearchCandidates, blocks, threads, p, generationParameters);
+    }
+    int LaunchEncodeSearchCandidateEdits(u32 blocks, u32 threads,
+                                         cuda_search_detail::EncodeSearchCandidateEditsParameters& p) noexcept override
+    {
+        return Record(CudaSearchKernel::EncodeSearchCandidateEdits, blocks, threads, p, encodingParameters);
+    }
+    int LaunchRefineSearchFinishTimes(u32 blocks, u32 threads,
+                                      cuda_search_detail::RefineSearchFinishTimesParameters& p) noexcept override
+    {
+        return Record(CudaSearchKernel::RefineSearchFinishTimes, blocks, threads, p, refinementParameters);
+    }
+    int LaunchCaptureSearchWinnerState(u32 blocks, u32 threads,
+                                       cuda_search_detail::CaptureSearchWinnerStateParameters& p) noexcept override
+    {
+        return Record(CudaSearchKernel::CaptureSearchWinnerState, blocks, threads, p, captureParameters);
+    }
+    int LaunchFinalizeSearchBatch(u32 blocks, u32 threads,
+                                  cuda_search_detail::FinalizeSearchBatchParameters& p) noexcept override
+    {
+        Record(CudaSearchKernel::FinalizeSearchBatch, blocks, threads, p, finalizationParameters);
+        Finalize(p);
         return Success;
     }
     int LaunchRegisteredSimulation(const CudaRegisteredSimulationVariant&, CudaHandlingSpecialization, u32, u32 blocks,
@@ -187,23 +239,40 @@ public:
     {
         return {};
     }
-    int ReduceWinner(u64, bool) noexcept override { return reductionError; }
+    int ReduceWinner(const CudaWinnerReduction& reduction) noexcept override
+    {
+        reductions.push_back(reduction);
+        return reductionError;
+    }
 
-    // The buffers the finalisation writes are found by their sizes, which
-    // the tests keep apart.
-    u64 incumbentInputBytes = 0;
+    // The bytes of the allocation that starts at pointer; 0 for any other address.
+    u64 BytesAt(const volatile void* pointer) const
+    {
+        const auto found = live.find(const_cast<void*>(pointer));
+        return found == live.end() ? 0 : found->second;
+    }
 
 private:
-    void Finalize()
+    template<typename Parameters>
+    int Record(CudaSearchKernel kernel, u32 blocks, u32 threads, const Parameters& parameters, Parameters& recorded)
     {
-        for (auto& [pointer, bytes] : live) {
-            if (summary && bytes == sizeof(cuda_search_detail::DeviceBatchSummary)) {
-                std::memcpy(pointer, &*summary, sizeof *summary);
-            } else if (bytes == sizeof(cuda_search_detail::DeviceSample)) {
-                std::memcpy(pointer, &incumbentSample, sizeof incumbentSample);
-            } else if (bytes == incumbentInputBytes && !incumbentInputs.empty()) {
-                std::memcpy(pointer, incumbentInputs.data(), incumbentInputs.size() * sizeof(CudaSearchInputEvent));
-            }
+        launched.push_back(kernel);
+        launchShapes.push_back({blocks, threads});
+        recorded = parameters;
+        return Success;
+    }
+
+    // What the finalisation leaves: the summary, the incumbent's sample and
+    // its window inputs, where the kernel's parameters say.
+    void Finalize(const cuda_search_detail::FinalizeSearchBatchParameters& parameters)
+    {
+        if (summary) {
+            std::memcpy(parameters.summary, &*summary, sizeof *summary);
+        }
+        std::memcpy(parameters.incumbentSample, &incumbentSample, sizeof incumbentSample);
+        if (!incumbentInputs.empty()) {
+            std::memcpy(parameters.incumbentInputs, incumbentInputs.data(),
+                        incumbentInputs.size() * sizeof(CudaSearchInputEvent));
         }
     }
 };

@@ -1,0 +1,60 @@
+#include "simulation/backends/cuda/CudaSearchKernelStubs.h"
+
+#include "simulation/backends/cuda/CudaSearchDeviceApi.h"
+
+#include <cuda_runtime_api.h>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace cuda_search_kernel_stubs_test {
+
+using namespace vantorel::simulation;
+namespace k = cuda_search_detail;
+using H = CudaHandlingSpecialization;
+using S = CudaSimulationStateType;
+
+TEST(CudaSearchKernelStubs, EachOfTheThirtySixSimulationVariantsHasItsOwnStub)
+{
+    const CudaRegisteredSimulationVariant variants[] = {{S::Physics, false, true}, {S::Physics, false, false},
+                                                        {S::Full, true, false}};
+    std::set<const void*> stubs;
+    for (const CudaRegisteredSimulationVariant& variant : variants) {
+        for (H handling : {H::Generic, H::Legacy, H::GearedDriveDry, H::GearedDriveWater}) {
+            for (u32 blocks : {CudaThroughputMinimumBlocks, CudaTailMinimumBlocks, CudaDenseTailMinimumBlocks}) {
+                const void* stub = CudaRegisteredSimulationStub(variant, handling, blocks);
+                EXPECT_NE(stub, nullptr);
+                stubs.insert(stub);
+            }
+            // Any other bound is the throughput variant's, as for a session's kernels.
+            EXPECT_EQ(CudaRegisteredSimulationStub(variant, handling, 5),
+                      CudaRegisteredSimulationStub(variant, handling, CudaThroughputMinimumBlocks));
+        }
+    }
+    EXPECT_EQ(stubs.size(), 36u);
+    EXPECT_EQ(CudaRegisteredSimulationStub({S::Full, false, false}, H::Generic, 16), nullptr);
+    EXPECT_EQ(CudaRegisteredSimulationStub({S::Physics, true, false}, H::Generic, 16), nullptr);
+}
+
+TEST(CudaSearchKernelStubs, OnlyTheKernelsInTheDeviceCodeHaveStubs)
+{
+    EXPECT_NE(CudaSearchKernelStub(k::SeedCandidateBestSamplesParameters{}), nullptr);
+    EXPECT_NE(CudaSearchKernelStub(k::GenerateSearchCandidatesParameters{}), nullptr);
+    EXPECT_EQ(CudaSearchKernelStub(k::EncodeSearchCandidateEditsParameters{}), nullptr);
+    EXPECT_EQ(CudaSearchKernelStub(k::RefineSearchFinishTimesParameters{}), nullptr);
+    EXPECT_EQ(CudaSearchKernelStub(k::CaptureSearchWinnerStateParameters{}), nullptr);
+    EXPECT_EQ(CudaSearchKernelStub(k::FinalizeSearchBatchParameters{}), nullptr);
+}
+
+TEST(CudaSearchKernelStubs, AKernelWithoutAStubFailsAsMissingAndStaysPendingForTheLastError)
+{
+    CudaSearchDeviceApi& device = CudaRuntimeSearchDeviceApi();
+    device.ClearPendingError();
+    k::FinalizeSearchBatchParameters finalization;
+    EXPECT_EQ(device.LaunchFinalizeSearchBatch(1, 1, finalization), cudaErrorInvalidDeviceFunction);
+    EXPECT_EQ(device.LastError(), cudaErrorInvalidDeviceFunction);
+    device.ClearPendingError();
+}
+
+}  // namespace cuda_search_kernel_stubs_test
