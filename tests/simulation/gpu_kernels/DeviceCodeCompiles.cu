@@ -25,6 +25,7 @@
 #include "simulation/gpu_kernels/ConditionMachine.h"
 #include "simulation/gpu_kernels/ContactResponse.h"
 #include "simulation/gpu_kernels/PhysicsSubsteps.h"
+#include "simulation/gpu_kernels/SearchBatchFinalization.h"
 #include "simulation/gpu_kernels/SearchCandidateGeneration.h"
 #include "simulation/gpu_kernels/SearchCandidateSample.h"
 #include "simulation/gpu_kernels/SearchKernelParameters.h"
@@ -313,6 +314,11 @@ __global__ void SparseEdits(const CudaSearchInputEvent* window, u32 windowCount,
 __global__ void EncodeEdits(cuda_search_detail::EncodeSearchCandidateEditsParameters parameters)
 {
     gpu_kernels::EncodeSearchCandidateEdits(parameters, blockIdx.x * blockDim.x + threadIdx.x);
+}
+
+__global__ void FinalizeBatch(cuda_search_detail::FinalizeSearchBatchParameters parameters)
+{
+    gpu_kernels::FinalizeSearchBatch(parameters);
 }
 
 __global__ void CandidateCondition(const CudaSearchConditionInstruction* program, u32 count,
