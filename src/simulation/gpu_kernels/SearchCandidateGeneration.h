@@ -95,6 +95,12 @@ VANTOREL_HOST_DEVICE inline void GenerateSparseCandidate(const SearchGenerationI
                                                          const SearchGenerationOutputs& out, u32 slot, u64 id)
 {
     const cuda::sparse_candidate_events::Storage& sparse = out.sparseStorage;
+    if (sparse.countsA == nullptr || sparse.countsB == nullptr || sparse.eventsA == nullptr ||
+        sparse.eventsB == nullptr) {
+        // Without its rows the slot has nowhere to build its candidate.
+        Finish(out, slot, CudaSearchStatus::UnsupportedConfiguration, 0, 0, false);
+        return;
+    }
     const u32 capacity = sparse.windowCapacity;
     const u64 row = u64{slot} * capacity;
     u32* anchors = sparse.countsA + row;

@@ -222,6 +222,7 @@ TEST(SearchCandidateGeneration, ASlotThatCannotBeBuiltSaysWhy)
         bool sparse;
         bool cancelled;
         CudaSearchStatus status;
+        bool sparseRows = true;
     };
     CudaSearchModifierConfiguration smooth = Modifier(CudaSearchModifierKind::SmoothSteering, 0, 1000);
     smooth.minimumCount = 1;
@@ -233,6 +234,8 @@ TEST(SearchCandidateGeneration, ASlotThatCannotBeBuiltSaysWhy)
         {"unknown kind", unknown, false, false, CudaSearchStatus::UnsupportedConfiguration},
         {"outgrows sparse", smooth, true, false, CudaSearchStatus::CapacityExceeded},
         {"unknown kind sparse", unknown, true, false, CudaSearchStatus::UnsupportedConfiguration},
+        {"sparse without rows", Modifier(CudaSearchModifierKind::InputDeletion, 0, 60), true, false,
+         CudaSearchStatus::UnsupportedConfiguration, false},
         {"cancelled", Modifier(CudaSearchModifierKind::InputDeletion, 0, 60), false, true,
          CudaSearchStatus::Cancelled},
     };
@@ -245,7 +248,11 @@ TEST(SearchCandidateGeneration, ASlotThatCannotBeBuiltSaysWhy)
         const volatile u32 word = c.cancelled ? 1 : 0;
         in.cancellation = &word;
         Batch batch(1, 0);
-        GenerateSearchCandidate(in, c.sparse ? batch.SparseOutputs() : batch.Outputs(), 0);
+        SearchGenerationOutputs out = c.sparse ? batch.SparseOutputs() : batch.Outputs();
+        if (!c.sparseRows) {
+            out.sparseStorage = {};
+        }
+        GenerateSearchCandidate(in, out, 0);
         EXPECT_EQ(batch.statuses[0], static_cast<u32>(c.status)) << c.name;
         EXPECT_EQ(batch.flags[0], 0) << c.name;
     }
