@@ -34,13 +34,14 @@ struct CandidateInputEncoding {
 // The word after a sparse row's last edit.
 inline constexpr u32 SparseRowEnd = 0xFFFFFFFFu;
 
-namespace candidate_input_source_detail {
-
-// The narrow form leaves the wide form's second slot empty.
-VANTOREL_HOST_DEVICE inline bool NarrowEdits(const cuda::candidate_events::CoalescedEditStorage& storage)
+// Which form a divided edit storage carries: the narrow form leaves the
+// wide form's anchor array empty.
+VANTOREL_HOST_DEVICE inline bool NarrowCoalescedEdits(const cuda::candidate_events::CoalescedEditStorage& storage)
 {
     return storage.slots[2] == nullptr && storage.slots[8] != nullptr;
 }
+
+namespace candidate_input_source_detail {
 
 VANTOREL_HOST_DEVICE inline u32 SparseEditCount(const u32* anchors, u32 capacity)
 {
@@ -71,7 +72,7 @@ VANTOREL_HOST_DEVICE auto VisitCandidateInputs(const CandidateInputEncoding& enc
                                         d::SparseEditCount(anchors, encoding.sparseStorage.windowCapacity)));
     }
     if (encoding.flags.coalescedEdits) {
-        const CoalescedCandidateEdits edits(encoding.editStorage, d::NarrowEdits(encoding.editStorage), slot);
+        const CoalescedCandidateEdits edits(encoding.editStorage, NarrowCoalescedEdits(encoding.editStorage), slot);
         return visit(CoalescedEditedInputs(encoding.windowInputs, encoding.windowInputCount, edits));
     }
     return visit(CandidateInputList(encoding.candidateInputs + u64{slot} * encoding.windowEventCapacity,

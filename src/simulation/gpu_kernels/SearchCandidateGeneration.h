@@ -6,21 +6,24 @@
 #include "simulation/gpu_kernels/CompactSteeringGeneration.h"
 #include "simulation/gpu_kernels/SearchCandidateSample.h"
 #include "simulation/gpu_kernels/SearchKernelRecords.h"
+#include "simulation/gpu_kernels/SparseEditEncoding.h"
 #include "simulation/gpu_layouts/CudaSearchExecutorRecords.h"
 
 // One thread of the candidate generation: the candidate of one slot, built
 // from its id in the executor's encoding. What it leaves per slot:
 //   candidate sample: unscored, with the candidate's identity;
 //   status: Success, CapacityExceeded (the candidate outgrew the window
-//     event capacity), Cancelled, or UnsupportedConfiguration (the sparse
-//     encoding, which this generation does not write);
+//     event capacity, or its sparse edits their row), Cancelled, or
+//     UnsupportedConfiguration (a modifier without a device form);
 //   words A: the candidate's window input count;
 //   words B: its mutation count, saturated to 32 bits;
 //   flag: 1 when the candidate is to be simulated (the baseline, or a
 //     candidate that differs from it), else 0.
-// Compact steering writes the slot's compact values; the general and the
-// coalesced paths materialise the candidate's inputs (slot × W on), which
-// the edit encoding then reads.
+// Compact steering writes the slot's compact values; sparse events build
+// the list in the slot's B rows (events B, with events A and counts B as
+// the mutators' scratch) and write its edits into the A rows; the general
+// and the coalesced paths materialise the candidate's inputs (slot × W on),
+// which the edit encoding then reads.
 namespace vantorel::simulation::gpu_kernels {
 
 struct SearchGenerationInputs {
@@ -52,6 +55,7 @@ struct SearchGenerationOutputs {
     u32* candidateWordsB = nullptr;
     u32* candidateStatuses = nullptr;
     u8* candidateFlags = nullptr;
+    cuda::sparse_candidate_events::Storage sparseStorage;
 };
 
 namespace search_candidate_generation_detail {
@@ -68,6 +72,64 @@ VANTOREL_HOST_DEVICE inline void Finish(const SearchGenerationOutputs& out, u32 
     out.candidateWordsA[slot] = inputCount;
     out.candidateWordsB[slot] = Saturated(mutationCount);
     out.candidateFlags[slot] = simulate && status == CudaSearchStatus::Success ? 1 : 0;
+}
+
+VANTOREL_HOST_DEVICE inline bool DeviceFormsOnly(const SearchGenerationInputs& in)
+{
+    for (u32 i = 0; i < in.modifierCount; ++i) {
+        if (static_cast<u32>(in.modifiers[i].kind) > static_cast<u32>(CudaSearchModifierKind::InputDeletion)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+VANTOREL_HOST_DEVICE inline CandidateMutationSetup MutationSetup(const SearchGenerationInputs& in)
+{
+    return {in.windowInputs,   in.windowInputCount, in.modifiers,   in.modifierCount,
+            in.smoothWeights, in.branchControls,   in.tickDurationMs};
+}
+
+// The sparse rows are W wide; the baseline is the window with no edits.
+VANTOREL_HOST_DEVICE inline void GenerateSparseCandidate(const SearchGenerationInputs& in,
+                                                         const SearchGenerationOutputs& out, u32 slot, u64 id)
+{
+    const cuda::sparse_candidate_events::Storage& sparse = out.sparseStorage;
+    if (sparse.countsA == nullptr || sparse.countsB == nullptr || sparse.eventsA == nullptr ||
+        sparse.eventsB == nullptr) {
+        // Without its rows the slot has nowhere to build its candidate.
+        Finish(out, slot, CudaSearchStatus::UnsupportedConfiguration, 0, 0, false);
+        return;
+    }
+    const u32 capacity = sparse.windowCapacity;
+    const u64 row = u64{slot} * capacity;
+    u32* anchors = sparse.countsA + row;
+    auto* edits = static_cast<CudaSearchInputEvent*>(sparse.eventsA) + row;
+    if (in.baseline) {
+        if (in.windowInputCount > capacity) {
+            Finish(out, slot, CudaSearchStatus::CapacityExceeded, 0, 0, false);
+            return;
+        }
+        if (capacity > 0) {
+            anchors[0] = SparseRowEnd;
+        }
+        Finish(out, slot, CudaSearchStatus::Success, in.windowInputCount, 0, true);
+        return;
+    }
+    if (!DeviceFormsOnly(in)) {
+        Finish(out, slot, CudaSearchStatus::UnsupportedConfiguration, 0, 0, false);
+        return;
+    }
+    // The edits go into the A rows only once the list stands.
+    CudaSearchInputEvent* list = static_cast<CudaSearchInputEvent*>(sparse.eventsB) + row;
+    const CandidateMutationBuffers buffers{list, edits, sparse.countsB + row, capacity};
+    const CandidateMutationResult result = MutateCandidateInputs(MutationSetup(in), id, buffers);
+    if (!result.built ||
+        !WriteSparseEdits(in.windowInputs, in.windowInputCount, list, result.inputCount, anchors, edits, capacity)) {
+        Finish(out, slot, CudaSearchStatus::CapacityExceeded, 0, 0, false);
+        return;
+    }
+    Finish(out, slot, CudaSearchStatus::Success, result.inputCount, result.mutationCount, result.mutationCount > 0);
 }
 
 }  // namespace search_candidate_generation_detail
@@ -99,7 +161,7 @@ VANTOREL_HOST_DEVICE inline void GenerateSearchCandidate(const SearchGenerationI
         return;
     }
     if (in.flags.sparseEvents) {
-        Finish(out, slot, CudaSearchStatus::UnsupportedConfiguration, 0, 0, false);
+        GenerateSparseCandidate(in, out, slot, id);
         return;
     }
 
@@ -113,17 +175,13 @@ VANTOREL_HOST_DEVICE inline void GenerateSearchCandidate(const SearchGenerationI
         Finish(out, slot, CudaSearchStatus::Success, in.windowInputCount, 0, true);
         return;
     }
-    for (u32 i = 0; i < in.modifierCount; ++i) {
-        if (static_cast<u32>(in.modifiers[i].kind) > static_cast<u32>(CudaSearchModifierKind::InputDeletion)) {
-            Finish(out, slot, CudaSearchStatus::UnsupportedConfiguration, 0, 0, false);
-            return;
-        }
+    if (!DeviceFormsOnly(in)) {
+        Finish(out, slot, CudaSearchStatus::UnsupportedConfiguration, 0, 0, false);
+        return;
     }
-    const CandidateMutationSetup setup{in.windowInputs, in.windowInputCount, in.modifiers,   in.modifierCount,
-                                       in.smoothWeights, in.branchControls,  in.tickDurationMs};
     const CandidateMutationBuffers buffers{inputs, out.inputScratch + row, out.editIndexScratch + row,
                                            in.windowEventCapacity};
-    const CandidateMutationResult result = MutateCandidateInputs(setup, id, buffers);
+    const CandidateMutationResult result = MutateCandidateInputs(MutationSetup(in), id, buffers);
     if (!result.built) {
         Finish(out, slot, CudaSearchStatus::CapacityExceeded, 0, 0, false);
         return;

@@ -8,6 +8,7 @@
 #include "engine/core/math/GmQuat.h"
 #include "simulation/gpu_kernels/BodyIntegration.h"
 #include "simulation/gpu_kernels/BodyReplacement.h"
+#include "simulation/gpu_kernels/CandidateEditScript.h"
 #include "simulation/gpu_kernels/CandidateConditionCar.h"
 #include "simulation/gpu_kernels/CandidateInputSource.h"
 #include "simulation/gpu_kernels/CandidateInputs.h"
@@ -19,16 +20,19 @@
 #include "simulation/gpu_kernels/CandidateTicks.h"
 #include "simulation/gpu_kernels/CarForces.h"
 #include "simulation/gpu_kernels/CarStaticContacts.h"
+#include "simulation/gpu_kernels/CoalescedEditEncoding.h"
 #include "simulation/gpu_kernels/CompactSteeringGeneration.h"
 #include "simulation/gpu_kernels/ConditionMachine.h"
 #include "simulation/gpu_kernels/ContactResponse.h"
 #include "simulation/gpu_kernels/PhysicsSubsteps.h"
+#include "simulation/gpu_kernels/SearchBatchFinalization.h"
 #include "simulation/gpu_kernels/SearchCandidateGeneration.h"
 #include "simulation/gpu_kernels/SearchCandidateSample.h"
 #include "simulation/gpu_kernels/SearchKernelParameters.h"
 #include "simulation/gpu_kernels/SessionFacts.h"
 #include "simulation/gpu_kernels/SlipResponseDrive.h"
 #include "simulation/gpu_kernels/SlipResponseForces.h"
+#include "simulation/gpu_kernels/SparseEditEncoding.h"
 #include "simulation/gpu_kernels/StaticMeshQueries.h"
 #include "simulation/gpu_kernels/TuningCurves.h"
 #include "simulation/gpu_kernels/VehicleAfterContacts.h"
@@ -299,6 +303,22 @@ __global__ void CandidateMutation(const CudaSearchInputEvent* window, u32 window
 __global__ void CandidateGeneration(gpu_kernels::SearchGenerationInputs in, gpu_kernels::SearchGenerationOutputs out)
 {
     gpu_kernels::GenerateSearchCandidate(in, out, threadIdx.x);
+}
+
+__global__ void SparseEdits(const CudaSearchInputEvent* window, u32 windowCount, const CudaSearchInputEvent* list,
+                            u32 listCount, u32* anchors, CudaSearchInputEvent* edits, u32 capacity, u8* written)
+{
+    *written = gpu_kernels::WriteSparseEdits(window, windowCount, list, listCount, anchors, edits, capacity) ? 1 : 0;
+}
+
+__global__ void EncodeEdits(cuda_search_detail::EncodeSearchCandidateEditsParameters parameters)
+{
+    gpu_kernels::EncodeSearchCandidateEdits(parameters, blockIdx.x * blockDim.x + threadIdx.x);
+}
+
+__global__ void FinalizeBatch(cuda_search_detail::FinalizeSearchBatchParameters parameters)
+{
+    gpu_kernels::FinalizeSearchBatch(parameters);
 }
 
 __global__ void CandidateCondition(const CudaSearchConditionInstruction* program, u32 count,

@@ -1,5 +1,8 @@
 #include "simulation/gpu_kernels/SearchCandidateGeneration.h"
 
+#include "simulation/gpu_kernels/CandidateEncodingFixtures.h"
+#include "simulation/gpu_kernels/CandidateInputSource.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -10,30 +13,83 @@ using namespace vantorel::simulation;
 using namespace vantorel::simulation::gpu_kernels;
 using cuda_search_detail::DeviceControlState;
 using cuda_search_detail::DeviceSample;
+using candidate_encoding_fixtures::EventList;
+using candidate_encoding_fixtures::ReadAll;
 
 constexpr u32 Tick = 10;
 constexpr u32 Capacity = 16;
 
 // A batch's buffers at capacity, filled with a pattern no generation writes.
 struct Batch {
-    explicit Batch(u32 slots, u32 compactCount)
-        : compactValues(slots * compactCount, -99), samples(slots + 1), inputs(slots * Capacity),
-          scratch(slots * Capacity), indices(slots * Capacity), wordsA(slots, 77), wordsB(slots, 77),
-          statuses(slots, 77), flags(slots, 77)
+    explicit Batch(u32 slotCount, u32 compactCount, u32 rowCapacity = Capacity)
+        : slots(slotCount), capacity(rowCapacity), compactValues(slotCount * compactCount, -99),
+          samples(slotCount + 1), inputs(slotCount * rowCapacity), scratch(slotCount * rowCapacity),
+          indices(slotCount * rowCapacity), sparseCountsA(slotCount * rowCapacity),
+          sparseCountsB(slotCount * rowCapacity), sparseEventsA(slotCount * rowCapacity),
+          sparseEventsB(slotCount * rowCapacity), wordsA(slotCount, 77), wordsB(slotCount, 77),
+          statuses(slotCount, 77), flags(slotCount, 77)
     {
     }
 
     SearchGenerationOutputs Outputs()
     {
-        return {compactValues.data(), samples.data(), inputs.data(),   scratch.data(), indices.data(),
-                wordsA.data(),        wordsB.data(),  statuses.data(), flags.data()};
+        SearchGenerationOutputs out;
+        out.compactValues = compactValues.data();
+        out.candidateSamples = samples.data();
+        out.candidateInputs = inputs.data();
+        out.inputScratch = scratch.data();
+        out.editIndexScratch = indices.data();
+        out.candidateWordsA = wordsA.data();
+        out.candidateWordsB = wordsB.data();
+        out.candidateStatuses = statuses.data();
+        out.candidateFlags = flags.data();
+        out.sparseStorage = {sparseCountsA.data(), sparseCountsB.data(), sparseEventsA.data(), sparseEventsB.data(),
+                             slots, capacity};
+        return out;
     }
 
+    // As the executor sizes them, the sparse path has no materialised inputs
+    // and no input scratch; the general path has no sparse rows.
+    SearchGenerationOutputs SparseOutputs()
+    {
+        SearchGenerationOutputs out = Outputs();
+        out.candidateInputs = nullptr;
+        out.inputScratch = nullptr;
+        out.editIndexScratch = nullptr;
+        return out;
+    }
+    SearchGenerationOutputs GeneralOutputs()
+    {
+        SearchGenerationOutputs out = Outputs();
+        out.sparseStorage = {};
+        return out;
+    }
+
+    // The slot's window inputs as the simulation reads them.
+    EventList Read(const SearchGenerationInputs& in, u32 slot)
+    {
+        CandidateInputEncoding encoding;
+        encoding.windowInputs = in.windowInputs;
+        encoding.windowInputCount = in.windowInputCount;
+        encoding.candidateInputs = inputs.data();
+        encoding.flags = in.flags;
+        encoding.sparseStorage = {sparseCountsA.data(), nullptr, sparseEventsA.data(), nullptr, slots, capacity};
+        encoding.windowEventCapacity = capacity;
+        encoding.candidateWordsA = wordsA.data();
+        return VisitCandidateInputs(encoding, slot, [](auto reader) { return ReadAll(reader); });
+    }
+
+    u32 slots;
+    u32 capacity;
     std::vector<s32> compactValues;
     std::vector<DeviceSample> samples;
     std::vector<CudaSearchInputEvent> inputs;
     std::vector<CudaSearchInputEvent> scratch;
     std::vector<u32> indices;
+    std::vector<u32> sparseCountsA;
+    std::vector<u32> sparseCountsB;
+    std::vector<CudaSearchInputEvent> sparseEventsA;
+    std::vector<CudaSearchInputEvent> sparseEventsB;
     std::vector<u32> wordsA;
     std::vector<u32> wordsB;
     std::vector<u32> statuses;
@@ -111,23 +167,26 @@ TEST(SearchCandidateGeneration, TheBaselineIsTheWindowUnchangedAndSimulated)
     const std::vector<CudaSearchModifierConfiguration> modifiers{
         Modifier(CudaSearchModifierKind::RandomSteering, 0, 60)};
     const DeviceControlState controls;
-    for (const bool compact : {false, true}) {
+    enum Path { General, Compact, Sparse };
+    for (const Path path : {General, Compact, Sparse}) {
         SearchGenerationInputs in = Inputs(modifiers, controls, 1);
         in.baseline = true;
         in.firstCandidateId = 0;
-        in.flags.compactSteering = compact;
+        in.flags.compactSteering = path == Compact;
+        in.flags.sparseEvents = path == Sparse;
         Batch batch(1, 2);
-        GenerateSearchCandidate(in, batch.Outputs(), 0);
-        EXPECT_EQ(batch.statuses[0], static_cast<u32>(CudaSearchStatus::Success));
-        EXPECT_EQ(batch.flags[0], 1);
-        EXPECT_EQ(batch.wordsA[0], 3u);
-        EXPECT_EQ(batch.wordsB[0], 0u);
-        if (compact) {
+        GenerateSearchCandidate(in, path == Sparse ? batch.SparseOutputs() : batch.Outputs(), 0);
+        EXPECT_EQ(batch.statuses[0], static_cast<u32>(CudaSearchStatus::Success)) << path;
+        EXPECT_EQ(batch.flags[0], 1) << path;
+        EXPECT_EQ(batch.wordsA[0], 3u) << path;
+        EXPECT_EQ(batch.wordsB[0], 0u) << path;
+        if (path == Compact) {
             EXPECT_EQ(batch.compactValues, (std::vector<s32>{300, -300}));
         } else {
-            for (u32 i = 0; i < 3; ++i) {
-                EXPECT_TRUE(SameEvent(batch.inputs[i], Window[i])) << i;
-            }
+            EXPECT_EQ(batch.Read(in, 0), Window) << path;
+        }
+        if (path == Sparse) {
+            EXPECT_EQ(batch.sparseCountsA[0], SparseRowEnd);
         }
     }
 }
@@ -163,6 +222,7 @@ TEST(SearchCandidateGeneration, ASlotThatCannotBeBuiltSaysWhy)
         bool sparse;
         bool cancelled;
         CudaSearchStatus status;
+        bool sparseRows = true;
     };
     CudaSearchModifierConfiguration smooth = Modifier(CudaSearchModifierKind::SmoothSteering, 0, 1000);
     smooth.minimumCount = 1;
@@ -172,8 +232,10 @@ TEST(SearchCandidateGeneration, ASlotThatCannotBeBuiltSaysWhy)
     const Case cases[] = {
         {"outgrows", smooth, false, false, CudaSearchStatus::CapacityExceeded},
         {"unknown kind", unknown, false, false, CudaSearchStatus::UnsupportedConfiguration},
-        {"sparse", Modifier(CudaSearchModifierKind::InputDeletion, 0, 60), true, false,
-         CudaSearchStatus::UnsupportedConfiguration},
+        {"outgrows sparse", smooth, true, false, CudaSearchStatus::CapacityExceeded},
+        {"unknown kind sparse", unknown, true, false, CudaSearchStatus::UnsupportedConfiguration},
+        {"sparse without rows", Modifier(CudaSearchModifierKind::InputDeletion, 0, 60), true, false,
+         CudaSearchStatus::UnsupportedConfiguration, false},
         {"cancelled", Modifier(CudaSearchModifierKind::InputDeletion, 0, 60), false, true,
          CudaSearchStatus::Cancelled},
     };
@@ -186,10 +248,120 @@ TEST(SearchCandidateGeneration, ASlotThatCannotBeBuiltSaysWhy)
         const volatile u32 word = c.cancelled ? 1 : 0;
         in.cancellation = &word;
         Batch batch(1, 0);
-        GenerateSearchCandidate(in, batch.Outputs(), 0);
+        SearchGenerationOutputs out = c.sparse ? batch.SparseOutputs() : batch.Outputs();
+        if (!c.sparseRows) {
+            out.sparseStorage = {};
+        }
+        GenerateSearchCandidate(in, out, 0);
         EXPECT_EQ(batch.statuses[0], static_cast<u32>(c.status)) << c.name;
         EXPECT_EQ(batch.flags[0], 0) << c.name;
     }
+}
+
+// Pipelines of each mutator on its own and of all five.
+std::vector<std::vector<CudaSearchModifierConfiguration>> Pipelines()
+{
+    CudaSearchModifierConfiguration existing = Modifier(CudaSearchModifierKind::ExistingEvent, 0, 60);
+    existing.minimumCount = 1;
+    existing.maximumCount = 2;
+    existing.timeParameterMs = 30;
+    existing.analogMinimum = -2000;
+    existing.analogMaximum = 2000;
+    existing.optionFlags = 2;
+    CudaSearchModifierConfiguration insertion = Modifier(CudaSearchModifierKind::InputInsertion, 0, 60);
+    insertion.analogMinimum = -5000;
+    insertion.analogMaximum = 5000;
+    insertion.accelerate = {1, 0, 1, 20};
+    insertion.brake = {1, 1, 1, 0};
+    const CudaSearchModifierConfiguration deletion = Modifier(CudaSearchModifierKind::InputDeletion, 0, 60);
+    CudaSearchModifierConfiguration smooth = Modifier(CudaSearchModifierKind::SmoothSteering, 10, 50);
+    smooth.minimumCount = 1;
+    smooth.timeParameterMs = 20;
+    smooth.analogMinimum = -800;
+    smooth.analogMaximum = 800;
+    const CudaSearchModifierConfiguration random = Modifier(CudaSearchModifierKind::RandomSteering, 0, 30);
+    return {{existing}, {insertion}, {deletion}, {smooth}, {existing, insertion, deletion, smooth, random}};
+}
+
+const double SmoothWeights[] = {1.0, 0.5, 0.0};
+
+// The sparse path builds the same candidate as the general path and keeps
+// it as edits of the window, without materialised inputs or input scratch.
+TEST(SearchCandidateGeneration, ASparseSlotReadsBackAsTheGeneralPathsCandidate)
+{
+    const DeviceControlState controls;
+    constexpr u32 slots = 24;
+    for (const auto& modifiers : Pipelines()) {
+        SearchGenerationInputs in = Inputs(modifiers, controls, slots);
+        in.smoothWeights = SmoothWeights;
+        Batch general(slots, 0);
+        Batch sparse(slots, 0);
+        SearchGenerationInputs sparseIn = in;
+        sparseIn.flags.sparseEvents = true;
+        u32 simulated = 0;
+        for (u32 slot = 0; slot < slots; ++slot) {
+            GenerateSearchCandidate(in, general.GeneralOutputs(), slot);
+            GenerateSearchCandidate(sparseIn, sparse.SparseOutputs(), slot);
+            SCOPED_TRACE(testing::Message() << "pipeline of " << modifiers.size() << ", first kind "
+                                            << static_cast<u32>(modifiers[0].kind) << ", slot " << slot);
+            ASSERT_EQ(sparse.statuses[slot], general.statuses[slot]);
+            EXPECT_EQ(sparse.wordsA[slot], general.wordsA[slot]);
+            EXPECT_EQ(sparse.wordsB[slot], general.wordsB[slot]);
+            EXPECT_EQ(sparse.flags[slot], general.flags[slot]);
+            if (general.statuses[slot] == static_cast<u32>(CudaSearchStatus::Success)) {
+                EXPECT_EQ(sparse.Read(sparseIn, slot), general.Read(in, slot));
+                simulated += general.flags[slot];
+            }
+        }
+        EXPECT_GT(simulated, slots / 2);
+    }
+}
+
+// Steering at 0 and 10 that a deletion may remove, a brake at 20 that stays,
+// and up to two accelerate events inserted after it: with both deletions and
+// both insertions the list fills a row of three, but its edits are four.
+TEST(SearchCandidateGeneration, ASparseSlotWhoseEditsOutgrowTheRowSaysSo)
+{
+    const std::vector<CudaSearchInputEvent> window{{0, 4, 2, 100}, {10, 4, 2, 200}, {20, 3, 1, 1}};
+    CudaSearchModifierConfiguration deletion = Modifier(CudaSearchModifierKind::InputDeletion, 0, 10);
+    CudaSearchModifierConfiguration insertion = Modifier(CudaSearchModifierKind::InputInsertion, 30, 40);
+    insertion.steering = {};
+    insertion.accelerate = {1, 2, 2, 0};
+    const std::vector<CudaSearchModifierConfiguration> modifiers{deletion, insertion};
+    const DeviceControlState controls;
+    constexpr u32 slots = 64;
+    SearchGenerationInputs in = Inputs(modifiers, controls, slots);
+    in.windowInputs = window.data();
+    in.windowEventCapacity = 3;
+    Batch general(slots, 0, 3);
+    Batch sparse(slots, 0, 3);
+    SearchGenerationInputs sparseIn = in;
+    sparseIn.flags.sparseEvents = true;
+    u32 outgrown = 0;
+    u32 fitted = 0;
+    for (u32 slot = 0; slot < slots; ++slot) {
+        GenerateSearchCandidate(in, general.GeneralOutputs(), slot);
+        GenerateSearchCandidate(sparseIn, sparse.SparseOutputs(), slot);
+        if (general.statuses[slot] != static_cast<u32>(CudaSearchStatus::Success)) {
+            EXPECT_EQ(sparse.statuses[slot], general.statuses[slot]) << slot;
+            continue;
+        }
+        if (sparse.statuses[slot] == static_cast<u32>(CudaSearchStatus::CapacityExceeded)) {
+            ++outgrown;
+            EXPECT_EQ(sparse.flags[slot], 0) << slot;
+            const EventList list = general.Read(in, slot);
+            ASSERT_EQ(list.size(), 3u) << slot;
+            EXPECT_EQ(list[0], window[2]) << slot;
+            EXPECT_EQ(list[1].timeMs, 30) << slot;
+            EXPECT_EQ(list[2].timeMs, 40) << slot;
+        } else {
+            ++fitted;
+            ASSERT_EQ(sparse.statuses[slot], static_cast<u32>(CudaSearchStatus::Success)) << slot;
+            EXPECT_EQ(sparse.Read(sparseIn, slot), general.Read(in, slot)) << slot;
+        }
+    }
+    EXPECT_GT(outgrown, 0u);
+    EXPECT_GT(fitted, 0u);
 }
 
 }  // namespace search_candidate_generation_test
