@@ -127,7 +127,7 @@ VANTOREL_HOST_DEVICE inline CandidateTickOutcome Failed(CandidateTickStatus stat
 // One collision substep of the car's body: forces, integration, detection,
 // response with the race rules for the lines the car met, replacement.
 template <typename State, typename Stages>
-VANTOREL_HOST_DEVICE CandidateTickOutcome RunCandidateSubstep(State& state, Stages& stages,
+VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE CandidateTickOutcome RunCandidateSubstep(State& state, Stages& stages,
                                                               const CandidateTickWork& work, float h, u32 substeps)
 {
     using candidate_simulation_tick_detail::Failed;
@@ -176,7 +176,7 @@ struct NoSubstepObserver {
 };
 
 template <typename State, typename Stages, typename SubstepObserver>
-VANTOREL_HOST_DEVICE CandidateTickOutcome SimulateCandidateTick(State& state, const CudaControlTick& tick,
+VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE CandidateTickOutcome SimulateCandidateTick(State& state, const CudaControlTick& tick,
                                                                 Stages& stages, const CandidateTickWork& work,
                                                                 SubstepObserver& observer)
 {

@@ -5,6 +5,7 @@
 #include "simulation/gpu_kernels/CandidateMutation.h"
 #include "simulation/gpu_kernels/CompactSteeringGeneration.h"
 #include "simulation/gpu_kernels/SearchCandidateSample.h"
+#include "simulation/gpu_kernels/SearchKernelParameters.h"
 #include "simulation/gpu_kernels/SearchKernelRecords.h"
 #include "simulation/gpu_kernels/SparseEditEncoding.h"
 #include "simulation/gpu_layouts/CudaSearchExecutorRecords.h"
@@ -187,6 +188,21 @@ VANTOREL_HOST_DEVICE inline void GenerateSearchCandidate(const SearchGenerationI
         return;
     }
     Finish(out, slot, CudaSearchStatus::Success, result.inputCount, result.mutationCount, result.mutationCount > 0);
+}
+
+// The kernel's parameters as the generation reads and writes them.
+VANTOREL_HOST_DEVICE inline void GenerateSearchCandidate(const cuda_search_detail::GenerateSearchCandidatesParameters& p,
+                                                         u32 slot)
+{
+    const SearchGenerationInputs in{p.windowInputs,   p.windowInputCount,  p.modifiers,      p.modifierCount,
+                                    p.smoothWeights,  p.branchControls,    p.tickDurationMs, p.firstCandidateId,
+                                    p.candidateCount, p.baseline,          p.flags,          p.windowEventCapacity,
+                                    p.compactIndices, p.compactInputCount, p.cancellation};
+    const SearchGenerationOutputs out{p.compactValues,    p.candidateSamples, p.candidateInputs,
+                                      p.inputScratchA,    p.editIndexScratch, p.candidateWordsA,
+                                      p.candidateWordsB,  p.candidateStatuses, p.candidateFlags,
+                                      p.sparseStorage};
+    GenerateSearchCandidate(in, out, slot);
 }
 
 }  // namespace vantorel::simulation::gpu_kernels

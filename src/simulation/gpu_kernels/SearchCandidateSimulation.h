@@ -68,7 +68,7 @@ public:
         }
     }
 
-    VANTOREL_HOST_DEVICE bool AfterTick(u32 tick, const CudaCandidatePhysicsState& state)
+    VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE bool AfterTick(u32 tick, const CudaCandidatePhysicsState& state)
     {
         const ScoredTick current = ScoredTickOf(state, RaceTimeAfterTick(timeline_, tick), p_.prestartDurationMs);
         ConditionCar car;
@@ -131,6 +131,14 @@ VANTOREL_HOST_DEVICE inline void StartCandidateStepState(CandidateStepState& sta
     StartCandidateState(static_cast<CudaCandidatePhysicsState&>(state), branch, firstCandidateId, slot);
     // Only a substep fills the queue, and every substep empties it first.
     state.collisionReplacementOverflow.count = 0;
+}
+
+// The kernels simulate the slip-response car without the stunt rules; a
+// simulation variant of another handling or with stunts cannot.
+VANTOREL_HOST_DEVICE constexpr bool SimulationVariantRunsCandidates(bool withStunts,
+                                                                   CudaHandlingSpecialization handling)
+{
+    return !withStunts && handling == CudaHandlingSpecialization::Generic;
 }
 
 // A variant that cannot simulate the session's candidates: each generated

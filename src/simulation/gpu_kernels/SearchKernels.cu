@@ -4,11 +4,15 @@
 // blocks, and with VANTOREL_SESSION_LINKED_FACTS into the LTO-IR that a
 // session links with its own facts, where every fact is a constant.
 
+#include "simulation/gpu_kernels/CoalescedEditEncoding.h"
+#include "simulation/gpu_kernels/SearchBatchFinalization.h"
 #include "simulation/gpu_kernels/SearchCandidateGeneration.h"
 #include "simulation/gpu_kernels/SearchCandidateSample.h"
 #include "simulation/gpu_kernels/SearchCandidateSimulation.h"
+#include "simulation/gpu_kernels/SearchFinishRefinement.h"
 #include "simulation/gpu_kernels/SearchKernelParameters.h"
 #include "simulation/gpu_kernels/SearchKernelRecords.h"
+#include "simulation/gpu_kernels/SearchWinnerCapture.h"
 #include "simulation/gpu_kernels/SessionFacts.h"
 #include "simulation/gpu_layouts/CudaControlTimeline.h"
 #include "simulation/gpu_layouts/CudaSearchExecutorRecords.h"
@@ -67,6 +71,10 @@ __device__ inline UploadedSessionFacts KernelFacts(const u8* scene, const u8* co
 
 #endif
 
+#if !VANTOREL_SESSION_LINKED_FACTS
+// A session links only the simulation kernel; these run from the registered
+// build alone.
+
 // One thread: the incumbent's sample takes its place before the candidates'.
 __global__ void SeedCandidateBestSamplesKernel(DeviceSample* candidateSamples, const DeviceSample* incumbentSample)
 {
@@ -75,41 +83,141 @@ __global__ void SeedCandidateBestSamplesKernel(DeviceSample* candidateSamples, c
     }
 }
 
-// One thread per candidate slot. The tail inputs, the canonical flag, the
-// shared eligible indices and the sparse storage serve the sparse encoding,
-// which this generation does not write yet; the mutation records are not
-// needed while every pass seeds its own engine.
+// One thread per candidate slot. The mutation records and the shared
+// eligible indices are not needed while every pass seeds its own engine and
+// finds its own events.
 __global__ void GenerateSearchCandidatesKernel(
-    const CudaSearchInputEvent* windowInputs, u32 windowInputCount, u32 /*tailInputCount*/,
+    const CudaSearchInputEvent* windowInputs, u32 windowInputCount, u32 tailInputCount,
     const CudaSearchModifierConfiguration* modifiers, u32 modifierCount, const double* smoothWeights,
     const DeviceControlState* branchControls, u32 tickDurationMs, u64 firstCandidateId, u32 candidateCount,
-    bool baseline, bool /*useLegacyMutationPipelineForTesting*/, bool /*canonicalInputs*/, SearchInputFlags flags,
+    bool baseline, bool useLegacyMutationPipelineForTesting, bool canonicalInputs, SearchInputFlags flags,
     u32 windowEventCapacity, const u32* compactIndices, u32 compactInputCount, s32* compactValues,
-    DeviceSample* candidateSamples, u32* /*mutationRecords*/, CudaSearchInputEvent* candidateInputs,
-    CudaSearchInputEvent* inputScratchA, CudaSearchInputEvent* /*inputScratchB*/, u32* editIndexScratch,
-    const u32* /*sharedEligibleIndices*/, u32 /*sharedEligibleCount*/,
-    cuda::candidate_events::CoalescedEditStorage /*editStorage*/,
-    cuda::sparse_candidate_events::Storage /*sparseStorage*/, u32* candidateWordsA, u32* candidateWordsB,
+    DeviceSample* candidateSamples, u32* mutationRecords, CudaSearchInputEvent* candidateInputs,
+    CudaSearchInputEvent* inputScratchA, CudaSearchInputEvent* inputScratchB, u32* editIndexScratch,
+    const u32* sharedEligibleIndices, u32 sharedEligibleCount, cuda::candidate_events::CoalescedEditStorage editStorage,
+    cuda::sparse_candidate_events::Storage sparseStorage, u32* candidateWordsA, u32* candidateWordsB,
     u32* candidateStatuses, u8* candidateFlags, const volatile u32* cancellation)
 {
     const u32 slot = blockIdx.x * blockDim.x + threadIdx.x;
     if (slot >= candidateCount) {
         return;
     }
-    const SearchGenerationInputs in{windowInputs,  windowInputCount, modifiers,      modifierCount,
-                                    smoothWeights, branchControls,   tickDurationMs, firstCandidateId,
-                                    candidateCount, baseline,        flags,          windowEventCapacity,
-                                    compactIndices, compactInputCount, cancellation};
-    const SearchGenerationOutputs out{compactValues,  candidateSamples, candidateInputs, inputScratchA,
-                                      editIndexScratch, candidateWordsA, candidateWordsB, candidateStatuses,
-                                      candidateFlags};
-    GenerateSearchCandidate(in, out, slot);
+    GenerateSearchCandidate(
+        cuda_search_detail::GenerateSearchCandidatesParameters{
+            windowInputs,     windowInputCount, tailInputCount,  modifiers,         modifierCount,
+            smoothWeights,    branchControls,   tickDurationMs,  firstCandidateId,  candidateCount,
+            baseline,         useLegacyMutationPipelineForTesting, canonicalInputs,  flags,
+            windowEventCapacity, compactIndices, compactInputCount, compactValues,   candidateSamples,
+            mutationRecords,  candidateInputs,  inputScratchA,   inputScratchB,     editIndexScratch,
+            sharedEligibleIndices, sharedEligibleCount, editStorage, sparseStorage, candidateWordsA,
+            candidateWordsB,  candidateStatuses, candidateFlags, cancellation},
+        slot);
 }
 
-// The kernels simulate the slip-response car without the stunt rules; the
-// other variants refuse every candidate, which also keeps their build small.
-template <bool WithStunts, CudaHandlingSpecialization Handling>
-inline constexpr bool SimulatesCandidates = !WithStunts && Handling == CudaHandlingSpecialization::Generic;
+// One thread per candidate slot.
+__global__ void EncodeSearchCandidateEditsKernel(const CudaSearchInputEvent* windowInputs, u32 windowInputCount,
+                                                 const CudaSearchInputEvent* candidateInputs, u32 windowEventCapacity,
+                                                 const u32* candidateWordsA, u32* editIndexScratch,
+                                                 cuda::candidate_events::CoalescedEditStorage editStorage,
+                                                 u32* candidateStatuses, u8* candidateFlags, u32 candidateCount)
+{
+    EncodeSearchCandidateEdits(
+        cuda_search_detail::EncodeSearchCandidateEditsParameters{windowInputs, windowInputCount, candidateInputs,
+                                                                 windowEventCapacity, candidateWordsA,
+                                                                 editIndexScratch, editStorage, candidateStatuses,
+                                                                 candidateFlags, candidateCount},
+        blockIdx.x * blockDim.x + threadIdx.x);
+}
+
+// One thread per candidate slot.
+template <typename State>
+__global__ void RefineSearchFinishTimesKernel(
+    const u8* deviceScene, const u8* deviceStaticConfiguration, const State* branchState,
+    const DeviceControlState* branchControls, const CudaControlTick* baselineTicks, u32 baselineTickCount,
+    u32 tickDurationMs, u32 prestartDurationMs, s64 branchTimeMs, s64 mutableBoundaryMs, s64 evaluationStartTimeMs,
+    u32 windowEventCapacity, DeviceSample* candidateSamples, cuda::finish::Refinement* finishRefinements,
+    const State* refinementStates, const u32* refinementIndices, const CudaSearchInputEvent* windowInputs,
+    u32 windowInputCount, const CudaSearchInputEvent* candidateInputs, const s32* compactValues,
+    const u32* compactOffsets, u32 compactInputCount, SearchInputFlags flags,
+    cuda::candidate_events::CoalescedEditStorage editStorage, cuda::sparse_candidate_events::Storage sparseStorage,
+    const u32* candidateWordsA, const u32* candidateStatuses, const u8* candidateFlags,
+    SearchCollisionScratch collision, const volatile u32* cancellation, u32 candidateCount)
+{
+    const u32 slot = blockIdx.x * blockDim.x + threadIdx.x;
+    if (slot >= candidateCount) {
+        return;
+    }
+    RefineSearchFinishTime(
+        KernelFacts(deviceScene, deviceStaticConfiguration),
+        cuda_search_detail::RefineSearchFinishTimesParameters{
+            deviceScene,       deviceStaticConfiguration, branchState,        branchControls,    baselineTicks,
+            baselineTickCount, tickDurationMs,            prestartDurationMs, branchTimeMs,      mutableBoundaryMs,
+            evaluationStartTimeMs, windowEventCapacity,   candidateSamples,   finishRefinements, refinementStates,
+            refinementIndices, windowInputs,              windowInputCount,   candidateInputs,   compactValues,
+            compactOffsets,    compactInputCount,         flags,              editStorage,       sparseStorage,
+            candidateWordsA,   candidateStatuses,         candidateFlags,     collision,         cancellation,
+            candidateCount},
+        slot);
+}
+
+template __global__ void RefineSearchFinishTimesKernel<CudaCandidatePhysicsState>(
+    const u8*, const u8*, const CudaCandidatePhysicsState*, const DeviceControlState*, const CudaControlTick*, u32,
+    u32, u32, s64, s64, s64, u32, DeviceSample*, cuda::finish::Refinement*, const CudaCandidatePhysicsState*,
+    const u32*, const CudaSearchInputEvent*, u32, const CudaSearchInputEvent*, const s32*, const u32*, u32,
+    SearchInputFlags, cuda::candidate_events::CoalescedEditStorage, cuda::sparse_candidate_events::Storage,
+    const u32*, const u32*, const u8*, SearchCollisionScratch, const volatile u32*, u32);
+
+// One thread.
+__global__ void CaptureSearchWinnerStateKernel(
+    const u8* deviceScene, const u8* deviceStaticConfiguration, const CudaCandidateState* branchState,
+    const DeviceControlState* branchControls, const CudaControlTick* baselineTicks, const DeviceSample* reductionOutput,
+    const cuda::finish::Refinement* finishRefinements, u32 tickDurationMs, u32 prestartDurationMs, s64 branchTimeMs,
+    s64 mutableBoundaryMs, s64 evaluationStartTimeMs, u32 windowEventCapacity, const CudaSearchInputEvent* windowInputs,
+    u32 windowInputCount, const CudaSearchInputEvent* candidateInputs, const s32* compactValues,
+    const u32* compactOffsets, u32 compactInputCount, SearchInputFlags flags,
+    cuda::candidate_events::CoalescedEditStorage editStorage, cuda::sparse_candidate_events::Storage sparseStorage,
+    u32 candidateCount, const u32* candidateWordsA, const u32* candidateStatuses, SearchCollisionScratch collision,
+    CudaCandidateState* winnerState)
+{
+    if (blockIdx.x != 0 || threadIdx.x != 0) {
+        return;
+    }
+    CaptureSearchWinnerState(
+        KernelFacts(deviceScene, deviceStaticConfiguration),
+        cuda_search_detail::CaptureSearchWinnerStateParameters{
+            deviceScene,     deviceStaticConfiguration, branchState,       branchControls,     baselineTicks,
+            reductionOutput, finishRefinements,         tickDurationMs,    prestartDurationMs, branchTimeMs,
+            mutableBoundaryMs, evaluationStartTimeMs,   windowEventCapacity, windowInputs,     windowInputCount,
+            candidateInputs, compactValues,             compactOffsets,    compactInputCount,  flags,
+            editStorage,     sparseStorage,             candidateCount,    candidateWordsA,    candidateStatuses,
+            collision,       winnerState});
+}
+
+// One thread.
+__global__ void FinalizeSearchBatchKernel(
+    const DeviceSample* reductionOutput, const CudaCandidateState* winnerState, const DeviceSample* candidateSamples,
+    const CudaSearchInputEvent* windowInputs, u32 windowInputCount, const CudaSearchInputEvent* candidateInputs,
+    const s32* compactValues, const u32* compactOffsets, u32 compactInputCount, SearchInputFlags flags,
+    cuda::candidate_events::CoalescedEditStorage editStorage, cuda::sparse_candidate_events::Storage sparseStorage,
+    const u32* candidateWordsA, const u32* candidateWordsB, const u32* candidateStatuses, const u8* candidateFlags,
+    u32 candidateCount, u32 windowEventCapacity, u32 evaluationTickCount, bool maximise, bool baseline,
+    bool captureBestState, DeviceSample* incumbentSample, CudaCandidateState* incumbentState,
+    CudaSearchInputEvent* incumbentInputs, u32* incumbentInputCount, u32* incumbentMutationCount,
+    cuda_search_detail::DeviceBatchSummary* summary)
+{
+    if (blockIdx.x != 0 || threadIdx.x != 0) {
+        return;
+    }
+    FinalizeSearchBatch(cuda_search_detail::FinalizeSearchBatchParameters{
+        reductionOutput,     winnerState,     candidateSamples, windowInputs,     windowInputCount,
+        candidateInputs,     compactValues,   compactOffsets,   compactInputCount, flags,
+        editStorage,         sparseStorage,   candidateWordsA,  candidateWordsB,  candidateStatuses,
+        candidateFlags,      candidateCount,  windowEventCapacity, evaluationTickCount, maximise,
+        baseline,            captureBestState, incumbentSample, incumbentState,   incumbentInputs,
+        incumbentInputCount, incumbentMutationCount, summary});
+}
+
+#endif
 
 template <typename State, bool WithStunts, bool PlainTicks, CudaHandlingSpecialization Handling, u32 MinimumBlocks>
 __global__ void __launch_bounds__(cuda_search_detail::SearchSimulationBlockSize, MinimumBlocks) SimulateSearchCandidatesKernel(
@@ -141,7 +249,8 @@ __global__ void __launch_bounds__(cuda_search_detail::SearchSimulationBlockSize,
         compactValues,       compactOffsets,            compactInputCount, flags,
         editStorage,         sparseStorage,             candidateWordsA,   candidateStatuses,
         candidateFlags,      collision,                 cancellation};
-    if constexpr (SimulatesCandidates<WithStunts, Handling>) {
+    // The refusing variants stay small to build.
+    if constexpr (SimulationVariantRunsCandidates(WithStunts, Handling)) {
         SimulateSearchCandidate(KernelFacts(deviceScene, deviceStaticConfiguration), parameters, slot);
     } else {
         RefuseSearchCandidate(parameters, slot);

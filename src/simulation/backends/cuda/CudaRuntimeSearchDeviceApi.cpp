@@ -15,8 +15,8 @@ namespace vantorel::simulation {
 
 namespace cuda_runtime_search_device_api_detail {
 
-// What the runtime answers for a kernel that is not in the program: a
-// kernel without a stub yet fails every launch and every query with it.
+// What the runtime answers for a simulation variant that is not in the
+// program: its launch and its queries fail with it.
 constexpr cudaError_t MissingKernel = cudaErrorInvalidDeviceFunction;
 
 int Code(cudaError_t error)
@@ -219,16 +219,10 @@ public:
     }
 
 private:
-    // A kernel without a stub is refused as the runtime refuses a launch,
-    // its error pending for LastError.
     template<typename Record>
     int LaunchRegistered(u32 blocks, u32 threadsPerBlock, Record& record) noexcept
     {
         const void* stub = CudaSearchKernelStub(record);
-        if (stub == nullptr) {
-            pendingLaunchError_ = MissingKernel;
-            return Code(MissingKernel);
-        }
         std::array<void*, CudaKernelParameterCount<Record>> parameters = CudaKernelParameters(record);
         return Code(cudaLaunchKernel(stub, dim3(blocks), dim3(threadsPerBlock), parameters.data(), 0, nullptr));
     }

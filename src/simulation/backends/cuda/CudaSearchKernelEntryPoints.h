@@ -48,8 +48,48 @@ void SimulateSearchCandidatesKernel(
     const u8* candidateFlags, cuda_search_detail::SearchCollisionScratch collision,
     const volatile u32* cancellation);
 
-// EncodeSearchCandidateEditsKernel, RefineSearchFinishTimesKernel,
-// CaptureSearchWinnerStateKernel and FinalizeSearchBatchKernel are declared
-// here once SearchKernels.cu defines them (their stubs: CudaSearchKernelStubs.cpp).
+void EncodeSearchCandidateEditsKernel(const CudaSearchInputEvent* windowInputs, u32 windowInputCount,
+                                      const CudaSearchInputEvent* candidateInputs, u32 windowEventCapacity,
+                                      const u32* candidateWordsA, u32* editIndexScratch,
+                                      cuda::candidate_events::CoalescedEditStorage editStorage,
+                                      u32* candidateStatuses, u8* candidateFlags, u32 candidateCount);
+
+template<typename State>
+void RefineSearchFinishTimesKernel(
+    const u8* deviceScene, const u8* deviceStaticConfiguration, const State* branchState,
+    const cuda_search_detail::DeviceControlState* branchControls, const CudaControlTick* baselineTicks,
+    u32 baselineTickCount, u32 tickDurationMs, u32 prestartDurationMs, s64 branchTimeMs, s64 mutableBoundaryMs,
+    s64 evaluationStartTimeMs, u32 windowEventCapacity, cuda_search_detail::DeviceSample* candidateSamples,
+    cuda::finish::Refinement* finishRefinements, const State* refinementStates, const u32* refinementIndices,
+    const CudaSearchInputEvent* windowInputs, u32 windowInputCount, const CudaSearchInputEvent* candidateInputs,
+    const s32* compactValues, const u32* compactOffsets, u32 compactInputCount,
+    cuda_search_detail::SearchInputFlags flags, cuda::candidate_events::CoalescedEditStorage editStorage,
+    cuda::sparse_candidate_events::Storage sparseStorage, const u32* candidateWordsA, const u32* candidateStatuses,
+    const u8* candidateFlags, cuda_search_detail::SearchCollisionScratch collision, const volatile u32* cancellation,
+    u32 candidateCount);
+
+void CaptureSearchWinnerStateKernel(
+    const u8* deviceScene, const u8* deviceStaticConfiguration, const CudaCandidateState* branchState,
+    const cuda_search_detail::DeviceControlState* branchControls, const CudaControlTick* baselineTicks,
+    const cuda_search_detail::DeviceSample* reductionOutput, const cuda::finish::Refinement* finishRefinements,
+    u32 tickDurationMs, u32 prestartDurationMs, s64 branchTimeMs, s64 mutableBoundaryMs, s64 evaluationStartTimeMs,
+    u32 windowEventCapacity, const CudaSearchInputEvent* windowInputs, u32 windowInputCount,
+    const CudaSearchInputEvent* candidateInputs, const s32* compactValues, const u32* compactOffsets,
+    u32 compactInputCount, cuda_search_detail::SearchInputFlags flags,
+    cuda::candidate_events::CoalescedEditStorage editStorage, cuda::sparse_candidate_events::Storage sparseStorage,
+    u32 candidateCount, const u32* candidateWordsA, const u32* candidateStatuses,
+    cuda_search_detail::SearchCollisionScratch collision, CudaCandidateState* winnerState);
+
+void FinalizeSearchBatchKernel(
+    const cuda_search_detail::DeviceSample* reductionOutput, const CudaCandidateState* winnerState,
+    const cuda_search_detail::DeviceSample* candidateSamples, const CudaSearchInputEvent* windowInputs,
+    u32 windowInputCount, const CudaSearchInputEvent* candidateInputs, const s32* compactValues,
+    const u32* compactOffsets, u32 compactInputCount, cuda_search_detail::SearchInputFlags flags,
+    cuda::candidate_events::CoalescedEditStorage editStorage, cuda::sparse_candidate_events::Storage sparseStorage,
+    const u32* candidateWordsA, const u32* candidateWordsB, const u32* candidateStatuses, const u8* candidateFlags,
+    u32 candidateCount, u32 windowEventCapacity, u32 evaluationTickCount, bool maximise, bool baseline,
+    bool captureBestState, cuda_search_detail::DeviceSample* incumbentSample, CudaCandidateState* incumbentState,
+    CudaSearchInputEvent* incumbentInputs, u32* incumbentInputCount, u32* incumbentMutationCount,
+    cuda_search_detail::DeviceBatchSummary* summary);
 
 }  // namespace vantorel::simulation::gpu_kernels

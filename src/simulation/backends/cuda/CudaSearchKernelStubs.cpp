@@ -72,28 +72,25 @@ const void* CudaSearchKernelStub(const cuda_search_detail::GenerateSearchCandida
     return cuda_search_kernel_stubs_detail::StubTaking(record, &gpu_kernels::GenerateSearchCandidatesKernel);
 }
 
-// The four kernels below are not in the device code yet. Each gets its stub
-// here as the two above do, once CudaSearchKernelEntryPoints.h declares it.
-
-const void* CudaSearchKernelStub(const cuda_search_detail::EncodeSearchCandidateEditsParameters&) noexcept
+const void* CudaSearchKernelStub(const cuda_search_detail::EncodeSearchCandidateEditsParameters& record) noexcept
 {
-    return nullptr;
+    return cuda_search_kernel_stubs_detail::StubTaking(record, &gpu_kernels::EncodeSearchCandidateEditsKernel);
 }
 
-const void* CudaSearchKernelStub(const cuda_search_detail::RefineSearchFinishTimesParameters&) noexcept
+const void* CudaSearchKernelStub(const cuda_search_detail::RefineSearchFinishTimesParameters& record) noexcept
 {
-    // The CudaCandidatePhysicsState instance.
-    return nullptr;
+    return cuda_search_kernel_stubs_detail::StubTaking(
+        record, &gpu_kernels::RefineSearchFinishTimesKernel<CudaCandidatePhysicsState>);
 }
 
-const void* CudaSearchKernelStub(const cuda_search_detail::CaptureSearchWinnerStateParameters&) noexcept
+const void* CudaSearchKernelStub(const cuda_search_detail::CaptureSearchWinnerStateParameters& record) noexcept
 {
-    return nullptr;
+    return cuda_search_kernel_stubs_detail::StubTaking(record, &gpu_kernels::CaptureSearchWinnerStateKernel);
 }
 
-const void* CudaSearchKernelStub(const cuda_search_detail::FinalizeSearchBatchParameters&) noexcept
+const void* CudaSearchKernelStub(const cuda_search_detail::FinalizeSearchBatchParameters& record) noexcept
 {
-    return nullptr;
+    return cuda_search_kernel_stubs_detail::StubTaking(record, &gpu_kernels::FinalizeSearchBatchKernel);
 }
 
 const void* CudaRegisteredSimulationStub(const CudaRegisteredSimulationVariant& variant,

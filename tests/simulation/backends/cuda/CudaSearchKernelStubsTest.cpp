@@ -37,24 +37,27 @@ TEST(CudaSearchKernelStubs, EachOfTheThirtySixSimulationVariantsHasItsOwnStub)
     EXPECT_EQ(CudaRegisteredSimulationStub({S::Physics, true, false}, H::Generic, 16), nullptr);
 }
 
-TEST(CudaSearchKernelStubs, OnlyTheKernelsInTheDeviceCodeHaveStubs)
+TEST(CudaSearchKernelStubs, EveryKernelHasItsStub)
 {
     EXPECT_NE(CudaSearchKernelStub(k::SeedCandidateBestSamplesParameters{}), nullptr);
     EXPECT_NE(CudaSearchKernelStub(k::GenerateSearchCandidatesParameters{}), nullptr);
-    EXPECT_EQ(CudaSearchKernelStub(k::EncodeSearchCandidateEditsParameters{}), nullptr);
-    EXPECT_EQ(CudaSearchKernelStub(k::RefineSearchFinishTimesParameters{}), nullptr);
-    EXPECT_EQ(CudaSearchKernelStub(k::CaptureSearchWinnerStateParameters{}), nullptr);
-    EXPECT_EQ(CudaSearchKernelStub(k::FinalizeSearchBatchParameters{}), nullptr);
+    EXPECT_NE(CudaSearchKernelStub(k::EncodeSearchCandidateEditsParameters{}), nullptr);
+    EXPECT_NE(CudaSearchKernelStub(k::RefineSearchFinishTimesParameters{}), nullptr);
+    EXPECT_NE(CudaSearchKernelStub(k::CaptureSearchWinnerStateParameters{}), nullptr);
+    EXPECT_NE(CudaSearchKernelStub(k::FinalizeSearchBatchParameters{}), nullptr);
 }
 
-TEST(CudaSearchKernelStubs, AKernelWithoutAStubFailsAsMissingAndStaysPendingForTheLastError)
+TEST(CudaSearchKernelStubs, ASimulationVariantOutsideTheTableFailsAsAMissingKernel)
 {
     CudaSearchDeviceApi& device = CudaRuntimeSearchDeviceApi();
-    device.ClearPendingError();
-    k::FinalizeSearchBatchParameters finalization;
-    EXPECT_EQ(device.LaunchFinalizeSearchBatch(1, 1, finalization), cudaErrorInvalidDeviceFunction);
-    EXPECT_EQ(device.LastError(), cudaErrorInvalidDeviceFunction);
-    device.ClearPendingError();
+    CudaSimulationKernelArguments arguments;
+    EXPECT_EQ(device.LaunchRegisteredSimulation({S::Full, false, false}, H::Generic, 16, 1, arguments),
+              cudaErrorInvalidDeviceFunction);
+    CudaKernelMetrics metrics;
+    const char* step = nullptr;
+    EXPECT_EQ(device.RegisteredKernelMetrics({S::Full, false, false}, H::Generic, 16, &metrics, &step),
+              cudaErrorInvalidDeviceFunction);
+    EXPECT_STREQ(step, "querying CUDA simulation kernel attributes");
 }
 
 }  // namespace cuda_search_kernel_stubs_test
