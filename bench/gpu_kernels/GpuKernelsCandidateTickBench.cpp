@@ -2,6 +2,7 @@
 
 #include "engine/core/execution/DeterministicExecutionScope.h"
 #include "simulation/gpu_kernels/CandidateSimulationTick.h"
+#include "simulation/gpu_kernels/CandidateTickStages.h"
 #include "simulation/gpu_kernels/CandidateTickHarness.h"
 #include "simulation/runtime/session/ReplaySimulationSession.h"
 #include "support/installed_game/SyntheticInstalledGame.h"
@@ -22,8 +23,8 @@ using namespace vantorel::simulation::gpu_kernels;
 // The synthetic replay's drive after the race start, as the kernels' tick
 // runs it on the CPU from the candidate record and as the optimized CPU
 // backend's session runs the whole timeline: ticks per second of both. The
-// kernels' tick runs its own force pass and after-contact handlers with a
-// stand-in for the contact response, so the response's cost is not in it.
+// kernels' tick runs every piece its own: the force pass, the contact
+// response and the handlers after the contacts.
 void BM_CandidateTickAgainstOptimizedCpu(benchmark::State& state)
 {
     static const std::unique_ptr<gametest::SyntheticInstalledGame> game = gametest::SyntheticInstalledGame::Create();
@@ -69,7 +70,9 @@ void BM_CandidateTickAgainstOptimizedCpu(benchmark::State& state)
     for (auto _ : state) {
         *candidate = *start;
         const double ns = optimized_cpu_bench::NanosecondsFor([&] {
-            gpu_kernels_test::KernelPiecesWithoutResponse stages{facts};
+            CandidateTickStages stages{
+                facts, slot.shapes.data(),
+                {slot.scene.surfaces.data(), slot.scene.actors.data(), slot.scene.materials.data()}};
             const CandidateTickWork work = slot.Work();
             for (const CudaControlTick& tick : flat) {
                 succeeded &= SimulateCandidateTick(*candidate, tick, stages, work).status == CandidateTickStatus::Success;

@@ -31,6 +31,16 @@ struct CandidateInputEncoding {
     const u32* candidateWordsA = nullptr;
 };
 
+// The encoding a kernel's parameter record passes on: every record that
+// reads candidates names these fields alike.
+template <typename Parameters>
+VANTOREL_HOST_DEVICE CandidateInputEncoding CandidateInputEncodingOf(const Parameters& p)
+{
+    return {p.windowInputs,   p.windowInputCount,  p.candidateInputs, p.compactValues,
+            p.compactOffsets, p.compactInputCount, p.flags,           p.editStorage,
+            p.sparseStorage,  p.windowEventCapacity, p.candidateWordsA};
+}
+
 // The word after a sparse row's last edit.
 inline constexpr u32 SparseRowEnd = 0xFFFFFFFFu;
 

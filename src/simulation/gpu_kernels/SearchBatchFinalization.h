@@ -37,19 +37,7 @@ VANTOREL_HOST_DEVICE inline bool Improves(bool maximise, const DeviceSample& sam
 // The incumbent inputs have room for W events.
 VANTOREL_HOST_DEVICE inline u32 MaterializeInputs(const FinalizeSearchBatchParameters& p, u32 slot)
 {
-    CandidateInputEncoding encoding;
-    encoding.windowInputs = p.windowInputs;
-    encoding.windowInputCount = p.windowInputCount;
-    encoding.candidateInputs = p.candidateInputs;
-    encoding.compactValues = p.compactValues;
-    encoding.compactOffsets = p.compactOffsets;
-    encoding.compactInputCount = p.compactInputCount;
-    encoding.flags = p.flags;
-    encoding.editStorage = p.editStorage;
-    encoding.sparseStorage = p.sparseStorage;
-    encoding.windowEventCapacity = p.windowEventCapacity;
-    encoding.candidateWordsA = p.candidateWordsA;
-    return VisitCandidateInputs(encoding, slot, [&](auto inputs) {
+    return VisitCandidateInputs(CandidateInputEncodingOf(p), slot, [&](auto inputs) {
         u32 count = 0;
         for (; inputs.HasNext() && count < p.windowEventCapacity; inputs.Pop()) {
             p.incumbentInputs[count++] = inputs.Next();

@@ -24,6 +24,14 @@ struct CandidateRunTimeline {
     s64 evaluationStartTimeMs = 0;
 };
 
+// The timeline a kernel's parameter record passes on.
+template <typename Parameters>
+VANTOREL_HOST_DEVICE CandidateRunTimeline CandidateRunTimelineOf(const Parameters& p)
+{
+    return {p.baselineTicks, p.baselineTickCount, p.tickDurationMs,       p.prestartDurationMs,
+            p.branchTimeMs,  p.mutableBoundaryMs, p.evaluationStartTimeMs};
+}
+
 // The baseline tick after which the car stands at the first evaluation
 // tick; the executor makes evaluation start at least one tick after the branch.
 VANTOREL_HOST_DEVICE inline u32 FirstEvaluationBaselineTick(const CandidateRunTimeline& timeline)

@@ -24,21 +24,6 @@ namespace vantorel::simulation::gpu_kernels {
 // A slot whose run completed no race for the refinement to time.
 inline constexpr u32 NoFinishRefinement = 0xFFFFFFFFu;
 
-VANTOREL_HOST_DEVICE inline CandidateInputEncoding CandidateInputEncodingOf(
-    const cuda_search_detail::SimulateSearchCandidatesParameters& p)
-{
-    return {p.windowInputs,   p.windowInputCount, p.candidateInputs,     p.compactValues,
-            p.compactOffsets, p.compactInputCount, p.flags,              p.editStorage,
-            p.sparseStorage,  p.windowEventCapacity, p.candidateWordsA};
-}
-
-VANTOREL_HOST_DEVICE inline CandidateRunTimeline CandidateRunTimelineOf(
-    const cuda_search_detail::SimulateSearchCandidatesParameters& p)
-{
-    return {p.baselineTicks,  p.baselineTickCount, p.tickDurationMs, p.prestartDurationMs,
-            p.branchTimeMs,   p.mutableBoundaryMs, p.evaluationStartTimeMs};
-}
-
 namespace search_candidate_simulation_detail {
 
 // The evaluation ticks of one run, scored under the condition program.

@@ -19,14 +19,6 @@
 // the sample scored when resolved.
 namespace vantorel::simulation::gpu_kernels {
 
-VANTOREL_HOST_DEVICE inline CandidateInputEncoding CandidateInputEncodingOf(
-    const cuda_search_detail::RefineSearchFinishTimesParameters& p)
-{
-    return {p.windowInputs,   p.windowInputCount, p.candidateInputs,     p.compactValues,
-            p.compactOffsets, p.compactInputCount, p.flags,              p.editStorage,
-            p.sparseStorage,  p.windowEventCapacity, p.candidateWordsA};
-}
-
 template <typename Facts>
 VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE void RefineSearchFinishTime(const Facts& facts,
                                                  const cuda_search_detail::RefineSearchFinishTimesParameters& p,
@@ -40,9 +32,7 @@ VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE void RefineSearchFinishTime(con
         evaluationTick == NoFinishRefinement || (p.cancellation != nullptr && *p.cancellation != 0)) {
         return;
     }
-    const CandidateRunTimeline timeline{p.baselineTicks,  p.baselineTickCount, p.tickDurationMs,
-                                        p.prestartDurationMs, p.branchTimeMs, p.mutableBoundaryMs,
-                                        p.evaluationStartTimeMs};
+    const CandidateRunTimeline timeline = CandidateRunTimelineOf(p);
     const u32 tickIndex = FirstEvaluationBaselineTick(timeline) + evaluationTick;
     if (tickIndex >= p.baselineTickCount) {
         refinement.failed = true;

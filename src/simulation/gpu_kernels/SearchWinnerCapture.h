@@ -14,14 +14,6 @@
 // incumbent already has its state.
 namespace vantorel::simulation::gpu_kernels {
 
-VANTOREL_HOST_DEVICE inline CandidateInputEncoding CandidateInputEncodingOf(
-    const cuda_search_detail::CaptureSearchWinnerStateParameters& p)
-{
-    return {p.windowInputs,   p.windowInputCount, p.candidateInputs,     p.compactValues,
-            p.compactOffsets, p.compactInputCount, p.flags,              p.editStorage,
-            p.sparseStorage,  p.windowEventCapacity, p.candidateWordsA};
-}
-
 namespace search_winner_capture_detail {
 
 // Runs to the winner's tick and stops there.

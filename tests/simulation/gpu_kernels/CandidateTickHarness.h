@@ -3,7 +3,6 @@
 #include "engine/core/execution/DeterministicExecutionScope.h"
 #include "simulation/gpu_kernels/CandidateSimulationTick.h"
 #include "simulation/gpu_kernels/CarForces.h"
-#include "simulation/gpu_kernels/VehicleAfterContacts.h"
 #include "simulation/gpu_kernels/ShapeTraversalOrder.h"
 #include "simulation/gpu_kernels/SyntheticCudaScene.h"
 #include "simulation/gpu_layouts/CudaControlTimeline.h"
@@ -94,30 +93,6 @@ inline vantorel::simulation::gpu_kernels::CarForceFacts ForceFactsOf(
     facts.zoneAngularDampingCoefficient = configuration.zoneAngularDampingCoefficient;
     return facts;
 }
-
-// The kernels' force pass and after-contact handlers, with a stand-in for
-// the contact response that leaves the state as it is.
-struct KernelPiecesWithoutResponse {
-    const vantorel::simulation::gpu_kernels::CarForceFacts& facts;
-
-    bool ComputeForces(vantorel::simulation::CudaCandidateState& state, float h)
-    {
-        using namespace vantorel::simulation::gpu_kernels;
-        return ComputeCarCorpusForces(state.vehicle, state.body, facts, h, state.world.tickTimeMs) ==
-               CarForcesResult::Success;
-    }
-    bool RespondToContacts(vantorel::simulation::CudaCandidateState&,
-                           const vantorel::simulation::cuda::collision::CudaCollision*, u32,
-                           vantorel::simulation::gpu_kernels::CandidateRaceContactQueue&)
-    {
-        return true;
-    }
-    bool AfterContacts(vantorel::simulation::CudaCandidateState& state)
-    {
-        vantorel::simulation::gpu_kernels::CarAfterContacts(state.vehicle, state.body, facts.vehicle.materials);
-        return true;
-    }
-};
 
 // The session's current state as a candidate record with the given cursor.
 inline std::unique_ptr<vantorel::simulation::CudaCandidateState> EncodedCandidate(
