@@ -4,6 +4,7 @@
 #include "engine/core/Types.h"
 #include "engine/game/vehicle/VehicleFakeContactTextureDefinition.h"
 #include "simulation/gpu_kernels/CarForces.h"
+#include "simulation/gpu_kernels/CandidateStepState.h"
 #include "simulation/gpu_kernels/CarStaticContacts.h"
 #include "simulation/gpu_kernels/ContactResponse.h"
 #include "simulation/gpu_layouts/CudaPackedScene.h"
@@ -118,6 +119,16 @@ VANTOREL_HOST_DEVICE void StartCandidateState(State& candidate, const State& bra
 {
     candidate = branch;
     candidate.candidateId = static_cast<u32>(firstCandidateId + slot);
+}
+
+// The candidate's step state, started where the branch stands.
+VANTOREL_HOST_DEVICE inline void StartCandidateStepState(CandidateStepState& state,
+                                                         const CudaCandidatePhysicsState& branch, u64 firstCandidateId,
+                                                         u32 slot)
+{
+    StartCandidateState(static_cast<CudaCandidatePhysicsState&>(state), branch, firstCandidateId, slot);
+    // Only a substep fills the queue, and every substep empties it first.
+    state.collisionReplacementOverflow.count = 0;
 }
 
 }  // namespace vantorel::simulation::gpu_kernels

@@ -126,7 +126,7 @@ VANTOREL_HOST_DEVICE inline void AbsorbFakeGroundContact(CudaVehicleState& car, 
 // Wheel visuals, suspension, engine and steering over dt. The collision
 // tree's bounds the engine refreshes here are the detection's to derive
 // from the wheels' poses.
-VANTOREL_HOST_DEVICE inline void IntegrateVehicle(CudaVehicleState& car, const CudaDynamicBodyState& body,
+VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE inline void IntegrateVehicle(CudaVehicleState& car, const CudaDynamicBodyState& body,
                                                   const CarForceFacts& facts, float dt)
 {
     const CudaVehicleTuning& tuning = *facts.vehicle.tuning;

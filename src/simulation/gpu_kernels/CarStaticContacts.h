@@ -162,7 +162,7 @@ struct Merger {
 // The contacts of the car at bodyLocation with the static scene, sorted for
 // the response, in storage.contacts. A full storage or a pair of kinds the
 // kernels do not query ends the detection with that status.
-VANTOREL_HOST_DEVICE inline CarStaticContactsResult DetectCarStaticContacts(const GmIso4& bodyLocation,
+VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE inline CarStaticContactsResult DetectCarStaticContacts(const GmIso4& bodyLocation,
                                                                             const CarShapeSet& car,
                                                                             const FlatStaticScene& scene,
                                                                             const CarContactStorage& storage)

@@ -35,7 +35,7 @@ VANTOREL_HOST_DEVICE inline bool IsCompactSteeringInput(const CudaSearchInputEve
 // Writes one value per compact input; modifier windows and window input
 // times are relative to the mutable boundary. Returns how many values
 // differ from the window's own: 0 means the candidate is the baseline.
-VANTOREL_HOST_DEVICE inline u32 GenerateCompactSteering(const CudaSearchInputEvent* windowInputs,
+VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE inline u32 GenerateCompactSteering(const CudaSearchInputEvent* windowInputs,
                                                         const u32* compactIndices, u32 compactCount,
                                                         const CudaSearchModifierConfiguration* modifiers,
                                                         u32 modifierCount, u64 candidateId, s32* values)

@@ -108,16 +108,6 @@ VANTOREL_HOST_DEVICE inline void SetStatus(const cuda_search_detail::SimulateSea
 
 }  // namespace search_candidate_simulation_detail
 
-// The candidate's step state, started where the branch stands.
-VANTOREL_HOST_DEVICE inline void StartCandidateStepState(CandidateStepState& state,
-                                                         const CudaCandidatePhysicsState& branch, u64 firstCandidateId,
-                                                         u32 slot)
-{
-    StartCandidateState(static_cast<CudaCandidatePhysicsState&>(state), branch, firstCandidateId, slot);
-    // Only a substep fills the queue, and every substep empties it first.
-    state.collisionReplacementOverflow.count = 0;
-}
-
 // The kernels simulate the slip-response car without the stunt rules; a
 // simulation variant of another handling or with stunts cannot.
 VANTOREL_HOST_DEVICE constexpr bool SimulationVariantRunsCandidates(bool withStunts,

@@ -9,7 +9,7 @@
 #include "simulation/gpu_kernels/SearchKernelParameters.h"
 
 // The winner-state capture, one thread: the batch's winning candidate run
-// again from the branch to its best tick, in the full state record, as the
+// again from the branch to its best tick into the full state record, as the
 // CPU search captures the state of an improvement. A winner that is the
 // incumbent already has its state.
 namespace vantorel::simulation::gpu_kernels {
@@ -20,8 +20,8 @@ namespace search_winner_capture_detail {
 struct UntilTick {
     u32 lastTick;
 
-    VANTOREL_HOST_DEVICE void BeforeTick(u32, const CudaCandidateState&) {}
-    VANTOREL_HOST_DEVICE bool AfterTick(u32 tick, const CudaCandidateState&) { return tick < lastTick; }
+    VANTOREL_HOST_DEVICE void BeforeTick(u32, const CudaCandidatePhysicsState&) {}
+    VANTOREL_HOST_DEVICE bool AfterTick(u32 tick, const CudaCandidatePhysicsState&) { return tick < lastTick; }
 };
 
 }  // namespace search_winner_capture_detail
@@ -35,9 +35,12 @@ VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE void CaptureSearchWinnerState(c
         return;
     }
     const u32 slot = winner.slotIndex;
-    CudaCandidateState& state = *p.winnerState;
-    state = *static_cast<const CudaCandidateState*>(p.branchState);
-    state.candidateId = static_cast<u32>(winner.candidateId);
+    // The tick changes nothing past the physics record: the run goes in the
+    // slot's step state, and the full record takes its physics at the end.
+    CudaCandidateState& captured = *p.winnerState;
+    captured = *static_cast<const CudaCandidateState*>(p.branchState);
+    CandidateStepState& state = SearchCandidateStepState(p.collision, slot);
+    StartCandidateStepState(state, captured, winner.candidateId, 0);
 
     CandidateRunTimeline timeline{p.baselineTicks,  0, p.tickDurationMs, p.prestartDurationMs,
                                   p.branchTimeMs,   p.mutableBoundaryMs, p.evaluationStartTimeMs};
@@ -52,10 +55,11 @@ VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE void CaptureSearchWinnerState(c
         CandidateTickDecoder decoder(*p.branchControls, inputs, {p.prestartDurationMs, p.mutableBoundaryMs});
         return RunCandidateTicks(state, decoder, timeline, 0, stages, work, nullptr, observer);
     });
+    static_cast<CudaCandidatePhysicsState&>(captured) = state;
     // The kernels leave a completing tick's estimate to the refinement.
     if (p.finishRefinements != nullptr && winner.preciseFinish && p.finishRefinements[slot].resolved) {
-        state.finishTime.present = 1;
-        state.finishTime.value = p.finishRefinements[slot].estimate;
+        captured.finishTime.present = 1;
+        captured.finishTime.value = p.finishRefinements[slot].estimate;
     }
 }
 

@@ -181,7 +181,7 @@ VANTOREL_HOST_DEVICE inline SteeringTorque ApplyWheelSteeringTorque(CudaVehicleS
 // The slip-response handling's forces of one force computation; waterActive
 // says whether the water carries the car this step (its own forces applied
 // by the caller). Returns the surface feedback of the brake.
-VANTOREL_HOST_DEVICE inline float ComputeSlipResponseForces(CudaVehicleState& car, CudaDynamicBodyState& body,
+VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE inline float ComputeSlipResponseForces(CudaVehicleState& car, CudaDynamicBodyState& body,
                                                             const VehicleForceFacts& facts,
                                                             const VehicleForceRequest& request, u32 tick,
                                                             bool waterActive, int& slipFlag)

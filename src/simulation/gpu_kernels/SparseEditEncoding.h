@@ -66,7 +66,7 @@ private:
 }  // namespace sparse_edit_encoding_detail
 
 // False when the edits do not fit the row; the row is then unusable.
-VANTOREL_HOST_DEVICE inline bool WriteSparseEdits(const CudaSearchInputEvent* window, u32 windowCount,
+VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE inline bool WriteSparseEdits(const CudaSearchInputEvent* window, u32 windowCount,
                                                   const CudaSearchInputEvent* list, u32 listCount, u32* anchors,
                                                   CudaSearchInputEvent* events, u32 capacity)
 {

@@ -164,7 +164,7 @@ VANTOREL_HOST_DEVICE inline void UpdateMaterialFeedback(CudaVehicleState& car, c
 // The car's after-contacts callback: the current physics frame becomes the
 // previous one and is sampled anew, the body contacts summarised and their
 // sums cleared, each wheel's snapshot taken, the material feedback updated.
-VANTOREL_HOST_DEVICE inline void CarAfterContacts(CudaVehicleState& car, const CudaDynamicBodyState& body,
+VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE inline void CarAfterContacts(CudaVehicleState& car, const CudaDynamicBodyState& body,
                                                   const VehicleMaterialTables& materials)
 {
     namespace d = vehicle_after_contacts_detail;

@@ -30,7 +30,7 @@ VANTOREL_HOST_DEVICE inline void SetVehicleAngularSpeed(CudaDynamicBodyState& bo
 
 // angularSpeed is the body's in the car's frame at the start of the force
 // computation; resetMemory says a touching wheel kills the side speed.
-VANTOREL_HOST_DEVICE inline void ComputeAirControl(CudaVehicleState& car, CudaDynamicBodyState& body,
+VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE inline void ComputeAirControl(CudaVehicleState& car, CudaDynamicBodyState& body,
                                                    const CudaVehicleTuning& tuning, const CudaTuningCurveKey* keys,
                                                    const GmVec3& angularSpeed, u32 tick, bool groundContact,
                                                    bool resetMemory)

@@ -47,7 +47,7 @@ VANTOREL_HOST_DEVICE inline void SetVehicleLinearSpeed(CudaDynamicBodyState& bod
 // with the constant force only; a side contact with a wall slows the car, for
 // the slip models through a whole window after the contact. speed is the
 // car's local speed, tick the race clock.
-VANTOREL_HOST_DEVICE inline void ApplyFrictionForces(CudaVehicleState& car, CudaDynamicBodyState& body,
+VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE inline void ApplyFrictionForces(CudaVehicleState& car, CudaDynamicBodyState& body,
                                                      const CudaVehicleTuning& tuning, const CudaTuningCurveKey* keys,
                                                      const GmVec3& speed, u32 tick)
 {

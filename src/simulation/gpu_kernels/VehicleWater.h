@@ -59,7 +59,7 @@ VANTOREL_HOST_DEVICE inline void ApplyWaterSplashImpulse(CudaVehicleState& car, 
 // The water's forces of one force computation; forceToSubtract is the
 // body's force before the car's, taken off so that the water carries the
 // car instead. True when the car floats this step (a splash does not).
-VANTOREL_HOST_DEVICE inline bool ApplyWaterForces(CudaVehicleState& car, CudaDynamicBodyState& body,
+VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE inline bool ApplyWaterForces(CudaVehicleState& car, CudaDynamicBodyState& body,
                                                   const CudaVehicleTuning& tuning, const CudaTuningCurveKey* keys,
                                                   const WaterZone& zone, const GmVec3& forceToSubtract)
 {
