@@ -88,6 +88,7 @@ TEST_F(PhysicsSandboxCudaTestAccessTest, GivesWhatTheSessionWouldCreateItsExecut
     EXPECT_EQ(c.maximumBatchSize, 8u);
     EXPECT_EQ(c.baselineTicks.size(), impl.prestartTicks + 120 - impl.cursor);
     EXPECT_EQ(c.baselineInputs.size(), inputs.size() - 1);
+    EXPECT_EQ(c.lateInputCount, 1u);
     EXPECT_EQ(c.modifiers.size(), 1u);
     EXPECT_EQ(c.branchState.controlCursor, impl.cursor);
     EXPECT_EQ(c.branchState.candidateId, 0u);

@@ -139,6 +139,7 @@ PhysicsSandboxResult<CudaSearchSessionParts> PrepareCudaSearchSessionParts(
     }
     e.baselineInputs.reserve(sourceCount);
     std::transform(events.begin(), late, std::back_inserter(e.baselineInputs), ToCudaSearchInput);
+    e.lateInputCount = static_cast<u32>(events.end() - late);
     if (!ConvertCudaSearchModifiers(c.modifiers, tickMs, e.modifiers, e.smoothWeights)) {
         return d::Refuse(Code::InvalidRequest, "CUDA smooth-steering weight table is too large");
     }
