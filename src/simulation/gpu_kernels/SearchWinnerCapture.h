@@ -2,6 +2,7 @@
 
 #include "engine/core/HostDevice.h"
 #include "engine/core/Types.h"
+#include "simulation/gpu_kernels/CandidateFinishRefinement.h"
 #include "simulation/gpu_kernels/CandidateInputSource.h"
 #include "simulation/gpu_kernels/CandidateScratch.h"
 #include "simulation/gpu_kernels/CandidateSetup.h"
@@ -10,8 +11,9 @@
 
 // The winner-state capture, one thread: the batch's winning candidate run
 // again from the branch to its best tick, in the full state record, as the
-// CPU search captures the state of an improvement. A winner that is the
-// incumbent already has its state.
+// CPU search captures the state of an improvement, with the finish estimate
+// of a best tick that completed the race. A winner that is the incumbent
+// already has its state.
 namespace vantorel::simulation::gpu_kernels {
 
 VANTOREL_HOST_DEVICE inline CandidateInputEncoding CandidateInputEncodingOf(
@@ -24,11 +26,17 @@ VANTOREL_HOST_DEVICE inline CandidateInputEncoding CandidateInputEncodingOf(
 
 namespace search_winner_capture_detail {
 
-// Runs to the winner's tick and stops there.
+// Runs to the winner's tick and stops there, keeping the state before it.
 struct UntilTick {
     u32 lastTick;
+    CudaCandidatePhysicsState& beforeLastTick;
 
-    VANTOREL_HOST_DEVICE void BeforeTick(u32, const CudaCandidateState&) {}
+    VANTOREL_HOST_DEVICE void BeforeTick(u32 tick, const CudaCandidateState& state)
+    {
+        if (tick == lastTick) {
+            beforeLastTick = state;
+        }
+    }
     VANTOREL_HOST_DEVICE bool AfterTick(u32 tick, const CudaCandidateState&) { return tick < lastTick; }
 };
 
@@ -55,15 +63,35 @@ VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE void CaptureSearchWinnerState(c
     const CandidateTickWork work =
         SearchCandidateTickWork(p.collision, session.scene, session.shapes.shapes, session.shapes.count, slot);
     CandidateTickStages stages{session.forces, session.shapes.shapes, session.responseScene};
-    search_winner_capture_detail::UntilTick observer{lastTick};
-    VisitCandidateInputs(CandidateInputEncodingOf(p), slot, [&](auto inputs) {
+    CudaCandidatePhysicsState& kept = SearchCandidateKeptState(p.collision, slot);
+    search_winner_capture_detail::UntilTick observer{lastTick, kept};
+    const CandidateRunResult run = VisitCandidateInputs(CandidateInputEncodingOf(p), slot, [&](auto inputs) {
         CandidateTickDecoder decoder(*p.branchControls, inputs, {p.prestartDurationMs, p.mutableBoundaryMs});
         return RunCandidateTicks(state, decoder, timeline, 0, stages, work, nullptr, observer);
     });
-    // The kernels leave a completing tick's estimate to the refinement.
+    // The kernels' ticks leave a completing tick's estimate to the
+    // refinement, which times only the finish-time target's candidates.
     if (p.finishRefinements != nullptr && winner.preciseFinish && p.finishRefinements[slot].resolved) {
         state.finishTime.present = 1;
         state.finishTime.value = p.finishRefinements[slot].estimate;
+        return;
+    }
+    if (run.end != CandidateRunEnd::Finished || !state.race.progress.raceCompleted || state.finishTime.present != 0 ||
+        kept.race.progress.raceCompleted) {
+        return;
+    }
+    const CudaControlTick tick = VisitCandidateInputs(CandidateInputEncodingOf(p), slot, [&](auto inputs) {
+        CandidateTickDecoder decoder(*p.branchControls, inputs, {p.prestartDurationMs, p.mutableBoundaryMs});
+        SkipCandidateTicks(decoder, timeline, lastTick);
+        return decoder.Decode(p.baselineTicks[lastTick]);
+    });
+    CandidateStepState& probe = SearchCandidateStepState(p.collision, slot);
+    static_cast<CudaCandidatePhysicsState&>(probe) = kept;
+    probe.collisionReplacementOverflow.count = 0;
+    const FinishBisection finish = RefineCandidateFinish(probe, kept, tick, stages, work);
+    if (finish.found) {
+        state.finishTime.present = 1;
+        state.finishTime.value = finish.estimate;
     }
 }
 
