@@ -12,8 +12,8 @@
 // The winner-state capture, one thread: the batch's winning candidate run
 // again from the branch to its best tick, in the full state record, as the
 // CPU search captures the state of an improvement, with the finish estimate
-// of a best tick that completed the race. A winner that is the incumbent
-// already has its state.
+// of a race it completed. A winner that is the incumbent already has its
+// state.
 namespace vantorel::simulation::gpu_kernels {
 
 VANTOREL_HOST_DEVICE inline CandidateInputEncoding CandidateInputEncodingOf(
@@ -26,15 +26,19 @@ VANTOREL_HOST_DEVICE inline CandidateInputEncoding CandidateInputEncodingOf(
 
 namespace search_winner_capture_detail {
 
-// Runs to the winner's tick and stops there, keeping the state before it.
+// Runs to the winner's tick and stops there, keeping the state before each
+// tick until the race is completed: at the end, the start of the tick that
+// completed it.
 struct UntilTick {
     u32 lastTick;
-    CudaCandidatePhysicsState& beforeLastTick;
+    CudaCandidatePhysicsState& beforeCompletion;
+    u32 completingTick = 0;
 
     VANTOREL_HOST_DEVICE void BeforeTick(u32 tick, const CudaCandidateState& state)
     {
-        if (tick == lastTick) {
-            beforeLastTick = state;
+        if (!state.race.progress.raceCompleted) {
+            beforeCompletion = state;
+            completingTick = tick;
         }
     }
     VANTOREL_HOST_DEVICE bool AfterTick(u32 tick, const CudaCandidateState&) { return tick < lastTick; }
@@ -82,8 +86,8 @@ VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE void CaptureSearchWinnerState(c
     }
     const CudaControlTick tick = VisitCandidateInputs(CandidateInputEncodingOf(p), slot, [&](auto inputs) {
         CandidateTickDecoder decoder(*p.branchControls, inputs, {p.prestartDurationMs, p.mutableBoundaryMs});
-        SkipCandidateTicks(decoder, timeline, lastTick);
-        return decoder.Decode(p.baselineTicks[lastTick]);
+        SkipCandidateTicks(decoder, timeline, observer.completingTick);
+        return decoder.Decode(p.baselineTicks[observer.completingTick]);
     });
     CandidateStepState& probe = SearchCandidateStepState(p.collision, slot);
     static_cast<CudaCandidatePhysicsState&>(probe) = kept;

@@ -418,20 +418,23 @@ TEST(CudaBatchAgainstCpuSearch, ACancelledBatchLeavesTheIncumbentToTheNext)
 }
 
 // The point lies past the finish line, so the best tick of every candidate
-// completes the race: the captured state holds the finish as the CPU's does,
-// though only the finish-time target has its candidates refined.
-TEST(CudaBatchAgainstCpuSearch, AWinnerWhoseBestTickFinishesIsCapturedWithItsFinish)
+// completes the race, or comes after it when the window opens later: the
+// captured state holds the finish as the CPU's does, though only the
+// finish-time target has its candidates refined.
+TEST(CudaBatchAgainstCpuSearch, AWinnerThatFinishedIsCapturedWithItsFinish)
 {
-    HostKernelSearch search(Request(TurningDrive(), 12000,
-                                    {MutatorPass("random-steering",
-                                                 {{"minTimeMs", "9300"}, {"maxTimeMs", "9300"}})},
-                                    Target("point-target", {{"minTimeMs", "9300"}, {"maxTimeMs", "12000"},
-                                                            {"x", "150"}, {"y", "15.9"}, {"z", "160"}})));
-    HostRun run;
-    StartAndCompare(search, 4, run);
-    BatchAndCompare(search, 4, run);
-    EXPECT_TRUE(run.Last().best.state.race.progress.raceCompleted);
-    EXPECT_NE(run.Last().best.state.finishTime.present, 0u);
+    for (const char* windowStart : {"9300", "10500"}) {
+        HostKernelSearch search(Request(TurningDrive(), 12000,
+                                        {MutatorPass("random-steering",
+                                                     {{"minTimeMs", "9300"}, {"maxTimeMs", "9300"}})},
+                                        Target("point-target", {{"minTimeMs", windowStart}, {"maxTimeMs", "12000"},
+                                                                {"x", "150"}, {"y", "15.9"}, {"z", "160"}})));
+        HostRun run;
+        StartAndCompare(search, 4, run);
+        BatchAndCompare(search, 4, run);
+        EXPECT_TRUE(run.Last().best.state.race.progress.raceCompleted) << windowStart;
+        EXPECT_NE(run.Last().best.state.finishTime.present, 0u) << windowStart;
+    }
 }
 
 }  // namespace cuda_batch_against_cpu_search_test
