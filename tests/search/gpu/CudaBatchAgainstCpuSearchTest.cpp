@@ -2,8 +2,10 @@
 
 #include "search/evaluation/CandidateOrdering.h"
 #include "search/evaluation/CarPosition.h"
+#include "simulation/gpu_kernels/CandidateStateFields.h"
 #include "simulation/gpu_kernels/SearchCandidateSample.h"
 #include "simulation/gpu_kernels/TargetScores.h"
+#include "validation/api/sandbox/CudaSearchSessionRequest.h"
 
 #include <gtest/gtest.h>
 
@@ -380,7 +382,7 @@ TEST(CudaBatchAgainstCpuSearch, ABatchWeighsItsCandidatesAgainstTheIncumbentOfTh
 TEST(CudaBatchAgainstCpuSearch, AConditionProgramGatesTheTicksAsOnTheCpu)
 {
     SearchRequest request = GameRequest();
-    request.conditionProgram = Condition("kmh(car.speed) < 75\niterations > 2");
+    request.conditionProgram = CompiledCondition("kmh(car.speed) < 75\niterations > 2");
     HostKernelSearch search(request);
     HostRun run;
     StartAndCompare(search, 8, run);

@@ -12,9 +12,7 @@
 #include "search/run/AdvanceSandbox.h"
 #include "search/run/PlanEvaluation.h"
 #include "search/run/SearchSandboxOptions.h"
-#include "simulation/gpu_kernels/CandidateStateFields.h"
 #include "support/cuda_search/HostSearchExecutor.h"
-#include "validation/api/sandbox/CudaSearchSessionRequest.h"
 #include "validation/api/sandbox/PhysicsSandboxCudaTestAccess.h"
 
 #include <gtest/gtest.h>
@@ -91,22 +89,15 @@ public:
         branch_.emplace(sandbox_.CaptureState().Value());
     }
 
-    const SearchRequest& Request() const { return request_; }
-    vantorel::experimental::PhysicsSandbox& Sandbox() { return sandbox_; }
     const EvaluationPlan& Plan() const { return plan_; }
     std::int64_t EarliestMs() const { return earliestMs_; }
     const InputEventList& Baseline() const { return baseline_; }
     const vantorel::experimental::PhysicsSandboxState& Branch() const { return *branch_; }
-    InputMutator& Mutator() { return *mutator_; }
     const IterationEvaluator& Evaluator() const { return *evaluator_; }
     const vantorel::experimental::PhysicsSandboxCudaEvaluator& GpuEvaluator() const { return gpuEvaluator_; }
     bool FinishTime() const
     {
         return std::holds_alternative<vantorel::experimental::PhysicsSandboxCudaFinishTimeEvaluator>(gpuEvaluator_);
-    }
-    const ConditionProgram* Condition() const
-    {
-        return request_.conditionProgram ? &*request_.conditionProgram : nullptr;
     }
 
     // The GPU session's configuration, as the search's GPU loop makes it.
@@ -233,6 +224,11 @@ public:
     }
 
 private:
+    const ConditionProgram* Condition() const
+    {
+        return request_.conditionProgram ? &*request_.conditionProgram : nullptr;
+    }
+
     static std::unique_ptr<InputMutator> Pipeline(const SearchRequest& request)
     {
         std::vector<std::unique_ptr<InputMutator>> passes;
@@ -274,7 +270,7 @@ private:
 };
 
 // A condition program as the application compiles the script.
-inline ConditionProgram Condition(std::string_view script)
+inline ConditionProgram CompiledCondition(std::string_view script)
 {
     ConditionScriptCompilation compiled = CompileConditionScript(script, {});
     EXPECT_FALSE(compiled.error) << *compiled.error;

@@ -27,7 +27,7 @@ enum class HostKernel : unsigned {
 // refuses its candidates, and the winner reduction folds the samples from
 // the empty one. Memory, copies, events and the mapped cancellation word
 // are the process's own; a launch has run when it returns, so every event
-// is complete when queried.
+// is complete when queried. A session's own module it cannot run.
 class HostKernelSearchDevice final : public vantorel::simulation::CudaSearchDeviceApi {
 public:
     HostKernelSearchDevice() = default;
