@@ -2,8 +2,6 @@
 
 #include "search/gpu/QueryCudaCalibrationLimits.h"
 
-#include "vantorel/experimental/PhysicsSandboxCudaSearchSession.h"
-
 #include <utility>
 
 namespace quenwick {
@@ -52,6 +50,12 @@ private:
 
 }  // namespace sandbox_cuda_search_device_detail
 
+std::unique_ptr<CudaSearchSession> WrapSandboxCudaSearchSession(
+    vantorel::experimental::PhysicsSandboxCudaSearchSession session)
+{
+    return std::make_unique<sandbox_cuda_search_device_detail::SandboxSession>(std::move(session));
+}
+
 vantorel::experimental::PhysicsSandboxCudaSearchConfiguration ToSandboxCudaSearchConfiguration(
     const CudaSearchSessionConfiguration& configuration)
 {
@@ -83,7 +87,6 @@ vantorel::experimental::PhysicsSandboxCudaSearchConfiguration ToSandboxCudaSearc
 
 CudaSearchDevice SandboxCudaSearchDevice(vantorel::experimental::PhysicsSandbox& sandbox)
 {
-    namespace d = sandbox_cuda_search_device_detail;
     return {[&sandbox](const CudaSearchSessionConfiguration& configuration)
                 -> CudaSessionOutcome<std::unique_ptr<CudaSearchSession>> {
                 auto created = vantorel::experimental::CreatePhysicsSandboxCudaSearchSession(
@@ -92,7 +95,7 @@ CudaSearchDevice SandboxCudaSearchDevice(vantorel::experimental::PhysicsSandbox&
                     return CudaSessionOutcome<std::unique_ptr<CudaSearchSession>>::Failure(created.Error().diagnostic);
                 }
                 return CudaSessionOutcome<std::unique_ptr<CudaSearchSession>>::Success(
-                    std::make_unique<d::SandboxSession>(std::move(created).Value()));
+                    WrapSandboxCudaSearchSession(std::move(created).Value()));
             },
             QueryCudaCalibrationLimits, MonotonicNowNs};
 }

@@ -45,7 +45,10 @@ inline constexpr u64 StepStateAt = 0;
 inline constexpr u64 ContactsAt = AlignUp(StepStateAt + sizeof(CandidateStepState), alignof(CudaCollision));
 inline constexpr u64 RaceContactsAt =
     AlignUp(ContactsAt + CandidateContactCapacity * sizeof(CudaCollision), alignof(CandidateRaceContactQueue));
-static_assert(RaceContactsAt + sizeof(CandidateRaceContactQueue) <= TilesAShare);
+// Then one physics record, a state a kernel returns to.
+inline constexpr u64 KeptStateAt =
+    AlignUp(RaceContactsAt + sizeof(CandidateRaceContactQueue), alignof(CudaCandidatePhysicsState));
+static_assert(KeptStateAt + sizeof(CudaCandidatePhysicsState) <= TilesAShare);
 static_assert(TilesAShare % alignof(CandidateStepState) == 0, "every share starts aligned");
 
 // Tiles B: the raw contacts and the shapes' tree boxes.
@@ -90,6 +93,14 @@ VANTOREL_HOST_DEVICE inline CandidateStepState& SearchCandidateStepState(
 {
     namespace d = candidate_scratch_detail;
     return *d::At<CandidateStepState>(scratch.tilesA, d::TilesAShare, slot, d::StepStateAt);
+}
+
+// The physics record a search candidate's slot keeps beside its step state.
+VANTOREL_HOST_DEVICE inline CudaCandidatePhysicsState& SearchCandidateKeptState(
+    const cuda_search_detail::SearchCollisionScratch& scratch, u32 slot)
+{
+    namespace d = candidate_scratch_detail;
+    return *d::At<CudaCandidatePhysicsState>(scratch.tilesA, d::TilesAShare, slot, d::KeptStateAt);
 }
 
 // The tick's working memory for a search candidate's slot.

@@ -30,6 +30,9 @@ namespace vantorel::simulation::gpu_kernels {
 struct SearchGenerationInputs {
     const CudaSearchInputEvent* windowInputs = nullptr;
     u32 windowInputCount = 0;
+    // The inputs after the window, which no candidate changes: the tail and
+    // those the caller keeps past the horizon.
+    u32 tailInputCount = 0;
     const CudaSearchModifierConfiguration* modifiers = nullptr;
     u32 modifierCount = 0;
     const double* smoothWeights = nullptr;
@@ -85,6 +88,14 @@ VANTOREL_HOST_DEVICE inline bool DeviceFormsOnly(const SearchGenerationInputs& i
     return true;
 }
 
+// The CPU counts a candidate's changes over its whole list: a window whose
+// length changed shifts every input after it, and each then lands on an
+// input it differs from, being later than the window and free of repeats.
+VANTOREL_HOST_DEVICE inline u64 MutationCountOf(const SearchGenerationInputs& in, const CandidateMutationResult& result)
+{
+    return result.mutationCount + (result.inputCount != in.windowInputCount ? in.tailInputCount : 0u);
+}
+
 VANTOREL_HOST_DEVICE inline CandidateMutationSetup MutationSetup(const SearchGenerationInputs& in)
 {
     return {in.windowInputs,   in.windowInputCount, in.modifiers,   in.modifierCount,
@@ -130,7 +141,8 @@ VANTOREL_HOST_DEVICE inline void GenerateSparseCandidate(const SearchGenerationI
         Finish(out, slot, CudaSearchStatus::CapacityExceeded, 0, 0, false);
         return;
     }
-    Finish(out, slot, CudaSearchStatus::Success, result.inputCount, result.mutationCount, result.mutationCount > 0);
+    Finish(out, slot, CudaSearchStatus::Success, result.inputCount, MutationCountOf(in, result),
+           result.mutationCount > 0);
 }
 
 }  // namespace search_candidate_generation_detail
@@ -187,17 +199,18 @@ VANTOREL_HOST_DEVICE inline void GenerateSearchCandidate(const SearchGenerationI
         Finish(out, slot, CudaSearchStatus::CapacityExceeded, 0, 0, false);
         return;
     }
-    Finish(out, slot, CudaSearchStatus::Success, result.inputCount, result.mutationCount, result.mutationCount > 0);
+    Finish(out, slot, CudaSearchStatus::Success, result.inputCount, MutationCountOf(in, result),
+           result.mutationCount > 0);
 }
 
 // The kernel's parameters as the generation reads and writes them.
 VANTOREL_HOST_DEVICE inline void GenerateSearchCandidate(const cuda_search_detail::GenerateSearchCandidatesParameters& p,
                                                          u32 slot)
 {
-    const SearchGenerationInputs in{p.windowInputs,   p.windowInputCount,  p.modifiers,      p.modifierCount,
-                                    p.smoothWeights,  p.branchControls,    p.tickDurationMs, p.firstCandidateId,
-                                    p.candidateCount, p.baseline,          p.flags,          p.windowEventCapacity,
-                                    p.compactIndices, p.compactInputCount, p.cancellation};
+    const SearchGenerationInputs in{p.windowInputs,   p.windowInputCount, p.tailInputCount,   p.modifiers,
+                                    p.modifierCount,  p.smoothWeights,    p.branchControls,   p.tickDurationMs,
+                                    p.firstCandidateId, p.candidateCount, p.baseline,         p.flags,
+                                    p.windowEventCapacity, p.compactIndices, p.compactInputCount, p.cancellation};
     const SearchGenerationOutputs out{p.compactValues,    p.candidateSamples, p.candidateInputs,
                                       p.inputScratchA,    p.editIndexScratch, p.candidateWordsA,
                                       p.candidateWordsB,  p.candidateStatuses, p.candidateFlags,

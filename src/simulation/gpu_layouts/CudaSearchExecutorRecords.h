@@ -187,6 +187,10 @@ struct CudaSearchExecutorConfiguration {
     // From the branch point to the end of evaluation.
     std::vector<CudaControlTick> baselineTicks;
     std::vector<CudaSearchInputEvent> baselineInputs;
+    // The inputs the caller keeps after the baseline inputs (past the
+    // horizon): a candidate's changes are counted over its whole list, as
+    // the CPU search counts them, and a window that changes its length moves them.
+    u32 lateInputCount = 0;
     // Applied in list order.
     std::vector<CudaSearchModifierConfiguration> modifiers;
     // One run of taper weights per smooth-steering modifier.

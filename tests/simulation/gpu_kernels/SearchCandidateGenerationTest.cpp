@@ -162,6 +162,41 @@ TEST(SearchCandidateGeneration, AGeneralSlotHoldsItsIdsPipelineCandidate)
     }
 }
 
+// The CPU counts a candidate's changes over its whole list: a window that
+// grows or shrinks moves every input after it, and each of them counts.
+TEST(SearchCandidateGeneration, AWindowThatChangesItsLengthCountsEveryInputAfterIt)
+{
+    const std::vector<CudaSearchModifierConfiguration> modifiers{
+        Modifier(CudaSearchModifierKind::RandomSteering, 0, 60),
+        Modifier(CudaSearchModifierKind::InputDeletion, 0, 60)};
+    const DeviceControlState controls;
+    constexpr u32 slots = 12;
+    constexpr u32 after = 5;
+    for (const bool sparse : {false, true}) {
+        SearchGenerationInputs in = Inputs(modifiers, controls, slots);
+        in.tailInputCount = after;
+        in.flags.sparseEvents = sparse;
+        Batch batch(slots, 0);
+        bool moved = false;
+        bool kept = false;
+        for (u32 slot = 0; slot < slots; ++slot) {
+            GenerateSearchCandidate(in, sparse ? batch.SparseOutputs() : batch.GeneralOutputs(), slot);
+            std::vector<CudaSearchInputEvent> expected(Capacity);
+            std::vector<CudaSearchInputEvent> scratch(Capacity);
+            std::vector<u32> indices(Capacity);
+            const CandidateMutationResult result = MutateCandidateInputs(
+                {Window.data(), 3, modifiers.data(), 2, nullptr, &controls, Tick}, 40 + slot,
+                {expected.data(), scratch.data(), indices.data(), Capacity});
+            const bool lengthChanged = result.inputCount != Window.size();
+            moved |= lengthChanged;
+            kept |= !lengthChanged && result.mutationCount > 0;
+            EXPECT_EQ(batch.wordsB[slot], result.mutationCount + (lengthChanged ? after : 0)) << sparse << " " << slot;
+            EXPECT_EQ(batch.flags[slot], result.mutationCount > 0 ? 1 : 0) << sparse << " " << slot;
+        }
+        EXPECT_TRUE(moved && kept) << sparse;
+    }
+}
+
 TEST(SearchCandidateGeneration, TheBaselineIsTheWindowUnchangedAndSimulated)
 {
     const std::vector<CudaSearchModifierConfiguration> modifiers{

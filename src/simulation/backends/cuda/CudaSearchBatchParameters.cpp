@@ -94,7 +94,7 @@ cuda_search_detail::GenerateSearchCandidatesParameters CudaSearchBatchParameters
     cuda_search_detail::GenerateSearchCandidatesParameters r;
     r.windowInputs = Data<CudaSearchInputEvent>(F::WindowInputs);
     r.windowInputCount = static_cast<u32>(plan.windowInputs.size());
-    r.tailInputCount = static_cast<u32>(plan.tailInputs.size());
+    r.tailInputCount = static_cast<u32>(plan.tailInputs.size()) + c.lateInputCount;
     r.modifiers = Data<CudaSearchModifierConfiguration>(F::Modifiers);
     r.modifierCount = static_cast<u32>(plan.modifiers.size());
     r.smoothWeights = Data<double>(F::SmoothWeights);

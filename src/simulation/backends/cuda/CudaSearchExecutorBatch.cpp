@@ -230,13 +230,16 @@ bool ReadBack(CudaSearchExecutor::Impl& impl, bool baseline, CudaSearchBatchExec
     result.totalMutationCount = summary.totalMutationCount;
     result.bestChanged = summary.bestChanged;
     result.mutationImprovementCount = baseline ? 0 : summary.mutationImprovementCount;
+    if (summary.bestChanged) {
+        impl.incumbentStateHeld = true;
+    }
     if (!summary.hasBest) {
         return true;
     }
     CudaSearchBest& best = result.best;
     best.valid = true;
     best.mutation = summary.bestMutation;
-    best.stateCaptured = impl.configuration.captureBestState;
+    best.stateCaptured = impl.configuration.captureBestState && impl.incumbentStateHeld;
     best.candidateId = summary.bestCandidateId;
     best.mutationCount = summary.bestMutationCount;
     cuda_search_detail::DeviceSample sample;

@@ -54,6 +54,9 @@ struct CudaSearchExecutor::Impl {
     CudaSearchExecutorConfiguration configuration;
     CudaSearchExecutorPlan plan;
     bool baselineEvaluated = false;
+    // Whether the device's incumbent state is the incumbent's: a seeded
+    // incumbent comes without one, until a batch promotes a winner.
+    bool incumbentStateHeld = false;
     bool editsShareScratch = false;
     u64 coalescedStorageBytes = 0;
     u32 multiprocessorCount = 0;

@@ -117,11 +117,19 @@ public:
     std::optional<vantorel::simulation::CudaSearchExecutor> CreateCudaSearchExecutor(
         vantorel::simulation::CudaSearchExecutorConfiguration configuration, u64 initialControlCursor,
         std::string* diagnostic);
+    // The current state as a GPU search's branch, its controls from the
+    // cursor on, on any backend; false with the reason when there is none.
+    bool EncodeCudaSearchBranchState(u64 initialControlCursor, vantorel::simulation::CudaCandidateState* branch,
+                                     std::string* diagnostic) const;
     // The outcome of the last scene and configuration uploads; none before one.
     std::optional<vantorel::simulation::CudaSceneTransferMetrics> CudaSceneTransferMetricsForTesting() const;
     // The flat scene a GPU session made from its map's static models; null
     // on other backends.
     const vantorel::simulation::CudaHostScene* CudaHostSceneForTesting() const;
+    // The same flattening of the installed map on any backend, so that the
+    // kernels can be run on the CPU against this session; none before a
+    // static scene is installed or when it does not flatten.
+    std::optional<vantorel::simulation::CudaHostScene> FlattenCudaSceneForTesting() const;
     std::optional<vantorel::simulation::CudaStaticConfigurationTransferMetrics>
     CudaStaticConfigurationTransferMetricsForTesting() const;
 

@@ -153,15 +153,7 @@ std::optional<vantorel::simulation::CudaSearchExecutor> ReplaySimulationSession:
         d::Tell(diagnostic, "CUDA search prerequisites are not ready");
         return std::nullopt;
     }
-    const std::shared_ptr<const ReplaySimulationInstanceClone> clone = CaptureRuntimeClone();
-    if (!clone) {
-        d::Tell(diagnostic, "CUDA search branch state capture failed");
-        return std::nullopt;
-    }
-    if (sim::EncodeCudaCandidateState(*clone, impl_->incrementalValidationSeed, initialControlCursor, 0,
-                                      clone->randomState, &configuration.branchState) !=
-        sim::CudaStateConversionResult::Success) {
-        d::Tell(diagnostic, "CUDA search branch state conversion failed");
+    if (!EncodeCudaSearchBranchState(initialControlCursor, &configuration.branchState, diagnostic)) {
         return std::nullopt;
     }
     configuration.deviceScene = cuda.deviceScene.DeviceData();
@@ -175,6 +167,25 @@ std::optional<vantorel::simulation::CudaSearchExecutor> ReplaySimulationSession:
 #endif
 }
 
+bool ReplaySimulationSession::EncodeCudaSearchBranchState(u64 initialControlCursor,
+                                                          vantorel::simulation::CudaCandidateState* branch,
+                                                          std::string* diagnostic) const
+{
+    namespace d = replay_simulation_session_cuda_detail;
+    namespace sim = vantorel::simulation;
+    const std::shared_ptr<const ReplaySimulationInstanceClone> clone = CaptureRuntimeClone();
+    if (!clone) {
+        d::Tell(diagnostic, "CUDA search branch state capture failed");
+        return false;
+    }
+    if (sim::EncodeCudaCandidateState(*clone, impl_->incrementalValidationSeed, initialControlCursor, 0,
+                                      clone->randomState, branch) != sim::CudaStateConversionResult::Success) {
+        d::Tell(diagnostic, "CUDA search branch state conversion failed");
+        return false;
+    }
+    return true;
+}
+
 std::optional<vantorel::simulation::CudaSceneTransferMetrics> ReplaySimulationSession::CudaSceneTransferMetricsForTesting()
     const
 {
@@ -184,6 +195,20 @@ std::optional<vantorel::simulation::CudaSceneTransferMetrics> ReplaySimulationSe
 const vantorel::simulation::CudaHostScene* ReplaySimulationSession::CudaHostSceneForTesting() const
 {
     return impl_->cuda.hostScene ? &*impl_->cuda.hostScene : nullptr;
+}
+
+std::optional<vantorel::simulation::CudaHostScene> ReplaySimulationSession::FlattenCudaSceneForTesting() const
+{
+    namespace sim = vantorel::simulation;
+    const StaticSceneModelCollection& models = impl_->mapScene.Models();
+    if (models.Models().empty()) {
+        return std::nullopt;
+    }
+    sim::CudaHostScene scene;
+    if (sim::BuildCudaHostScene(models, &scene) != sim::CudaSceneBuildResult::Success) {
+        return std::nullopt;
+    }
+    return scene;
 }
 
 std::optional<vantorel::simulation::CudaStaticConfigurationTransferMetrics>

@@ -1,8 +1,8 @@
 #include "validation/api/sandbox/PhysicsSandboxCudaSearchSessionImpl.h"
 
-#include "simulation/gpu_layouts/CudaControlTimeline.h"
 #include "simulation/runtime/gpu/CudaCandidateStateConversion.h"
 #include "validation/api/PublicValues.h"
+#include "validation/api/sandbox/CudaSearchSessionParts.h"
 #include "validation/api/sandbox/CudaSearchSessionRequest.h"
 #include "validation/api/sandbox/PhysicsSandboxImpl.h"
 #include "validation/api/sandbox/SandboxFinishTime.h"
@@ -15,7 +15,6 @@
 
 namespace vantorel::experimental {
 
-
 namespace physics_sandbox_cuda_search_session_detail {
 
 using Code = PhysicsSandboxErrorCode;
@@ -26,32 +25,7 @@ namespace sim = vantorel::simulation;
 template<typename T>
 PhysicsSandboxResult<T> SearchError(Code code, const std::string& diagnostic)
 {
-    PhysicsSandboxError error = detail::SandboxError(code, "");
-    error.diagnostic = diagnostic;
-    return PhysicsSandboxResult<T>::Failure(std::move(error));
-}
-
-bool TimesValid(const PhysicsSandboxCudaSearchConfiguration& c, s64 branchMs, s64 tick, u64 durationMs)
-{
-    return c.earliestMutationTimeMs == branchMs + tick && c.evaluationStartTimeMs >= c.earliestMutationTimeMs &&
-           c.evaluationEndTimeMs >= c.evaluationStartTimeMs &&
-           static_cast<u64>(c.evaluationEndTimeMs) <= durationMs && c.evaluationStartTimeMs % tick == 0 &&
-           c.evaluationEndTimeMs % tick == 0;
-}
-
-sim::CudaSearchIncumbent Incumbent(const PhysicsSandboxCudaIncumbent& seed)
-{
-    sim::CudaSearchIncumbent incumbent;
-    incumbent.mutation = seed.mutation;
-    incumbent.candidateId = seed.candidateId.value_or(0);
-    incumbent.mutationCount = static_cast<u32>(seed.mutationCount);
-    incumbent.evaluationTick = seed.evaluationTick;
-    incumbent.score = seed.score;
-    incumbent.timeMs = seed.timeMs;
-    incumbent.detail0 = seed.detail0;
-    incumbent.detail1 = seed.detail1;
-    incumbent.preciseFinish = seed.preciseFinish;
-    return incumbent;
+    return PhysicsSandboxResult<T>::Failure(CudaSearchSessionError(code, diagnostic));
 }
 
 PhysicsSandboxResult<Session> Create(PhysicsSandbox::Impl* sandbox, const PhysicsSandboxCudaSearchConfiguration& c)
@@ -60,115 +34,20 @@ PhysicsSandboxResult<Session> Create(PhysicsSandbox::Impl* sandbox, const Physic
         sandbox->options.backend != SimulationBackend::Cuda || c.maximumBatchSize == 0 || c.modifiers.empty()) {
         return SearchError<Session>(Code::InvalidRequest, "invalid CUDA search session request");
     }
-    PhysicsSandboxResult<PhysicsSandboxStateView> view = sandbox->ReadView();
-    if (!view) {
-        return PhysicsSandboxResult<Session>::Failure(std::move(view).Error());
+    PhysicsSandboxResult<CudaSearchSessionParts> parts = PrepareCudaSearchSessionParts(*sandbox, c);
+    if (!parts) {
+        return PhysicsSandboxResult<Session>::Failure(std::move(parts).Error());
     }
-    const u32 tickMs = sandbox->options.tickDurationMs;
-    const s64 tick = tickMs;
-    const s64 branchMs = static_cast<s64>(view.Value().timeMs);
-    if (!TimesValid(c, branchMs, tick, view.Value().durationMs)) {
-        return SearchError<Session>(Code::InvalidRequest, "CUDA search times are invalid or unaligned");
-    }
-    const auto endRaceTicks = static_cast<u64>(c.evaluationEndTimeMs / tick);
-    const std::size_t prestartTicks = sandbox->prestartTicks;
-    if (endRaceTicks > std::numeric_limits<std::size_t>::max() - prestartTicks ||
-        sandbox->cursor > prestartTicks + endRaceTicks) {
-        return SearchError<Session>(Code::InvalidRequest, "CUDA search timeline is out of range");
-    }
-    const std::size_t endCursor = prestartTicks + static_cast<std::size_t>(endRaceTicks);
-    if (!sandbox->controlPlan || sandbox->controlPlan->Size() < endCursor) {
-        return SearchError<Session>(Code::InvalidRequest, "CUDA search timeline exceeds the Simulation horizon");
-    }
-    const PhysicsSandboxInputEvents events = sandbox->inputs->Materialize();
-    const auto late = std::find_if(events.begin(), events.end(), [&](const PhysicsSandboxInputEvent& event) {
-        return static_cast<s64>(event.timeMs) > static_cast<s64>(sandbox->simulationHorizonMs);
-    });
-    const auto sourceCount = static_cast<std::size_t>(late - events.begin());
-    const std::optional<std::size_t> maximumEvents = CudaSearchMaximumEventCount(sourceCount, c.modifiers, tickMs);
-    if (!maximumEvents) {
-        return SearchError<Session>(Code::InvalidRequest, "CUDA modifier pipeline event capacity is unsupported");
-    }
-
-    auto configuration = std::make_unique<sim::CudaSearchExecutorConfiguration>();
-    sim::CudaSearchExecutorConfiguration& e = *configuration;
-    e.maximumBatchSize = c.maximumBatchSize;
-    e.tickDurationMs = tickMs;
-    e.prestartDurationMs = sandbox->options.prestartDurationMs;
-    e.branchTimeMs = branchMs;
-    e.evaluationStartTimeMs = c.evaluationStartTimeMs;
-    e.evaluationEndTimeMs = c.evaluationEndTimeMs;
-    e.maximumEventCount = *maximumEvents;
-    e.useLegacyMutationPipelineForTesting = c.useLegacyMutationPipelineForTesting;
-    e.captureBestState = c.captureBestState;
-    if (c.incumbent) {
-        if (c.incumbent->mutationCount > std::numeric_limits<u32>::max() ||
-            (c.incumbent->mutation && !c.incumbent->candidateId)) {
-            return SearchError<Session>(Code::InvalidRequest, "invalid CUDA incumbent seed");
-        }
-        e.incumbent = Incumbent(*c.incumbent);
-    }
-    ReplaySimulationSession& simulation = *sandbox->session;
-    if (c.useSessionSpecialization) {
-        e.sessionSpecialization = simulation.CudaSearchSpecialization();
-        if (!e.sessionSpecialization) {
-            std::string diagnostic;
-            if (!simulation.PrepareCudaSearchSpecialization(&diagnostic)) {
-                return SearchError<Session>(Code::SimulationFailed, diagnostic.empty()
-                                                                        ? "The optional fast CUDA kernel is unavailable"
-                                                                        : diagnostic);
-            }
-            e.sessionSpecialization = simulation.CudaSearchSpecialization();
-        }
-    }
-    e.baselineTicks.reserve(endCursor - sandbox->cursor);
-    for (std::size_t cursor = sandbox->cursor; cursor < endCursor; ++cursor) {
-        e.baselineTicks.push_back(sim::FlattenCudaControlTick(sandbox->controlPlan->Tick(cursor)));
-    }
-    e.baselineInputs.reserve(sourceCount);
-    std::transform(events.begin(), late, std::back_inserter(e.baselineInputs), ToCudaSearchInput);
-    if (!ConvertCudaSearchModifiers(c.modifiers, tickMs, e.modifiers, e.smoothWeights)) {
-        return SearchError<Session>(Code::InvalidRequest, "CUDA smooth-steering weight table is too large");
-    }
-    e.evaluator = ConvertCudaSearchEvaluator(c.evaluator);
-    if (c.condition) {
-        if (c.condition->instructions.empty() || c.condition->instructions.size() > 256) {
-            return SearchError<Session>(Code::InvalidRequest,
-                                        "CUDA condition program must contain between 1 and 256 instructions");
-        }
-        sim::CudaSearchConditionConfiguration condition;
-        condition.lastImprovementTimeSeconds = c.condition->lastImprovementTimeSeconds;
-        condition.lastRestartTimeSeconds = c.condition->lastRestartTimeSeconds;
-        for (const PhysicsSandboxCudaConditionInstruction& instruction : c.condition->instructions) {
-            condition.instructions.push_back({static_cast<sim::CudaSearchConditionOpcode>(instruction.opcode),
-                                              static_cast<sim::CudaSearchConditionValue>(instruction.value),
-                                              instruction.x, instruction.y, instruction.z});
-        }
-        e.condition = std::move(condition);
-    }
+    CudaSearchSessionParts prepared = std::move(parts).Value();
     std::string diagnostic;
     std::optional<sim::CudaSearchExecutor> executor =
-        simulation.CreateCudaSearchExecutor(std::move(e), sandbox->cursor, &diagnostic);
+        sandbox->session->CreateCudaSearchExecutor(std::move(*prepared.configuration), sandbox->cursor, &diagnostic);
     if (!executor) {
         return SearchError<Session>(Code::SimulationFailed,
                                     diagnostic.empty() ? "CUDA search session creation failed" : diagnostic);
     }
-    auto impl = std::make_unique<Session::Impl>();
-    impl->executor = std::move(executor);
-    impl->inputs = sandbox->inputs;
-    impl->lateInputs.assign(late, events.end());
-    impl->controlPlan = sandbox->controlPlan;
-    impl->scenarioFingerprint = sandbox->scenarioFingerprint;
-    impl->validationSeed = sandbox->inputMetadata.validationSeed;
-    impl->tickDurationMs = tickMs;
-    impl->prestartDurationMs = sandbox->options.prestartDurationMs;
-    impl->durationMs = sandbox->simulationHorizonMs;
-    impl->timelineMode = sandbox->options.timelineMode;
-    impl->prestartTicks = prestartTicks;
-    impl->mapEnvironment = view.Value().mapEnvironment;
-    impl->vehicleModel = view.Value().vehicleModel;
-    impl->playMode = view.Value().playMode;
-    return PhysicsSandboxResult<Session>::Success(Session(std::move(impl)));
+    prepared.session->executor = std::move(executor);
+    return PhysicsSandboxResult<Session>::Success(Session(std::move(prepared.session)));
 }
 
 Code CodeOf(sim::CudaSearchStatus status)

@@ -290,6 +290,7 @@ TEST(CudaSearchExecutorArguments, TheGeneralPathMaterialisesInputsAndRefinesFini
     c.useLegacyMutationPipelineForTesting = true;
     c.evaluator.kind = CudaSearchEvaluatorKind::FinishTime;
     c.incumbent = CudaSearchIncumbent{};
+    c.lateInputCount = 2;
     run.Create();
     ASSERT_EQ(run.executor->RunBatch(7, 3, false).status, CudaSearchStatus::Success);
     const ScriptedSearchDevice& device = run.device;
@@ -301,12 +302,13 @@ TEST(CudaSearchExecutorArguments, TheGeneralPathMaterialisesInputsAndRefinesFini
                                              CudaSearchKernel::FinalizeSearchBatch}));
     EXPECT_EQ(device.launchShapes, (std::vector<LaunchShape>{{1, 1}, {1, 128}, {1, 32}, {1, 1}, {1, 1}}));
 
-    // Every event after the boundary is in the window: no tail.
+    // Every event after the boundary is in the window: no tail, but the
+    // inputs the caller keeps past the horizon still follow the window.
     constexpr u64 window = 14;
     const auto& g = device.generationParameters;
     EXPECT_EQ(Times(Contents(g.windowInputs, 3)), (std::vector<s32>{0, 40, 3990}));
     EXPECT_EQ(g.windowInputCount, 3u);
-    EXPECT_EQ(g.tailInputCount, 0u);
+    EXPECT_EQ(g.tailInputCount, 2u);
     EXPECT_EQ(g.firstCandidateId, 7u);
     EXPECT_EQ(g.candidateCount, 3u);
     EXPECT_FALSE(g.baseline);

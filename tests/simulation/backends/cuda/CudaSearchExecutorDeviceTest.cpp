@@ -32,6 +32,7 @@ struct ScriptedRun {
         summary.evaluatorCalls = 10;
         summary.mutationImprovementCount = 3;
         summary.hasBest = hasBest;
+        summary.bestChanged = hasBest;
         summary.bestInputCount = bestInputCount;
         summary.bestCandidateId = 2;
         summary.bestMutation = true;
@@ -177,6 +178,26 @@ TEST(CudaSearchExecutorDevice, BatchRequestsOutsideTheExecutorAreRefused)
     // No summary scripted: the device's empty summary reports success.
     EXPECT_EQ(executor->RunBatch(last, 1, false).status, CudaSearchStatus::Success);
     EXPECT_EQ(executor->RunBatch(0, 4, false).status, CudaSearchStatus::Success);
+}
+
+// Creation writes a seeded incumbent's sample but not its state: the state
+// is reported only once a batch has replaced the incumbent with a winner of
+// its own.
+TEST(CudaSearchExecutorDevice, ASeededIncumbentsStateIsReportedOnlyOnceABatchReplacedIt)
+{
+    ScriptedRun run;
+    run.fixture.configuration->incumbent = CudaSearchIncumbent{true, 9, 2, 1, 3.0, 0.0, 0.0, 0.0, false};
+    std::optional<CudaSearchExecutor> executor = run.Create();
+    ASSERT_TRUE(executor.has_value()) << run.diagnostic;
+    run.ScriptSuccess(true, 2);
+    run.device.summary->bestChanged = false;
+    const CudaSearchBatchExecution kept = executor->RunBatch(0, 4, false);
+    ASSERT_TRUE(kept.best.valid);
+    EXPECT_FALSE(kept.best.stateCaptured);
+    run.device.summary->bestChanged = true;
+    EXPECT_TRUE(executor->RunBatch(4, 4, false).best.stateCaptured);
+    run.device.summary->bestChanged = false;
+    EXPECT_TRUE(executor->RunBatch(8, 4, false).best.stateCaptured);
 }
 
 TEST(CudaSearchExecutorDevice, AProbeThatAsksToStopSetsTheMappedWordOnceWhileTheBatchRuns)

@@ -6,6 +6,7 @@
 #include "format/asset_repository/InstalledPackAssetRepository.h"
 #include "format/replay/ReplayFile.h"
 #include "format/replay/ReplayFileReader.h"
+#include "simulation/gpu_layouts/CudaPackedScene.h"
 #include "simulation/gpu_layouts/CudaRuntimeDiagnostics.h"
 #include "simulation/replay/ReplaySceneAssetCopies.h"
 #include "simulation/runtime/ReplaySimulationRuntime.h"
@@ -462,6 +463,45 @@ TEST_F(ReplaySimulationSessionTest, AGpuSessionWithoutADeviceSaysWhyAtEveryStep)
     session->Reset();
     EXPECT_FALSE(session->CudaSceneTransferMetricsForTesting().has_value());
     EXPECT_TRUE(session->CudaSearchSpecializationDiagnostic().empty());
+}
+
+// So that the kernels can be run on the CPU against a session of any
+// backend, with the race lines' block numbers a GPU session gives them.
+TEST_F(ReplaySimulationSessionTest, EveryBackendFlattensItsMapAsAGpuSessionDoes)
+{
+    std::unique_ptr<ReplaySimulationSession> gpu = PreparedSession(SimulationBackend::Cuda);
+    const vantorel::simulation::CudaHostScene* made = gpu->CudaHostSceneForTesting();
+    ASSERT_NE(made, nullptr);
+    std::vector<u8> expected;
+    ASSERT_TRUE(vantorel::simulation::PackCudaScene(*made, &expected));
+    for (const SimulationBackend backend : {SimulationBackend::Reference, SimulationBackend::OptimizedCpu}) {
+        const std::optional<vantorel::simulation::CudaHostScene> flattened =
+            PreparedSession(backend)->FlattenCudaSceneForTesting();
+        ASSERT_TRUE(flattened.has_value());
+        std::vector<u8> packed;
+        ASSERT_TRUE(vantorel::simulation::PackCudaScene(*flattened, &packed));
+        EXPECT_EQ(packed, expected);
+    }
+    EXPECT_FALSE(ReplaySimulationSession(SimulationBackend::Reference).FlattenCudaSceneForTesting().has_value());
+}
+
+TEST_F(ReplaySimulationSessionTest, AGpuSearchBranchesFromTheRunsCurrentStateOnAnyBackend)
+{
+    std::unique_ptr<ReplaySimulationSession> session = PreparedSession();
+    const auto branch = std::make_unique<vantorel::simulation::CudaCandidateState>();
+    std::string diagnostic;
+    EXPECT_FALSE(session->EncodeCudaSearchBranchState(0, branch.get(), &diagnostic));
+    EXPECT_EQ(diagnostic, "CUDA search branch state capture failed");
+
+    const std::vector<ReplayControlTick> ticks = FullThrottle(30);
+    dodo::simulation::DeterministicExecutionScope scope;
+    ASSERT_EQ(session->StartIncremental(definition_, ticks.front(), 7), ReplaySimulationRunResult::Success);
+    ASSERT_EQ(session->AdvanceIncremental(ticks, 0, 20).result, ReplaySimulationRunResult::Success);
+    ASSERT_TRUE(session->EncodeCudaSearchBranchState(20, branch.get(), &diagnostic)) << diagnostic;
+    EXPECT_EQ(branch->controlCursor, 20u);
+    EXPECT_EQ(branch->candidateId, 0u);
+    EXPECT_EQ(branch->validationSeed, 7u);
+    EXPECT_EQ(branch->randomState, session->CaptureRuntimeClone()->randomState);
 }
 
 TEST_F(ReplaySimulationSessionTest, ACpuSessionKeepsNoGpuCopies)
