@@ -6,6 +6,7 @@
 #include "simulation/gpu_kernels/BodyIntegration.h"
 #include "simulation/gpu_kernels/BodyReplacement.h"
 #include "simulation/gpu_kernels/CandidateRaceContacts.h"
+#include "simulation/gpu_kernels/CandidateStuntRules.h"
 #include "simulation/gpu_kernels/CandidateTransitions.h"
 #include "simulation/gpu_kernels/CarStaticContacts.h"
 #include "simulation/gpu_kernels/PhysicsSubsteps.h"
@@ -26,8 +27,9 @@
 // The state is any record with the candidate's physics and the overflow of
 // its replacement queue: the full record, or the one a search kernel steps.
 // Only the full record holds what a reset or a respawn puts back (the
-// presented frames), so only it takes the race's transitions, respawns and
-// a run's first step; the other refuses them.
+// presented frames) and the race's stunt records, so only it takes the
+// race's transitions, respawns, a run's first step and the stunt rules; the
+// other refuses them.
 // The car's own force computation, the contact response and the handlers
 // after the contacts come from the Stages argument:
 //   bool ComputeForces(State&, float h)
@@ -48,9 +50,12 @@ enum class CandidateTickStatus : u32 {
     StageFailed = 3,
     // More race-line contacts in one tick than the queue holds.
     RaceContactOverflow = 4,
-    // The stunt rules after the step are not in this tick; a stunts
-    // candidate is refused rather than scored without them.
+    // A record without the race's stunt records cannot take the stunt rules
+    // after the step; a stunts candidate is refused rather than scored
+    // without them.
     UnsupportedStunts = 5,
+    // A scored stunt found the record's stunt log full.
+    StuntLogFull = 6,
 };
 
 // Which stage stopped the tick, as a StageFailed detail.
@@ -119,6 +124,33 @@ VANTOREL_HOST_DEVICE void PreparePlainStep(State& state, const CudaControlTick& 
         t::BeginRaceSimulation(state.vehicle.integration);
     }
     t::InstallPhysicalParameters(state.body);
+}
+
+// What the stunt rules read of the tick, from the car as the step left it.
+VANTOREL_HOST_DEVICE inline ReplayStuntSimulationState StuntRecordOf(const CudaCandidateState& state,
+                                                                    const CudaControlTick& tick)
+{
+    const CudaVehicleCarFrameState& car = state.vehicle.frameHistory.physicsCurrent;
+    ReplayStuntSimulationState record;
+    record.tickTimeMs = tick.timeMs;
+    record.inputQueryTimeOffsetMs = tick.periodMs;
+    record.raceStart = (tick.actionFlags & CudaControlActionResetAtRaceStart) != 0;
+    record.finishRace = (tick.actionFlags & CudaControlActionFinishRace) != 0;
+    record.vehicleLocation.Set(state.body.write.rotation, state.body.write.position);
+    record.forwardSpeed = car.forwardSpeed;
+    record.sideSpeed = car.sideSpeed;
+    record.hasWheelContact = car.hasWheelContact != 0;
+    record.hasBodyContact = car.hasBodyContact != 0;
+    record.bodyContactVerticalAngle = car.bodyContactVerticalAngle;
+    record.bodyContactHorizontalAngle = car.bodyContactHorizontalAngle;
+    record.noGroundFrictionGuard = car.noGroundFrictionGuard != 0;
+    record.inputLastChangeTimeMs = tick.stuntsInput.lastChangeTimeMs;
+    return record;
+}
+
+VANTOREL_HOST_DEVICE inline CandidateStunts StuntsOf(CudaCandidateState& state)
+{
+    return {state.stunts, state.stuntEvents, state.race.progress};
 }
 
 VANTOREL_HOST_DEVICE inline CandidateTickOutcome Failed(CandidateTickStatus status, u32 detail, u32 substeps,
@@ -195,8 +227,10 @@ VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE CandidateTickOutcome SimulateCa
             return d::Failed(CandidateTickStatus::UnsupportedTransition, tick.actionFlags, 0);
         }
     }
-    if (state.stuntsEnabled != 0) {
-        return d::Failed(CandidateTickStatus::UnsupportedStunts, 0, 0);
+    if constexpr (!d::TakesTransitions<State>) {
+        if (state.stuntsEnabled != 0) {
+            return d::Failed(CandidateTickStatus::UnsupportedStunts, 0, 0);
+        }
     }
     // The run's start prepared its first tick.
     if constexpr (d::TakesTransitions<State>) {
@@ -216,7 +250,10 @@ VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE CandidateTickOutcome SimulateCa
     u32 respawns = 0;
     if constexpr (d::TakesTransitions<State>) {
         for (u32 r = 0; r < tick.respawnAtCheckpointCount; ++r) {
-            respawns += RespawnCandidate(state, *work.tuning) ? 1u : 0u;
+            if (RespawnCandidate(state, *work.tuning)) {
+                ++respawns;
+                ApplyCandidateStuntRespawnPenalty(d::StuntsOf(state));
+            }
         }
     }
 
@@ -265,6 +302,14 @@ VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE CandidateTickOutcome SimulateCa
     if (state.vehicle.mobil.physicsUpdatesEnabled && !stages.AfterContacts(state)) {
         return d::Failed(CandidateTickStatus::StageFailed, static_cast<u32>(CandidateTickStage::AfterContacts),
                          substeps, respawns);
+    }
+    if constexpr (d::TakesTransitions<State>) {
+        if (state.stuntsEnabled != 0) {
+            SetCandidateStuntRecord(d::StuntsOf(state), d::StuntRecordOf(state, tick));
+            if (!UpdateCandidateStunts(d::StuntsOf(state))) {
+                return d::Failed(CandidateTickStatus::StuntLogFull, CudaStuntEventCapacity, substeps, respawns);
+            }
+        }
     }
     ++state.controlCursor;
     state.firstStep = 0;

@@ -218,9 +218,9 @@ TEST(CandidateSimulationTick, AnInactiveBodyTakesNoSubstepButTheHandlersAfterThe
 }
 
 // A search candidate's step record holds no presented frames for a reset to
-// put back: a tick that asks for more than controls is refused before it
-// changes anything, and so is a stunts candidate, whose rules are not in
-// the tick. The race's end, which only those rules read, is a plain tick.
+// put back and no stunt records: a tick that asks for more than controls is
+// refused before it changes anything, and so is a stunts candidate. The
+// race's end, which only the stunt rules read, is a plain tick.
 TEST(CandidateSimulationTick, AStepRecordRefusesTransitionsRespawnsFirstStepsAndStuntsUntouched)
 {
     dodo::simulation::DeterministicExecutionScope scope;
@@ -252,18 +252,12 @@ TEST(CandidateSimulationTick, AStepRecordRefusesTransitionsRespawnsFirstStepsAnd
     EXPECT_EQ(SimulateCandidateTick(*first, fixture.tick, stages, fixture.slot.Work()).status,
               CandidateTickStatus::UnsupportedTransition);
 
-    for (const bool whole : {false, true}) {
-        CudaCandidateState stuntsBefore = *fixture.state;
-        stuntsBefore.stuntsEnabled = 1;
-        CudaCandidateState stunts = stuntsBefore;
-        auto stuntsStep = std::make_unique<CandidateStepState>(*before);
-        stuntsStep->stuntsEnabled = 1;
-        const CandidateTickStatus status =
-            whole ? SimulateCandidateTick(stunts, fixture.tick, stages, fixture.slot.Work()).status
-                  : SimulateCandidateTick(*stuntsStep, fixture.tick, stages, fixture.slot.Work()).status;
-        EXPECT_EQ(status, CandidateTickStatus::UnsupportedStunts) << whole;
-        EXPECT_FALSE(FirstDifferingField(stunts, stuntsBefore).has_value());
-    }
+    auto stuntsBefore = std::make_unique<CandidateStepState>(*before);
+    stuntsBefore->stuntsEnabled = 1;
+    auto stunts = std::make_unique<CandidateStepState>(*stuntsBefore);
+    EXPECT_EQ(SimulateCandidateTick(*stunts, fixture.tick, stages, fixture.slot.Work()).status,
+              CandidateTickStatus::UnsupportedStunts);
+    EXPECT_EQ(std::memcmp(stunts.get(), stuntsBefore.get(), sizeof(CandidateStepState)), 0);
     CudaControlTick finish = fixture.tick;
     finish.actionFlags = CudaControlActionFinishRace;
     auto plain = std::make_unique<CandidateStepState>(*before);
@@ -745,6 +739,69 @@ TEST(CandidateSimulationTick, TheKernelsWholeTickIsTheReferencesTickForTick)
         EXPECT_EQ(comparison.ticks, run.plan.ticks.size());
         EXPECT_GT(stages.pieces.raceLineContacts, 0u);
         ExpectTheReferencesStates(comparison, std::string("the kernels' whole tick, ") + replay.name);
+    }
+}
+
+// The plan as a stunts run has it: every tick enables the stunt rules with
+// the run's time limit.
+std::vector<ReplayControlTick> StuntsPlan(std::vector<ReplayControlTick> ticks, u32 timeLimitMs)
+{
+    for (ReplayControlTick& tick : ticks) {
+        tick.actions.enableStuntsSimulation = true;
+        tick.actions.stuntsTimeLimitMs = timeLimitMs;
+    }
+    return ticks;
+}
+
+// The stunt rules after each step: the full throttle that drops off the
+// turning circuit's first turn scores a jump (and pays for two respawns
+// after it), the respawning drive flies and respawns, and all pass the time
+// limit, tick for tick.
+TEST(CandidateSimulationTick, StuntRunsAreTheReferencesTickForTick)
+{
+    dodo::simulation::DeterministicExecutionScope scope;
+    const struct {
+        const char* name;
+        gametest::SyntheticDrive drive;
+        // Ticks of the plan that respawn besides the drive's own.
+        std::vector<std::size_t> respawnTicks;
+        u32 respawns;
+    } drives[] = {
+        {"the drop off the first turn", gametest::StraightDrive(), {}, 0},
+        {"the drop and two respawns", gametest::StraightDrive(), {900, 960}, 2},
+        {"the respawning drive", gametest::RespawningDrive(), {}, 2},
+    };
+    for (const auto& drive : drives) {
+        SCOPED_TRACE(drive.name);
+        const gametest::SyntheticMap map = gametest::TurningCircuit();
+        gametest::PreparedReplayRun run = Prepared(map, drive.drive);
+        std::vector<ReplayControlTick> ticks = StuntsPlan(run.plan.ticks, 4000);
+        for (const std::size_t t : drive.respawnTicks) {
+            ASSERT_LT(t, ticks.size());
+            ticks[t].actions.respawnAtCheckpointCount = 1;
+        }
+        CudaHostStaticConfiguration configuration;
+        ASSERT_EQ(BuildCudaHostStaticConfiguration(run.definition, &configuration),
+                  CudaStaticConfigurationBuildResult::Success);
+        const CarForceFacts facts = gpu_kernels_test::ForceFactsOf(configuration);
+        std::optional<CandidateTickSlot> slot = SessionSlot(configuration, map);
+        if (!slot) {
+            GTEST_SKIP() << "this build makes no GPU sessions";
+        }
+        KernelStages stages = KernelStagesOver(facts, *slot);
+        const Comparison comparison = CompareWithTheReference(run, ticks, stages, *slot);
+        EXPECT_FALSE(stages.failed);
+        EXPECT_EQ(comparison.ticks, ticks.size());
+        EXPECT_EQ(comparison.respawns, drive.respawns);
+        ExpectTheReferencesStates(comparison, std::string("stunts, ") + drive.name);
+        const std::unique_ptr<CudaCandidateState> last =
+            gpu_kernels_test::EncodedCandidate(*run.session, run.validationSeed, ticks.size());
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->stuntsEnabled, 1);
+        EXPECT_EQ(last->stunts.stuntScoreAtTimeLimit.present, 1);
+        if (drive.drive.raceTimeMs == gametest::SyntheticDriveRaceTimeMs) {
+            EXPECT_GT(last->stuntEvents.count, 0u);
+        }
     }
 }
 
