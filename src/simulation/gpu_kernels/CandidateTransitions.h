@@ -6,6 +6,7 @@
 #include "engine/core/math/GmBoxAligned.h"
 #include "engine/core/math/GmIso4.h"
 #include "engine/core/math/GmMat3.h"
+#include "engine/core/math/GmQuat.h"
 #include "engine/core/math/GmVec3.h"
 #include "simulation/gpu_kernels/CarReset.h"
 #include "simulation/gpu_layouts/CudaControlTimeline.h"
