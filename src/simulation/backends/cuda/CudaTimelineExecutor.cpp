@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
-#include <new>
 #include <utility>
 #include <vector>
 
@@ -443,8 +442,9 @@ CudaTimelineBatchResult ExecuteCudaTimelineBatchOn(CudaTimelineDeviceApi& device
         return cuda_timeline_executor_detail::Batch(device, deviceScene, deviceStaticConfiguration, candidates,
                                                     cancellationRequested)
             .Run();
-    } catch (const std::bad_alloc&) {
-        // The host's staging arrays; nothing reached the device for good.
+    } catch (...) {
+        // Only the host's staging arrays and texts allocate; every device
+        // buffer is released on the way out.
         CudaTimelineBatchResult result;
         result.status = CudaTimelineStatus::CapacityExceeded;
         try {
