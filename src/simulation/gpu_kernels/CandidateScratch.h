@@ -75,7 +75,15 @@ inline constexpr u64 TimelineTreeBoxesAt =
 inline constexpr u64 TimelineBoundsAt = TimelineTreeBoxesAt + CarShapeCapacity * sizeof(GmBoxAligned);
 inline constexpr u64 TimelineRaceContactsAt =
     AlignUp(TimelineBoundsAt + CarShapeCapacity * sizeof(GmBoxAligned), alignof(CandidateRaceContactQueue));
-static_assert(TimelineRaceContactsAt + sizeof(CandidateRaceContactQueue) <= sizeof(cuda::collision::CudaCollisionScratch));
+// Past the tick's working memory, the finish refinement's two physics
+// records: the state before the tick that completes the race, and each
+// substep's start. The records want 8-byte alignment, which a scratch
+// record (a multiple of 4 bytes long) gives only every other candidate, so
+// they start at the first 8-byte boundary past the tick's memory.
+inline constexpr u64 TimelineRefinementAt = TimelineRaceContactsAt + sizeof(CandidateRaceContactQueue);
+static_assert(sizeof(CudaCandidatePhysicsState) % alignof(CudaCandidatePhysicsState) == 0);
+static_assert(TimelineRefinementAt + (alignof(CudaCandidatePhysicsState) - 1) + 2 * sizeof(CudaCandidatePhysicsState) <=
+              sizeof(cuda::collision::CudaCollisionScratch));
 static_assert(sizeof(cuda::collision::CudaCollisionScratch) % alignof(CandidateRaceContactQueue) == 0 &&
               alignof(cuda::collision::CudaCollisionScratch) >= alignof(CudaCollision));
 
@@ -129,6 +137,7 @@ VANTOREL_HOST_DEVICE inline CandidateTickWork SearchCandidateTickWork(
 // scratch record.
 VANTOREL_HOST_DEVICE inline CandidateTickWork TimelineCandidateTickWork(cuda::collision::CudaCollisionScratch* scratch,
                                                                         const FlatStaticScene& scene,
+                                                                        const CudaVehicleTuning* tuning,
                                                                         const CudaVehicleCollisionShape* shapes,
                                                                         u32 shapeCount, u32 candidate)
 {
@@ -136,6 +145,7 @@ VANTOREL_HOST_DEVICE inline CandidateTickWork TimelineCandidateTickWork(cuda::co
     constexpr u64 share = sizeof(cuda::collision::CudaCollisionScratch);
     CandidateTickWork work;
     work.scene = scene;
+    work.tuning = tuning;
     work.shapes = shapes;
     work.shapeCount = shapeCount;
     work.worldPoses = d::At<GmIso4>(scratch, share, candidate, d::TimelinePosesAt);
@@ -148,6 +158,25 @@ VANTOREL_HOST_DEVICE inline CandidateTickWork TimelineCandidateTickWork(cuda::co
                      CandidateContactCapacity};
     work.raceContacts = d::At<CandidateRaceContactQueue>(scratch, share, candidate, d::TimelineRaceContactsAt);
     return work;
+}
+
+// The finish refinement's records of a timeline candidate, in its collision
+// scratch record after the tick's working memory.
+struct TimelineRefinementRecords {
+    CudaCandidatePhysicsState* preTick = nullptr;
+    CudaCandidatePhysicsState* substepStart = nullptr;
+};
+
+VANTOREL_HOST_DEVICE inline TimelineRefinementRecords TimelineCandidateRefinementRecords(
+    cuda::collision::CudaCollisionScratch* scratch, u32 candidate)
+{
+    namespace d = candidate_scratch_detail;
+    constexpr u64 share = sizeof(cuda::collision::CudaCollisionScratch);
+    constexpr u64 alignment = alignof(CudaCandidatePhysicsState);
+    u8* const end = d::At<u8>(scratch, share, candidate, d::TimelineRefinementAt);
+    const u64 address = reinterpret_cast<u64>(end);
+    auto* const records = reinterpret_cast<CudaCandidatePhysicsState*>(end + (d::AlignUp(address, alignment) - address));
+    return {records, records + 1};
 }
 
 }  // namespace vantorel::simulation::gpu_kernels

@@ -6,20 +6,30 @@
 #include "simulation/gpu_kernels/BodyIntegration.h"
 #include "simulation/gpu_kernels/BodyReplacement.h"
 #include "simulation/gpu_kernels/CandidateRaceContacts.h"
+#include "simulation/gpu_kernels/CandidateStuntRules.h"
+#include "simulation/gpu_kernels/CandidateTransitions.h"
 #include "simulation/gpu_kernels/CarStaticContacts.h"
 #include "simulation/gpu_kernels/PhysicsSubsteps.h"
 #include "simulation/gpu_layouts/CudaCollisionLayout.h"
 #include "simulation/gpu_layouts/CudaControlTimeline.h"
 #include "simulation/gpu_layouts/CudaStateLayout.h"
+#include "simulation/gpu_layouts/CudaStaticConfigurationRecords.h"
 
-// One control tick of a search candidate, as the reference runs a replay
-// tick for the car alone against the static scene: the tick's controls held,
-// the clock set, then the car body's substeps (forces, integration,
-// detection, response with the race rules for the lines the car met,
-// replacement), and the car's handlers after the contacts.
+#include <type_traits>
+
+// One control tick of a candidate, as the reference runs a replay tick for
+// the car alone against the static scene: the tick's controls and race
+// transitions, the car's force callbacks on or off as the tick says, the
+// clock set, the respawns, then the car body's substeps (forces,
+// integration, detection, response with the race rules for the lines the
+// car met, replacement), and the car's handlers after the contacts.
 //
 // The state is any record with the candidate's physics and the overflow of
 // its replacement queue: the full record, or the one a search kernel steps.
+// Only the full record holds what a reset or a respawn puts back (the
+// presented frames) and the race's stunt records, so only it takes the
+// race's transitions, respawns, a run's first step and the stunt rules; the
+// other refuses them.
 // The car's own force computation, the contact response and the handlers
 // after the contacts come from the Stages argument:
 //   bool ComputeForces(State&, float h)
@@ -32,17 +42,20 @@ namespace vantorel::simulation::gpu_kernels {
 
 enum class CandidateTickStatus : u32 {
     Success = 0,
-    // A race transition, a respawn or a first step: the search branches
-    // after the race start and never simulates them.
+    // A race transition, a respawn or a first step on a record that cannot
+    // take it (the detail is the tick's action flags).
     UnsupportedTransition = 1,
     // The detection could not list the contacts; the detail is its status.
     CollisionFailed = 2,
     StageFailed = 3,
     // More race-line contacts in one tick than the queue holds.
     RaceContactOverflow = 4,
-    // The stunt rules after the step are not in this tick; a stunts
-    // candidate is refused rather than scored without them.
+    // A record without the race's stunt records cannot take the stunt rules
+    // after the step; a stunts candidate is refused rather than scored
+    // without them.
     UnsupportedStunts = 5,
+    // A scored stunt found the record's stunt log full.
+    StuntLogFull = 6,
 };
 
 // Which stage stopped the tick, as a StageFailed detail.
@@ -57,12 +70,17 @@ struct CandidateTickOutcome {
     u32 detail = 0;
     // The substeps the body took, for the metrics.
     u32 substeps = 0;
+    // The respawns the tick carried out.
+    u32 respawns = 0;
 };
 
 // What one candidate's tick works on besides its state: the static scene,
 // the car's shapes in traversal order, and the candidate's own scratch.
 struct CandidateTickWork {
     FlatStaticScene scene;
+    // What a reset or a respawn reads of the car; without it a tick that
+    // asks for one is refused.
+    const CudaVehicleTuning* tuning = nullptr;
     const CudaVehicleCollisionShape* shapes = nullptr;
     u32 shapeCount = 0;
     GmIso4* worldPoses = nullptr;
@@ -74,52 +92,71 @@ struct CandidateTickWork {
 
 namespace candidate_simulation_tick_detail {
 
-// The race's own transitions, which the search never branches before. The
-// race simulation's enabling comes with every tick after the start and only
-// sets the car's integration switches; the race's end only tells the stunt
-// rules, which a stunts candidate is refused for anyway.
-inline constexpr u32 UnsupportedActions = CudaControlActionEstablishRaceSpawn | CudaControlActionResetAtRaceStart |
-                                          CudaControlActionEnableStuntsSimulation |
-                                          CudaControlActionSuppressVehicleForceCallbacks;
+// What only the full record can take. The race simulation's enabling comes
+// with every tick after the start and only sets the car's integration
+// switches; the race's end only tells the stunt rules.
+inline constexpr u32 TransitionActions = CudaControlActionEstablishRaceSpawn | CudaControlActionResetAtRaceStart |
+                                         CudaControlActionEnableStuntsSimulation |
+                                         CudaControlActionSuppressVehicleForceCallbacks;
 
-VANTOREL_HOST_DEVICE inline void HoldControls(CudaVehicleState& vehicle, const ReplayVehicleControlState& controls)
+template <typename State>
+inline constexpr bool TakesTransitions = std::is_same_v<State, CudaCandidateState>;
+
+VANTOREL_HOST_DEVICE inline bool AsksForTransition(const CudaControlTick& tick, u8 firstStep)
 {
-    vehicle.controls.lowSpeedGateA = controls.lowSpeedGateA;
-    vehicle.controls.lowSpeedGateB = controls.lowSpeedGateB;
-    vehicle.controls.steeringControl = controls.steering;
-    vehicle.frameHistory.physicsCurrent.lowSpeedGateA = controls.lowSpeedGateA;
-    vehicle.frameHistory.physicsCurrent.lowSpeedGateB = controls.lowSpeedGateB;
-    vehicle.frameHistory.physicsCurrent.steeringControl = controls.steering;
+    return (tick.actionFlags & TransitionActions) != 0 || tick.respawnAtCheckpointCount != 0 || firstStep != 0;
 }
 
-VANTOREL_HOST_DEVICE inline void BeginRaceSimulation(scene_vehicle_car::SIntegration& integration)
+// A reset at the race start or a respawn, which read the car's tuning.
+VANTOREL_HOST_DEVICE inline bool ResetsTheCar(const CudaControlTick& tick)
 {
-    integration.updateWheelVisuals = true;
-    integration.integrateWheels = true;
-    integration.integrateEngine = true;
-    integration.zeroHorizontalSpeed = false;
-    integration.speedBlocked = false;
-    integration.speedBlockedSecondary = false;
+    return (tick.actionFlags & CudaControlActionResetAtRaceStart) != 0 || tick.respawnAtCheckpointCount != 0;
 }
 
-// The body's parameters written back into its solid's physical parameters,
-// as every prepared tick does.
-VANTOREL_HOST_DEVICE inline void InstallPhysicalParameters(CudaDynamicBodyState& body)
+// A record without the transitions: the controls held, the race simulation
+// switched on, the physical parameters refreshed.
+template <typename State>
+VANTOREL_HOST_DEVICE void PreparePlainStep(State& state, const CudaControlTick& tick)
 {
-    const CHmsDynaParams& source = body.parameters;
-    CPlugPhysicalParameters& target = body.physicalParameters;
-    target.mass = source.mass;
-    target.impulseInertia = source.bodyInertiaLike;
-    target.linearFluidFriction = source.linearDampingScale;
-    target.physicalResponseCoefA = source.angularDampingScale;
-    target.physicalResponseCoefB = source.maxStepDistance;
-    target.vehicleContactFeedbackScale = source.forceScale;
-    target.localCenterOfMass = source.localCenterOfMass;
+    namespace t = candidate_transitions_detail;
+    t::HoldControls(state.vehicle, tick.controls.lowSpeedGateA, tick.controls.lowSpeedGateB, tick.controls.steering);
+    if ((tick.actionFlags & CudaControlActionEnableRaceSimulation) != 0) {
+        t::BeginRaceSimulation(state.vehicle.integration);
+    }
+    t::InstallPhysicalParameters(state.body);
 }
 
-VANTOREL_HOST_DEVICE inline CandidateTickOutcome Failed(CandidateTickStatus status, u32 detail, u32 substeps)
+// What the stunt rules read of the tick, from the car as the step left it.
+VANTOREL_HOST_DEVICE inline ReplayStuntSimulationState StuntRecordOf(const CudaCandidateState& state,
+                                                                    const CudaControlTick& tick)
 {
-    return {status, detail, substeps};
+    const CudaVehicleCarFrameState& car = state.vehicle.frameHistory.physicsCurrent;
+    ReplayStuntSimulationState record;
+    record.tickTimeMs = tick.timeMs;
+    record.inputQueryTimeOffsetMs = tick.periodMs;
+    record.raceStart = (tick.actionFlags & CudaControlActionResetAtRaceStart) != 0;
+    record.finishRace = (tick.actionFlags & CudaControlActionFinishRace) != 0;
+    record.vehicleLocation.Set(state.body.write.rotation, state.body.write.position);
+    record.forwardSpeed = car.forwardSpeed;
+    record.sideSpeed = car.sideSpeed;
+    record.hasWheelContact = car.hasWheelContact != 0;
+    record.hasBodyContact = car.hasBodyContact != 0;
+    record.bodyContactVerticalAngle = car.bodyContactVerticalAngle;
+    record.bodyContactHorizontalAngle = car.bodyContactHorizontalAngle;
+    record.noGroundFrictionGuard = car.noGroundFrictionGuard != 0;
+    record.inputLastChangeTimeMs = tick.stuntsInput.lastChangeTimeMs;
+    return record;
+}
+
+VANTOREL_HOST_DEVICE inline CandidateStunts StuntsOf(CudaCandidateState& state)
+{
+    return {state.stunts, state.stuntEvents, state.race.progress};
+}
+
+VANTOREL_HOST_DEVICE inline CandidateTickOutcome Failed(CandidateTickStatus status, u32 detail, u32 substeps,
+                                                        u32 respawns = 0)
+{
+    return {status, detail, substeps, respawns};
 }
 
 }  // namespace candidate_simulation_tick_detail
@@ -181,19 +218,44 @@ VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE CandidateTickOutcome SimulateCa
                                                                 SubstepObserver& observer)
 {
     namespace d = candidate_simulation_tick_detail;
-    if ((tick.actionFlags & d::UnsupportedActions) != 0 || tick.respawnAtCheckpointCount != 0 || state.firstStep != 0) {
-        return d::Failed(CandidateTickStatus::UnsupportedTransition, tick.actionFlags, 0);
+    if constexpr (!d::TakesTransitions<State>) {
+        if (d::AsksForTransition(tick, state.firstStep)) {
+            return d::Failed(CandidateTickStatus::UnsupportedTransition, tick.actionFlags, 0);
+        }
+    } else {
+        if (d::ResetsTheCar(tick) && work.tuning == nullptr) {
+            return d::Failed(CandidateTickStatus::UnsupportedTransition, tick.actionFlags, 0);
+        }
     }
-    if (state.stuntsEnabled != 0) {
-        return d::Failed(CandidateTickStatus::UnsupportedStunts, 0, 0);
+    if constexpr (!d::TakesTransitions<State>) {
+        if (state.stuntsEnabled != 0) {
+            return d::Failed(CandidateTickStatus::UnsupportedStunts, 0, 0);
+        }
     }
-    d::HoldControls(state.vehicle, tick.controls);
-    if ((tick.actionFlags & CudaControlActionEnableRaceSimulation) != 0) {
-        d::BeginRaceSimulation(state.vehicle.integration);
+    // The run's start prepared its first tick.
+    if constexpr (d::TakesTransitions<State>) {
+        if (state.firstStep == 0) {
+            PrepareCandidateStep(state, tick, *work.tuning);
+        }
+    } else {
+        d::PreparePlainStep(state, tick);
     }
-    d::InstallPhysicalParameters(state.body);
+    // The tick's flag switches the car's force callbacks and, with them,
+    // the force fields of the zone.
+    const bool forceCallbacks = (tick.actionFlags & CudaControlActionSuppressVehicleForceCallbacks) == 0;
+    state.vehicle.mobil.absorbContactEnabled = true;
+    state.vehicle.mobil.physicsUpdatesEnabled = forceCallbacks;
     state.world.schemePeriodMs = tick.periodMs;
     state.world.tickTimeMs = tick.timeMs;
+    u32 respawns = 0;
+    if constexpr (d::TakesTransitions<State>) {
+        for (u32 r = 0; r < tick.respawnAtCheckpointCount; ++r) {
+            if (RespawnCandidate(state, *work.tuning)) {
+                ++respawns;
+                ApplyCandidateStuntRespawnPenalty(d::StuntsOf(state));
+            }
+        }
+    }
 
     // The car has a collision group, so it skips the force pass before the
     // substeps; an inactive body does not move at all this tick.
@@ -211,7 +273,8 @@ VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE CandidateTickOutcome SimulateCa
         double elapsed = 0.0;
         const auto substep = [&](float h) {
             observer.BeforeSubstep(state, elapsed);
-            const CandidateTickOutcome outcome = RunCandidateSubstep(state, stages, work, h, substeps);
+            CandidateTickOutcome outcome = RunCandidateSubstep(state, stages, work, h, substeps);
+            outcome.respawns = respawns;
             if (outcome.status == CandidateTickStatus::Success) {
                 observer.AfterSubstep(state, h);
                 elapsed += static_cast<double>(h);
@@ -235,12 +298,23 @@ VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE CandidateTickOutcome SimulateCa
         body.write = body.temporary;
     }
 
-    if (!stages.AfterContacts(state)) {
+    // The handlers after the contacts are a force callback too.
+    if (state.vehicle.mobil.physicsUpdatesEnabled && !stages.AfterContacts(state)) {
         return d::Failed(CandidateTickStatus::StageFailed, static_cast<u32>(CandidateTickStage::AfterContacts),
-                         substeps);
+                         substeps, respawns);
+    }
+    if constexpr (d::TakesTransitions<State>) {
+        if (state.stuntsEnabled != 0) {
+            SetCandidateStuntRecord(d::StuntsOf(state), d::StuntRecordOf(state, tick));
+            if (!UpdateCandidateStunts(d::StuntsOf(state))) {
+                return d::Failed(CandidateTickStatus::StuntLogFull, CudaStuntEventCapacity, substeps, respawns);
+            }
+        }
     }
     ++state.controlCursor;
-    return {CandidateTickStatus::Success, 0, substeps};
+    state.firstStep = 0;
+    state.incrementalRespawnCount += respawns;
+    return {CandidateTickStatus::Success, 0, substeps, respawns};
 }
 
 template <typename State, typename Stages>

@@ -22,10 +22,13 @@ struct CandidateTickStages {
     ContactSolveStatus responseStatus = ContactSolveStatus::Solved;
     u32 raceLineContacts = 0;
 
+    // The tick installs the zone's force fields with the car's force
+    // callbacks, from the same flag.
     template <typename State>
     VANTOREL_HOST_DEVICE bool ComputeForces(State& state, float h)
     {
-        forcesResult = ComputeCarCorpusForces(state.vehicle, state.body, forces, h, state.world.tickTimeMs);
+        forcesResult = ComputeCarCorpusForces(state.vehicle, state.body, forces, h, state.world.tickTimeMs,
+                                              state.vehicle.mobil.physicsUpdatesEnabled);
         return forcesResult == CarForcesResult::Success;
     }
 

@@ -234,9 +234,11 @@ VANTOREL_HOST_DEVICE inline CarForcesResult ComputeCarForces(CudaVehicleState& c
 // The zone's force pass for the car's body over dt: the body's write state
 // taken from its current one, the force fields and the linear damping as
 // its force, the angular damping as its torque when it turns, then the
-// car's own forces when its physics updates are on.
+// car's own forces when its physics updates are on. The runtime removes
+// the zone's force fields on ticks without the car's force callbacks.
 VANTOREL_HOST_DEVICE inline CarForcesResult ComputeCarCorpusForces(CudaVehicleState& car, CudaDynamicBodyState& body,
-                                                                   const CarForceFacts& facts, float dt, u32 tick)
+                                                                   const CarForceFacts& facts, float dt, u32 tick,
+                                                                   bool forceFieldsInstalled = true)
 {
     namespace d = car_forces_detail;
     body.write = body.current;
@@ -244,7 +246,8 @@ VANTOREL_HOST_DEVICE inline CarForcesResult ComputeCarCorpusForces(CudaVehicleSt
     CHmsDyna::CHmsStateDyna& state = body.current;
     GmVec3 force = GmVec3::ZeroForComputeCorpusForces();
     const float fieldScale = params.forceScale * params.mass;
-    for (u32 f = 0; f < facts.forceFieldCount; ++f) {
+    const u32 fieldCount = forceFieldsInstalled ? facts.forceFieldCount : 0;
+    for (u32 f = 0; f < fieldCount; ++f) {
         GmVec3 value;
         if (d::ForceFieldValue(facts.forceFields[f], state.position, value)) {
             force.AddScaledForComputeCorpusForces(value, fieldScale);

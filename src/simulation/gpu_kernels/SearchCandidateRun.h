@@ -85,6 +85,8 @@ VANTOREL_HOST_DEVICE inline CudaSearchStatus CandidateTickFailureStatus(const Ca
                                                                                 : CudaSearchStatus::UnsupportedConfiguration;
     case CandidateTickStatus::UnsupportedStunts:
         return CudaSearchStatus::UnsupportedConfiguration;
+    case CandidateTickStatus::StuntLogFull:
+        return CudaSearchStatus::CapacityExceeded;
     }
     return CudaSearchStatus::UnsupportedConfiguration;
 }

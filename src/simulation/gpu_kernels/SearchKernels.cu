@@ -1,8 +1,10 @@
-// The search kernels' entry points: the thin launch layer over the
-// host-and-device code of this folder. Compiled twice by the CUDA compiler:
-// as the registered variants, which read the session from the uploaded
-// blocks, and with VANTOREL_SESSION_LINKED_FACTS into the LTO-IR that a
-// session links with its own facts, where every fact is a constant.
+// The kernels' entry points: the thin launch layer over the host-and-device
+// code of this folder. Compiled twice by the CUDA compiler: as the
+// registered kernels, which read the session from the uploaded blocks, and
+// with VANTOREL_SESSION_LINKED_FACTS into the LTO-IR that a session links
+// with its own facts, where every fact is a constant. Besides the search's
+// kernels, the registered build holds those that run whole timelines and
+// stunt commands.
 
 #include "simulation/gpu_kernels/CoalescedEditEncoding.h"
 #include "simulation/gpu_kernels/SearchBatchFinalization.h"
@@ -14,6 +16,10 @@
 #include "simulation/gpu_kernels/SearchKernelRecords.h"
 #include "simulation/gpu_kernels/SearchWinnerCapture.h"
 #include "simulation/gpu_kernels/SessionFacts.h"
+#include "simulation/gpu_kernels/StuntCommandExecution.h"
+#include "simulation/gpu_kernels/TimelineCandidateRun.h"
+#include "simulation/gpu_kernels/TimelineFinishRefinement.h"
+#include "simulation/gpu_kernels/TimelineKernelRecords.h"
 #include "simulation/gpu_layouts/CudaControlTimeline.h"
 #include "simulation/gpu_layouts/CudaSearchExecutorRecords.h"
 #include "simulation/gpu_layouts/CudaStateLayout.h"
@@ -215,6 +221,55 @@ __global__ void FinalizeSearchBatchKernel(
         candidateFlags,      candidateCount,  windowEventCapacity, evaluationTickCount, maximise,
         baseline,            captureBestState, incumbentSample, incumbentState,   incumbentInputs,
         incumbentInputCount, incumbentMutationCount, summary});
+}
+
+// One block of one thread per candidate.
+__global__ void ExecuteTimelineKernel(const u8* deviceScene, const u8* deviceStaticConfiguration,
+                                      CudaCandidateState* states,
+                                      const cuda_timeline_detail::DeviceTimelineDescriptor* descriptors,
+                                      const CudaControlTick* ticks, CudaTimelineObservation* observations,
+                                      cuda_timeline_detail::DeviceTimelineResult* results,
+                                      cuda::collision::CudaCollisionScratch* collisionScratch, const u32* cancellation,
+                                      u32 candidateCount)
+{
+    const u32 candidate = blockIdx.x;
+    if (threadIdx.x != 0 || candidate >= candidateCount) {
+        return;
+    }
+    ExecuteTimelineCandidate(KernelFacts(deviceScene, deviceStaticConfiguration),
+                             cuda_timeline_detail::ExecuteTimelineParameters{
+                                 deviceScene, deviceStaticConfiguration, states, descriptors, ticks, observations,
+                                 results, collisionScratch, cancellation, candidateCount},
+                             candidate);
+}
+
+// One block of one thread per candidate.
+__global__ void RefineFinishTimesKernel(const u8* deviceScene, const u8* deviceStaticConfiguration,
+                                        CudaCandidateState* states,
+                                        const cuda_timeline_detail::DeviceTimelineDescriptor* descriptors,
+                                        const CudaControlTick* ticks, const u8* refinementFlags,
+                                        cuda::finish::Refinement* refinements,
+                                        cuda::collision::CudaCollisionScratch* collisionScratch, u32 candidateCount)
+{
+    const u32 candidate = blockIdx.x;
+    if (threadIdx.x != 0 || candidate >= candidateCount) {
+        return;
+    }
+    RefineTimelineFinishTime(KernelFacts(deviceScene, deviceStaticConfiguration),
+                             cuda_timeline_detail::RefineFinishTimesParameters{
+                                 deviceScene, deviceStaticConfiguration, states, descriptors, ticks, refinementFlags,
+                                 refinements, collisionScratch, candidateCount},
+                             candidate);
+}
+
+// One thread.
+__global__ void ExecuteStuntCommandsKernel(CudaRaceState* raceState, const CudaStuntCommand* commands,
+                                           u32 commandCount, cuda_timeline_detail::DeviceStuntResult* result)
+{
+    if (blockIdx.x != 0 || threadIdx.x != 0) {
+        return;
+    }
+    ExecuteStuntCommands(cuda_timeline_detail::ExecuteStuntCommandsParameters{raceState, commands, commandCount, result});
 }
 
 #endif

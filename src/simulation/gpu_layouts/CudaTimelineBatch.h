@@ -75,9 +75,11 @@ struct CudaTimelineBatchResult {
 std::optional<std::size_t> SelectCudaTimelineWinner(std::span<const CudaCandidateTimelineOutput> outputs) noexcept;
 
 // The device scene and static configuration are the addresses of the
-// uploaded images. Without GPU support: DeviceFailure, nothing examined.
+// uploaded images; a cancellation asked for here reaches the kernels once,
+// before they start. Without GPU support: DeviceFailure, nothing examined.
+// Defined with the GPU backend (simulation/backends/cuda).
 CudaTimelineBatchResult ExecuteCudaTimelineBatch(const void* deviceScene, const void* deviceStaticConfiguration,
                                                  std::span<const CudaCandidateTimelineInput> candidates,
-                                                 bool cancelled = false) noexcept;
+                                                 bool cancellationRequested = false) noexcept;
 
 }  // namespace vantorel::simulation

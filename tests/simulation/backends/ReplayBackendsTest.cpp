@@ -27,7 +27,7 @@ TEST(ReplayBackends, EachBackendObjectSaysWhatItsSessionDoes)
         {SimulationBackend::OptimizedCpu, SimulationBackend::OptimizedCpu, R::Success, R::Success, true, false},
         {SimulationBackend::SpeculativeTicking, SimulationBackend::SpeculativeTicking, R::Success, R::Success, false,
          false},
-        {SimulationBackend::Cuda, SimulationBackend::Cuda, R::CudaUnavailable, R::CudaExecutionFailed, true, true},
+        {SimulationBackend::Cuda, SimulationBackend::Cuda, R::Success, R::CudaExecutionFailed, true, true},
         {static_cast<SimulationBackend>(9), SimulationBackend::Reference, R::Success, R::Success, true, false},
     };
     for (const BackendCase& expected : cases) {

@@ -87,8 +87,8 @@ TEST(CandidateSetup, ThePackedBlocksGiveTheHostScenesArraysAndTheSameTick)
     EXPECT_TRUE(SameArray(shapes.shapes, traversal));
 
     // A stretch of the drive on both views of the scene.
-    gpu_kernels_test::CandidateTickSlot host(*scene, traversal);
-    gpu_kernels_test::CandidateTickSlot inPlace(*scene, traversal);
+    gpu_kernels_test::CandidateTickSlot host(*scene, traversal, configuration.tuning);
+    gpu_kernels_test::CandidateTickSlot inPlace(*scene, traversal, configuration.tuning);
     CandidateTickWork packedWork = inPlace.Work();
     packedWork.scene = packed;
     packedWork.shapes = shapes.shapes;

@@ -1,6 +1,7 @@
 #include "engine/core/binary32/Binary32.h"
 #include "engine/physics/world/PhysicsStepTiming.h"
 #include "simulation/gpu_kernels/CandidateSimulationTick.h"
+#include "simulation/gpu_kernels/CandidateStepState.h"
 #include "simulation/gpu_kernels/CandidateTickStages.h"
 #include "simulation/gpu_kernels/CarForces.h"
 #include "simulation/gpu_kernels/ContactResponse.h"
@@ -50,7 +51,8 @@ CandidateTickSlot SlotFor(const gametest::PreparedReplayRun& run,
               CudaStaticConfigurationBuildResult::Success);
     std::optional<CudaHostScene> scene = gpu_kernels_test::SyntheticCudaScene(Game(), map.blocks);
     EXPECT_TRUE(scene.has_value());
-    return {scene.value_or(CudaHostScene{}), gpu_kernels_test::ShapesInTraversalOrder(configuration.collisionShapes)};
+    return {scene.value_or(CudaHostScene{}), gpu_kernels_test::ShapesInTraversalOrder(configuration.collisionShapes),
+            configuration.tuning};
 }
 
 // The tick length and the substeps, against the reference step's own.
@@ -107,14 +109,16 @@ struct RecordingStages {
     std::vector<CandidateRaceContact> raceContacts;
     std::vector<bool> freewheelAtForces;
 
-    bool ComputeForces(CudaCandidateState& state, float h)
+    template <typename State>
+    bool ComputeForces(State& state, float h)
     {
         calls += 'F';
         steps.push_back(h);
         freewheelAtForces.push_back(state.vehicle.controls.forcedLowSpeedFriction);
         return failAt != 'F';
     }
-    bool RespondToContacts(CudaCandidateState&, const cuda::collision::CudaCollision*, u32, CandidateRaceContactQueue& queue)
+    template <typename State>
+    bool RespondToContacts(State&, const cuda::collision::CudaCollision*, u32, CandidateRaceContactQueue& queue)
     {
         calls += 'R';
         for (const CandidateRaceContact& contact : raceContacts) {
@@ -123,7 +127,8 @@ struct RecordingStages {
         raceContacts.clear();
         return failAt != 'R';
     }
-    bool AfterContacts(CudaCandidateState&)
+    template <typename State>
+    bool AfterContacts(State&)
     {
         calls += 'A';
         return failAt != 'A';
@@ -212,13 +217,16 @@ TEST(CandidateSimulationTick, AnInactiveBodyTakesNoSubstepButTheHandlersAfterThe
     EXPECT_TRUE(gpu_kernels_test::SameBytes(fixture.state->body.write, before.body.write));
 }
 
-// The search branches after the race start: a tick that asks for more than
-// controls is refused before it changes anything.
-TEST(CandidateSimulationTick, RefusesTransitionsRespawnsFirstStepsAndStuntsUntouched)
+// A search candidate's step record holds no presented frames for a reset to
+// put back and no stunt records: a tick that asks for more than controls is
+// refused before it changes anything, and so is a stunts candidate. The
+// race's end, which only the stunt rules read, is a plain tick.
+TEST(CandidateSimulationTick, AStepRecordRefusesTransitionsRespawnsFirstStepsAndStuntsUntouched)
 {
     dodo::simulation::DeterministicExecutionScope scope;
     Fixture fixture;
-    const CudaCandidateState before = *fixture.state;
+    auto before = std::make_unique<CandidateStepState>();
+    static_cast<CudaCandidatePhysicsState&>(*before) = *fixture.state;
     std::vector<std::pair<std::string, CudaControlTick>> ticks;
     for (const u32 flag : {CudaControlActionEstablishRaceSpawn, CudaControlActionSuppressVehicleForceCallbacks,
                            CudaControlActionResetAtRaceStart, CudaControlActionEnableStuntsSimulation}) {
@@ -230,32 +238,53 @@ TEST(CandidateSimulationTick, RefusesTransitionsRespawnsFirstStepsAndStuntsUntou
     respawn.respawnAtCheckpointCount = 1;
     ticks.emplace_back("respawn", respawn);
     for (const auto& [name, tick] : ticks) {
-        CudaCandidateState state = before;
+        auto state = std::make_unique<CandidateStepState>(*before);
         RecordingStages stages;
-        EXPECT_EQ(SimulateCandidateTick(state, tick, stages, fixture.slot.Work()).status,
-                  CandidateTickStatus::UnsupportedTransition)
-            << name;
+        const CandidateTickOutcome outcome = SimulateCandidateTick(*state, tick, stages, fixture.slot.Work());
+        EXPECT_EQ(outcome.status, CandidateTickStatus::UnsupportedTransition) << name;
+        EXPECT_EQ(outcome.detail, tick.actionFlags) << name;
         EXPECT_TRUE(stages.calls.empty()) << name;
-        EXPECT_FALSE(FirstDifferingField(state, before).has_value()) << name;
+        EXPECT_EQ(std::memcmp(state.get(), before.get(), sizeof(CandidateStepState)), 0) << name;
     }
-    CudaCandidateState first = before;
-    first.firstStep = 1;
+    auto first = std::make_unique<CandidateStepState>(*before);
+    first->firstStep = 1;
     RecordingStages stages;
-    EXPECT_EQ(SimulateCandidateTick(first, fixture.tick, stages, fixture.slot.Work()).status,
+    EXPECT_EQ(SimulateCandidateTick(*first, fixture.tick, stages, fixture.slot.Work()).status,
               CandidateTickStatus::UnsupportedTransition);
 
-    // The stunt rules are not in the tick: a stunts candidate is refused, and
-    // the race's end, which only they read, is a plain tick without them.
-    CudaCandidateState stuntsBefore = before;
-    stuntsBefore.stuntsEnabled = 1;
-    CudaCandidateState stunts = stuntsBefore;
-    EXPECT_EQ(SimulateCandidateTick(stunts, fixture.tick, stages, fixture.slot.Work()).status,
+    auto stuntsBefore = std::make_unique<CandidateStepState>(*before);
+    stuntsBefore->stuntsEnabled = 1;
+    auto stunts = std::make_unique<CandidateStepState>(*stuntsBefore);
+    EXPECT_EQ(SimulateCandidateTick(*stunts, fixture.tick, stages, fixture.slot.Work()).status,
               CandidateTickStatus::UnsupportedStunts);
-    EXPECT_FALSE(FirstDifferingField(stunts, stuntsBefore).has_value());
+    EXPECT_EQ(std::memcmp(stunts.get(), stuntsBefore.get(), sizeof(CandidateStepState)), 0);
     CudaControlTick finish = fixture.tick;
     finish.actionFlags = CudaControlActionFinishRace;
-    CudaCandidateState plain = before;
-    EXPECT_EQ(SimulateCandidateTick(plain, finish, stages, fixture.slot.Work()).status, CandidateTickStatus::Success);
+    auto plain = std::make_unique<CandidateStepState>(*before);
+    EXPECT_EQ(SimulateCandidateTick(*plain, finish, stages, fixture.slot.Work()).status, CandidateTickStatus::Success);
+}
+
+// A tick that resets the car needs its tuning; a work without it refuses
+// such a tick rather than reset the car to nothing.
+TEST(CandidateSimulationTick, ATickThatResetsTheCarIsRefusedWithoutTheCarsTuning)
+{
+    dodo::simulation::DeterministicExecutionScope scope;
+    Fixture fixture;
+    CandidateTickWork work = fixture.slot.Work();
+    work.tuning = nullptr;
+    for (const bool respawn : {false, true}) {
+        CudaControlTick tick = fixture.tick;
+        if (respawn) {
+            tick.respawnAtCheckpointCount = 1;
+        } else {
+            tick.actionFlags |= CudaControlActionResetAtRaceStart;
+        }
+        CudaCandidateState state = *fixture.state;
+        RecordingStages stages;
+        EXPECT_EQ(SimulateCandidateTick(state, tick, stages, work).status, CandidateTickStatus::UnsupportedTransition)
+            << respawn;
+        EXPECT_FALSE(FirstDifferingField(state, *fixture.state).has_value()) << respawn;
+    }
 }
 
 // Every tick after the start enables the race simulation again: it only
@@ -378,6 +407,8 @@ struct Comparison {
     // Ticks that completed the race, whose finish time the reference
     // estimates within the tick and the kernels leave to their refinement.
     u32 finishTicks = 0;
+    // Respawns the kernels' ticks carried out.
+    u32 respawns = 0;
     std::optional<std::pair<std::size_t, std::string>> firstDifference;
     std::string fieldsAtFirstDifference;
 };
@@ -395,18 +426,18 @@ void ClearUnusedReplacementSlots(CudaCandidateState& state)
     clear(state.collisionReplacementOverflow);
 }
 
-// Each tick of the plan from the first plain one on, from the reference's
-// state before it, set against the reference's state after it.
+// Each tick of the plan from `first` on (the run's very first by default),
+// from the reference's state before it, set against the reference's state
+// after it.
 template <typename Stages>
 Comparison CompareWithTheReference(gametest::PreparedReplayRun& run, const std::vector<ReplayControlTick>& ticks,
-                                   Stages& stages, CandidateTickSlot slot)
+                                   Stages& stages, CandidateTickSlot slot, std::size_t first = 0)
 {
     Comparison comparison;
     EXPECT_EQ(run.session->StartIncremental(run.definition, ticks.front(), run.validationSeed),
               ReplaySimulationRunResult::Success);
-    const std::size_t first = gpu_kernels_test::FirstPlainTick(ticks);
-    if (first > 1) {
-        run.session->AdvanceIncremental(ticks, 1, first - 1);
+    if (first > 0) {
+        run.session->AdvanceIncremental(ticks, 0, first);
     }
     // Each tick starts from the reference's record of the tick before: the
     // record encoded after one tick is the next tick's start.
@@ -415,6 +446,7 @@ Comparison CompareWithTheReference(gametest::PreparedReplayRun& run, const std::
     for (std::size_t t = first; t < ticks.size() && state != nullptr; ++t) {
         const CandidateTickOutcome outcome = SimulateCandidateTick(*state, FlattenCudaControlTick(ticks[t]), stages, slot.Work());
         EXPECT_EQ(outcome.status, CandidateTickStatus::Success) << "tick " << t << ", detail " << outcome.detail;
+        comparison.respawns += outcome.respawns;
         EXPECT_EQ(run.session->AdvanceIncremental(ticks, t, 1).result, ReplaySimulationRunResult::Success);
         std::unique_ptr<CudaCandidateState> expected =
             gpu_kernels_test::EncodedCandidate(*run.session, run.validationSeed, t + 1);
@@ -654,11 +686,12 @@ KernelStages KernelStagesOver(const CarForceFacts& facts, const CandidateTickSlo
 // The scene as a GPU session flattens its own map, whose blocks carry the
 // numbers the race lines are judged by; none where the build makes no GPU
 // sessions.
-std::optional<CandidateTickSlot> SessionSlot(const CudaHostStaticConfiguration& configuration)
+std::optional<CandidateTickSlot> SessionSlot(const CudaHostStaticConfiguration& configuration,
+                                             const gametest::SyntheticMap& map = gametest::SmallCircuit())
 {
     std::string failure;
     std::optional<gametest::PreparedReplayRun> gpu = gametest::PrepareReplayRun(
-        Game(), gametest::SyntheticReplayBytes(gametest::SmallCircuit()), &failure, vantorel::SimulationBackend::Cuda);
+        Game(), gametest::SyntheticReplayBytes(map), &failure, vantorel::SimulationBackend::Cuda);
     const CudaHostScene* scene = gpu ? gpu->session->CudaHostSceneForTesting() : nullptr;
 #if VANTOREL_WITH_CUDA
     EXPECT_NE(scene, nullptr) << failure;
@@ -666,30 +699,139 @@ std::optional<CandidateTickSlot> SessionSlot(const CudaHostStaticConfiguration& 
     if (scene == nullptr) {
         return std::nullopt;
     }
-    return CandidateTickSlot(*scene, gpu_kernels_test::ShapesInTraversalOrder(configuration.collisionShapes));
+    return CandidateTickSlot(*scene, gpu_kernels_test::ShapesInTraversalOrder(configuration.collisionShapes),
+                             configuration.tuning);
 }
 
 // The kernels' whole tick, every piece their own, is the reference's on
-// every tick of the replay and on a few thousand random plans.
+// every tick of the replays from the run's very first on, its start, its
+// respawns and its finish included, and on a few thousand random plans.
 TEST(CandidateSimulationTick, TheKernelsWholeTickIsTheReferencesTickForTick)
 {
     dodo::simulation::DeterministicExecutionScope scope;
+    const struct {
+        const char* name;
+        gametest::SyntheticMap map;
+        gametest::SyntheticDrive drive;
+        u32 finishes;
+        u32 respawns;
+    } replays[] = {
+        {"the straight run", gametest::SmallCircuit(), gametest::StraightDrive(), 1, 0},
+        {"the turning run", gametest::TurningCircuit(), gametest::TurningDrive(), 1, 0},
+        {"the respawning run", gametest::TurningCircuit(), gametest::RespawningDrive(), 0, 2},
+    };
+    for (const auto& replay : replays) {
+        SCOPED_TRACE(replay.name);
+        gametest::PreparedReplayRun run = Prepared(replay.map, replay.drive);
+        CudaHostStaticConfiguration configuration;
+        ASSERT_EQ(BuildCudaHostStaticConfiguration(run.definition, &configuration),
+                  CudaStaticConfigurationBuildResult::Success);
+        const CarForceFacts facts = gpu_kernels_test::ForceFactsOf(configuration);
+        std::optional<CandidateTickSlot> slot = SessionSlot(configuration, replay.map);
+        if (!slot) {
+            GTEST_SKIP() << "this build makes no GPU sessions";
+        }
+        KernelStages stages = KernelStagesOver(facts, *slot);
+        const Comparison comparison = CompareWithTheReference(run, run.plan.ticks, stages, *slot);
+        EXPECT_EQ(comparison.finishTicks, replay.finishes);
+        EXPECT_EQ(comparison.respawns, replay.respawns);
+        EXPECT_FALSE(stages.failed);
+        EXPECT_EQ(comparison.ticks, run.plan.ticks.size());
+        EXPECT_GT(stages.pieces.raceLineContacts, 0u);
+        ExpectTheReferencesStates(comparison, std::string("the kernels' whole tick, ") + replay.name);
+    }
+}
+
+// The plan as a stunts run has it: every tick enables the stunt rules with
+// the run's time limit.
+std::vector<ReplayControlTick> StuntsPlan(std::vector<ReplayControlTick> ticks, u32 timeLimitMs)
+{
+    for (ReplayControlTick& tick : ticks) {
+        tick.actions.enableStuntsSimulation = true;
+        tick.actions.stuntsTimeLimitMs = timeLimitMs;
+    }
+    return ticks;
+}
+
+// The stunt rules after each step: the full throttle that drops off the
+// turning circuit's first turn scores a jump (and pays for two respawns
+// after it), the respawning drive flies and respawns, and all pass the time
+// limit, tick for tick.
+TEST(CandidateSimulationTick, StuntRunsAreTheReferencesTickForTick)
+{
+    dodo::simulation::DeterministicExecutionScope scope;
+    const struct {
+        const char* name;
+        gametest::SyntheticDrive drive;
+        // Ticks of the plan that respawn besides the drive's own.
+        std::vector<std::size_t> respawnTicks;
+        u32 respawns;
+    } drives[] = {
+        {"the drop off the first turn", gametest::StraightDrive(), {}, 0},
+        {"the drop and two respawns", gametest::StraightDrive(), {900, 960}, 2},
+        {"the respawning drive", gametest::RespawningDrive(), {}, 2},
+    };
+    for (const auto& drive : drives) {
+        SCOPED_TRACE(drive.name);
+        const gametest::SyntheticMap map = gametest::TurningCircuit();
+        gametest::PreparedReplayRun run = Prepared(map, drive.drive);
+        std::vector<ReplayControlTick> ticks = StuntsPlan(run.plan.ticks, 4000);
+        for (const std::size_t t : drive.respawnTicks) {
+            ASSERT_LT(t, ticks.size());
+            ticks[t].actions.respawnAtCheckpointCount = 1;
+        }
+        CudaHostStaticConfiguration configuration;
+        ASSERT_EQ(BuildCudaHostStaticConfiguration(run.definition, &configuration),
+                  CudaStaticConfigurationBuildResult::Success);
+        const CarForceFacts facts = gpu_kernels_test::ForceFactsOf(configuration);
+        std::optional<CandidateTickSlot> slot = SessionSlot(configuration, map);
+        if (!slot) {
+            GTEST_SKIP() << "this build makes no GPU sessions";
+        }
+        KernelStages stages = KernelStagesOver(facts, *slot);
+        const Comparison comparison = CompareWithTheReference(run, ticks, stages, *slot);
+        EXPECT_FALSE(stages.failed);
+        EXPECT_EQ(comparison.ticks, ticks.size());
+        EXPECT_EQ(comparison.respawns, drive.respawns);
+        ExpectTheReferencesStates(comparison, std::string("stunts, ") + drive.name);
+        const std::unique_ptr<CudaCandidateState> last =
+            gpu_kernels_test::EncodedCandidate(*run.session, run.validationSeed, ticks.size());
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->stuntsEnabled, 1);
+        EXPECT_EQ(last->stunts.stuntScoreAtTimeLimit.present, 1);
+        if (drive.drive.raceTimeMs == gametest::SyntheticDriveRaceTimeMs) {
+            EXPECT_GT(last->stuntEvents.count, 0u);
+        }
+    }
+}
+
+// A tick without the car's force callbacks runs without the car's own
+// forces, without its handlers after the contacts and without the zone's
+// force fields (gravity among them): stretches of such ticks before and
+// after the start, with a ball field besides gravity, tick for tick.
+TEST(CandidateSimulationTick, TicksWithoutTheCarsForceCallbacksAreTheReferences)
+{
+    dodo::simulation::DeterministicExecutionScope scope;
     gametest::PreparedReplayRun run = Prepared();
+    run.definition.environment.forceFields.push_back(ReplayBallForceFieldDefinition{{112.0f, 17.0f, 80.0f}, 12.0f, 40.0f});
+    std::vector<ReplayControlTick> ticks = run.plan.ticks;
+    for (std::size_t t = 0; t < ticks.size(); ++t) {
+        ticks[t].actions.suppressVehicleForceCallbacks = t < 40 || (t >= 300 && t < 420) || (t >= 600 && t < 640);
+    }
     CudaHostStaticConfiguration configuration;
     ASSERT_EQ(BuildCudaHostStaticConfiguration(run.definition, &configuration),
               CudaStaticConfigurationBuildResult::Success);
+    ASSERT_EQ(configuration.forceFields.size(), 2u);
     const CarForceFacts facts = gpu_kernels_test::ForceFactsOf(configuration);
     std::optional<CandidateTickSlot> slot = SessionSlot(configuration);
     if (!slot) {
         GTEST_SKIP() << "this build makes no GPU sessions";
     }
     KernelStages stages = KernelStagesOver(facts, *slot);
-    const Comparison comparison = CompareWithTheReference(run, run.plan.ticks, stages, *slot);
-    EXPECT_EQ(comparison.finishTicks, 1u);
+    const Comparison comparison = CompareWithTheReference(run, ticks, stages, *slot);
     EXPECT_FALSE(stages.failed);
-    EXPECT_GT(comparison.ticks, 200u);
-    EXPECT_GT(stages.pieces.raceLineContacts, 0u);
-    ExpectTheReferencesStates(comparison, "the kernels' whole tick");
+    EXPECT_EQ(comparison.ticks, ticks.size());
+    ExpectTheReferencesStates(comparison, "ticks without the car's force callbacks");
 }
 
 // Two thousand random plans, in blocks that the test shards can spread.

@@ -24,9 +24,11 @@ namespace gpu_kernels_test {
 // works in.
 struct CandidateTickSlot {
     CandidateTickSlot(vantorel::simulation::CudaHostScene hostScene,
-                      std::vector<vantorel::simulation::CudaVehicleCollisionShape> carShapes)
-        : scene(std::move(hostScene)), shapes(std::move(carShapes)), poses(shapes.size()), treeBoxes(shapes.size()),
-          bounds(shapes.size()), raw(Capacity), rawShapes(Capacity), rawSurfaces(Capacity), contacts(Capacity)
+                      std::vector<vantorel::simulation::CudaVehicleCollisionShape> carShapes,
+                      const vantorel::simulation::CudaVehicleTuning& carTuning)
+        : scene(std::move(hostScene)), shapes(std::move(carShapes)), tuning(carTuning), poses(shapes.size()),
+          treeBoxes(shapes.size()), bounds(shapes.size()), raw(Capacity), rawShapes(Capacity),
+          rawSurfaces(Capacity), contacts(Capacity)
     {
     }
 
@@ -44,6 +46,7 @@ struct CandidateTickSlot {
         for (u32 g = 0; g < vantorel::simulation::CudaSceneCollisionGroupCount; ++g) {
             work.scene.accelerationGroups[g] = scene.accelerationGroups[g];
         }
+        work.tuning = &tuning;
         work.shapes = shapes.data();
         work.shapeCount = static_cast<u32>(shapes.size());
         work.worldPoses = poses.data();
@@ -56,6 +59,7 @@ struct CandidateTickSlot {
 
     vantorel::simulation::CudaHostScene scene;
     std::vector<vantorel::simulation::CudaVehicleCollisionShape> shapes;
+    vantorel::simulation::CudaVehicleTuning tuning;
     std::vector<GmIso4> poses;
     std::vector<GmBoxAligned> treeBoxes;
     std::vector<GmBoxAligned> bounds;

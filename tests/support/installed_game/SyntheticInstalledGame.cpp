@@ -732,20 +732,51 @@ SyntheticDrive StraightDrive()
     return drive;
 }
 
-SyntheticDrive TurningDrive()
+namespace synthetic_installed_game_detail {
+
+// A script's time t lands one tick after the race start.
+constexpr u32 ScriptTimeBaseMs = SyntheticDriveRaceStartMs + 10;
+
+// The turning drive's inputs in the order of DriveCommand::Input.
+std::vector<replaytest::InputEventSpec> TurningDriveEvents()
 {
-    // A script's time t lands one tick after the race start.
-    constexpr u32 scriptTimeBaseMs = SyntheticDriveRaceStartMs + 10;
-    // The inputs in the order of DriveCommand::Input.
     std::vector<replaytest::InputEventSpec> events;
     for (const DriveCommand& command : TurningDriveCommands()) {
         const u32 data = command.input == DriveCommand::Input::Steer ? replaytest::AnalogData(command.value)
                                                                      : replaytest::SwitchData(command.value != 0);
-        events.push_back({scriptTimeBaseMs + command.timeMs, static_cast<u8>(command.input), data});
+        events.push_back({ScriptTimeBaseMs + command.timeMs, static_cast<u8>(command.input), data});
     }
+    return events;
+}
+
+}  // namespace synthetic_installed_game_detail
+
+SyntheticDrive TurningDrive()
+{
     SyntheticDrive drive;
-    drive.inputs = synthetic_installed_game_detail::RecordedInputs({"Accelerate", "Brake", "Steer"}, std::move(events),
-                                                                   TurningDriveRaceTimeMs);
+    drive.inputs = synthetic_installed_game_detail::RecordedInputs(
+        {"Accelerate", "Brake", "Steer"}, synthetic_installed_game_detail::TurningDriveEvents(), TurningDriveRaceTimeMs);
+    drive.checkpointTimeMs = TurningDriveCheckpointTimeMs;
+    drive.raceTimeMs = TurningDriveRaceTimeMs;
+    return drive;
+}
+
+SyntheticDrive RespawningDrive()
+{
+    namespace d = synthetic_installed_game_detail;
+    std::vector<replaytest::InputEventSpec> events = d::TurningDriveEvents();
+    // The respawn key follows the three inputs of DriveCommand::Input.
+    constexpr u8 respawn = 3;
+    for (const u32 timeMs : {RespawningDriveFirstRespawnMs, RespawningDriveSecondRespawnMs}) {
+        events.push_back({d::ScriptTimeBaseMs + timeMs, respawn, replaytest::SwitchData(true)});
+    }
+    std::stable_sort(events.begin(), events.end(),
+                     [](const replaytest::InputEventSpec& a, const replaytest::InputEventSpec& b) {
+                         return a.timeMs < b.timeMs;
+                     });
+    SyntheticDrive drive;
+    drive.inputs =
+        d::RecordedInputs({"Accelerate", "Brake", "Steer", "Respawn"}, std::move(events), TurningDriveRaceTimeMs);
     drive.checkpointTimeMs = TurningDriveCheckpointTimeMs;
     drive.raceTimeMs = TurningDriveRaceTimeMs;
     return drive;

@@ -243,6 +243,12 @@ SyntheticDrive StraightDrive();
 // script's (one tick after the race start), so that the replay's own inputs
 // drive as the script does; its ghost state has no samples.
 SyntheticDrive TurningDrive();
+// The turning drive with two presses of the respawn key, in script time:
+// one before the checkpoint, which puts the car back on the start, and one
+// after it, which puts it on the checkpoint.
+inline constexpr u32 RespawningDriveFirstRespawnMs = 1500;
+inline constexpr u32 RespawningDriveSecondRespawnMs = 8000;
+SyntheticDrive RespawningDrive();
 
 // The map file of a replay of the map: the environment's blocks (ground
 // family, variant 0), the decoration and the car, one lap of the play mode.

@@ -4,12 +4,12 @@
 
 namespace vantorel::simulation {
 
-// The GPU backend. Its device preparation is not built, so no run starts or
-// advances on it and its runtime refuses to step on the CPU.
+// The GPU backend. Its runs start on the host and tick on the device, so its
+// runtime refuses to step on the CPU; the session routes its ticks and its
+// stunt penalty to the device.
 class CudaReplayBackend final : public ReplayBackend {
 public:
     SimulationBackend Leaf() const override { return SimulationBackend::Cuda; }
-    ReplaySimulationRunResult HostRunRefusal() const override { return ReplaySimulationRunResult::CudaUnavailable; }
     ReplaySimulationRunResult HostStepRefusal() const override
     {
         return ReplaySimulationRunResult::CudaExecutionFailed;

@@ -4,6 +4,7 @@
 #include "simulation/gpu_layouts/CudaDeviceStaticConfiguration.h"
 #include "simulation/gpu_layouts/CudaHostScene.h"
 #include "simulation/gpu_layouts/CudaHostStaticConfiguration.h"
+#include "simulation/gpu_layouts/CudaTimelineBatch.h"
 
 #include <memory>
 #include <optional>
@@ -14,8 +15,9 @@ class CudaSessionModule;
 }
 
 // What a session on the GPU backend keeps of its map and car on the device:
-// immutable copies made once per scene and configuration, and the kernel
-// module specialised for them, built at most once between resets.
+// immutable copies made once per scene and configuration, the kernel module
+// specialised for them, built at most once between resets, and the metrics
+// of its last device timeline.
 struct ReplaySimulationCudaState {
     std::optional<vantorel::simulation::CudaHostScene> hostScene;
     vantorel::simulation::CudaDeviceScene deviceScene;
@@ -27,4 +29,5 @@ struct ReplaySimulationCudaState {
     std::shared_ptr<const vantorel::simulation::CudaSessionModule> searchSpecialization;
     std::string searchSpecializationDiagnostic;
     bool searchSpecializationAttempted = false;
+    std::optional<vantorel::simulation::CudaTimelineExecutionMetrics> timelineMetrics;
 };

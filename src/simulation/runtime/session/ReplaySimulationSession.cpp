@@ -161,6 +161,9 @@ std::optional<u32> ReplaySimulationSession::ApplyReplayStuntTimePenalty(u32 over
     if (!impl_->instance.runtime) {
         return std::nullopt;
     }
+    if (impl_->backend == vantorel::SimulationBackend::Cuda) {
+        return ApplyCudaStuntTimePenalty(overtimeMs);
+    }
     if (const std::string_view refusal = impl_->replayBackend->HostCallDiagnostic(); !refusal.empty()) {
         impl_->cudaInitializationDiagnostic = refusal;
         return std::nullopt;

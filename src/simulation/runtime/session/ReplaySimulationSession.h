@@ -6,6 +6,7 @@
 #include "simulation/control/ReplayControlTick.h"
 #include "simulation/gpu_layouts/CudaDeviceStaticConfiguration.h"
 #include "simulation/gpu_layouts/CudaSearchExecutor.h"
+#include "simulation/gpu_layouts/CudaTimelineBatch.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticSceneFingerprint.h"
 #include "simulation/runtime/definition/ReplaySimulationRunResult.h"
 #include "simulation/runtime/scene/StaticCollisionTriangles.h"
@@ -132,8 +133,17 @@ public:
     std::optional<vantorel::simulation::CudaHostScene> FlattenCudaSceneForTesting() const;
     std::optional<vantorel::simulation::CudaStaticConfigurationTransferMetrics>
     CudaStaticConfigurationTransferMetricsForTesting() const;
+    // The last device timeline's counts, bytes and times; none before one ran.
+    std::optional<vantorel::simulation::CudaTimelineExecutionMetrics> CudaTimelineMetricsForTesting() const;
 
 private:
+    // The GPU backend's runs (ReplaySimulationSessionCuda.cpp): the ticks on
+    // the device from the started run's state, and the stunt penalty as a
+    // device command.
+    ReplaySimulationTimelineResult RunTimelineOnCudaDevice(std::span<const ReplayControlTick> ticks,
+                                                           u32 validationSeed, u64 controlCursor);
+    std::optional<u32> ApplyCudaStuntTimePenalty(u32 overtimeMs);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -1,10 +1,12 @@
 #include "simulation/runtime/session/ReplaySimulationSession.h"
 
 #include "simulation/backends/cuda/CudaSessionSpecialization.h"
+#include "simulation/backends/cuda/CudaTimelineDeviceApi.h"
 #include "simulation/gpu_layouts/BuildCudaHostScene.h"
 #include "simulation/gpu_layouts/CudaRuntimeDiagnostics.h"
 #include "simulation/runtime/gpu/BuildCudaHostStaticConfiguration.h"
 #include "simulation/runtime/gpu/CudaCandidateStateConversion.h"
+#include "simulation/runtime/session/ReplaySimulationCudaRuns.h"
 #include "simulation/runtime/session/ReplaySimulationSessionImpl.h"
 
 #include <new>
@@ -84,6 +86,52 @@ ReplaySimulationRunResult ReplaySimulationSession::Impl::PrepareCudaConfiguratio
     cuda.hostConfiguration = std::move(configuration);
     cudaInitializationDiagnostic = "CUDA immutable scene and configuration are ready";
     return ReplaySimulationRunResult::Success;
+}
+
+ReplaySimulationTimelineResult ReplaySimulationSession::RunTimelineOnCudaDevice(std::span<const ReplayControlTick> ticks,
+                                                                                u32 validationSeed, u64 controlCursor)
+{
+#if VANTOREL_WITH_CUDA
+    ReplaySimulationCudaState& cuda = impl_->cuda;
+    const ReplayCudaRunDevice device{vantorel::simulation::CudaRuntimeTimelineDeviceApi(),
+                                     cuda.deviceScene.Ready() ? cuda.deviceScene.DeviceData() : nullptr,
+                                     cuda.deviceConfiguration.Ready() ? cuda.deviceConfiguration.DeviceData() : nullptr};
+    ReplayCudaRunReport report;
+    ReplaySimulationTimelineResult result =
+        RunReplayTimelineOnCudaDevice(*this, device, ticks, validationSeed, controlCursor, report);
+    impl_->cudaInitializationDiagnostic = std::move(report.diagnostic);
+    if (report.metrics) {
+        cuda.timelineMetrics = report.metrics;
+    }
+    return result;
+#else
+    // A start refuses before any run reaches here.
+    static_cast<void>(ticks);
+    static_cast<void>(validationSeed);
+    static_cast<void>(controlCursor);
+    impl_->cudaInitializationDiagnostic = replay_simulation_session_cuda_detail::NotCompiled;
+    ReplaySimulationTimelineResult result;
+    result.result = ReplaySimulationRunResult::CudaUnavailable;
+    return result;
+#endif
+}
+
+std::optional<u32> ReplaySimulationSession::ApplyCudaStuntTimePenalty(u32 overtimeMs)
+{
+#if VANTOREL_WITH_CUDA
+    ReplayCudaRunReport report;
+    std::optional<u32> score =
+        ApplyReplayStuntTimePenaltyOnCudaDevice(*this, vantorel::simulation::CudaRuntimeTimelineDeviceApi(), overtimeMs,
+                                                report);
+    if (!report.diagnostic.empty()) {
+        impl_->cudaInitializationDiagnostic = std::move(report.diagnostic);
+    }
+    return score;
+#else
+    static_cast<void>(overtimeMs);
+    impl_->cudaInitializationDiagnostic = replay_simulation_session_cuda_detail::NotCompiled;
+    return std::nullopt;
+#endif
 }
 
 void ReplaySimulationSession::Impl::ResetCuda()
@@ -215,4 +263,10 @@ std::optional<vantorel::simulation::CudaStaticConfigurationTransferMetrics>
 ReplaySimulationSession::CudaStaticConfigurationTransferMetricsForTesting() const
 {
     return impl_->cuda.configurationTransfer;
+}
+
+std::optional<vantorel::simulation::CudaTimelineExecutionMetrics> ReplaySimulationSession::CudaTimelineMetricsForTesting()
+    const
+{
+    return impl_->cuda.timelineMetrics;
 }

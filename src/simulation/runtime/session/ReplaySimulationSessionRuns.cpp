@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 namespace replay_simulation_session_runs_detail {
 
@@ -56,8 +57,6 @@ ReplaySimulationRunResult ReplaySimulationSession::Impl::StartRun(const ReplaySi
         if (prepared != ReplaySimulationRunResult::Success) {
             return prepared;
         }
-        // The device side of the timeline is not built yet.
-        cudaInitializationDiagnostic = "CUDA timeline execution is not part of this build";
     }
     if (const ReplaySimulationRunResult refusal = replayBackend->HostRunRefusal();
         refusal != ReplaySimulationRunResult::Success) {
@@ -102,6 +101,9 @@ ReplaySimulationTimelineResult ReplaySimulationSession::SimulateTimeline(const R
     result.result = impl_->StartRun(definition, ticks.front(), validationSeed);
     if (result.result != ReplaySimulationRunResult::Success) {
         return result;
+    }
+    if (impl_->backend == vantorel::SimulationBackend::Cuda) {
+        return RunTimelineOnCudaDevice(ticks, validationSeed, 0);
     }
     const dodo::simulation::InstalledGameRandomState random(impl_->instance.randomState);
     ReplaySimulationRuntime& runtime = *impl_->instance.runtime;
@@ -148,6 +150,22 @@ ReplaySimulationTimelineResult ReplaySimulationSession::AdvanceIncremental(std::
     ReplaySimulationTimelineResult result;
     ReplaySimulationInstance& instance = impl_->instance;
     if (!instance.runtime || begin > ticks.size() || count > ticks.size() - begin) {
+        return result;
+    }
+    if (impl_->backend == vantorel::SimulationBackend::Cuda) {
+        std::vector<ReplayControlTick> range;
+        try {
+            range.assign(ticks.begin() + static_cast<std::ptrdiff_t>(begin),
+                         ticks.begin() + static_cast<std::ptrdiff_t>(begin + count));
+        } catch (const std::bad_alloc&) {
+            result.result = ReplaySimulationRunResult::ObservationAllocationFailed;
+            return result;
+        }
+        result = RunTimelineOnCudaDevice(range, impl_->incrementalValidationSeed, begin);
+        // Counted since the incremental start, as the other backends count.
+        if (result.result == ReplaySimulationRunResult::Success) {
+            result.executedRespawnCount = instance.incrementalRespawnCount;
+        }
         return result;
     }
     if (const ReplaySimulationRunResult refusal = impl_->replayBackend->HostRunRefusal();

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "engine/core/Types.h"
+#include "simulation/gpu_kernels/TimelineKernelRecords.h"
+#include "simulation/gpu_layouts/CudaCertificationRecords.h"
+#include "simulation/gpu_layouts/CudaCollisionLayout.h"
+#include "simulation/gpu_layouts/CudaControlTimeline.h"
+#include "simulation/gpu_layouts/CudaStateLayout.h"
+
+// The timeline and stunt command kernels of SearchKernels.cu as the host
+// compiler sees them: a runtime launch names a kernel by the address of the
+// host stub the CUDA compiler makes of the same name and type, so a
+// declaration here that differs from the kernel names a stub that does not
+// exist, and the library does not link. Host code only.
+namespace vantorel::simulation::gpu_kernels {
+
+void ExecuteTimelineKernel(const u8* deviceScene, const u8* deviceStaticConfiguration, CudaCandidateState* states,
+                           const cuda_timeline_detail::DeviceTimelineDescriptor* descriptors,
+                           const CudaControlTick* ticks, CudaTimelineObservation* observations,
+                           cuda_timeline_detail::DeviceTimelineResult* results,
+                           cuda::collision::CudaCollisionScratch* collisionScratch, const u32* cancellation,
+                           u32 candidateCount);
+
+void RefineFinishTimesKernel(const u8* deviceScene, const u8* deviceStaticConfiguration, CudaCandidateState* states,
+                             const cuda_timeline_detail::DeviceTimelineDescriptor* descriptors,
+                             const CudaControlTick* ticks, const u8* refinementFlags,
+                             cuda::finish::Refinement* refinements,
+                             cuda::collision::CudaCollisionScratch* collisionScratch, u32 candidateCount);
+
+void ExecuteStuntCommandsKernel(CudaRaceState* raceState, const CudaStuntCommand* commands, u32 commandCount,
+                                cuda_timeline_detail::DeviceStuntResult* result);
+
+}  // namespace vantorel::simulation::gpu_kernels

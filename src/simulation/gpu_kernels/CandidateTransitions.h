@@ -1,0 +1,233 @@
+#pragma once
+
+#include "engine/core/HostDevice.h"
+#include "engine/core/Types.h"
+#include "engine/core/binary32/Binary32Narrowing.h"
+#include "engine/core/math/GmBoxAligned.h"
+#include "engine/core/math/GmIso4.h"
+#include "engine/core/math/GmMat3.h"
+#include "engine/core/math/GmQuat.h"
+#include "engine/core/math/GmVec3.h"
+#include "simulation/gpu_kernels/CarReset.h"
+#include "simulation/gpu_layouts/CudaControlTimeline.h"
+#include "simulation/gpu_layouts/CudaStateLayout.h"
+#include "simulation/gpu_layouts/CudaStaticConfigurationRecords.h"
+
+// What a tick does to the car before its physics step, as the runtime
+// prepares it: the tick's controls held, the race's own transitions (the
+// race spawn taken where the car stands, the race simulation switched on,
+// the reset at the race start), and the respawns the tick asks for. Over
+// the candidate's whole record, since a reset reaches the presented frames.
+namespace vantorel::simulation::gpu_kernels {
+
+namespace candidate_transitions_detail {
+
+VANTOREL_HOST_DEVICE inline void HoldControls(CudaVehicleState& vehicle, float gateA, float gateB, float steering)
+{
+    vehicle.controls.lowSpeedGateA = gateA;
+    vehicle.controls.lowSpeedGateB = gateB;
+    vehicle.controls.steeringControl = steering;
+    vehicle.frameHistory.physicsCurrent.lowSpeedGateA = gateA;
+    vehicle.frameHistory.physicsCurrent.lowSpeedGateB = gateB;
+    vehicle.frameHistory.physicsCurrent.steeringControl = steering;
+}
+
+VANTOREL_HOST_DEVICE inline void EstablishRaceSpawn(CudaCandidatePhysicsState& state)
+{
+    GmIso4 spawn;
+    spawn.Set(state.body.current.rotation, state.body.current.position);
+    scene_vehicle_car::SGearedDriveState& drive = state.vehicle.gearedDrive;
+    drive.frameIso = spawn;
+    state.vehicle.slipMemory.active = false;
+    state.vehicle.slipMemory.lastTick = 0xFFFFFFFFu;
+    state.vehicle.slipMemory.startTick = 0xFFFFFFFFu;
+    CudaRacePhysicsState& race = state.race;
+    race.player.previousSpawnLocation = spawn;
+    race.player.currentSpawnLocation = spawn;
+    race.playerSpawnLocation.present = 1;
+    race.playerSpawnLocation.value = spawn;
+    race.currentSpawnLocationInitialized = 1;
+}
+
+VANTOREL_HOST_DEVICE inline void BeginRaceSimulation(scene_vehicle_car::SIntegration& integration)
+{
+    integration.updateWheelVisuals = true;
+    integration.integrateWheels = true;
+    integration.integrateEngine = true;
+    integration.zeroHorizontalSpeed = false;
+    integration.speedBlocked = false;
+    integration.speedBlockedSecondary = false;
+}
+
+// The turbo roulette counts from the race start; the reset moves the wheels'
+// surfaces, whose trees follow their poses.
+VANTOREL_HOST_DEVICE inline void ResetAtRaceStart(CudaCandidateState& state, u32 tickTimeMs,
+                                                  const CudaVehicleTuning& tuning)
+{
+    state.vehicle.turbo.rouletteTickOrigin = tickTimeMs;
+    state.vehicle.integration.speedBlocked = false;
+    ResetCandidateCar(state, tuning);
+}
+
+// The body's parameters written back into its solid's physical parameters,
+// as every prepared tick does.
+VANTOREL_HOST_DEVICE inline void InstallPhysicalParameters(CudaDynamicBodyState& body)
+{
+    const CHmsDynaParams& source = body.parameters;
+    CPlugPhysicalParameters& target = body.physicalParameters;
+    target.mass = source.mass;
+    target.impulseInertia = source.bodyInertiaLike;
+    target.linearFluidFriction = source.linearDampingScale;
+    target.physicalResponseCoefA = source.angularDampingScale;
+    target.physicalResponseCoefB = source.maxStepDistance;
+    target.vehicleContactFeedbackScale = source.forceScale;
+    target.localCenterOfMass = source.localCenterOfMass;
+}
+
+// The inverse inertia of a uniform box of that mass and half extents, in
+// body axes.
+VANTOREL_HOST_DEVICE inline GmMat3 BoxInverseInertia(float mass, const GmVec3& halfExtents)
+{
+    const float width = halfExtents.x * 2.0f;
+    const float height = halfExtents.y * 2.0f;
+    const float length = 2.0f * halfExtents.z;
+    const float k = (1.0f / mass) * 12.0f;
+    GmMat3 inertia;
+    inertia.basisX.x = k / (height * height + length * length);
+    inertia.basisY.y = k / (length * length + width * width);
+    inertia.basisZ.z = k / (width * width + height * height);
+    return inertia;
+}
+
+// The body's parameters from the wheels' rest points and the tuning's body
+// response, as the car's assembly derives them: the box around the rest
+// points (a wheel widens it only where strictly outside) and the mean of
+// the wheels' lowest points place the centre of mass.
+VANTOREL_HOST_DEVICE inline void WheelBodyParameters(const CudaVehicleState& car, const CudaVehicleTuning& tuning,
+                                                     CHmsDynaParams& out)
+{
+    GmVec3 minimum;
+    GmVec3 maximum;
+    float bottomYSum = 0.0f;
+    const auto widen = [](float& low, float& high, float value) {
+        if (value < low) {
+            low = value;
+        }
+        if (value > high) {
+            high = value;
+        }
+    };
+    for (u32 w = 0; w < car.wheels.count; ++w) {
+        const CudaWheelState& wheel = car.wheels.values[w];
+        const GmVec3& rest = wheel.restPose.translation;
+        const float bottomY = rest.y - wheel.rollingRadius;
+        if (w == 0) {
+            minimum = rest;
+            maximum = rest;
+            bottomYSum = bottomY;
+            continue;
+        }
+        widen(minimum.x, maximum.x, rest.x);
+        widen(minimum.y, maximum.y, rest.y);
+        widen(minimum.z, maximum.z, rest.z);
+        bottomYSum = bottomYSum + bottomY;
+    }
+    GmBoxAligned box;
+    box.SetMinMax(minimum, maximum);
+    const ReplayVehicleTuningBodyAirResponse& air = tuning.bodyAirResponse;
+    GmVec3 center;
+    center.x = box.center.x;
+    center.z = box.center.z + air.solidCenterZHalfExtentScale * box.halfExtents.z;
+    center.y = (1.0f / Binary32::NarrowDouble(static_cast<double>(car.wheels.count))) * bottomYSum +
+               air.solidCenterYOffset;
+
+    out.mass = air.solidPhysicalMass;
+    out.bodyInertiaLike = BoxInverseInertia(air.solidInertiaMass, air.solidInertiaBoxSize);
+    out.linearDampingScale = 0.0f;
+    out.angularDampingScale = 0.0f;
+    out.maxStepDistance = air.solidPhysicalResponseCoefB;
+    out.forceScale = air.groundedSolidFeedback1;
+    out.localCenterOfMass = center;
+}
+
+// At rest: speeds, force and torque zero; pose and inertia kept.
+VANTOREL_HOST_DEVICE inline void ResetMotion(CHmsDyna::CHmsStateDyna& state)
+{
+    state.linearSpeed = GmVec3{};
+    state.linearCorrectionSpeed = GmVec3{};
+    state.angularSpeed = GmVec3{};
+    state.force = GmVec3{};
+    state.torque = GmVec3{};
+    state.tweakedLinearSpeedValid = false;
+    state.tweakedLinearSpeed = GmVec3{};
+}
+
+// The write and current states placed at the location, with the world
+// inverse inertia of the body so placed.
+VANTOREL_HOST_DEVICE inline void PlaceBody(CudaDynamicBodyState& body, const GmIso4& location)
+{
+    GmQuat quat;
+    quat.Set(location.rotation);
+    GmMat3 inertia;
+    inertia.SetMult(location.rotation, body.parameters.bodyInertiaLike);
+    inertia.MultTranspose(location.rotation);
+    CHmsDyna::CHmsStateDyna* states[2] = {&body.write, &body.current};
+    for (CHmsDyna::CHmsStateDyna* state : states) {
+        state->rotationQuat = quat;
+        state->rotation = location.rotation;
+        state->position = location.translation;
+        state->inverseInertiaWorld = inertia;
+    }
+}
+
+}  // namespace candidate_transitions_detail
+
+// The tick's controls and race transitions, then the body's physical
+// parameters from its dynamics parameters. The run's first tick was
+// prepared when the run started, so its step prepares nothing.
+VANTOREL_HOST_DEVICE inline void PrepareCandidateStep(CudaCandidateState& state, const CudaControlTick& tick,
+                                                      const CudaVehicleTuning& tuning)
+{
+    namespace d = candidate_transitions_detail;
+    d::HoldControls(state.vehicle, tick.controls.lowSpeedGateA, tick.controls.lowSpeedGateB, tick.controls.steering);
+    if ((tick.actionFlags & CudaControlActionEstablishRaceSpawn) != 0) {
+        d::EstablishRaceSpawn(state);
+    }
+    if ((tick.actionFlags & CudaControlActionEnableRaceSimulation) != 0) {
+        d::BeginRaceSimulation(state.vehicle.integration);
+    }
+    if ((tick.actionFlags & CudaControlActionResetAtRaceStart) != 0) {
+        d::ResetAtRaceStart(state, tick.timeMs, tuning);
+    }
+    d::InstallPhysicalParameters(state.body);
+}
+
+// Back to the race's respawn at rest, with the controls held before; false,
+// changing nothing, when the race has no respawn yet.
+VANTOREL_HOST_DEVICE inline bool RespawnCandidate(CudaCandidateState& state, const CudaVehicleTuning& tuning)
+{
+    namespace d = candidate_transitions_detail;
+    if (state.race.currentSpawnLocationInitialized == 0) {
+        return false;
+    }
+    CudaVehicleState& car = state.vehicle;
+    const float gateA = car.controls.lowSpeedGateA;
+    const float gateB = car.controls.lowSpeedGateB;
+    const float steering = car.controls.steeringControl;
+    ResetCandidateCar(state, tuning);
+    CudaDynamicBodyState& body = state.body;
+    d::ResetMotion(body.current);
+    d::ResetMotion(body.write);
+    d::ResetMotion(body.temporary);
+    body.collisionReplacements.count = 0;
+    state.collisionReplacementOverflow.count = 0;
+    car.integration.speedBlockedSecondary = false;
+    if (car.wheels.count != 0) {
+        d::WheelBodyParameters(car, tuning, body.parameters);
+    }
+    d::PlaceBody(body, state.race.player.currentSpawnLocation);
+    d::HoldControls(car, gateA, gateB, steering);
+    return true;
+}
+
+}  // namespace vantorel::simulation::gpu_kernels
