@@ -32,11 +32,10 @@ namespace replay_simulation_session_cuda_testing_detail {
 
 // The process's device with this session's device copies; both addresses
 // null unless the backend is the GPU one and the copies are ready.
-ReplayCudaRunDevice ProcessDevice(const ReplaySimulationSession::Impl& session)
+ReplayCudaRunDevice ProcessDevice(vantorel::SimulationBackend backend, const ReplaySimulationCudaState& cuda)
 {
-    const ReplaySimulationCudaState& cuda = session.cuda;
-    const bool ready = session.backend == vantorel::SimulationBackend::Cuda && cuda.deviceScene.Ready() &&
-                       cuda.deviceConfiguration.Ready();
+    const bool ready =
+        backend == vantorel::SimulationBackend::Cuda && cuda.deviceScene.Ready() && cuda.deviceConfiguration.Ready();
     return {vantorel::simulation::CudaRuntimeTimelineDeviceApi(), ready ? cuda.deviceScene.DeviceData() : nullptr,
             ready ? cuda.deviceConfiguration.DeviceData() : nullptr};
 }
@@ -50,7 +49,7 @@ vantorel::simulation::CudaTimelineBatchResult ReplaySimulationSession::ExecuteCu
 {
     namespace d = replay_simulation_session_cuda_testing_detail;
 #if VANTOREL_WITH_CUDA
-    return ExecuteReplayCudaCandidateBatch(*this, d::ProcessDevice(*impl_), ticks, candidateCount, mutateControls,
+    return ExecuteReplayCudaCandidateBatch(*this, d::ProcessDevice(impl_->backend, impl_->cuda), ticks, candidateCount, mutateControls,
                                            impl_->incrementalValidationSeed, initialControlCursor,
                                            cancellationRequested);
 #else
@@ -71,7 +70,7 @@ ReplayCudaVehiclePrefixDifferential ReplaySimulationSession::RunCudaCandidateBat
 {
     namespace d = replay_simulation_session_cuda_testing_detail;
 #if VANTOREL_WITH_CUDA
-    return RunReplayCudaCandidateBatchDifferential(*this, d::ProcessDevice(*impl_), ticks, candidateCount,
+    return RunReplayCudaCandidateBatchDifferential(*this, d::ProcessDevice(impl_->backend, impl_->cuda), ticks, candidateCount,
                                                    mutateControls, impl_->incrementalValidationSeed,
                                                    initialControlCursor);
 #else
@@ -88,7 +87,7 @@ ReplayCudaVehiclePrefixDifferential ReplaySimulationSession::RunCudaTimelineTick
 {
     namespace d = replay_simulation_session_cuda_testing_detail;
 #if VANTOREL_WITH_CUDA
-    return RunReplayCudaTimelineTickDifferential(*this, d::ProcessDevice(*impl_), tick,
+    return RunReplayCudaTimelineTickDifferential(*this, d::ProcessDevice(impl_->backend, impl_->cuda), tick,
                                                  impl_->incrementalValidationSeed);
 #else
     static_cast<void>(tick);
