@@ -193,6 +193,36 @@ TEST(ReplayCudaDifferentials, ACorruptedDeviceStateIsReportedAtItsByteInTheBatch
     EXPECT_EQ(run.Hash(), before);
 }
 
+TEST(ReplayCudaDifferentials, ACorruptedObservationOrAFailedCandidateIsReported)
+{
+    dodo::simulation::DeterministicExecutionScope scope;
+    StartedRun run;
+    const u64 before = run.Hash();
+    HostTimelineDevice host;
+    host.timeline = [body = host.timeline](cuda_timeline_detail::ExecuteTimelineParameters& p) {
+        body(p);
+        reinterpret_cast<u8*>(&p.observations[p.descriptors[0].firstObservation + 1])[4] ^= 0x01u;
+    };
+    ReplayCudaVehiclePrefixDifferential record =
+        RunReplayCudaCandidateBatchDifferential(run.Session(), run.On(host), run.FromBegin(40), 2, false, 0, run.begin);
+    EXPECT_FALSE(record.success);
+    EXPECT_EQ(record.firstMismatchByte, sizeof(CudaCandidateState) + sizeof(CudaTimelineObservation) + 4);
+    EXPECT_EQ(record.gpuByte, record.cpuByte ^ 0x01u);
+    EXPECT_NE(record.diagnostic.find("observation=1"), std::string::npos) << record.diagnostic;
+    EXPECT_EQ(run.Hash(), before);
+
+    HostTimelineDevice failing;
+    failing.timeline = [body = failing.timeline](cuda_timeline_detail::ExecuteTimelineParameters& p) {
+        body(p);
+        p.results[1].status = static_cast<u32>(CudaTimelineStatus::UnsupportedPhysicsTransition);
+    };
+    record = RunReplayCudaCandidateBatchDifferential(run.Session(), run.On(failing), run.FromBegin(40), 2, false, 0,
+                                                     run.begin);
+    EXPECT_FALSE(record.success);
+    EXPECT_EQ(record.firstMismatchByte, NoMismatch);
+    EXPECT_EQ(run.Hash(), before);
+}
+
 TEST(ReplayCudaDifferentials, AWholeTickOnTheDeviceIsTheCpusAndTheStateStays)
 {
     dodo::simulation::DeterministicExecutionScope scope;
