@@ -213,9 +213,10 @@ TEST_F(PhysicsSandboxCudaTestAccessTest, AComparisonRunsInADeterministicScopeOfI
     ExpectDefaultRecord(vantorel::experimental::cuda_test::CompareLoaded(
                             empty, [](ReplaySimulationSession&) { return ReplayCudaVehiclePrefixDifferential{}; }),
                         "sandbox has no loaded CUDA simulation");
-    ExpectDefaultRecord(CompareInDeterministicScope([]() -> ReplayCudaVehiclePrefixDifferential { throw std::bad_alloc(); },
-                                                    "out of memory here"),
-                        "out of memory here");
+    ExpectDefaultRecord(
+        CompareInDeterministicScope([]() -> ReplayCudaVehiclePrefixDifferential { throw std::bad_alloc(); },
+                                    "out of memory here"),
+        "out of memory here");
 
     // A scope inside another is never established.
     dodo::simulation::DeterministicExecutionScope outer;
@@ -264,18 +265,21 @@ TEST_F(PhysicsSandboxCudaTestAccessTest, ABatchTakesAtLeastOneTickAndAtMostTheTi
 {
     PhysicsSandbox sandbox = Loaded(Canonical(2000));
     ASSERT_TRUE(sandbox.AdvanceTicks(40));
-    const std::size_t left = PhysicsSandboxCudaTestAccess::TimelineSize(sandbox) - PhysicsSandboxCudaTestAccess::Cursor(sandbox);
+    const std::size_t left =
+        PhysicsSandboxCudaTestAccess::TimelineSize(sandbox) - PhysicsSandboxCudaTestAccess::Cursor(sandbox);
     ASSERT_GT(left, 0u);
     const auto count = static_cast<u32>(left);
     for (const u32 invalid : {0u, count + 1}) {
         SCOPED_TRACE(invalid);
-        const sim::CudaTimelineBatchResult batch = PhysicsSandboxCudaTestAccess::RunCandidateBatch(sandbox, 2, invalid, false);
+        const sim::CudaTimelineBatchResult batch =
+            PhysicsSandboxCudaTestAccess::RunCandidateBatch(sandbox, 2, invalid, false);
         EXPECT_EQ(batch.status, sim::CudaTimelineStatus::InvalidArgument);
         EXPECT_EQ(batch.diagnostic, "sandbox CUDA candidate batch request is invalid");
         ExpectDefaultRecord(PhysicsSandboxCudaTestAccess::RunCandidateBatchDifferential(sandbox, 2, invalid, false),
                             "sandbox CUDA candidate batch differential request is invalid");
     }
-    const sim::CudaTimelineBatchResult exact = PhysicsSandboxCudaTestAccess::RunCandidateBatch(sandbox, 2, count, false);
+    const sim::CudaTimelineBatchResult exact =
+        PhysicsSandboxCudaTestAccess::RunCandidateBatch(sandbox, 2, count, false);
     EXPECT_EQ(exact.status, BatchAnswerStatus);
     EXPECT_EQ(exact.diagnostic, BatchAnswer);
     ExpectDefaultRecord(PhysicsSandboxCudaTestAccess::RunCandidateBatchDifferential(sandbox, 2, count, false),

@@ -74,7 +74,8 @@ vantorel::simulation::CudaTimelineBatchResult ExecuteReplayCudaCandidateBatch(
                           cancellationRequested);
     } catch (...) {
         try {
-            return d::Refused(d::sim::CudaTimelineStatus::CapacityExceeded, "CUDA candidate batch host allocation failed");
+            return d::Refused(d::sim::CudaTimelineStatus::CapacityExceeded,
+                              "CUDA candidate batch host allocation failed");
         } catch (...) {
             d::sim::CudaTimelineBatchResult bare;
             bare.status = d::sim::CudaTimelineStatus::CapacityExceeded;

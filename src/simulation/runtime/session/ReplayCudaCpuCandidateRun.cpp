@@ -13,7 +13,8 @@ namespace replay_cuda_cpu_candidate_run_detail {
 namespace sim = vantorel::simulation;
 
 // As the device's timeline kernel records an observed tick.
-sim::CudaTimelineObservation ObservationOf(const ReplaySimulationStepExecution& execution, const ReplayControlTick& tick)
+sim::CudaTimelineObservation ObservationOf(const ReplaySimulationStepExecution& execution,
+                                           const ReplayControlTick& tick)
 {
     sim::CudaTimelineObservation observation;
     observation.simulatedPosition = execution.simulatedFrame.position;

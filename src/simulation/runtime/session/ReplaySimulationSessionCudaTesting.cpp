@@ -49,9 +49,9 @@ vantorel::simulation::CudaTimelineBatchResult ReplaySimulationSession::ExecuteCu
 {
     namespace d = replay_simulation_session_cuda_testing_detail;
 #if VANTOREL_WITH_CUDA
-    return ExecuteReplayCudaCandidateBatch(*this, d::ProcessDevice(impl_->backend, impl_->cuda), ticks, candidateCount, mutateControls,
-                                           impl_->incrementalValidationSeed, initialControlCursor,
-                                           cancellationRequested);
+    return ExecuteReplayCudaCandidateBatch(*this, d::ProcessDevice(impl_->backend, impl_->cuda), ticks,
+                                           candidateCount, mutateControls, impl_->incrementalValidationSeed,
+                                           initialControlCursor, cancellationRequested);
 #else
     static_cast<void>(ticks);
     static_cast<void>(candidateCount);
@@ -70,8 +70,8 @@ ReplayCudaVehiclePrefixDifferential ReplaySimulationSession::RunCudaCandidateBat
 {
     namespace d = replay_simulation_session_cuda_testing_detail;
 #if VANTOREL_WITH_CUDA
-    return RunReplayCudaCandidateBatchDifferential(*this, d::ProcessDevice(impl_->backend, impl_->cuda), ticks, candidateCount,
-                                                   mutateControls, impl_->incrementalValidationSeed,
+    return RunReplayCudaCandidateBatchDifferential(*this, d::ProcessDevice(impl_->backend, impl_->cuda), ticks,
+                                                   candidateCount, mutateControls, impl_->incrementalValidationSeed,
                                                    initialControlCursor);
 #else
     static_cast<void>(ticks);
@@ -112,7 +112,8 @@ bool ReplaySimulationSession::StageCollisionSubstepForTesting(float dt)
         return false;
     }
     const dodo::simulation::InstalledGameRandomState random(impl_->instance.randomState);
-    std::optional<ReplaySimulationRuntime::RuntimeClone> after = runtime->CaptureCollisionSubstepReferenceForTesting(dt);
+    std::optional<ReplaySimulationRuntime::RuntimeClone> after =
+        runtime->CaptureCollisionSubstepReferenceForTesting(dt);
     if (!after || !runtime->PrepareRuntimeCloneRestore(*after)) {
         return false;
     }

@@ -88,7 +88,8 @@ simulation::CudaTimelineBatchResult PhysicsSandboxCudaTestAccess::RunCandidateBa
         return d::RefusedBatch(d::sim::CudaTimelineStatus::CapacityExceeded,
                                "sandbox CUDA candidate batch allocation failed");
     } catch (...) {
-        return d::RefusedBatch(d::sim::CudaTimelineStatus::DeviceFailure, "unexpected sandbox CUDA candidate batch failure");
+        return d::RefusedBatch(d::sim::CudaTimelineStatus::DeviceFailure,
+                               "unexpected sandbox CUDA candidate batch failure");
     }
 }
 

@@ -81,7 +81,8 @@ ReplayCudaVehiclePrefixDifferential CompareLoaded(PhysicsSandbox& sandbox, Compa
 // The session's comparison on a loaded sandbox, in a deterministic scope;
 // compare is called with the session.
 template <typename Compare>
-ReplayCudaVehiclePrefixDifferential CompareLoadedInDeterministicScope(PhysicsSandbox& sandbox, Compare&& compare) noexcept
+ReplayCudaVehiclePrefixDifferential CompareLoadedInDeterministicScope(PhysicsSandbox& sandbox,
+                                                                      Compare&& compare) noexcept
 {
     ReplaySimulationSession* session = LoadedCudaTestSession(PhysicsSandboxAccess::Get(sandbox));
     if (session == nullptr) {

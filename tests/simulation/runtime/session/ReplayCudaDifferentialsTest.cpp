@@ -77,7 +77,10 @@ struct StartedRun {
         return std::span(ticks).subspan(begin, count);
     }
     u64 Hash() const { return ReplaySimulationInstanceSemanticHash(*prepared.session->CaptureRuntimeClone()); }
-    ReplayCudaRunDevice On(CudaTimelineDeviceApi& device) const { return {device, blocks.Scene(), blocks.Configuration()}; }
+    ReplayCudaRunDevice On(CudaTimelineDeviceApi& device) const
+    {
+        return {device, blocks.Scene(), blocks.Configuration()};
+    }
 };
 
 // The host device with the given candidate's final state byte flipped after
@@ -149,8 +152,10 @@ TEST(ReplayCudaDifferentials, ACandidateBatchThatCannotStartSaysWhy)
     EXPECT_EQ(batch.diagnostic, "CUDA candidate batch prerequisites are not ready");
     EXPECT_EQ(host.allocations, 0);
 
-    EXPECT_EQ(RunReplayCudaCandidateBatchDifferential(run.Session(), unready, run.FromBegin(5), 2, false, 0, run.begin).diagnostic,
-              "CUDA candidate batch differential prerequisites are not ready");
+    EXPECT_EQ(
+        RunReplayCudaCandidateBatchDifferential(run.Session(), unready, run.FromBegin(5), 2, false, 0, run.begin)
+            .diagnostic,
+        "CUDA candidate batch differential prerequisites are not ready");
     EXPECT_EQ(RunReplayCudaTimelineTickDifferential(idle, run.On(host), run.ticks[run.begin], 0).diagnostic,
               "CUDA timeline tick differential prerequisites are not ready");
 }
