@@ -178,6 +178,25 @@ TEST(ReplayCudaDifferentials, TheCandidateBatchOnTheDeviceIsTheCpusBitForBit)
     }
 }
 
+// Through the finish: the finish estimate and the observed finish ticks
+// agree too.
+TEST(ReplayCudaDifferentials, ACandidateBatchThroughTheFinishIsTheCpusBitForBit)
+{
+    dodo::simulation::DeterministicExecutionScope scope;
+    StartedRun run;
+    const u64 before = run.Hash();
+    HostTimelineDevice host;
+    const std::size_t rest = run.ticks.size() - run.begin;
+    const ReplayCudaVehiclePrefixDifferential record = RunReplayCudaCandidateBatchDifferential(
+        run.Session(), run.On(host), run.FromBegin(rest), 3, true, run.prepared.validationSeed, run.begin);
+    EXPECT_TRUE(record.success) << record.diagnostic;
+    EXPECT_EQ(run.Hash(), before);
+    const CudaTimelineBatchResult batch = ExecuteReplayCudaCandidateBatch(
+        run.Session(), run.On(host), run.FromBegin(rest), 1, false, 0, run.begin, false);
+    ASSERT_EQ(batch.candidates.size(), 1u);
+    EXPECT_TRUE(batch.candidates[0].finalState.race.progress.raceCompleted);
+}
+
 TEST(ReplayCudaDifferentials, ACorruptedDeviceStateIsReportedAtItsByteInTheBatchStream)
 {
     dodo::simulation::DeterministicExecutionScope scope;
