@@ -3,12 +3,17 @@
 #include "simulation/gpu_layouts/CudaPackedScene.h"
 #include "simulation/gpu_layouts/CudaPackedStaticConfiguration.h"
 
+#include "engine/core/execution/DeterministicExecutionScope.h"
+#include "validation/api/sandbox/SandboxCudaComparison.h"
 #include "validation/sandbox/LoadedSandboxSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
+#include <new>
 #include <string>
+#include <utility>
 
 namespace physics_sandbox_cuda_test_access_test {
 
@@ -108,6 +113,195 @@ TEST_F(PhysicsSandboxCudaTestAccessTest, GivesWhatTheSessionWouldCreateItsExecut
     const auto refused = PhysicsSandboxCudaTestAccess::SearchSessionParts(sandbox, unaligned);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.Error().diagnostic, "CUDA search times are invalid or unaligned");
+}
+
+// ---- comparisons, batches, staging and reading ----
+
+using vantorel::experimental::cuda_test::CompareInDeterministicScope;
+
+constexpr std::size_t NoMismatch = std::numeric_limits<std::size_t>::max();
+
+// What the session answers on a loaded CPU sandbox: the build without GPU
+// support refuses every hook; with it, the session has no device copies.
+#if VANTOREL_WITH_CUDA
+const std::string BatchAnswer = "CUDA candidate batch prerequisites are not ready";
+const std::string BatchDifferentialAnswer = "CUDA candidate batch differential prerequisites are not ready";
+const std::string TickDifferentialAnswer = "CUDA timeline tick differential prerequisites are not ready";
+constexpr sim::CudaTimelineStatus BatchAnswerStatus = sim::CudaTimelineStatus::InvalidArgument;
+#else
+const std::string BatchAnswer = "CUDA support is not compiled into this build";
+const std::string BatchDifferentialAnswer = "CUDA support is not compiled into this build";
+const std::string TickDifferentialAnswer = "CUDA support is not compiled into this build";
+constexpr sim::CudaTimelineStatus BatchAnswerStatus = sim::CudaTimelineStatus::DeviceFailure;
+#endif
+
+void ExpectDefaultRecord(const ReplayCudaVehiclePrefixDifferential& record, const std::string& diagnostic)
+{
+    EXPECT_FALSE(record.success);
+    EXPECT_EQ(record.checkedBytes, 0u);
+    EXPECT_EQ(record.firstMismatchByte, NoMismatch);
+    EXPECT_EQ(record.cpuByte, 0u);
+    EXPECT_EQ(record.gpuByte, 0u);
+    EXPECT_EQ(record.diagnostic, diagnostic);
+}
+
+void ExpectNothingToReach(PhysicsSandbox& sandbox)
+{
+    ExpectDefaultRecord(PhysicsSandboxCudaTestAccess::RunNextTimelineTick(sandbox),
+                        "sandbox has no next CUDA timeline tick");
+    ExpectDefaultRecord(PhysicsSandboxCudaTestAccess::RunCandidateBatchDifferential(sandbox, 2, 1, true),
+                        "sandbox CUDA candidate batch differential request is invalid");
+    const sim::CudaTimelineBatchResult batch = PhysicsSandboxCudaTestAccess::RunCandidateBatch(sandbox, 2, 1, true);
+    EXPECT_EQ(batch.status, sim::CudaTimelineStatus::InvalidArgument);
+    EXPECT_EQ(batch.diagnostic, "sandbox CUDA candidate batch request is invalid");
+    EXPECT_TRUE(batch.candidates.empty());
+    EXPECT_EQ(PhysicsSandboxCudaTestAccess::TimelineSize(sandbox), 0u);
+    EXPECT_EQ(PhysicsSandboxCudaTestAccess::Cursor(sandbox), 0u);
+    EXPECT_FALSE(PhysicsSandboxCudaTestAccess::StageNextTimelinePrefix(sandbox));
+    EXPECT_FALSE(PhysicsSandboxCudaTestAccess::StageCollisionSubstep(sandbox, 0.01f));
+    EXPECT_FALSE(PhysicsSandboxCudaTestAccess::CaptureCandidateState(sandbox).has_value());
+    EXPECT_FALSE(PhysicsSandboxCudaTestAccess::SceneTransfer(sandbox).has_value());
+    EXPECT_FALSE(PhysicsSandboxCudaTestAccess::ConfigurationTransfer(sandbox).has_value());
+    EXPECT_EQ(PhysicsSandboxCudaTestAccess::Diagnostic(sandbox), "sandbox has no simulation session");
+}
+
+TEST_F(PhysicsSandboxCudaTestAccessTest, ANeverLoadedOrMovedFromSandboxHasNothingToCompare)
+{
+    {
+        SCOPED_TRACE("never loaded");
+        PhysicsSandbox empty = Created(Canonical(2000), Installation());
+        ExpectNothingToReach(empty);
+    }
+    {
+        SCOPED_TRACE("moved from");
+        PhysicsSandbox sandbox = Loaded(Canonical(2000));
+        PhysicsSandbox taken = std::move(sandbox);
+        ExpectNothingToReach(sandbox);  // NOLINT(bugprone-use-after-move): the moved-from state is the case
+        EXPECT_GT(PhysicsSandboxCudaTestAccess::TimelineSize(taken), 0u);
+    }
+}
+
+// The generic wrapper the comparisons share: a loaded sandbox's session in
+// a deterministic scope.
+TEST_F(PhysicsSandboxCudaTestAccessTest, AComparisonRunsInADeterministicScopeOfItsOwn)
+{
+    PhysicsSandbox sandbox = Loaded(Canonical(2000));
+    bool active = false;
+    ReplaySimulationSession* reached = nullptr;
+    const ReplayCudaVehiclePrefixDifferential record =
+        vantorel::experimental::cuda_test::CompareLoadedInDeterministicScope(
+            sandbox, [&](ReplaySimulationSession& session) {
+                active = dodo::simulation::DeterministicExecutionScope::IsActive();
+                reached = &session;
+                ReplayCudaVehiclePrefixDifferential made;
+                made.success = true;
+                made.checkedBytes = 7;
+                made.diagnostic = "compared";
+                return made;
+            });
+    EXPECT_TRUE(active);
+    EXPECT_EQ(reached, PhysicsSandboxAccess::Get(sandbox)->session.get());
+    EXPECT_TRUE(record.success);
+    EXPECT_EQ(record.checkedBytes, 7u);
+    EXPECT_EQ(record.diagnostic, "compared");
+    EXPECT_FALSE(dodo::simulation::DeterministicExecutionScope::IsActive());
+
+    PhysicsSandbox empty = Created(Canonical(2000), Installation());
+    ExpectDefaultRecord(vantorel::experimental::cuda_test::CompareLoadedInDeterministicScope(
+                            empty, [](ReplaySimulationSession&) { return ReplayCudaVehiclePrefixDifferential{}; }),
+                        "sandbox has no loaded CUDA simulation");
+    ExpectDefaultRecord(vantorel::experimental::cuda_test::CompareLoaded(
+                            empty, [](ReplaySimulationSession&) { return ReplayCudaVehiclePrefixDifferential{}; }),
+                        "sandbox has no loaded CUDA simulation");
+    ExpectDefaultRecord(
+        CompareInDeterministicScope([]() -> ReplayCudaVehiclePrefixDifferential { throw std::bad_alloc(); },
+                                    "out of memory here"),
+        "out of memory here");
+
+    // A scope inside another is never established.
+    dodo::simulation::DeterministicExecutionScope outer;
+    ASSERT_TRUE(outer.Established());
+    bool called = false;
+    ExpectDefaultRecord(CompareInDeterministicScope([&] {
+                            called = true;
+                            return ReplayCudaVehiclePrefixDifferential{};
+                        }),
+                        "deterministic execution mode is unavailable");
+    EXPECT_FALSE(called);
+    ExpectDefaultRecord(PhysicsSandboxCudaTestAccess::RunNextTimelineTick(sandbox),
+                        "deterministic execution mode is unavailable");
+    ExpectDefaultRecord(PhysicsSandboxCudaTestAccess::RunCandidateBatchDifferential(sandbox, 2, 3, false),
+                        "deterministic execution mode is unavailable");
+}
+
+TEST_F(PhysicsSandboxCudaTestAccessTest, TheSessionAnswersALoadedSandboxsComparisonsAndNothingMoves)
+{
+    PhysicsSandbox sandbox = Loaded(Canonical(2000));
+    ASSERT_TRUE(sandbox.AdvanceTicks(40));
+    const PhysicsSandbox::Impl& impl = *PhysicsSandboxAccess::Get(sandbox);
+    const std::size_t cursor = impl.cursor;
+    EXPECT_EQ(PhysicsSandboxCudaTestAccess::Cursor(sandbox), cursor);
+    EXPECT_EQ(PhysicsSandboxCudaTestAccess::TimelineSize(sandbox), impl.controlPlan->Size());
+    const std::vector<std::uint8_t> before = Encoding(ViewOf(sandbox.ReadState()));
+
+    ExpectDefaultRecord(PhysicsSandboxCudaTestAccess::RunNextTimelineTick(sandbox), TickDifferentialAnswer);
+    ExpectDefaultRecord(PhysicsSandboxCudaTestAccess::RunCandidateBatchDifferential(sandbox, 4, 10, true),
+                        BatchDifferentialAnswer);
+    const sim::CudaTimelineBatchResult batch = PhysicsSandboxCudaTestAccess::RunCandidateBatch(sandbox, 4, 10, true);
+    EXPECT_EQ(batch.status, BatchAnswerStatus);
+    EXPECT_EQ(batch.diagnostic, BatchAnswer);
+    // A CPU sandbox neither stages nor uploads.
+    EXPECT_FALSE(PhysicsSandboxCudaTestAccess::StageNextTimelinePrefix(sandbox));
+    EXPECT_FALSE(PhysicsSandboxCudaTestAccess::StageCollisionSubstep(sandbox, 0.01f));
+    EXPECT_FALSE(PhysicsSandboxCudaTestAccess::SceneTransfer(sandbox).has_value());
+    EXPECT_FALSE(PhysicsSandboxCudaTestAccess::ConfigurationTransfer(sandbox).has_value());
+    EXPECT_EQ(PhysicsSandboxCudaTestAccess::Diagnostic(sandbox), impl.session->CudaInitializationDiagnostic());
+
+    EXPECT_EQ(PhysicsSandboxCudaTestAccess::Cursor(sandbox), cursor);
+    EXPECT_EQ(Encoding(ViewOf(sandbox.ReadState())), before);
+}
+
+TEST_F(PhysicsSandboxCudaTestAccessTest, ABatchTakesAtLeastOneTickAndAtMostTheTicksLeft)
+{
+    PhysicsSandbox sandbox = Loaded(Canonical(2000));
+    ASSERT_TRUE(sandbox.AdvanceTicks(40));
+    const std::size_t left =
+        PhysicsSandboxCudaTestAccess::TimelineSize(sandbox) - PhysicsSandboxCudaTestAccess::Cursor(sandbox);
+    ASSERT_GT(left, 0u);
+    const auto count = static_cast<u32>(left);
+    for (const u32 invalid : {0u, count + 1}) {
+        SCOPED_TRACE(invalid);
+        const sim::CudaTimelineBatchResult batch =
+            PhysicsSandboxCudaTestAccess::RunCandidateBatch(sandbox, 2, invalid, false);
+        EXPECT_EQ(batch.status, sim::CudaTimelineStatus::InvalidArgument);
+        EXPECT_EQ(batch.diagnostic, "sandbox CUDA candidate batch request is invalid");
+        ExpectDefaultRecord(PhysicsSandboxCudaTestAccess::RunCandidateBatchDifferential(sandbox, 2, invalid, false),
+                            "sandbox CUDA candidate batch differential request is invalid");
+    }
+    const sim::CudaTimelineBatchResult exact =
+        PhysicsSandboxCudaTestAccess::RunCandidateBatch(sandbox, 2, count, false);
+    EXPECT_EQ(exact.status, BatchAnswerStatus);
+    EXPECT_EQ(exact.diagnostic, BatchAnswer);
+    ExpectDefaultRecord(PhysicsSandboxCudaTestAccess::RunCandidateBatchDifferential(sandbox, 2, count, false),
+                        BatchDifferentialAnswer);
+}
+
+TEST_F(PhysicsSandboxCudaTestAccessTest, ACursorAtThePlansEndHasNoNextTick)
+{
+    PhysicsSandbox sandbox = Loaded(Canonical(2000));
+    const std::size_t size = PhysicsSandboxCudaTestAccess::TimelineSize(sandbox);
+    const auto left = static_cast<std::uint32_t>(size - PhysicsSandboxCudaTestAccess::Cursor(sandbox));
+    ASSERT_TRUE(sandbox.AdvanceTicks(left));
+    ASSERT_EQ(PhysicsSandboxCudaTestAccess::Cursor(sandbox), size);
+    ExpectDefaultRecord(PhysicsSandboxCudaTestAccess::RunNextTimelineTick(sandbox),
+                        "sandbox has no next CUDA timeline tick");
+    EXPECT_FALSE(PhysicsSandboxCudaTestAccess::StageNextTimelinePrefix(sandbox));
+    ExpectDefaultRecord(PhysicsSandboxCudaTestAccess::RunCandidateBatchDifferential(sandbox, 2, 1, false),
+                        "sandbox CUDA candidate batch differential request is invalid");
+    const auto state = std::make_unique<std::optional<sim::CudaCandidateState>>(
+        PhysicsSandboxCudaTestAccess::CaptureCandidateState(sandbox));
+    ASSERT_TRUE(state->has_value());
+    EXPECT_EQ((*state)->controlCursor, size);
 }
 
 }  // namespace physics_sandbox_cuda_test_access_test

@@ -10,6 +10,7 @@
 #include "simulation/optimized_cpu/OptimizedCpuStaticSceneFingerprint.h"
 #include "simulation/runtime/definition/ReplaySimulationRunResult.h"
 #include "simulation/runtime/scene/StaticCollisionTriangles.h"
+#include "simulation/runtime/session/ReplayCudaVehiclePrefixDifferential.h"
 #include "simulation/runtime/session/ReplaySimulationInstanceClone.h"
 #include "simulation/runtime/session/ReplaySimulationStateView.h"
 #include "simulation/runtime/session/ReplaySimulationTimelineResult.h"
@@ -29,6 +30,7 @@ class CudaSessionModule;
 
 class DEzadIzuVirazozorAreviderezuz;
 class ReplaySimulationRuntime;
+struct ReplaySimulationStepExecution;
 class VIdavuDerorOdor;
 struct ReplaySimulationDefinition;
 
@@ -135,6 +137,30 @@ public:
     CudaStaticConfigurationTransferMetricsForTesting() const;
     // The last device timeline's counts, bytes and times; none before one ran.
     std::optional<vantorel::simulation::CudaTimelineExecutionMetrics> CudaTimelineMetricsForTesting() const;
+
+    // ---- GPU comparison hooks (ReplaySimulationSessionCudaTesting.cpp) ----
+    // Candidates from the current state on the device, each with its index
+    // as candidate id and its own candidate ticks (CandidateControlTick);
+    // the state does not change.
+    vantorel::simulation::CudaTimelineBatchResult ExecuteCudaCandidateBatchForTesting(
+        std::span<const ReplayControlTick> ticks, u32 candidateCount, bool mutateControls, u64 initialControlCursor,
+        bool cancellationRequested);
+    // The same batch on the device and on the CPU, compared byte by byte;
+    // the state is put back. Callers hold a deterministic scope.
+    ReplayCudaVehiclePrefixDifferential RunCudaCandidateBatchDifferentialForTesting(
+        std::span<const ReplayControlTick> ticks, u32 candidateCount, bool mutateControls, u64 initialControlCursor);
+    // One whole tick on the device and on the CPU; the state is put back.
+    ReplayCudaVehiclePrefixDifferential RunCudaTimelineTickDifferentialForTesting(const ReplayControlTick& tick);
+    // With the GPU backend and a runtime: the runtime's preparation of the
+    // tick's step; else false.
+    bool StageCudaTimelinePrefixForTesting(const ReplayControlTick& tick);
+    // With the GPU backend, a runtime and dt > 0: the runtime advanced by
+    // one reference collision substep of dt; else false.
+    bool StageCollisionSubstepForTesting(float dt);
+    // One tick of the current run on the CPU's optimized native binary32
+    // step, whatever the backend, with the run's random state; its respawns
+    // count into the incremental count. The CPU side of the comparisons.
+    ReplaySimulationStepExecution StepOptimizedCpuNativeBinary32ForTesting(const ReplayControlTick& tick);
 
 private:
     // The GPU backend's runs (ReplaySimulationSessionCuda.cpp): the ticks on

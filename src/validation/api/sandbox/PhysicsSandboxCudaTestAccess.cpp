@@ -6,6 +6,7 @@
 #include "simulation/runtime/gpu/CudaCandidateStateConversion.h"
 #include "validation/api/sandbox/CudaSearchSessionParts.h"
 #include "validation/api/sandbox/PhysicsSandboxImpl.h"
+#include "validation/api/sandbox/SandboxCudaComparison.h"
 
 #include <string>
 #include <utility>
@@ -17,11 +18,6 @@ namespace physics_sandbox_cuda_test_access_detail {
 using Code = PhysicsSandboxErrorCode;
 using Parts = PhysicsSandboxResult<PhysicsSandboxCudaSearchParts>;
 namespace sim = vantorel::simulation;
-
-bool Loaded(const PhysicsSandbox::Impl* impl)
-{
-    return impl != nullptr && impl->loaded && impl->session != nullptr;
-}
 
 Parts Refuse(Code code, const std::string& diagnostic)
 {
@@ -51,7 +47,7 @@ std::optional<simulation::CudaCandidateState> PhysicsSandboxCudaTestAccess::Capt
 {
     namespace d = physics_sandbox_cuda_test_access_detail;
     const PhysicsSandbox::Impl* impl = PhysicsSandboxAccess::Get(sandbox);
-    if (!d::Loaded(impl)) {
+    if (LoadedCudaTestSession(impl) == nullptr) {
         return std::nullopt;
     }
     try {
@@ -77,7 +73,8 @@ PhysicsSandboxResult<PhysicsSandboxCudaSearchParts> PhysicsSandboxCudaTestAccess
     return detail::GuardSandbox<d::Parts>(
         [&]() -> d::Parts {
             PhysicsSandbox::Impl* impl = PhysicsSandboxAccess::Get(sandbox);
-            if (!d::Loaded(impl) || configuration.maximumBatchSize == 0 || configuration.modifiers.empty()) {
+            if (LoadedCudaTestSession(impl) == nullptr || configuration.maximumBatchSize == 0 ||
+                configuration.modifiers.empty()) {
                 return d::Refuse(d::Code::InvalidRequest, "invalid CUDA search session request");
             }
             PhysicsSandboxResult<CudaSearchSessionParts> prepared = PrepareCudaSearchSessionParts(*impl, configuration);

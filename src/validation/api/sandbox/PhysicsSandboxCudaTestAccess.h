@@ -3,18 +3,25 @@
 #include "engine/core/Types.h"
 #include "simulation/gpu_layouts/CudaSearchExecutorRecords.h"
 #include "simulation/gpu_layouts/CudaStateLayout.h"
+#include "simulation/gpu_layouts/CudaTimelineBatch.h"
+#include "simulation/runtime/session/ReplayCudaVehiclePrefixDifferential.h"
+#include "simulation/runtime/session/ReplaySimulationSession.h"
 #include "validation/api/sandbox/PhysicsSandboxCudaSearchSessionImpl.h"
 #include "vantorel/experimental/PhysicsSandbox.h"
 #include "vantorel/experimental/PhysicsSandboxCudaSearchConfiguration.h"
 
+#include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 // Outside the supported interface: lets tests read a loaded sandbox's GPU
 // records on any backend, so that the GPU search can be run on a device of
-// their own and held to the CPU search on the same sandbox. It changes
-// nothing of the sandbox.
+// their own and held to the CPU search on the same sandbox, and run pieces
+// of the GPU simulation on the sandbox's current state against the CPU
+// reference through its session. Nothing here moves the cursor; the
+// sandbox changes only through the session operations called.
 namespace vantorel::experimental::cuda_test {
 
 // What the GPU search session of a request would create its executor from:
@@ -39,6 +46,39 @@ struct PhysicsSandboxCudaTestAccess {
     // when the map or the car does not flatten.
     static PhysicsSandboxResult<PhysicsSandboxCudaSearchParts> SearchSessionParts(
         PhysicsSandbox& sandbox, const PhysicsSandboxCudaSearchConfiguration& configuration) noexcept;
+
+    // ---- comparisons with the CPU reference (the session's records) ----
+    // Not loaded: "sandbox has no loaded CUDA simulation". Each runs in a
+    // deterministic execution scope of its own.
+    // The control plan's tick at the cursor as one whole tick; "sandbox has
+    // no next CUDA timeline tick" unless there is one.
+    static ReplayCudaVehiclePrefixDifferential RunNextTimelineTick(PhysicsSandbox& sandbox) noexcept;
+    // The tickCount ticks from the cursor as a candidate batch; "sandbox
+    // CUDA candidate batch differential request is invalid" unless loaded
+    // with 0 < tickCount <= the ticks left.
+    static ReplayCudaVehiclePrefixDifferential RunCandidateBatchDifferential(PhysicsSandbox& sandbox,
+                                                                             u32 candidateCount, u32 tickCount,
+                                                                             bool mutateControls) noexcept;
+
+    // ---- batches, staging and reading ----
+    // The batch on the session's device; InvalidArgument with "sandbox CUDA
+    // candidate batch request is invalid" on a request as above.
+    static simulation::CudaTimelineBatchResult RunCandidateBatch(PhysicsSandbox& sandbox, u32 candidateCount,
+                                                                 u32 tickCount, bool mutateControls,
+                                                                 bool cancellationRequested = false) noexcept;
+    // The session's staging of the tick at the cursor; false without one.
+    static bool StageNextTimelinePrefix(PhysicsSandbox& sandbox) noexcept;
+    static bool StageCollisionSubstep(PhysicsSandbox& sandbox, float dt) noexcept;
+    // "sandbox has no simulation session" without one; else the session's
+    // last GPU message.
+    static std::string Diagnostic(const PhysicsSandbox& sandbox);
+    // None without a session.
+    static std::optional<simulation::CudaSceneTransferMetrics> SceneTransfer(const PhysicsSandbox& sandbox) noexcept;
+    static std::optional<simulation::CudaStaticConfigurationTransferMetrics> ConfigurationTransfer(
+        const PhysicsSandbox& sandbox) noexcept;
+    // 0 unless loaded.
+    static std::size_t TimelineSize(const PhysicsSandbox& sandbox) noexcept;
+    static std::size_t Cursor(const PhysicsSandbox& sandbox) noexcept;
 };
 
 }  // namespace vantorel::experimental::cuda_test
