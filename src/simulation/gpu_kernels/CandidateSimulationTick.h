@@ -161,6 +161,36 @@ VANTOREL_HOST_DEVICE inline CandidateTickOutcome Failed(CandidateTickStatus stat
 
 }  // namespace candidate_simulation_tick_detail
 
+// The car's contacts with the static scene where its body stands, listed
+// and answered: the response queues the race lines the car met in the
+// work's queue for the race rules. contactCount gets the list's length.
+template <typename State, typename Stages>
+VANTOREL_HOST_DEVICE CandidateTickOutcome CollideCandidate(State& state, Stages& stages, const CandidateTickWork& work,
+                                                           u32 substeps, u32& contactCount)
+{
+    using candidate_simulation_tick_detail::Failed;
+    GmIso4 location;
+    location.Set(state.body.current.rotation, state.body.current.position);
+    const CarShapeSet car{{work.shapes, work.shapeCount, state.vehicle.wheels.values, state.vehicle.wheels.count},
+                          work.worldPoses,
+                          work.treeBoxes,
+                          work.broadPhaseBounds};
+    const CarStaticContactsResult contacts = DetectCarStaticContacts(location, car, work.scene, work.contacts);
+    if (contacts.status != cuda::collision::Status::Success) {
+        return Failed(CandidateTickStatus::CollisionFailed, static_cast<u32>(contacts.status), substeps);
+    }
+    contactCount = contacts.count;
+    CandidateRaceContactQueue& raceContacts = *work.raceContacts;
+    raceContacts.Clear();
+    if (!stages.RespondToContacts(state, work.contacts.contacts, contacts.count, raceContacts)) {
+        return Failed(CandidateTickStatus::StageFailed, static_cast<u32>(CandidateTickStage::Response), substeps);
+    }
+    if (raceContacts.overflow) {
+        return Failed(CandidateTickStatus::RaceContactOverflow, raceContacts.count, substeps);
+    }
+    return {CandidateTickStatus::Success, 0, substeps};
+}
+
 // One collision substep of the car's body: forces, integration, detection,
 // response with the race rules for the lines the car met, replacement.
 template <typename State, typename Stages>
@@ -172,28 +202,14 @@ VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE CandidateTickOutcome RunCandida
         return Failed(CandidateTickStatus::StageFailed, static_cast<u32>(CandidateTickStage::Forces), substeps);
     }
     BodyPreCollisionStep(state, h);
-
-    GmIso4 location;
-    location.Set(state.body.current.rotation, state.body.current.position);
-    const CarShapeSet car{{work.shapes, work.shapeCount, state.vehicle.wheels.values, state.vehicle.wheels.count},
-                          work.worldPoses,
-                          work.treeBoxes,
-                          work.broadPhaseBounds};
-    const CarStaticContactsResult contacts = DetectCarStaticContacts(location, car, work.scene, work.contacts);
-    if (contacts.status != cuda::collision::Status::Success) {
-        return Failed(CandidateTickStatus::CollisionFailed, static_cast<u32>(contacts.status), substeps);
-    }
-    CandidateRaceContactQueue& raceContacts = *work.raceContacts;
-    raceContacts.Clear();
-    if (!stages.RespondToContacts(state, work.contacts.contacts, contacts.count, raceContacts)) {
-        return Failed(CandidateTickStatus::StageFailed, static_cast<u32>(CandidateTickStage::Response), substeps);
-    }
-    if (raceContacts.overflow) {
-        return Failed(CandidateTickStatus::RaceContactOverflow, raceContacts.count, substeps);
+    u32 contactCount = 0;
+    const CandidateTickOutcome collided = CollideCandidate(state, stages, work, substeps, contactCount);
+    if (collided.status != CandidateTickStatus::Success) {
+        return collided;
     }
     // Judged before the next substep reads the car: a passed line may
     // release its forced freewheel.
-    JudgeQueuedRaceContacts(state, raceContacts, state.world.tickTimeMs);
+    JudgeQueuedRaceContacts(state, *work.raceContacts, state.world.tickTimeMs);
     BodyPostCollisionStep(state);
     return {CandidateTickStatus::Success, 0, substeps};
 }
@@ -211,6 +227,63 @@ struct NoSubstepObserver {
     {
     }
 };
+
+// The physics step of a prepared tick over the world's scheme period: the
+// car body's substeps, then the car's handlers after the contacts. The
+// outcome carries the tick's respawns through.
+template <typename State, typename Stages, typename SubstepObserver>
+VANTOREL_HOST_DEVICE CandidateTickOutcome SimulateCandidatePhysicsStep(State& state, Stages& stages,
+                                                                       const CandidateTickWork& work,
+                                                                       SubstepObserver& observer, u32 respawns)
+{
+    // The car has a collision group, so it skips the force pass before the
+    // substeps; an inactive body does not move at all this tick.
+    const float dt = PhysicsTickSeconds(state.world.schemePeriodMs);
+    u32 substeps = 0;
+    CudaDynamicBodyState& body = state.body;
+    if (body.dynamicActive != 0) {
+        body.temporary = body.current;
+        substeps = PhysicsSubstepCount(body.current.linearSpeed.PhysicsStep2LinearSpeedLength(),
+                                       body.current.angularSpeed.PhysicsStep2AngularSpeedLength(), dt,
+                                       body.parameters.maxStepDistance);
+        // The remaining time is reduced one split at a time, so the last
+        // substep is not simply the split.
+        float remaining = dt;
+        double elapsed = 0.0;
+        const auto substep = [&](float h) {
+            observer.BeforeSubstep(state, elapsed);
+            CandidateTickOutcome outcome = RunCandidateSubstep(state, stages, work, h, substeps);
+            outcome.respawns = respawns;
+            if (outcome.status == CandidateTickStatus::Success) {
+                observer.AfterSubstep(state, h);
+                elapsed += static_cast<double>(h);
+            }
+            return outcome;
+        };
+        if (substeps > 1) {
+            const float split = PhysicsSubstepSplit(dt, substeps);
+            for (u32 s = 1; s < substeps; ++s) {
+                const CandidateTickOutcome outcome = substep(split);
+                if (outcome.status != CandidateTickStatus::Success) {
+                    return outcome;
+                }
+                remaining = remaining - split;
+            }
+        }
+        const CandidateTickOutcome outcome = substep(remaining);
+        if (outcome.status != CandidateTickStatus::Success) {
+            return outcome;
+        }
+        body.write = body.temporary;
+    }
+
+    // The handlers after the contacts are a force callback too.
+    if (state.vehicle.mobil.physicsUpdatesEnabled && !stages.AfterContacts(state)) {
+        return candidate_simulation_tick_detail::Failed(
+            CandidateTickStatus::StageFailed, static_cast<u32>(CandidateTickStage::AfterContacts), substeps, respawns);
+    }
+    return {CandidateTickStatus::Success, 0, substeps, respawns};
+}
 
 template <typename State, typename Stages, typename SubstepObserver>
 VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE CandidateTickOutcome SimulateCandidateTick(State& state, const CudaControlTick& tick,
@@ -257,52 +330,11 @@ VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE CandidateTickOutcome SimulateCa
         }
     }
 
-    // The car has a collision group, so it skips the force pass before the
-    // substeps; an inactive body does not move at all this tick.
-    const float dt = PhysicsTickSeconds(state.world.schemePeriodMs);
-    u32 substeps = 0;
-    CudaDynamicBodyState& body = state.body;
-    if (body.dynamicActive != 0) {
-        body.temporary = body.current;
-        substeps = PhysicsSubstepCount(body.current.linearSpeed.PhysicsStep2LinearSpeedLength(),
-                                       body.current.angularSpeed.PhysicsStep2AngularSpeedLength(), dt,
-                                       body.parameters.maxStepDistance);
-        // The remaining time is reduced one split at a time, so the last
-        // substep is not simply the split.
-        float remaining = dt;
-        double elapsed = 0.0;
-        const auto substep = [&](float h) {
-            observer.BeforeSubstep(state, elapsed);
-            CandidateTickOutcome outcome = RunCandidateSubstep(state, stages, work, h, substeps);
-            outcome.respawns = respawns;
-            if (outcome.status == CandidateTickStatus::Success) {
-                observer.AfterSubstep(state, h);
-                elapsed += static_cast<double>(h);
-            }
-            return outcome;
-        };
-        if (substeps > 1) {
-            const float split = PhysicsSubstepSplit(dt, substeps);
-            for (u32 s = 1; s < substeps; ++s) {
-                const CandidateTickOutcome outcome = substep(split);
-                if (outcome.status != CandidateTickStatus::Success) {
-                    return outcome;
-                }
-                remaining = remaining - split;
-            }
-        }
-        const CandidateTickOutcome outcome = substep(remaining);
-        if (outcome.status != CandidateTickStatus::Success) {
-            return outcome;
-        }
-        body.write = body.temporary;
+    const CandidateTickOutcome physics = SimulateCandidatePhysicsStep(state, stages, work, observer, respawns);
+    if (physics.status != CandidateTickStatus::Success) {
+        return physics;
     }
-
-    // The handlers after the contacts are a force callback too.
-    if (state.vehicle.mobil.physicsUpdatesEnabled && !stages.AfterContacts(state)) {
-        return d::Failed(CandidateTickStatus::StageFailed, static_cast<u32>(CandidateTickStage::AfterContacts),
-                         substeps, respawns);
-    }
+    const u32 substeps = physics.substeps;
     if constexpr (d::TakesTransitions<State>) {
         if (state.stuntsEnabled != 0) {
             SetCandidateStuntRecord(d::StuntsOf(state), d::StuntRecordOf(state, tick));

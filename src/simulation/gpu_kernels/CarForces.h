@@ -156,6 +156,29 @@ VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE inline void IntegrateVehicle(Cu
 
 }  // namespace car_forces_detail
 
+// The car's integration prefix of its force computation over dt: the
+// last step's feedback taken, a blocked car (or one without its water box)
+// stopped, the fake ground contacts, then the wheels, engine and steering.
+// False when the car's forces end there.
+VANTOREL_HOST_DEVICE inline bool IntegrateCarForcesPrefix(CudaVehicleState& car, CudaDynamicBodyState& body,
+                                                          const CarForceFacts& facts, float dt, GmVec3& savedForce,
+                                                          GmVec3& savedImpulse)
+{
+    namespace d = car_forces_detail;
+    const CudaVehicleTuning& tuning = *facts.vehicle.tuning;
+    TakeAccumulatedFeedback(car, savedForce, savedImpulse);
+    if (car.integration.speedBlocked || car.integration.speedBlockedSecondary || !d::HasWaterBox(car)) {
+        d::SetZeroDynamics(body);
+        return false;
+    }
+    CreateFakeContacts(car, body, facts.vehicle.materials, facts.fakeContactTexture,
+                       [&](u32 wheel, const FakeGroundContact& bump) {
+                           d::AbsorbFakeGroundContact(car, body, tuning, wheel, bump);
+                       });
+    d::IntegrateVehicle(car, body, facts, dt);
+    return true;
+}
+
 // The car's own force computation (its force callback) over dt at the
 // race clock's tick. A handling model other than the slip response changes
 // nothing and is reported.
@@ -170,16 +193,9 @@ VANTOREL_HOST_DEVICE inline CarForcesResult ComputeCarForces(CudaVehicleState& c
     }
     GmVec3 savedForce;
     GmVec3 savedImpulse;
-    TakeAccumulatedFeedback(car, savedForce, savedImpulse);
-    if (car.integration.speedBlocked || car.integration.speedBlockedSecondary || !d::HasWaterBox(car)) {
-        d::SetZeroDynamics(body);
+    if (!IntegrateCarForcesPrefix(car, body, facts, dt, savedForce, savedImpulse)) {
         return CarForcesResult::Success;
     }
-    CreateFakeContacts(car, body, facts.vehicle.materials, facts.fakeContactTexture,
-                       [&](u32 wheel, const FakeGroundContact& bump) {
-                           d::AbsorbFakeGroundContact(car, body, tuning, wheel, bump);
-                       });
-    d::IntegrateVehicle(car, body, facts, dt);
 
     const bool groundContact = d::IsGroundContact(car);
     UpdateBodyForGroundContact(body, tuning, groundContact);

@@ -3,8 +3,8 @@
 // registered kernels, which read the session from the uploaded blocks, and
 // with VANTOREL_SESSION_LINKED_FACTS into the LTO-IR that a session links
 // with its own facts, where every fact is a constant. Besides the search's
-// kernels, the registered build holds those that run whole timelines and
-// stunt commands.
+// kernels, the registered build holds those that run whole timelines,
+// stunt commands and single pieces of a step.
 
 #include "simulation/gpu_kernels/CoalescedEditEncoding.h"
 #include "simulation/gpu_kernels/SearchBatchFinalization.h"
@@ -16,6 +16,7 @@
 #include "simulation/gpu_kernels/SearchKernelRecords.h"
 #include "simulation/gpu_kernels/SearchWinnerCapture.h"
 #include "simulation/gpu_kernels/SessionFacts.h"
+#include "simulation/gpu_kernels/StepPieceExecution.h"
 #include "simulation/gpu_kernels/StuntCommandExecution.h"
 #include "simulation/gpu_kernels/TimelineCandidateRun.h"
 #include "simulation/gpu_kernels/TimelineFinishRefinement.h"
@@ -270,6 +271,20 @@ __global__ void ExecuteStuntCommandsKernel(CudaRaceState* raceState, const CudaS
         return;
     }
     ExecuteStuntCommands(cuda_timeline_detail::ExecuteStuntCommandsParameters{raceState, commands, commandCount, result});
+}
+
+// One thread.
+__global__ void ExecuteStepPieceKernel(const u8* deviceScene, const u8* deviceStaticConfiguration,
+                                       CudaCandidateState* state,
+                                       cuda::collision::CudaCollisionScratch* collisionScratch, u32 piece, float dt,
+                                       cuda_timeline_detail::DeviceStepPieceResult* result)
+{
+    if (blockIdx.x != 0 || threadIdx.x != 0) {
+        return;
+    }
+    ExecuteStepPiece(KernelFacts(deviceScene, deviceStaticConfiguration),
+                     cuda_timeline_detail::ExecuteStepPieceParameters{deviceScene, deviceStaticConfiguration, state,
+                                                                      collisionScratch, piece, dt, result});
 }
 
 #endif

@@ -70,21 +70,27 @@ VANTOREL_HOST_DEVICE T TuningFact(const Facts& facts)
     }
 }
 
+// True when the block is of the layout these kernels were built for.
+VANTOREL_HOST_DEVICE inline bool ConfigurationLayoutMatches(const u8* configuration)
+{
+    using Configuration = CudaPackedStaticConfigurationHeader;
+    return configuration != nullptr &&
+           LittleEndianDoubleWord(configuration + offsetof(Configuration, magic)) == Configuration::Magic &&
+           LittleEndianWord(configuration + offsetof(Configuration, schemaVersion)) == Configuration::SchemaVersion;
+}
+
+VANTOREL_HOST_DEVICE inline bool SceneLayoutMatches(const u8* scene)
+{
+    using Scene = CudaPackedSceneHeader;
+    return scene != nullptr && LittleEndianDoubleWord(scene + offsetof(Scene, magic)) == Scene::Magic &&
+           LittleEndianWord(scene + offsetof(Scene, schemaVersion)) == Scene::SchemaVersion;
+}
+
 // True when both blocks are of the layouts these kernels were built for.
 template <typename Facts>
 VANTOREL_HOST_DEVICE bool SessionLayoutsMatch(const Facts& facts)
 {
-    const u8* configuration = facts.ConfigurationBytes();
-    const u8* scene = facts.SceneBytes();
-    if (configuration == nullptr || scene == nullptr) {
-        return false;
-    }
-    using Configuration = CudaPackedStaticConfigurationHeader;
-    using Scene = CudaPackedSceneHeader;
-    return LittleEndianDoubleWord(configuration + offsetof(Configuration, magic)) == Configuration::Magic &&
-           LittleEndianWord(configuration + offsetof(Configuration, schemaVersion)) == Configuration::SchemaVersion &&
-           LittleEndianDoubleWord(scene + offsetof(Scene, magic)) == Scene::Magic &&
-           LittleEndianWord(scene + offsetof(Scene, schemaVersion)) == Scene::SchemaVersion;
+    return ConfigurationLayoutMatches(facts.ConfigurationBytes()) && SceneLayoutMatches(facts.SceneBytes());
 }
 
 }  // namespace vantorel::simulation::gpu_kernels

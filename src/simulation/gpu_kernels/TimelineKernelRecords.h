@@ -14,7 +14,8 @@
 // The device records of a timeline batch, which the timeline executor and
 // the timeline kernels alone share, and the parameters of those kernels in
 // the order their entry points take them (a launch takes the address of
-// every field in order). Also the stunt command kernel's.
+// every field in order). Also the stunt command kernel's and the step piece
+// kernel's.
 namespace vantorel::simulation::cuda_timeline_detail {
 
 inline constexpr u32 NoTick = 0xFFFFFFFFu;
@@ -96,9 +97,61 @@ struct ExecuteStuntCommandsParameters {
     DeviceStuntResult* result = nullptr;
 };
 
+// The pieces of a physics step that the step piece kernel runs alone on one
+// candidate state; the first four read only the car's configuration.
+enum class StepPiece : u32 {
+    VehiclePrefix = 1,
+    VehicleForce = 2,
+    VehicleForcePass = 3,
+    PreCollision = 4,
+    Collision = 5,
+    CollisionSubstep = 6,
+    PhysicsStep = 7,
+};
+
+// The pieces that meet the map, with the scene and a collision scratch.
+VANTOREL_HOST_DEVICE constexpr bool StepPieceReadsScene(u32 piece)
+{
+    return piece >= static_cast<u32>(StepPiece::Collision) && piece <= static_cast<u32>(StepPiece::PhysicsStep);
+}
+
+enum class StepPieceStatus : u32 {
+    Completed = 0,
+    // Uploaded so; a kernel that did not run leaves it.
+    NotRun = 1,
+    SchemaMismatch = 2,
+    UnknownPiece = 3,
+    // The piece stopped as a tick would; the detail is the tick's status
+    // and its detail (TimelineFailureDetail).
+    Failed = 4,
+};
+
+// The step piece kernel's report.
+struct DeviceStepPieceResult {
+    u32 status = static_cast<u32>(StepPieceStatus::NotRun);
+    u32 detail = 0;
+    // The car's force computation's result, where the piece ran it.
+    u32 forcesResult = 0;
+    // The contacts a detection listed, in the candidate's collision scratch.
+    u32 collisionCount = 0;
+};
+
+struct ExecuteStepPieceParameters {
+    // Null for the pieces that read only the configuration.
+    const void* deviceScene = nullptr;
+    const void* deviceStaticConfiguration = nullptr;
+    CudaCandidateState* state = nullptr;
+    // One record; null for the pieces that detect nothing.
+    cuda::collision::CudaCollisionScratch* collisionScratch = nullptr;
+    u32 piece = 0;
+    float dt = 0.0f;
+    DeviceStepPieceResult* result = nullptr;
+};
+
 static_assert(sizeof(DeviceTimelineDescriptor) == 32 && offsetof(DeviceTimelineDescriptor, firstObservation) == 16 &&
               offsetof(DeviceTimelineDescriptor, observationCount) == 24);
 static_assert(sizeof(DeviceTimelineResult) == 24);
 static_assert(sizeof(DeviceStuntResult) == 8);
+static_assert(sizeof(DeviceStepPieceResult) == 16);
 
 }  // namespace vantorel::simulation::cuda_timeline_detail

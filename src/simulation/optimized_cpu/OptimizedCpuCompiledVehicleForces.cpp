@@ -513,6 +513,22 @@ inline void OptimizedCpuVehicleForceAccess::ComputeModel3(CSceneVehicleCar& car,
 
 // ---- the force computation ----
 
+bool OptimizedCpuVehicleForceAccess::ComputeForcesPrefix(CSceneVehicleCar& car, CHmsDyna& dyna, float dt,
+                                                         const OptimizedCpuVehicleCollisionBoundsPlan* plan,
+                                                         GmVec3& savedForce, GmVec3& savedImpulse,
+                                                         GmVec3& integratedLinearSpeed)
+{
+    car.SaveAndClearAccumulatedFeedback(savedForce, savedImpulse);
+    const CSceneVehicleCar::SIntegration& integration = car.integration_;
+    if (integration.speedBlocked || integration.speedBlockedSecondary || !car.HasWaterBox()) {
+        car.SetZeroDynamics();
+        return false;
+    }
+    car.CreateFakeContacts();
+    IntegrateVehicle(car, dyna, *car.Tunings()->ActiveTuning(), dt, plan, integratedLinearSpeed);
+    return true;
+}
+
 void OptimizedCpuVehicleForceAccess::ComputeForces(CSceneVehicleCar& car, CHmsDyna& dyna, float dt,
                                                    const OptimizedCpuCompiledModel6Tuning* model6,
                                                    bool reuseIntegratedLinearSpeed,
@@ -520,16 +536,12 @@ void OptimizedCpuVehicleForceAccess::ComputeForces(CSceneVehicleCar& car, CHmsDy
 {
     GmVec3 savedForce;
     GmVec3 savedImpulse;
-    car.SaveAndClearAccumulatedFeedback(savedForce, savedImpulse);
-    const CSceneVehicleCar::SIntegration& integration = car.integration_;
-    if (integration.speedBlocked || integration.speedBlockedSecondary || !car.HasWaterBox()) {
-        car.SetZeroDynamics();
+    GmVec3 integratedLinearSpeed;
+    if (!ComputeForcesPrefix(car, dyna, dt, plan, savedForce, savedImpulse, integratedLinearSpeed)) {
         return;
     }
-    car.CreateFakeContacts();
+    const CSceneVehicleCar::SIntegration& integration = car.integration_;
     const CSceneVehicleCarTuning& tuning = *car.Tunings()->ActiveTuning();
-    GmVec3 integratedLinearSpeed;
-    IntegrateVehicle(car, dyna, tuning, dt, plan, integratedLinearSpeed);
 
     const u32 tick = CSceneVehicleCar::EngineTick();
     const int isGroundContact = car.IsGroundContact();

@@ -211,6 +211,12 @@ public:
                               const vantorel::simulation::OptimizedCpuCompiledModel6Tuning* model6,
                               bool reuseIntegratedLinearSpeed,
                               const vantorel::simulation::OptimizedCpuVehicleCollisionBoundsPlan* plan);
+    // The start of ComputeForces: the last step's feedback taken, a blocked
+    // car (or one without its water box) stopped, the fake ground contacts
+    // and the car's integration. False when the car's forces end there.
+    static bool ComputeForcesPrefix(CSceneVehicleCar& car, CHmsDyna& dyna, float dt,
+                                    const vantorel::simulation::OptimizedCpuVehicleCollisionBoundsPlan* plan,
+                                    GmVec3& savedForce, GmVec3& savedImpulse, GmVec3& integratedLinearSpeed);
     static void ComputeModel6Compiled(CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
                                       const vantorel::simulation::OptimizedCpuCompiledModel6Tuning& model6,
                                       const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag,

@@ -198,8 +198,14 @@ void OptimizedCpuComputeCorpusForcesWithVehicleRouting(CHmsZoneDynamic& zone, CH
         torque.ScaleInPlaceForComputeCorpusForces((-zone.AngularDampingCoef()) * params.angularDampingScale);
         dyna->SetTorque(torque);
     }
-    if (!context.TryComputeOwnerForces(corpus, dt)) {
-        corpus->ComputeOwnerForces(dt);
+    OptimizedCpuComputeOwnerForcesWithVehicleRouting(*corpus, dt, context);
+}
+
+void OptimizedCpuComputeOwnerForcesWithVehicleRouting(CHmsCorpus& corpus, float dt,
+                                                      OptimizedCpuVehicleForceContext& context)
+{
+    if (!context.TryComputeOwnerForces(&corpus, dt)) {
+        corpus.ComputeOwnerForces(dt);
     }
 }
 

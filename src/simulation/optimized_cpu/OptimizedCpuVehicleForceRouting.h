@@ -71,6 +71,10 @@ private:
 // binary32 steps call it in place of the zone's own pass.
 void OptimizedCpuComputeCorpusForcesWithVehicleRouting(CHmsZoneDynamic& zone, CHmsCorpus* corpus, float dt,
                                                        OptimizedCpuVehicleForceContext& context);
+// The pass's last part alone: the corpus's owner forces, from the compiled
+// model where it covers the car, else from the owner's own callback.
+void OptimizedCpuComputeOwnerForcesWithVehicleRouting(CHmsCorpus& corpus, float dt,
+                                                      OptimizedCpuVehicleForceContext& context);
 
 namespace vantorel::simulation {
 

@@ -121,6 +121,12 @@ public:
     // native binary32 one, under native square roots; forces are the native
     // ticks' force routine, begun on the SSE2 path.
     std::optional<RuntimeClone> CaptureForcePassReferenceForTesting(float dt);
+    // The car's own forces alone, with the body's force and torque as the
+    // last pass left them.
+    std::optional<RuntimeClone> CaptureVehicleForcesReferenceForTesting(float dt);
+    // Their start alone, on the compiled force model's path: the feedback
+    // taken, fake contacts and integration.
+    std::optional<RuntimeClone> CaptureVehiclePrefixReferenceForTesting(float dt);
     // The force pass, then the body's pre-collision integration.
     std::optional<RuntimeClone> CapturePreCollisionReferenceForTesting(float dt);
     // As above, then native detection into a fresh buffer, the response and

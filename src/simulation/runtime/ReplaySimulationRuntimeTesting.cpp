@@ -8,6 +8,7 @@
 #include "engine/solid/CPlugSolid.h"
 #include "simulation/backends/optimized_cpu/OptimizedCpuCorpusDetection.h"
 #include "simulation/backends/optimized_cpu/OptimizedCpuCorpusForces.h"
+#include "simulation/optimized_cpu/OptimizedCpuVehicleForceAccess.h"
 
 #include <new>
 #include <utility>
@@ -16,8 +17,10 @@ namespace replay_simulation_runtime_testing_detail {
 
 using State = ReplaySimulationRuntime::State;
 
-// How far into a collision substep a stage runs.
-enum class Stage : u8 { Forces, PreCollision, CollisionSubstep };
+// How far into a collision substep a stage runs; the vehicle prefix and
+// the vehicle forces are the start and the whole of the car's own forces
+// alone.
+enum class Stage : u8 { VehiclePrefix, VehicleForces, Forces, PreCollision, CollisionSubstep };
 
 void BeginNativeForces(State& state)
 {
@@ -38,7 +41,21 @@ void RunStage(State& state, Stage stage, float dt)
 {
     state.world.InstallEnvironment(state.environment, state.definition->environment, true);
     state.world.InstallSimulationTimeAsCurrent();
+    if (stage == Stage::VehiclePrefix) {
+        const Binary32::NativeSqrtScope nativeSqrt;
+        GmVec3 savedForce;
+        GmVec3 savedImpulse;
+        GmVec3 integratedLinearSpeed;
+        static_cast<void>(OptimizedCpuVehicleForceAccess::ComputeForcesPrefix(
+            state.vehicle.Car(), state.body.Dyna(), dt, nullptr, savedForce, savedImpulse, integratedLinearSpeed));
+        return;
+    }
     BeginNativeForces(state);
+    if (stage == Stage::VehicleForces) {
+        const Binary32::NativeSqrtScope nativeSqrt;
+        ComputeOwnerForcesOptimizedCpuVehicle(state.body.Corpus(), dt, state.optimizedCpuVehicleForces);
+        return;
+    }
     {
         const Binary32::NativeSqrtScope nativeSqrt;
         ComputeCorpusForcesOptimizedCpuVehicle(state.world.Zone(), state.body.Corpus(), dt,
@@ -77,6 +94,20 @@ std::optional<ReplaySimulationRuntime::RuntimeClone> CaptureStage(State& state, 
 }
 
 }  // namespace replay_simulation_runtime_testing_detail
+
+std::optional<ReplaySimulationRuntime::RuntimeClone>
+ReplaySimulationRuntime::CaptureVehiclePrefixReferenceForTesting(float dt)
+{
+    namespace d = replay_simulation_runtime_testing_detail;
+    return d::CaptureStage(*state_, d::Stage::VehiclePrefix, dt);
+}
+
+std::optional<ReplaySimulationRuntime::RuntimeClone>
+ReplaySimulationRuntime::CaptureVehicleForcesReferenceForTesting(float dt)
+{
+    namespace d = replay_simulation_runtime_testing_detail;
+    return d::CaptureStage(*state_, d::Stage::VehicleForces, dt);
+}
 
 std::optional<ReplaySimulationRuntime::RuntimeClone> ReplaySimulationRuntime::CaptureForcePassReferenceForTesting(
     float dt)

@@ -145,8 +145,44 @@ void ExpectDefaultRecord(const ReplayCudaVehiclePrefixDifferential& record, cons
     EXPECT_EQ(record.diagnostic, diagnostic);
 }
 
+// The comparisons of single step pieces, each with the session's answer
+// on a loaded CPU sandbox; only the vehicle prefix takes no scope.
+struct StepPieceComparison {
+    const char* name;
+    bool inDeterministicScope;
+    ReplayCudaVehiclePrefixDifferential (*run)(PhysicsSandbox&);
+};
+
+const StepPieceComparison StepPieceComparisons[] = {
+    {"vehicle prefix", false,
+     [](PhysicsSandbox& s) { return PhysicsSandboxCudaTestAccess::RunVehiclePrefix(s, 0.01f); }},
+    {"vehicle force", true,
+     [](PhysicsSandbox& s) { return PhysicsSandboxCudaTestAccess::RunVehicleForce(s, 0.01f); }},
+    {"collision", true, [](PhysicsSandbox& s) { return PhysicsSandboxCudaTestAccess::RunCollision(s); }},
+    {"physics step", true, [](PhysicsSandbox& s) { return PhysicsSandboxCudaTestAccess::RunPhysicsStep(s); }},
+    {"collision substep", true,
+     [](PhysicsSandbox& s) { return PhysicsSandboxCudaTestAccess::RunCollisionSubstep(s, 0.01f); }},
+    {"pre-collision", true,
+     [](PhysicsSandbox& s) { return PhysicsSandboxCudaTestAccess::RunPreCollision(s, 0.01f); }},
+};
+
+std::string StepPieceAnswer(const StepPieceComparison& comparison)
+{
+#if VANTOREL_WITH_CUDA
+    return std::string("CUDA ") + comparison.name + " differential prerequisites are not ready";
+#else
+    static_cast<void>(comparison);
+    return "CUDA support is not compiled into this build";
+#endif
+}
+
 void ExpectNothingToReach(PhysicsSandbox& sandbox)
 {
+    for (const StepPieceComparison& comparison : StepPieceComparisons) {
+        SCOPED_TRACE(comparison.name);
+        ExpectDefaultRecord(comparison.run(sandbox), "sandbox has no loaded CUDA simulation");
+    }
+    EXPECT_FALSE(PhysicsSandboxCudaTestAccess::StagePreCollision(sandbox));
     ExpectDefaultRecord(PhysicsSandboxCudaTestAccess::RunNextTimelineTick(sandbox),
                         "sandbox has no next CUDA timeline tick");
     ExpectDefaultRecord(PhysicsSandboxCudaTestAccess::RunCandidateBatchDifferential(sandbox, 2, 1, true),
@@ -232,6 +268,12 @@ TEST_F(PhysicsSandboxCudaTestAccessTest, AComparisonRunsInADeterministicScopeOfI
                         "deterministic execution mode is unavailable");
     ExpectDefaultRecord(PhysicsSandboxCudaTestAccess::RunCandidateBatchDifferential(sandbox, 2, 3, false),
                         "deterministic execution mode is unavailable");
+    for (const StepPieceComparison& comparison : StepPieceComparisons) {
+        SCOPED_TRACE(comparison.name);
+        ExpectDefaultRecord(comparison.run(sandbox), comparison.inDeterministicScope
+                                                         ? "deterministic execution mode is unavailable"
+                                                         : StepPieceAnswer(comparison));
+    }
 }
 
 TEST_F(PhysicsSandboxCudaTestAccessTest, TheSessionAnswersALoadedSandboxsComparisonsAndNothingMoves)
@@ -250,7 +292,13 @@ TEST_F(PhysicsSandboxCudaTestAccessTest, TheSessionAnswersALoadedSandboxsCompari
     const sim::CudaTimelineBatchResult batch = PhysicsSandboxCudaTestAccess::RunCandidateBatch(sandbox, 4, 10, true);
     EXPECT_EQ(batch.status, BatchAnswerStatus);
     EXPECT_EQ(batch.diagnostic, BatchAnswer);
+    for (const StepPieceComparison& comparison : StepPieceComparisons) {
+        SCOPED_TRACE(comparison.name);
+        ExpectDefaultRecord(comparison.run(sandbox), StepPieceAnswer(comparison));
+    }
     // A CPU sandbox neither stages nor uploads.
+    EXPECT_FALSE(PhysicsSandboxCudaTestAccess::StagePreCollision(sandbox));
+    EXPECT_FALSE(PhysicsSandboxCudaTestAccess::StagePreCollision(sandbox, 0.01f));
     EXPECT_FALSE(PhysicsSandboxCudaTestAccess::StageNextTimelinePrefix(sandbox));
     EXPECT_FALSE(PhysicsSandboxCudaTestAccess::StageCollisionSubstep(sandbox, 0.01f));
     EXPECT_FALSE(PhysicsSandboxCudaTestAccess::SceneTransfer(sandbox).has_value());

@@ -74,6 +74,10 @@ public:
     {
         return Launch(&gpu_kernels::ExecuteStuntCommandsKernel, 1, p);
     }
+    int LaunchExecuteStepPiece(cuda_timeline_detail::ExecuteStepPieceParameters& p) noexcept override
+    {
+        return Launch(&gpu_kernels::ExecuteStepPieceKernel, 1, p);
+    }
 };
 
 }  // namespace cuda_runtime_timeline_device_api_detail

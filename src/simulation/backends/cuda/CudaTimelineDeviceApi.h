@@ -7,9 +7,9 @@
 
 namespace vantorel::simulation {
 
-// Everything the timeline executor and the stunt command host ask of the
-// device, so that their own logic can be proven against a scripted device
-// and against one that runs the kernels' bodies in host memory. Error
+// Everything the timeline executor and the stunt and step piece hosts ask
+// of the device, so that their own logic can be proven against a scripted
+// device and against one that runs the kernels' bodies in host memory. Error
 // numbers are the CUDA runtime's, 0 being success; the hosts only name and
 // describe them.
 class CudaTimelineDeviceApi {
@@ -35,11 +35,13 @@ public:
     virtual double ElapsedMilliseconds(void* from, void* to) noexcept = 0;
 
     // Each kernel with its parameters, on the default stream: the timeline
-    // kernels as blocks of one thread, one per candidate, the stunt kernel
-    // as one block of one thread. The result is the launch's own error.
+    // kernels as blocks of one thread, one per candidate, the stunt and
+    // step piece kernels as one block of one thread. The result is the
+    // launch's own error.
     virtual int LaunchExecuteTimeline(u32 blocks, cuda_timeline_detail::ExecuteTimelineParameters&) noexcept = 0;
     virtual int LaunchRefineFinishTimes(u32 blocks, cuda_timeline_detail::RefineFinishTimesParameters&) noexcept = 0;
     virtual int LaunchExecuteStuntCommands(cuda_timeline_detail::ExecuteStuntCommandsParameters&) noexcept = 0;
+    virtual int LaunchExecuteStepPiece(cuda_timeline_detail::ExecuteStepPieceParameters&) noexcept = 0;
 };
 
 // The device of this process, over the CUDA runtime; GPU builds only.

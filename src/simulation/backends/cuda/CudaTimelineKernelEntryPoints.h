@@ -7,7 +7,7 @@
 #include "simulation/gpu_layouts/CudaControlTimeline.h"
 #include "simulation/gpu_layouts/CudaStateLayout.h"
 
-// The timeline and stunt command kernels of SearchKernels.cu as the host
+// The timeline, stunt command and step piece kernels of SearchKernels.cu as the host
 // compiler sees them: a runtime launch names a kernel by the address of the
 // host stub the CUDA compiler makes of the same name and type, so a
 // declaration here that differs from the kernel names a stub that does not
@@ -29,5 +29,9 @@ void RefineFinishTimesKernel(const u8* deviceScene, const u8* deviceStaticConfig
 
 void ExecuteStuntCommandsKernel(CudaRaceState* raceState, const CudaStuntCommand* commands, u32 commandCount,
                                 cuda_timeline_detail::DeviceStuntResult* result);
+
+void ExecuteStepPieceKernel(const u8* deviceScene, const u8* deviceStaticConfiguration, CudaCandidateState* state,
+                            cuda::collision::CudaCollisionScratch* collisionScratch, u32 piece, float dt,
+                            cuda_timeline_detail::DeviceStepPieceResult* result);
 
 }  // namespace vantorel::simulation::gpu_kernels

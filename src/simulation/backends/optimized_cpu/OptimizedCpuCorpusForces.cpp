@@ -7,3 +7,8 @@ void ComputeCorpusForcesOptimizedCpuVehicle(CHmsZoneDynamic& zone, CHmsCorpus& c
 {
     OptimizedCpuComputeCorpusForcesWithVehicleRouting(zone, &corpus, dt, forces);
 }
+
+void ComputeOwnerForcesOptimizedCpuVehicle(CHmsCorpus& corpus, float dt, OptimizedCpuVehicleForceContext& forces)
+{
+    OptimizedCpuComputeOwnerForcesWithVehicleRouting(corpus, dt, forces);
+}

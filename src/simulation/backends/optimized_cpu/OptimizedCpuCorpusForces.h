@@ -9,3 +9,6 @@ class OptimizedCpuVehicleForceContext;
 // force model where it covers the car, everything else from the zone.
 void ComputeCorpusForcesOptimizedCpuVehicle(CHmsZoneDynamic& zone, CHmsCorpus& corpus, float dt,
                                             OptimizedCpuVehicleForceContext& forces);
+// The car's own forces alone, as the pass above computes them after the
+// zone's fields and damping.
+void ComputeOwnerForcesOptimizedCpuVehicle(CHmsCorpus& corpus, float dt, OptimizedCpuVehicleForceContext& forces);

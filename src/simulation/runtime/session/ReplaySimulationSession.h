@@ -151,6 +151,24 @@ public:
         std::span<const ReplayControlTick> ticks, u32 candidateCount, bool mutateControls, u64 initialControlCursor);
     // One whole tick on the device and on the CPU; the state is put back.
     ReplayCudaVehiclePrefixDifferential RunCudaTimelineTickDifferentialForTesting(const ReplayControlTick& tick);
+    // Single pieces of a physics step on the device and on the CPU runtime's
+    // reference, from the current state, compared byte by byte; the state is
+    // put back. Callers hold a deterministic scope.
+    // The car's integration prefix of its forces.
+    ReplayCudaVehiclePrefixDifferential RunCudaVehiclePrefixDifferentialForTesting(float dt);
+    // The car's own forces, without the zone's pass.
+    ReplayCudaVehiclePrefixDifferential RunCudaVehicleForceDifferentialForTesting(float dt);
+    // The contact list and the response to it.
+    ReplayCudaVehiclePrefixDifferential RunCudaCollisionDifferentialForTesting();
+    // One physics step at the world's clock.
+    ReplayCudaVehiclePrefixDifferential RunCudaPhysicsStepDifferentialForTesting();
+    ReplayCudaVehiclePrefixDifferential RunCudaCollisionSubstepDifferentialForTesting(float dt);
+    // The force pass and the body's pre-collision integration.
+    ReplayCudaVehiclePrefixDifferential RunCudaPreCollisionDifferentialForTesting(float dt);
+    // With GPU support: the device's force pass and pre-collision
+    // integration over dt (0: the world's tick period) from the current
+    // state, restored into the session; else false.
+    bool StageCudaPreCollisionForTesting(float dt = 0.0f);
     // With the GPU backend and a runtime: the runtime's preparation of the
     // tick's step; else false.
     bool StageCudaTimelinePrefixForTesting(const ReplayControlTick& tick);

@@ -4,6 +4,8 @@
 #include "simulation/backends/cuda/CudaTimelineDeviceApi.h"
 #include "simulation/runtime/session/ReplayCudaCandidateBatch.h"
 #include "simulation/runtime/session/ReplayCudaCandidateBatchDifferential.h"
+#include "simulation/runtime/session/ReplayCudaPreCollisionStage.h"
+#include "simulation/runtime/session/ReplayCudaStepPieceDifferentials.h"
 #include "simulation/runtime/session/ReplayCudaTimelineTickDifferential.h"
 #include "simulation/runtime/session/ReplaySimulationSessionImpl.h"
 
@@ -92,6 +94,88 @@ ReplayCudaVehiclePrefixDifferential ReplaySimulationSession::RunCudaTimelineTick
 #else
     static_cast<void>(tick);
     return d::NotCompiledDifferential();
+#endif
+}
+
+ReplayCudaVehiclePrefixDifferential ReplaySimulationSession::RunCudaVehiclePrefixDifferentialForTesting(float dt)
+{
+    namespace d = replay_simulation_session_cuda_testing_detail;
+#if VANTOREL_WITH_CUDA
+    return RunReplayCudaVehiclePrefixDifferential(*this, d::ProcessDevice(impl_->backend, impl_->cuda), dt,
+                                                  impl_->incrementalValidationSeed);
+#else
+    static_cast<void>(dt);
+    return d::NotCompiledDifferential();
+#endif
+}
+
+ReplayCudaVehiclePrefixDifferential ReplaySimulationSession::RunCudaVehicleForceDifferentialForTesting(float dt)
+{
+    namespace d = replay_simulation_session_cuda_testing_detail;
+#if VANTOREL_WITH_CUDA
+    return RunReplayCudaVehicleForceDifferential(*this, d::ProcessDevice(impl_->backend, impl_->cuda), dt,
+                                                 impl_->incrementalValidationSeed);
+#else
+    static_cast<void>(dt);
+    return d::NotCompiledDifferential();
+#endif
+}
+
+ReplayCudaVehiclePrefixDifferential ReplaySimulationSession::RunCudaCollisionDifferentialForTesting()
+{
+    namespace d = replay_simulation_session_cuda_testing_detail;
+#if VANTOREL_WITH_CUDA
+    return RunReplayCudaCollisionDifferential(*this, d::ProcessDevice(impl_->backend, impl_->cuda),
+                                              impl_->incrementalValidationSeed);
+#else
+    return d::NotCompiledDifferential();
+#endif
+}
+
+ReplayCudaVehiclePrefixDifferential ReplaySimulationSession::RunCudaPhysicsStepDifferentialForTesting()
+{
+    namespace d = replay_simulation_session_cuda_testing_detail;
+#if VANTOREL_WITH_CUDA
+    return RunReplayCudaPhysicsStepDifferential(*this, d::ProcessDevice(impl_->backend, impl_->cuda),
+                                                impl_->incrementalValidationSeed);
+#else
+    return d::NotCompiledDifferential();
+#endif
+}
+
+ReplayCudaVehiclePrefixDifferential ReplaySimulationSession::RunCudaCollisionSubstepDifferentialForTesting(float dt)
+{
+    namespace d = replay_simulation_session_cuda_testing_detail;
+#if VANTOREL_WITH_CUDA
+    return RunReplayCudaCollisionSubstepDifferential(*this, d::ProcessDevice(impl_->backend, impl_->cuda), dt,
+                                                     impl_->incrementalValidationSeed);
+#else
+    static_cast<void>(dt);
+    return d::NotCompiledDifferential();
+#endif
+}
+
+ReplayCudaVehiclePrefixDifferential ReplaySimulationSession::RunCudaPreCollisionDifferentialForTesting(float dt)
+{
+    namespace d = replay_simulation_session_cuda_testing_detail;
+#if VANTOREL_WITH_CUDA
+    return RunReplayCudaPreCollisionDifferential(*this, d::ProcessDevice(impl_->backend, impl_->cuda), dt,
+                                                 impl_->incrementalValidationSeed);
+#else
+    static_cast<void>(dt);
+    return d::NotCompiledDifferential();
+#endif
+}
+
+bool ReplaySimulationSession::StageCudaPreCollisionForTesting(float dt)
+{
+#if VANTOREL_WITH_CUDA
+    namespace d = replay_simulation_session_cuda_testing_detail;
+    return StageReplayCudaPreCollision(*this, d::ProcessDevice(impl_->backend, impl_->cuda), dt,
+                                       impl_->incrementalValidationSeed);
+#else
+    static_cast<void>(dt);
+    return false;
 #endif
 }
 

@@ -60,6 +60,15 @@ struct PhysicsSandboxCudaTestAccess {
                                                                              u32 candidateCount, u32 tickCount,
                                                                              bool mutateControls) noexcept;
 
+    // Single pieces of a physics step on the current state (dt in
+    // seconds); the vehicle prefix runs without a scope of its own.
+    static ReplayCudaVehiclePrefixDifferential RunVehiclePrefix(PhysicsSandbox& sandbox, float dt) noexcept;
+    static ReplayCudaVehiclePrefixDifferential RunVehicleForce(PhysicsSandbox& sandbox, float dt) noexcept;
+    static ReplayCudaVehiclePrefixDifferential RunCollision(PhysicsSandbox& sandbox) noexcept;
+    static ReplayCudaVehiclePrefixDifferential RunPhysicsStep(PhysicsSandbox& sandbox) noexcept;
+    static ReplayCudaVehiclePrefixDifferential RunCollisionSubstep(PhysicsSandbox& sandbox, float dt) noexcept;
+    static ReplayCudaVehiclePrefixDifferential RunPreCollision(PhysicsSandbox& sandbox, float dt) noexcept;
+
     // ---- batches, staging and reading ----
     // The batch on the session's device; InvalidArgument with "sandbox CUDA
     // candidate batch request is invalid" on a request as above.
@@ -69,6 +78,9 @@ struct PhysicsSandboxCudaTestAccess {
     // The session's staging of the tick at the cursor; false without one.
     static bool StageNextTimelinePrefix(PhysicsSandbox& sandbox) noexcept;
     static bool StageCollisionSubstep(PhysicsSandbox& sandbox, float dt) noexcept;
+    // The device's pre-collision stage restored into the session (dt 0:
+    // the world's tick period); false unless loaded with GPU support.
+    static bool StagePreCollision(PhysicsSandbox& sandbox, float dt = 0.0f) noexcept;
     // "sandbox has no simulation session" without one; else the session's
     // last GPU message.
     static std::string Diagnostic(const PhysicsSandbox& sandbox);

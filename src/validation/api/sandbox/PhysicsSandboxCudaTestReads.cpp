@@ -45,6 +45,16 @@ bool PhysicsSandboxCudaTestAccess::StageCollisionSubstep(PhysicsSandbox& sandbox
     }
 }
 
+bool PhysicsSandboxCudaTestAccess::StagePreCollision(PhysicsSandbox& sandbox, float dt) noexcept
+{
+    ReplaySimulationSession* session = LoadedCudaTestSession(PhysicsSandboxAccess::Get(sandbox));
+    try {
+        return session != nullptr && session->StageCudaPreCollisionForTesting(dt);
+    } catch (...) {
+        return false;
+    }
+}
+
 std::string PhysicsSandboxCudaTestAccess::Diagnostic(const PhysicsSandbox& sandbox)
 {
     const ReplaySimulationSession* session = physics_sandbox_cuda_test_reads_detail::SessionOf(sandbox);

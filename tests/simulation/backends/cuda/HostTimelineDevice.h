@@ -2,6 +2,7 @@
 
 #include "simulation/backends/cuda/ScriptedTimelineDevice.h"
 #include "simulation/gpu_kernels/SessionFacts.h"
+#include "simulation/gpu_kernels/StepPieceExecution.h"
 #include "simulation/gpu_kernels/StuntCommandExecution.h"
 #include "simulation/gpu_kernels/TimelineCandidateRun.h"
 #include "simulation/gpu_kernels/TimelineFinishRefinement.h"
@@ -36,6 +37,9 @@ public:
             }
         };
         stuntCommands = [](cuda_timeline_detail::ExecuteStuntCommandsParameters& p) { k::ExecuteStuntCommands(p); };
+        stepPiece = [](cuda_timeline_detail::ExecuteStepPieceParameters& p) {
+            k::ExecuteStepPiece(Facts(p.deviceScene, p.deviceStaticConfiguration), p);
+        };
     }
 
 private:

@@ -14,7 +14,8 @@ namespace cudatest {
 using namespace vantorel::simulation;
 
 // A device in host memory whose calls can be made to fail one by one, so
-// that the timeline and stunt hosts are proven past the first failing call.
+// that the timeline, stunt and step piece hosts are proven past the first
+// failing call.
 // Copies are real; a kernel leaves what its script leaves (nothing without
 // one).
 class ScriptedTimelineDevice : public CudaTimelineDeviceApi {
@@ -39,10 +40,12 @@ public:
     int timelineLaunchError = Success;
     int refinementLaunchError = Success;
     int stuntLaunchError = Success;
+    int stepPieceLaunchError = Success;
 
     std::function<void(cuda_timeline_detail::ExecuteTimelineParameters&)> timeline;
     std::function<void(cuda_timeline_detail::RefineFinishTimesParameters&)> refinement;
     std::function<void(cuda_timeline_detail::ExecuteStuntCommandsParameters&)> stuntCommands;
+    std::function<void(cuda_timeline_detail::ExecuteStepPieceParameters&)> stepPiece;
 
     int allocations = 0;
     int copiesToDevice = 0;
@@ -51,12 +54,14 @@ public:
     int liveEvents = 0;
     int records = 0;
     int synchronizations = 0;
-    // Each launch in order: 'T' timeline, 'R' refinement, 'S' stunt commands.
+    // Each launch in order: 'T' timeline, 'R' refinement, 'S' stunt commands,
+    // 'P' step piece.
     std::string launched;
     std::vector<u32> launchBlocks;
     cuda_timeline_detail::ExecuteTimelineParameters timelineParameters;
     cuda_timeline_detail::RefineFinishTimesParameters refinementParameters;
     cuda_timeline_detail::ExecuteStuntCommandsParameters stuntParameters;
+    cuda_timeline_detail::ExecuteStepPieceParameters stepPieceParameters;
     // Every allocation's size, in order, and the copies' sizes.
     std::vector<u64> allocationSizes;
     std::vector<u64> copyToDeviceSizes;
@@ -166,6 +171,16 @@ public:
             stuntCommands(p);
         }
         return stuntLaunchError;
+    }
+    int LaunchExecuteStepPiece(cuda_timeline_detail::ExecuteStepPieceParameters& p) noexcept override
+    {
+        launched += 'P';
+        launchBlocks.push_back(1);
+        stepPieceParameters = p;
+        if (stepPieceLaunchError == Success && stepPiece) {
+            stepPiece(p);
+        }
+        return stepPieceLaunchError;
     }
 };
 

@@ -4,84 +4,28 @@
 
 #include "engine/core/execution/DeterministicExecutionScope.h"
 #include "simulation/backends/cuda/HostTimelineDevice.h"
-#include "simulation/runtime/session/ReplaySimulationInstanceClone.h"
 #include "simulation/runtime/session/ReplaySimulationSession.h"
+#include "simulation/runtime/session/StartedCudaRun.h"
 #include "support/installed_game/SyntheticReplayRun.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The session's GPU comparison hooks over a device whose kernels are their
-// own bodies on the CPU, on a started run of the synthetic game (a GPU
-// session stops before its device on these machines, so the runs are taken
-// on a reference session with the blocks a GPU session would upload).
+// own bodies on the CPU, on a started run of the synthetic game.
 namespace replay_cuda_differentials_test {
 
 using namespace vantorel::simulation;
-using cudatest::HostSessionBlocks;
+using cudatest::Game;
 using cudatest::HostTimelineDevice;
-
-const gametest::SyntheticInstalledGame& Game()
-{
-    static const auto game = gametest::SyntheticInstalledGame::Create();
-    return *game;
-}
-
-constexpr std::size_t NoMismatch = std::numeric_limits<std::size_t>::max();
-
-// The straight run on the small circuit started and advanced to 50 ticks
-// after the race start (begin), so that steering moves the car; its plan
-// observed every 10th tick, every 20th against a target.
-struct StartedRun {
-    gametest::PreparedReplayRun prepared;
-    std::vector<ReplayControlTick> ticks;
-    HostSessionBlocks blocks;
-    std::size_t begin = 0;
-
-    StartedRun()
-    {
-        std::string failure;
-        std::optional<gametest::PreparedReplayRun> made = gametest::PrepareReplayRun(
-            Game(), gametest::SyntheticReplayBytes(gametest::SmallCircuit(), gametest::StraightDrive()), &failure);
-        EXPECT_TRUE(made.has_value()) << failure;
-        prepared = std::move(*made);
-        ticks = prepared.plan.ticks;
-        for (std::size_t t = 0; t < ticks.size(); ++t) {
-            ticks[t].observe = ticks[t].observe || t % 10 == 0;
-            if (t % 20 == 0) {
-                ticks[t].comparisonTarget = GmVec3{112.0f, 17.0f, 40.0f + 0.3f * static_cast<float>(t)};
-            }
-        }
-        std::optional<HostSessionBlocks> packed =
-            cudatest::MakeHostSessionBlocks(Game(), gametest::SmallCircuit(), prepared.definition, &failure);
-        EXPECT_TRUE(packed.has_value()) << failure;
-        blocks = packed.value_or(HostSessionBlocks{});
-        EXPECT_EQ(Session().StartIncremental(prepared.definition, ticks.front(), prepared.validationSeed),
-                  ReplaySimulationRunResult::Success);
-        while (begin < ticks.size() && !ticks[begin].actions.resetAtRaceStart) {
-            ++begin;
-        }
-        begin = (begin + 50) / 10 * 10;
-        EXPECT_LT(begin + 100, ticks.size());
-        EXPECT_EQ(Session().AdvanceIncremental(ticks, 0, begin).result, ReplaySimulationRunResult::Success);
-    }
-    ReplaySimulationSession& Session() { return *prepared.session; }
-    std::span<const ReplayControlTick> FromBegin(std::size_t count) const
-    {
-        return std::span(ticks).subspan(begin, count);
-    }
-    u64 Hash() const { return ReplaySimulationInstanceSemanticHash(*prepared.session->CaptureRuntimeClone()); }
-    ReplayCudaRunDevice On(CudaTimelineDeviceApi& device) const
-    {
-        return {device, blocks.Scene(), blocks.Configuration()};
-    }
-};
+using cudatest::NoMismatch;
+using cudatest::StartedRun;
 
 // The host device with the given candidate's final state byte flipped after
 // the kernel ran.
@@ -317,6 +261,30 @@ TEST(ReplayCudaDifferentials, TheSessionsHooksRefuseWithoutADeviceOrARun)
     StartedRun reference;
     EXPECT_FALSE(reference.Session().StageCudaTimelinePrefixForTesting(reference.ticks[reference.begin]));
     EXPECT_FALSE(reference.Session().StageCollisionSubstepForTesting(0.01f));
+
+    // The single step pieces: no device copies on either.
+    for (ReplaySimulationSession* on : {&session, &reference.Session()}) {
+        const std::pair<const char*, ReplayCudaVehiclePrefixDifferential> pieces[] = {
+            {"vehicle prefix", on->RunCudaVehiclePrefixDifferentialForTesting(0.01f)},
+            {"vehicle force", on->RunCudaVehicleForceDifferentialForTesting(0.01f)},
+            {"pre-collision", on->RunCudaPreCollisionDifferentialForTesting(0.01f)},
+            {"collision", on->RunCudaCollisionDifferentialForTesting()},
+            {"collision substep", on->RunCudaCollisionSubstepDifferentialForTesting(0.01f)},
+            {"physics step", on->RunCudaPhysicsStepDifferentialForTesting()},
+        };
+        for (const auto& [name, record] : pieces) {
+            SCOPED_TRACE(name);
+            EXPECT_FALSE(record.success);
+            EXPECT_EQ(record.checkedBytes, 0u);
+#if VANTOREL_WITH_CUDA
+            EXPECT_EQ(record.diagnostic, std::string("CUDA ") + name + " differential prerequisites are not ready");
+#else
+            EXPECT_EQ(record.diagnostic, "CUDA support is not compiled into this build");
+#endif
+        }
+        EXPECT_FALSE(on->StageCudaPreCollisionForTesting());
+        EXPECT_FALSE(on->StageCudaPreCollisionForTesting(0.01f));
+    }
 }
 
 }  // namespace replay_cuda_differentials_test
