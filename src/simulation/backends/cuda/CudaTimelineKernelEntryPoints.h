@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Types.h"
+#include "simulation/gpu_kernels/PieceCertificationParameters.h"
 #include "simulation/gpu_kernels/TimelineKernelRecords.h"
 #include "simulation/gpu_layouts/CudaCertificationRecords.h"
 #include "simulation/gpu_layouts/CudaCollisionLayout.h"
@@ -29,5 +30,16 @@ void RefineFinishTimesKernel(const u8* deviceScene, const u8* deviceStaticConfig
 
 void ExecuteStuntCommandsKernel(CudaRaceState* raceState, const CudaStuntCommand* commands, u32 commandCount,
                                 cuda_timeline_detail::DeviceStuntResult* result);
+
+// The single-piece certification kernels.
+
+void OrderCollisionsKernel(cuda::collision::CudaCollision* collisions, u32 count);
+
+void PlaceShapeWorldPoseKernel(const CudaVehicleCollisionShape* shapes, u32 shapeCount, const CudaCandidateState* state,
+                               u32 shapeIndex, cuda_timeline_detail::DeviceShapeWorldPoseResult* result);
+
+void JudgeRaceContactKernel(CudaCandidateState* state, const CudaSceneActor* actor);
+
+void IntegratePreCollisionDynamicsKernel(CudaDynamicBodyState* bodies, const float* steps, u32 count);
 
 }  // namespace vantorel::simulation::gpu_kernels

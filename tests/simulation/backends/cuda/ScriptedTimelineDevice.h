@@ -39,10 +39,16 @@ public:
     int timelineLaunchError = Success;
     int refinementLaunchError = Success;
     int stuntLaunchError = Success;
+    // The single-piece certification kernels: one error for any of them.
+    int pieceLaunchError = Success;
 
     std::function<void(cuda_timeline_detail::ExecuteTimelineParameters&)> timeline;
     std::function<void(cuda_timeline_detail::RefineFinishTimesParameters&)> refinement;
     std::function<void(cuda_timeline_detail::ExecuteStuntCommandsParameters&)> stuntCommands;
+    std::function<void(cuda_timeline_detail::OrderCollisionsParameters&)> orderCollisions;
+    std::function<void(cuda_timeline_detail::PlaceShapeWorldPoseParameters&)> placeShapeWorldPose;
+    std::function<void(cuda_timeline_detail::JudgeRaceContactParameters&)> judgeRaceContact;
+    std::function<void(cuda_timeline_detail::IntegratePreCollisionDynamicsParameters&)> preCollisionDynamics;
 
     int allocations = 0;
     int copiesToDevice = 0;
@@ -51,7 +57,9 @@ public:
     int liveEvents = 0;
     int records = 0;
     int synchronizations = 0;
-    // Each launch in order: 'T' timeline, 'R' refinement, 'S' stunt commands.
+    // Each launch in order: 'T' timeline, 'R' refinement, 'S' stunt commands,
+    // 'O' collision ordering, 'P' shape world pose, 'C' race contact, 'D'
+    // pre-collision dynamics.
     std::string launched;
     std::vector<u32> launchBlocks;
     cuda_timeline_detail::ExecuteTimelineParameters timelineParameters;
@@ -166,6 +174,35 @@ public:
             stuntCommands(p);
         }
         return stuntLaunchError;
+    }
+    int LaunchOrderCollisions(cuda_timeline_detail::OrderCollisionsParameters& p) noexcept override
+    {
+        return LaunchPiece('O', orderCollisions, p);
+    }
+    int LaunchPlaceShapeWorldPose(cuda_timeline_detail::PlaceShapeWorldPoseParameters& p) noexcept override
+    {
+        return LaunchPiece('P', placeShapeWorldPose, p);
+    }
+    int LaunchJudgeRaceContact(cuda_timeline_detail::JudgeRaceContactParameters& p) noexcept override
+    {
+        return LaunchPiece('C', judgeRaceContact, p);
+    }
+    int LaunchIntegratePreCollisionDynamics(
+        cuda_timeline_detail::IntegratePreCollisionDynamicsParameters& p) noexcept override
+    {
+        return LaunchPiece('D', preCollisionDynamics, p);
+    }
+
+private:
+    template <typename Parameters>
+    int LaunchPiece(char letter, const std::function<void(Parameters&)>& script, Parameters& p) noexcept
+    {
+        launched += letter;
+        launchBlocks.push_back(1);
+        if (pieceLaunchError == Success && script) {
+            script(p);
+        }
+        return pieceLaunchError;
     }
 };
 
