@@ -7,6 +7,7 @@
 // stunt commands and single pieces of a step.
 
 #include "simulation/gpu_kernels/CoalescedEditEncoding.h"
+#include "simulation/gpu_kernels/PieceCertificationKernels.h"
 #include "simulation/gpu_kernels/SearchBatchFinalization.h"
 #include "simulation/gpu_kernels/SearchCandidateGeneration.h"
 #include "simulation/gpu_kernels/SearchCandidateSample.h"
@@ -356,6 +357,45 @@ VANTOREL_SEARCH_KERNEL_BOUNDS(CudaCandidatePhysicsState, false, false, Generic)
 VANTOREL_SEARCH_KERNEL_HANDLINGS(CudaCandidatePhysicsState, false, true)
 VANTOREL_SEARCH_KERNEL_HANDLINGS(CudaCandidatePhysicsState, false, false)
 VANTOREL_SEARCH_KERNEL_HANDLINGS(CudaCandidateState, true, false)
+#endif
+
+#if !VANTOREL_SESSION_LINKED_FACTS
+// The single-piece certification kernels, each one thread of the registered
+// build.
+
+__global__ void OrderCollisionsKernel(cuda::collision::CudaCollision* collisions, u32 count)
+{
+    if (blockIdx.x != 0 || threadIdx.x != 0) {
+        return;
+    }
+    OrderCollisions(cuda_timeline_detail::OrderCollisionsParameters{collisions, count});
+}
+
+__global__ void PlaceShapeWorldPoseKernel(const CudaVehicleCollisionShape* shapes, u32 shapeCount,
+                                          const CudaCandidateState* state, u32 shapeIndex,
+                                          cuda_timeline_detail::DeviceShapeWorldPoseResult* result)
+{
+    if (blockIdx.x != 0 || threadIdx.x != 0) {
+        return;
+    }
+    PlaceShapeWorldPose(cuda_timeline_detail::PlaceShapeWorldPoseParameters{shapes, shapeCount, state, shapeIndex, result});
+}
+
+__global__ void JudgeRaceContactKernel(CudaCandidateState* state, const CudaSceneActor* actor)
+{
+    if (blockIdx.x != 0 || threadIdx.x != 0) {
+        return;
+    }
+    JudgeRaceContact(cuda_timeline_detail::JudgeRaceContactParameters{state, actor});
+}
+
+__global__ void IntegratePreCollisionDynamicsKernel(CudaDynamicBodyState* bodies, const float* steps, u32 count)
+{
+    if (blockIdx.x != 0 || threadIdx.x != 0) {
+        return;
+    }
+    IntegratePreCollisionDynamics(cuda_timeline_detail::IntegratePreCollisionDynamicsParameters{bodies, steps, count});
+}
 #endif
 
 }  // namespace vantorel::simulation::gpu_kernels

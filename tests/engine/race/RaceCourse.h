@@ -36,21 +36,26 @@ struct CourseOptions {
 };
 
 // A start line at x -10, checkpoints at 10 and 20 around a plain block and
-// a finish at 30, bound to a race with a car whose contacts the fixture
-// delivers to the triggers as the collision response would.
+// a finish at 30, in corpus order.
+inline std::vector<StaticSceneModel> CourseModels(CourseOptions options = {})
+{
+    using coursetest::Trigger;
+    std::vector<StaticSceneModel> models;
+    models.push_back(Trigger(BlockRaceRole::StartLine, StartId, -10.0f));
+    models.push_back(Trigger(BlockRaceRole::Checkpoint, CheckpointAId, 10.0f));
+    models.push_back(coursetest::Model(StaticScenePurpose::PlacedBlock, 15.0f));
+    models.push_back(Trigger(BlockRaceRole::Checkpoint, CheckpointBId, 20.0f, options.checkpointBUsesCurrentTransform));
+    models.push_back(Trigger(options.finishRole, FinishId, 30.0f));
+    return models;
+}
+
+// The course bound to a race with a car whose contacts the fixture delivers
+// to the triggers as the collision response would.
 class RaceCourse {
 public:
     explicit RaceCourse(CourseOptions options = {})
     {
-        using coursetest::Trigger;
-        std::vector<StaticSceneModel> models;
-        models.push_back(Trigger(BlockRaceRole::StartLine, StartId, -10.0f));
-        models.push_back(Trigger(BlockRaceRole::Checkpoint, CheckpointAId, 10.0f));
-        models.push_back(coursetest::Model(StaticScenePurpose::PlacedBlock, 15.0f));
-        models.push_back(
-            Trigger(BlockRaceRole::Checkpoint, CheckpointBId, 20.0f, options.checkpointBUsesCurrentTransform));
-        models.push_back(Trigger(options.finishRole, FinishId, 30.0f));
-        EXPECT_TRUE(course.BuildFromModels(coursetest::Collection(std::move(models))));
+        EXPECT_TRUE(course.BuildFromModels(coursetest::Collection(CourseModels(options))));
         previousCore_ = CMwCmdBufferCore::Current();
         core.InstallAsCurrent();
         carCorpus.SetItem(car->HmsItem());

@@ -8,6 +8,7 @@
 #include "simulation/runtime/gpu/BuildCudaHostStaticConfiguration.h"
 #include "simulation/runtime/gpu/CudaCandidateStateConversion.h"
 #include "simulation/runtime/vehicle/ReplayVehicleCollisionModel.h"
+#include "simulation/gpu_kernels/ReferenceShapePlacement.h"
 #include "simulation/gpu_kernels/SyntheticCarContacts.h"
 #include "support/installed_game/SyntheticReplayRun.h"
 
@@ -31,34 +32,15 @@ using gpu_kernels_test::CandidateOf;
 using gpu_kernels_test::DeviceCar;
 using gpu_kernels_test::FlatOf;
 using gpu_kernels_test::PreparedRun;
+using gpu_kernels_test::ReferencePlacement;
 using gpu_kernels_test::SceneOf;
 using gpu_kernels_test::ShapesOf;
+using gpu_kernels_test::WalkReference;
 
 template <typename T>
 bool SameBits(const T& a, const T& b)
 {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-
-// What the engine's static walk computes for each shape of the tree, in
-// the walk's order: children first, then the node.
-struct ReferencePlacement {
-    GmIso4 pose;
-    GmBoxAligned box;
-};
-
-void WalkReference(const CPlugTree& tree, const GmIso4& parentIso, bool isRoot, std::vector<ReferencePlacement>& out)
-{
-    GmIso4 pose;
-    tree.ComposeCollisionIso(parentIso, pose);
-    for (u32 i = 0; i < tree.GetChildCount(); ++i) {
-        WalkReference(*tree.GetChild(i), pose, false, out);
-    }
-    if (!isRoot) {
-        GmBoxAligned box;
-        tree.GetTransformedCollisionBox(parentIso, box);
-        out.push_back({pose, box});
-    }
 }
 
 struct Placed {

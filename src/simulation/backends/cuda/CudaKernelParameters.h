@@ -45,13 +45,17 @@ template<typename Record>
 auto Fields(Record& record) noexcept
 {
     constexpr std::size_t count = FieldCount<Record>();
-    static_assert(count == 2 || count == 4 || count == 7 || count == 9 || count == 10 || count == 27 || count == 28 ||
-                      count == 31 || count == 33 || count == 39,
+    static_assert(count == 2 || count == 3 || count == 4 || count == 5 || count == 7 || count == 9 || count == 10 ||
+                      count == 27 || count == 28 || count == 31 || count == 33 || count == 39,
                   "add a binding list for a record of this many fields");
     if constexpr (count == 2) {
         VANTOREL_KERNEL_FIELDS(p0, p1)
+    } else if constexpr (count == 3) {
+        VANTOREL_KERNEL_FIELDS(p0, p1, p2)
     } else if constexpr (count == 4) {
         VANTOREL_KERNEL_FIELDS(p0, p1, p2, p3)
+    } else if constexpr (count == 5) {
+        VANTOREL_KERNEL_FIELDS(p0, p1, p2, p3, p4)
     } else if constexpr (count == 7) {
         VANTOREL_KERNEL_FIELDS(p0, p1, p2, p3, p4, p5, p6)
     } else if constexpr (count == 9) {

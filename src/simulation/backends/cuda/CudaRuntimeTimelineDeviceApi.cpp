@@ -78,6 +78,23 @@ public:
     {
         return Launch(&gpu_kernels::ExecuteStepPieceKernel, 1, p);
     }
+    int LaunchOrderCollisions(cuda_timeline_detail::OrderCollisionsParameters& p) noexcept override
+    {
+        return Launch(&gpu_kernels::OrderCollisionsKernel, 1, p);
+    }
+    int LaunchPlaceShapeWorldPose(cuda_timeline_detail::PlaceShapeWorldPoseParameters& p) noexcept override
+    {
+        return Launch(&gpu_kernels::PlaceShapeWorldPoseKernel, 1, p);
+    }
+    int LaunchJudgeRaceContact(cuda_timeline_detail::JudgeRaceContactParameters& p) noexcept override
+    {
+        return Launch(&gpu_kernels::JudgeRaceContactKernel, 1, p);
+    }
+    int LaunchIntegratePreCollisionDynamics(
+        cuda_timeline_detail::IntegratePreCollisionDynamicsParameters& p) noexcept override
+    {
+        return Launch(&gpu_kernels::IntegratePreCollisionDynamicsKernel, 1, p);
+    }
 };
 
 }  // namespace cuda_runtime_timeline_device_api_detail

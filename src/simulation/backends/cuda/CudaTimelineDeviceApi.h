@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Types.h"
+#include "simulation/gpu_kernels/PieceCertificationParameters.h"
 #include "simulation/gpu_kernels/TimelineKernelRecords.h"
 
 #include <string>
@@ -42,6 +43,14 @@ public:
     virtual int LaunchRefineFinishTimes(u32 blocks, cuda_timeline_detail::RefineFinishTimesParameters&) noexcept = 0;
     virtual int LaunchExecuteStuntCommands(cuda_timeline_detail::ExecuteStuntCommandsParameters&) noexcept = 0;
     virtual int LaunchExecuteStepPiece(cuda_timeline_detail::ExecuteStepPieceParameters&) noexcept = 0;
+
+    // The certification kernels of single pieces outside the step, each as
+    // one block of one thread.
+    virtual int LaunchOrderCollisions(cuda_timeline_detail::OrderCollisionsParameters&) noexcept = 0;
+    virtual int LaunchPlaceShapeWorldPose(cuda_timeline_detail::PlaceShapeWorldPoseParameters&) noexcept = 0;
+    virtual int LaunchJudgeRaceContact(cuda_timeline_detail::JudgeRaceContactParameters&) noexcept = 0;
+    virtual int LaunchIntegratePreCollisionDynamics(
+        cuda_timeline_detail::IntegratePreCollisionDynamicsParameters&) noexcept = 0;
 };
 
 // The device of this process, over the CUDA runtime; GPU builds only.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Types.h"
+#include "simulation/gpu_kernels/PieceCertificationParameters.h"
 #include "simulation/gpu_kernels/TimelineKernelRecords.h"
 #include "simulation/gpu_layouts/CudaCertificationRecords.h"
 #include "simulation/gpu_layouts/CudaCollisionLayout.h"
@@ -33,5 +34,16 @@ void ExecuteStuntCommandsKernel(CudaRaceState* raceState, const CudaStuntCommand
 void ExecuteStepPieceKernel(const u8* deviceScene, const u8* deviceStaticConfiguration, CudaCandidateState* state,
                             cuda::collision::CudaCollisionScratch* collisionScratch, u32 piece, float dt,
                             cuda_timeline_detail::DeviceStepPieceResult* result);
+
+// The certification kernels of single pieces outside the step.
+
+void OrderCollisionsKernel(cuda::collision::CudaCollision* collisions, u32 count);
+
+void PlaceShapeWorldPoseKernel(const CudaVehicleCollisionShape* shapes, u32 shapeCount, const CudaCandidateState* state,
+                               u32 shapeIndex, cuda_timeline_detail::DeviceShapeWorldPoseResult* result);
+
+void JudgeRaceContactKernel(CudaCandidateState* state, const CudaSceneActor* actor);
+
+void IntegratePreCollisionDynamicsKernel(CudaDynamicBodyState* bodies, const float* steps, u32 count);
 
 }  // namespace vantorel::simulation::gpu_kernels

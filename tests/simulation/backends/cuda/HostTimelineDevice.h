@@ -1,6 +1,7 @@
 #pragma once
 
 #include "simulation/backends/cuda/ScriptedTimelineDevice.h"
+#include "simulation/gpu_kernels/PieceCertificationKernels.h"
 #include "simulation/gpu_kernels/SessionFacts.h"
 #include "simulation/gpu_kernels/StepPieceExecution.h"
 #include "simulation/gpu_kernels/StuntCommandExecution.h"
@@ -39,6 +40,14 @@ public:
         stuntCommands = [](cuda_timeline_detail::ExecuteStuntCommandsParameters& p) { k::ExecuteStuntCommands(p); };
         stepPiece = [](cuda_timeline_detail::ExecuteStepPieceParameters& p) {
             k::ExecuteStepPiece(Facts(p.deviceScene, p.deviceStaticConfiguration), p);
+        };
+        orderCollisions = [](cuda_timeline_detail::OrderCollisionsParameters& p) { k::OrderCollisions(p); };
+        placeShapeWorldPose = [](cuda_timeline_detail::PlaceShapeWorldPoseParameters& p) {
+            k::PlaceShapeWorldPose(p);
+        };
+        judgeRaceContact = [](cuda_timeline_detail::JudgeRaceContactParameters& p) { k::JudgeRaceContact(p); };
+        preCollisionDynamics = [](cuda_timeline_detail::IntegratePreCollisionDynamicsParameters& p) {
+            k::IntegratePreCollisionDynamics(p);
         };
     }
 

@@ -41,11 +41,18 @@ public:
     int refinementLaunchError = Success;
     int stuntLaunchError = Success;
     int stepPieceLaunchError = Success;
+    // The certification kernels of pieces outside the step: one error for
+    // any of them.
+    int certificationLaunchError = Success;
 
     std::function<void(cuda_timeline_detail::ExecuteTimelineParameters&)> timeline;
     std::function<void(cuda_timeline_detail::RefineFinishTimesParameters&)> refinement;
     std::function<void(cuda_timeline_detail::ExecuteStuntCommandsParameters&)> stuntCommands;
     std::function<void(cuda_timeline_detail::ExecuteStepPieceParameters&)> stepPiece;
+    std::function<void(cuda_timeline_detail::OrderCollisionsParameters&)> orderCollisions;
+    std::function<void(cuda_timeline_detail::PlaceShapeWorldPoseParameters&)> placeShapeWorldPose;
+    std::function<void(cuda_timeline_detail::JudgeRaceContactParameters&)> judgeRaceContact;
+    std::function<void(cuda_timeline_detail::IntegratePreCollisionDynamicsParameters&)> preCollisionDynamics;
 
     int allocations = 0;
     int copiesToDevice = 0;
@@ -55,7 +62,8 @@ public:
     int records = 0;
     int synchronizations = 0;
     // Each launch in order: 'T' timeline, 'R' refinement, 'S' stunt commands,
-    // 'P' step piece.
+    // 'P' step piece, 'O' collision ordering, 'W' shape world pose, 'C' race
+    // contact, 'D' pre-collision dynamics.
     std::string launched;
     std::vector<u32> launchBlocks;
     cuda_timeline_detail::ExecuteTimelineParameters timelineParameters;
@@ -181,6 +189,35 @@ public:
             stepPiece(p);
         }
         return stepPieceLaunchError;
+    }
+    int LaunchOrderCollisions(cuda_timeline_detail::OrderCollisionsParameters& p) noexcept override
+    {
+        return LaunchCertification('O', orderCollisions, p);
+    }
+    int LaunchPlaceShapeWorldPose(cuda_timeline_detail::PlaceShapeWorldPoseParameters& p) noexcept override
+    {
+        return LaunchCertification('W', placeShapeWorldPose, p);
+    }
+    int LaunchJudgeRaceContact(cuda_timeline_detail::JudgeRaceContactParameters& p) noexcept override
+    {
+        return LaunchCertification('C', judgeRaceContact, p);
+    }
+    int LaunchIntegratePreCollisionDynamics(
+        cuda_timeline_detail::IntegratePreCollisionDynamicsParameters& p) noexcept override
+    {
+        return LaunchCertification('D', preCollisionDynamics, p);
+    }
+
+private:
+    template <typename Parameters>
+    int LaunchCertification(char letter, const std::function<void(Parameters&)>& script, Parameters& p) noexcept
+    {
+        launched += letter;
+        launchBlocks.push_back(1);
+        if (certificationLaunchError == Success && script) {
+            script(p);
+        }
+        return certificationLaunchError;
     }
 };
 
