@@ -3,13 +3,12 @@
 #include "simulation/backends/cuda/HostTimelineDevice.h"
 #include "simulation/gpu_kernels/CandidateSetup.h"
 #include "simulation/runtime/gpu/CudaCandidateStateConversion.h"
-#include "support/installed_game/SyntheticReplayRun.h"
+#include "simulation/runtime/session/StartedCudaRun.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <span>
-#include <string>
 #include <vector>
 
 namespace cudatest {
@@ -17,38 +16,14 @@ namespace cudatest {
 // The straight run on the small circuit started and driven to some ticks
 // after the race start, with the blocks a GPU session would upload: what
 // the single-piece certification hosts are given in their tests.
-struct StartedCertificationRun {
-    gametest::PreparedReplayRun prepared;
-    HostSessionBlocks blocks;
-    std::size_t tick = 0;
-
-    StartedCertificationRun()
-    {
-        static const auto game = gametest::SyntheticInstalledGame::Create();
-        std::string failure;
-        std::optional<gametest::PreparedReplayRun> made = gametest::PrepareReplayRun(
-            *game, gametest::SyntheticReplayBytes(gametest::SmallCircuit(), gametest::StraightDrive()), &failure);
-        EXPECT_TRUE(made.has_value()) << failure;
-        prepared = std::move(*made);
-        std::optional<HostSessionBlocks> packed =
-            MakeHostSessionBlocks(*game, gametest::SmallCircuit(), prepared.definition, &failure);
-        EXPECT_TRUE(packed.has_value()) << failure;
-        blocks = packed.value_or(HostSessionBlocks{});
-        const std::vector<ReplayControlTick>& ticks = prepared.plan.ticks;
-        EXPECT_EQ(prepared.session->StartIncremental(prepared.definition, ticks.front(), prepared.validationSeed),
-                  ReplaySimulationRunResult::Success);
-        while (tick < ticks.size() && !ticks[tick].actions.resetAtRaceStart) {
-            ++tick;
-        }
-        Advance(tick + 50);
-    }
+struct StartedCertificationRun : StartedRun {
+    std::size_t tick = begin;
 
     // Up to the given tick of the plan.
     void Advance(std::size_t to)
     {
-        EXPECT_LT(to, prepared.plan.ticks.size());
-        EXPECT_EQ(prepared.session->AdvanceIncremental(prepared.plan.ticks, tick, to - tick).result,
-                  ReplaySimulationRunResult::Success);
+        EXPECT_LT(to, ticks.size());
+        EXPECT_EQ(Session().AdvanceIncremental(ticks, tick, to - tick).result, ReplaySimulationRunResult::Success);
         tick = to;
     }
 
