@@ -1,5 +1,6 @@
 #include "simulation/backends/cuda/CudaStepPieces.h"
 
+#include "simulation/backends/cuda/CudaTimelineDeviceBuffer.h"
 #include "simulation/gpu_kernels/CandidateScratch.h"
 #include "simulation/gpu_kernels/CandidateSimulationTick.h"
 #include "simulation/gpu_kernels/CarForces.h"
@@ -43,42 +44,28 @@ bool TakesTimeStep(StepPiece piece)
     return piece != StepPiece::Collision && piece != StepPiece::PhysicsStep;
 }
 
-// The device buffers, released on every way out.
+// The state, the detection's scratch where the piece reads the map, and
+// the kernel's report.
 struct DeviceBuffers {
-    CudaTimelineDeviceApi& device;
-    void* state = nullptr;
-    void* scratch = nullptr;
-    void* result = nullptr;
+    CudaTimelineDeviceBuffer state;
+    CudaTimelineDeviceBuffer scratch;
+    CudaTimelineDeviceBuffer result;
 
-    ~DeviceBuffers()
+    explicit DeviceBuffers(CudaTimelineDeviceApi& device) : state(device), scratch(device), result(device) {}
+
+    int Setup(const CudaCandidateState& initialState, bool withScratch)
     {
-        for (void* buffer : {state, scratch, result}) {
-            if (buffer != nullptr) {
-                device.Free(buffer);
-            }
+        const DeviceStepPieceResult initialResult;
+        int error = state.Upload(&initialState, sizeof(CudaCandidateState));
+        if (error == CudaTimelineDeviceApi::Success && withScratch) {
+            error = scratch.Allocate(sizeof(CudaCollisionScratch));
         }
+        if (error == CudaTimelineDeviceApi::Success) {
+            error = result.Upload(&initialResult, sizeof(DeviceStepPieceResult));
+        }
+        return error;
     }
 };
-
-int Setup(DeviceBuffers& buffers, const CudaCandidateState& initialState, bool withScratch)
-{
-    CudaTimelineDeviceApi& device = buffers.device;
-    const DeviceStepPieceResult initialResult;
-    int error = device.Allocate(&buffers.state, sizeof(CudaCandidateState));
-    if (error == CudaTimelineDeviceApi::Success && withScratch) {
-        error = device.Allocate(&buffers.scratch, sizeof(CudaCollisionScratch));
-    }
-    if (error == CudaTimelineDeviceApi::Success) {
-        error = device.Allocate(&buffers.result, sizeof(DeviceStepPieceResult));
-    }
-    if (error == CudaTimelineDeviceApi::Success) {
-        error = device.CopyToDevice(buffers.state, &initialState, sizeof(CudaCandidateState));
-    }
-    if (error == CudaTimelineDeviceApi::Success) {
-        error = device.CopyToDevice(buffers.result, &initialResult, sizeof(DeviceStepPieceResult));
-    }
-    return error;
-}
 
 // What the device left of one piece: its report, the final state and, for
 // a detection, the scratch record with its contacts.
@@ -111,8 +98,8 @@ PieceRun Run(CudaTimelineDeviceApi& device, StepPiece piece, const void* scene, 
     }
     int failure = CudaTimelineDeviceApi::Success;
     {
-        DeviceBuffers buffers{device};
-        const int setup = Setup(buffers, initialState, withScene);
+        DeviceBuffers buffers(device);
+        const int setup = buffers.Setup(initialState, withScene);
         if (setup != CudaTimelineDeviceApi::Success) {
             run.diagnostic = CudaTimelineErrorReport(device, Step(piece, "setup").c_str(), setup);
             return run;
@@ -120,20 +107,20 @@ PieceRun Run(CudaTimelineDeviceApi& device, StepPiece piece, const void* scene, 
         cuda_timeline_detail::ExecuteStepPieceParameters parameters{
             withScene ? scene : nullptr,
             configuration,
-            static_cast<CudaCandidateState*>(buffers.state),
-            static_cast<CudaCollisionScratch*>(buffers.scratch),
+            buffers.state.As<CudaCandidateState>(),
+            buffers.scratch.As<CudaCollisionScratch>(),
             static_cast<u32>(piece),
             TakesTimeStep(piece) ? dt : 0.0f,
-            static_cast<DeviceStepPieceResult*>(buffers.result)};
+            buffers.result.As<DeviceStepPieceResult>()};
         failure = device.LaunchExecuteStepPiece(parameters);
         if (failure == CudaTimelineDeviceApi::Success) {
-            failure = device.CopyToHost(&run.result, buffers.result, sizeof run.result);
+            failure = buffers.result.Download(&run.result, sizeof run.result);
         }
         if (failure == CudaTimelineDeviceApi::Success) {
-            failure = device.CopyToHost(&finalState, buffers.state, sizeof(CudaCandidateState));
+            failure = buffers.state.Download(&finalState, sizeof(CudaCandidateState));
         }
         if (failure == CudaTimelineDeviceApi::Success && withScene) {
-            failure = device.CopyToHost(run.scratch.get(), buffers.scratch, sizeof(CudaCollisionScratch));
+            failure = buffers.scratch.Download(run.scratch.get(), sizeof(CudaCollisionScratch));
         }
     }
     if (failure != CudaTimelineDeviceApi::Success) {

@@ -1,5 +1,7 @@
 #include "simulation/backends/cuda/CudaStuntCommands.h"
 
+#include "simulation/backends/cuda/CudaTimelineDeviceBuffer.h"
+
 #include <limits>
 
 namespace vantorel::simulation {
@@ -8,45 +10,27 @@ namespace cuda_stunt_commands_detail {
 
 using cuda_timeline_detail::DeviceStuntResult;
 
-// The three device buffers, released on every way out.
+// The race state, the commands and the kernel's report.
 struct DeviceBuffers {
-    CudaTimelineDeviceApi& device;
-    void* state = nullptr;
-    void* commands = nullptr;
-    void* result = nullptr;
+    CudaTimelineDeviceBuffer state;
+    CudaTimelineDeviceBuffer commands;
+    CudaTimelineDeviceBuffer result;
 
-    ~DeviceBuffers()
+    explicit DeviceBuffers(CudaTimelineDeviceApi& device) : state(device), commands(device), result(device) {}
+
+    int Setup(const CudaRaceState& initialState, std::span<const CudaStuntCommand> stuntCommands)
     {
-        for (void* buffer : {state, commands, result}) {
-            if (buffer != nullptr) {
-                device.Free(buffer);
-            }
+        const DeviceStuntResult initialResult;
+        int error = state.Upload(&initialState, sizeof(CudaRaceState));
+        if (error == CudaTimelineDeviceApi::Success) {
+            error = commands.Upload(stuntCommands.data(), stuntCommands.size_bytes());
         }
+        if (error == CudaTimelineDeviceApi::Success) {
+            error = result.Upload(&initialResult, sizeof(DeviceStuntResult));
+        }
+        return error;
     }
 };
-
-int Setup(DeviceBuffers& buffers, const CudaRaceState& initialState, std::span<const CudaStuntCommand> commands)
-{
-    CudaTimelineDeviceApi& device = buffers.device;
-    const DeviceStuntResult initialResult;
-    int error = device.Allocate(&buffers.state, sizeof(CudaRaceState));
-    if (error == CudaTimelineDeviceApi::Success) {
-        error = device.Allocate(&buffers.commands, commands.size_bytes());
-    }
-    if (error == CudaTimelineDeviceApi::Success) {
-        error = device.Allocate(&buffers.result, sizeof(DeviceStuntResult));
-    }
-    if (error == CudaTimelineDeviceApi::Success) {
-        error = device.CopyToDevice(buffers.state, &initialState, sizeof(CudaRaceState));
-    }
-    if (error == CudaTimelineDeviceApi::Success) {
-        error = device.CopyToDevice(buffers.commands, commands.data(), commands.size_bytes());
-    }
-    if (error == CudaTimelineDeviceApi::Success) {
-        error = device.CopyToDevice(buffers.result, &initialResult, sizeof(DeviceStuntResult));
-    }
-    return error;
-}
 
 CudaStuntExecution Execute(CudaTimelineDeviceApi& device, const CudaRaceState& initialState,
                            std::span<const CudaStuntCommand> commands)
@@ -59,21 +43,21 @@ CudaStuntExecution Execute(CudaTimelineDeviceApi& device, const CudaRaceState& i
     DeviceStuntResult deviceResult;
     int failure = CudaTimelineDeviceApi::Success;
     {
-        DeviceBuffers buffers{device};
-        const int setup = Setup(buffers, initialState, commands);
+        DeviceBuffers buffers(device);
+        const int setup = buffers.Setup(initialState, commands);
         if (setup != CudaTimelineDeviceApi::Success) {
             execution.diagnostic = CudaTimelineErrorReport(device, "CUDA stunt setup", setup);
             return execution;
         }
         cuda_timeline_detail::ExecuteStuntCommandsParameters parameters{
-            static_cast<CudaRaceState*>(buffers.state), static_cast<const CudaStuntCommand*>(buffers.commands),
-            static_cast<u32>(commands.size()), static_cast<DeviceStuntResult*>(buffers.result)};
+            buffers.state.As<CudaRaceState>(), buffers.commands.As<const CudaStuntCommand>(),
+            static_cast<u32>(commands.size()), buffers.result.As<DeviceStuntResult>()};
         failure = device.LaunchExecuteStuntCommands(parameters);
         if (failure == CudaTimelineDeviceApi::Success) {
-            failure = device.CopyToHost(&deviceResult, buffers.result, sizeof deviceResult);
+            failure = buffers.result.Download(&deviceResult, sizeof deviceResult);
         }
         if (failure == CudaTimelineDeviceApi::Success) {
-            failure = device.CopyToHost(&execution.finalState, buffers.state, sizeof(CudaRaceState));
+            failure = buffers.state.Download(&execution.finalState, sizeof(CudaRaceState));
         }
     }
     if (failure != CudaTimelineDeviceApi::Success) {

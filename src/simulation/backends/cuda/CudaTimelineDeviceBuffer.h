@@ -17,11 +17,13 @@ public:
     CudaTimelineDeviceBuffer(const CudaTimelineDeviceBuffer&) = delete;
     CudaTimelineDeviceBuffer& operator=(const CudaTimelineDeviceBuffer&) = delete;
 
+    // Storage the kernel writes before it reads.
+    int Allocate(u64 bytes) noexcept { return device_.Allocate(&data_, bytes); }
     // Allocates the bytes and fills them from host; the first failing call's
     // error, or Success.
     int Upload(const void* host, u64 bytes) noexcept
     {
-        const int error = device_.Allocate(&data_, bytes);
+        const int error = Allocate(bytes);
         return error == CudaTimelineDeviceApi::Success ? device_.CopyToDevice(data_, host, bytes) : error;
     }
     int Download(void* host, u64 bytes) noexcept { return device_.CopyToHost(host, data_, bytes); }

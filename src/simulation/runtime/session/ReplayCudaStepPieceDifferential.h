@@ -52,7 +52,6 @@ ReplayCudaVehiclePrefixDifferential RunReplayCudaStepPieceDifferential(ReplaySim
                                                                        u32 validationSeed,
                                                                        const ReplayCudaStepPieceSides& sides) noexcept;
 
-
 // A device execution record's outcome as the device side reports it.
 template <typename Execution>
 bool TakeCudaStepPieceExecution(Execution&& execution, vantorel::simulation::CudaCandidateState& after,
