@@ -1,5 +1,6 @@
 #include "engine/physics/collision/GmCollision.h"
 #include "simulation/backends/cuda/CudaStepPieces.h"
+#include "simulation/runtime/gpu/CudaCollisionConversion.h"
 #include "simulation/runtime/session/ReplayCudaStepPieceDifferential.h"
 #include "simulation/runtime/session/ReplayCudaStepPieceDifferentials.h"
 
@@ -10,21 +11,6 @@ namespace replay_cuda_collision_differential_detail {
 
 namespace sim = vantorel::simulation;
 using sim::cuda::collision::CudaCollision;
-
-// A CPU contact as the device lists it; the device's shape, surface and
-// actor indices have no CPU counterpart and stay none on both sides.
-CudaCollision DeviceFormOf(const GmCollision& contact)
-{
-    CudaCollision collision;
-    collision.separation = contact.separation;
-    collision.impulseNormal = contact.impulseNormal;
-    collision.contactPoint = contact.contactPoint;
-    collision.materialA = contact.localMaterialA.Index();
-    collision.materialB = contact.localMaterialB.Index();
-    collision.sphereMergePrimary = contact.sphereMergePrimary ? 1 : 0;
-    collision.extraNegated = contact.extraNegated;
-    return collision;
-}
 
 CudaCollision WithoutDeviceIndices(CudaCollision collision)
 {
@@ -53,7 +39,7 @@ std::optional<ReplaySimulationRuntime::RuntimeClone> RunCpu(ReplaySimulationRunt
         return std::nullopt;
     }
     for (const GmCollision& contact : *contacts) {
-        collisions.push_back(DeviceFormOf(contact));
+        collisions.push_back(sim::CudaCollisionOf(contact));
     }
     return runtime.CaptureRuntimeClone();
 }

@@ -5,6 +5,7 @@
 #include "simulation/backends/cuda/HostTimelineDevice.h"
 #include "simulation/backends/cuda/StartedCertificationRun.h"
 #include "simulation/runtime/ReplaySimulationRuntime.h"
+#include "simulation/runtime/gpu/CudaCollisionConversion.h"
 
 #include <gtest/gtest.h>
 
@@ -36,14 +37,7 @@ std::vector<CudaCollision> ReferenceContacts(const cudatest::StartedCertificatio
     EXPECT_TRUE(detected.has_value());
     std::vector<CudaCollision> contacts;
     for (const GmCollision& c : detected.value_or(std::vector<GmCollision>{})) {
-        CudaCollision contact;
-        contact.separation = c.separation;
-        contact.impulseNormal = c.impulseNormal;
-        contact.contactPoint = c.contactPoint;
-        contact.materialA = c.localMaterialA.Index();
-        contact.materialB = c.localMaterialB.Index();
-        contact.sphereMergePrimary = c.sphereMergePrimary ? 1 : 0;
-        contact.extraNegated = c.extraNegated;
+        CudaCollision contact = CudaCollisionOf(c);
         contact.movingShapeIndex = static_cast<u32>(contacts.size());
         contacts.push_back(contact);
     }
