@@ -4,6 +4,7 @@
 #include "engine/core/Types.h"
 #include "engine/core/binary32/Binary32Narrowing.h"
 #include "engine/core/math/GmBoxAligned.h"
+#include "engine/core/math/GmBoxInertia.h"
 #include "engine/core/math/GmIso4.h"
 #include "engine/core/math/GmMat3.h"
 #include "engine/core/math/GmQuat.h"
@@ -84,21 +85,6 @@ VANTOREL_HOST_DEVICE inline void InstallPhysicalParameters(CudaDynamicBodyState&
     target.localCenterOfMass = source.localCenterOfMass;
 }
 
-// The inverse inertia of a uniform box of that mass and half extents, in
-// body axes.
-VANTOREL_HOST_DEVICE inline GmMat3 BoxInverseInertia(float mass, const GmVec3& halfExtents)
-{
-    const float width = halfExtents.x * 2.0f;
-    const float height = halfExtents.y * 2.0f;
-    const float length = 2.0f * halfExtents.z;
-    const float k = (1.0f / mass) * 12.0f;
-    GmMat3 inertia;
-    inertia.basisX.x = k / (height * height + length * length);
-    inertia.basisY.y = k / (length * length + width * width);
-    inertia.basisZ.z = k / (width * width + height * height);
-    return inertia;
-}
-
 // The body's parameters from the wheels' rest points and the tuning's body
 // response, as the car's assembly derives them: the box around the rest
 // points (a wheel widens it only where strictly outside) and the mean of
@@ -142,7 +128,7 @@ VANTOREL_HOST_DEVICE inline void WheelBodyParameters(const CudaVehicleState& car
                air.solidCenterYOffset;
 
     out.mass = air.solidPhysicalMass;
-    out.bodyInertiaLike = BoxInverseInertia(air.solidInertiaMass, air.solidInertiaBoxSize);
+    out.bodyInertiaLike = GmBoxInverseInertia(air.solidInertiaMass, air.solidInertiaBoxSize);
     out.linearDampingScale = 0.0f;
     out.angularDampingScale = 0.0f;
     out.maxStepDistance = air.solidPhysicalResponseCoefB;
