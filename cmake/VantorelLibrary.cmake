@@ -116,7 +116,13 @@ function(_vantorel_layer_library layer suffix)
       get_property(generated GLOBAL PROPERTY "VANTOREL_CUDA_GENERATED_${layer}")
       get_property(generatedIncludes GLOBAL PROPERTY "VANTOREL_CUDA_GENERATED_INCLUDES_${layer}")
       if(generated)
-        add_dependencies(${target} ${generated})
+        # Ninja finds the device objects and the embedded LTO-IR by their
+        # paths, so only the archive and the one object that embeds the
+        # LTO-IR wait for the device code, never the other objects of this
+        # layer and the layers above; other generators need the targets.
+        if(NOT CMAKE_GENERATOR MATCHES "Ninja")
+          add_dependencies(${target} ${generated})
+        endif()
         target_include_directories(${target} PRIVATE ${generatedIncludes})
       endif()
       target_link_libraries(${target} PRIVATE CUDA::cudart ${CMAKE_DL_LIBS})

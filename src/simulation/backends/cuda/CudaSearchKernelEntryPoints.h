@@ -7,10 +7,10 @@
 #include "simulation/gpu_layouts/CudaStateLayout.h"
 #include "simulation/gpu_layouts/CudaStaticConfigurationRecords.h"
 
-// The entry points of SearchKernels.cu as the host compiler sees them. The
-// CUDA compiler gives each kernel a host stub of the same name and type in
-// SearchKernelsRegistered.o, and a runtime launch names the kernel by the
-// address of its stub. A declaration here that differs from the kernel in
+// The search's entry points (the .cu files of simulation/gpu_kernels) as the
+// host compiler sees them. The CUDA compiler gives each kernel a host stub of
+// the same name and type in the object of its unit, and a runtime launch
+// names the kernel by the address of its stub. A declaration here that differs from the kernel in
 // namespace, name, template parameters or parameter types names a stub
 // that does not exist, and the library does not link. Host code only.
 namespace vantorel::simulation::gpu_kernels {

@@ -8,8 +8,9 @@
 #include "simulation/gpu_layouts/CudaControlTimeline.h"
 #include "simulation/gpu_layouts/CudaStateLayout.h"
 
-// The timeline, stunt command and step piece kernels of SearchKernels.cu as the host
-// compiler sees them: a runtime launch names a kernel by the address of the
+// The timeline, stunt command and step piece kernels (TimelineKernels.cu and
+// CertificationKernels.cu in simulation/gpu_kernels) as the host compiler
+// sees them: a runtime launch names a kernel by the address of the
 // host stub the CUDA compiler makes of the same name and type, so a
 // declaration here that differs from the kernel names a stub that does not
 // exist, and the library does not link. Host code only.

@@ -1,0 +1,54 @@
+# Says what the GPU device compiles are before they start, then finds what
+# they read, so that this step runs again whenever one of them will:
+#   cmake -DCOMPILES=<list> -DNVCC=<nvcc> -DSTAMP=<stamp> -P AnnounceDeviceCode.cmake
+# Each line of the list is "<output>|<source>|<nvcc flags>"
+# (cmake/DeviceCode.cmake).
+cmake_minimum_required(VERSION 3.25)
+file(STRINGS "${COMPILES}" compiles)
+list(LENGTH compiles count)
+set(outputs "")
+foreach(compile IN LISTS compiles)
+  string(REPLACE "|" ";" fields "${compile}")
+  list(GET fields 0 output)
+  string(APPEND outputs "\n  ${output}")
+endforeach()
+message("GPU device code: nvcc compiles ${count} files for sm_75 and sm_86 (and the LTO-IR a session links):"
+  "${outputs}\n"
+  "Each large kernel keeps ptxas busy for half a minute to a minute per architecture, so a file takes one to "
+  "four minutes of one core, and Ninja names it only when it is done. The files compile in parallel with the "
+  "rest of the build; the compiler cache serves those it has compiled before at once.")
+
+set(dependencies "")
+set(scanned "")
+foreach(compile IN LISTS compiles)
+  string(REPLACE "|" ";" fields "${compile}")
+  list(GET fields 1 source)
+  list(GET fields 2 flags)
+  separate_arguments(compileFlags UNIX_COMMAND "${flags}")
+  set(flags "")
+  foreach(flag IN LISTS compileFlags)
+    if(flag MATCHES "^-[ID]|^-std=")
+      list(APPEND flags "${flag}")
+    endif()
+  endforeach()
+  string(JOIN " " scan "${source}" ${flags})
+  if(scan IN_LIST scanned)
+    continue()
+  endif()
+  list(APPEND scanned "${scan}")
+  execute_process(COMMAND "${NVCC}" ${flags} -M -MT device-code "${source}"
+    OUTPUT_VARIABLE rule RESULT_VARIABLE status ERROR_VARIABLE errors)
+  # A source that does not preprocess fails in its own compile, with its own message.
+  if(NOT status EQUAL 0)
+    continue()
+  endif()
+  string(REGEX REPLACE "^device-code *:" "" rule "${rule}")
+  string(REGEX REPLACE "\\\\\n" " " rule "${rule}")
+  string(STRIP "${rule}" rule)
+  separate_arguments(files UNIX_COMMAND "${rule}")
+  list(APPEND dependencies ${files})
+endforeach()
+list(REMOVE_DUPLICATES dependencies)
+list(JOIN dependencies " \\\n  " rule)
+file(WRITE "${STAMP}.d" "${STAMP}: \\\n  ${rule}\n")
+file(TOUCH "${STAMP}")
