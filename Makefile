@@ -47,7 +47,10 @@ test:
 
 test-stages: test-release test-sanitize
 
-test-release: build
+# Also compiles the benchmarks, which nothing runs here, so that one that no
+# longer builds fails the tests.
+test-release: configure
+	$(STAGE) "release build" cmake --build $(RELEASE_DIR) -j $(JOBS) --target all vantorel_benchmarks
 	$(STAGE) "release tests" ctest --test-dir $(RELEASE_DIR) --output-on-failure -j $(JOBS)
 
 # One clang build serves the sanitizers and the fuzzers, so the library is

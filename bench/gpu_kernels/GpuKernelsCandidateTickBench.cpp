@@ -46,7 +46,8 @@ void BM_CandidateTickAgainstOptimizedCpu(benchmark::State& state)
         state.SkipWithError("no GPU records for the synthetic game");
         return;
     }
-    gpu_kernels_test::CandidateTickSlot slot(*scene, gpu_kernels_test::ShapesInTraversalOrder(configuration.collisionShapes));
+    gpu_kernels_test::CandidateTickSlot slot(*scene, gpu_kernels_test::ShapesInTraversalOrder(configuration.collisionShapes),
+                                             configuration.tuning);
     const std::vector<ReplayControlTick>& ticks = reference->plan.ticks;
     const std::size_t first = gpu_kernels_test::FirstPlainTick(ticks);
     reference->session->StartIncremental(reference->definition, ticks.front(), reference->validationSeed);
