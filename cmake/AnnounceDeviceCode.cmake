@@ -1,30 +1,29 @@
 # Says what the GPU device compiles are before they start, then finds what
 # they read, so that this step runs again whenever one of them will:
 #   cmake -DCOMPILES=<list> -DNVCC=<nvcc> -DSTAMP=<stamp> -P AnnounceDeviceCode.cmake
-# Each line of the list is "<output>|<source>|<nvcc flags>"
+# Each line of the list is "<what it compiles>|<source>|<nvcc flags>"
 # (cmake/DeviceCode.cmake).
 cmake_minimum_required(VERSION 3.25)
 file(STRINGS "${COMPILES}" compiles)
-list(LENGTH compiles count)
-set(outputs "")
+set(what "")
 foreach(compile IN LISTS compiles)
   string(REPLACE "|" ";" fields "${compile}")
-  list(GET fields 0 output)
-  string(APPEND outputs "\n  ${output}")
+  list(GET fields 0 comment)
+  string(APPEND what "\n  ${comment}")
 endforeach()
-message("GPU device code: nvcc compiles ${count} files for sm_75 and sm_86 (and the LTO-IR a session links):"
-  "${outputs}\n"
-  "Each large kernel keeps ptxas busy for half a minute to a minute per architecture, so a file takes one to "
-  "four minutes of one core, and Ninja names it only when it is done. The files compile in parallel with the "
-  "rest of the build; the compiler cache serves those it has compiled before at once.")
+message("GPU device code, compiled by nvcc for sm_75 and sm_86:${what}\n"
+  "ptxas spends up to a minute of one core on each large kernel for each architecture and prints nothing "
+  "meanwhile, so each of these steps takes one to four minutes, and is named only once it is done. They run "
+  "in parallel with each other and with the rest of the build; the compiler cache serves at once those it "
+  "has compiled before.")
 
 set(dependencies "")
 set(scanned "")
 foreach(compile IN LISTS compiles)
   string(REPLACE "|" ";" fields "${compile}")
   list(GET fields 1 source)
-  list(GET fields 2 flags)
-  separate_arguments(compileFlags UNIX_COMMAND "${flags}")
+  list(GET fields 2 compileFlags)
+  separate_arguments(compileFlags UNIX_COMMAND "${compileFlags}")
   set(flags "")
   foreach(flag IN LISTS compileFlags)
     if(flag MATCHES "^-[ID]|^-std=")
@@ -37,7 +36,7 @@ foreach(compile IN LISTS compiles)
   endif()
   list(APPEND scanned "${scan}")
   execute_process(COMMAND "${NVCC}" ${flags} -M -MT device-code "${source}"
-    OUTPUT_VARIABLE rule RESULT_VARIABLE status ERROR_VARIABLE errors)
+    OUTPUT_VARIABLE rule RESULT_VARIABLE status ERROR_QUIET)
   # A source that does not preprocess fails in its own compile, with its own message.
   if(NOT status EQUAL 0)
     continue()

@@ -34,8 +34,7 @@ function(vantorel_device_code output)
     VERBATIM)
   # What the announcement lists, and what its dependency scan needs.
   list(JOIN DEVICE_FLAGS " " flags)
-  get_filename_component(name "${output}" NAME)
-  set_property(GLOBAL APPEND PROPERTY VANTOREL_DEVICE_CODE_COMPILES "${name}|${source}|${flags}")
+  set_property(GLOBAL APPEND PROPERTY VANTOREL_DEVICE_CODE_COMPILES "${DEVICE_COMMENT}|${source}|${flags}")
 endfunction()
 
 # After every vantorel_device_code(): the announcement step, in the console
@@ -65,7 +64,7 @@ function(vantorel_add_device_code_announcement)
     DEPENDS ${sources} "${list}" "${PROJECT_SOURCE_DIR}/cmake/AnnounceDeviceCode.cmake"
     DEPFILE "${stamp}.d"
     USES_TERMINAL
-    COMMENT "GPU device code: listing what is compiled"
+    COMMENT "GPU device code: saying what is compiled"
     VERBATIM)
   add_custom_target(vantorel_device_code_announcement DEPENDS "${stamp}")
 endfunction()
