@@ -11,11 +11,11 @@ foreach(compile IN LISTS compiles)
   list(GET fields 0 comment)
   string(APPEND what "\n  ${comment}")
 endforeach()
-message("GPU device code, compiled by nvcc for sm_75 and sm_86:${what}\n"
-  "ptxas spends up to a minute of one core on each large kernel for each architecture and prints nothing "
-  "meanwhile, so each of these steps takes one to four minutes, and is named only once it is done. They run "
-  "in parallel with each other and with the rest of the build; the compiler cache serves at once those it "
-  "has compiled before.")
+message("GPU device code, compiled by nvcc:${what}\n"
+  "ptxas spends up to a minute of one core on each large kernel for each of sm_75 and sm_86 and prints "
+  "nothing meanwhile, so each of these steps takes one to four minutes, and is named only once it is done. "
+  "They run in parallel with each other and with the rest of the build; the compiler cache serves at once "
+  "those it has compiled before.")
 
 set(dependencies "")
 set(scanned "")
