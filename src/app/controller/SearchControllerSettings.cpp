@@ -86,11 +86,35 @@ void SearchController::setBaseInputScript(const QString& value)
     replaceBaseInputScript(value, true);
 }
 
+void SearchController::setStatusText(const QString& text)
+{
+    if (text != statusText_) {
+        statusText_ = text;
+        emit statusChanged();
+    }
+}
+
+bool SearchController::acceptsScript(const QString& text, const char* name)
+{
+    if (isWithinScriptBound(text)) {
+        return true;
+    }
+    setStatusText(QStringLiteral("The %1 was not changed: it would be larger than 16 MiB, the most a script may hold.")
+                      .arg(QLatin1String(name)));
+    return false;
+}
+
 void SearchController::replaceBaseInputScript(const QString& text, bool recordUndo)
 {
     if (text == baseInputScript_) {
         return;
     }
+    if (!acceptsScript(text, "base input script")) {
+        // The editor shows the script kept.
+        emit baseInputScriptChanged();
+        return;
+    }
+    baseInputScriptLeftStored_ = false;
     if (recordUndo) {
         if (baseScriptHistory_.size() >= kUndoLimit) {
             baseScriptHistory_.removeFirst();
@@ -107,6 +131,11 @@ void SearchController::replaceBaseInputScript(const QString& text, bool recordUn
 void SearchController::parseBaseInputScript()
 {
     DebuggerInputScriptParseResult parsed = ParseDebuggerInputScript(baseInputScript_.toStdString());
+    if (!parsed.error) {
+        // Placed as a search places it, on a canonical timeline (its race
+        // starts at 0), so a time past the simulation's clock fails here.
+        parsed.error = MergeDebuggerInputScript({}, parsed.events, kValidationTickMs).error;
+    }
     baseInputEvents_ = std::move(parsed.events);
     baseInputScriptError_ = parsed.error ? QString::fromStdString(*parsed.error) : QString();
 }
@@ -151,6 +180,10 @@ void SearchController::setSimulationHorizonMs(const QString& value)
 void SearchController::setConditionScript(const QString& value)
 {
     if (value == conditionScript_) {
+        return;
+    }
+    if (!acceptsScript(value, "condition script")) {
+        emit conditionScriptChanged();
         return;
     }
     writeSetting("search/conditionScript", value);
