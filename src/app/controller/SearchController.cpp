@@ -41,12 +41,6 @@ bool hasSetting(const char* key)
     return QSettings().contains(key);
 }
 
-void writeBoolSetting(const char* key, bool value)
-{
-    QSettings settings;
-    settings.setValue(key, value);
-}
-
 QString workerCountDefault()
 {
     return QString::number(clampedHardwareConcurrency(std::thread::hardware_concurrency()));
@@ -161,7 +155,7 @@ void SearchController::initializeFromSettings(const std::optional<QStringList>& 
     randomizeSeedsOnStart_ =
         search_controller_detail::readBoolSetting(search_controller_detail::kRandomizeSeedsKey, true);
     if (!search_controller_detail::hasSetting(search_controller_detail::kRandomizeSeedsKey)) {
-        search_controller_detail::writeBoolSetting(search_controller_detail::kRandomizeSeedsKey, true);
+        writeSwitchSetting(search_controller_detail::kRandomizeSeedsKey, true);
     }
     drawTargetsThroughBlocks_ =
         search_controller_detail::readBoolSetting(search_controller_detail::kDrawThroughBlocksKey, false);

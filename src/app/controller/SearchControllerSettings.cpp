@@ -14,12 +14,6 @@ namespace quenwick::app {
 
 namespace search_controller_settings_detail {
 
-void writeSwitch(const char* key, bool value)
-{
-    QSettings settings;
-    settings.setValue(key, value);
-}
-
 bool isReadableDirectory(const QString& path)
 {
     const QFileInfo info(path);
@@ -214,7 +208,7 @@ void SearchController::setCudaCalibrationEnabled(bool value)
         return;
     }
     cudaCalibrationEnabled_ = value;
-    search_controller_settings_detail::writeSwitch("backends/cuda/calibrationEnabled", value);
+    writeSwitchSetting("backends/cuda/calibrationEnabled", value);
     emit cudaCalibrationEnabledChanged();
     refreshValidation();
 }
@@ -225,7 +219,7 @@ void SearchController::setCudaSessionSpecializationEnabled(bool value)
         return;
     }
     cudaSessionSpecializationEnabled_ = value;
-    search_controller_settings_detail::writeSwitch("backends/cuda/sessionSpecializationEnabled", value);
+    writeSwitchSetting("backends/cuda/sessionSpecializationEnabled", value);
     emit cudaSessionSpecializationEnabledChanged();
 }
 
@@ -235,7 +229,7 @@ void SearchController::setRandomizeSeedsOnStart(bool value)
         return;
     }
     randomizeSeedsOnStart_ = value;
-    search_controller_settings_detail::writeSwitch("search/randomizeSeedsOnStart", value);
+    writeSwitchSetting("search/randomizeSeedsOnStart", value);
     emit randomizeSeedsOnStartChanged();
 }
 
@@ -245,7 +239,7 @@ void SearchController::setDrawTargetsThroughBlocks(bool value)
         return;
     }
     drawTargetsThroughBlocks_ = value;
-    search_controller_settings_detail::writeSwitch("viewer/drawTargetsThroughBlocks", value);
+    writeSwitchSetting("viewer/drawTargetsThroughBlocks", value);
     emit drawTargetsThroughBlocksChanged();
 }
 
@@ -255,7 +249,7 @@ void SearchController::setDarkMode(bool value)
         return;
     }
     darkMode_ = value;
-    search_controller_settings_detail::writeSwitch("appearance/darkMode", value);
+    writeSwitchSetting("appearance/darkMode", value);
     applyApplicationPalette(value);
     emit darkModeChanged();
 }

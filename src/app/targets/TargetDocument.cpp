@@ -1,5 +1,7 @@
 #include "app/targets/TargetDocument.h"
 
+#include "app/settings/ApplicationSettings.h"
+
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QSettings>
@@ -64,7 +66,7 @@ void writeTargetDocument(QAnyStringView key, const QString& selectedId, const QJ
                                {QStringLiteral("selectedId"), selectedId},
                                {QStringLiteral("targets"), targets}};
     QSettings settings;
-    settings.setValue(key, QJsonDocument(document).toJson(QJsonDocument::Compact));
+    storeSetting(settings, key, QJsonDocument(document).toJson(QJsonDocument::Compact));
 }
 
 }  // namespace quenwick::app

@@ -20,6 +20,8 @@
 
 #include <thread>
 
+#include <sys/stat.h>
+
 namespace search_controller_state_test {
 
 using namespace quenwick::app;
@@ -251,6 +253,28 @@ private slots:
         }
         QCOMPARE(stored("inputs/baseScript").toString().size(), tooLarge.size());
         QCOMPARE(stored("search/conditionScript").toString().size(), tooLarge.size());
+    }
+
+    // A write rewrites the whole file (a large one takes seconds), so a
+    // start and an exit that change nothing write nothing.
+    void aStartOnSettingsItWroteRewritesNothing()
+    {
+        {
+            const auto controller = makeController();
+            controller->setBaseInputScript(QStringLiteral("0.00 press up\n"));
+            controller->setEvaluationTargetId(QStringLiteral("pose-target"));
+        }
+        const QByteArray path = QFile::encodeName(QSettings().fileName());
+        struct stat before {};
+        QCOMPARE(::stat(path.constData(), &before), 0);
+        { const auto controller = makeController(); }
+        struct stat after {};
+        QCOMPARE(::stat(path.constData(), &after), 0);
+        // A rename of a new file over it could reuse the inode number; the
+        // time stamp tells.
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     }
 
     void theBaseScriptIsWrittenAfterAPauseOrAtExit()
