@@ -3,6 +3,7 @@
 // without arguments every class. The run gets settings and runtime folders
 // of its own and the offscreen platform unless told otherwise.
 
+#include "app/settings/SettingsStorage.h"
 #include "harness/AppTestRegistry.h"
 #include "support/qt/QtTestEnvironment.h"
 
@@ -24,6 +25,10 @@ int main(int argc, char** argv)
     QGuiApplication application(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("QuenwickTests"));
     QGuiApplication::setApplicationName(QStringLiteral("Quenwick"));
+    if (!quenwick::app::InstallApplicationSettings().isEmpty()) {
+        std::fprintf(stderr, "the test's settings folder holds an unusable settings file\n");
+        return 1;
+    }
 
     const char* only = argc > 1 && argv[1][0] != '-' ? argv[1] : nullptr;
     // QtTest sees the program name and whatever follows the class name.

@@ -161,7 +161,7 @@ private slots:
         QVERIFY(visible(window, "validationMessageLabel"));
         QCOMPARE(window.property("validationMessageLabel", "text").toString(),
                  QStringLiteral("Simulation horizon must be a whole number of milliseconds between 10 and "
-                                "2147481040, aligned to 10 ms."));
+                                "2147481030, aligned to 10 ms."));
     }
 
     void eachBackendShowsItsOwnControls_data()

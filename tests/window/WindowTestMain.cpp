@@ -5,6 +5,7 @@
 // one window, which the runner closes before the application ends.
 
 #include "MainWindowFixture.h"
+#include "app/settings/SettingsStorage.h"
 #include "harness/AppTestRegistry.h"
 #include "support/qt/QtTestEnvironment.h"
 
@@ -28,6 +29,10 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("QuenwickTests"));
     QApplication::setApplicationName(QStringLiteral("Quenwick"));
+    if (!quenwick::app::InstallApplicationSettings().isEmpty()) {
+        std::fprintf(stderr, "the test's settings folder holds an unusable settings file\n");
+        return 1;
+    }
 
     const char* only = argc > 1 && argv[1][0] != '-' ? argv[1] : nullptr;
     std::vector<char*> arguments{argv[0]};

@@ -1,5 +1,7 @@
 #include "app/configuration/ConfigurationSettings.h"
 
+#include "app/settings/ApplicationSettings.h"
+
 #include <QtCore/QSettings>
 
 #include <optional>
@@ -27,7 +29,7 @@ QString configurationSettingsKey(QStringView group, QStringView id, QStringView 
 void writeConfigurationValue(QStringView group, QStringView id, QStringView key, const QString& value)
 {
     QSettings settings;
-    settings.setValue(configurationSettingsKey(group, id, key), value);
+    storeSetting(settings, configurationSettingsKey(group, id, key), value);
 }
 
 QVariantMap readComponentSettings(QStringView group, const std::string& id, const std::vector<std::string>& aliases,

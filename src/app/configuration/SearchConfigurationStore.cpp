@@ -105,8 +105,11 @@ SearchConfigurationStore::SearchConfigurationStore()
 {
     {
         QSettings settings;
+        // Only when there: a removal rewrites the settings file too.
         for (const char* key : search_configuration_store_detail::kRemovedKeys) {
-            settings.remove(key);
+            if (settings.contains(key)) {
+                settings.remove(key);
+            }
         }
     }
     searchAlgorithmId_ = search_configuration_store_detail::loadSelection(
@@ -254,8 +257,8 @@ bool SearchConfigurationStore::setModifierPassSetting(int index, const QString& 
 void SearchConfigurationStore::saveModifierPasses() const
 {
     QSettings settings;
-    settings.setValue(search_configuration_store_detail::kModifierPassesKey,
-                      writeModifierPassDocument(modifierPasses_));
+    storeSetting(settings, search_configuration_store_detail::kModifierPassesKey,
+                 writeModifierPassDocument(modifierPasses_));
 }
 
 void SearchConfigurationStore::loadModifierPasses()

@@ -41,12 +41,6 @@ bool hasSetting(const char* key)
     return QSettings().contains(key);
 }
 
-void writeBoolSetting(const char* key, bool value)
-{
-    QSettings settings;
-    settings.setValue(key, value);
-}
-
 QString workerCountDefault()
 {
     return QString::number(clampedHardwareConcurrency(std::thread::hardware_concurrency()));
@@ -78,7 +72,21 @@ SearchController::SearchController(SearchControllerServices services, QObject* p
       fileChooser_(services.fileChooser ? std::move(services.fileChooser)
                                         : std::shared_ptr<FileChooser>(makeSystemFileChooser()))
 {
-    initializeFromSettings(services.discoveryCandidates);
+    QStringList notices{services.startupNotice};
+    initializeFromSettings(services.discoveryCandidates, notices);
+    notices += describeTargetLoads({
+        {QStringLiteral("cuboid"), QStringLiteral("cuboids"), CuboidTargetModel::kMaximumCount,
+         cuboidTargets_.loadReport()},
+        {QStringLiteral("custom volume"), QStringLiteral("custom volumes"), CustomVolumeTargetModel::kMaximumCount,
+         customVolumeTargets_.loadReport()},
+        {QStringLiteral("car pose"), QStringLiteral("car poses"), PoseTargetModel::kMaximumCount,
+         poseTargets_.loadReport()},
+    });
+    notices.removeAll(QString());
+    // Said once: whatever the user does next replaces it.
+    if (!notices.isEmpty()) {
+        statusText_ = notices.join(u' ');
+    }
 }
 
 SearchController::~SearchController()
@@ -86,12 +94,27 @@ SearchController::~SearchController()
     if (baseScriptSaveTimer_ != nullptr) {
         baseScriptSaveTimer_->stop();
     }
-    writeBaseInputScript();
+    if (!baseInputScriptLeftStored_) {
+        writeBaseInputScript();
+    }
     QSettings().sync();
     stopBackgroundThreads();
 }
 
-void SearchController::initializeFromSettings(const std::optional<QStringList>& discoveryCandidates)
+QString SearchController::loadedScript(const char* key, const char* name, QStringList& notices) const
+{
+    QString script = readStringSetting(key, QString());
+    if (isWithinScriptBound(script)) {
+        return script;
+    }
+    notices += QStringLiteral("The stored %1 is larger than 16 MiB, the most a script may hold: it was not loaded, "
+                              "and stays stored until the script is edited.")
+                   .arg(QLatin1String(name));
+    return QString();
+}
+
+void SearchController::initializeFromSettings(const std::optional<QStringList>& discoveryCandidates,
+                                              QStringList& notices)
 {
     RegisterSearchResultMetaTypes();
     connect(&cuboidTargets_, &CuboidTargetModel::selectedTargetChanged, this,
@@ -104,7 +127,9 @@ void SearchController::initializeFromSettings(const std::optional<QStringList>& 
 
     packsDirectory_ = readStringSetting(search_controller_detail::kPacksDirectoryKey, QString());
     replayPath_ = readStringSetting(search_controller_detail::kReplayPathKey, QString());
-    baseInputScript_ = readStringSetting(search_controller_detail::kBaseScriptKey, QString());
+    const qsizetype noticesBefore = notices.size();
+    baseInputScript_ = loadedScript(search_controller_detail::kBaseScriptKey, "base input script", notices);
+    baseInputScriptLeftStored_ = notices.size() != noticesBefore;
     parseBaseInputScript();
 
     baseScriptSaveTimer_ = new QTimer(this);
@@ -116,7 +141,7 @@ void SearchController::initializeFromSettings(const std::optional<QStringList>& 
                                                  search_controller_detail::kDefaultSampleCount);
     simulationHorizonMs_ =
         readStringSetting(search_controller_detail::kHorizonKey, search_controller_detail::kDefaultHorizon);
-    conditionScript_ = readStringSetting(search_controller_detail::kConditionScriptKey, QString());
+    conditionScript_ = loadedScript(search_controller_detail::kConditionScriptKey, "condition script", notices);
     if (!search_controller_detail::hasSetting(search_controller_detail::kHorizonKey)) {
         writeSetting(search_controller_detail::kHorizonKey, simulationHorizonMs_);
     }
@@ -130,7 +155,7 @@ void SearchController::initializeFromSettings(const std::optional<QStringList>& 
     randomizeSeedsOnStart_ =
         search_controller_detail::readBoolSetting(search_controller_detail::kRandomizeSeedsKey, true);
     if (!search_controller_detail::hasSetting(search_controller_detail::kRandomizeSeedsKey)) {
-        search_controller_detail::writeBoolSetting(search_controller_detail::kRandomizeSeedsKey, true);
+        writeSwitchSetting(search_controller_detail::kRandomizeSeedsKey, true);
     }
     drawTargetsThroughBlocks_ =
         search_controller_detail::readBoolSetting(search_controller_detail::kDrawThroughBlocksKey, false);

@@ -37,6 +37,9 @@ struct SearchControllerServices {
     std::shared_ptr<FileChooser> fileChooser;
     // Absent: the game's usual install places, once per process.
     std::optional<QStringList> discoveryCandidates;
+    // What the start found wrong before the controller existed (its settings
+    // files); the first status says it.
+    QString startupNotice;
 };
 
 // The number of search threads offered by default: what the platform
@@ -242,7 +245,8 @@ signals:
 
 private:
     // Construction and persistence.
-    void initializeFromSettings(const std::optional<QStringList>& discoveryCandidates);
+    void initializeFromSettings(const std::optional<QStringList>& discoveryCandidates, QStringList& notices);
+    QString loadedScript(const char* key, const char* name, QStringList& notices) const;
     void refreshValidation();
     void syncCuboidEvaluationTarget();
     void syncCustomVolumeEvaluationTarget();
@@ -253,6 +257,9 @@ private:
     void writeBaseInputScript() const;
 
     // Edits.
+    void setStatusText(const QString& text);
+    // False, with the reason as the status, for a script beyond the bound.
+    bool acceptsScript(const QString& text, const char* name);
     void replaceBaseInputScript(const QString& text, bool recordUndo);
     void parseBaseInputScript();
     void forwardEvaluationTargetSetting(const QString& key, const QString& value);
@@ -288,6 +295,8 @@ private:
     QString replayPath_;
     QString baseInputScript_;
     QString baseInputScriptError_;
+    // The stored script was too large to load; it stays stored, unless edited.
+    bool baseInputScriptLeftStored_ = false;
     QStringList baseScriptHistory_;
     QString replayInputStatusText_;
     std::vector<DebuggerInputScriptEvent> baseInputEvents_;

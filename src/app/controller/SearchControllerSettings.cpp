@@ -14,12 +14,6 @@ namespace quenwick::app {
 
 namespace search_controller_settings_detail {
 
-void writeSwitch(const char* key, bool value)
-{
-    QSettings settings;
-    settings.setValue(key, value);
-}
-
 bool isReadableDirectory(const QString& path)
 {
     const QFileInfo info(path);
@@ -86,11 +80,35 @@ void SearchController::setBaseInputScript(const QString& value)
     replaceBaseInputScript(value, true);
 }
 
+void SearchController::setStatusText(const QString& text)
+{
+    if (text != statusText_) {
+        statusText_ = text;
+        emit statusChanged();
+    }
+}
+
+bool SearchController::acceptsScript(const QString& text, const char* name)
+{
+    if (isWithinScriptBound(text)) {
+        return true;
+    }
+    setStatusText(QStringLiteral("The %1 was not changed: it would be larger than 16 MiB, the most a script may hold.")
+                      .arg(QLatin1String(name)));
+    return false;
+}
+
 void SearchController::replaceBaseInputScript(const QString& text, bool recordUndo)
 {
     if (text == baseInputScript_) {
         return;
     }
+    if (!acceptsScript(text, "base input script")) {
+        // The editor shows the script kept.
+        emit baseInputScriptChanged();
+        return;
+    }
+    baseInputScriptLeftStored_ = false;
     if (recordUndo) {
         if (baseScriptHistory_.size() >= kUndoLimit) {
             baseScriptHistory_.removeFirst();
@@ -107,6 +125,11 @@ void SearchController::replaceBaseInputScript(const QString& text, bool recordUn
 void SearchController::parseBaseInputScript()
 {
     DebuggerInputScriptParseResult parsed = ParseDebuggerInputScript(baseInputScript_.toStdString());
+    if (!parsed.error) {
+        // Placed as a search places it, on a canonical timeline (its race
+        // starts at 0), so a time past the simulation's clock fails here.
+        parsed.error = MergeDebuggerInputScript({}, parsed.events, kValidationTickMs).error;
+    }
     baseInputEvents_ = std::move(parsed.events);
     baseInputScriptError_ = parsed.error ? QString::fromStdString(*parsed.error) : QString();
 }
@@ -153,6 +176,10 @@ void SearchController::setConditionScript(const QString& value)
     if (value == conditionScript_) {
         return;
     }
+    if (!acceptsScript(value, "condition script")) {
+        emit conditionScriptChanged();
+        return;
+    }
     writeSetting("search/conditionScript", value);
     setText(conditionScript_, value, &SearchController::conditionScriptChanged);
 }
@@ -181,7 +208,7 @@ void SearchController::setCudaCalibrationEnabled(bool value)
         return;
     }
     cudaCalibrationEnabled_ = value;
-    search_controller_settings_detail::writeSwitch("backends/cuda/calibrationEnabled", value);
+    writeSwitchSetting("backends/cuda/calibrationEnabled", value);
     emit cudaCalibrationEnabledChanged();
     refreshValidation();
 }
@@ -192,7 +219,7 @@ void SearchController::setCudaSessionSpecializationEnabled(bool value)
         return;
     }
     cudaSessionSpecializationEnabled_ = value;
-    search_controller_settings_detail::writeSwitch("backends/cuda/sessionSpecializationEnabled", value);
+    writeSwitchSetting("backends/cuda/sessionSpecializationEnabled", value);
     emit cudaSessionSpecializationEnabledChanged();
 }
 
@@ -202,7 +229,7 @@ void SearchController::setRandomizeSeedsOnStart(bool value)
         return;
     }
     randomizeSeedsOnStart_ = value;
-    search_controller_settings_detail::writeSwitch("search/randomizeSeedsOnStart", value);
+    writeSwitchSetting("search/randomizeSeedsOnStart", value);
     emit randomizeSeedsOnStartChanged();
 }
 
@@ -212,7 +239,7 @@ void SearchController::setDrawTargetsThroughBlocks(bool value)
         return;
     }
     drawTargetsThroughBlocks_ = value;
-    search_controller_settings_detail::writeSwitch("viewer/drawTargetsThroughBlocks", value);
+    writeSwitchSetting("viewer/drawTargetsThroughBlocks", value);
     emit drawTargetsThroughBlocksChanged();
 }
 
@@ -222,7 +249,7 @@ void SearchController::setDarkMode(bool value)
         return;
     }
     darkMode_ = value;
-    search_controller_settings_detail::writeSwitch("appearance/darkMode", value);
+    writeSwitchSetting("appearance/darkMode", value);
     applyApplicationPalette(value);
     emit darkModeChanged();
 }

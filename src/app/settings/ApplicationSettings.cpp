@@ -1,7 +1,5 @@
 #include "app/settings/ApplicationSettings.h"
 
-#include <QtCore/QSettings>
-
 namespace quenwick::app {
 
 QString readStringSetting(QAnyStringView key, const QString& defaultValue)
@@ -13,6 +11,25 @@ QString readStringSetting(QAnyStringView key, const QString& defaultValue)
 void writeSetting(QAnyStringView key, const QString& value)
 {
     QSettings settings;
+    storeSetting(settings, key, value);
+}
+
+void writeSwitchSetting(QAnyStringView key, bool value)
+{
+    QSettings settings;
+    storeSetting(settings, key, value);
+}
+
+void storeSetting(QSettings& settings, QAnyStringView key, const QVariant& value)
+{
+    if (settings.contains(key)) {
+        const QVariant stored = settings.value(key);
+        const bool same = stored.metaType() == value.metaType() ? stored == value
+                                                                 : stored.toString() == value.toString();
+        if (same) {
+            return;
+        }
+    }
     settings.setValue(key, value);
 }
 

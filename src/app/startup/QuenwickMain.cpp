@@ -2,6 +2,7 @@
 // behind the QML module's Main. Everything runs on the main thread.
 
 #include "app/controller/SearchController.h"
+#include "app/settings/SettingsStorage.h"
 #include "app/startup/SmokeTestWarnings.h"
 #include "app/startup/ViewerCoupling.h"
 #include "viewer/controller/RaceViewerController.h"
@@ -17,6 +18,7 @@
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -47,7 +49,9 @@ void SetApplicationIdentity()
 
 int RunWindow(QApplication& application)
 {
-    quenwick::app::SearchController controller;
+    quenwick::app::SearchControllerServices services;
+    services.startupNotice = quenwick::app::InstallApplicationSettings();
+    quenwick::app::SearchController controller(std::move(services));
     quenwick::viewer::RaceViewerController viewer;
     quenwick::app::connectViewerToController(&controller, &viewer);
     quenwick::app::routeSearchResultsToViewer(&controller, &viewer);

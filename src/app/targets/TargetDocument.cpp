@@ -1,8 +1,11 @@
 #include "app/targets/TargetDocument.h"
 
+#include "app/settings/ApplicationSettings.h"
+
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QSettings>
+#include <QtCore/QStringList>
 
 namespace quenwick::app {
 
@@ -27,7 +30,34 @@ StoredTargetDocument readTargetDocument(QAnyStringView key, qsizetype maximumCou
     for (qsizetype index = 0; index < targets.size() && index < maximumCount; ++index) {
         stored.targets.append(targets.at(index));
     }
+    stored.beyondLimit = targets.size() - stored.targets.size();
     return stored;
+}
+
+QString describeTargetLoads(const std::vector<TargetKindLoad>& loads)
+{
+    QStringList parts;
+    for (const TargetKindLoad& load : loads) {
+        const auto counted = [&](qsizetype count) {
+            return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? load.one : load.many);
+        };
+        if (load.report.unreadableDocument) {
+            parts += QStringLiteral("the %1 (stored in a form this version does not read)").arg(load.many);
+        }
+        if (load.report.unreadableTargets > 0) {
+            parts += QStringLiteral("%1 that could not be read").arg(counted(load.report.unreadableTargets));
+        }
+        if (load.report.targetsBeyondLimit > 0) {
+            parts += QStringLiteral("%1 beyond the limit of %2")
+                         .arg(counted(load.report.targetsBeyondLimit))
+                         .arg(load.maximumCount);
+        }
+    }
+    if (parts.isEmpty()) {
+        return QString();
+    }
+    return QStringLiteral("Stored targets left out: %1. They stay stored as they are until that list is edited.")
+        .arg(parts.join(QStringLiteral("; ")));
 }
 
 void writeTargetDocument(QAnyStringView key, const QString& selectedId, const QJsonArray& targets)
@@ -36,7 +66,7 @@ void writeTargetDocument(QAnyStringView key, const QString& selectedId, const QJ
                                {QStringLiteral("selectedId"), selectedId},
                                {QStringLiteral("targets"), targets}};
     QSettings settings;
-    settings.setValue(key, QJsonDocument(document).toJson(QJsonDocument::Compact));
+    storeSetting(settings, key, QJsonDocument(document).toJson(QJsonDocument::Compact));
 }
 
 }  // namespace quenwick::app

@@ -105,10 +105,11 @@ public:
     // The stored entries in order, each kept when its id is new and not
     // empty, its name not empty and `readGeometry(entry, target)` accepts
     // its geometry; the default target when none is kept. The selection
-    // follows the stored id, else row 0.
+    // follows the stored id, else row 0. Answers what was left out.
     template <class ReadGeometry, class MakeDefault>
-    void load(const StoredTargetDocument& stored, ReadGeometry readGeometry, MakeDefault makeDefault)
+    TargetLoadReport load(const StoredTargetDocument& stored, ReadGeometry readGeometry, MakeDefault makeDefault)
     {
+        TargetLoadReport report{stored.unreadable, 0, stored.beyondLimit};
         targets.clear();
         QStringList ids;
         for (const QJsonValue entry : stored.targets) {
@@ -118,6 +119,7 @@ public:
             target.name = normalizedTargetName(object.value(QStringLiteral("name")).toString());
             if (target.id.isEmpty() || target.name.isEmpty() || ids.contains(target.id) ||
                 !readGeometry(object, target)) {
+                ++report.unreadableTargets;
                 continue;
             }
             ids.append(target.id);
@@ -129,6 +131,7 @@ public:
         const auto selected = std::find_if(targets.begin(), targets.end(),
                                            [&](const Target& target) { return target.id == stored.selectedId; });
         selectedIndex = selected == targets.end() ? 0 : static_cast<int>(selected - targets.begin());
+        return report;
     }
 
     // The stored form: `writeGeometry(target, object)` adds the geometry to

@@ -77,6 +77,16 @@ std::optional<ConditionExternalValue> targetPoint(const QVariantMap& settings)
 
 }  // namespace search_request_validation_detail
 
+bool isWithinScriptBound(const QString& script)
+{
+    // A code unit takes one to three bytes.
+    if (script.size() > static_cast<qsizetype>(kMaximumInputScriptBytes)) {
+        return false;
+    }
+    return script.size() * 3 <= static_cast<qsizetype>(kMaximumInputScriptBytes) ||
+           script.toUtf8().size() <= static_cast<qsizetype>(kMaximumInputScriptBytes);
+}
+
 SearchRequestValidation ValidateSearchRequest(const SearchRequestSettings& settings,
                                               const SearchConfigurationStore& store)
 {

@@ -3,6 +3,7 @@
 #include "app/controller/SimulationBackendChoice.h"
 #include "inputs/script/DebuggerInputScript.h"
 #include "search/records/SearchRequest.h"
+#include "search/run/SearchSandboxOptions.h"
 
 #include <QtCore/QString>
 
@@ -35,9 +36,14 @@ struct SearchRequestValidation {
     QString message;
 };
 
-inline constexpr std::uint32_t kValidationTickMs = 10;
-inline constexpr std::uint32_t kMaximumSimulationHorizonMs = 2147481040;
+inline constexpr std::uint32_t kValidationTickMs = kSearchTickMs;
+// What the search's sandboxes take, so that what passes here runs.
+inline constexpr std::uint32_t kMaximumSimulationHorizonMs = kSearchMaximumHorizonMs;
 inline constexpr std::uint32_t kMaximumCpuWorkerCount = 256;
+
+// Whether a script fits the bound every reader of scripts has (the debug
+// worker's among them), counted in UTF-8 bytes.
+bool isWithinScriptBound(const QString& script);
 
 // The checks run in a fixed order and the first that fails gives the
 // message; nothing is changed. Both paths are asked of the file system.

@@ -73,7 +73,7 @@ ColumnLayout {
             running: content.running
             fieldObjectName: "simulationHorizonField"
             minimum: 10
-            maximum: 2147481040
+            maximum: 2147481030
             dragStep: 1000
             liveScrub: false
             onEdited: function(value) { content.controller.simulationHorizonMs = value }

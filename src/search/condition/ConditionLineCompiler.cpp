@@ -75,10 +75,23 @@ std::string_view TrimTrailingSpace(std::string_view text)
     return text;
 }
 
+// A name longer than a message can show is quoted by its beginning: a
+// script may be megabytes long.
 std::string Quoted(std::string_view prefix, std::string_view name)
 {
+    constexpr std::size_t kLongestQuote = 64;
     std::string message(prefix);
-    message += name;
+    if (name.size() <= kLongestQuote) {
+        message += name;
+    } else {
+        std::size_t cut = kLongestQuote - 3;
+        // Not inside a UTF-8 sequence.
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) {
+            --cut;
+        }
+        message += name.substr(0, cut);
+        message += "...";
+    }
     message += '\'';
     return message;
 }

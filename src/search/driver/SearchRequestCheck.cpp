@@ -18,9 +18,6 @@ namespace quenwick {
 
 namespace search_request_check_detail {
 
-// The largest multiple of the tick that fits a signed 32-bit race time after the pre-start.
-constexpr std::uint32_t kMaximumHorizonMs = 2147481040;
-
 void ThrowIfError(const std::optional<std::string>& error)
 {
     if (error) {
@@ -30,9 +27,9 @@ void ThrowIfError(const std::optional<std::string>& error)
 
 void CheckHorizon(std::uint32_t horizonMs)
 {
-    if (horizonMs < kSearchTickMs || horizonMs > kMaximumHorizonMs || horizonMs % kSearchTickMs != 0) {
+    if (horizonMs < kSearchTickMs || horizonMs > kSearchMaximumHorizonMs || horizonMs % kSearchTickMs != 0) {
         throw std::invalid_argument("Simulation horizon must be between " + std::to_string(kSearchTickMs) +
-                                    " and " + std::to_string(kMaximumHorizonMs) + " ms and aligned to " +
+                                    " and " + std::to_string(kSearchMaximumHorizonMs) + " ms and aligned to " +
                                     std::to_string(kSearchTickMs) + " ms");
     }
 }

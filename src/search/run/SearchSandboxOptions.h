@@ -12,6 +12,9 @@ namespace quenwick {
 // canonical timeline, to the run's horizon.
 inline constexpr std::uint32_t kSearchTickMs = 10;
 inline constexpr std::uint32_t kSearchPrestartMs = 2600;
+// The longest horizon such a sandbox takes.
+inline constexpr std::uint32_t kSearchMaximumHorizonMs =
+    vantorel::experimental::PhysicsSandboxMaximumHorizonMs(kSearchPrestartMs, kSearchTickMs);
 
 inline vantorel::experimental::PhysicsSandboxOptions SearchSandboxOptions(SearchBackend backend,
                                                                           std::uint32_t simulationHorizonMs,

@@ -1,6 +1,7 @@
 // Playback, the current time and selection, the car's pose and its camera.
 #include "viewer/controller/RaceViewerController.h"
 
+#include "app/validation/SearchRequestValidation.h"
 #include "viewer/playback/FrameSampling.h"
 
 #include <QtCore/QSettings>
@@ -12,7 +13,8 @@ namespace quenwick::viewer {
 
 namespace race_viewer_controller_playback_detail {
 
-constexpr qint64 MaxHorizonMs = 2147481040;
+// The search's own bound: a horizon shown here is one a search runs with.
+constexpr qint64 MaxHorizonMs = app::kMaximumSimulationHorizonMs;
 
 bool DiffersExactly(float a, float b)
 {

@@ -17,10 +17,16 @@ namespace quenwick::viewer {
 
 inline constexpr qint64 kWhiteboardMaximumBoardSetBytes = 16 * 1024 * 1024;
 
-// The indented document, members sorted by key, version 3. A map name is
-// written with every "$" doubled, so that the reader's cleaning gives back
-// the stored (already clean) name instead of cleaning it a second time.
-QByteArray SerializeWhiteboardBoardSet(const std::vector<WhiteboardBoard>& boards, const QString& setName);
+enum class WhiteboardDocumentForm {
+    Indented,  // a file for people
+    Compact,   // the settings, and a file too large to read indented
+};
+
+// The document, members sorted by key, version 3. A map name is written
+// with every "$" doubled, so that the reader's cleaning gives back the
+// stored (already clean) name instead of cleaning it a second time.
+QByteArray SerializeWhiteboardBoardSet(const std::vector<WhiteboardBoard>& boards, const QString& setName,
+                                       WhiteboardDocumentForm form = WhiteboardDocumentForm::Indented);
 
 enum class WhiteboardBoardCount {
     AtLeastOne,  // a file the user imports

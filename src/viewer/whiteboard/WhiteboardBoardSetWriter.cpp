@@ -78,7 +78,8 @@ QJsonObject BoardToJson(const WhiteboardBoard& board)
 
 }  // namespace whiteboard_board_set_writer_detail
 
-QByteArray SerializeWhiteboardBoardSet(const std::vector<WhiteboardBoard>& boards, const QString& setName)
+QByteArray SerializeWhiteboardBoardSet(const std::vector<WhiteboardBoard>& boards, const QString& setName,
+                                       WhiteboardDocumentForm form)
 {
     QJsonArray drawings;
     for (const WhiteboardBoard& board : boards) {
@@ -90,7 +91,8 @@ QByteArray SerializeWhiteboardBoardSet(const std::vector<WhiteboardBoard>& board
         {QStringLiteral("name"), setName},
         {QStringLiteral("boards"), drawings},
     };
-    return QJsonDocument(document).toJson(QJsonDocument::Indented);
+    return QJsonDocument(document).toJson(form == WhiteboardDocumentForm::Compact ? QJsonDocument::Compact
+                                                                                 : QJsonDocument::Indented);
 }
 
 }  // namespace quenwick::viewer

@@ -128,6 +128,7 @@ private:
     QVariantMap boardToVariant(const WhiteboardBoard& board, int index) const;
     void restoreBoards();
     bool persistBoards();
+    bool keepUnrestoredBoardSet();
     void setOperationMessage(const QString& message);
 
     QList<WhiteboardItem> items_;
@@ -145,6 +146,11 @@ private:
     QString mapKey_;
     QString mapName_;
     QString operationMessage_;
+    // The stored set that could not be restored, and the file the first
+    // change keeps it in before the settings take the new list; empty once
+    // kept, or when the restore succeeded.
+    QByteArray unrestoredBoardSet_;
+    QString unrestoredBoardSetPath_;
 };
 
 }  // namespace quenwick::viewer

@@ -1,6 +1,9 @@
 #include "viewer/whiteboard/WhiteboardBoardSet.h"
 #include "viewer/whiteboard/WhiteboardModel.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSaveFile>
 #include <QtCore/QSettings>
 
 #include <optional>
@@ -10,6 +13,17 @@ namespace quenwick::viewer {
 namespace whiteboard_model_boards_detail {
 
 const QString kBoardsSettingsKey = QStringLiteral("whiteboards/boardsV2");
+
+// Beside the settings file, under the first name no file has.
+QString FreeUnrestoredBoardSetPath()
+{
+    const QDir folder = QFileInfo(QSettings().fileName()).absoluteDir();
+    QString path = folder.filePath(QStringLiteral("unrestored-whiteboards.json"));
+    for (int number = 2; QFileInfo::exists(path); ++number) {
+        path = folder.filePath(QStringLiteral("unrestored-whiteboards-%1.json").arg(number));
+    }
+    return path;
+}
 
 }  // namespace whiteboard_model_boards_detail
 
@@ -248,15 +262,50 @@ bool WhiteboardModel::removeBoard(int index)
 
 bool WhiteboardModel::persistBoards()
 {
+    using whiteboard_model_boards_detail::kBoardsSettingsKey;
     // An empty list is stored as an empty set, which the restore accepts.
+    const QByteArray document = SerializeWhiteboardBoardSet(boards_, QStringLiteral("Persistent whiteboards"),
+                                                            WhiteboardDocumentForm::Compact);
+    // What the restore would refuse is never stored.
+    if (document.size() > kWhiteboardMaximumBoardSetBytes) {
+        setOperationMessage(QStringLiteral("Whiteboards could not be persisted: together the drawings would take "
+                                           "more than 16 MB."));
+        return false;
+    }
+    if (!keepUnrestoredBoardSet()) {
+        return false;
+    }
     QSettings settings;
-    settings.setValue(whiteboard_model_boards_detail::kBoardsSettingsKey,
-                      SerializeWhiteboardBoardSet(boards_, QStringLiteral("Persistent whiteboards")));
+    const QVariant stored = settings.value(kBoardsSettingsKey);
+    settings.setValue(kBoardsSettingsKey, document);
     settings.sync();
     if (settings.status() != QSettings::NoError) {
+        // Else the settings would write the refused list at their next save.
+        if (stored.isValid()) {
+            settings.setValue(kBoardsSettingsKey, stored);
+        } else {
+            settings.remove(kBoardsSettingsKey);
+        }
         setOperationMessage(QStringLiteral("Whiteboards could not be persisted."));
         return false;
     }
+    return true;
+}
+
+bool WhiteboardModel::keepUnrestoredBoardSet()
+{
+    if (unrestoredBoardSet_.isEmpty()) {
+        return true;
+    }
+    QSaveFile file(unrestoredBoardSetPath_);
+    if (!file.open(QIODevice::WriteOnly) || file.write(unrestoredBoardSet_) != unrestoredBoardSet_.size() ||
+        !file.commit()) {
+        setOperationMessage(QStringLiteral("Whiteboards could not be persisted: the saved set that could not be "
+                                           "restored could not be kept in %1.")
+                                .arg(QDir::toNativeSeparators(unrestoredBoardSetPath_)));
+        return false;
+    }
+    unrestoredBoardSet_.clear();
     return true;
 }
 
@@ -274,7 +323,12 @@ void WhiteboardModel::restoreBoards()
         restored.clear();
     }
     if (!error.isEmpty()) {
-        setOperationMessage(QStringLiteral("Saved whiteboards could not be restored: %1").arg(error));
+        // Never overwritten unkept: the first change copies it to a file.
+        unrestoredBoardSet_ = stored;
+        unrestoredBoardSetPath_ = whiteboard_model_boards_detail::FreeUnrestoredBoardSetPath();
+        setOperationMessage(QStringLiteral("Saved whiteboards could not be restored: %1 The next change of the "
+                                           "drawings keeps the saved set in %2.")
+                                .arg(error, QDir::toNativeSeparators(unrestoredBoardSetPath_)));
         return;
     }
     boards_ = std::move(restored);

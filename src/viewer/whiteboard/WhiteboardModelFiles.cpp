@@ -23,7 +23,11 @@ bool WhiteboardModel::exportBoardSet(const QUrl& fileUrl)
     if (setName.isEmpty()) {
         setName = QStringLiteral("Whiteboard set");
     }
-    const QByteArray document = SerializeWhiteboardBoardSet(boards_, setName);
+    QByteArray document = SerializeWhiteboardBoardSet(boards_, setName);
+    // Indented, a large set would be more than the import reads.
+    if (document.size() > kWhiteboardMaximumBoardSetBytes) {
+        document = SerializeWhiteboardBoardSet(boards_, setName, WhiteboardDocumentForm::Compact);
+    }
     if (file.write(document) != document.size() || !file.commit()) {
         setOperationMessage(QStringLiteral("The whiteboard set could not be saved."));
         return false;

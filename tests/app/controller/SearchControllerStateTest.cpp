@@ -10,12 +10,17 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace search_controller_state_test {
 
@@ -164,6 +169,112 @@ private slots:
         QVERIFY(controller->baseInputScriptError().startsWith("Line 2: "));
         QCOMPARE(controller->validationMessage(), controller->baseInputScriptError());
         QVERIFY(!controller->canStart());
+    }
+
+    // The latest time a search's timeline holds passes; one tick later is
+    // refused here rather than when the search starts.
+    void aScriptTimePastTheSimulationClockIsRefusedBeforeStart()
+    {
+        const AppSearchGame& game = AppSearchGame::get();
+        store("paths/packsDirectory", game.packsDirectory());
+        store("paths/replayPath", game.replayPath());
+        const auto controller = makeController();
+        controller->setBaseInputScript(QStringLiteral("0.00 press up\n2147383.63 rel up\n"));
+        QCOMPARE(controller->baseInputScriptError(), QString());
+        controller->setBaseInputScript(QStringLiteral("0.00 press up\n2147383.64 rel up\n"));
+        QCOMPARE(controller->baseInputScriptError(),
+                 QStringLiteral("Line 2: input time 2147383.64 s cannot be represented on the simulation timeline."));
+        QCOMPARE(controller->validationMessage(), controller->baseInputScriptError());
+        QVERIFY(!controller->canStart());
+    }
+
+    // Entries that fail the models' checks, a document of another version
+    // and entries past a limit: one status names them all, and every stored
+    // document stays as it was.
+    void storedTargetsLeftOutAreNamedInTheStatus()
+    {
+        const QByteArray cuboids = R"({"version":1,"selectedId":"","targets":[)"
+                                   R"({"id":"a","name":"A","center":[0,0,0],"size":[1,1,1]},)"
+                                   R"({"id":"b","name":"B","center":[1e308,0,0],"size":[1,1,1]},)"
+                                   R"({"id":"c","name":"C","center":[0,0,0],"size":[-1,1,1]}]})";
+        const QByteArray customVolumes = R"({"version":2,"targets":[]})";
+        QJsonArray poses;
+        for (int index = 0; index < 258; ++index) {
+            poses.append(QJsonObject{{"id", QString::number(index)}, {"name", "P"},
+                                     {"position", QJsonArray{0, 0, 0}}, {"rotation", QJsonArray{0, 0, 0}}});
+        }
+        const QByteArray poseDocument =
+            QJsonDocument(QJsonObject{{"version", 1}, {"selectedId", "0"}, {"targets", poses}}).toJson();
+        store("targets/cuboids", cuboids);
+        store("targets/customVolumes", customVolumes);
+        store("targets/poses", poseDocument);
+        const auto controller = makeController();
+        QCOMPARE(controller->statusText(),
+                 QStringLiteral("Stored targets left out: 2 cuboids that could not be read; the custom volumes "
+                                "(stored in a form this version does not read); 2 car poses beyond the limit of "
+                                "256. They stay stored as they are until that list is edited."));
+        QCOMPARE(stored("targets/cuboids").toByteArray(), cuboids);
+        QCOMPARE(stored("targets/customVolumes").toByteArray(), customVolumes);
+        QCOMPARE(stored("targets/poses").toByteArray(), poseDocument);
+    }
+
+    // Beyond the bound every script reader has, a script is refused when set
+    // and left stored, unloaded, when read: the window never holds one.
+    void scriptsBeyondTheBoundAreRefused()
+    {
+        const QString largest = QStringLiteral("#") + QString(qsizetype(quenwick::kMaximumInputScriptBytes) - 1, u'a');
+        const QString tooLarge = largest + u'a';
+        {
+            const auto controller = makeController();
+            QSignalSpy baseChanges(controller.get(), &SearchController::baseInputScriptChanged);
+            controller->setBaseInputScript(tooLarge);
+            QCOMPARE(controller->baseInputScript(), QString());
+            QCOMPARE(baseChanges.count(), 1);
+            QCOMPARE(controller->statusText(),
+                     QStringLiteral("The base input script was not changed: it would be larger than 16 MiB, the most "
+                                    "a script may hold."));
+            controller->setConditionScript(tooLarge);
+            QCOMPARE(controller->conditionScript(), QString());
+            QVERIFY(controller->statusText().startsWith("The condition script was not changed"));
+            controller->setConditionScript(largest);
+            QCOMPARE(controller->conditionScript().size(), largest.size());
+        }
+        store("inputs/baseScript", tooLarge);
+        store("search/conditionScript", tooLarge);
+        {
+            const auto controller = makeController();
+            QCOMPARE(controller->baseInputScript(), QString());
+            QCOMPARE(controller->conditionScript(), QString());
+            QCOMPARE(controller->statusText(),
+                     QStringLiteral("The stored base input script is larger than 16 MiB, the most a script may hold: "
+                                    "it was not loaded, and stays stored until the script is edited. The stored "
+                                    "condition script is larger than 16 MiB, the most a script may hold: it was not "
+                                    "loaded, and stays stored until the script is edited."));
+        }
+        QCOMPARE(stored("inputs/baseScript").toString().size(), tooLarge.size());
+        QCOMPARE(stored("search/conditionScript").toString().size(), tooLarge.size());
+    }
+
+    // A write rewrites the whole file (a large one takes seconds), so a
+    // start and an exit that change nothing write nothing.
+    void aStartOnSettingsItWroteRewritesNothing()
+    {
+        {
+            const auto controller = makeController();
+            controller->setBaseInputScript(QStringLiteral("0.00 press up\n"));
+            controller->setEvaluationTargetId(QStringLiteral("pose-target"));
+        }
+        const QByteArray path = QFile::encodeName(QSettings().fileName());
+        struct stat before {};
+        QCOMPARE(::stat(path.constData(), &before), 0);
+        { const auto controller = makeController(); }
+        struct stat after {};
+        QCOMPARE(::stat(path.constData(), &after), 0);
+        // A rename of a new file over it could reuse the inode number; the
+        // time stamp tells.
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     }
 
     void theBaseScriptIsWrittenAfterAPauseOrAtExit()

@@ -12,7 +12,7 @@ void AppTestCase::init()
 {
     settingsFolder_ = std::make_unique<QTemporaryDir>();
     QVERIFY(settingsFolder_->isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder_->path());
+    QSettings::setPath(QSettings::defaultFormat(), QSettings::UserScope, settingsFolder_->path());
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
 }
 

@@ -26,6 +26,7 @@ struct ModelKind {
     std::function<std::unique_ptr<QObject>()> create;
     std::function<int(QObject*)> addTarget;
     std::function<void(QObject*, bool)> setEditingEnabled;
+    std::function<quenwick::app::TargetLoadReport(QObject*)> loadReport;
     // The members of one stored target besides its id and name.
     QJsonObject geometry;
 };
@@ -36,6 +37,12 @@ std::function<void(QObject*, bool)> editingSetter()
     return [](QObject* model, bool enabled) { static_cast<Model*>(model)->setEditingEnabled(enabled); };
 }
 
+template <class Model>
+std::function<quenwick::app::TargetLoadReport(QObject*)> reportReader()
+{
+    return [](QObject* model) { return static_cast<Model*>(model)->loadReport(); };
+}
+
 const ModelKind& kind(const QString& name)
 {
     using namespace quenwick::app;
@@ -43,7 +50,7 @@ const ModelKind& kind(const QString& name)
         {"cuboid",
          {"targets/cuboids", "Cuboid %1", 512, [] { return std::make_unique<CuboidTargetModel>(QVariantMap{}); },
           [](QObject* model) { return invoke<int>(model, "addTarget", Q_ARG(double, 0), Q_ARG(double, 0), Q_ARG(double, 0)); },
-          editingSetter<CuboidTargetModel>(),
+          editingSetter<CuboidTargetModel>(), reportReader<CuboidTargetModel>(),
           QJsonObject{{"center", QJsonArray{1, 2, 3}}, {"size", QJsonArray{4, 5, 6}}}}},
         {"custom volume",
          {"targets/customVolumes", "Custom volume %1", 256,
@@ -52,7 +59,7 @@ const ModelKind& kind(const QString& name)
               return invoke<int>(model, "addTarget", Q_ARG(QString, "xz"), Q_ARG(double, 0), Q_ARG(double, 0),
                                  Q_ARG(double, 0));
           },
-          editingSetter<CustomVolumeTargetModel>(),
+          editingSetter<CustomVolumeTargetModel>(), reportReader<CustomVolumeTargetModel>(),
           QJsonObject{{"plane", "xy"},
                       {"origin", QJsonArray{1, 2, 3}},
                       {"depth", 2},
@@ -63,7 +70,7 @@ const ModelKind& kind(const QString& name)
               return invoke<int>(model, "addTarget", Q_ARG(double, 0), Q_ARG(double, 0), Q_ARG(double, 0),
                                  Q_ARG(QQuaternion, QQuaternion()));
           },
-          editingSetter<PoseTargetModel>(),
+          editingSetter<PoseTargetModel>(), reportReader<PoseTargetModel>(),
           QJsonObject{{"position", QJsonArray{1, 2, 3}}, {"rotation", QJsonArray{10, 20, 30}}}}},
     };
     return kinds.at(name);
@@ -173,6 +180,7 @@ private slots:
         storeDocument(model.settingsKey, stored);
         const auto object = model.create();
         QCOMPARE(countOf(object.get()), 1);
+        QVERIFY(model.loadReport(object.get()).unreadableDocument);
         QCOMPARE(selectedTargetOf(object.get()).value("name").toString(), model.namePattern.arg(1));
         // Damaged, or written by a later version: a read destroys nothing.
         QCOMPARE(QSettings().value(model.settingsKey).toByteArray(), stored);
@@ -193,12 +201,16 @@ private slots:
                                 entry(model, "B", " \t "), entry(model, " ", "No id"), noGeometry, QJsonValue(7),
                                 entry(model, "C", longName), entry(model, "D", "Geometry failed before")},
                                "C"));
+        const QByteArray stored = QSettings().value(model.settingsKey).toByteArray();
         const auto object = model.create();
         QCOMPARE(idsOf(object.get()), (QStringList{"A", "a", "C", "D"}));
         QCOMPARE(nameOf(object.get(), 0), QStringLiteral("First"));
         QCOMPARE(nameOf(object.get(), 2), longName.left(80));
         QCOMPARE(selectedIndexOf(object.get()), 2);
-        // The normalising save keeps only what was accepted.
+        QCOMPARE(model.loadReport(object.get()).unreadableTargets, 5);
+        // What could not be read stays stored until the list is edited.
+        QCOMPARE(QSettings().value(model.settingsKey).toByteArray(), stored);
+        QVERIFY(invoke<bool>(object.get(), "setName", Q_ARG(int, 0), Q_ARG(QString, "Edited")));
         QCOMPARE(storedIds(model.settingsKey), (QStringList{"A", "a", "C", "D"}));
         QCOMPARE(storedDocument(model.settingsKey).value("selectedId").toString(), QStringLiteral("C"));
     }
@@ -221,8 +233,11 @@ private slots:
             targets.append(entry(model, QString::number(index), QStringLiteral("Target")));
         }
         storeDocument(model.settingsKey, document(targets, QString::number(model.maximumCount)));
+        const QByteArray stored = QSettings().value(model.settingsKey).toByteArray();
         const auto object = model.create();
         QCOMPARE(countOf(object.get()), model.maximumCount);
+        QCOMPARE(model.loadReport(object.get()).targetsBeyondLimit, 88);
+        QCOMPARE(QSettings().value(model.settingsKey).toByteArray(), stored);
         QCOMPARE(selectedIndexOf(object.get()), 0);
         QCOMPARE(model.addTarget(object.get()), -1);
         QCOMPARE(invoke<int>(object.get(), "duplicateSelected"), -1);

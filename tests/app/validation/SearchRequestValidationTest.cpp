@@ -47,7 +47,7 @@ private slots:
         QTest::addColumn<Edit>("edit");
         QTest::addColumn<QString>("message");
         const QString horizon = QStringLiteral(
-            "Simulation horizon must be a whole number of milliseconds between 10 and 2147481040, aligned to 10 ms.");
+            "Simulation horizon must be a whole number of milliseconds between 10 and 2147481030, aligned to 10 ms.");
         const QString workers = QStringLiteral("CPU worker threads must be a whole number between 1 and 256.");
         const QString samples = QStringLiteral("CUDA parallel samples must be a positive whole number.");
         const QString point = QStringLiteral("point target settings contain invalid values");
@@ -67,12 +67,12 @@ private slots:
                                             << "The scenario path must be a readable file.";
         QTest::newRow("replay missing") << Edit([](auto& s, auto&) { s.replayPath += ".gone"; })
                                         << "The scenario path must be a readable file.";
-        const char* badHorizons[] = {" 6000", "6000 ", "6005", "0", "-10", "6e3", "2147481050", ""};
+        const char* badHorizons[] = {" 6000", "6000 ", "6005", "0", "-10", "6e3", "2147481040", ""};
         for (const char* text : badHorizons) {
             QTest::newRow(qPrintable(QStringLiteral("horizon '%1'").arg(text)))
                 << Edit([](auto&, auto&) {}) << horizon;
         }
-        QTest::newRow("largest horizon") << Edit([](auto& s, auto&) { s.simulationHorizonMs = "2147481040"; })
+        QTest::newRow("largest horizon") << Edit([](auto& s, auto&) { s.simulationHorizonMs = "2147481030"; })
                                          << QString();
         // The pass's window shrinks to fit; the target still looks to 6 s.
         QTest::newRow("horizon shorter than the evaluation")

@@ -150,6 +150,21 @@ TEST(CompileConditionScript, FailsWithLineAndColumn)
     }
 }
 
+// A message quotes a long name by its first 61 bytes, whole UTF-8
+// characters only: a script may hold a name of megabytes.
+TEST(CompileConditionScript, QuotesOnlyTheBeginningOfALongName)
+{
+    const std::string name = Repeat("n", 10 << 20);
+    EXPECT_EQ(CompileConditionScript("var(" + name + ") > 1", kExternals).error,
+              "Condition line 1: unknown external variable '" + Repeat("n", 61) + "...' at column " +
+                  std::to_string(name.size() + 6));
+    EXPECT_EQ(CompileConditionScript(Repeat("v", 64) + " > 1", kExternals).error,
+              "Condition line 1: unknown condition variable '" + Repeat("v", 64) + "' at column 1");
+    const std::string accented = Repeat("a", 60) + "\xc3\xa9" + Repeat("b", 10);
+    EXPECT_EQ(CompileConditionScript("var(" + accented + ") > 1", kExternals).error,
+              "Condition line 1: unknown external variable '" + Repeat("a", 60) + "...' at column 78");
+}
+
 TEST(CompileConditionScript, BoundsTheNestingDepth)
 {
     const std::string deepest = Repeat("(", 64) + "1" + Repeat(")", 64) + " > 0";

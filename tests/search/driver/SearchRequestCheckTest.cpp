@@ -9,6 +9,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quenwick::test {
@@ -35,7 +36,7 @@ std::string RunFailure(const SearchRequest& request)
 TEST(SearchRequestCheck, RefusesARequestThatCannotRunWithItsReason)
 {
     const std::string horizon =
-        "invalid argument: Simulation horizon must be between 10 and 2147481040 ms and aligned to 10 ms";
+        "invalid argument: Simulation horizon must be between 10 and 2147481030 ms and aligned to 10 ms";
     struct Case {
         const char* what;
         std::function<void(SearchRequest&)> change;
@@ -55,7 +56,7 @@ TEST(SearchRequestCheck, RefusesARequestThatCannotRunWithItsReason)
         {"horizon 0", [](SearchRequest& r) { r.simulationHorizonMs = 0; }, horizon},
         {"horizon 5", [](SearchRequest& r) { r.simulationHorizonMs = 5; }, horizon},
         {"horizon 15", [](SearchRequest& r) { r.simulationHorizonMs = 15; }, horizon},
-        {"horizon too long", [](SearchRequest& r) { r.simulationHorizonMs = 2147481050; }, horizon},
+        {"horizon too long", [](SearchRequest& r) { r.simulationHorizonMs = 2147481040; }, horizon},
         {"algorithm setting", [](SearchRequest& r) { r.searchAlgorithm.settings["autoPromoteBest"] = "TRUE"; },
          "invalid argument: auto-promote best must be true or false"},
         {"target setting", [](SearchRequest& r) { r.evaluationTarget.settings["bogus"] = "1"; },
@@ -94,11 +95,26 @@ TEST(SearchRequestCheck, RefusesARequestThatCannotRunWithItsReason)
 
 TEST(SearchRequestCheck, TheLongestAndShortestHorizonsPass)
 {
-    for (const std::uint32_t horizonMs : {10u, 2147481040u}) {
+    for (const std::uint32_t horizonMs : {10u, 2147481030u}) {
         SearchRequest request = Unopenable();
         request.simulationHorizonMs = horizonMs;
         request.evaluationTarget = {"precise-finish-time", {}};
         EXPECT_TRUE(RunFailure(request).starts_with("opening pack directory failed: ")) << horizonMs;
+    }
+}
+
+// The check's bound is the sandbox's own: its longest horizon makes one of
+// the search's sandboxes, and one tick more would not.
+TEST(SearchRequestCheck, TheLongestHorizonIsOneTheSandboxTakes)
+{
+    for (const auto& [horizonMs, creates] :
+         {std::pair{kSearchMaximumHorizonMs, true}, std::pair{kSearchMaximumHorizonMs + kSearchTickMs, false}}) {
+        vantorel::Result<vantorel::AssetSource> source =
+            vantorel::OpenInstalledPackDirectory(SearchGame::Get().PacksDirectory());
+        ASSERT_TRUE(source);
+        const auto sandbox = vantorel::experimental::CreatePhysicsSandbox(
+            std::move(source).Value(), SearchSandboxOptions(SearchBackend::Reference, horizonMs, false));
+        EXPECT_EQ(static_cast<bool>(sandbox), creates) << horizonMs;
     }
 }
 

@@ -196,10 +196,10 @@ private slots:
         QTest::newRow("not a tick") << 15ll << false;
         QTest::newRow("below a tick") << 5ll << false;
         QTest::newRow("zero") << 0ll << false;
-        QTest::newRow("past the limit") << 2147481050ll << false;
+        QTest::newRow("past the limit") << 2147481040ll << false;
         QTest::newRow("the current value") << 6000ll << false;
         QTest::newRow("one tick") << 10ll << true;
-        QTest::newRow("the limit") << 2147481040ll << true;
+        QTest::newRow("the limit") << 2147481030ll << true;
     }
     void horizonAcceptsWholeTicksWithinTheLimit()
     {

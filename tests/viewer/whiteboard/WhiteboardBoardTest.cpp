@@ -357,7 +357,8 @@ private slots:
         StoreBoardSet(stored);
         WhiteboardModel model;
         QCOMPARE(model.boardCount(), 0);
-        QCOMPARE(model.operationMessage(), QStringLiteral("Saved whiteboards could not be restored: %1").arg(message));
+        QVERIFY(model.operationMessage().startsWith(
+            QStringLiteral("Saved whiteboards could not be restored: %1 The next change").arg(message)));
         QCOMPARE(StoredBoardSet(), stored);
     }
 

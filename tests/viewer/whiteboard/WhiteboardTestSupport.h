@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/settings/SettingsStorage.h"
 #include "support/qt/QtTestEnvironment.h"
 #include "viewer/whiteboard/WhiteboardBoard.h"
 #include "viewer/whiteboard/WhiteboardModel.h"
@@ -56,6 +57,10 @@ void CompareWhiteboardBoards(const viewer::WhiteboardBoard& read, const viewer::
         QGuiApplication application(argc, argv);                                     \
         QCoreApplication::setOrganizationName(QStringLiteral("QuenwickTests"));       \
         QCoreApplication::setApplicationName(QStringLiteral(#TestClass));             \
+        if (!quenwick::app::InstallApplicationSettings().isEmpty()) {                 \
+            std::fprintf(stderr, "the test's settings folder is unusable\n");         \
+            return 1;                                                                 \
+        }                                                                             \
         if (!quenwick::test::PinWhiteboardTestFont()) {                               \
             std::fprintf(stderr, "the test font (DejaVu Sans) is not installed\n");  \
             return 1;                                                                 \

@@ -299,7 +299,7 @@ bool CuboidTargetModel::resizeSelected(const QString& axis, double delta)
 void CuboidTargetModel::loadTargets(const QVariantMap& seedSettings)
 {
     const StoredTargetDocument stored = readTargetDocument(cuboid_target_model_detail::kSettingsKey, kMaximumCount);
-    list_.load(stored, cuboid_target_model_detail::readGeometry, [&] {
+    loadReport_ = list_.load(stored, cuboid_target_model_detail::readGeometry, [&] {
         const auto any = [](double) { return true; };
         const auto positive = [](double value) { return value > 0.0; };
         const auto center = [&](const char* key) {
@@ -314,9 +314,9 @@ void CuboidTargetModel::loadTargets(const QVariantMap& seedSettings)
                             {center("centerX"), center("centerY"), center("centerZ")},
                             {size("sizeX"), size("sizeY"), size("sizeZ")}};
     });
-    // Stored in normalised form, unless what is stored cannot be read: that
-    // stays until the first edit.
-    if (!stored.unreadable) {
+    // Stored in normalised form, unless something stored could not be read:
+    // that stays until the first edit.
+    if (!loadReport_.leftSomethingOut()) {
         saveTargets();
     }
 }

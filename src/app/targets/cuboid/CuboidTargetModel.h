@@ -62,6 +62,8 @@ public:
     QVariantList targets() const;
     int count() const { return list_.count(); }
     int maximumCount() const { return kMaximumCount; }
+    // What the load at construction left out of the stored list.
+    const TargetLoadReport& loadReport() const { return loadReport_; }
     bool editingEnabled() const { return list_.editingEnabled; }
     int selectedIndex() const { return list_.selectedIndex; }
     QVariantMap selectedTarget() const;
@@ -95,6 +97,7 @@ private:
     QVariantMap targetMap(const CuboidTarget& target, bool selected) const;
 
     TargetList<CuboidTarget> list_;
+    TargetLoadReport loadReport_;
     QTimer saveTimer_;
 };
 

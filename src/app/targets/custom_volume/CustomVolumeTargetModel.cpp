@@ -450,7 +450,7 @@ void CustomVolumeTargetModel::loadTargets(const QVariantMap& seedSettings)
 {
     const StoredTargetDocument stored =
         readTargetDocument(custom_volume_target_model_detail::kSettingsKey, kMaximumCount);
-    list_.load(stored, custom_volume_target_model_detail::readGeometry, [&] {
+    loadReport_ = list_.load(stored, custom_volume_target_model_detail::readGeometry, [&] {
         CustomVolumeTarget target;
         target.id = newTargetId();
         target.name = custom_volume_target_model_detail::kNamePattern.arg(1);
@@ -479,9 +479,9 @@ void CustomVolumeTargetModel::loadTargets(const QVariantMap& seedSettings)
     for (CustomVolumeTarget& target : list_.targets) {
         rebuildGeometry(target);
     }
-    // Stored in normalised form, unless what is stored cannot be read: that
-    // stays until the first edit.
-    if (!stored.unreadable) {
+    // Stored in normalised form, unless something stored could not be read:
+    // that stays until the first edit.
+    if (!loadReport_.leftSomethingOut()) {
         saveTargets();
     }
 }

@@ -63,6 +63,8 @@ public:
     QVariantList targets() const;
     int count() const { return list_.count(); }
     int maximumCount() const { return kMaximumCount; }
+    // What the load at construction left out of the stored list.
+    const TargetLoadReport& loadReport() const { return loadReport_; }
     int selectedIndex() const { return list_.selectedIndex; }
     QVariantMap selectedTarget() const;
     bool editingEnabled() const { return list_.editingEnabled; }
@@ -118,6 +120,7 @@ private:
     QVariantMap targetMap(const CustomVolumeTarget& target, bool selected) const;
 
     TargetList<CustomVolumeTarget> list_;
+    TargetLoadReport loadReport_;
     bool drawing_ = false;
     std::vector<PlanePoint> drawingBackup_;
     QTimer saveTimer_;

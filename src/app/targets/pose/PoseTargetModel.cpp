@@ -242,7 +242,7 @@ bool PoseTargetModel::rotateSelected(const QString& axis, double degrees)
 void PoseTargetModel::loadTargets(const QVariantMap& seedSettings)
 {
     const StoredTargetDocument stored = readTargetDocument(pose_target_model_detail::kSettingsKey, kMaximumCount);
-    list_.load(stored, pose_target_model_detail::readGeometry, [&] {
+    loadReport_ = list_.load(stored, pose_target_model_detail::readGeometry, [&] {
         const auto position = [&](const char* key) {
             return static_cast<float>(pose_target_model_detail::seedValue(seedSettings, key));
         };
@@ -254,9 +254,9 @@ void PoseTargetModel::loadTargets(const QVariantMap& seedSettings)
                           {position("x"), position("y"), position("z")},
                           {angle("yawDegrees"), angle("pitchDegrees"), angle("rollDegrees")}};
     });
-    // Stored in normalised form, unless what is stored cannot be read: that
-    // stays until the first edit.
-    if (!stored.unreadable) {
+    // Stored in normalised form, unless something stored could not be read:
+    // that stays until the first edit.
+    if (!loadReport_.leftSomethingOut()) {
         saveTargets();
     }
 }

@@ -44,6 +44,8 @@ public:
     QVariantList targets() const;
     int count() const { return list_.count(); }
     int maximumCount() const { return kMaximumCount; }
+    // What the load at construction left out of the stored list.
+    const TargetLoadReport& loadReport() const { return loadReport_; }
     int selectedIndex() const { return list_.selectedIndex; }
     QVariantMap selectedTarget() const;
     bool editingEnabled() const { return list_.editingEnabled; }
@@ -77,6 +79,7 @@ private:
     QVariantMap targetMap(const PoseTarget& target, bool selected) const;
 
     TargetList<PoseTarget> list_;
+    TargetLoadReport loadReport_;
     QTimer saveTimer_;
 };
 

@@ -1,0 +1,523 @@
+#include "app/settings/SettingsValueText.h"
+
+#include <QtCore/QDataStream>
+#include <QtCore/QDateTime>
+#include <QtCore/QIODevice>
+#include <QtCore/QPoint>
+#include <QtCore/QRect>
+#include <QtCore/QSize>
+#include <QtCore/QStringDecoder>
+#include <QtCore/QStringList>
+#include <QtCore/QVariantList>
+
+namespace quenwick::app::settings_text {
+
+namespace settings_value_text_detail {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+int HexValue(char16_t c)
+{
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+int OctalValue(char c)
+{
+    return c >= '0' && c <= '7' ? c - '0' : -1;
+}
+
+bool IsKeyCharacter(char16_t c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+           c == '.';
+}
+
+// A value of a type that has no text form of its own, in the data stream
+// form of the Qt version the file format was made with.
+QString StreamedText(const QVariant& value)
+{
+    const bool dateTime = value.metaType().id() == QMetaType::QDateTime;
+    QByteArray bytes;
+    {
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream.setVersion(dateTime ? QDataStream::Qt_5_6 : QDataStream::Qt_4_0);
+        stream << value;
+    }
+    return (dateTime ? QLatin1String("@DateTime(") : QLatin1String("@Variant(")) + QLatin1String(bytes) + u')';
+}
+
+QVariant StreamedValue(const QString& text, qsizetype offset, QDataStream::Version version)
+{
+    QByteArray bytes = QStringView(text).sliced(offset).toLatin1();
+    QDataStream stream(&bytes, QIODevice::ReadOnly);
+    stream.setVersion(version);
+    QVariant value;
+    stream >> value;
+    return value;
+}
+
+QString ValueText(const QVariant& value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::UnknownType:
+        return QStringLiteral("@Invalid()");
+    case QMetaType::QByteArray:
+        return QLatin1String("@ByteArray(") + QLatin1String(value.toByteArray()) + u')';
+    case QMetaType::QKeySequence:
+    case QMetaType::QString:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Bool:
+    case QMetaType::Float:
+    case QMetaType::Double: {
+        QString text = value.toString();
+        if (text.contains(QChar::Null)) {
+            return QLatin1String("@String(") + text + u')';
+        }
+        if (text.startsWith(u'@')) {
+            text.prepend(u'@');
+        }
+        return text;
+    }
+    case QMetaType::QRect: {
+        const QRect rect = value.toRect();
+        return QString::asprintf("@Rect(%d %d %d %d)", rect.x(), rect.y(), rect.width(), rect.height());
+    }
+    case QMetaType::QSize: {
+        const QSize size = value.toSize();
+        return QString::asprintf("@Size(%d %d)", size.width(), size.height());
+    }
+    case QMetaType::QPoint: {
+        const QPoint point = value.toPoint();
+        return QString::asprintf("@Point(%d %d)", point.x(), point.y());
+    }
+    default:
+        return StreamedText(value);
+    }
+}
+
+// The integers of "@Rect(1 2 3 4)" from the opening parenthesis on.
+QStringList Arguments(const QString& text, qsizetype open)
+{
+    QStringList arguments;
+    QString argument;
+    for (qsizetype index = open + 1; index < text.size(); ++index) {
+        const QChar c = text.at(index);
+        if (c == u')') {
+            arguments.append(argument);
+        } else if (c == u' ') {
+            arguments.append(argument);
+            argument.clear();
+        } else {
+            argument.append(c);
+        }
+    }
+    return arguments;
+}
+
+QVariant TextValue(const QString& text)
+{
+    if (!text.startsWith(u'@')) {
+        return text;
+    }
+    if (text.endsWith(u')')) {
+        if (text.startsWith(QLatin1String("@ByteArray("))) {
+            return QStringView(text).sliced(11).chopped(1).toLatin1();
+        }
+        if (text.startsWith(QLatin1String("@String("))) {
+            return QStringView(text).sliced(8).chopped(1).toString();
+        }
+        if (text.startsWith(QLatin1String("@Variant("))) {
+            return StreamedValue(text, 9, QDataStream::Qt_4_0);
+        }
+        if (text.startsWith(QLatin1String("@DateTime("))) {
+            return StreamedValue(text, 10, QDataStream::Qt_5_6);
+        }
+        if (text.startsWith(QLatin1String("@Rect("))) {
+            const QStringList a = Arguments(text, 5);
+            if (a.size() == 4) {
+                return QRect(a[0].toInt(), a[1].toInt(), a[2].toInt(), a[3].toInt());
+            }
+        } else if (text.startsWith(QLatin1String("@Size("))) {
+            const QStringList a = Arguments(text, 5);
+            if (a.size() == 2) {
+                return QSize(a[0].toInt(), a[1].toInt());
+            }
+        } else if (text.startsWith(QLatin1String("@Point("))) {
+            const QStringList a = Arguments(text, 6);
+            if (a.size() == 2) {
+                return QPoint(a[0].toInt(), a[1].toInt());
+            }
+        } else if (text == QLatin1String("@Invalid()")) {
+            return QVariant();
+        }
+    }
+    if (text.startsWith(QLatin1String("@@"))) {
+        return text.sliced(1);
+    }
+    return text;
+}
+
+QVariant TextListValue(const QStringList& texts)
+{
+    QStringList plain = texts;
+    for (QString& text : plain) {
+        if (!text.startsWith(u'@')) {
+            continue;
+        }
+        if (text.size() < 2 || text.at(1) != u'@') {
+            QVariantList values;
+            values.reserve(texts.size());
+            for (const QString& each : texts) {
+                values.append(TextValue(each));
+            }
+            return values;
+        }
+        text.remove(0, 1);
+    }
+    return plain;
+}
+
+void AppendUtf8(QStringView text, qsizetype& index, QByteArray& out)
+{
+    const QChar c = text.at(index);
+    if (c.isHighSurrogate() && index + 1 < text.size() && text.at(index + 1).isLowSurrogate()) {
+        out += text.sliced(index, 2).toUtf8();
+        ++index;
+        return;
+    }
+    out += text.sliced(index, 1).toUtf8();
+}
+
+void AppendEscapedText(const QString& text, QByteArray& out)
+{
+    const bool binary = text.startsWith(QLatin1String("@ByteArray(")) || text.startsWith(QLatin1String("@Variant(")) ||
+                        text.startsWith(QLatin1String("@DateTime("));
+    const qsizetype start = out.size();
+    out.reserve(start + text.size() + text.size() / 2);
+    bool needsQuotes = false;
+    // After a numeric escape a hex digit would read as part of it.
+    bool escapeHexDigit = false;
+    const auto appendNumeric = [&](char16_t c) {
+        out += "\\x";
+        out += QByteArray::number(c, 16);
+        escapeHexDigit = true;
+    };
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        const char16_t c = text.at(index).unicode();
+        if (c == ';' || c == ',' || c == '=') {
+            needsQuotes = true;
+        }
+        if (escapeHexDigit && HexValue(c) >= 0) {
+            appendNumeric(c);
+            continue;
+        }
+        escapeHexDigit = false;
+        switch (c) {
+        case 0:
+            out += "\\0";
+            escapeHexDigit = true;
+            break;
+        case '\a': out += "\\a"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\v': out += "\\v"; break;
+        case '"':
+        case '\\':
+            out += '\\';
+            out += static_cast<char>(c);
+            break;
+        default:
+            if (c <= 0x1F || (c >= 0x7F && binary)) {
+                appendNumeric(c);
+            } else if (c >= 0x7F) {
+                AppendUtf8(text, index, out);
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    if (needsQuotes || (start < out.size() && (out.at(start) == ' ' || out.back() == ' '))) {
+        out.insert(start, '"');
+        out += '"';
+    }
+}
+
+void AppendEscapedTextList(const QStringList& texts, QByteArray& out)
+{
+    // An empty list reads back as no value, whose list form is empty.
+    if (texts.isEmpty()) {
+        out += "@Invalid()";
+        return;
+    }
+    for (qsizetype index = 0; index < texts.size(); ++index) {
+        if (index != 0) {
+            out += ", ";
+        }
+        AppendEscapedText(texts.at(index), out);
+    }
+}
+
+void ChopTrailingBlanks(QString& text, qsizetype limit)
+{
+    qsizetype size = text.size();
+    while (size > limit && (text.at(size - 1) == u' ' || text.at(size - 1) == u'\t')) {
+        --size;
+    }
+    text.truncate(size);
+}
+
+// One value's text: a single text, or a list when an unquoted comma splits
+// it. Quotes group, backslashes escape; blanks around unquoted parts go.
+class ValueReader {
+public:
+    explicit ValueReader(QByteArrayView text) : text_(text) {}
+
+    // True when the value is a list.
+    bool Read()
+    {
+        SkipBlanks();
+        bool chop = true;
+        while (index_ < text_.size() && chop) {
+            switch (text_[index_]) {
+            case '\\':
+                chop = ReadEscape();
+                break;
+            case '"':
+                ++index_;
+                currentQuoted_ = true;
+                inQuotes_ = !inQuotes_;
+                if (!inQuotes_) {
+                    SkipBlanks();
+                }
+                break;
+            case ',':
+                if (!inQuotes_) {
+                    EndListItem();
+                    break;
+                }
+                ReadPlain();
+                break;
+            default:
+                ReadPlain();
+            }
+        }
+        if (chop && !currentQuoted_) {
+            ChopTrailingBlanks(current_, chopLimit_);
+        }
+        if (isList_) {
+            list_.append(current_);
+        }
+        return isList_;
+    }
+
+    const QString& Single() const { return current_; }
+    const QStringList& List() const { return list_; }
+
+private:
+    void SkipBlanks()
+    {
+        while (index_ < text_.size() && (text_[index_] == ' ' || text_[index_] == '\t')) {
+            ++index_;
+        }
+        chopLimit_ = current_.size();
+    }
+
+    void ReadPlain()
+    {
+        qsizetype end = index_ + 1;
+        while (end < text_.size() && text_[end] != '\\' && text_[end] != '"' && text_[end] != ',') {
+            ++end;
+        }
+        current_ += utf8_(text_.sliced(index_, end - index_));
+        index_ = end;
+    }
+
+    void EndListItem()
+    {
+        if (!currentQuoted_) {
+            ChopTrailingBlanks(current_, chopLimit_);
+        }
+        if (!isList_) {
+            isList_ = true;
+            list_.clear();
+        }
+        list_.append(current_);
+        current_.clear();
+        currentQuoted_ = false;
+        ++index_;
+        SkipBlanks();
+    }
+
+    // Past the backslash; false when the text ended inside the escape,
+    // which leaves the trailing blanks as they are.
+    bool ReadEscape()
+    {
+        static constexpr char kNamed[][2] = {{'a', '\a'}, {'b', '\b'}, {'f', '\f'}, {'n', '\n'},
+                                             {'r', '\r'}, {'t', '\t'}, {'v', '\v'}, {'"', '"'},
+                                             {'?', '?'},  {'\'', '\''}, {'\\', '\\'}};
+        ++index_;
+        if (index_ >= text_.size()) {
+            return false;
+        }
+        const char c = text_[index_++];
+        for (const auto& named : kNamed) {
+            if (c == named[0]) {
+                current_ += QLatin1Char(named[1]);
+                chopLimit_ = current_.size();
+                return true;
+            }
+        }
+        if (c == 'x') {
+            if (index_ >= text_.size()) {
+                return false;
+            }
+            if (HexValue(static_cast<unsigned char>(text_[index_])) >= 0) {
+                return ReadNumber(0, 4, [](char d) { return HexValue(static_cast<unsigned char>(d)); });
+            }
+        } else if (const int digit = OctalValue(c); digit >= 0) {
+            return ReadNumber(static_cast<char16_t>(digit), 3, OctalValue);
+        } else if (c == '\n' || c == '\r') {
+            // A continued line: \n, \r, \r\n and \n\r all end one.
+            if (index_ < text_.size()) {
+                const char next = text_[index_];
+                if ((next == '\n' || next == '\r') && next != c) {
+                    ++index_;
+                }
+            }
+        }
+        chopLimit_ = current_.size();
+        return true;
+    }
+
+    template <class Digit>
+    bool ReadNumber(char16_t value, int bits, Digit digit)
+    {
+        while (index_ < text_.size()) {
+            const int next = digit(text_[index_]);
+            if (next < 0) {
+                current_ += QChar(value);
+                chopLimit_ = current_.size();
+                return true;
+            }
+            value = static_cast<char16_t>((value << bits) + next);
+            ++index_;
+        }
+        current_ += QChar(value);
+        return false;
+    }
+
+    QByteArrayView text_;
+    qsizetype index_ = 0;
+    qsizetype chopLimit_ = 0;
+    bool isList_ = false;
+    bool inQuotes_ = false;
+    bool currentQuoted_ = false;
+    QString current_;
+    QStringList list_;
+    QStringDecoder utf8_{QStringDecoder::Utf8};
+};
+
+}  // namespace settings_value_text_detail
+
+void AppendEscapedKey(const QString& key, QByteArray& out)
+{
+    using settings_value_text_detail::kHexDigits;
+    out.reserve(out.size() + key.size() + key.size() / 2);
+    for (const QChar character : key) {
+        char16_t c = character.unicode();
+        if (c == '/') {
+            out += '\\';
+        } else if (settings_value_text_detail::IsKeyCharacter(c)) {
+            out += static_cast<char>(c);
+        } else if (c <= 0xFF) {
+            out += '%';
+            out += kHexDigits[c / 16];
+            out += kHexDigits[c % 16];
+        } else {
+            out += "%U";
+            char digits[4];
+            for (int index = 3; index >= 0; --index) {
+                digits[index] = kHexDigits[c % 16];
+                c = static_cast<char16_t>(c / 16);
+            }
+            out.append(digits, 4);
+        }
+    }
+}
+
+QString UnescapedKey(QByteArrayView text)
+{
+    const QString decoded = QString::fromUtf8(text);
+    QString key;
+    key.reserve(decoded.size());
+    qsizetype index = 0;
+    while (index < decoded.size()) {
+        const QChar c = decoded.at(index);
+        if (c == u'\\') {
+            key += u'/';
+            ++index;
+            continue;
+        }
+        if (c != u'%' || index == decoded.size() - 1) {
+            key += c;
+            ++index;
+            continue;
+        }
+        const bool wide = decoded.at(index + 1) == u'U';
+        const qsizetype first = index + (wide ? 2 : 1);
+        const qsizetype digits = wide ? 4 : 2;
+        bool ok = false;
+        const ushort code = first + digits > decoded.size()
+                                ? 0
+                                : QStringView(decoded).sliced(first, digits).toUShort(&ok, 16);
+        if (!ok) {
+            key += u'%';
+            ++index;
+            continue;
+        }
+        key += QChar(code);
+        index = first + digits;
+    }
+    return key;
+}
+
+void AppendEscapedValue(const QVariant& value, QByteArray& out)
+{
+    using namespace settings_value_text_detail;
+    const int type = value.metaType().id();
+    // One value in a list would read back as that value alone; it keeps its
+    // list by the data stream form.
+    if (type == QMetaType::QStringList || (type == QMetaType::QVariantList && value.toList().size() != 1)) {
+        QStringList texts;
+        for (const QVariant& item : value.toList()) {
+            texts.append(ValueText(item));
+        }
+        AppendEscapedTextList(texts, out);
+        return;
+    }
+    AppendEscapedText(ValueText(value), out);
+}
+
+QVariant UnescapedValue(QByteArrayView text)
+{
+    using namespace settings_value_text_detail;
+    ValueReader reader(text);
+    return reader.Read() ? TextListValue(reader.List()) : TextValue(reader.Single());
+}
+
+}  // namespace quenwick::app::settings_text
