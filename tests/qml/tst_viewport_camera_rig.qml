@@ -21,9 +21,9 @@ Item {
     }
     MockViewerShell { id: shell }
 
-    // One viewport for every test: the sky's light probe is prepared once,
-    // which software GL takes long for. Each test hands it a fresh viewer and
-    // puts the rig back to its start.
+    // One viewport for every test: its 3D scene is prepared once, which
+    // software GL takes long for. Each test hands it a fresh viewer and puts
+    // the rig back to its start.
     RaceViewport {
         id: sharedViewport
         anchors.fill: parent

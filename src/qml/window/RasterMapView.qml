@@ -23,11 +23,12 @@ View3D {
     environment: SceneEnvironment {
         objectName: "mapEnvironment"
         backgroundMode: SceneEnvironment.SkyBox
+        // The sky prefiltered ahead of time: filtering the picture at run
+        // time holds the first frame for minutes on a software renderer.
         lightProbe: Texture {
             objectName: "daySkyTexture"
-            source: "qrc:/environment/day_sky.png"
+            source: "qrc:/environment/day_sky_probe.ktx"
             mappingMode: Texture.LightProbe
-            generateMipmaps: true
         }
         probeExposure: 1.0
         skyboxBlurAmount: 0.0
