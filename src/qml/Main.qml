@@ -167,10 +167,13 @@ ApplicationWindow {
         }
     }
 
-    FrameAnimation {
+    // Counts the frames the window makes anyway: a frame animation would
+    // ask for one frame after another and keep an idle window drawing.
+    Connections {
         objectName: "frameRateMonitor"
-        running: window.visible
-        onTriggered: window.framesSinceSample += 1
+        target: window
+        enabled: window.visible
+        function onAfterAnimating() { window.framesSinceSample += 1 }
     }
 
     Timer {
