@@ -127,8 +127,10 @@ private slots:
         QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
         QCOMPARE(result.mapKey, CollisionMapKey(scene.collisionTriangles));
         QVERIFY(!result.mapName.isEmpty());
-        // The synthetic game's vehicle has no race cameras: the map loads without.
-        QVERIFY(result.raceCameraResources == nullptr);
+        // The synthetic game's car brings its far and near race cameras.
+        QVERIFY(result.raceCameraResources != nullptr);
+        QVERIFY(result.raceCameraResources->environment.HasProfile(vantorel::camera::RaceCameraProfile::Race));
+        QVERIFY(result.raceCameraResources->environment.HasProfile(vantorel::camera::RaceCameraProfile::Race2));
         QVERIFY(result.manualDriveRuntime != nullptr);
         const auto& runtime = *result.manualDriveRuntime;
         QCOMPARE(runtime.sandbox.Backend(), vantorel::SimulationBackend::OptimizedCpu);
