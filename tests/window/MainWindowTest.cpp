@@ -6,6 +6,8 @@
 #include "harness/AppSearchGame.h"
 #include "harness/AppTestCase.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
@@ -102,6 +104,42 @@ private slots:
         QVERIFY(window.property("timelineTimeLabel", "contentWidth").toReal()
                 <= window.property("timelineTimeLabel", "width").toReal());
         QVERIFY(window.saveScreenshot(QStringLiteral("main-window-map-loaded.png")));
+    }
+
+    void aFailedLoadIsToldWhereItWasAskedFor()
+    {
+        const AppSearchGame& game = AppSearchGame::get();
+        MainWindowFixture& window = MainWindowFixture::fresh();
+        window.controller().setPacksDirectory(game.packsDirectory());
+        window.controller().setReplayPath(game.replayPath());
+        QVERIFY(window.click("loadMapButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(window.viewer().loaded() && !window.viewer().loading(), kRunTimeoutMs);
+        QVERIFY(!visible(window, "mapLoadErrorLabel"));
+
+        // With the map on show, a text file given as the map source.
+        QTemporaryDir folder;
+        const QString notes = folder.filePath(QStringLiteral("Notes.txt"));
+        QFile file(notes);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a replay\n");
+        file.close();
+        window.controller().setReplayPath(notes);
+        QVERIFY(window.click("loadMapButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(!window.viewer().loading(), kRunTimeoutMs);
+        QVERIFY(visible(window, "mapLoadErrorLabel"));
+        QCOMPARE(window.property("mapLoadErrorLabel", "text").toString(),
+                 QStringLiteral("loading scenario failed: \"%1\" is not a replay or challenge file").arg(notes));
+
+        // A folder that is none, then a load that works: the label goes.
+        window.controller().setPacksDirectory(folder.filePath(QStringLiteral("NoPacks")));
+        QVERIFY(window.click("loadMapButton"));
+        QVERIFY(window.property("mapLoadErrorLabel", "text").toString().contains(folder.filePath(QStringLiteral("NoPacks"))));
+        window.controller().setPacksDirectory(game.packsDirectory());
+        window.controller().setReplayPath(game.replayPath());
+        QVERIFY(window.click("loadMapButton"));
+        QVERIFY(!visible(window, "mapLoadErrorLabel"));
+        QTRY_VERIFY_WITH_TIMEOUT(!window.viewer().loading(), kRunTimeoutMs);
+        QVERIFY(!visible(window, "mapLoadErrorLabel"));
     }
 
     void extractionAsksFirstOnlyWhenTheScriptHasText()
