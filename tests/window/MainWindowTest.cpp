@@ -34,6 +34,20 @@ bool enabled(const MainWindowFixture& window, const char* objectName)
     return item != nullptr && item->isEnabled();
 }
 
+// Where the item lies in the window.
+QRectF windowRect(const MainWindowFixture& window, const char* objectName)
+{
+    const QQuickItem* item = window.item(objectName);
+    return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+}
+
+// Shown whole in the window, with no scrolling.
+bool inSight(const MainWindowFixture& window, const char* objectName)
+{
+    const QRectF shown(0, 0, window.window()->width(), window.window()->height());
+    return visible(window, objectName) && shown.contains(windowRect(window, objectName));
+}
+
 class MainWindowTest : public AppTestCase {
     Q_OBJECT
 
@@ -314,6 +328,11 @@ private slots:
         QVERIFY2(enabled(window, "startSearchButton"), qPrintable(controller.validationMessage()));
         QVERIFY(!visible(window, "validationMessageLabel"));
         QSignalSpy improvements(&controller, &app::SearchController::searchImprovement);
+        // At the window's first size, with no scrolling.
+        QCOMPARE(window.window()->size(), QSize(1420, 820));
+        QVERIFY(inSight(window, "startSearchButton"));
+        QVERIFY(inSight(window, "stopSearchButton"));
+        const QRectF stopBefore = windowRect(window, "stopSearchButton");
 
         QVERIFY(window.click("startSearchButton"));
         QVERIFY(controller.running());
@@ -324,6 +343,13 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return improvements.count() >= 2; }, kImprovementsTimeoutMs));
         QTRY_VERIFY_WITH_TIMEOUT(visible(window, "searchMetricsRow"), kRunTimeoutMs);
         QCOMPARE(window.property("iterationsMetricValue", "text").toString(), controller.iterationCountText());
+        // The run's controls and figures stay in sight, and Stop where it was.
+        for (const char* name : {"startSearchButton", "stopSearchButton", "searchStatusLabel", "searchMetricsRow",
+                                 "searchProgressBar"}) {
+            QVERIFY2(inSight(window, name), name);
+        }
+        QCOMPARE(windowRect(window, "stopSearchButton"), stopBefore);
+        QVERIFY(window.saveScreenshot(QStringLiteral("main-window-during-search.png")));
 
         QVERIFY(window.click("stopSearchButton"));
         QTRY_VERIFY_WITH_TIMEOUT(!controller.running(), kRunTimeoutMs);
@@ -339,9 +365,9 @@ private slots:
         QVERIFY(scroll != nullptr);
         auto* flickable = scroll->property("contentItem").value<QQuickItem*>();
         QVERIFY(flickable != nullptr);
-        QQuickItem* status = window.item("searchStatusLabel");
-        const qreal statusY = status->mapToItem(flickable->property("contentItem").value<QQuickItem*>(), QPointF()).y();
-        flickable->setProperty("contentY", statusY - 380);
+        QQuickItem* result = window.item("searchResultLabel");
+        const qreal resultY = result->mapToItem(flickable->property("contentItem").value<QQuickItem*>(), QPointF()).y();
+        flickable->setProperty("contentY", resultY - 200);
         QVERIFY(window.saveScreenshot(QStringLiteral("main-window-search-result.png")));
     }
 };
