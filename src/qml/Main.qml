@@ -111,6 +111,15 @@ ApplicationWindow {
             controller.baseInputScript = editor.text
     }
 
+    // Local typing first, then the controller's committed history.
+    function undoBaseInputScript() {
+        const editor = baseInputScriptEditor
+        if (editor.text !== controller.baseInputScript)
+            editor.undo()
+        else
+            controller.undoBaseInputScript()
+    }
+
     onActiveChanged: {
         // No key stays held while another window has the keyboard. A viewer
         // without manual driving holds none.
@@ -158,13 +167,7 @@ ApplicationWindow {
         enabled: window.baseInputScriptEditor !== null && window.baseInputScriptEditor.activeFocus
                  && (window.baseInputScriptEditor.text !== window.controller.baseInputScript
                      || window.controller.canUndoBaseInputScript)
-        onActivated: {
-            // Local typing first, then the controller's committed history.
-            if (window.baseInputScriptEditor.text !== window.controller.baseInputScript)
-                window.baseInputScriptEditor.undo()
-            else
-                window.controller.undoBaseInputScript()
-        }
+        onActivated: window.undoBaseInputScript()
     }
 
     // Counts the frames the window makes anyway: a frame animation would

@@ -199,6 +199,37 @@ private slots:
         QCOMPARE(window.controller().baseInputScript(), QStringLiteral("0.00 press up"));
     }
 
+    void undoTakesBackTypingThenACopiedRace()
+    {
+        const AppSearchGame& game = AppSearchGame::get();
+        MainWindowFixture& window = MainWindowFixture::fresh();
+        window.window()->requestActivate();
+        window.controller().setPacksDirectory(game.packsDirectory());
+        window.controller().setReplayPath(game.replayPath());
+        const QString own = QStringLiteral("0.00 press up\n1.00 steer -20000");
+        window.controller().setBaseInputScript(own);
+        QVERIFY(window.click("loadMapButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(window.viewer().loaded() && window.viewer().canCopyCurrentInputs(), kRunTimeoutMs);
+        window.viewer().setTimeMs(500);
+
+        // The copy replaces the script and gives the editor the keyboard.
+        QVERIFY(window.click("copyCurrentRaceInputsButton"));
+        const QString copied = window.controller().baseInputScript();
+        QVERIFY(copied != own);
+        QQuickItem* editor = window.item("baseInputScriptTextArea");
+        QTRY_VERIFY(editor->hasActiveFocus());
+
+        // Typing comes back first, then the script before the copy.
+        QTest::keyClick(window.window(), Qt::Key_X);
+        QVERIFY(editor->property("text").toString() != copied);
+        QTest::keySequence(window.window(), QKeySequence::Undo);
+        QCOMPARE(editor->property("text").toString(), copied);
+        QCOMPARE(window.controller().baseInputScript(), copied);
+        QTest::keySequence(window.window(), QKeySequence::Undo);
+        QCOMPARE(window.controller().baseInputScript(), own);
+        QCOMPARE(editor->property("text").toString(), own);
+    }
+
     void aHorizonThatIsNotAlignedStopsTheStart()
     {
         const AppSearchGame& game = AppSearchGame::get();
