@@ -19,6 +19,14 @@ ColumnLayout {
         visible: text !== ""
         wrapMode: Text.WordWrap
         color: bestRun.controller.statusText === "Search failed" ? Ui.AppTheme.error : Ui.AppTheme.text
+
+        HoverHandler { id: resultHover }
+        ToolTip.visible: resultHover.hovered && bestRun.controller.statusText !== "Search failed"
+        ToolTip.delay: 350
+        ToolTip.text: qsTr("Iteration #: the iteration that found this run, counted from 1 (with several workers, "
+                           + "the iterations are numbered across them in turn, so a number can pass the count run "
+                           + "so far). Improvements: how many times an iteration found a better run than the best "
+                           + "before it. Last improvement: how long ago the latest of them was found.")
     }
 
     ColumnLayout {

@@ -38,6 +38,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 caption: qsTr("Iterations")
+                explanation: qsTr("Candidate input sequences simulated so far, on all workers together")
                 value: status.controller.iterationCountText
                 valueObjectName: "iterationsMetricValue"
             }
@@ -46,6 +47,8 @@ ColumnLayout {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 caption: qsTr("Throughput")
+                explanation: qsTr("Iterations per second over the last 10 seconds of searching; the start-up "
+                                  + "before the first iteration does not count")
                 value: status.controller.throughputText !== "" ? status.controller.throughputText + " /s" : ""
                 valueObjectName: "throughputMetricValue"
             }
@@ -54,6 +57,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 caption: qsTr("Elapsed")
+                explanation: qsTr("Time since Start, the start-up included")
                 value: status.controller.elapsedText
                 valuePixelSize: 12
                 valueObjectName: "elapsedMetricValue"
