@@ -180,11 +180,18 @@ ApplicationWindow {
     }
 
     Timer {
+        // A new figure in the header is drawn in a frame of its own, which
+        // the next sample leaves out: otherwise an idle window would show
+        // 1 and 0 in turn, each change drawing the frame that makes the next.
+        property bool shownFigureChanged: false
+
         interval: 1000
         repeat: true
         running: window.visible
         onTriggered: {
-            window.measuredFps = window.framesSinceSample
+            const frames = Math.max(0, window.framesSinceSample - (shownFigureChanged ? 1 : 0))
+            shownFigureChanged = Math.round(frames) !== Math.round(window.measuredFps)
+            window.measuredFps = frames
             window.framesSinceSample = 0
         }
     }

@@ -156,6 +156,23 @@ private slots:
         QVERIFY(!visible(window, "mapLoadErrorLabel"));
     }
 
+    void anIdleWindowDrawsNothingAndSaysSo()
+    {
+        const AppSearchGame& game = AppSearchGame::get();
+        MainWindowFixture& window = MainWindowFixture::fresh();
+        window.controller().setPacksDirectory(game.packsDirectory());
+        window.controller().setReplayPath(game.replayPath());
+        QVERIFY(window.click("loadMapButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(window.viewer().loaded() && window.viewer().runCount() > 0, kRunTimeoutMs);
+        window.item("raceViewport")->forceActiveFocus();
+        // Once settled, the header's frame rate reads 0 and no frame is drawn.
+        QTRY_COMPARE_WITH_TIMEOUT(window.window()->property("measuredFps").toReal(), 0.0, 20000);
+        QSignalSpy frames(window.window(), &QQuickWindow::frameSwapped);
+        QTest::qWait(3000);
+        QCOMPARE(window.window()->property("measuredFps").toReal(), 0.0);
+        QVERIFY2(frames.count() <= 1, qPrintable(QString::number(frames.count())));
+    }
+
     void extractionAsksFirstOnlyWhenTheScriptHasText()
     {
         const AppSearchGame& game = AppSearchGame::get();
