@@ -52,6 +52,10 @@ function(_quenwick_write_unity_batch target batchDir index text files)
   # The batch compiles its files; each is kept as a source for IDEs and for
   # the lists that read the target's sources.
   set_source_files_properties(${files} PROPERTIES HEADER_FILE_ONLY ON)
-  set_source_files_properties("${batch}" PROPERTIES INCLUDE_DIRECTORIES "${PROJECT_SOURCE_DIR}")
+  # The compiler names an included file by its path from the project root,
+  # which the build does not know as the file a generator writes (the QML
+  # module's byte code): named here, a file made again in a build makes the
+  # batch compile again in that same build, not only in the next one.
+  set_source_files_properties("${batch}" PROPERTIES INCLUDE_DIRECTORIES "${PROJECT_SOURCE_DIR}" OBJECT_DEPENDS "${files}")
   target_sources(${target} PRIVATE "${batch}")
 endfunction()

@@ -111,6 +111,15 @@ ApplicationWindow {
             controller.baseInputScript = editor.text
     }
 
+    // Local typing first, then the controller's committed history.
+    function undoBaseInputScript() {
+        const editor = baseInputScriptEditor
+        if (editor.text !== controller.baseInputScript)
+            editor.undo()
+        else
+            controller.undoBaseInputScript()
+    }
+
     onActiveChanged: {
         // No key stays held while another window has the keyboard. A viewer
         // without manual driving holds none.
@@ -158,27 +167,31 @@ ApplicationWindow {
         enabled: window.baseInputScriptEditor !== null && window.baseInputScriptEditor.activeFocus
                  && (window.baseInputScriptEditor.text !== window.controller.baseInputScript
                      || window.controller.canUndoBaseInputScript)
-        onActivated: {
-            // Local typing first, then the controller's committed history.
-            if (window.baseInputScriptEditor.text !== window.controller.baseInputScript)
-                window.baseInputScriptEditor.undo()
-            else
-                window.controller.undoBaseInputScript()
-        }
+        onActivated: window.undoBaseInputScript()
     }
 
-    FrameAnimation {
+    // Counts the frames the window makes anyway: a frame animation would
+    // ask for one frame after another and keep an idle window drawing.
+    Connections {
         objectName: "frameRateMonitor"
-        running: window.visible
-        onTriggered: window.framesSinceSample += 1
+        target: window
+        enabled: window.visible
+        function onAfterAnimating() { window.framesSinceSample += 1 }
     }
 
     Timer {
+        // A new figure in the header is drawn in a frame of its own, which
+        // the next sample leaves out: otherwise an idle window would show
+        // 1 and 0 in turn, each change drawing the frame that makes the next.
+        property bool shownFigureChanged: false
+
         interval: 1000
         repeat: true
         running: window.visible
         onTriggered: {
-            window.measuredFps = window.framesSinceSample
+            const frames = Math.max(0, window.framesSinceSample - (shownFigureChanged ? 1 : 0))
+            shownFigureChanged = Math.round(frames) !== Math.round(window.measuredFps)
+            window.measuredFps = frames
             window.framesSinceSample = 0
         }
     }

@@ -21,9 +21,9 @@ Item {
     }
     MockViewerShell { id: shell }
 
-    // One viewport for every test: the sky's light probe is prepared once,
-    // which software GL takes long for. Each test hands it a fresh viewer and
-    // puts the rig back to its start.
+    // One viewport for every test: its 3D scene is prepared once, which
+    // software GL takes long for. Each test hands it a fresh viewer and puts
+    // the rig back to its start.
     RaceViewport {
         id: sharedViewport
         anchors.fill: parent
@@ -475,22 +475,36 @@ Item {
         }
 
         function test_theRasterViewDrawsEachRenderMode_data() {
+            // The collision surfaces come with their edges, which outline a
+            // road on flat ground; the high-contrast mode shows the meshes
+            // in their classes' debug colours.
             return [
-                { tag: "textured", mode: "textured", filled: false, wire: false, carFilled: true },
-                { tag: "neutral", mode: "neutral", filled: true, wire: false, carFilled: true },
-                { tag: "collision", mode: "collision", filled: true, wire: false, carFilled: true },
-                { tag: "material-debug", mode: "material-debug", filled: true, wire: false, carFilled: true },
-                { tag: "wireframe", mode: "wireframe", filled: false, wire: true, carFilled: false }
+                { tag: "textured", mode: "textured", batch: "trackVisualMaterial", filled: false, wire: false, carFilled: true },
+                { tag: "neutral", mode: "neutral", batch: "", filled: true, wire: true, carFilled: true },
+                { tag: "collision", mode: "collision", batch: "", filled: true, wire: true, carFilled: true },
+                { tag: "material-debug", mode: "material-debug", batch: "trackVisualDebugMaterial", filled: false, wire: false,
+                  carFilled: true },
+                { tag: "wireframe", mode: "wireframe", batch: "", filled: false, wire: true, carFilled: false }
             ]
         }
 
         function test_theRasterViewDrawsEachRenderMode(data) {
             const ellipsoid = { position: Qt.vector3d(0, 0.5, 0), rotation: Qt.quaternion(1, 0, 0, 0),
                                 radii: Qt.vector3d(1, 0.5, 2) }
+            const asphalt = { materialClass: "Asphalt", debugColor: "#343434", baseTexture: "", roughness: 0.88,
+                              metalness: 0, emissiveStrength: 0, vertexColors: false }
             const viewport = makeViewport({ loaded: true, runCount: 2, carEllipsoids: [ellipsoid, ellipsoid],
+                                            visualMaterials: [asphalt],
+                                            visualBatches: [{ materialBindingIndex: 0, defaultVisible: true }],
                                             runPoses: [{ position: Qt.vector3d(1, 0, 0), rotation: Qt.quaternion(1, 0, 0, 0), selected: true },
                                                        { position: Qt.vector3d(5, 0, 0), rotation: Qt.quaternion(1, 0, 0, 0), selected: false }] })
             viewport.shell.renderMode = data.mode
+            const batch = sceneNodes(viewport, "trackVisualModel")[0]
+            compare(batch.visible, data.batch !== "")
+            if (data.batch !== "")
+                compare(batch.materials[0].objectName, data.batch)
+            if (data.mode === "material-debug")
+                verify(Qt.colorEqual(batch.materials[0].diffuseColor, "#343434"))
             compare(sceneNodes(viewport, "trackFilledModel")[0].visible, data.filled)
             compare(sceneNodes(viewport, "trackWireModel")[0].visible, data.wire)
             const roots = sceneNodes(viewport, "runCarRoot")

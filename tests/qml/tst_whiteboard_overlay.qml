@@ -4,6 +4,7 @@ import Quenwick
 import QuenwickTest.Whiteboard
 import "mocks"
 import "TestSupport.js" as TestSupport
+import "qrc:/qt-project.org/imports/Quenwick/whiteboard/DialogFile.js" as DialogFile
 
 // The whiteboard overlay: its toolbar, the mouse input it turns into model
 // calls (against a recorded model), drawing with the real model, the text
@@ -57,6 +58,41 @@ Item {
 
         function cleanup() {
             AppTheme.dark = false
+        }
+
+        // The dialogs that write a file say so on their button.
+        function test_theSaveDialogsSaySave() {
+            const overlay = makeOverlay(createTemporaryObject(mockModel, scene))
+            for (const name of ["whiteboardExportDialog", "whiteboardImageExportDialog"]) {
+                let dialog = null
+                for (let index = 0; index < overlay.resources.length; ++index) {
+                    if (overlay.resources[index].objectName === name)
+                        dialog = overlay.resources[index]
+                }
+                verify(dialog !== null, name)
+                compare(dialog.acceptLabel, "Save", name)
+            }
+        }
+
+        function test_aWholePathTypedAsTheNameIsTheFile_data() {
+            return [
+                { tag: "a name", selected: "/home/me/set.json", folder: "file:///home/me",
+                  chosen: "/home/me/set.json" },
+                { tag: "a path typed whole", selected: "/home/me//tmp/set.json", folder: "file:///home/me",
+                  chosen: "file:///tmp/set.json" },
+                { tag: "a URL from a native dialog", selected: "file:///tmp/set.json", folder: "file:///home/me",
+                  chosen: "file:///tmp/set.json" },
+                { tag: "a folder with a slash at its end", selected: "file:///home/me//srv/set.json",
+                  folder: "file:///home/me/", chosen: "file:///srv/set.json" },
+                { tag: "a drive path typed whole", selected: "/C:/Users/me/C:/boards/set.json",
+                  folder: "file:///C:/Users/me", chosen: "file:///C:/boards/set.json" },
+                { tag: "a name below the folder", selected: "/home/me/boards/set.json", folder: "file:///home/me",
+                  chosen: "/home/me/boards/set.json" }
+            ]
+        }
+
+        function test_aWholePathTypedAsTheNameIsTheFile(data) {
+            compare(String(DialogFile.chosenFile(data.selected, data.folder)), data.chosen)
         }
 
         function test_inactiveToolbarShowsOnlyTheSwitchAndTheList() {

@@ -15,11 +15,11 @@ namespace quenwick::test {
 // The program's window as the entry function makes it: the real controller
 // (searching no disk for the game) and viewer, coupled, behind Main.
 //
-// One window serves the whole run: its first frame prefilters the sky's light
-// probe, which software GL takes most of a minute over. Each test function
-// takes it with `fresh()`, which hands the window a new controller and viewer
-// and puts the render mode, the camera rig and the settings panel's scroll
-// back, so a function sees the window as the program opens it.
+// One window serves the whole run, so its 3D shaders are compiled in software
+// GL once. Each test function takes it with `fresh()`, which hands the window
+// a new controller and viewer and puts the render mode, the camera rig and
+// the settings panel's scroll back, so a function sees the window as the
+// program opens it.
 class MainWindowFixture {
 public:
     // The window, opened on first use, coupled to a new controller and viewer

@@ -6,6 +6,8 @@
 #include "harness/AppSearchGame.h"
 #include "harness/AppTestCase.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
@@ -30,6 +32,20 @@ bool enabled(const MainWindowFixture& window, const char* objectName)
 {
     const QQuickItem* item = window.item(objectName);
     return item != nullptr && item->isEnabled();
+}
+
+// Where the item lies in the window.
+QRectF windowRect(const MainWindowFixture& window, const char* objectName)
+{
+    const QQuickItem* item = window.item(objectName);
+    return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+}
+
+// Shown whole in the window, with no scrolling.
+bool inSight(const MainWindowFixture& window, const char* objectName)
+{
+    const QRectF shown(0, 0, window.window()->width(), window.window()->height());
+    return visible(window, objectName) && shown.contains(windowRect(window, objectName));
 }
 
 class MainWindowTest : public AppTestCase {
@@ -104,6 +120,59 @@ private slots:
         QVERIFY(window.saveScreenshot(QStringLiteral("main-window-map-loaded.png")));
     }
 
+    void aFailedLoadIsToldWhereItWasAskedFor()
+    {
+        const AppSearchGame& game = AppSearchGame::get();
+        MainWindowFixture& window = MainWindowFixture::fresh();
+        window.controller().setPacksDirectory(game.packsDirectory());
+        window.controller().setReplayPath(game.replayPath());
+        QVERIFY(window.click("loadMapButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(window.viewer().loaded() && !window.viewer().loading(), kRunTimeoutMs);
+        QVERIFY(!visible(window, "mapLoadErrorLabel"));
+
+        // With the map on show, a text file given as the map source.
+        QTemporaryDir folder;
+        const QString notes = folder.filePath(QStringLiteral("Notes.txt"));
+        QFile file(notes);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a replay\n");
+        file.close();
+        window.controller().setReplayPath(notes);
+        QVERIFY(window.click("loadMapButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(!window.viewer().loading(), kRunTimeoutMs);
+        QVERIFY(visible(window, "mapLoadErrorLabel"));
+        QCOMPARE(window.property("mapLoadErrorLabel", "text").toString(),
+                 QStringLiteral("loading scenario failed: \"%1\" is not a replay or challenge file").arg(notes));
+
+        // A folder that is none, then a load that works: the label goes.
+        window.controller().setPacksDirectory(folder.filePath(QStringLiteral("NoPacks")));
+        QVERIFY(window.click("loadMapButton"));
+        QVERIFY(window.property("mapLoadErrorLabel", "text").toString().contains(folder.filePath(QStringLiteral("NoPacks"))));
+        window.controller().setPacksDirectory(game.packsDirectory());
+        window.controller().setReplayPath(game.replayPath());
+        QVERIFY(window.click("loadMapButton"));
+        QVERIFY(!visible(window, "mapLoadErrorLabel"));
+        QTRY_VERIFY_WITH_TIMEOUT(!window.viewer().loading(), kRunTimeoutMs);
+        QVERIFY(!visible(window, "mapLoadErrorLabel"));
+    }
+
+    void anIdleWindowDrawsNothingAndSaysSo()
+    {
+        const AppSearchGame& game = AppSearchGame::get();
+        MainWindowFixture& window = MainWindowFixture::fresh();
+        window.controller().setPacksDirectory(game.packsDirectory());
+        window.controller().setReplayPath(game.replayPath());
+        QVERIFY(window.click("loadMapButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(window.viewer().loaded() && window.viewer().runCount() > 0, kRunTimeoutMs);
+        window.item("raceViewport")->forceActiveFocus();
+        // Once settled, the header's frame rate reads 0 and no frame is drawn.
+        QTRY_COMPARE_WITH_TIMEOUT(window.window()->property("measuredFps").toReal(), 0.0, 20000);
+        QSignalSpy frames(window.window(), &QQuickWindow::frameSwapped);
+        QTest::qWait(3000);
+        QCOMPARE(window.window()->property("measuredFps").toReal(), 0.0);
+        QVERIFY2(frames.count() <= 1, qPrintable(QString::number(frames.count())));
+    }
+
     void extractionAsksFirstOnlyWhenTheScriptHasText()
     {
         const AppSearchGame& game = AppSearchGame::get();
@@ -145,6 +214,37 @@ private slots:
 
         window.item("packsDirectoryField")->forceActiveFocus();
         QCOMPARE(window.controller().baseInputScript(), QStringLiteral("0.00 press up"));
+    }
+
+    void undoTakesBackTypingThenACopiedRace()
+    {
+        const AppSearchGame& game = AppSearchGame::get();
+        MainWindowFixture& window = MainWindowFixture::fresh();
+        window.window()->requestActivate();
+        window.controller().setPacksDirectory(game.packsDirectory());
+        window.controller().setReplayPath(game.replayPath());
+        const QString own = QStringLiteral("0.00 press up\n1.00 steer -20000");
+        window.controller().setBaseInputScript(own);
+        QVERIFY(window.click("loadMapButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(window.viewer().loaded() && window.viewer().canCopyCurrentInputs(), kRunTimeoutMs);
+        window.viewer().setTimeMs(500);
+
+        // The copy replaces the script and gives the editor the keyboard.
+        QVERIFY(window.click("copyCurrentRaceInputsButton"));
+        const QString copied = window.controller().baseInputScript();
+        QVERIFY(copied != own);
+        QQuickItem* editor = window.item("baseInputScriptTextArea");
+        QTRY_VERIFY(editor->hasActiveFocus());
+
+        // Typing comes back first, then the script before the copy.
+        QTest::keyClick(window.window(), Qt::Key_X);
+        QVERIFY(editor->property("text").toString() != copied);
+        QTest::keySequence(window.window(), QKeySequence::Undo);
+        QCOMPARE(editor->property("text").toString(), copied);
+        QCOMPARE(window.controller().baseInputScript(), copied);
+        QTest::keySequence(window.window(), QKeySequence::Undo);
+        QCOMPARE(window.controller().baseInputScript(), own);
+        QCOMPARE(editor->property("text").toString(), own);
     }
 
     void aHorizonThatIsNotAlignedStopsTheStart()
@@ -276,6 +376,11 @@ private slots:
         QVERIFY2(enabled(window, "startSearchButton"), qPrintable(controller.validationMessage()));
         QVERIFY(!visible(window, "validationMessageLabel"));
         QSignalSpy improvements(&controller, &app::SearchController::searchImprovement);
+        // At the window's first size, with no scrolling.
+        QCOMPARE(window.window()->size(), QSize(1420, 820));
+        QVERIFY(inSight(window, "startSearchButton"));
+        QVERIFY(inSight(window, "stopSearchButton"));
+        const QRectF stopBefore = windowRect(window, "stopSearchButton");
 
         QVERIFY(window.click("startSearchButton"));
         QVERIFY(controller.running());
@@ -286,6 +391,13 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return improvements.count() >= 2; }, kImprovementsTimeoutMs));
         QTRY_VERIFY_WITH_TIMEOUT(visible(window, "searchMetricsRow"), kRunTimeoutMs);
         QCOMPARE(window.property("iterationsMetricValue", "text").toString(), controller.iterationCountText());
+        // The run's controls and figures stay in sight, and Stop where it was.
+        for (const char* name : {"startSearchButton", "stopSearchButton", "searchStatusLabel", "searchMetricsRow",
+                                 "searchProgressBar"}) {
+            QVERIFY2(inSight(window, name), name);
+        }
+        QCOMPARE(windowRect(window, "stopSearchButton"), stopBefore);
+        QVERIFY(window.saveScreenshot(QStringLiteral("main-window-during-search.png")));
 
         QVERIFY(window.click("stopSearchButton"));
         QTRY_VERIFY_WITH_TIMEOUT(!controller.running(), kRunTimeoutMs);
@@ -301,9 +413,9 @@ private slots:
         QVERIFY(scroll != nullptr);
         auto* flickable = scroll->property("contentItem").value<QQuickItem*>();
         QVERIFY(flickable != nullptr);
-        QQuickItem* status = window.item("searchStatusLabel");
-        const qreal statusY = status->mapToItem(flickable->property("contentItem").value<QQuickItem*>(), QPointF()).y();
-        flickable->setProperty("contentY", statusY - 380);
+        QQuickItem* result = window.item("searchResultLabel");
+        const qreal resultY = result->mapToItem(flickable->property("contentItem").value<QQuickItem*>(), QPointF()).y();
+        flickable->setProperty("contentY", resultY - 200);
         QVERIFY(window.saveScreenshot(QStringLiteral("main-window-search-result.png")));
     }
 };

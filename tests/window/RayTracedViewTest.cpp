@@ -43,6 +43,13 @@ bool loadSyntheticMap(MainWindowFixture& window)
     return QTest::qWaitFor([&] { return window.viewer().loaded() && !window.viewer().loading(); }, kLoadTimeoutMs);
 }
 
+// The orbit camera looks down at the car on the road; the synthetic car's
+// race cameras look along its path, which the trajectory covers.
+bool orbitTheCar(MainWindowFixture& window)
+{
+    return QMetaObject::invokeMethod(window.item("raceViewport"), "enableOrbitalCamera");
+}
+
 int colourDistance(const QColor& a, const QColor& b)
 {
     return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
@@ -75,6 +82,7 @@ private slots:
         MainWindowFixture& window = MainWindowFixture::fresh();
         QVERIFY(loadSyntheticMap(window));
         QTRY_VERIFY_WITH_TIMEOUT(window.viewer().runCount() > 0, kLoadTimeoutMs);
+        QVERIFY(orbitTheCar(window));
         QQuickItem* view = window.item("gpuRayTracingView");
         QVERIFY(view != nullptr);
         QVERIFY(!view->isVisible());
@@ -307,6 +315,8 @@ private slots:
         }
         MainWindowFixture& window = MainWindowFixture::fresh();
         QVERIFY(loadSyntheticMap(window));
+        QTRY_VERIFY_WITH_TIMEOUT(window.viewer().runCount() > 0, kLoadTimeoutMs);
+        QVERIFY(orbitTheCar(window));
         QVERIFY(window.window()->setProperty("renderMode", QStringLiteral("textured-rt")));
         QQuickItem* view = window.item("gpuRayTracingView");
         QVERIFY(view->property("active").toBool());

@@ -127,11 +127,14 @@ SearchRunControl SearchWorker::makeRunControl(const std::shared_ptr<std::atomic<
         return phase->compare_exchange_strong(expected, SearchIterationPhase::Iterating) ||
                expected == SearchIterationPhase::Iterating;
     };
-    control.statistics = [this, reports](const SearchStatisticsUpdate& statistics) {
+    control.statistics = [this, reports, stop = stopRequested_](const SearchStatisticsUpdate& statistics) {
         double throughput = 0.0;
         {
             const std::lock_guard lock(reports->mutex);
-            throughput = reports->throughput.update(statistics.iterationCount, statistics.elapsedNs);
+            // A run asked to stop iterates no more while it winds down: the
+            // rate it ran at stays on show instead of falling with the time.
+            throughput = stop->load() ? reports->throughput.rate()
+                                      : reports->throughput.update(statistics.iterationCount, statistics.elapsedNs);
         }
         emit metricsChanged(FormatCompactNumber(static_cast<double>(statistics.iterationCount)),
                             FormatCompactNumber(throughput), FormatElapsedSeconds(statistics.elapsedNs));

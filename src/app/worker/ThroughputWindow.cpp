@@ -4,24 +4,13 @@
 
 namespace quenwick::app {
 
-ThroughputWindow::ThroughputWindow()
-{
-    restart();
-}
-
-void ThroughputWindow::restart()
-{
-    samples_.clear();
-    samples_.push_back({0, 0.0});
-}
-
 double ThroughputWindow::update(std::uint64_t iterationCount, std::int64_t elapsedNs)
 {
     const double count = static_cast<double>(iterationCount);
-    if (elapsedNs < samples_.back().elapsedNs || samples_.back().count > count) {
-        restart();
+    if (!samples_.empty() && (elapsedNs < samples_.back().elapsedNs || samples_.back().count > count)) {
+        samples_.clear();
     }
-    if (elapsedNs == samples_.back().elapsedNs) {
+    if (!samples_.empty() && elapsedNs == samples_.back().elapsedNs) {
         samples_.back().count = count;
     } else {
         samples_.push_back({elapsedNs, count});
@@ -40,7 +29,8 @@ double ThroughputWindow::update(std::uint64_t iterationCount, std::int64_t elaps
         baseTime = static_cast<double>(windowStart);
     }
     const double seconds = (static_cast<double>(elapsedNs) - baseTime) / 1e9;
-    return seconds > 0.0 ? (count - baseCount) / seconds : 0.0;
+    rate_ = seconds > 0.0 ? (count - baseCount) / seconds : 0.0;
+    return rate_;
 }
 
 }  // namespace quenwick::app

@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Dialogs
 import Quenwick.Viewer
 import ".." as ThemeControls
+import "DialogFile.js" as DialogFile
 
 // The layer in which the user draws over the 3D viewer. All drawing state
 // lives in the whiteboard model; this shows it and turns mouse input into
@@ -370,7 +371,7 @@ Item {
         title: "Import whiteboard set"
         fileMode: FileDialog.OpenFile
         nameFilters: ["Quenwick whiteboards (*.json)"]
-        onAccepted: overlay.model.importBoardSet(selectedFile)
+        onAccepted: overlay.model.importBoardSet(DialogFile.chosenFile(selectedFile, currentFolder))
     }
 
     FileDialog {
@@ -379,9 +380,10 @@ Item {
         objectName: "whiteboardExportDialog"
         title: "Export named whiteboard set"
         fileMode: FileDialog.SaveFile
+        acceptLabel: "Save"
         defaultSuffix: "json"
         nameFilters: ["Quenwick whiteboards (*.json)"]
-        onAccepted: overlay.model.exportBoardSet(selectedFile)
+        onAccepted: overlay.model.exportBoardSet(DialogFile.chosenFile(selectedFile, currentFolder))
     }
 
     FileDialog {
@@ -390,9 +392,10 @@ Item {
         objectName: "whiteboardImageExportDialog"
         title: overlay.pendingImageMode === "background" ? "Export drawing with full background" : "Export transparent drawing"
         fileMode: FileDialog.SaveFile
+        acceptLabel: "Save"
         defaultSuffix: "png"
         nameFilters: ["PNG images (*.png)"]
-        onAccepted: overlay.acceptImageExport(selectedFile)
+        onAccepted: overlay.acceptImageExport(DialogFile.chosenFile(selectedFile, currentFolder))
         onRejected: overlay.rejectImageExport()
     }
 }

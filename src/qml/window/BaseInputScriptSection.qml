@@ -67,6 +67,15 @@ Ui.ConfigurationSection {
                 if (!activeFocus)
                     section.shell.commitBaseInputScript()
             }
+            // The editor takes the Undo keys before any shortcut sees them,
+            // and its own undo knows nothing of the scripts committed
+            // before (a copied race among them): the window decides.
+            Keys.onPressed: function(event) {
+                if (event.matches(StandardKey.Undo)) {
+                    section.shell.undoBaseInputScript()
+                    event.accepted = true
+                }
+            }
         }
     }
 

@@ -4,8 +4,8 @@ import QtQuick.Layouts
 import ".." as Ui
 import "BackendDescriptions.js" as BackendDescriptions
 
-// The search set-up and its run: every control is a view of one controller
-// property or a call of one of its methods.
+// The search set-up and its best run: every control is a view of one
+// controller property or a call of one of its methods.
 ColumnLayout {
     id: content
 
@@ -265,55 +265,23 @@ ColumnLayout {
         }
     }
 
-    Label {
-        objectName: "validationMessageLabel"
-        Layout.fillWidth: true
-        Layout.leftMargin: 20
-        Layout.rightMargin: 20
-        text: content.controller.validationMessage
-        visible: text !== "" && !content.running
-        color: Ui.AppTheme.error
-        font.pixelSize: 12
-        wrapMode: Text.WordWrap
-    }
-
-    RowLayout {
-        Layout.fillWidth: true
-        Layout.leftMargin: 20
-        Layout.rightMargin: 20
-        spacing: 8
-
-        Ui.ThemedButton {
-            objectName: "startSearchButton"
-            Layout.fillWidth: true
-            Layout.preferredWidth: 1
-            text: qsTr("Start")
-            highlighted: true
-            enabled: content.controller.canStart && !content.viewer.manualDriving
-            onClicked: content.controller.startSearch()
-        }
-        Ui.ThemedButton {
-            objectName: "stopSearchButton"
-            Layout.fillWidth: true
-            Layout.preferredWidth: 1
-            text: content.controller.stopping ? qsTr("Stopping...") : qsTr("Stop")
-            enabled: content.running && !content.controller.stopping
-            onClicked: content.controller.stopSearch()
-        }
-    }
-
+    // Start, Stop and the live figures sit under the panel's scrolling
+    // content (SearchRunControls); the best run found stays here.
     Rectangle {
         Layout.fillWidth: true
         Layout.leftMargin: 20
         Layout.rightMargin: 20
         Layout.preferredHeight: 1
         color: Ui.AppTheme.border
+        visible: searchBestRun.visible
     }
 
-    SearchRunStatus {
+    SearchBestRun {
+        id: searchBestRun
         Layout.fillWidth: true
         Layout.leftMargin: 20
         Layout.rightMargin: 20
         controller: content.controller
+        visible: content.controller.resultText !== "" || content.controller.bestInputsText !== ""
     }
 }

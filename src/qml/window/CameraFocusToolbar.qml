@@ -15,6 +15,9 @@ Rectangle {
     property Item inputFocus: null
 
     readonly property bool presetsEnabled: viewer.runCount > 0 && viewer.carCameraAvailable
+    readonly property string presetsUnavailableReason: viewer.runCount === 0
+        ? qsTr("Needs a run: a base input script, a search result or a manual drive.")
+        : qsTr("This map's environment has no race cameras.")
 
     function presetHighlighted(preset) {
         return presetsEnabled && viewport.carCameraActive && viewer.cameraPreset === preset
@@ -38,14 +41,20 @@ Rectangle {
     border.width: 1
     border.color: Ui.AppTheme.viewerOverlayBorder
 
-    component CameraButton: Ui.ThemedButton {
-        property string toolTipText
-        property real minimumWidth: 0
-        Layout.preferredHeight: 32
-        Layout.preferredWidth: Math.max(minimumWidth, implicitWidth)
-        ToolTip.visible: hovered
-        ToolTip.delay: 350
-        ToolTip.text: toolTipText
+    // A disabled button sees no hover, so the frame tells which one the
+    // pointer is over and why it cannot act.
+    HoverHandler { id: frameHover }
+    readonly property Item hoveredButton: frameHover.hovered
+        ? cameraFocusControls.childAt(frameHover.point.position.x - cameraFocusControls.x,
+                                      frameHover.point.position.y - cameraFocusControls.y)
+        : null
+    ToolTip {
+        objectName: "cameraUnavailableToolTip"
+        parent: toolbar.hoveredButton || toolbar
+        visible: toolbar.hoveredButton !== null && !toolbar.hoveredButton.enabled
+                 && toolbar.hoveredButton.unavailableReason !== ""
+        delay: 350
+        text: visible ? toolbar.hoveredButton.toolTipText + ": " + toolbar.hoveredButton.unavailableReason : ""
     }
 
     RowLayout {
@@ -54,7 +63,7 @@ Rectangle {
         anchors.centerIn: parent
         spacing: 4
 
-        CameraButton {
+        CameraFocusButton {
             objectName: "freeCameraButton"
             text: qsTr("Free")
             minimumWidth: 58
@@ -67,7 +76,7 @@ Rectangle {
             }
         }
 
-        CameraButton {
+        CameraFocusButton {
             objectName: "orbitalCameraButton"
             text: qsTr("Orbital")
             minimumWidth: 70
@@ -75,13 +84,14 @@ Rectangle {
             highlighted: enabled && toolbar.viewport.orbitalCamera
             Accessible.name: qsTr("Orbital camera")
             toolTipText: qsTr("Orbit around the car with drag and wheel")
+            unavailableReason: toolbar.presetsUnavailableReason
             onClicked: {
                 toolbar.viewport.enableOrbitalCamera()
                 toolbar.returnFocus()
             }
         }
 
-        CameraButton {
+        CameraFocusButton {
             objectName: "focusCarButton"
             text: qsTr("Far")
             minimumWidth: 52
@@ -89,10 +99,11 @@ Rectangle {
             highlighted: toolbar.presetHighlighted(1)
             Accessible.name: qsTr("Far car camera")
             toolTipText: qsTr("Far car camera (1)")
+            unavailableReason: toolbar.presetsUnavailableReason
             onClicked: toolbar.choosePreset(1)
         }
 
-        CameraButton {
+        CameraFocusButton {
             objectName: "nearCameraButton"
             text: qsTr("Near")
             minimumWidth: 60
@@ -100,10 +111,11 @@ Rectangle {
             highlighted: toolbar.presetHighlighted(2)
             Accessible.name: qsTr("Near car camera")
             toolTipText: qsTr("Near car camera (2)")
+            unavailableReason: toolbar.presetsUnavailableReason
             onClicked: toolbar.choosePreset(2)
         }
 
-        CameraButton {
+        CameraFocusButton {
             objectName: "internalCameraButton"
             text: qsTr("Internal")
             minimumWidth: 82
@@ -111,10 +123,11 @@ Rectangle {
             highlighted: toolbar.presetHighlighted(3)
             Accessible.name: qsTr("Internal car camera")
             toolTipText: qsTr("Internal car camera (3)")
+            unavailableReason: toolbar.presetsUnavailableReason
             onClicked: toolbar.choosePreset(3)
         }
 
-        CameraButton {
+        CameraFocusButton {
             objectName: "focusObjectButton"
             text: qsTr("Target")
             Layout.preferredWidth: 64
@@ -122,6 +135,7 @@ Rectangle {
             highlighted: !toolbar.viewport.freeCamera && toolbar.viewport.cuboidFocused
             Accessible.name: qsTr("Focus selected target")
             toolTipText: qsTr("Focus selected target")
+            unavailableReason: qsTr("Select or edit a target first.")
             onClicked: {
                 toolbar.viewport.focusLastObject()
                 toolbar.returnFocus()

@@ -75,6 +75,18 @@ ColumnLayout {
         }
     }
 
+    // A failed load is told here, where it was asked for: with a map on show
+    // the viewer's own status line is not in sight.
+    Label {
+        objectName: "mapLoadErrorLabel"
+        Layout.fillWidth: true
+        text: section.viewer.mapLoadError || ""
+        visible: text !== "" && !section.viewer.loading
+        font.pixelSize: 11
+        wrapMode: Text.Wrap
+        color: Ui.AppTheme.error
+    }
+
     Label {
         objectName: "replayInputStatusLabel"
         Layout.fillWidth: true

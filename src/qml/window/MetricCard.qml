@@ -11,6 +11,8 @@ Rectangle {
     property string value: ""
     property int valuePixelSize: 13
     property string valueObjectName: ""
+    // What the figure counts, shown while the pointer rests on the card.
+    property string explanation: ""
 
     implicitHeight: 58
     radius: 7
@@ -18,6 +20,11 @@ Rectangle {
     border.width: 1
     border.color: Ui.AppTheme.border
     clip: true
+
+    HoverHandler { id: hover }
+    ToolTip.visible: hover.hovered && card.explanation !== ""
+    ToolTip.delay: 350
+    ToolTip.text: card.explanation
 
     ColumnLayout {
         anchors.fill: parent

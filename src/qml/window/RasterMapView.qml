@@ -16,18 +16,22 @@ View3D {
 
     readonly property bool wireframe: mapRenderMode === "wireframe"
     readonly property bool trackModelMode: mapRenderMode === "neutral" || mapRenderMode === "collision"
-                                           || mapRenderMode === "material-debug"
+    // The map's meshes in their class's debug colour: road, grass, concrete
+    // and checkpoints apart at a glance, which the collision surfaces, all
+    // coloured by their slope, cannot show on a flat map.
+    readonly property bool materialDebug: mapRenderMode === "material-debug"
 
     camera: viewCamera
 
     environment: SceneEnvironment {
         objectName: "mapEnvironment"
         backgroundMode: SceneEnvironment.SkyBox
+        // The sky prefiltered ahead of time: filtering the picture at run
+        // time holds the first frame for minutes on a software renderer.
         lightProbe: Texture {
             objectName: "daySkyTexture"
-            source: "qrc:/environment/day_sky.png"
+            source: "qrc:/environment/day_sky_probe.ktx"
             mappingMode: Texture.LightProbe
-            generateMipmaps: true
         }
         probeExposure: 1.0
         skyboxBlurAmount: 0.0
@@ -84,10 +88,16 @@ View3D {
         castsShadow: false
     }
 
+    // Counts the cache's changes: a new list of as many materials changes
+    // no count, yet every batch must take its new entry.
+    property int materialCacheRevision: 0
+
     Instantiator {
         id: visualMaterialCache
         model: view.viewer.visualMaterials
         delegate: VisualMaterialEntry {}
+        onObjectAdded: view.materialCacheRevision += 1
+        onObjectRemoved: view.materialCacheRevision += 1
     }
 
     Repeater3D {
@@ -97,12 +107,16 @@ View3D {
             required property var modelData
             readonly property int bindingIndex: modelData.materialBindingIndex
 
+            readonly property var entry: view.materialCacheRevision >= 0 && bindingIndex >= 0
+                                         && bindingIndex < visualMaterialCache.count
+                                         ? visualMaterialCache.objectAt(bindingIndex) : null
+
             objectName: "trackVisualModel"
             geometry: modelData.geometry || null
             castsShadows: false
-            visible: view.viewer.loaded && view.mapRenderMode === "textured" && modelData.defaultVisible === true
-            materials: bindingIndex >= 0 && bindingIndex < visualMaterialCache.count
-                       ? [visualMaterialCache.objectAt(bindingIndex).material] : []
+            visible: view.viewer.loaded && (view.mapRenderMode === "textured" || view.materialDebug)
+                     && modelData.defaultVisible === true
+            materials: entry ? [view.materialDebug ? entry.debugMaterial : entry.material] : []
         }
     }
 
@@ -120,15 +134,19 @@ View3D {
         }
     }
 
+    // Alone in the wireframe mode; over the filled surfaces their edges,
+    // lifted off them a little, which outline a road lying flat on flat
+    // ground in the same slope colour.
     Model {
         objectName: "trackWireModel"
         geometry: view.viewer.loaded ? view.viewer.trackWireGeometry : null
-        visible: view.viewer.loaded && view.wireframe
+        visible: view.viewer.loaded && (view.wireframe || view.trackModelMode)
+        y: view.wireframe ? 0 : 0.02
         castsShadows: false
         receivesShadows: false
         materials: DefaultMaterial {
             lighting: DefaultMaterial.NoLighting
-            diffuseColor: "#b8d9c7"
+            diffuseColor: view.wireframe ? "#b8d9c7" : "#26302b"
             cullMode: Material.NoCulling
         }
     }

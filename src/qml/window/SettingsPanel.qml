@@ -5,7 +5,8 @@ import Quenwick.Viewer
 import ".." as Ui
 
 // The right-hand pane: sources, the base input script, the theme and the
-// two tool tabs. It keeps only the current tab; the rest is the
+// two tool tabs, with the search's run controls docked at the bottom while
+// the search tab is shown. It keeps only the current tab; the rest is the
 // controller's and the viewer's.
 Rectangle {
     id: settingsPanel
@@ -25,7 +26,10 @@ Rectangle {
     ScrollView {
         id: settingsScroll
         objectName: "settingsScroll"
-        anchors.fill: parent
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: searchRunControls.visible ? searchRunControls.top : parent.bottom
         clip: true
         contentWidth: availableWidth
         ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
@@ -152,6 +156,18 @@ Rectangle {
 
             Item { Layout.preferredHeight: 16 }
         }
+    }
+
+    SearchRunControls {
+        id: searchRunControls
+        objectName: "searchRunControls"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: implicitHeight
+        visible: toolTabs.currentIndex === 0 && !settingsPanel.shell.codeEditorExpanded
+        controller: settingsPanel.controller
+        viewer: settingsPanel.viewer
     }
 
     // The panel needs the viewer's debugger model; a viewer without one

@@ -46,4 +46,12 @@ QtObject {
         emissiveMap: entry.emissiveStrength > 0 ? entry.baseTexture : null
         emissiveFactor: Qt.vector3d(entry.emissiveStrength, entry.emissiveStrength, entry.emissiveStrength)
     }
+
+    // The class's debug colour alone, for the high-contrast mode.
+    readonly property DefaultMaterial debugMaterial: DefaultMaterial {
+        objectName: "trackVisualDebugMaterial"
+        lighting: DefaultMaterial.FragmentLighting
+        cullMode: Material.NoCulling
+        diffuseColor: entry.modelData.debugColor || "#ff38df"
+    }
 }

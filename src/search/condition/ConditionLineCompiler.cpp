@@ -67,14 +67,6 @@ std::string LowerCase(std::string_view text)
     return lower;
 }
 
-std::string_view TrimTrailingSpace(std::string_view text)
-{
-    while (!text.empty() && IsConditionSpace(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 // A name longer than a message can show is quoted by its beginning: a
 // script may be megabytes long.
 std::string Quoted(std::string_view prefix, std::string_view name)
@@ -323,8 +315,8 @@ private:
         return Fail(Quoted("unknown condition function '", name), position_);
     }
 
-    // After `var(`: a quoted name, or everything up to the next ')'. An
-    // unquoted name loses its trailing blanks, which no name holds.
+    // After `var(`: a quoted name, or everything up to the next ')', blanks
+    // included, so an error shows the name exactly as it was written.
     bool ExternalValue()
     {
         SkipSpace();
@@ -344,7 +336,7 @@ private:
             if (closing == std::string::npos) {
                 return Fail(kExpectedNameClose, line_.size());
             }
-            written = TrimTrailingSpace(std::string_view(line_).substr(position_, closing - position_));
+            written = std::string_view(line_).substr(position_, closing - position_);
             position_ = closing + 1;
         }
         const auto external = externals_.find(LowerCase(written));

@@ -127,6 +127,8 @@ class RaceViewerController : public QObject {
     Q_PROPERTY(bool loaded READ loaded NOTIFY stateChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(QString statusText READ statusText NOTIFY stateChanged)
+    // Why the last map load failed, naming its file; empty once a load starts.
+    Q_PROPERTY(QString mapLoadError READ mapLoadError NOTIFY stateChanged)
     Q_PROPERTY(qlonglong triangleCount READ triangleCount NOTIFY sceneChanged)
     Q_PROPERTY(qlonglong visualTriangleCount READ visualTriangleCount NOTIFY sceneChanged)
     Q_PROPERTY(qlonglong visualMeshCount READ visualMeshCount NOTIFY sceneChanged)
@@ -200,6 +202,7 @@ public:
     bool loaded() const { return loaded_; }
     bool loading() const { return loading_; }
     QString statusText() const { return statusText_; }
+    QString mapLoadError() const { return mapLoadError_; }
     qlonglong triangleCount() const { return triangleCount_; }
     qlonglong visualTriangleCount() const { return visualTriangleCount_; }
     qlonglong visualMeshCount() const { return visualMeshCount_; }
@@ -321,6 +324,9 @@ private:
     // Map loads: one worker at a time, the newest waiting request next.
     void beginMapLoad(const QString& packsDirectory, const QString& replayPath, PhysicsBackend backend);
     void queueMapLoad(const RaceViewerMapLoadRequest& request);
+    // A load that failed: its reason as the status and as `mapLoadError`.
+    void reportMapLoadFailure(const QString& reason);
+    void clearMapLoadError();
     void finishMapLoadThread(QThread* thread);
     void installLoadedScene(RaceViewerSceneLoadResult& result);
     // Each asks its worker for a fresh build: at once when idle, else when
@@ -392,6 +398,7 @@ private:
     bool carCameraAvailable_ = false;
     QString telemetryScript_;
     QString statusText_ = QStringLiteral("No map loaded");
+    QString mapLoadError_;
     QString selectedRunId_;
     QString loadedPacksDirectory_;
     QString loadedReplayPath_;

@@ -31,7 +31,7 @@ void RaceViewerController::loadMap(const QString& packsDirectory, const QString&
     stopManualDrive();
     const std::optional<PhysicsBackend> backend = PhysicsBackendFromId(backendId);
     if (!backend) {
-        setStatusText(QStringLiteral("Select a valid physics backend."));
+        reportMapLoadFailure(QStringLiteral("Select a valid physics backend."));
         return;
     }
     // An explicit load replaces whatever search results waited for a map.
@@ -55,6 +55,23 @@ void RaceViewerController::queueMapLoad(const RaceViewerMapLoadRequest& request)
     setStatusText(QStringLiteral("Waiting to load selected map..."));
 }
 
+void RaceViewerController::reportMapLoadFailure(const QString& reason)
+{
+    setStatusText(reason);
+    if (mapLoadError_ != reason) {
+        mapLoadError_ = reason;
+        emit stateChanged();
+    }
+}
+
+void RaceViewerController::clearMapLoadError()
+{
+    if (!mapLoadError_.isEmpty()) {
+        mapLoadError_.clear();
+        emit stateChanged();
+    }
+}
+
 void RaceViewerController::beginMapLoad(const QString& packsDirectory, const QString& replayPath,
                                         PhysicsBackend backend)
 {
@@ -70,8 +87,14 @@ void RaceViewerController::beginMapLoad(const QString& packsDirectory, const QSt
     if (!directoryReadable || !replayReadable) {
         pendingBestRun_.reset();
         pendingImprovements_.clear();
-        setStatusText(!directoryReadable ? QStringLiteral("Select a readable installed Packs directory.")
-                                         : QStringLiteral("Select a readable replay or challenge file."));
+        // The sentence says what to do; the path, what was given.
+        reportMapLoadFailure(!directoryReadable
+                                 ? QStringLiteral("Select a readable installed Packs directory. "
+                                                  "\"%1\" is not a readable folder.")
+                                       .arg(packsDirectory)
+                                 : QStringLiteral("Select a readable replay or challenge file. "
+                                                  "\"%1\" is not a readable file.")
+                                       .arg(replayPath));
         if (loading_) {
             loading_ = false;
             emit stateChanged();
@@ -84,6 +107,7 @@ void RaceViewerController::beginMapLoad(const QString& packsDirectory, const QSt
     }
     retireInputPreview();
     retireStoredRunRebuilds();
+    clearMapLoadError();
     setStatusText(QStringLiteral("Loading map geometry and materials..."));
 
     const std::uint64_t generation = ++mapLoadGeneration_;
@@ -140,7 +164,7 @@ void RaceViewerController::finishMapLoad(std::uint64_t generation, RaceViewerSce
         // come. Their failed request is not started again for them.
         pendingBestRun_.reset();
         failedMapLoad_ = RaceViewerMapLoadRequest{result.packsDirectory, result.replayPath, result.backend};
-        setStatusText(result.error);
+        reportMapLoadFailure(result.error);
         if (loaded_ && !pendingMapLoad_ && manualDriveRuntime_ && !manualDriving_) {
             requestInputPreview();
         }

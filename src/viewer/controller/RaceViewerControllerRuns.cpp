@@ -141,7 +141,7 @@ QVariantList RaceViewerController::checkpointSplits() const
         return splits;
     }
     for (const RaceViewerCheckpointSplit& split : run->checkpointSplits) {
-        if (split.timeMs > timeMs_) {
+        if (split.frameTimeMs > timeMs_) {
             break;
         }
         const std::uint64_t time = split.timeMs < 0 ? 0 : static_cast<std::uint64_t>(split.timeMs);

@@ -61,8 +61,7 @@ bool SimulationDebuggerModel::updateLine(int lineNumber, const QString& text)
     }
     file->currentLines[row] = text;
     ++textRevision_;
-    file->lightHighlightedLines[row] = HighlightSourceLine(text, false);
-    file->darkHighlightedLines[row] = HighlightSourceLine(text, true);
+    file->highlightedLines.clear();
     file->inlineValues[row] = inlineValueForLine(text);
 
     const qint64 lineId = file->lineIds[row];
@@ -106,8 +105,7 @@ int SimulationDebuggerModel::insertLineAfter(int lineNumber)
 
     const qint64 lineId = nextLineId_++;
     file->currentLines.insert(lineNumber, QString());
-    file->lightHighlightedLines.insert(lineNumber, QString());
-    file->darkHighlightedLines.insert(lineNumber, QString());
+    file->highlightedLines.clear();
     file->inlineValues.insert(lineNumber, QString());
     file->lineIds.insert(lineNumber, lineId);
     file->embeddedLineNumbers.insert(lineNumber, 0);
@@ -144,8 +142,7 @@ bool SimulationDebuggerModel::deleteLine(int lineNumber)
         file->deletedLines.insert(embedded, {tick, IsCodeLine(file->embeddedLines[embedded - 1])});
     }
     file->currentLines.removeAt(row);
-    file->lightHighlightedLines.removeAt(row);
-    file->darkHighlightedLines.removeAt(row);
+    file->highlightedLines.clear();
     file->inlineValues.removeAt(row);
     file->lineIds.removeAt(row);
     file->embeddedLineNumbers.removeAt(row);

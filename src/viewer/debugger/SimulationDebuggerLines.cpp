@@ -16,6 +16,7 @@ QVariantList SimulationDebuggerModel::lines() const
         return {};
     }
     const bool activeFile = file->path == activeFilePath_;
+    const QStringList& highlighted = HighlightedRows(*file, darkMode_);
     QVariantList rows;
     rows.reserve(file->RowCount());
     for (int row = 0; row < file->RowCount(); ++row) {
@@ -30,8 +31,7 @@ QVariantList SimulationDebuggerModel::lines() const
             {QStringLiteral("text"), file->currentLines[row]},
             {QStringLiteral("original"),
              embedded >= 1 && embedded <= file->embeddedLines.size() ? file->embeddedLines[embedded - 1] : QString()},
-            {QStringLiteral("highlighted"),
-             darkMode_ ? file->darkHighlightedLines[row] : file->lightHighlightedLines[row]},
+            {QStringLiteral("highlighted"), highlighted[row]},
             {QStringLiteral("active"), active_ && activeRow},
             {QStringLiteral("breakpoint"), breakpoint},
             {QStringLiteral("modified"), file->liveEdits.contains(lineId)},

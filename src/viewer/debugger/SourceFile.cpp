@@ -44,22 +44,31 @@ void RebuildRowsFromEmbeddedText(SourceFile& file)
 {
     const qsizetype count = file.embeddedLines.size();
     file.currentLines = file.embeddedLines;
-    file.lightHighlightedLines.clear();
-    file.darkHighlightedLines.clear();
+    file.highlightedLines.clear();
     file.lineIds.clear();
     file.embeddedLineNumbers.clear();
-    file.lightHighlightedLines.reserve(count);
-    file.darkHighlightedLines.reserve(count);
     file.lineIds.reserve(count);
     file.embeddedLineNumbers.reserve(count);
     for (qsizetype index = 0; index < count; ++index) {
-        file.lightHighlightedLines.push_back(HighlightSourceLine(file.embeddedLines[index], false));
-        file.darkHighlightedLines.push_back(HighlightSourceLine(file.embeddedLines[index], true));
         file.lineIds.push_back(index + 1);
         file.embeddedLineNumbers.push_back(int(index) + 1);
     }
     file.nativeLineNumbers = file.embeddedLineNumbers;
     file.inlineValues = QStringList(count, QString());
+}
+
+const QStringList& HighlightedRows(const SourceFile& file, bool dark)
+{
+    // An edit clears the rows; a row count that differs means the same.
+    if (file.highlightedDark != dark || file.highlightedLines.size() != file.currentLines.size()) {
+        file.highlightedLines.clear();
+        file.highlightedLines.reserve(file.currentLines.size());
+        for (const QString& line : file.currentLines) {
+            file.highlightedLines.push_back(HighlightSourceLine(line, dark));
+        }
+        file.highlightedDark = dark;
+    }
+    return file.highlightedLines;
 }
 
 }  // namespace quenwick::viewer

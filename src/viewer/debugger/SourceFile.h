@@ -27,8 +27,10 @@ struct SourceFile {
     QStringList embeddedLines;
     // One element per row, in display order.
     QStringList currentLines;
-    QStringList lightHighlightedLines;
-    QStringList darkHighlightedLines;
+    // The rows in colour, made when the file is first shown (the tree holds
+    // over a thousand files) and again after a change of its rows or theme.
+    mutable QStringList highlightedLines;
+    mutable bool highlightedDark = false;
     QStringList inlineValues;
     QList<qint64> lineIds;
     QList<int> embeddedLineNumbers;  // 0 for an inserted row
@@ -57,5 +59,8 @@ SourceFile LoadedSourceFile(const QString& path, const QString& nativePath, cons
 
 // Puts the rows back to the embedded text with identities 1..n.
 void RebuildRowsFromEmbeddedText(SourceFile& file);
+
+// The rows in colour for the theme, highlighted now unless they already are.
+const QStringList& HighlightedRows(const SourceFile& file, bool dark);
 
 }  // namespace quenwick::viewer

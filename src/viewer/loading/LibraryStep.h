@@ -17,12 +17,19 @@ inline std::string StepFailureText(const std::string& context, const std::string
 }
 
 // The value of a successful library step; a failed one throws
-// std::runtime_error with the step's context and the library's diagnostic.
+// std::runtime_error with the step's context and the library's diagnostic,
+// then, in parentheses, the file or folder it was about when one is given
+// (the library's diagnostics name none).
 template <typename T, typename Error>
-T UnwrapLibraryStep(vantorel::DiscriminatedResult<T, Error> result, const char* context)
+T UnwrapLibraryStep(vantorel::DiscriminatedResult<T, Error> result, const char* context,
+                    const std::string& path = {})
 {
     if (!result) {
-        throw std::runtime_error(StepFailureText(context, result.Error().diagnostic));
+        std::string text = StepFailureText(context, result.Error().diagnostic);
+        if (!path.empty()) {
+            text += " (" + path + ")";
+        }
+        throw std::runtime_error(text);
     }
     return std::move(result).Value();
 }

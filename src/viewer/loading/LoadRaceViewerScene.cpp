@@ -13,7 +13,9 @@
 #include <QtGui/QQuaternion>
 #include <QtGui/QVector3D>
 
+#include <cstring>
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 namespace quenwick::viewer {
@@ -69,6 +71,13 @@ QVariantList EllipsoidEntries(const std::vector<vantorel::experimental::PhysicsS
     return entries;
 }
 
+// Replays and challenges are GBX archives, which open with these letters; a
+// file without them is not one, whatever else the library would say of it.
+bool IsGbxFile(const std::vector<std::uint8_t>& bytes)
+{
+    return bytes.size() > 16 && std::memcmp(bytes.data(), "GBX", 3) == 0;
+}
+
 void Load(RaceViewerSceneLoadResult& result, std::int32_t horizonMs)
 {
     namespace experimental = vantorel::experimental;
@@ -77,17 +86,22 @@ void Load(RaceViewerSceneLoadResult& result, std::int32_t horizonMs)
     vantorel::ReplayIdentity identity;
     identity.name = replayPath;
 
-    vantorel::AssetSource source =
-        UnwrapLibraryStep(vantorel::OpenInstalledPackDirectory(packsDirectory), "opening Packs directory failed");
+    vantorel::AssetSource source = UnwrapLibraryStep(vantorel::OpenInstalledPackDirectory(packsDirectory),
+                                                     "opening Packs directory failed", packsDirectory);
     const std::vector<std::uint8_t> bytes =
-        UnwrapLibraryStep(vantorel::ReadReplayFile(replayPath, identity), "reading scenario failed");
+        UnwrapLibraryStep(vantorel::ReadReplayFile(replayPath, identity), "reading scenario failed", replayPath);
+    if (!IsGbxFile(bytes)) {
+        throw std::runtime_error("loading scenario failed: \"" + replayPath + "\" is not a replay or challenge file");
+    }
     // A negative horizon reaches the sandbox as one it refuses.
     experimental::PhysicsSandbox sandbox = UnwrapLibraryStep(
         experimental::CreatePhysicsSandbox(
             std::move(source), ViewerSandboxOptions(result.backend, static_cast<std::uint32_t>(horizonMs))),
         "creating scenario sandbox failed");
     const experimental::PhysicsSandboxStateView startView = UnwrapLibraryStep(
-        sandbox.LoadScenario(vantorel::ByteView{bytes.data(), bytes.size()}, identity), "loading scenario failed");
+        sandbox.LoadScenario(vantorel::ByteView{bytes.data(), bytes.size()}, identity), "loading scenario failed",
+        // Its failures come from the map or from the packs it needs.
+        replayPath + " with the Packs directory " + packsDirectory);
     const experimental::PhysicsSandboxSceneView scene =
         UnwrapLibraryStep(sandbox.ReadScene(), "reading scenario scene failed");
 

@@ -9,7 +9,7 @@ void AppendCheckpointSplits(RaceViewerCheckpointSplits& splits, std::uint32_t ha
 {
     // 64-bit counter: a count of 2^32 - 1 must not wrap the loop.
     for (std::uint64_t index = std::uint64_t{handledCheckpoints} + 1; index <= frame.checkpointsCollected; ++index) {
-        splits.push_back({static_cast<std::uint32_t>(index), frame.timeMs, false});
+        splits.push_back({static_cast<std::uint32_t>(index), frame.timeMs, false, frame.timeMs});
     }
     if (!frame.raceCompleted) {
         return;
@@ -20,7 +20,7 @@ void AppendCheckpointSplits(RaceViewerCheckpointSplits& splits, std::uint32_t ha
         return;
     }
     const std::int64_t finishTime = frame.finishTimeMs ? std::int64_t{*frame.finishTimeMs} : frame.timeMs;
-    splits.push_back({0, finishTime, true});
+    splits.push_back({0, finishTime, true, frame.timeMs});
 }
 
 RaceViewerCheckpointSplits CheckpointSplitsOf(const RaceViewerFrames& frames)

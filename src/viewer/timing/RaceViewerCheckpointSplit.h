@@ -13,6 +13,9 @@ struct RaceViewerCheckpointSplit {
     std::uint32_t index = 0;
     std::int64_t timeMs = 0;
     bool isFinish = false;
+    // The time of the frame that reports it, from which it is shown: a
+    // precise finish may lie after the run's last frame.
+    std::int64_t frameTimeMs = 0;
 
     bool operator==(const RaceViewerCheckpointSplit&) const = default;
 };

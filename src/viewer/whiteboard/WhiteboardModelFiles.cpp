@@ -1,6 +1,7 @@
 #include "viewer/whiteboard/WhiteboardBoardSet.h"
 #include "viewer/whiteboard/WhiteboardModel.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
@@ -15,8 +16,11 @@ bool WhiteboardModel::exportBoardSet(const QUrl& fileUrl)
         return false;
     }
     QSaveFile file(path);
+    // The failures name the file and the system's reason: a wrong folder
+    // typed in the dialog shows for what it is.
     if (!file.open(QIODevice::WriteOnly)) {
-        setOperationMessage(QStringLiteral("The whiteboard set could not be opened for writing."));
+        setOperationMessage(QStringLiteral("The whiteboard set could not be opened for writing: %1 (%2).")
+                                .arg(QDir::toNativeSeparators(path), file.errorString()));
         return false;
     }
     QString setName = NormalizeWhiteboardBoardName(QFileInfo(path).completeBaseName());
@@ -29,7 +33,8 @@ bool WhiteboardModel::exportBoardSet(const QUrl& fileUrl)
         document = SerializeWhiteboardBoardSet(boards_, setName, WhiteboardDocumentForm::Compact);
     }
     if (file.write(document) != document.size() || !file.commit()) {
-        setOperationMessage(QStringLiteral("The whiteboard set could not be saved."));
+        setOperationMessage(QStringLiteral("The whiteboard set could not be saved: %1 (%2).")
+                                .arg(QDir::toNativeSeparators(path), file.errorString()));
         return false;
     }
     setOperationMessage(QStringLiteral("Whiteboard set exported."));

@@ -69,12 +69,17 @@ private slots:
         QCOMPARE(FormatElapsedSeconds(nanoseconds), text);
     }
 
-    void throughputCountsFromTheStartForTenSeconds()
+    void throughputCountsFromTheFirstReportForTenSeconds()
     {
         ThroughputWindow window;
-        QCOMPARE(window.update(0, 0), 0.0);
-        QCOMPARE(window.update(100, 2 * kSecond), 50.0);
-        QCOMPARE(window.update(500, 10 * kSecond), 50.0);
+        // The start-up before the first report counts for nothing.
+        QCOMPARE(window.update(0, 3 * kSecond), 0.0);
+        QCOMPARE(window.update(100, 5 * kSecond), 50.0);
+        QCOMPARE(window.update(500, 13 * kSecond), 50.0);
+        // A first report that already counts iterations is the base as well.
+        ThroughputWindow late;
+        QCOMPARE(late.update(40, 2 * kSecond), 0.0);
+        QCOMPARE(late.update(140, 4 * kSecond), 50.0);
     }
 
     void throughputLaterCoversTheLastTenSeconds()
@@ -92,11 +97,13 @@ private slots:
     void throughputRestartsOnAnOlderReport()
     {
         ThroughputWindow window;
+        window.update(0, 0);
         window.update(1000, 10 * kSecond);
-        QCOMPARE(window.update(10, kSecond), 10.0);
+        QCOMPARE(window.update(10, kSecond), 0.0);
         QCOMPARE(window.update(20, 2 * kSecond), 10.0);
         // A smaller count restarts too.
-        QCOMPARE(window.update(5, 4 * kSecond), 1.25);
+        QCOMPARE(window.update(5, 4 * kSecond), 0.0);
+        QCOMPARE(window.update(25, 6 * kSecond), 10.0);
     }
 
     void stageTexts_data()

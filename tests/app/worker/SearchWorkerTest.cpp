@@ -87,6 +87,32 @@ private slots:
         QVERIFY(run.improvements >= 1);
     }
 
+    void aStoppingRunKeepsTheRateItRanAt()
+    {
+        // Threads of its own: its coordinator still reports while they end.
+        SearchRequest request = gameRequest();
+        request.backend = SearchBackend::MultiThreadedCpu;
+        request.concurrency = 2;
+        auto stopRequested = std::make_shared<std::atomic<bool>>(false);
+        SearchWorker worker(std::move(request), 1, stopRequested, std::make_shared<std::atomic<bool>>(false),
+                            std::make_shared<std::atomic<SearchIterationPhase>>(SearchIterationPhase::Startup));
+        QStringList rates;
+        qsizetype stoppedAfter = -1;
+        QObject::connect(&worker, &SearchWorker::metricsChanged,
+                         [&](const QString&, const QString& throughput, const QString&) {
+                             rates.append(throughput);
+                             if (stoppedAfter < 0 && throughput != QStringLiteral("0")) {
+                                 stopRequested->store(true);
+                                 stoppedAfter = rates.size();
+                             }
+                         });
+        worker.run();
+        QVERIFY(stoppedAfter > 0);
+        for (qsizetype report = stoppedAfter; report < rates.size(); ++report) {
+            QCOMPARE(rates[report], rates[stoppedAfter - 1]);
+        }
+    }
+
     void anAbortedStartUpIsCancelled()
     {
         const WorkerRun run = runWorker(gameRequest(), false, SearchIterationPhase::StartupAborted);

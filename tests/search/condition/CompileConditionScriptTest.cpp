@@ -71,7 +71,7 @@ TEST(CompileConditionScript, CompilesToPostfixInstructions)
         {"distance(car.prev.pos, var(bf_target_point)) < Variable(\"LIMIT\")",
          {ConditionVectorLoad(V::PreviousPosition), ConditionConstantVector(1, 2, 3), O(Op::Distance), C(7),
           O(Op::Less)}},
-        {"var( limit ) > var(\"two words\")", {C(7), C(2), O(Op::Greater)}},
+        {"var( limit) > var(\"two words\")", {C(7), C(2), O(Op::Greater)}},
         {"var(two words) = 2", {C(2), C(2), O(Op::Equal)}},
         {"var(bf_target_point) > 0", {ConditionConstantVector(1, 2, 3), C(0), O(Op::Greater)}},
         {"distance(var(limit), VAR (\"limit\" )) = 0",
@@ -140,6 +140,8 @@ TEST(CompileConditionScript, FailsWithLineAndColumn)
         {"var(limit > 1", "Condition line 1: expected ')' after variable name at column 14"},
         {"var(Nothing) > 1", "Condition line 1: unknown external variable 'Nothing' at column 13"},
         {"var(\" limit\") > 1", "Condition line 1: unknown external variable ' limit' at column 14"},
+        // An unquoted name keeps its trailing blanks, as a quoted one would.
+        {"var( limit ) > 0", "Condition line 1: unknown external variable 'limit ' at column 13"},
         // Blank lines count.
         {"car.speed > 1\n\n car.bogus > 1", "Condition line 3: unknown condition variable 'car.bogus' at column 2"},
     };

@@ -9,6 +9,7 @@
 #include "support/assets/CollectionFiles.h"
 #include "support/assets/DecorationFiles.h"
 #include "support/block_info/BlockInfoFiles.h"
+#include "support/camera/CameraFileWriter.h"
 #include "support/gbx/GbxWriter.h"
 #include "support/pack/KeyCatalogWriter.h"
 #include "support/pack/PackWriter.h"
@@ -127,6 +128,27 @@ std::vector<u8> CarMaterials()
     set.materials[0].blendStored = {1.0f, 1.0f, 1.0f, 1.0f};
     set.materials[0].textureReference = 0xFFFFFFFFu;
     return vehicletest::BuildMaterialSetFile(set);
+}
+
+// The car's race cameras, as an installed car has them: a far chase camera
+// of the Race model and a near one of the Race2 model, with flat curves.
+std::vector<vehicletest::VehicleCameraFile> CarCameras()
+{
+    cameratest::RaceConfig far;
+    far.common.height = 3.0f;
+    far.common.minimumDistance = 7.0f;
+    far.common.maximumDistance = 9.0f;
+    far.common.baseFieldOfView = 70.0f;
+    far.common.initialFieldOfView = 70.0f;
+    cameratest::Race2Config near;
+    near.common.height = 2.0f;
+    near.common.minimumDistance = 4.0f;
+    near.common.maximumDistance = 5.0f;
+    near.flyingLookCurve = {{0.0f, 0.0f}, {1.0f, 0.0f}};
+    near.yawFromSpeedCurve = {{0.0f, 0.0f}, {100.0f, 0.0f}};
+    near.rollFromSpeedCurve = {{0.0f, 0.0f}, {100.0f, 0.0f}};
+    return {{"Race.Camera.Gbx", cameratest::BuildRaceCameraFile(far).bytes, 0x24085000u},
+            {"Race2.Camera.Gbx", cameratest::BuildRace2CameraFile(near).bytes, 0x24086000u}};
 }
 
 std::array<float, 24> GroundSpawnAt(float height, float x = 0.0f, float z = 0.0f)
@@ -385,6 +407,7 @@ std::vector<u8> EnvironmentPack(const std::function<void(testpack::PackWriter&)>
     car.tuning = vehicletest::DrivableCarTuningFile();
     car.solid = CarSolid();
     car.materials = CarMaterials();
+    car.cameras = CarCameras();
     vehicletest::AddVehicleFiles(pack, car);
 
     // The map size comes from the map itself; the size file gives the layer

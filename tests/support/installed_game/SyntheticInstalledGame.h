@@ -24,7 +24,7 @@
 //   whose size puts the landscape at DefaultZoneHeight;
 // - on every road, ground and stand solid, a visual of its collision
 //   triangles (grey asphalt, green grass, concrete) that only a viewer reads;
-// - the environment's car.
+// - the environment's car, with a far (Race) and a near (Race2) race camera.
 // The vehicle pack holds the same vehicle files: a car solid whose body and
 // four wheel surfaces are named as the car expects. Everything is also kept
 // in memory, so tests can open the packs without touching the disk.

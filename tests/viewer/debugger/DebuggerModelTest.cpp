@@ -4,6 +4,7 @@
 
 #include "DebuggerTestMain.h"
 #include "SourceTreeFixture.h"
+#include "viewer/debugger/SourceHighlighter.h"
 
 #include <QtCore/QSettings>
 #include <QtTest/QSignalSpy>
@@ -152,6 +153,11 @@ void DebuggerModelTest::editsAreQueuedAndRestored()
     QVERIFY(model.hasEdits());
     QCOMPARE(LineOf(model, 6).value("modified").toBool(), true);
     QCOMPARE(LineOf(model, 6).value("original").toString(), QStringLiteral("    speed += 1;"));
+    // The row shows the edited text in colour, in either theme.
+    QCOMPARE(LineOf(model, 6).value("highlighted").toString(), HighlightSourceLine(QStringLiteral("    speed += 2;"), false));
+    model.setDarkMode(true);
+    QCOMPARE(LineOf(model, 6).value("highlighted").toString(), HighlightSourceLine(QStringLiteral("    speed += 2;"), true));
+    model.setDarkMode(false);
 
     const int signalsBefore = lines.count();
     QVERIFY(model.updateLine(6, QStringLiteral("    speed += 2;")));

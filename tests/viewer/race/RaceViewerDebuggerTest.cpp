@@ -206,7 +206,8 @@ private slots:
         finished["finishTimeMs"] = 4530;
         Report(viewer, finished);
         Report(viewer, State(30, 3, true));
-        const RaceViewerCheckpointSplits expected{{1, 0, false}, {2, 10, false}, {3, 10, false}, {0, 4530, true}};
+        const RaceViewerCheckpointSplits expected{
+            {1, 0, false, 0}, {2, 10, false, 10}, {3, 10, false, 10}, {0, 4530, true, 20}};
         QCOMPARE(DebugRun(viewer)->checkpointSplits, expected);
     }
 

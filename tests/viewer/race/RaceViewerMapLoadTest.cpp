@@ -127,8 +127,10 @@ private slots:
         QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
         QCOMPARE(result.mapKey, CollisionMapKey(scene.collisionTriangles));
         QVERIFY(!result.mapName.isEmpty());
-        // The synthetic game's vehicle has no race cameras: the map loads without.
-        QVERIFY(result.raceCameraResources == nullptr);
+        // The synthetic game's car brings its far and near race cameras.
+        QVERIFY(result.raceCameraResources != nullptr);
+        QVERIFY(result.raceCameraResources->environment.HasProfile(vantorel::camera::RaceCameraProfile::Race));
+        QVERIFY(result.raceCameraResources->environment.HasProfile(vantorel::camera::RaceCameraProfile::Race2));
         QVERIFY(result.manualDriveRuntime != nullptr);
         const auto& runtime = *result.manualDriveRuntime;
         QCOMPARE(runtime.sandbox.Backend(), vantorel::SimulationBackend::OptimizedCpu);
@@ -145,10 +147,12 @@ private slots:
         QTest::addColumn<QString>("replay");
         QTest::addColumn<int>("horizonMs");
         QTest::addColumn<QString>("error");
+        // The file's own step names it (%1 is its path).
         QTest::newRow("not a scenario") << QStringLiteral("junk") << 6000
-                                        << QStringLiteral("loading scenario failed: sandbox scenario could not be decoded: invalid embedded challenge");
+                                        << QStringLiteral("loading scenario failed: \"%1\" is not a replay or "
+                                                          "challenge file");
         QTest::newRow("gone") << QStringLiteral("missing") << 6000
-                              << QStringLiteral("reading scenario failed: could not open replay file");
+                              << QStringLiteral("reading scenario failed: could not open replay file (%1)");
         QTest::newRow("horizon off the tick") << QStringLiteral("replay") << 6005
                                               << QStringLiteral("creating scenario sandbox failed: invalid sandbox creation request");
         QTest::newRow("negative horizon") << QStringLiteral("replay") << -10
@@ -173,8 +177,20 @@ private slots:
         }
         const RaceViewerSceneLoadResult result =
             LoadRaceViewerScene(game.packsDirectory(), path, PhysicsBackend::Reference, horizonMs);
-        QCOMPARE(result.error, error);
+        QCOMPARE(result.error, error.contains(QLatin1String("%1")) ? error.arg(path) : error);
         QCOMPARE(result.replayPath, path);
+    }
+
+    void aFolderThatHoldsNoPacksIsNamed()
+    {
+        QTemporaryDir empty;
+        const QString replay = AppSearchGame::get().replayPath();
+        const RaceViewerSceneLoadResult result =
+            LoadRaceViewerScene(empty.path(), replay, PhysicsBackend::Reference, 6000);
+        QVERIFY2(result.error.startsWith(QStringLiteral("loading scenario failed: sandbox assets could not be prepared")),
+                 qPrintable(result.error));
+        QVERIFY2(result.error.endsWith(QStringLiteral(" (%1 with the Packs directory %2)").arg(replay, empty.path())),
+                 qPrintable(result.error));
     }
 
     void theMapKeyHashesTheCollisionBytes()
@@ -224,9 +240,13 @@ private slots:
         QTest::newRow("empty id") << game.packsDirectory() << game.replayPath() << QString()
                                   << QStringLiteral("Select a valid physics backend.");
         QTest::newRow("no packs") << game.root() + "/NoPacks" << game.replayPath() << QStringLiteral("reference")
-                                  << QStringLiteral("Select a readable installed Packs directory.");
+                                  << QStringLiteral("Select a readable installed Packs directory. \"%1\" is not a "
+                                                    "readable folder.")
+                                         .arg(game.root() + "/NoPacks");
         QTest::newRow("replay is a directory") << game.packsDirectory() << game.root() << QStringLiteral("reference")
-                                               << QStringLiteral("Select a readable replay or challenge file.");
+                                               << QStringLiteral("Select a readable replay or challenge file. \"%1\" "
+                                                                 "is not a readable file.")
+                                                      .arg(game.root());
     }
 
     void refusedRequestsStartNothing()
@@ -238,6 +258,7 @@ private slots:
         ViewerUnderTest viewer;
         viewer.loadMap(packs, replay, backend);
         QCOMPARE(viewer.statusText(), status);
+        QCOMPARE(viewer.mapLoadError(), status);
         QVERIFY(!viewer.loading());
         QVERIFY(!viewer.loaded());
     }
@@ -258,11 +279,18 @@ private slots:
         const qlonglong triangles = viewer.triangleCount();
         viewer.loadMap(game.packsDirectory(), junk, QStringLiteral("reference"));
         QVERIFY(WaitUntilIdle(viewer));
-        QCOMPARE(viewer.statusText(),
-                 QStringLiteral("loading scenario failed: sandbox scenario could not be decoded: invalid embedded challenge"));
+        // A text file is named as what it is not, also with a map on show.
+        const QString notAReplay =
+            QStringLiteral("loading scenario failed: \"%1\" is not a replay or challenge file").arg(junk);
+        QCOMPARE(viewer.statusText(), notAReplay);
+        QCOMPARE(viewer.mapLoadError(), notAReplay);
         QVERIFY(viewer.loaded());
         QCOMPARE(viewer.loadedReplayPath(), game.replayPath());
         QCOMPARE(viewer.triangleCount(), triangles);
+        // The next load that starts forgets the failure.
+        viewer.loadMap(game.packsDirectory(), game.replayPath(), QStringLiteral("reference"));
+        QCOMPARE(viewer.mapLoadError(), QString());
+        QVERIFY(WaitUntilIdle(viewer));
     }
 
     void theNewestWaitingRequestLoadsNext()

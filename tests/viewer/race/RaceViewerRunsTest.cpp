@@ -114,7 +114,9 @@ private slots:
         frames[3].checkpointsCollected = 1;
         frames[4].checkpointsCollected = 1;
         frames[4].raceCompleted = true;
-        frames[4].finishTimeMs = 38;
+        // The precise finish lies after the last frame, as a car crossing the
+        // line within its last tick makes it.
+        frames[4].finishTimeMs = 42;
         viewer.addOrReplaceRun(QStringLiteral("best"), QStringLiteral("Best"), frames, {}, true, {});
         viewer.setTimeMs(19);
         QVERIFY(viewer.checkpointSplits().isEmpty());
@@ -126,11 +128,13 @@ private slots:
         QCOMPARE(first.value(QStringLiteral("time")).toString(), QStringLiteral("0.020"));
         QCOMPARE(first.value(QStringLiteral("timeMs")).toLongLong(), 20);
         QCOMPARE(first.value(QStringLiteral("index")).toULongLong(), 1ull);
+        viewer.setTimeMs(39);
+        QCOMPARE(viewer.checkpointSplits().size(), 1);
         viewer.setTimeMs(40);
         splits = viewer.checkpointSplits();
         QCOMPARE(splits.size(), 2);
         QCOMPARE(splits[1].toMap().value(QStringLiteral("label")).toString(), QStringLiteral("Finish"));
-        QCOMPARE(splits[1].toMap().value(QStringLiteral("time")).toString(), QStringLiteral("0.038"));
+        QCOMPARE(splits[1].toMap().value(QStringLiteral("time")).toString(), QStringLiteral("0.042"));
         QVERIFY(splits[1].toMap().value(QStringLiteral("isFinish")).toBool());
     }
 

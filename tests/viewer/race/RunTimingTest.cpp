@@ -87,7 +87,7 @@ private slots:
         jump[1].checkpointsCollected = 3;
         jump[2].checkpointsCollected = 3;
         QTest::newRow("three in one frame share its time")
-            << jump << RaceViewerCheckpointSplits{{1, 10, false}, {2, 10, false}, {3, 10, false}};
+            << jump << RaceViewerCheckpointSplits{{1, 10, false, 10}, {2, 10, false, 10}, {3, 10, false, 10}};
 
         RaceViewerFrames finish{FrameAt(0, 0), FrameAt(10, 0), FrameAt(20, 0), FrameAt(30, 0)};
         finish[1].checkpointsCollected = 1;
@@ -97,12 +97,19 @@ private slots:
             finish[index].finishTimeMs = 17;
         }
         QTest::newRow("one finish at the first completed frame")
-            << finish << RaceViewerCheckpointSplits{{1, 10, false}, {0, 17, true}};
+            << finish << RaceViewerCheckpointSplits{{1, 10, false, 10}, {0, 17, true, 20}};
 
         RaceViewerFrames bare{FrameAt(0, 0), FrameAt(10, 0)};
         bare[1].raceCompleted = true;
         QTest::newRow("finish without checkpoints, at the frame time")
-            << bare << RaceViewerCheckpointSplits{{0, 10, true}};
+            << bare << RaceViewerCheckpointSplits{{0, 10, true, 10}};
+
+        // The car crosses the line within the last tick, after its time.
+        RaceViewerFrames late{FrameAt(0, 0), FrameAt(10, 0)};
+        late[1].raceCompleted = true;
+        late[1].finishTimeMs = 12;
+        QTest::newRow("a precise finish after the last frame is that frame's")
+            << late << RaceViewerCheckpointSplits{{0, 12, true, 10}};
 
         RaceViewerFrames fallback{FrameAt(0, 0), FrameAt(10, 0), FrameAt(20, 0), FrameAt(30, 0)};
         fallback[0].checkpointsCollected = 2;
@@ -110,7 +117,7 @@ private slots:
         fallback[2].checkpointsCollected = 2;
         fallback[3].checkpointsCollected = 3;
         QTest::newRow("a count falling back adds nothing until it passes the maximum")
-            << fallback << RaceViewerCheckpointSplits{{1, 0, false}, {2, 0, false}, {3, 30, false}};
+            << fallback << RaceViewerCheckpointSplits{{1, 0, false, 0}, {2, 0, false, 0}, {3, 30, false, 30}};
     }
     void splitsOfRun()
     {
@@ -125,7 +132,7 @@ private slots:
         RaceViewerFrame frame = FrameAt(5, 0);
         frame.checkpointsCollected = 0xffffffffu;
         AppendCheckpointSplits(splits, 0xfffffffeu, frame);
-        QCOMPARE(splits, (RaceViewerCheckpointSplits{{0xffffffffu, 5, false}}));
+        QCOMPARE(splits, (RaceViewerCheckpointSplits{{0xffffffffu, 5, false, 5}}));
     }
 };
 

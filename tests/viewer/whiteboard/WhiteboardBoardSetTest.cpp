@@ -304,8 +304,12 @@ private slots:
         auto model = quenwick::test::ActiveWhiteboardOnMap();
         quenwick::test::DrawWhiteboardRectangle(*model, 0.1, 0.1, 0.2, 0.2);
         model->captureCurrentBoard("One", quenwick::test::WhiteboardTestCapture());
-        QVERIFY(!model->exportBoardSet(QUrl::fromLocalFile(folder.filePath("missing/set.json"))));
-        QCOMPARE(model->operationMessage(), QStringLiteral("The whiteboard set could not be opened for writing."));
+        const QString target = folder.filePath("missing/set.json");
+        QVERIFY(!model->exportBoardSet(QUrl::fromLocalFile(target)));
+        // The message names the file it could not write, and why.
+        QVERIFY2(model->operationMessage().startsWith(
+                     QStringLiteral("The whiteboard set could not be opened for writing: %1 (").arg(target)),
+                 qPrintable(model->operationMessage()));
     }
 
     void importAppendsWithNewIds()
