@@ -7,7 +7,7 @@
 #include "app/controller/SearchController.h"
 #include "support/qt/QtTestEnvironment.h"
 #include "viewer/debugger/SimulationDebuggerModel.h"
-#include "viewer/registration/ViewerQmlTypes.h"
+#include "app/startup/ViewerQmlTypes.h"
 #include "viewer/whiteboard/WhiteboardModel.h"
 
 #include <QtCore/QByteArray>

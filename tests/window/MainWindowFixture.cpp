@@ -1,7 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "app/startup/ViewerCoupling.h"
-#include "viewer/registration/ViewerQmlTypes.h"
+#include "app/startup/ViewerQmlTypes.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QMetaMethod>

@@ -5,7 +5,7 @@
 #include "app/startup/ViewerCoupling.h"
 #include "harness/AppTestCase.h"
 #include "viewer/controller/RaceViewerController.h"
-#include "viewer/registration/ViewerQmlTypes.h"
+#include "app/startup/ViewerQmlTypes.h"
 
 #include <QtQml/QQmlEngine>
 #include <QtQml/QQmlComponent>

@@ -6,7 +6,7 @@
 #include "app/startup/SmokeTestWarnings.h"
 #include "app/startup/ViewerCoupling.h"
 #include "viewer/controller/RaceViewerController.h"
-#include "viewer/registration/ViewerQmlTypes.h"
+#include "app/startup/ViewerQmlTypes.h"
 
 #include <QtCore/QStringLiteral>
 #include <QtCore/QTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "search/condition/EvaluateConditionProgram.h"
-#include "simulation/gpu_kernels/ConditionValues.h"
+#include "simulation/search_arithmetic/ConditionValues.h"
 
 #include <cstdint>
 

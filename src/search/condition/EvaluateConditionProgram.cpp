@@ -1,7 +1,7 @@
 #include "search/condition/EvaluateConditionProgram.h"
 
 #include "search/condition/ConditionStateValues.h"
-#include "simulation/gpu_kernels/ConditionMachine.h"
+#include "simulation/search_arithmetic/ConditionMachine.h"
 
 namespace quenwick {
 

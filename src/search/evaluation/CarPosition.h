@@ -1,7 +1,7 @@
 #pragma once
 
 #include "search/evaluation/IterationEvaluator.h"
-#include "simulation/gpu_kernels/TargetScores.h"
+#include "simulation/search_arithmetic/TargetScores.h"
 
 namespace quenwick {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "simulation/gpu_kernels/MutationDraws.h"
+#include "simulation/search_arithmetic/MutationDraws.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "search/settings/SettingKeys.h"
 #include "search/text/DurationText.h"
-#include "simulation/gpu_kernels/TargetScores.h"
+#include "simulation/search_arithmetic/TargetScores.h"
 
 #include <stdexcept>
 

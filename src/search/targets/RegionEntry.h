@@ -3,7 +3,7 @@
 #include "search/evaluation/CarPosition.h"
 #include "search/evaluation/IterationEvaluator.h"
 #include "search/evaluation/ScoreDescriptions.h"
-#include "simulation/gpu_kernels/TargetScores.h"
+#include "simulation/search_arithmetic/TargetScores.h"
 
 #include <optional>
 

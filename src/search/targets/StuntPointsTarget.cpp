@@ -4,7 +4,7 @@
 #include "search/settings/SettingParsers.h"
 #include "search/settings/TimeWindowCheck.h"
 #include "search/text/DurationText.h"
-#include "simulation/gpu_kernels/TargetScores.h"
+#include "simulation/search_arithmetic/TargetScores.h"
 
 namespace quenwick {
 

@@ -4,7 +4,7 @@
 #include "search/evaluation/ScoreDescriptions.h"
 #include "search/settings/SettingKeys.h"
 #include "search/settings/SettingParsers.h"
-#include "simulation/gpu_kernels/TargetScores.h"
+#include "simulation/search_arithmetic/TargetScores.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 #include "engine/core/HostDevice.h"
 #include "engine/core/Types.h"
 #include "simulation/gpu_kernels/SearchKernelRecords.h"
-#include "simulation/gpu_kernels/TargetScores.h"
+#include "simulation/search_arithmetic/TargetScores.h"
 #include "simulation/gpu_layouts/CudaSearchExecutorRecords.h"
 #include "simulation/gpu_layouts/CudaStateLayout.h"
 

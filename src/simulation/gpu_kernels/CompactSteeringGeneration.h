@@ -3,7 +3,7 @@
 #include "engine/core/HostDevice.h"
 #include "engine/core/Types.h"
 #include "simulation/gpu_kernels/BranchControls.h"
-#include "simulation/gpu_kernels/MutationDraws.h"
+#include "simulation/search_arithmetic/MutationDraws.h"
 #include "simulation/gpu_layouts/CudaSearchExecutorRecords.h"
 
 // A candidate of the compact path, where every modifier steers at random:

@@ -10,7 +10,7 @@
 #include "simulation/gpu_kernels/SearchCandidateSample.h"
 #include "simulation/gpu_kernels/SearchCandidateSimulation.h"
 #include "simulation/gpu_kernels/SearchKernelParameters.h"
-#include "simulation/gpu_kernels/TargetScores.h"
+#include "simulation/search_arithmetic/TargetScores.h"
 
 // One thread of the finish refinement: a candidate whose run completed the
 // race without a finish estimate gets the reference's estimate of that

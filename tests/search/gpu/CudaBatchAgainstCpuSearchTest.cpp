@@ -4,7 +4,7 @@
 #include "search/evaluation/CarPosition.h"
 #include "simulation/gpu_kernels/CandidateStateFields.h"
 #include "simulation/gpu_kernels/SearchCandidateSample.h"
-#include "simulation/gpu_kernels/TargetScores.h"
+#include "simulation/search_arithmetic/TargetScores.h"
 #include "validation/api/sandbox/CudaSearchSessionRequest.h"
 
 #include <gtest/gtest.h>

@@ -22,7 +22,7 @@
 #include "simulation/gpu_kernels/CarStaticContacts.h"
 #include "simulation/gpu_kernels/CoalescedEditEncoding.h"
 #include "simulation/gpu_kernels/CompactSteeringGeneration.h"
-#include "simulation/gpu_kernels/ConditionMachine.h"
+#include "simulation/search_arithmetic/ConditionMachine.h"
 #include "simulation/gpu_kernels/ContactResponse.h"
 #include "simulation/gpu_kernels/PhysicsSubsteps.h"
 #include "simulation/gpu_kernels/SearchBatchFinalization.h"

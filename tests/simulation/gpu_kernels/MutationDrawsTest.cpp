@@ -1,4 +1,4 @@
-#include "simulation/gpu_kernels/MutationDraws.h"
+#include "simulation/search_arithmetic/MutationDraws.h"
 
 #include <gtest/gtest.h>
 
