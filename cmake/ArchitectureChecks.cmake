@@ -1,7 +1,10 @@
 # The checks of the build's structure that every test run makes:
-#   architecture.layer_map          every include of src/ and include/ against the map;
+#   architecture.layer_map          every include of src/ and include/ against the map,
+#                                   every folder of the map holding files, every knot needed;
+#   architecture.layer_map_probe    the same check on small trees, sound and faulty;
 #   architecture.link_map           every library's used symbols against what its
-#                                   layer may link (optimised variants);
+#                                   layer may link (optimised variants of the
+#                                   library's layers, the program libraries);
 #   architecture.avx2_sources       every AVX2 kernel file compiled on its own with -mavx2;
 #   architecture.avx2_sources_probe the same on a two-file copy of the pattern.
 # architecture.test_namespaces (cmake/TestSuites.cmake) checks that the
@@ -9,6 +12,10 @@
 function(quenwick_add_architecture_tests)
   add_test(NAME architecture.layer_map
     COMMAND ${CMAKE_COMMAND} -DQUENWICK_ROOT=${PROJECT_SOURCE_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayerMap.cmake)
+  add_test(NAME architecture.layer_map_probe
+    COMMAND ${CMAKE_COMMAND} -DQUENWICK_ROOT=${PROJECT_SOURCE_DIR}
+      -DQUENWICK_PROBE_DIR=${PROJECT_BINARY_DIR}/architecture/layer_map_probe
+      -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayerMapProbe.cmake)
 
   vantorel_library_layers(layers)
   set(entries "")

@@ -1,8 +1,9 @@
 # Checks every project include of src/ and include/ against cmake/LayerMap.cmake.
-#   cmake -DQUENWICK_ROOT=<repository> -P cmake/CheckLayerMap.cmake
+#   cmake -DQUENWICK_ROOT=<repository> [-DQUENWICK_LAYER_MAP=<map>] -P cmake/CheckLayerMap.cmake
 # Fails, listing each offence, when a file lies in no layer, a header is
-# spelled the same under both roots, or a file includes a header that its
-# layer may not use.
+# spelled the same under both roots, a file includes a header that its
+# layer may not use, a folder of the map holds no file, or a knot is needed
+# by no include.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -16,6 +17,7 @@ function(quenwick_is_knot file header out)
     string(SUBSTRING "${knot}" ${start} -1 to)
     string(FIND "${file}/" "${from}/" at)
     if(at EQUAL 0 AND header STREQUAL to)
+      set_property(GLOBAL APPEND PROPERTY QUENWICK_KNOTS_NEEDED "${knot}")
       set(${out} TRUE PARENT_SCOPE)
       return()
     endif()
@@ -74,6 +76,40 @@ foreach(file IN LISTS files)
       list(APPEND offences "${file} (${layer}) includes ${header} (${used})")
     endif()
   endforeach()
+endforeach()
+
+foreach(layer IN LISTS QUENWICK_LAYERS)
+  set(own ${QUENWICK_LAYER_FOLDERS})
+  list(FILTER own INCLUDE REGEX "=${layer}$")
+  if(NOT own)
+    list(APPEND offences "${layer}: the layer has no folder")
+  endif()
+endforeach()
+
+# A folder is spelled as includes spell it: under src/, or under include/.
+foreach(entry IN LISTS QUENWICK_LAYER_FOLDERS)
+  string(REGEX REPLACE "=.*$" "" folder "${entry}")
+  string(REGEX REPLACE "^.*=" "" layer "${entry}")
+  set(held "")
+  foreach(root IN LISTS roots)
+    if(IS_DIRECTORY "${root}/${folder}")
+      file(GLOB_RECURSE held "${root}/${folder}/*")
+    endif()
+    if(held)
+      break()
+    endif()
+  endforeach()
+  if(NOT held)
+    list(APPEND offences "${folder} (${layer}): the folder holds no file")
+  endif()
+endforeach()
+
+get_property(needed GLOBAL PROPERTY QUENWICK_KNOTS_NEEDED)
+foreach(knot IN LISTS QUENWICK_LAYER_KNOTS)
+  if(NOT knot IN_LIST needed)
+    string(REPLACE ">" " > " spelled "${knot}")
+    list(APPEND offences "knot ${spelled}: no include needs it")
+  endif()
 endforeach()
 
 list(LENGTH files fileCount)

@@ -106,18 +106,27 @@ quenwick_layer(optimized_cpu SUBSYSTEMS 12 13
   FOLDERS simulation/optimized_cpu
   USES vehicle)
 
+# The search's own arithmetic, written once for the host and the device: the
+# mutations' random draws, the targets' measures, the condition programs'
+# machine and what each value code makes of the car. The CPU search includes
+# these headers only (not the engine below them); the kernels run the same
+# code on the device, and the GPU records carry its value codes.
+quenwick_layer(search_arithmetic SUBSYSTEMS 17 18
+  FOLDERS simulation/search_arithmetic
+  USES foundation)
+
 # The GPU records flatten the static scene (models, plug trees, surfaces),
 # embed the race and car records and flatten control ticks; what comes from
 # the runtime's own records is converted in the runtime.
 quenwick_layer(gpu_layouts SUBSYSTEMS 14
   FOLDERS simulation/gpu_layouts
-  USES replay)
+  USES replay search_arithmetic)
 
 # The GPU kernels' device code over the GPU records, written once for the
 # host and the device; the runtime carries what the CUDA compiler makes of it.
 quenwick_layer(gpu_kernels SUBSYSTEMS 19
   FOLDERS simulation/gpu_kernels
-  USES gpu_layouts)
+  USES gpu_layouts search_arithmetic)
 
 quenwick_layer(runtime SUBSYSTEMS 11
   FOLDERS simulation/runtime simulation/backends
@@ -141,14 +150,14 @@ quenwick_layer(debug_worker SUBSYSTEMS 16
 quenwick_layer(search SUBSYSTEMS 17 18
   FOLDERS search
   USES inputs
+  INCLUDES search_arithmetic
   LINKS validation)
 
-quenwick_layer(gpu_execution SUBSYSTEMS 19
-  FOLDERS gpu_execution
-  USES gpu_layouts search)
-
+# The application's folders are listed one by one: its start-up is a layer
+# of its own, at the top.
 quenwick_layer(app SUBSYSTEMS 20 21
-  FOLDERS app
+  FOLDERS app/settings app/configuration app/controller app/validation app/worker app/extraction
+    app/discovery app/dialogs app/text app/wheel app/results app/targets
   USES search)
 
 quenwick_layer(viewer SUBSYSTEMS 22 23 24
@@ -159,28 +168,13 @@ quenwick_layer(user_interface SUBSYSTEMS 25 26
   FOLDERS qml resources
   USES viewer)
 
+# The window program: it creates the viewer, couples it to the search
+# controller, registers the item types for QML and loads the QML module.
+quenwick_layer(startup SUBSYSTEMS 20
+  FOLDERS app/startup
+  USES viewer
+  LINKS user_interface)
+
 # ---- knots ----
 
-# The window program's start-up belongs to the application, yet it creates
-# the race viewer, couples it to the search controller and registers the
-# viewer's item types for QML.
-quenwick_layer_knot(app/startup viewer/controller/RaceViewerController.h
-  "the entry function creates the viewer and couples it to the controller")
-quenwick_layer_knot(app/startup viewer/registration/ViewerQmlTypes.h
-  "the entry function registers the viewer's item types")
-
-# The CPU mutators draw with the arithmetic the GPU's candidate generation
-# runs, written once for the host and the device.
-quenwick_layer_knot(search/mutation simulation/gpu_kernels/MutationDraws.h
-  "the mutations' random draws are shared with the device code")
-
-# The CPU targets measure with the arithmetic the GPU's scoring runs.
-quenwick_layer_knot(search simulation/gpu_kernels/TargetScores.h
-  "the targets' measures are shared with the device code")
-
-# A condition program gates a tick with one stack machine on the CPU and the device.
-quenwick_layer_knot(search/condition simulation/gpu_kernels/ConditionMachine.h
-  "the condition programs' machine is shared with the device code")
-# What each value code reads of the car, likewise.
-quenwick_layer_knot(search/condition simulation/gpu_kernels/ConditionValues.h
-  "the condition values' arithmetic is shared with the device code")
+# None: no lower subsystem needs a higher one.

@@ -1,24 +1,30 @@
-# Reads cmake/LayerMap.cmake into variables, for the include check (script
-# mode) and for the library targets (project mode):
+# Reads cmake/LayerMap.cmake (or QUENWICK_LAYER_MAP, for the check's probe)
+# into variables, for the include check (script mode) and for the library
+# targets (project mode):
 #   QUENWICK_LAYERS                 the layers, bottom-up
 #   QUENWICK_LAYER_FOLDERS          "<folder>=<layer>" entries
 #   QUENWICK_LAYER_USES_<layer>     the layers it names under USES
 #   QUENWICK_LAYER_REACH_<layer>    what it may include: itself and all it uses, directly or not
 #   QUENWICK_LAYER_LINK_REACH_<layer> what it may link: the reach and all it links, directly or not
 #   QUENWICK_LAYER_KNOTS            "<from>><to>" entries
+#
+# INCLUDES names a layer whose own headers a layer may include without
+# reaching, through them, what that layer uses: the search sees the
+# host-and-device arithmetic it shares with the kernels, not the engine
+# headers that arithmetic is written over.
 
 set(QUENWICK_LAYERS "")
 set(QUENWICK_LAYER_FOLDERS "")
 set(QUENWICK_LAYER_KNOTS "")
 
 macro(quenwick_layer name)
-  cmake_parse_arguments(LAYER "" "" "SUBSYSTEMS;FOLDERS;USES;LINKS" ${ARGN})
+  cmake_parse_arguments(LAYER "" "" "SUBSYSTEMS;FOLDERS;USES;INCLUDES;LINKS" ${ARGN})
   if(name IN_LIST QUENWICK_LAYERS)
     message(FATAL_ERROR "layer map: ${name} is listed twice")
   endif()
   set(_reach ${name})
   set(_linkReach ${name})
-  foreach(_used IN LISTS LAYER_USES LAYER_LINKS)
+  foreach(_used IN LISTS LAYER_USES LAYER_INCLUDES LAYER_LINKS)
     if(NOT _used IN_LIST QUENWICK_LAYERS)
       message(FATAL_ERROR "layer map: ${name} uses ${_used}, which is not listed before it")
     endif()
@@ -27,6 +33,7 @@ macro(quenwick_layer name)
   foreach(_used IN LISTS LAYER_USES)
     list(APPEND _reach ${QUENWICK_LAYER_REACH_${_used}})
   endforeach()
+  list(APPEND _reach ${LAYER_INCLUDES})
   list(REMOVE_DUPLICATES _reach)
   list(REMOVE_DUPLICATES _linkReach)
   set(QUENWICK_LAYER_USES_${name} ${LAYER_USES})
@@ -50,7 +57,10 @@ macro(quenwick_layer_knot from to reason)
   list(APPEND QUENWICK_LAYER_KNOTS "${from}>${to}")
 endmacro()
 
-include("${CMAKE_CURRENT_LIST_DIR}/LayerMap.cmake")
+if(NOT QUENWICK_LAYER_MAP)
+  set(QUENWICK_LAYER_MAP "${CMAKE_CURRENT_LIST_DIR}/LayerMap.cmake")
+endif()
+include("${QUENWICK_LAYER_MAP}")
 
 # The layer of the listed folder that holds the path (spelled as an
 # include); empty for none. Folders never nest, so at most one holds it.

@@ -1,4 +1,4 @@
-#include "viewer/registration/ViewerQmlTypes.h"
+#include "app/startup/ViewerQmlTypes.h"
 
 #include "app/wheel/PanelWheelRedirector.h"
 #include "viewer/raytracing/GpuRayTracingView.h"

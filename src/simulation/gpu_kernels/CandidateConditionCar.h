@@ -3,8 +3,9 @@
 #include "engine/core/HostDevice.h"
 #include "engine/core/Types.h"
 #include "engine/core/binary32/Binary32Narrowing.h"
-#include "simulation/gpu_kernels/ConditionValues.h"
+#include "simulation/search_arithmetic/ConditionValues.h"
 #include "simulation/gpu_kernels/VehicleConstants.h"
+#include "simulation/gpu_layouts/CudaSearchExecutorRecords.h"
 #include "simulation/gpu_layouts/CudaStateLayout.h"
 
 // What a condition reads of a candidate's state, as the reference car and

@@ -3,6 +3,7 @@
 #include "engine/core/Types.h"
 #include "simulation/gpu_layouts/CudaControlTimeline.h"
 #include "simulation/gpu_layouts/CudaStateLayout.h"
+#include "simulation/search_arithmetic/ConditionValueCodes.h"
 
 #include <cstddef>
 #include <memory>
@@ -53,53 +54,8 @@ enum class CudaSearchConditionOpcode : u32 {
     LogicalAnd = 16,
 };
 
-// The state quantities a condition reads.
-enum class CudaSearchConditionValue : u32 {
-    Position = 0,
-    PreviousPosition,
-    Velocity,
-    PreviousVelocity,
-    LocalVelocity,
-    PreviousLocalVelocity,
-    AngularVelocity,
-    PreviousAngularVelocity,
-    Yaw,
-    Pitch,
-    Roll,
-    PreviousYaw,
-    PreviousPitch,
-    PreviousRoll,
-    Speed,
-    PreviousSpeed,
-    LocalSpeed,
-    PreviousLocalSpeed,
-    FreeWheeling,
-    LateralContact,
-    Sliding,
-    Gear,
-    Rpm,
-    TurningRate,
-    TurboType,
-    TurboBoostFactor,
-    WheelGroundContact0,
-    WheelGroundContact1,
-    WheelGroundContact2,
-    WheelGroundContact3,
-    WheelSliding0,
-    WheelSliding1,
-    WheelSliding2,
-    WheelSliding3,
-    WheelSurface0,
-    WheelSurface1,
-    WheelSurface2,
-    WheelSurface3,
-    Iterations,
-    LastImprovementTime,
-    LastRestartTime,
-    CurrentTime,
-    CheckpointCount,
-};
-static_assert(static_cast<u32>(CudaSearchConditionValue::CheckpointCount) == 42);
+// The state quantities a condition reads, as the search arithmetic numbers them.
+using CudaSearchConditionValue = ConditionValueCode;
 
 // Where a modifier may change inputs, and the seed of its choices.
 struct CudaSearchWindow {

@@ -4,8 +4,8 @@
 #include "engine/core/Types.h"
 #include "engine/core/binary32/DoubleInverseTrig.h"
 #include "engine/core/binary32/DoubleSqrt.h"
-#include "simulation/gpu_kernels/ConditionMachine.h"
-#include "simulation/gpu_layouts/CudaSearchExecutorRecords.h"
+#include "simulation/search_arithmetic/ConditionMachine.h"
+#include "simulation/search_arithmetic/ConditionValueCodes.h"
 
 // What each value code of a condition program reads, for the CPU search and
 // the GPU's scoring alike: both fill a ConditionCar per tick (from the
@@ -55,9 +55,9 @@ namespace condition_values_detail {
 
 // A program's words carry the codes as numbers; the wheels' codes are four
 // in a row from each of these.
-inline constexpr u32 WheelGroundContact0 = static_cast<u32>(CudaSearchConditionValue::WheelGroundContact0);
-inline constexpr u32 WheelSliding0 = static_cast<u32>(CudaSearchConditionValue::WheelSliding0);
-inline constexpr u32 WheelSurface0 = static_cast<u32>(CudaSearchConditionValue::WheelSurface0);
+inline constexpr u32 WheelGroundContact0 = static_cast<u32>(ConditionValueCode::WheelGroundContact0);
+inline constexpr u32 WheelSliding0 = static_cast<u32>(ConditionValueCode::WheelSliding0);
+inline constexpr u32 WheelSurface0 = static_cast<u32>(ConditionValueCode::WheelSurface0);
 
 inline constexpr double HalfPi = 1.5707963267948966;
 
@@ -110,7 +110,7 @@ VANTOREL_HOST_DEVICE inline double RollOf(const ConditionCar& car)
 
 VANTOREL_HOST_DEVICE inline bool IsConditionVectorCode(u32 value)
 {
-    return value <= static_cast<u32>(CudaSearchConditionValue::PreviousAngularVelocity);
+    return value <= static_cast<u32>(ConditionValueCode::PreviousAngularVelocity);
 }
 
 // The vector codes; any other reads the zero vector.
@@ -118,8 +118,8 @@ VANTOREL_HOST_DEVICE inline ConditionVector ReadConditionCarVector(u32 value, co
                                                                    const ConditionCar& current)
 {
     using namespace condition_values_detail;
-    using enum CudaSearchConditionValue;
-    switch (static_cast<CudaSearchConditionValue>(value)) {
+    using enum ConditionValueCode;
+    switch (static_cast<ConditionValueCode>(value)) {
     case Position: return Widen(current.position);
     case PreviousPosition: return Widen(previous.position);
     case Velocity: return Widen(current.linearSpeed);
@@ -147,8 +147,8 @@ VANTOREL_HOST_DEVICE inline double ReadConditionCarScalar(u32 value, const Condi
     if (value >= WheelSurface0 && value < WheelSurface0 + 4) {
         return static_cast<double>(current.wheelSurface[value - WheelSurface0]);
     }
-    using enum CudaSearchConditionValue;
-    switch (static_cast<CudaSearchConditionValue>(value)) {
+    using enum ConditionValueCode;
+    switch (static_cast<ConditionValueCode>(value)) {
     case Yaw: return YawOf(current);
     case Pitch: return PitchOf(current);
     case Roll: return RollOf(current);
