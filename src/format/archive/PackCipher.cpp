@@ -89,22 +89,6 @@ bool PackCipher::DecryptBlocks(const u8* in, u8* out, std::size_t blockCount)
     return true;
 }
 
-bool PackCipher::EncryptBlocks(const u8* in, u8* out, std::size_t blockCount)
-{
-    if (!hasKey_ || (blockCount != 0 && (in == nullptr || out == nullptr))) {
-        return false;
-    }
-    for (std::size_t block = 0; block < blockCount; ++block) {
-        u8 mixed[BlockSize];
-        for (std::size_t i = 0; i < BlockSize; ++i) {
-            mixed[i] = static_cast<u8>(in[block * BlockSize + i] ^ chain_[i]);
-        }
-        BF_ecb_encrypt(mixed, out + block * BlockSize, &schedule_->key, BF_ENCRYPT);
-        std::memcpy(chain_.data(), out + block * BlockSize, BlockSize);
-    }
-    return true;
-}
-
 #pragma GCC diagnostic pop
 
 }  // namespace DodoFormat

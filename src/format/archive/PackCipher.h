@@ -35,9 +35,6 @@ public:
     // memory. False without a key or with null pointers for a non-zero count.
     bool DecryptBlocks(const u8* in, u8* out, std::size_t blockCount);
 
-    // The other direction, for writers of packs and catalogs.
-    bool EncryptBlocks(const u8* in, u8* out, std::size_t blockCount);
-
     const std::array<u8, BlockSize>& Chain() const { return chain_; }
 
 private:

@@ -137,13 +137,6 @@ public:
     std::optional<std::vector<GmCollision>> CaptureCollisionReferenceForTesting();
     // Clock installed, native detection and its response applied.
     bool ApplyCollisionResponseReferenceForTesting();
-    // Clock installed, the body's owner told that the step's contacts are
-    // done, as the end of a step tells it.
-    bool ApplyAfterContactsReferenceForTesting();
-    // The car's collision tree bounds refreshed from its shapes' places, as
-    // the force pass leaves them; a restored clone keeps the bounds of the
-    // last pass run here.
-    bool RefreshCarCollisionTreeForTesting();
     // One physics step on the native uncached world step with callbacks,
     // environment, clock and forces as a step has them; no controls,
     // respawns or race work.
@@ -183,6 +176,9 @@ public:
     struct State;
 
 private:
+    // The test tree's reach into single pieces of a step.
+    friend struct ReplaySimulationInternals;
+
     std::unique_ptr<State> state_;
 };
 

@@ -4,8 +4,6 @@
 #include "engine/physics/collision/CHmsCollisionBuffer.h"
 #include "engine/physics/collision/CollisionResponseSort.h"
 #include "engine/physics/collision/SHmsPhysicalCollision.h"
-#include "engine/rendering/tree/CPlugTree.h"
-#include "engine/solid/CPlugSolid.h"
 #include "simulation/backends/optimized_cpu/OptimizedCpuCorpusDetection.h"
 #include "simulation/backends/optimized_cpu/OptimizedCpuCorpusForces.h"
 #include "simulation/optimized_cpu/OptimizedCpuVehicleForceAccess.h"
@@ -166,31 +164,6 @@ bool ReplaySimulationRuntime::ApplyCollisionResponseReferenceForTesting()
     state.world.CollisionZone().PrepareCollisions();
     d::DetectNative(state, buffer);
     state.world.Zone().ComputeCollisionResponse(buffer);
-    return true;
-}
-
-bool ReplaySimulationRuntime::ApplyAfterContactsReferenceForTesting()
-{
-    State& state = *state_;
-    if (!state.StartedAndIdle()) {
-        return false;
-    }
-    state.world.InstallSimulationTimeAsCurrent();
-    state.phase = Phase::Stepping;
-    state.body.Corpus().NotifyOwnerAfterContacts();
-    state.phase = Phase::Idle;
-    return true;
-}
-
-bool ReplaySimulationRuntime::RefreshCarCollisionTreeForTesting()
-{
-    State& state = *state_;
-    if (!state.StartedAndIdle()) {
-        return false;
-    }
-    if (CPlugTree* tree = state.body.Solid().CollisionTree(); tree != nullptr) {
-        tree->UpdateBoundingBox(0);
-    }
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "format/archive/CClassicArchive.h"
 #include "format/archive/CClassicBufferCrypted.h"
 #include "support/gbx/CryptedStreamWriter.h"
+#include "support/pack/PackWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -83,12 +84,7 @@ TEST(CClassicBufferCrypted, MixingChangesEveryFollowingByte)
 TEST(CClassicBufferCrypted, WithoutMixingItIsPlainChaining)
 {
     const std::vector<u8> plain = Plain(16);
-    PackCipher cipher;
-    ASSERT_TRUE(cipher.SetKey(kKey.data(), kKey.size()));
-    ASSERT_TRUE(cipher.Reset(kIv.data()));
-    std::vector<u8> stored(kIv.begin(), kIv.end());
-    stored.resize(24);
-    ASSERT_TRUE(cipher.EncryptBlocks(plain.data(), stored.data() + 8, 2));
+    const std::vector<u8> stored = testpack::EncryptPackPayload(kKey, kIv, plain);
 
     auto buffer = Open(stored);
     std::vector<u8> back(16);

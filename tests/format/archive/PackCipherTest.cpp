@@ -32,14 +32,6 @@ TEST(PackCipher, DecryptsTheChainWrittenByOpenSslCbc)
         ASSERT_TRUE(pieces.DecryptBlocks(inPlace.data() + block * 8, inPlace.data() + block * 8, 1));
     }
     EXPECT_EQ(inPlace, plain);
-
-    // Encrypting with the same chain gives the stored blocks back.
-    PackCipher encryptor;
-    ASSERT_TRUE(encryptor.SetKey(key.data(), key.size()));
-    ASSERT_TRUE(encryptor.Reset(iv.data()));
-    std::vector<u8> again(64);
-    ASSERT_TRUE(encryptor.EncryptBlocks(plain.data(), again.data(), 8));
-    EXPECT_EQ(again, std::vector<u8>(stored.begin() + 8, stored.end()));
 }
 
 TEST(PackCipher, RefusesMissingKeysAndPointers)

@@ -10,6 +10,7 @@
 #include "simulation/gpu_kernels/CandidateTickHarness.h"
 #include "simulation/gpu_kernels/KernelTestDraws.h"
 #include "simulation/gpu_kernels/PhysicsSubsteps.h"
+#include "support/runtime/ReplaySimulationInternals.h"
 
 #include <gtest/gtest.h>
 
@@ -692,7 +693,7 @@ std::optional<CandidateTickSlot> SessionSlot(const CudaHostStaticConfiguration& 
     std::string failure;
     std::optional<gametest::PreparedReplayRun> gpu = gametest::PrepareReplayRun(
         Game(), gametest::SyntheticReplayBytes(map), &failure, vantorel::SimulationBackend::Cuda);
-    const CudaHostScene* scene = gpu ? gpu->session->CudaHostSceneForTesting() : nullptr;
+    const CudaHostScene* scene = gpu ? ReplaySimulationInternals::HostScene(*gpu->session) : nullptr;
 #if VANTOREL_WITH_CUDA
     EXPECT_NE(scene, nullptr) << failure;
 #endif

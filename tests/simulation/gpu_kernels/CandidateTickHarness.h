@@ -10,6 +10,7 @@
 #include "simulation/runtime/gpu/BuildCudaHostStaticConfiguration.h"
 #include "simulation/runtime/gpu/CudaCandidateStateConversion.h"
 #include "support/installed_game/SyntheticReplayRun.h"
+#include "support/runtime/ReplaySimulationInternals.h"
 
 #include <algorithm>
 #include <memory>
@@ -187,12 +188,13 @@ struct ReferenceBackedStages {
                            vantorel::simulation::gpu_kernels::CandidateRaceContactQueue&)
     {
         return Run(state, [&] {
-            return runtime.RefreshCarCollisionTreeForTesting() && runtime.ApplyCollisionResponseReferenceForTesting();
+            return ReplaySimulationInternals::RefreshCarCollisionTree(runtime) &&
+                   runtime.ApplyCollisionResponseReferenceForTesting();
         });
     }
     bool AfterContacts(vantorel::simulation::CudaCandidateState& state)
     {
-        return Run(state, [&] { return runtime.ApplyAfterContactsReferenceForTesting(); });
+        return Run(state, [&] { return ReplaySimulationInternals::ApplyAfterContactsReference(runtime); });
     }
 };
 

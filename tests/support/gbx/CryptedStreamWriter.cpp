@@ -1,30 +1,19 @@
 #include "support/gbx/CryptedStreamWriter.h"
 
-#include <stdexcept>
-
-using namespace DodoFormat;
+#include "support/pack/PackWriter.h"
 
 namespace gbxtest {
 
 CryptedStreamWriter::CryptedStreamWriter(const std::array<u8, 16>& key, const std::array<u8, 8>& iv)
+    : key_(key), iv_(iv)
 {
-    if (!cipher_.SetKey(key.data(), key.size()) || !cipher_.Reset(iv.data())) {
-        throw std::logic_error("cipher set-up failed");
-    }
-    out_.assign(iv.begin(), iv.end());
 }
 
 CryptedStreamWriter& CryptedStreamWriter::Write(const void* data, std::size_t size)
 {
     const u8* p = static_cast<const u8*>(data);
     for (std::size_t i = 0; i < size; ++i) {
-        block_[blockFill_] = static_cast<u8>(p[i] ^ mix_.MaskAt(blockFill_));
-        if (++blockFill_ == block_.size()) {
-            std::array<u8, 8> cipher{};
-            cipher_.EncryptBlocks(block_.data(), cipher.data(), 1);
-            out_.insert(out_.end(), cipher.begin(), cipher.end());
-            blockFill_ = 0;
-        }
+        masked_.push_back(static_cast<u8>(p[i] ^ mix_.MaskAt(static_cast<u32>(masked_.size() % 8))));
     }
     return *this;
 }
@@ -37,11 +26,11 @@ CryptedStreamWriter& CryptedStreamWriter::Mix(u32 value)
 
 std::vector<u8> CryptedStreamWriter::Finish()
 {
-    if (blockFill_ != 0) {
+    if (masked_.size() % 8 != 0) {
         const std::array<u8, 8> zeros{};
-        Write(zeros.data(), block_.size() - blockFill_);
+        Write(zeros.data(), 8 - masked_.size() % 8);
     }
-    return out_;
+    return testpack::EncryptPackPayload(key_, iv_, masked_);
 }
 
 }  // namespace gbxtest

@@ -2,7 +2,6 @@
 
 #include "engine/core/Types.h"
 #include "format/archive/CryptedStreamMix.h"
-#include "format/archive/PackCipher.h"
 
 #include <array>
 #include <vector>
@@ -10,8 +9,8 @@
 namespace gbxtest {
 
 // The writing side of the decrypting buffer: bytes are masked with the same
-// mixing state, chained and enciphered. Mix() must be called at the same
-// byte positions as the reader's MixNat32.
+// mixing state, then chained and enciphered by the pack writer's OpenSSL CBC.
+// Mix() must be called at the same byte positions as the reader's MixNat32.
 class CryptedStreamWriter {
 public:
     CryptedStreamWriter(const std::array<u8, 16>& key, const std::array<u8, 8>& iv);
@@ -24,11 +23,10 @@ public:
     std::vector<u8> Finish();
 
 private:
-    DodoFormat::PackCipher cipher_;
+    std::array<u8, 16> key_;
+    std::array<u8, 8> iv_;
     DodoFormat::CryptedStreamMix mix_;
-    std::vector<u8> out_;
-    std::array<u8, 8> block_{};
-    u32 blockFill_ = 0;
+    std::vector<u8> masked_;
 };
 
 }  // namespace gbxtest

@@ -126,9 +126,6 @@ public:
                                      std::string* diagnostic) const;
     // The outcome of the last scene and configuration uploads; none before one.
     std::optional<vantorel::simulation::CudaSceneTransferMetrics> CudaSceneTransferMetricsForTesting() const;
-    // The flat scene a GPU session made from its map's static models; null
-    // on other backends.
-    const vantorel::simulation::CudaHostScene* CudaHostSceneForTesting() const;
     // The same flattening of the installed map on any backend, so that the
     // kernels can be run on the CPU against this session; none before a
     // static scene is installed or when it does not flatten.
@@ -187,6 +184,9 @@ private:
     ReplaySimulationTimelineResult RunTimelineOnCudaDevice(std::span<const ReplayControlTick> ticks,
                                                            u32 validationSeed, u64 controlCursor);
     std::optional<u32> ApplyCudaStuntTimePenalty(u32 overtimeMs);
+
+    // The test tree's reach into the session's GPU records.
+    friend struct ReplaySimulationInternals;
 
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -240,11 +240,6 @@ std::optional<vantorel::simulation::CudaSceneTransferMetrics> ReplaySimulationSe
     return impl_->cuda.sceneTransfer;
 }
 
-const vantorel::simulation::CudaHostScene* ReplaySimulationSession::CudaHostSceneForTesting() const
-{
-    return impl_->cuda.hostScene ? &*impl_->cuda.hostScene : nullptr;
-}
-
 std::optional<vantorel::simulation::CudaHostScene> ReplaySimulationSession::FlattenCudaSceneForTesting() const
 {
     namespace sim = vantorel::simulation;

@@ -12,6 +12,7 @@
 #include "simulation/runtime/gpu/BuildCudaHostStaticConfiguration.h"
 #include "simulation/runtime/session/ReplaySimulationSession.h"
 #include "support/installed_game/SyntheticReplayRun.h"
+#include "support/runtime/ReplaySimulationInternals.h"
 
 #include <optional>
 #include <string>
@@ -77,7 +78,7 @@ inline std::optional<HostSessionBlocks> MakeHostSessionBlocks(const gametest::Sy
 {
     std::optional<gametest::PreparedReplayRun> gpu = gametest::PrepareReplayRun(
         game, gametest::SyntheticReplayBytes(map), failure, vantorel::SimulationBackend::Cuda);
-    const CudaHostScene* scene = gpu ? gpu->session->CudaHostSceneForTesting() : nullptr;
+    const CudaHostScene* scene = gpu ? ReplaySimulationInternals::HostScene(*gpu->session) : nullptr;
     CudaHostStaticConfiguration configuration;
     HostSessionBlocks blocks;
     if (scene == nullptr || !PackCudaScene(*scene, &blocks.scene) ||

@@ -15,6 +15,7 @@
 
 #include "support/installed_game/SyntheticInstalledGame.h"
 #include "support/installed_game/SyntheticReplayRun.h"
+#include "support/runtime/ReplaySimulationInternals.h"
 #include "support/vehicle/SyntheticVehicleBundle.h"
 
 #include <gtest/gtest.h>
@@ -470,7 +471,7 @@ TEST_F(ReplaySimulationSessionTest, AGpuSessionWithoutADeviceSaysWhyAtEveryStep)
 TEST_F(ReplaySimulationSessionTest, EveryBackendFlattensItsMapAsAGpuSessionDoes)
 {
     std::unique_ptr<ReplaySimulationSession> gpu = PreparedSession(SimulationBackend::Cuda);
-    const vantorel::simulation::CudaHostScene* made = gpu->CudaHostSceneForTesting();
+    const vantorel::simulation::CudaHostScene* made = ReplaySimulationInternals::HostScene(*gpu);
     ASSERT_NE(made, nullptr);
     std::vector<u8> expected;
     ASSERT_TRUE(vantorel::simulation::PackCudaScene(*made, &expected));
