@@ -44,6 +44,7 @@ void SearchController::extractReplayInputs()
         } catch (const std::exception& failure) {
             error = QString::fromUtf8(failure.what());
         } catch (...) {
+            // The extraction's door: an escape of the library's reader becomes the error the panel shows.
             error = QStringLiteral("Unexpected replay input extraction failure");
         }
         QMetaObject::invokeMethod(

@@ -77,6 +77,7 @@ void SearchWorker::run()
     } catch (const std::exception& error) {
         emit failed(QString::fromUtf8(error.what()));
     } catch (...) {
+        // The worker thread's top: any other escape is told to the window as a failed run.
         emit failed(QStringLiteral("Unexpected search failure"));
     }
     emit finished();

@@ -168,6 +168,7 @@ int RunDebugWorker(std::span<const char* const> arguments, std::FILE* output) no
     } catch (const std::exception& error) {
         TryWriteLine(output, FormatErrorLine(error.what()));
     } catch (...) {
+        // The worker's top: any escape is printed as an error line before the exit code.
         TryWriteLine(output, FormatErrorLine("unexpected reference debugger worker failure"));
     }
     return 1;

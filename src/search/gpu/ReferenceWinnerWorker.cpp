@@ -113,6 +113,7 @@ void ReferenceWinnerWorker::Serve()
             }
             answer.set_value(reference_winner_worker_detail::Replay(*sampling, inputs, tick));
         } catch (...) {
+            // The worker thread's top: the failure goes to the waiting search through the promise.
             answer.set_exception(std::current_exception());
         }
     }

@@ -32,8 +32,6 @@ void RethrowWorkerFailure(const std::vector<CpuWorkerSlot>& slots)
             if (!first) {
                 first = slot.failure;
             }
-        } catch (...) {
-            throw;
         }
     }
     if (first) {

@@ -114,6 +114,7 @@ void RunCpuSearchWorker(CpuSearchShared& shared, std::uint32_t worker, PhysicsSa
             ++shared.finishedWorkerCount;
         });
     } catch (...) {
+        // The worker thread's top: every worker stops and the coordinator rethrows the failure.
         shared.stopAllWorkers.store(true);
         { PhysicsSandbox released = std::move(clone); }
         WriteSlot(shared, worker, [&](CpuWorkerSlot& slot) {

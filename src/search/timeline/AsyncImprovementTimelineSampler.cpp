@@ -94,6 +94,7 @@ void AsyncImprovementTimelineSampler::Run()
             improvement_(*update);
         }
     } catch (...) {
+        // The sampler thread's top: the failure is kept and rethrown to the search.
         std::lock_guard lock(mutex_);
         failure_ = std::current_exception();
         queue_.clear();

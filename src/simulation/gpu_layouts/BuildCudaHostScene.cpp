@@ -287,6 +287,7 @@ CudaSceneBuildResult BuildCudaHostScene(const StaticSceneModelCollection& source
     } catch (const std::bad_alloc&) {
         return CudaSceneBuildResult::AllocationFailed;
     } catch (...) {
+        // The builder's door: any other escape refuses the source.
         return CudaSceneBuildResult::InvalidSource;
     }
 }

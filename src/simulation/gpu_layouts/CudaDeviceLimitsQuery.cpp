@@ -1,5 +1,7 @@
 #include "simulation/gpu_layouts/CudaRuntimeDiagnostics.h"
 
+#include "engine/core/errors/NeverThrowing.h"
+
 #include <cuda_runtime_api.h>
 
 namespace vantorel::simulation {
@@ -54,11 +56,7 @@ CudaDeviceLimitsQuery Query()
 
 CudaDeviceLimitsQuery QueryCompiledCudaDeviceLimits() noexcept
 {
-    try {
-        return cuda_device_limits_query_detail::Query();
-    } catch (...) {
-        return {};
-    }
+    return NeverThrowing([&] { return cuda_device_limits_query_detail::Query(); });
 }
 
 }  // namespace vantorel::simulation

@@ -84,6 +84,7 @@ CudaBackendDiagnostics QueryCompiledCudaRuntimeDiagnostics() noexcept
     try {
         return cuda_device_query_detail::Query();
     } catch (...) {
+        // The query's door: any escape reads as a runtime that failed to start.
         CudaBackendDiagnostics diagnostics;
         diagnostics.status = CudaBackendStatus::InitializationFailed;
         return diagnostics;

@@ -1,5 +1,7 @@
 #include "simulation/gpu_layouts/CudaPackedScene.h"
 
+#include "engine/core/errors/NeverThrowing.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -42,11 +44,7 @@ bool PackCudaScene(const CudaHostScene& source, std::vector<u8>* destination, Cu
     if (destination == nullptr || !source.Valid()) {
         return false;
     }
-    try {
-        return cuda_packed_scene_detail::Pack(source, *destination, header);
-    } catch (...) {
-        return false;
-    }
+    return NeverThrowing([&] { return cuda_packed_scene_detail::Pack(source, *destination, header); });
 }
 
 }  // namespace vantorel::simulation

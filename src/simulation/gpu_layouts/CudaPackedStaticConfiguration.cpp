@@ -1,5 +1,7 @@
 #include "simulation/gpu_layouts/CudaPackedStaticConfiguration.h"
 
+#include "engine/core/errors/NeverThrowing.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -114,11 +116,7 @@ bool PackCudaStaticConfiguration(const CudaHostStaticConfiguration& source, std:
     if (destination == nullptr || !source.Valid()) {
         return false;
     }
-    try {
-        return cuda_packed_static_configuration_detail::Pack(source, *destination, header);
-    } catch (...) {
-        return false;
-    }
+    return NeverThrowing([&] { return cuda_packed_static_configuration_detail::Pack(source, *destination, header); });
 }
 
 }  // namespace vantorel::simulation

@@ -1,5 +1,7 @@
 #include "simulation/gpu_layouts/CudaRuntimeDiagnostics.h"
 
+#include "engine/core/errors/AssignText.h"
+
 namespace vantorel::simulation {
 
 CudaBackendDiagnostics QueryCudaRuntimeDiagnostics() noexcept
@@ -8,11 +10,7 @@ CudaBackendDiagnostics QueryCudaRuntimeDiagnostics() noexcept
     return QueryCompiledCudaRuntimeDiagnostics();
 #else
     CudaBackendDiagnostics diagnostics;
-    try {
-        diagnostics.diagnostic = "CUDA backend support was not compiled into this build";
-    } catch (...) {
-        // The status alone still says it all.
-    }
+    AssignText(diagnostics.diagnostic, "CUDA backend support was not compiled into this build");
     return diagnostics;
 #endif
 }
@@ -23,11 +21,7 @@ CudaDeviceLimitsQuery QueryCudaDeviceLimits() noexcept
     return QueryCompiledCudaDeviceLimits();
 #else
     CudaDeviceLimitsQuery query;
-    try {
-        query.error = "CUDA support is not compiled into this build";
-    } catch (...) {
-        // An empty text still fails the query.
-    }
+    AssignText(query.error, "CUDA support is not compiled into this build");
     return query;
 #endif
 }

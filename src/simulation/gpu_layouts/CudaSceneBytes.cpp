@@ -1,5 +1,7 @@
 #include "simulation/gpu_layouts/CudaSceneBytes.h"
 
+#include "engine/core/errors/AssignText.h"
+
 #include <cuda_runtime_api.h>
 
 #include <chrono>
@@ -14,12 +16,7 @@ void Describe(cudaError_t error, std::string* diagnostic)
         return;
     }
     const char* text = cudaGetErrorString(error);
-    try {
-        *diagnostic = std::string("CUDA scene upload failed: ") +
-                      (text != nullptr ? text : "unknown CUDA runtime error");
-    } catch (...) {
-        diagnostic->clear();
-    }
+    AssignText(*diagnostic, "CUDA scene upload failed: ", text != nullptr ? text : "unknown CUDA runtime error");
 }
 
 }  // namespace cuda_scene_bytes_detail
@@ -30,11 +27,7 @@ bool UploadCudaSceneBytes(const void* bytes, std::size_t size, void** deviceAddr
     using namespace cuda_scene_bytes_detail;
     if (bytes == nullptr || size == 0 || deviceAddress == nullptr) {
         if (diagnostic != nullptr) {
-            try {
-                *diagnostic = "invalid CUDA scene upload request";
-            } catch (...) {
-                diagnostic->clear();
-            }
+            AssignText(*diagnostic, "invalid CUDA scene upload request");
         }
         return false;
     }

@@ -184,6 +184,7 @@ Result<camera::RaceCameraEnvironment> LoadInstalledRaceCameraEnvironment(std::st
         return Loaded::Failure(
             detail::AllocationError(ValidationStage::AssetLoading, {}, "allocation failed while loading race cameras"));
     } catch (...) {
+        // The door: any other escape becomes the public internal error.
         return Loaded::Failure(detail::MakeError(ValidationErrorCategory::Internal,
                                                  ValidationErrorCode::UnexpectedFailure, ValidationStage::AssetLoading,
                                                  ValidationFailureReason::UnexpectedFailure, {},

@@ -78,6 +78,7 @@ vantorel::Result<std::vector<std::uint8_t>> ReadReplayFile(std::string_view path
     } catch (const std::bad_alloc&) {
         return Fail(ValidationFailureReason::AllocationFailed, identity, "allocation failed while reading replay");
     } catch (...) {
+        // The reader's door: any other escape becomes the public unexpected failure.
         return Fail(ValidationFailureReason::UnexpectedFailure, identity, "unexpected failure while reading replay");
     }
 }

@@ -33,6 +33,7 @@ ResultType GuardValidation(Body&& body, ValidationStage stage, const ReplayIdent
             return ResultType::Failure(allocation ? AllocationError(stage, replay, allocationDiagnostic)
                                                   : UnexpectedError(stage, replay, unexpectedDiagnostic));
         } catch (...) {
+            // Not even the text could be made: the code and stage alone tell the failure.
             ValidationError bare;
             bare.stage = stage;
             if (allocation) {
@@ -48,6 +49,7 @@ ResultType GuardValidation(Body&& body, ValidationStage stage, const ReplayIdent
     } catch (const std::bad_alloc&) {
         return failure(true);
     } catch (...) {
+        // The validation door: any other escape becomes the public unexpected failure.
         return failure(false);
     }
 }

@@ -50,6 +50,7 @@ Result<AssetBytes> CallProvider(const AssetProvider& provider, std::string_view 
         error.relatedAsset = identifier;
         return Result<AssetBytes>::Failure(std::move(error));
     } catch (...) {
+        // The asset provider is the caller's callback: whatever it throws fails the asset.
         return Result<AssetBytes>::Failure(AssetError(ValidationFailureReason::AssetProviderFailed, replay,
                                                       std::string(identifier),
                                                       "asset provider threw an unexpected exception"));

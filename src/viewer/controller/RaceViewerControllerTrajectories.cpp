@@ -98,6 +98,7 @@ void RaceViewerController::updateBestTrajectory(const QString& label, const Race
     } catch (const std::exception& error) {
         setStatusText(QStringLiteral("Updating the Best trajectory failed: %1").arg(QString::fromUtf8(error.what())));
     } catch (...) {
+        // A slot called from QML: an escape becomes the status line, never a crash of the window.
         setStatusText(QStringLiteral("Updating the Best trajectory failed unexpectedly."));
     }
 }
@@ -190,6 +191,7 @@ void RaceViewerController::addSearchImprovementTrajectory(const QString& packsDi
         setStatusText(
             QStringLiteral("Adding search improvement trajectory failed: %1").arg(QString::fromUtf8(error.what())));
     } catch (...) {
+        // A slot called from QML: an escape becomes the status line, never a crash of the window.
         setStatusText(QStringLiteral("Adding search improvement trajectory failed unexpectedly."));
     }
 }

@@ -173,6 +173,7 @@ RaceViewerSceneLoadResult LoadRaceViewerScene(const QString& packsDirectory, con
     } catch (const std::exception& error) {
         result.error = QString::fromUtf8(error.what());
     } catch (...) {
+        // The loader's door (it runs on a pool thread): an escape becomes the load's error.
         result.error = QStringLiteral("Unexpected scenario viewer failure");
     }
     return result;

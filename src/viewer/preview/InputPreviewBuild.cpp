@@ -196,6 +196,7 @@ RaceViewerInputPreviewResult BuildInputPreview(const QString& packsDirectory, co
         result.frames.clear();
         result.error = QStringLiteral("Updating the input preview failed: %1").arg(QString::fromUtf8(error.what()));
     } catch (...) {
+        // The preview's door (it runs on a pool thread): an escape becomes the preview's error.
         result.frames.clear();
         result.error = QStringLiteral("Updating the input preview failed unexpectedly.");
     }

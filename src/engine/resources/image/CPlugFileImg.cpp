@@ -62,6 +62,7 @@ int CPlugFileImg::ReGenerateForceTexelLoading()
     try {
         result = ReGenerate();
     } catch (...) {
+        // Not a door: the flag is restored on every way out and the failure goes on.
         texelLoadingForced_ = previous;
         throw;
     }

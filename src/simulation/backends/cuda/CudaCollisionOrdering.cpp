@@ -1,5 +1,6 @@
 #include "simulation/backends/cuda/CudaCollisionOrdering.h"
 
+#include "engine/core/errors/NeverThrowing.h"
 #include "simulation/backends/cuda/CudaTimelineDeviceBuffer.h"
 
 #include <vector>
@@ -48,12 +49,8 @@ CudaCollisionOrderingExecution Execute(CudaTimelineDeviceApi& device, std::span<
 CudaCollisionOrderingExecution ExecuteCudaCollisionOrderingOn(
     CudaTimelineDeviceApi& device, std::span<const cuda::collision::CudaCollision> collisions) noexcept
 {
-    try {
-        return cuda_collision_ordering_detail::Execute(device, collisions);
-    } catch (...) {
-        // Only the list and the diagnostic texts allocate.
-        return {};
-    }
+    // Only the list and the diagnostic texts allocate.
+    return NeverThrowing([&] { return cuda_collision_ordering_detail::Execute(device, collisions); });
 }
 
 }  // namespace vantorel::simulation

@@ -1,5 +1,6 @@
 #include "simulation/backends/cuda/CudaPreCollisionDynamics.h"
 
+#include "engine/core/errors/NeverThrowing.h"
 #include "simulation/backends/cuda/CudaPreCollisionDynamicsSamples.h"
 #include "simulation/backends/cuda/CudaTimelineDeviceBuffer.h"
 #include "simulation/gpu_kernels/BodyIntegration.h"
@@ -115,12 +116,8 @@ CudaDynamicsCertificationResult Certify(CudaTimelineDeviceApi& device)
 
 CudaDynamicsCertificationResult CertifyCudaPreCollisionDynamicsOn(CudaTimelineDeviceApi& device) noexcept
 {
-    try {
-        return cuda_pre_collision_dynamics_detail::Certify(device);
-    } catch (...) {
-        // Only the samples, the results and the diagnostic texts allocate.
-        return {};
-    }
+    // Only the samples, the results and the diagnostic texts allocate.
+    return NeverThrowing([&] { return cuda_pre_collision_dynamics_detail::Certify(device); });
 }
 
 }  // namespace vantorel::simulation

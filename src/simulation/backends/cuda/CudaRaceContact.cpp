@@ -1,5 +1,6 @@
 #include "simulation/backends/cuda/CudaRaceContact.h"
 
+#include "engine/core/errors/NeverThrowing.h"
 #include "simulation/backends/cuda/CudaTimelineDeviceBuffer.h"
 
 namespace vantorel::simulation {
@@ -43,13 +44,8 @@ CudaRaceContactExecution Execute(CudaTimelineDeviceApi& device, const CudaCandid
 CudaRaceContactExecution ExecuteCudaRaceContactOn(CudaTimelineDeviceApi& device, const CudaCandidateState& state,
                                                   const CudaSceneActor& actor) noexcept
 {
-    try {
-        return cuda_race_contact_detail::Execute(device, state, actor);
-    } catch (...) {
-        // Only the diagnostic texts allocate.
-        CudaRaceContactExecution failed;
-        return failed;
-    }
+    // Only the diagnostic texts allocate.
+    return NeverThrowing([&] { return cuda_race_contact_detail::Execute(device, state, actor); });
 }
 
 }  // namespace vantorel::simulation

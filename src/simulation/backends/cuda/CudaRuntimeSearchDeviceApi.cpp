@@ -1,5 +1,6 @@
 #include "simulation/backends/cuda/CudaSearchDeviceApi.h"
 
+#include "engine/core/errors/AssignText.h"
 #include "simulation/backends/cuda/CudaKernelParameters.h"
 #include "simulation/backends/cuda/CudaSearchKernelStubs.h"
 #include "simulation/backends/cuda/CudaSessionModule.h"
@@ -202,11 +203,14 @@ public:
             return {};
         }
         const char* text = nullptr;
-        try {
-            return cuGetErrorString(result, &text) == CUDA_SUCCESS && text != nullptr ? text : "unknown";
-        } catch (...) {
-            return {};
+        std::string failure;
+        AssignText(failure, cuGetErrorString(result, &text) == CUDA_SUCCESS && text != nullptr ? text : "unknown");
+        if (failure.empty()) {
+            // An empty text reads as a launch that went well; this one fits the
+            // string's own buffer and takes no memory.
+            failure = "unknown";
         }
+        return failure;
     }
     int ReduceWinner(const CudaWinnerReduction& reduction) noexcept override
     {

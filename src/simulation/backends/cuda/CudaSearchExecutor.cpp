@@ -1,5 +1,6 @@
 #include "simulation/gpu_layouts/CudaSearchExecutor.h"
 
+#include "engine/core/errors/AssignText.h"
 #include "simulation/backends/cuda/CudaSearchExecutorImpl.h"
 
 #include <cmath>
@@ -22,11 +23,7 @@ void Describe(std::string* diagnostic, const char* text) noexcept
     if (diagnostic == nullptr) {
         return;
     }
-    try {
-        *diagnostic = text;
-    } catch (...) {
-        diagnostic->clear();
-    }
+    AssignText(*diagnostic, text);
 }
 
 CudaSearchBatchExecution Refused(u64 firstCandidateId, u32 candidateCount, const char* text) noexcept
@@ -122,6 +119,7 @@ bool CudaSearchExecutor::ReserveBatchCapacity(u32 candidateCount, std::string* d
     } catch (const std::bad_alloc&) {
         d::Describe(diagnostic, "CUDA calibration host allocation failed");
     } catch (...) {
+        // The door: any other escape refuses the reservation with its text.
         d::Describe(diagnostic, "unexpected CUDA calibration allocation failure");
     }
     return false;

@@ -1,4 +1,5 @@
 #include "simulation/backends/cuda/CudaSearchBatchParameters.h"
+#include "engine/core/errors/AssignText.h"
 #include "simulation/backends/cuda/CudaSearchExecutorImpl.h"
 
 #include <atomic>
@@ -17,11 +18,7 @@ constexpr std::size_t EventCount = 8;
 
 void SetText(std::string& target, const std::string& text) noexcept
 {
-    try {
-        target = text;
-    } catch (...) {
-        target.clear();
-    }
+    AssignText(target, text);
 }
 
 CudaSearchBatchExecution Refusal(u64 firstCandidateId, u32 candidateCount, const char* text) noexcept
@@ -341,6 +338,7 @@ CudaSearchBatchExecution CudaSearchExecutorRunBatch(CudaSearchExecutor::Impl& im
     try {
         return d::ExecuteSearchBatch(impl, firstCandidateId, candidateCount, baseline, probe);
     } catch (...) {
+        // The batch's door: any escape is a failed batch with its text.
         CudaSearchBatchExecution result;
         result.status = CudaSearchStatus::DeviceFailure;
         result.firstCandidateId = firstCandidateId;

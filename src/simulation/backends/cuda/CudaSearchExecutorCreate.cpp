@@ -1,5 +1,6 @@
 #include "simulation/backends/cuda/CudaSearchExecutorImpl.h"
 
+#include "engine/core/errors/AssignText.h"
 #include "simulation/gpu_layouts/CudaStateLayout.h"
 
 #include <cstring>
@@ -219,11 +220,7 @@ void Describe(std::string* diagnostic, const std::string& text) noexcept
     if (diagnostic == nullptr) {
         return;
     }
-    try {
-        *diagnostic = text;
-    } catch (...) {
-        diagnostic->clear();
-    }
+    AssignText(*diagnostic, text);
 }
 
 }  // namespace cuda_search_executor_create_detail
@@ -293,6 +290,7 @@ std::optional<CudaSearchExecutor> CudaSearchExecutor::CreateOnDevice(CudaSearchD
         d::Describe(diagnostic, d::AllocationFailure);
         return std::nullopt;
     } catch (...) {
+        // The door: any other escape refuses the executor with its text.
         d::Describe(diagnostic, d::AllocationFailure);
         return std::nullopt;
     }

@@ -1,5 +1,7 @@
 #include "simulation/backends/cuda/CudaSessionCompilation.h"
 
+#include "engine/core/errors/AssignText.h"
+#include "engine/core/errors/NeverThrowing.h"
 #include "simulation/backends/cuda/CudaRuntimeCompiler.h"
 
 #include <array>
@@ -150,25 +152,26 @@ bool Link(const std::string& architectureOption, std::span<const u8> searchLtoIr
 
 bool CompileCudaSessionFacts(const std::string& source, std::vector<u8>& ltoIr, std::string& diagnostic) noexcept
 {
-    try {
-        return cuda_session_compilation_detail::Compile(source, ltoIr, diagnostic);
-    } catch (...) {
-        ltoIr.clear();
-        diagnostic.clear();
-        return false;
-    }
+    return NeverThrowing([&] { return cuda_session_compilation_detail::Compile(source, ltoIr, diagnostic); },
+                         [&] {
+                             ltoIr.clear();
+                             AssignText(diagnostic, "CUDA session compilation failed on the host");
+                             return false;
+                         });
 }
 
 bool LinkCudaSessionImage(const std::string& architectureOption, std::span<const u8> searchLtoIr,
                           std::span<const u8> sessionLtoIr, std::vector<u8>& image, std::string& diagnostic) noexcept
 {
-    try {
-        return cuda_session_compilation_detail::Link(architectureOption, searchLtoIr, sessionLtoIr, image, diagnostic);
-    } catch (...) {
-        image.clear();
-        diagnostic.clear();
-        return false;
-    }
+    return NeverThrowing(
+        [&] {
+            return cuda_session_compilation_detail::Link(architectureOption, searchLtoIr, sessionLtoIr, image, diagnostic);
+        },
+        [&] {
+            image.clear();
+            AssignText(diagnostic, "CUDA session link failed on the host");
+            return false;
+        });
 }
 
 }  // namespace vantorel::simulation

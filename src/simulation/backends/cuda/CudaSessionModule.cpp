@@ -1,5 +1,7 @@
 #include "simulation/backends/cuda/CudaSessionModule.h"
 
+#include "engine/core/errors/AssignText.h"
+#include "engine/core/errors/NeverThrowing.h"
 #include "simulation/backends/cuda/CudaCarriedSearchLtoIr.h"
 #include "simulation/backends/cuda/CudaSessionCompilation.h"
 #include "simulation/backends/cuda/CudaSessionFactsSource.h"
@@ -117,20 +119,14 @@ bool CudaSessionModule::Build(const CudaPackedStaticConfigurationHeader& configu
                               const CudaPackedSceneHeader& scene, u64 sceneBase, std::string* diagnostic) noexcept
 {
     std::string text;
-    bool built = false;
-    try {
-        built = BuildSteps(configuration, configurationBase, scene, sceneBase, text);
-    } catch (...) {
-        built = false;
-    }
+    // Whatever the build throws leaves the module reset; an empty text has the
+    // caller name the failure.
+    const bool built =
+        NeverThrowing([&] { return BuildSteps(configuration, configurationBase, scene, sceneBase, text); });
     if (!built) {
         Reset();
         if (diagnostic != nullptr) {
-            try {
-                *diagnostic = text;
-            } catch (...) {
-                diagnostic->clear();
-            }
+            AssignText(*diagnostic, text);
         }
     }
     return built;

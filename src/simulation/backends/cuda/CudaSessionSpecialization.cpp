@@ -1,5 +1,7 @@
 #include "simulation/backends/cuda/CudaSessionSpecialization.h"
 
+#include "engine/core/errors/AssignText.h"
+#include "engine/core/errors/NeverThrowing.h"
 #include "simulation/backends/cuda/CudaSessionModule.h"
 #include "simulation/gpu_layouts/CudaPackedScene.h"
 #include "simulation/gpu_layouts/CudaPackedStaticConfiguration.h"
@@ -32,31 +34,33 @@ std::shared_ptr<const CudaSessionModule> BuildCudaSessionSpecialization(const vo
                                                                         std::string& diagnostic) noexcept
 {
     namespace d = cuda_session_specialization_detail;
-    try {
-        CudaPackedStaticConfigurationHeader configuration;
-        CudaPackedSceneHeader scene;
-        cudaError_t error = d::ReadHeader(deviceConfiguration, configuration);
-        if (error == cudaSuccess) {
-            error = d::ReadHeader(deviceScene, scene);
-        }
-        if (error != cudaSuccess) {
-            const char* text = cudaGetErrorString(error);
-            diagnostic = std::string("Could not read CUDA map data for fast mode: ") +
-                         (text != nullptr ? text : "unknown CUDA runtime error");
+    return NeverThrowing(
+        [&]() -> std::shared_ptr<const CudaSessionModule> {
+            CudaPackedStaticConfigurationHeader configuration;
+            CudaPackedSceneHeader scene;
+            cudaError_t error = d::ReadHeader(deviceConfiguration, configuration);
+            if (error == cudaSuccess) {
+                error = d::ReadHeader(deviceScene, scene);
+            }
+            if (error != cudaSuccess) {
+                const char* text = cudaGetErrorString(error);
+                diagnostic = std::string("Could not read CUDA map data for fast mode: ") +
+                             (text != nullptr ? text : "unknown CUDA runtime error");
+                return nullptr;
+            }
+            auto module = std::make_shared<CudaSessionModule>();
+            std::string text;
+            if (!module->Build(configuration, d::Address(deviceConfiguration), scene, d::Address(deviceScene), &text)) {
+                diagnostic = text.empty() ? d::BuildFailure : text;
+                return nullptr;
+            }
+            diagnostic.clear();
+            return module;
+        },
+        [&]() -> std::shared_ptr<const CudaSessionModule> {
+            AssignText(diagnostic, d::BuildFailure);
             return nullptr;
-        }
-        auto module = std::make_shared<CudaSessionModule>();
-        std::string text;
-        if (!module->Build(configuration, d::Address(deviceConfiguration), scene, d::Address(deviceScene), &text)) {
-            diagnostic = text.empty() ? d::BuildFailure : text;
-            return nullptr;
-        }
-        diagnostic.clear();
-        return module;
-    } catch (...) {
-        diagnostic.clear();
-        return nullptr;
-    }
+        });
 }
 
 }  // namespace vantorel::simulation

@@ -1,5 +1,6 @@
 #include "simulation/backends/cuda/CudaShapeWorldPose.h"
 
+#include "engine/core/errors/NeverThrowing.h"
 #include "simulation/backends/cuda/CudaTimelineDeviceBuffer.h"
 #include "simulation/gpu_kernels/CarStaticContacts.h"
 
@@ -65,12 +66,8 @@ CudaShapeWorldPoseExecution ExecuteCudaShapeWorldPoseOn(CudaTimelineDeviceApi& d
                                                         std::span<const CudaVehicleCollisionShape> shapes,
                                                         const CudaCandidateState& state, u32 shapeIndex) noexcept
 {
-    try {
-        return cuda_shape_world_pose_detail::Execute(device, shapes, state, shapeIndex);
-    } catch (...) {
-        // Only the diagnostic texts allocate.
-        return {};
-    }
+    // Only the diagnostic texts allocate.
+    return NeverThrowing([&] { return cuda_shape_world_pose_detail::Execute(device, shapes, state, shapeIndex); });
 }
 
 }  // namespace vantorel::simulation

@@ -1,5 +1,7 @@
 #include "simulation/backends/cuda/CudaSpecializationDump.h"
 
+#include "engine/core/errors/NeverThrowing.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -75,11 +77,7 @@ bool Write(const std::string& path, std::span<const u8> image)
 
 bool WriteCudaSpecializationDump(const std::string& path, std::span<const u8> image) noexcept
 {
-    try {
-        return cuda_specialization_dump_detail::Write(path, image);
-    } catch (...) {
-        return false;
-    }
+    return NeverThrowing([&] { return cuda_specialization_dump_detail::Write(path, image); });
 }
 
 }  // namespace vantorel::simulation

@@ -1,5 +1,6 @@
 #include "simulation/backends/cuda/CudaStepPieces.h"
 
+#include "engine/core/errors/NeverThrowing.h"
 #include "simulation/backends/cuda/CudaTimelineDeviceBuffer.h"
 #include "simulation/gpu_kernels/CandidateScratch.h"
 #include "simulation/gpu_kernels/CandidateSimulationTick.h"
@@ -198,25 +199,16 @@ CudaCollisionExecution CollisionExecution(CudaTimelineDeviceApi& device, const v
     return execution;
 }
 
-template <typename Body>
-auto NeverThrowing(Body&& body) noexcept -> decltype(body())
-{
-    try {
-        return body();
-    } catch (...) {
-        // Only the diagnostic texts and the host copy of the scratch
-        // allocate.
-        return decltype(body())();
-    }
-}
-
 }  // namespace cuda_step_pieces_detail
+
+// Each piece below is a door: only the diagnostic texts and the host copy of
+// the scratch allocate, and the empty record is its failure.
 
 CudaVehiclePrefixExecution ExecuteCudaVehiclePrefixOn(CudaTimelineDeviceApi& device, const void* configuration,
                                                       const CudaCandidateState& initialState, float dt) noexcept
 {
     namespace d = cuda_step_pieces_detail;
-    return d::NeverThrowing([&] {
+    return NeverThrowing([&] {
         return d::StateExecution<CudaVehiclePrefixExecution>(device, d::StepPiece::VehiclePrefix, nullptr,
                                                              configuration, initialState, dt);
     });
@@ -226,7 +218,7 @@ CudaVehicleForceExecution ExecuteCudaVehicleForceOn(CudaTimelineDeviceApi& devic
                                                     const CudaCandidateState& initialState, float dt) noexcept
 {
     namespace d = cuda_step_pieces_detail;
-    return d::NeverThrowing(
+    return NeverThrowing(
         [&] { return d::ForceExecution(device, d::StepPiece::VehicleForce, configuration, initialState, dt); });
 }
 
@@ -234,7 +226,7 @@ CudaVehicleForceExecution ExecuteCudaVehicleForcePassOn(CudaTimelineDeviceApi& d
                                                         const CudaCandidateState& initialState, float dt) noexcept
 {
     namespace d = cuda_step_pieces_detail;
-    return d::NeverThrowing(
+    return NeverThrowing(
         [&] { return d::ForceExecution(device, d::StepPiece::VehicleForcePass, configuration, initialState, dt); });
 }
 
@@ -242,7 +234,7 @@ CudaPhysicsStepExecution ExecuteCudaPreCollisionOn(CudaTimelineDeviceApi& device
                                                    const CudaCandidateState& initialState, float dt) noexcept
 {
     namespace d = cuda_step_pieces_detail;
-    return d::NeverThrowing([&] {
+    return NeverThrowing([&] {
         return d::StateExecution<CudaPhysicsStepExecution>(device, d::StepPiece::PreCollision, nullptr, configuration,
                                                            initialState, dt);
     });
@@ -253,7 +245,7 @@ CudaCollisionExecution ExecuteCudaCollisionOn(CudaTimelineDeviceApi& device, con
                                               const CudaCandidateState& initialState) noexcept
 {
     namespace d = cuda_step_pieces_detail;
-    return d::NeverThrowing([&] { return d::CollisionExecution(device, scene, configuration, initialState); });
+    return NeverThrowing([&] { return d::CollisionExecution(device, scene, configuration, initialState); });
 }
 
 CudaPhysicsStepExecution ExecuteCudaCollisionSubstepOn(CudaTimelineDeviceApi& device, const void* scene,
@@ -261,7 +253,7 @@ CudaPhysicsStepExecution ExecuteCudaCollisionSubstepOn(CudaTimelineDeviceApi& de
                                                        const CudaCandidateState& initialState, float dt) noexcept
 {
     namespace d = cuda_step_pieces_detail;
-    return d::NeverThrowing([&] {
+    return NeverThrowing([&] {
         return d::StateExecution<CudaPhysicsStepExecution>(device, d::StepPiece::CollisionSubstep, scene,
                                                            configuration, initialState, dt);
     });
@@ -272,7 +264,7 @@ CudaPhysicsStepExecution ExecuteCudaPhysicsStepOn(CudaTimelineDeviceApi& device,
                                                   const CudaCandidateState& initialState) noexcept
 {
     namespace d = cuda_step_pieces_detail;
-    return d::NeverThrowing([&] {
+    return NeverThrowing([&] {
         return d::StateExecution<CudaPhysicsStepExecution>(device, d::StepPiece::PhysicsStep, scene, configuration,
                                                            initialState, 0.0f);
     });

@@ -1,5 +1,6 @@
 #include "simulation/backends/cuda/CudaStuntCommands.h"
 
+#include "engine/core/errors/NeverThrowing.h"
 #include "simulation/backends/cuda/CudaTimelineDeviceBuffer.h"
 
 #include <limits>
@@ -77,12 +78,8 @@ CudaStuntExecution Execute(CudaTimelineDeviceApi& device, const CudaRaceState& i
 CudaStuntExecution ExecuteCudaStuntCommandsOn(CudaTimelineDeviceApi& device, const CudaRaceState& initialState,
                                               std::span<const CudaStuntCommand> commands) noexcept
 {
-    try {
-        return cuda_stunt_commands_detail::Execute(device, initialState, commands);
-    } catch (...) {
-        // Only the diagnostic texts allocate.
-        return {};
-    }
+    // Only the diagnostic texts allocate.
+    return NeverThrowing([&] { return cuda_stunt_commands_detail::Execute(device, initialState, commands); });
 }
 
 }  // namespace vantorel::simulation

@@ -1,5 +1,6 @@
 #include "simulation/backends/cuda/CudaTimelineExecutor.h"
 
+#include "engine/core/errors/AssignText.h"
 #include "simulation/gpu_layouts/CudaCollisionLayout.h"
 
 #include <algorithm>
@@ -447,10 +448,7 @@ CudaTimelineBatchResult ExecuteCudaTimelineBatchOn(CudaTimelineDeviceApi& device
         // buffer is released on the way out.
         CudaTimelineBatchResult result;
         result.status = CudaTimelineStatus::CapacityExceeded;
-        try {
-            result.diagnostic = "CUDA timeline host allocation failed";
-        } catch (...) {
-        }
+        AssignText(result.diagnostic, "CUDA timeline host allocation failed");
         return result;
     }
 }
@@ -469,10 +467,7 @@ CudaTimelineBatchResult ExecuteCudaTimelineBatch(const void* deviceScene, const 
     static_cast<void>(cancellationRequested);
     CudaTimelineBatchResult result;
     result.status = CudaTimelineStatus::DeviceFailure;
-    try {
-        result.diagnostic = "CUDA timeline execution unavailable in a CPU-only build";
-    } catch (...) {
-    }
+    AssignText(result.diagnostic, "CUDA timeline execution unavailable in a CPU-only build");
     return result;
 #endif
 }

@@ -323,6 +323,7 @@ CudaStaticConfigurationBuildResult BuildCudaHostStaticConfiguration(const Replay
     } catch (const std::bad_alloc&) {
         return Result::AllocationFailed;
     } catch (...) {
+        // The builder's door: any other escape refuses the source.
         return Result::InvalidSource;
     }
 }

@@ -1,5 +1,7 @@
 #include "simulation/runtime/session/ReplayCudaCandidateBatch.h"
 
+#include "engine/core/errors/AssignText.h"
+#include "engine/core/errors/NeverThrowing.h"
 #include "simulation/backends/cuda/CudaTimelineExecutor.h"
 #include "simulation/gpu_layouts/CudaControlTimeline.h"
 #include "simulation/runtime/gpu/CudaCandidateStateConversion.h"
@@ -69,17 +71,16 @@ vantorel::simulation::CudaTimelineBatchResult ExecuteReplayCudaCandidateBatch(
     u64 initialControlCursor, bool cancellationRequested) noexcept
 {
     namespace d = replay_cuda_candidate_batch_detail;
-    try {
-        return d::Execute(session, device, ticks, candidateCount, mutateControls, validationSeed, initialControlCursor,
-                          cancellationRequested);
-    } catch (...) {
-        try {
-            return d::Refused(d::sim::CudaTimelineStatus::CapacityExceeded,
-                              "CUDA candidate batch host allocation failed");
-        } catch (...) {
-            d::sim::CudaTimelineBatchResult bare;
-            bare.status = d::sim::CudaTimelineStatus::CapacityExceeded;
-            return bare;
-        }
-    }
+    // Only the host's records allocate: a failure is a batch over capacity.
+    return vantorel::NeverThrowing(
+        [&] {
+            return d::Execute(session, device, ticks, candidateCount, mutateControls, validationSeed,
+                              initialControlCursor, cancellationRequested);
+        },
+        [] {
+            d::sim::CudaTimelineBatchResult refused;
+            refused.status = d::sim::CudaTimelineStatus::CapacityExceeded;
+            vantorel::AssignText(refused.diagnostic, "CUDA candidate batch host allocation failed");
+            return refused;
+        });
 }

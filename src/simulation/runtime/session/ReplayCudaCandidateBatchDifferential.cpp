@@ -1,5 +1,7 @@
 #include "simulation/runtime/session/ReplayCudaCandidateBatchDifferential.h"
 
+#include "engine/core/errors/AssignText.h"
+#include "engine/core/errors/NeverThrowing.h"
 #include "simulation/runtime/session/ReplayCudaByteComparison.h"
 #include "simulation/runtime/session/ReplayCudaCandidateBatch.h"
 #include "simulation/runtime/session/ReplayCudaCpuCandidateRun.h"
@@ -135,15 +137,14 @@ ReplayCudaVehiclePrefixDifferential RunReplayCudaCandidateBatchDifferential(
         return d::Compare(session, device, *start, ticks, candidateCount, mutateControls, validationSeed,
                           initialControlCursor);
     } catch (...) {
-        // The host's records ran out; the session may be mid-candidate.
+        // The door: the host's records ran out and the session may be
+        // mid-candidate, so it goes back to the start before the failure is told.
         ReplayCudaVehiclePrefixDifferential record;
-        try {
-            if (start) {
-                static_cast<void>(RestoreReplayCudaStartState(session, *start));
-            }
-            record.diagnostic = "CUDA candidate batch differential host allocation failed";
-        } catch (...) {
+        if (start) {
+            static_cast<void>(
+                vantorel::NeverThrowing([&] { return RestoreReplayCudaStartState(session, *start); }));
         }
+        vantorel::AssignText(record.diagnostic, "CUDA candidate batch differential host allocation failed");
         return record;
     }
 }

@@ -1,5 +1,6 @@
 #include "simulation/runtime/session/ReplayCudaPreCollisionStage.h"
 
+#include "engine/core/errors/NeverThrowing.h"
 #include "simulation/backends/cuda/CudaStepPieces.h"
 #include "simulation/gpu_kernels/PhysicsSubsteps.h"
 #include "simulation/runtime/gpu/CudaCandidateStateConversion.h"
@@ -12,7 +13,8 @@ bool StageReplayCudaPreCollision(ReplaySimulationSession& session, const ReplayC
                                  u32 validationSeed) noexcept
 {
     namespace sim = vantorel::simulation;
-    try {
+    // Only the clones and the device's record allocate; the session is left as it was.
+    return vantorel::NeverThrowing([&]() -> bool {
         if (session.Runtime() == nullptr || device.configuration == nullptr) {
             return false;
         }
@@ -34,7 +36,5 @@ bool StageReplayCudaPreCollision(ReplaySimulationSession& session, const ReplayC
         }
         session.RestoreRuntimeClone(std::move(after));
         return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }

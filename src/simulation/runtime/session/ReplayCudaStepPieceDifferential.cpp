@@ -1,5 +1,7 @@
 #include "simulation/runtime/session/ReplayCudaStepPieceDifferential.h"
 
+#include "engine/core/errors/AssignText.h"
+#include "engine/core/errors/NeverThrowing.h"
 #include "engine/core/func/GameRandomState.h"
 #include "simulation/runtime/gpu/CudaCandidateStateConversion.h"
 #include "simulation/runtime/session/ReplayCudaByteComparison.h"
@@ -125,14 +127,14 @@ ReplayCudaVehiclePrefixDifferential RunReplayCudaStepPieceDifferential(ReplaySim
             record.diagnostic = d::Text(sides, "start state restoration failed");
         }
     } catch (...) {
+        // The door: the host's records ran out mid-piece; the session goes back
+        // to the start before the failure is told.
         record = {};
-        try {
-            if (start) {
-                static_cast<void>(RestoreReplayCudaStartState(session, *start));
-            }
-            record.diagnostic = d::Text(sides, "differential host allocation failed");
-        } catch (...) {
+        if (start) {
+            static_cast<void>(
+                vantorel::NeverThrowing([&] { return RestoreReplayCudaStartState(session, *start); }));
         }
+        vantorel::AssignText(record.diagnostic, "CUDA ", sides.name, " differential host allocation failed");
     }
     return record;
 }

@@ -1,5 +1,7 @@
 #include "simulation/runtime/session/ReplayCudaTimelineTickDifferential.h"
 
+#include "engine/core/errors/AssignText.h"
+#include "engine/core/errors/NeverThrowing.h"
 #include "simulation/backends/cuda/CudaTimelineExecutor.h"
 #include "simulation/gpu_layouts/CudaControlTimeline.h"
 #include "simulation/runtime/gpu/CudaCandidateStateConversion.h"
@@ -80,14 +82,14 @@ ReplayCudaVehiclePrefixDifferential RunReplayCudaTimelineTickDifferential(Replay
             record.diagnostic = "CUDA timeline tick start state restoration failed";
         }
     } catch (...) {
+        // The door: the host's records ran out mid-tick; the session goes back
+        // to the start before the failure is told.
         record = {};
-        try {
-            if (start) {
-                static_cast<void>(RestoreReplayCudaStartState(session, *start));
-            }
-            record.diagnostic = "CUDA timeline tick differential host allocation failed";
-        } catch (...) {
+        if (start) {
+            static_cast<void>(
+                vantorel::NeverThrowing([&] { return RestoreReplayCudaStartState(session, *start); }));
         }
+        vantorel::AssignText(record.diagnostic, "CUDA timeline tick differential host allocation failed");
     }
     return record;
 }

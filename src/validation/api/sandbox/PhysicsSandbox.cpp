@@ -391,6 +391,7 @@ std::vector<PhysicsSandboxResult<PhysicsSandboxStateView>> AdvancePhysicsSandbox
             results.push_back(sandbox->AdvanceTicks(count));
         });
     } catch (...) {
+        // The door: an escape leaves no result, which the caller reads as the batch refused.
         results.clear();
     }
     return results;

@@ -1,5 +1,6 @@
 #include "validation/api/sandbox/PhysicsSandboxCudaTestAccess.h"
 
+#include "engine/core/errors/AssignText.h"
 #include "validation/api/sandbox/PhysicsSandboxImpl.h"
 #include "validation/api/sandbox/SandboxCudaComparison.h"
 
@@ -30,10 +31,7 @@ sim::CudaTimelineBatchResult RefusedBatch(sim::CudaTimelineStatus status, const 
 {
     sim::CudaTimelineBatchResult result;
     result.status = status;
-    try {
-        result.diagnostic = diagnostic;
-    } catch (...) {
-    }
+    AssignText(result.diagnostic, diagnostic);
     return result;
 }
 
@@ -88,6 +86,7 @@ simulation::CudaTimelineBatchResult PhysicsSandboxCudaTestAccess::RunCandidateBa
         return d::RefusedBatch(d::sim::CudaTimelineStatus::CapacityExceeded,
                                "sandbox CUDA candidate batch allocation failed");
     } catch (...) {
+        // The door: any other escape refuses the batch as a device failure.
         return d::RefusedBatch(d::sim::CudaTimelineStatus::DeviceFailure,
                                "unexpected sandbox CUDA candidate batch failure");
     }

@@ -200,6 +200,7 @@ PhysicsSandboxResult<T> Guard(Body&& body, const char* allocation, const char* u
         } catch (const std::bad_alloc&) {
             return SearchError<T>(code, allocation);
         } catch (...) {
+            // The door: any other escape becomes the public unexpected failure.
             code = Code::UnexpectedFailure;
             return SearchError<T>(code, unexpected);
         }

@@ -1,5 +1,6 @@
 #include "validation/api/sandbox/PhysicsSandboxCudaTestAccess.h"
 
+#include "engine/core/errors/NeverThrowing.h"
 #include "simulation/gpu_layouts/CudaPackedScene.h"
 #include "simulation/gpu_layouts/CudaPackedStaticConfiguration.h"
 #include "simulation/runtime/gpu/BuildCudaHostStaticConfiguration.h"
@@ -50,7 +51,7 @@ std::optional<simulation::CudaCandidateState> PhysicsSandboxCudaTestAccess::Capt
     if (LoadedCudaTestSession(impl) == nullptr) {
         return std::nullopt;
     }
-    try {
+    return NeverThrowing([&]() -> std::optional<simulation::CudaCandidateState> {
         const std::shared_ptr<const ReplaySimulationInstanceClone> clone = impl->session->CaptureRuntimeClone();
         if (!clone) {
             return std::nullopt;
@@ -61,9 +62,7 @@ std::optional<simulation::CudaCandidateState> PhysicsSandboxCudaTestAccess::Capt
             return std::nullopt;
         }
         return state;
-    } catch (...) {
-        return std::nullopt;
-    }
+    });
 }
 
 PhysicsSandboxResult<PhysicsSandboxCudaSearchParts> PhysicsSandboxCudaTestAccess::SearchSessionParts(

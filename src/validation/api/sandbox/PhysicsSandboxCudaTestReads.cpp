@@ -1,5 +1,6 @@
 #include "validation/api/sandbox/PhysicsSandboxCudaTestAccess.h"
 
+#include "engine/core/errors/NeverThrowing.h"
 #include "validation/api/sandbox/PhysicsSandboxImpl.h"
 #include "validation/api/sandbox/SandboxCudaComparison.h"
 
@@ -27,32 +28,22 @@ bool PhysicsSandboxCudaTestAccess::StageNextTimelinePrefix(PhysicsSandbox& sandb
 {
     PhysicsSandbox::Impl* impl = PhysicsSandboxAccess::Get(sandbox);
     ReplaySimulationSession* session = LoadedCudaTestSession(impl);
-    try {
+    return NeverThrowing([&] {
         return session != nullptr && impl->controlPlan && impl->cursor < impl->controlPlan->Size() &&
                session->StageCudaTimelinePrefixForTesting(impl->controlPlan->Tick(impl->cursor));
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 bool PhysicsSandboxCudaTestAccess::StageCollisionSubstep(PhysicsSandbox& sandbox, float dt) noexcept
 {
     ReplaySimulationSession* session = LoadedCudaTestSession(PhysicsSandboxAccess::Get(sandbox));
-    try {
-        return session != nullptr && session->StageCollisionSubstepForTesting(dt);
-    } catch (...) {
-        return false;
-    }
+    return NeverThrowing([&] { return session != nullptr && session->StageCollisionSubstepForTesting(dt); });
 }
 
 bool PhysicsSandboxCudaTestAccess::StagePreCollision(PhysicsSandbox& sandbox, float dt) noexcept
 {
     ReplaySimulationSession* session = LoadedCudaTestSession(PhysicsSandboxAccess::Get(sandbox));
-    try {
-        return session != nullptr && session->StageCudaPreCollisionForTesting(dt);
-    } catch (...) {
-        return false;
-    }
+    return NeverThrowing([&] { return session != nullptr && session->StageCudaPreCollisionForTesting(dt); });
 }
 
 std::string PhysicsSandboxCudaTestAccess::Diagnostic(const PhysicsSandbox& sandbox)
@@ -65,22 +56,17 @@ std::optional<simulation::CudaSceneTransferMetrics> PhysicsSandboxCudaTestAccess
     const PhysicsSandbox& sandbox) noexcept
 {
     const ReplaySimulationSession* session = physics_sandbox_cuda_test_reads_detail::SessionOf(sandbox);
-    try {
-        return session != nullptr ? session->CudaSceneTransferMetricsForTesting() : std::nullopt;
-    } catch (...) {
-        return std::nullopt;
-    }
+    return NeverThrowing(
+        [&] { return session != nullptr ? session->CudaSceneTransferMetricsForTesting() : std::nullopt; });
 }
 
 std::optional<simulation::CudaStaticConfigurationTransferMetrics> PhysicsSandboxCudaTestAccess::ConfigurationTransfer(
     const PhysicsSandbox& sandbox) noexcept
 {
     const ReplaySimulationSession* session = physics_sandbox_cuda_test_reads_detail::SessionOf(sandbox);
-    try {
+    return NeverThrowing([&] {
         return session != nullptr ? session->CudaStaticConfigurationTransferMetricsForTesting() : std::nullopt;
-    } catch (...) {
-        return std::nullopt;
-    }
+    });
 }
 
 std::size_t PhysicsSandboxCudaTestAccess::TimelineSize(const PhysicsSandbox& sandbox) noexcept

@@ -130,6 +130,7 @@ ResultType GuardSandbox(Body&& body, const char* allocationDiagnostic, const cha
         try {
             return ResultType::Failure(SandboxError(code, diagnostic));
         } catch (...) {
+            // Not even the text could be made: the code alone tells the failure.
             experimental::PhysicsSandboxError bare;
             bare.code = code;
             return ResultType::Failure(std::move(bare));
@@ -143,6 +144,7 @@ ResultType GuardSandbox(Body&& body, const char* allocationDiagnostic, const cha
         }
         return failure(PhysicsSandboxErrorCode::AllocationFailed, allocationDiagnostic);
     } catch (...) {
+        // The sandbox's door: any other escape becomes the public unexpected failure.
         return failure(PhysicsSandboxErrorCode::UnexpectedFailure, unexpectedDiagnostic);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/execution/DeterministicExecutionScope.h"
+#include "engine/core/errors/AssignText.h"
 #include "simulation/runtime/session/ReplayCudaVehiclePrefixDifferential.h"
 #include "simulation/runtime/session/ReplaySimulationSession.h"
 #include "validation/api/sandbox/PhysicsSandboxImpl.h"
@@ -28,10 +29,7 @@ inline const ReplaySimulationSession* LoadedCudaTestSession(const PhysicsSandbox
 inline ReplayCudaVehiclePrefixDifferential RefusedCudaComparison(const char* diagnostic) noexcept
 {
     ReplayCudaVehiclePrefixDifferential record;
-    try {
-        record.diagnostic = diagnostic;
-    } catch (...) {
-    }
+    AssignText(record.diagnostic, diagnostic);
     return record;
 }
 
@@ -53,6 +51,7 @@ ReplayCudaVehiclePrefixDifferential CompareInDeterministicScope(
     } catch (const std::bad_alloc&) {
         record = RefusedCudaComparison(allocationDiagnostic);
     } catch (...) {
+        // The door: any other escape refuses the comparison, and the scope is restored below.
         record = RefusedCudaComparison("unexpected sandbox CUDA differential failure");
     }
     if (!scope.Restore()) {
@@ -74,6 +73,7 @@ ReplayCudaVehiclePrefixDifferential CompareLoaded(PhysicsSandbox& sandbox, Compa
     try {
         return std::forward<Compare>(compare)(*session);
     } catch (...) {
+        // The door: any escape refuses the comparison.
         return RefusedCudaComparison("unexpected sandbox CUDA differential failure");
     }
 }
