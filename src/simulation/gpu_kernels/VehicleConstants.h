@@ -3,20 +3,21 @@
 #include "engine/core/HostDevice.h"
 #include "engine/core/Types.h"
 #include "engine/resources/material/EPlugSurfaceMaterialId.h"
+#include "engine/vehicle/car/CarDynamicsConstants.h"
+#include "engine/vehicle/car/CarScalarRules.h"
 
-// The constants of the car's force code as the kernels use them. The device
-// compile does without the engine's headers that hold them (they bring the
-// host-side car along); the tests assert every one equal to the engine's.
+// The constants of the car's force code under the names the kernels use;
+// most are the engine's own, the rest the tests assert equal to the engine's.
 namespace vantorel::simulation::gpu_kernels::vehicle_constants {
 
 // Thresholds.
-inline constexpr float ScalarEpsilon = 1.0e-5f;
-inline constexpr float VectorEpsilonSquared = 1.0e-10f;
-inline constexpr float LowSpeedGateThreshold = 0.1f;
+using scene_vehicle_car::ScalarEpsilon;
+using scene_vehicle_car::VectorEpsilonSquared;
+using SceneVehicleCarDynamics::LowSpeedGateThreshold;
 
 inline constexpr float Pi = vantorel::BitCast<float>(0x40490FDBu);
 inline constexpr float HalfPi = Pi * 0.5f;
-inline constexpr float SpeedKilometersPerHourScale = vantorel::BitCast<float>(0x40666666u);
+using scene_vehicle_car::SpeedKilometersPerHourScale;
 
 // The tuning's handling models that the rules tell apart.
 inline constexpr u32 SlipResponseHandlingModel = 4;
@@ -24,38 +25,37 @@ inline constexpr u32 GearedDriveHandlingModel = 5;
 
 // Wheels: a spin angle wraps at 256 turns.
 inline constexpr float WheelSpinAnglePeriod = 512.0f * Pi;
-inline constexpr float WheelVisualDefaultMaxSteerDegrees = 30.0f;
-inline constexpr float DegreesToRadiansDivisor = 180.0f;
-inline constexpr double WheelLowSpeedGateASpeedScale = 200.0;
-inline constexpr double WheelNoContactDamping = static_cast<double>(0.995f);
-inline constexpr float WheelAngularAccelNegative = -100.0f;
-inline constexpr float WheelAngularAccelPositive = 100.0f;
+using SceneVehicleCarDynamics::WheelVisualDefaultMaxSteerDegrees;
+using SceneVehicleCarDynamics::DegreesToRadiansDivisor;
+using SceneVehicleCarDynamics::WheelLowSpeedGateASpeedScale;
+using SceneVehicleCarDynamics::WheelNoContactDamping;
+using SceneVehicleCarDynamics::WheelAngularAccelNegative;
+using SceneVehicleCarDynamics::WheelAngularAccelPositive;
 
 // The engine of the cars without geared drive.
-inline constexpr float GearChangeCooldown = 0.04f;
-inline constexpr float WeightedSpeedXScale = 0.3f;
-inline constexpr float WeightedSpeedYScale = 0.1f;
-inline constexpr float SpeedNormScale = 0.2f;
-inline constexpr float CooldownDecayScale = 1.9f;
-inline constexpr float GroundInputRate = 12.0f;
-inline constexpr float AirborneInputRate = 3.5f;
+inline constexpr float GearChangeCooldown = SceneVehicleCarDynamics::LegacyEngineGearChangeCooldown;
+inline constexpr float WeightedSpeedXScale = SceneVehicleCarDynamics::LegacyEngineWeightedSpeedXScale;
+inline constexpr float WeightedSpeedYScale = SceneVehicleCarDynamics::LegacyEngineWeightedSpeedYScale;
+inline constexpr float SpeedNormScale = SceneVehicleCarDynamics::LegacyEngineSpeedNormScale;
+inline constexpr float CooldownDecayScale = SceneVehicleCarDynamics::LegacyEngineCooldownDecayScale;
+inline constexpr float GroundInputRate = SceneVehicleCarDynamics::LegacyEngineGroundInputRate;
+inline constexpr float AirborneInputRate = SceneVehicleCarDynamics::LegacyEngineAirborneInputRate;
 inline constexpr s32 HighestGear = 5;
 
 // The slope adherence's cosine ramp and the steer angle's safe arcsine.
-inline constexpr double SlopeCosineRampPi = static_cast<double>(Pi);
-inline constexpr double SlopeCosineRampHalf = 0.5;
+inline constexpr double SlopeCosineRampPi = SceneVehicleCarDynamics::SlopeAdherenceCosineRampPi;
+inline constexpr double SlopeCosineRampHalf = SceneVehicleCarDynamics::SlopeAdherenceCosineRampHalf;
 inline constexpr float AsinSafeLimit = 1.0f - 1.0e-6f;
 inline constexpr float AsinSafeHalfPi = vantorel::BitCast<float>(0x3FC90FDBu);
 
-// Air control, special contacts, feedback ramps.
-inline constexpr float AirStrongDampingScale = 3.0f;
+// Special contacts, feedback ramps.
 inline constexpr u32 SpecialContactImpulseCooldownTicks = 100;
 inline constexpr u32 FeedbackRampContactId = EPlugSurfaceMaterialId_Dirt;
 
 // The turbo roulette.
 inline constexpr u32 TurboRoulettePeriodMs = 1000;
-inline constexpr float TurboRouletteZeroPhaseEnd = 4.0f / 7.0f;
-inline constexpr float TurboRouletteHalfPhaseEnd = 6.0f / 7.0f;
-inline constexpr double TurboRouletteBoostBase = 1.0;
+using SceneVehicleCarDynamics::TurboRouletteZeroPhaseEnd;
+using SceneVehicleCarDynamics::TurboRouletteHalfPhaseEnd;
+using SceneVehicleCarDynamics::TurboRouletteBoostBase;
 
 }  // namespace vantorel::simulation::gpu_kernels::vehicle_constants

@@ -2,74 +2,20 @@
 
 #include "engine/core/HostDevice.h"
 #include "engine/core/Types.h"
-#include "engine/core/math/GmScalar.h"
-#include "engine/core/math/GmSpring.h"
+#include "engine/vehicle/car/CarFeedback.h"
 #include "simulation/gpu_kernels/TuningCurves.h"
 #include "simulation/gpu_kernels/VehicleConstants.h"
 #include "simulation/gpu_kernels/VehicleForceApplication.h"
 #include "simulation/gpu_layouts/CudaStaticConfigurationRecords.h"
 #include "simulation/gpu_layouts/CudaVehicleStateRecords.h"
 
-// The bookkeeping around the car's force computation: the force and impulse
-// accumulators handed over at its start, the impact states, the feedback
-// surface accumulator and ramps, and the per-tick contact scratch cleared
-// for the next collision response.
+// The feedback bookkeeping of the car's force computation over the
+// candidate's vehicle record and body.
 namespace vantorel::simulation::gpu_kernels {
 
 namespace vehicle_feedback_detail {
 
 using namespace vehicle_constants;
-
-VANTOREL_HOST_DEVICE inline float ClampZeroOne(float v)
-{
-    if (v <= 0.0f) {
-        return 0.0f;
-    }
-    return v >= 1.0f ? 1.0f : v;
-}
-
-// Raised only: to high past the high threshold, from none to low past the low one.
-VANTOREL_HOST_DEVICE inline CSceneVehicleCarImpactState ImpactSeverity(float bucket, float lowThreshold,
-                                                                       float highThreshold,
-                                                                       CSceneVehicleCarImpactState current)
-{
-    if (!(lowThreshold < bucket)) {
-        return current;
-    }
-    if (highThreshold < bucket) {
-        return CSceneVehicleCarImpactState_High;
-    }
-    return current == CSceneVehicleCarImpactState_None ? CSceneVehicleCarImpactState_Low : current;
-}
-
-// A NaN passes through.
-VANTOREL_HOST_DEVICE inline float ClampSymmetric(float v, float m)
-{
-    if (v != v) {
-        return v;
-    }
-    if (!(-m < v)) {
-        return -m;
-    }
-    if (!(v < m)) {
-        return m;
-    }
-    return v;
-}
-
-// One spring stepped, then kicked by the axis's share of the last step's
-// force and impulse, within the feedback's limits.
-VANTOREL_HOST_DEVICE inline void UpdateFeedbackSpringAxis(const scene_vehicle_car::SFeedback& feedback,
-                                                          GmSpring<float>& spring, float dt, float savedForceAxis,
-                                                          float savedImpulseAxis, bool invertDrive)
-{
-    spring.Integrate(dt);
-    float drive = invertDrive ? (-savedForceAxis * dt) - savedImpulseAxis : (savedForceAxis * dt) + savedImpulseAxis;
-    drive = ClampSymmetric(drive, feedback.springDriveLimit);
-    const float delta = (drive / feedback.springDriveLimit) * feedback.springVelocityLimit;
-    spring.value = ClampSymmetric(spring.value, feedback.springValueLimit);
-    spring.velocity = ClampSymmetric(spring.velocity + delta, feedback.springVelocityLimit);
-}
 
 // 1 when every touching wheel is on the material and one touches at all.
 VANTOREL_HOST_DEVICE inline bool AllTouchingWheelsOn(const CudaVehicleState& car, u32 materialId)
@@ -88,82 +34,50 @@ VANTOREL_HOST_DEVICE inline bool AllTouchingWheelsOn(const CudaVehicleState& car
     return touching;
 }
 
+struct FeedbackCurves {
+    TuningCurveView surface;
+    TuningCurveView ramp0;
+    TuningCurveView ramp1;
+    VANTOREL_HOST_DEVICE float SurfaceRate(float x) const { return CurveValue(surface, x); }
+    VANTOREL_HOST_DEVICE float Ramp0(float x) const { return CurveValue(ramp0, x); }
+    VANTOREL_HOST_DEVICE float Ramp1(float x) const { return CurveValue(ramp1, x); }
+};
+
 }  // namespace vehicle_feedback_detail
 
-// The accumulators of the last step handed over, and cleared for this one.
 VANTOREL_HOST_DEVICE inline void TakeAccumulatedFeedback(CudaVehicleState& car, GmVec3& force, GmVec3& impulse)
 {
-    force = car.forceAccumulators.force;
-    impulse = car.forceAccumulators.impulse;
-    car.forceAccumulators.force = {};
-    car.forceAccumulators.impulse = {};
+    scene_vehicle_car::TakeAccumulatedFeedback(car.forceAccumulators, force, impulse);
 }
 
 VANTOREL_HOST_DEVICE inline void UpdateImpactStates(CudaVehicleState& car, const CudaVehicleTuning& tuning)
 {
-    using vehicle_feedback_detail::ImpactSeverity;
-    const ReplayVehicleTuningContactResponse& response = tuning.contactResponse;
-    scene_vehicle_car::SContacts& c = car.contacts;
-    c.frontWheelImpactState = ImpactSeverity(c.frontWheelImpactBucket, response.wheelImpactFeedbackLowThreshold,
-                                             response.wheelImpactFeedbackHighThreshold, c.frontWheelImpactState);
-    c.rearWheelImpactState = ImpactSeverity(c.rearWheelImpactBucket, response.wheelImpactFeedbackLowThreshold,
-                                            response.wheelImpactFeedbackHighThreshold, c.rearWheelImpactState);
-    c.bodyImpactState = ImpactSeverity(c.bodyImpactBucket, response.bodyImpactFeedbackLowThreshold,
-                                       response.bodyImpactFeedbackHighThreshold, c.bodyImpactState);
-    if (c.rearWheelImpactState > c.peakRearWheelImpactState) {
-        c.peakRearWheelImpactState = c.rearWheelImpactState;
-        c.peakWheelImpactMaterial = c.lastWheelContactMaterial;
-    }
-    if (c.frontWheelImpactState > c.peakFrontWheelImpactState) {
-        c.peakFrontWheelImpactState = c.frontWheelImpactState;
-        c.peakWheelImpactMaterial = c.lastWheelContactMaterial;
-    }
-    if (c.bodyImpactState > c.peakBodyImpactState) {
-        c.peakBodyImpactState = c.bodyImpactState;
-        c.peakBodyImpactMaterial = c.lastBodyContactMaterial;
-    }
+    scene_vehicle_car::UpdateImpactStates(car.contacts, tuning.contactResponse);
 }
 
-// The surface accumulator at the surface feedback of this step, and the two
-// ramps at the forward speed z: up on dirt, down elsewhere, each within [0, 1].
 VANTOREL_HOST_DEVICE inline void UpdateFeedbackSurfaceAndRamps(CudaVehicleState& car, const CudaVehicleTuning& tuning,
                                                                const CudaTuningCurveKey* keys, float dt, float z,
                                                                float surfaceFeedback)
 {
     namespace d = vehicle_feedback_detail;
-    scene_vehicle_car::SFeedback& feedback = car.feedback;
-    const float rate = CurveValue(CurveOf(tuning, keys, CudaTuningCurveId::SurfaceFeedback), surfaceFeedback) +
-                       tuning.feedback.surfaceBaseRate;
-    feedback.surfaceAccumulator = d::ClampZeroOne(rate * dt + feedback.surfaceAccumulator);
-
-    const float direction = d::AllTouchingWheelsOn(car, d::FeedbackRampContactId) ? 1.0f : -1.0f;
-    const float x = GmMath::Abs(z * d::SpeedKilometersPerHourScale);
-    const float ramp0Rate = CurveValue(CurveOf(tuning, keys, CudaTuningCurveId::VehicleFeedbackRamp0), x);
-    const float ramp1Rate = CurveValue(CurveOf(tuning, keys, CudaTuningCurveId::VehicleFeedbackRamp1), x);
-    feedback.ramp0 = d::ClampZeroOne(feedback.ramp0 + ramp0Rate * dt * direction);
-    feedback.ramp1 = d::ClampZeroOne(feedback.ramp1 + ramp1Rate * dt * direction);
+    const d::FeedbackCurves curves{CurveOf(tuning, keys, CudaTuningCurveId::SurfaceFeedback),
+                                   CurveOf(tuning, keys, CudaTuningCurveId::VehicleFeedbackRamp0),
+                                   CurveOf(tuning, keys, CudaTuningCurveId::VehicleFeedbackRamp1)};
+    scene_vehicle_car::UpdateFeedbackSurfaceAndRamps(car.feedback, curves, tuning.feedback.surfaceBaseRate, dt, z,
+                                                     surfaceFeedback,
+                                                     d::AllTouchingWheelsOn(car, d::FeedbackRampContactId));
 }
 
-// The side and forward springs driven by the accumulators handed over at
-// the start of the force computation; the forward one leans against the
-// forward force.
 VANTOREL_HOST_DEVICE inline void UpdateFeedbackSprings(CudaVehicleState& car, float dt, const GmVec3& savedForce,
                                                        const GmVec3& savedImpulse)
 {
-    namespace d = vehicle_feedback_detail;
-    scene_vehicle_car::SFeedback& feedback = car.feedback;
-    d::UpdateFeedbackSpringAxis(feedback, feedback.sideSpring, dt, savedForce.x, savedImpulse.x, false);
-    d::UpdateFeedbackSpringAxis(feedback, feedback.forwardSpring, dt, savedForce.z, savedImpulse.z, true);
+    scene_vehicle_car::UpdateFeedbackSprings(car.feedback, dt, savedForce, savedImpulse);
 }
 
-// The body's force in the car's frame over the tuning's divisor, as the
-// feedback reports it.
 VANTOREL_HOST_DEVICE inline void UpdateScaledCurrentForce(CudaVehicleState& car, const CudaDynamicBodyState& body,
                                                           const CudaVehicleTuning& tuning)
 {
-    const GmVec3 force = LocalBodyForce(body);
-    const float inverseDivisor = 1.0f / tuning.feedback.forceDivisor;
-    car.gearedDrive.scaledCurrentForce = {force.x * inverseDivisor, force.y * inverseDivisor, force.z * inverseDivisor};
+    scene_vehicle_car::UpdateScaledCurrentForce(car.gearedDrive, LocalBodyForce(body), tuning.feedback.forceDivisor);
 }
 
 // The wheels' contacts of the last collision response dropped.
@@ -182,12 +96,7 @@ VANTOREL_HOST_DEVICE inline void ClearWheelContactScratch(CudaVehicleState& car)
 
 VANTOREL_HOST_DEVICE inline void ResetPerTickContactFeedback(CudaVehicleState& car)
 {
-    car.contacts.frontWheelImpactBucket = 0.0f;
-    car.contacts.rearWheelImpactBucket = 0.0f;
-    car.contacts.bodyImpactBucket = 0.0f;
-    car.contacts.bodyContactPresent = false;
-    car.airControl.refreshMemory = false;
-    car.contacts.lateralSlowDownContactActive = false;
+    scene_vehicle_car::ResetPerTickContactFeedback(car.contacts, car.airControl);
 }
 
 }  // namespace vantorel::simulation::gpu_kernels

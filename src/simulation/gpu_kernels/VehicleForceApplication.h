@@ -4,6 +4,7 @@
 #include "engine/core/math/GmIso4.h"
 #include "engine/core/math/GmMath.h"
 #include "engine/core/math/GmVec3.h"
+#include "engine/physics/dynamics/DynaParamsFromSolid.h"
 #include "simulation/gpu_layouts/CudaVehicleStateRecords.h"
 
 // The car's forces and torques reach its body only through these, in the
@@ -63,15 +64,7 @@ VANTOREL_HOST_DEVICE inline void AddVehicleImpulse(CudaVehicleState& car, CudaDy
 // after the car changed those.
 VANTOREL_HOST_DEVICE inline void RefreshBodyParameters(CudaDynamicBodyState& body)
 {
-    const CPlugPhysicalParameters& physical = body.physicalParameters;
-    CHmsDynaParams& params = body.parameters;
-    params.mass = physical.mass;
-    params.bodyInertiaLike = physical.impulseInertia;
-    params.linearDampingScale = physical.linearFluidFriction;
-    params.angularDampingScale = physical.physicalResponseCoefA;
-    params.maxStepDistance = physical.physicalResponseCoefB;
-    params.forceScale = physical.vehicleContactFeedbackScale;
-    params.localCenterOfMass = physical.localCenterOfMass;
+    SetDynaParamsFromSolid(body.parameters, body.physicalParameters);
 }
 
 // The body's force in the car's frame.

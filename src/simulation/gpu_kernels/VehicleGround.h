@@ -7,6 +7,7 @@
 #include "engine/core/math/GmScalar.h"
 #include "engine/game/vehicle/VehicleMaterialDefinition.h"
 #include "engine/vehicle/CSceneVehicleMaterial.h"
+#include "engine/vehicle/car/CarSlopeAdherence.h"
 #include "simulation/gpu_kernels/VehicleConstants.h"
 #include "simulation/gpu_kernels/VehicleForceApplication.h"
 #include "simulation/gpu_layouts/CudaStaticConfigurationRecords.h"
@@ -32,20 +33,6 @@ struct VehicleMaterialTables {
 namespace vehicle_ground_detail {
 
 using namespace vehicle_constants;
-
-// 0 below the minimum, 1 above the maximum, a cosine ramp between.
-VANTOREL_HOST_DEVICE inline float SlopeAdherenceBlend(float slope, float minimum, float maximum)
-{
-    if (!(minimum <= slope)) {
-        return 0.0f;
-    }
-    if (!(maximum >= slope)) {
-        return 1.0f;
-    }
-    const float ratio = (slope - minimum) / (maximum - minimum);
-    const double angle = static_cast<double>(ratio) * SlopeCosineRampPi * SlopeCosineRampHalf;
-    return 1.0f - binary32_portable::Cos(Binary32::NarrowDouble(angle));
-}
 
 // The arcsine, its argument held just inside [-1, 1].
 VANTOREL_HOST_DEVICE inline float AsinSafe(float value)
@@ -122,16 +109,7 @@ VANTOREL_HOST_DEVICE inline GroundMaterial GroundMaterialValues(const CudaVehicl
 VANTOREL_HOST_DEVICE inline void SlopeAdherence(const CudaVehicleTuning& tuning, const GmVec3& normal, float& first,
                                                 float& second)
 {
-    namespace d = vehicle_ground_detail;
-    const float squared = (normal.y * normal.y + normal.x * normal.x) + normal.z * normal.z;
-    if (!(d::VectorEpsilonSquared < squared)) {
-        return;
-    }
-    const ReplayVehicleTuningBodyAirResponse& air = tuning.bodyAirResponse;
-    const float slope = GmMath::Abs(
-        Binary32::NarrowDouble(static_cast<double>(normal.y) / static_cast<double>(binary32_portable::Sqrt(squared))));
-    first = d::SlopeAdherenceBlend(slope, air.slopeAdherence1Min, air.slopeAdherence1Max);
-    second = d::SlopeAdherenceBlend(slope, air.slopeAdherence2Min, air.slopeAdherence2Max);
+    scene_vehicle_car::SlopeAdherence(tuning.bodyAirResponse, normal, first, second);
 }
 
 // The front wheels' steer angle for the steering at forward speed z.

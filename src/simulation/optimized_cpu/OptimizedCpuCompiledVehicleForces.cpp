@@ -8,6 +8,8 @@
 #include "engine/vehicle/CSceneVehicleStruct.h"
 #include "engine/vehicle/SceneVehicleMath.h"
 #include "engine/vehicle/car/CSceneVehicleCar.h"
+#include "engine/vehicle/car/CarFeedback.h"
+#include "engine/vehicle/car/CarSlopeAdherence.h"
 #include "engine/vehicle/car/SceneVehicleCarDynamics.h"
 #include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
 #include "engine/vehicle/tuning/CSceneVehicleTunings.h"
@@ -50,20 +52,12 @@ inline float AsinSafe(float value)
     return math::VehicleAsin<true>(value);
 }
 
-// SceneVehicleCarDynamics::SlopeAdherenceBlend on the native kernels.
-inline float SlopeAdherenceBlend(float slope, float minimum, float maximum)
-{
-    if (!(minimum <= slope)) {
-        return 0.0f;
-    }
-    if (!(maximum >= slope)) {
-        return 1.0f;
-    }
-    const float ratio = (slope - minimum) / (maximum - minimum);
-    const double angle =
-        static_cast<double>(ratio) * dynamics::SlopeAdherenceCosineRampPi * dynamics::SlopeAdherenceCosineRampHalf;
-    return 1.0f - math::VehicleCos<true>(math::VehicleFromDouble<true>(angle));
-}
+// The native leaves of the shared car steps.
+struct NativeArithmetic {
+    static float Sqrt(float v) { return math::VehicleSqrt<true>(v); }
+    static float Cos(float v) { return math::VehicleCos<true>(v); }
+    static float FromDouble(double v) { return math::VehicleFromDouble<true>(v); }
+};
 
 // GmMat3::RotateY on the native sine and cosine.
 inline void RotateY(GmMat3& m, float angle)
@@ -299,18 +293,8 @@ inline void OptimizedCpuVehicleForceAccess::IntegrateVehicle(CSceneVehicleCar& c
 inline void OptimizedCpuVehicleForceAccess::GetSlopeAdherence(const CSceneVehicleCarTuning& tuning,
                                                               const GmVec3& normal, float& outFirst, float& outSecond)
 {
-    namespace dynamics = compiled_vehicle_forces_detail::dynamics;
-    namespace math = compiled_vehicle_forces_detail::math;
-    using compiled_vehicle_forces_detail::SlopeAdherenceBlend;
-    const float squared = SceneVehicleMath::LengthSquaredYXZ(normal);
-    if (!(dynamics::VectorEpsilonSquared < squared)) {
-        return;
-    }
-    const CSceneVehicleCarTuningBodyAirResponse& air = tuning.bodyAirResponse;
-    const float slope = std::fabs(math::VehicleFromDouble<true>(
-        static_cast<double>(normal.y) / static_cast<double>(math::VehicleSqrt<true>(squared))));
-    outFirst = SlopeAdherenceBlend(slope, air.slopeAdherence1Min, air.slopeAdherence1Max);
-    outSecond = SlopeAdherenceBlend(slope, air.slopeAdherence2Min, air.slopeAdherence2Max);
+    scene_vehicle_car::SlopeAdherence<compiled_vehicle_forces_detail::NativeArithmetic>(tuning.bodyAirResponse, normal,
+                                                                                        outFirst, outSecond);
 }
 
 inline float OptimizedCpuVehicleForceAccess::ComputeVisualSteerYaw(const CSceneVehicleCar& car,
@@ -331,27 +315,23 @@ inline void OptimizedCpuVehicleForceAccess::UpdateFeedbackTail(CSceneVehicleCar&
                                                                const GmVec3& savedImpulse, float surfaceFeedback)
 {
     namespace dynamics = compiled_vehicle_forces_detail::dynamics;
-    const auto curveAt = [](const CSceneVehicleTuningCurve& link, float x) {
-        return link.IsBound() ? EvaluateCurve<true>(link.Value(), x) : 0.0f;
+    struct Curves {
+        const CSceneVehicleCarTuningFeedback& feedbackTuning;
+        const CSceneVehicleStruct* structure;
+        static float At(const CSceneVehicleTuningCurve& link, float x)
+        {
+            return link.IsBound() ? EvaluateCurve<true>(link.Value(), x) : 0.0f;
+        }
+        float SurfaceRate(float x) const { return At(feedbackTuning.surfaceCurve, x); }
+        float Ramp0(float x) const { return structure != nullptr ? At(structure->FeedbackRamp0Link(), x) : 0.0f; }
+        float Ramp1(float x) const { return structure != nullptr ? At(structure->FeedbackRamp1Link(), x) : 0.0f; }
     };
-    const GmVec3 force = dyna.GetLocalForce();
-    const float inverseDivisor = 1.0f / tuning.feedback.forceDivisor;
-    car.gearedDrive_.scaledCurrentForce = {force.x * inverseDivisor, force.y * inverseDivisor, force.z * inverseDivisor};
-
-    CSceneVehicleCar::SFeedback& feedback = car.feedback_;
-    const float rate = curveAt(tuning.feedback.surfaceCurve, surfaceFeedback) + tuning.feedback.surfaceBaseRate;
-    feedback.surfaceAccumulator = dynamics::ClampZeroOne(rate * dt + feedback.surfaceAccumulator);
-
-    car.UpdateFeedbackSpringAxis(feedback.sideSpring, dt, savedForce.x, savedImpulse.x, false);
-    car.UpdateFeedbackSpringAxis(feedback.forwardSpring, dt, savedForce.z, savedImpulse.z, true);
-
-    const float direction = car.IsAllWheelGroundContactId(dynamics::FeedbackRampContactId) != 0 ? 1.0f : -1.0f;
-    const float x = std::fabs(linearSpeed.z * SceneVehicleMath::SpeedKilometersPerHourScale);
-    const CSceneVehicleStruct* structure = car.vehicleStruct_;
-    const float ramp0Rate = structure != nullptr ? curveAt(structure->FeedbackRamp0Link(), x) : 0.0f;
-    const float ramp1Rate = structure != nullptr ? curveAt(structure->FeedbackRamp1Link(), x) : 0.0f;
-    feedback.ramp0 = dynamics::ClampZeroOne(feedback.ramp0 + ramp0Rate * dt * direction);
-    feedback.ramp1 = dynamics::ClampZeroOne(feedback.ramp1 + ramp1Rate * dt * direction);
+    scene_vehicle_car::UpdateScaledCurrentForce(car.gearedDrive_, dyna.GetLocalForce(), tuning.feedback.forceDivisor);
+    scene_vehicle_car::UpdateFeedbackSprings(car.feedback_, dt, savedForce, savedImpulse);
+    const bool onRampMaterial = car.IsAllWheelGroundContactId(dynamics::FeedbackRampContactId) != 0;
+    scene_vehicle_car::UpdateFeedbackSurfaceAndRamps(car.feedback_, Curves{tuning.feedback, car.vehicleStruct_},
+                                                     tuning.feedback.surfaceBaseRate, dt, linearSpeed.z,
+                                                     surfaceFeedback, onRampMaterial);
 }
 
 // ---- the lateral model ----

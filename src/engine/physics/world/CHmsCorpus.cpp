@@ -2,6 +2,7 @@
 
 #include "engine/physics/collision/CHmsCollisionZone.h"
 #include "engine/physics/dynamics/CHmsDyna.h"
+#include "engine/physics/dynamics/DynaParamsFromSolid.h"
 #include "engine/physics/geometry/PoseRotation.h"
 #include "engine/physics/world/CHmsItem.h"
 #include "engine/physics/world/CHmsZone.h"
@@ -89,15 +90,7 @@ void CHmsCorpus::RefreshFromSolid()
     if (dyna_ == nullptr || item_ == nullptr || item_->Solid() == nullptr) {
         return;
     }
-    const CPlugPhysicalParameters& physical = item_->Solid()->Physical().Parameters();
-    CHmsDynaParams& params = dyna_->Parameters();
-    params.mass = physical.mass;
-    params.bodyInertiaLike = physical.impulseInertia;
-    params.linearDampingScale = physical.linearFluidFriction;
-    params.angularDampingScale = physical.physicalResponseCoefA;
-    params.maxStepDistance = physical.physicalResponseCoefB;
-    params.forceScale = physical.vehicleContactFeedbackScale;
-    params.localCenterOfMass = physical.localCenterOfMass;
+    SetDynaParamsFromSolid(dyna_->Parameters(), item_->Solid()->Physical().Parameters());
 }
 
 bool CHmsCorpus::IsExcludedFromInitialForcePass() const

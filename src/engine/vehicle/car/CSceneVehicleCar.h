@@ -234,12 +234,6 @@ public:
     // and moves them to the restored poses.
     void RestoreRuntimeClone(const RuntimeClone& clone) noexcept;
 
-    // ---- point impulses (r: world centre of mass to impulse point, J: world impulse) ----
-    static void BuildWorldComToImpulsePoint(GmVec3& out, const GmVec3& worldPoint, const GmVec3& worldCom);
-    static void BuildPointImpulseTorqueSeed(GmVec3& out, const GmVec3& r, const GmVec3& j);
-    static void ScaleAndAddPointImpulseAngularDelta(CHmsDyna::CHmsStateDyna& state, GmVec3& delta,
-                                                    const CSceneVehicleCarTuning& tuning);
-
 protected:
     void HmsAfterContacts() override { AfterContacts(); }
 
@@ -285,8 +279,6 @@ protected:
     void UpdateTurbo(u32 tick);
     void EnableTurbo(u32 tick, u32 duration, float impulseScale, ETurboType turboType, CHmsCorpusId sourceCorpusId);
     void SaveAndClearAccumulatedFeedback(GmVec3& savedForce, GmVec3& savedImpulse);
-    void UpdateFeedbackSpringAxis(GmSpring<float>& spring, float dt, float savedForceAxis, float savedImpulseAxis,
-                                  bool invertDrive);
     void UpdateFeedbackTail(const CSceneVehicleCarTuning& tuning, float dt, const GmVec3& linearSpeed,
                             const GmVec3& savedForce, const GmVec3& savedImpulse, float surfaceFeedback);
     void ClearWheelContactScratch();
@@ -439,16 +431,8 @@ private:
     // Corpus 0 of the car's physics item, or null.
     CHmsCorpus* VehicleCorpus() const;
 
-    bool ApplyFollowAbsorbReplacement(SSimulationWheel& wheel, CHmsPhysicalContact& contact,
-                                      const CSceneVehicleCarTuning& tuning);
-    void ApplyFollowAbsorbImpulse(SSimulationWheel& wheel, const CHmsPhysicalContact& contact,
-                                  const CSceneVehicleCarTuning& tuning, bool blocked);
-    void AbsorbBodyContactWithImpulse(CHmsPhysicalContact& contact, const CSceneVehicleCarTuning& tuning);
-
-    void UpdateBodyContactSnapshot();
-    void ResetContactAccumulators();
-    void UpdateWheelSnapshot(SSimulationWheel& wheel);
-    void UpdateMaterialFeedback();
+    // The car as the shared contact steps see it.
+    struct ContactSteps;
 
     CSceneVehicleStruct* vehicleStruct_ = nullptr;
     CSceneSoundSource* turboSoundSource_ = nullptr;

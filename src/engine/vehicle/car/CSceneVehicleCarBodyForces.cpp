@@ -6,6 +6,7 @@
 #include "engine/vehicle/CSceneVehicleMaterial.h"
 #include "engine/vehicle/SceneVehicleMath.h"
 #include "engine/vehicle/car/CSceneVehicleCar.h"
+#include "engine/vehicle/car/CarSlopeAdherence.h"
 #include "engine/vehicle/car/SceneVehicleCarDynamics.h"
 #include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
 
@@ -119,15 +120,7 @@ void CSceneVehicleCar::ComputeVehicleGroundMaterialVals(CSceneVehicleMaterial::S
 // The first output scales side grip, the second the drive.
 void CSceneVehicleCar::GetSlopeAdherence(const GmVec3& normal, float& outFirst, float& outSecond) const
 {
-    const float squared = SceneVehicleMath::LengthSquaredYXZ(normal);
-    if (!(dynamics::VectorEpsilonSquared < squared)) {
-        return;
-    }
-    const CSceneVehicleCarTuningBodyAirResponse& air = GetVehicleTuning().bodyAirResponse;
-    const float slope =
-        std::fabs(Binary32::FromDouble(static_cast<double>(normal.y) / static_cast<double>(CIsqrt(squared))));
-    outFirst = dynamics::SlopeAdherenceBlend(slope, air.slopeAdherence1Min, air.slopeAdherence1Max);
-    outSecond = dynamics::SlopeAdherenceBlend(slope, air.slopeAdherence2Min, air.slopeAdherence2Max);
+    scene_vehicle_car::SlopeAdherence(GetVehicleTuning().bodyAirResponse, normal, outFirst, outSecond);
 }
 
 // The front wheels' steer angle.

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "engine/core/HostDevice.h"
+#include "engine/core/binary32/Binary32Narrowing.h"
+#include "engine/core/math/GmIso4.h"
+#include "engine/core/math/GmMath.h"
+#include "engine/core/math/GmScalar.h"
+#include "engine/core/math/GmVec3.h"
+#include "engine/physics/dynamics/CHmsDyna.h"
+#include "engine/physics/dynamics/CHmsDynaParams.h"
+#include "engine/solid/CPlugPhysicalParameters.h"
+#include "engine/vehicle/car/SDynaMath.h"
+
+// The impulses the car gives itself at a point of its own frame. The body's
+// speeds are written directly rather than through the dynamics' own
+// impulse, so that a push that would make the body too fast stops it.
+namespace scene_vehicle_car {
+
+// The state's linear and angular speeds after the impulse at the point, both
+// in the car's frame. response is the tuning's contact response, in
+// whichever of its records the caller holds.
+template <typename ContactResponse>
+VANTOREL_HOST_DEVICE void ApplyPointImpulseToSpeeds(CHmsDyna::CHmsStateDyna& state, const CHmsDynaParams& params,
+                                                    const ContactResponse& response, const GmVec3& impulseLocal,
+                                                    const GmVec3& pointLocal)
+{
+    GmVec3 j;
+    j.SetMult(impulseLocal, state.rotation);
+    GmIso4 pose;
+    pose.Set(state.rotation, state.position);
+    GmVec3 worldPoint;
+    worldPoint.SetMult(pointLocal, pose);
+    GmVec3 worldCom;
+    worldCom.SetMult(params.localCenterOfMass, pose);
+
+    const float inverseMass = 1.0f / params.mass;
+    GmVec3 candidate{state.linearSpeed.x + j.x * inverseMass, state.linearSpeed.y + j.y * inverseMass,
+                     state.linearSpeed.z + j.z * inverseMass};
+    const float speedSq = state.linearSpeed.LengthSquaredYXZ();
+    const float candidateSq = candidate.LengthSquaredYXZ();
+    if (speedSq < candidateSq && response.pointImpulseLinearSpeedGrowthLimitSq < candidateSq - speedSq) {
+        candidate = GmVec3{};
+    }
+    state.linearSpeed = candidate;
+
+    const GmVec3 r{worldPoint.x - worldCom.x, worldPoint.y - worldCom.y, worldPoint.z - worldCom.z};
+    GmVec3 delta{r.y * j.z - r.z * j.y, r.z * j.x - j.z * r.x, j.y * r.x - r.y * j.x};
+    delta.Mult(state.inverseInertiaWorld);
+    const float scale = response.pointImpulseAngularScale;
+    delta = {scale * delta.x, scale * delta.y, scale * delta.z};
+    delta.y = response.pointImpulseAngularYScale * delta.y;
+    state.angularSpeed = {state.angularSpeed.x + delta.x, state.angularSpeed.y + delta.y, state.angularSpeed.z + delta.z};
+
+    const float maximum = response.pointImpulseAngularSpeedMax;
+    const float angularSq = state.angularSpeed.LengthSquaredYXZ();
+    if (angularSq > maximum * maximum) {
+        const float limit =
+            Binary32::NarrowDouble(static_cast<double>(maximum) / static_cast<double>(GmMath::Sqrt(angularSq)));
+        state.angularSpeed = {state.angularSpeed.x * limit, state.angularSpeed.y * limit, state.angularSpeed.z * limit};
+    }
+}
+
+// The contact impulse along normal that gives speed the restitution, at a
+// point of the car's frame, against the solid's mass and inertia.
+VANTOREL_HOST_DEVICE inline GmVec3 ContactImpulse(const CPlugPhysicalParameters& solid, float restitution,
+                                                  const GmVec3& speed, const GmVec3& normal, const GmVec3& point)
+{
+    GmVec3 impulse;
+    SDynaMath::ComputeImpulse(solid.mass, solid.impulseInertia, restitution, speed, normal,
+                              GmMath::Subtract(point, solid.localCenterOfMass), impulse);
+    return impulse;
+}
+
+}  // namespace scene_vehicle_car
