@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,13 +19,22 @@ namespace optimized_cpu_physics_step_bench {
 // The synthetic replay's whole timeline on the reference and on the
 // optimized CPU physics in the same iterations: ticks per second of both and
 // their ratio. Map 0 is the replay's small circuit; map 1 a field of 1000
-// road blocks, which the static cache and the candidate lists exist for.
+// road blocks, which the static cache and the candidate lists exist for;
+// map 2 the turning circuit with its steering drive.
 // The second argument switches the 8-lane ellipsoid packets off (0) or on (1).
+std::vector<u8> ReplayOfMap(std::int64_t map)
+{
+    switch (map) {
+    case 0: return gametest::SyntheticReplayBytes(gametest::SmallCircuit());
+    case 1: return gametest::SyntheticReplayBytes(gametest::RoadField(1000, 32));
+    default: return gametest::SyntheticReplayBytes(gametest::TurningCircuit(), gametest::TurningDrive());
+    }
+}
+
 void BM_OptimizedCpuReplayTicksPerSecond(benchmark::State& state)
 {
     static const std::unique_ptr<gametest::SyntheticInstalledGame> game = gametest::SyntheticInstalledGame::Create();
-    const std::vector<u8> bytes = gametest::SyntheticReplayBytes(
-        state.range(0) == 0 ? gametest::SmallCircuit() : gametest::RoadField(1000, 32));
+    const std::vector<u8> bytes = ReplayOfMap(state.range(0));
     std::string failure;
     std::optional<gametest::PreparedReplayRun> reference = gametest::PrepareReplayRun(*game, bytes, &failure);
     std::optional<gametest::PreparedReplayRun> optimized =
@@ -61,7 +71,7 @@ void BM_OptimizedCpuReplayTicksPerSecond(benchmark::State& state)
     state.counters["speedup"] = optimizedNs > 0.0 ? referenceNs / optimizedNs : 0.0;
 }
 BENCHMARK(BM_OptimizedCpuReplayTicksPerSecond)
-    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
     ->ArgNames({"map", "packets"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -33,8 +33,12 @@ class IterationEvaluationSession {
 public:
     virtual ~IterationEvaluationSession() = default;
     // An empty result means nothing to report at this tick, not an error.
+    // A session may leave the description to Describe, which the engine
+    // calls only for a score it keeps.
     virtual std::optional<IterationScore> Evaluate(const std::optional<StateView>& previous,
                                                    const StateView& current) = 0;
+    // Completes the description of a score this session returned.
+    virtual void Describe(IterationScore& /*score*/) const {}
 };
 
 // An evaluation target. Immutable once built, so one instance serves every

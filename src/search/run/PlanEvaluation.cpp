@@ -58,6 +58,7 @@ bool PlanEvaluation::EvaluateCandidateAtPlan(bool fromIteration, std::optional<s
             }
             const std::uint64_t bestInputCount = best_.inputs.size();
             if (ImprovesOnBest(context_.evaluator, *score, candidateInputCount, best_.score, bestInputCount)) {
+                session->Describe(*score);
                 Accept(*score, current, fromIteration, iterationIndex, mutationCount, wallClockSeconds);
                 accepted = true;
             }

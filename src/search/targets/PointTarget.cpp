@@ -16,9 +16,12 @@ public:
 
     std::optional<IterationScore> Evaluate(const std::optional<StateView>&, const StateView& current) override
     {
-        const double distance = Distance(CarPosition(current), point_);
-        const auto timeMs = static_cast<double>(current.timeMs);
-        return IterationScore{distance, timeMs, FormatMeasurementAt("Point distance", distance, "m", timeMs)};
+        return IterationScore{Distance(CarPosition(current), point_), static_cast<double>(current.timeMs), {}};
+    }
+
+    void Describe(IterationScore& score) const override
+    {
+        score.description = FormatMeasurementAt("Point distance", score.score, "m", score.timeMs);
     }
 
 private:

@@ -37,11 +37,13 @@ public:
         if (!measure.present) {
             return std::nullopt;
         }
-        const double score = measure.value;
-        const auto timeMs = static_cast<double>(current.timeMs);
-        return IterationScore{
-            score, timeMs,
-            FormatMeasurementAt(measure_.projected ? "Projected velocity" : "Velocity", score, "m/s", timeMs)};
+        return IterationScore{measure.value, static_cast<double>(current.timeMs), {}};
+    }
+
+    void Describe(IterationScore& score) const override
+    {
+        score.description = FormatMeasurementAt(measure_.projected ? "Projected velocity" : "Velocity", score.score,
+                                                "m/s", score.timeMs);
     }
 
 private:

@@ -76,6 +76,23 @@ bool OptimizedCpuStaticSurfaceTransformCache::TryRebuild(const CHmsCollisionMana
     return false;
 }
 
+bool OptimizedCpuStaticSurfaceTransformCache::TryReuseFor(const CHmsCollisionManager::SZone& zone) noexcept
+{
+    ClearTemporalCandidates();
+    for (OptimizedCpuStaticSurfaceTransformGroup& group : groups_) {
+        group.ForgetMovingTrees();
+    }
+    if (sourceZone_ != &zone) {
+        return false;
+    }
+    for (u32 g = 0; g < CHmsCollisionManager_GroupCount; ++g) {
+        if (!GroupStillMatches(g, zone)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool OptimizedCpuStaticSurfaceTransformCache::RebuildInto(const CHmsCollisionManager::SZone& zone)
 {
     sourceZone_ = &zone;

@@ -33,6 +33,11 @@ public:
     // Replaces everything by data built from the zone; on failure (memory)
     // the cache is cleared. Never leaves the cache certified.
     bool TryRebuild(const CHmsCollisionManager::SZone& zone) noexcept;
+    // For a new run on the same installed scene: forgets every moving tree
+    // and query state, then keeps the data when it still matches the zone,
+    // uncertified as after a rebuild. False (the data stale) changes nothing
+    // else: the caller rebuilds.
+    bool TryReuseFor(const CHmsCollisionManager::SZone& zone) noexcept;
     void Clear() noexcept;
     // Drops the certification and the moving plan, and every group's
     // remembered candidates.

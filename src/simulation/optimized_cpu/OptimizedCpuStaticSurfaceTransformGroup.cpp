@@ -217,16 +217,21 @@ void OptimizedCpuStaticSurfaceTransformGroup::ClearTemporalCandidates() const no
     temporalCandidates_.clear();
 }
 
-void OptimizedCpuStaticSurfaceTransformGroup::Reset() noexcept
+void OptimizedCpuStaticSurfaceTransformGroup::ForgetMovingTrees() noexcept
 {
     ClearTemporalCandidates();
+    boundedMovingTrees_.fill(nullptr);
+    boundedMovingTreeCount_ = 0;
+    wholePassPredictions_.fill(WholePassPredictionEntry{});
+}
+
+void OptimizedCpuStaticSurfaceTransformGroup::Reset() noexcept
+{
+    ForgetMovingTrees();
     sourceGroup_ = nullptr;
     sourceRecords_ = nullptr;
     sourceRecordCount_ = 0;
     staticBroadPhaseArithmeticIsBounded_ = false;
-    boundedMovingTrees_.fill(nullptr);
-    boundedMovingTreeCount_ = 0;
-    wholePassPredictions_.fill(WholePassPredictionEntry{});
     inverses_.clear();
     triangleSidecars_.clear();
     certifiedMeshPackets_.clear();

@@ -93,6 +93,9 @@ private:
     friend class OptimizedCpuStaticSurfaceTransformCache;
 
     void Reset() noexcept;
+    // Drops what was learnt about moving trees: a later tree may live at a
+    // forgotten one's address.
+    void ForgetMovingTrees() noexcept;
     TemporalCandidateEntry* ChooseTemporalEntry(const CPlugTree* movingTree, u32 temporalSlotOrdinal,
                                                 bool* tagMatches) const noexcept;
     bool RefillTemporalEntry(TemporalCandidateEntry& entry, const GmBoxAligned& movingBox) const noexcept;

@@ -33,49 +33,24 @@ public:
     static_assert(std::bit_cast<u32>(VehicleCurveKeyEpsilon) == 0x3727C5ACu);
     static_assert(std::bit_cast<u32>(SceneVehicleMath::SpeedKilometersPerHourScale) == 0x40666666u);
 
-    template <bool NativeBinary32>
-    static float LowerKeyBound(float key)
-    {
-        return vantorel::simulation::native_vehicle_math::VehicleFromDouble<NativeBinary32>(
-            static_cast<double>(key) - static_cast<double>(VehicleCurveKeyEpsilon));
-    }
-
-    template <bool NativeBinary32>
-    static float UpperKeyBound(float key)
-    {
-        return vantorel::simulation::native_vehicle_math::VehicleFromDouble<NativeBinary32>(
-            static_cast<double>(key) + static_cast<double>(VehicleCurveKeyEpsilon));
-    }
-
-    // Both bounds computed, lower first: their rounding flags count.
-    template <bool NativeBinary32>
-    static bool IsWithinKeyBounds(float x, float lowerKey, float upperKey)
-    {
-        const float lower = LowerKeyBound<NativeBinary32>(lowerKey);
-        const float upper = UpperKeyBound<NativeBinary32>(upperKey);
-        if (std::isnan(x) || std::isnan(lower) || std::isnan(upper)) {
-            return false;
-        }
-        return lower <= x && x <= upper;
-    }
-
-    // The forward scan from keyIndex, wrapping from the last key to the first.
+    // The forward scan from keyIndex, wrapping from the last key to the
+    // first, on the curve's precomputed key bounds: the same values and
+    // flags as either narrowing would give.
     template <bool NativeBinary32>
     static void GetBoundingIndices(const CFuncKeysReal& curve, float x, u32& keyIndex, u32& nextKeyIndex)
     {
-        const std::vector<float>& positions = curve.positions_;
-        const u32 count = static_cast<u32>(positions.size());
+        const u32 count = curve.KeyCount();
         if (count == 0) {
             keyIndex = InvalidEngineIndex;
             nextKeyIndex = InvalidEngineIndex;
             return;
         }
-        if (count == 1 || x < LowerKeyBound<NativeBinary32>(positions.front())) {
+        if (count == 1 || x < curve.LowerBoundAt(0)) {
             keyIndex = 0;
             nextKeyIndex = 0;
             return;
         }
-        if (x > UpperKeyBound<NativeBinary32>(positions.back())) {
+        if (x > curve.UpperBoundAt(count - 1)) {
             keyIndex = count - 1;
             nextKeyIndex = count - 1;
             return;
@@ -83,7 +58,7 @@ public:
         u32 current = keyIndex < count ? keyIndex : 0;
         for (u32 tested = 0; tested <= count; ++tested) {
             const u32 next = current + 1 < count ? current + 1 : 0;
-            if (IsWithinKeyBounds<NativeBinary32>(x, positions[current], positions[next])) {
+            if (curve.IsWithinBoundsAt(x, current, next)) {
                 keyIndex = current;
                 nextKeyIndex = next;
                 return;

@@ -171,6 +171,7 @@ ReplayMapSceneResult ReplayMapScene::SelectCollisionZone(CHmsCollisionManager::S
             return ReplayMapSceneResult::StationaryCorpusInstallFailed;
         }
         stationaryCorpusesInstalled_ = true;
+        ++collisionSceneGeneration_;
     } else {
         BindRace(race, vehicle);
     }

@@ -9,6 +9,8 @@
 #include "engine/static_scene/ReplayStaticCorpusCollection.h"
 #include "engine/static_scene/StaticSceneModelCollection.h"
 
+#include <optional>
+
 class CSceneVehicleCar;
 class DEzadIzuVirazozorAreviderezuz;
 class VIdavuDerorOdor;
@@ -65,6 +67,16 @@ public:
         return dedicatedCollisionCorpuses_;
     }
     const CHmsCollisionManager::SZone& PersistentCollisionZoneForTesting() const { return persistentCollisionZone_; }
+    // Which installation of the stationary corpora the scene's own zone
+    // holds; it changes with every installation. Empty while no run uses
+    // that zone (an inactive scene, or nothing installed yet).
+    std::optional<u64> InstalledCollisionSceneGeneration() const
+    {
+        if (!active_ || !stationaryCorpusesInstalled_) {
+            return std::nullopt;
+        }
+        return collisionSceneGeneration_;
+    }
 
 private:
     void Empty();
@@ -82,4 +94,5 @@ private:
     bool ready_ = false;
     bool collisionZoneConstructed_ = false;
     bool stationaryCorpusesInstalled_ = false;
+    u64 collisionSceneGeneration_ = 0;
 };

@@ -46,6 +46,14 @@ void ReplaySimulationRuntime::PrepareOptimizedCpuStaticTransforms()
     if (state.definition == nullptr || !state.StartedAndIdle()) {
         return;
     }
+    state.staticTransformsReused = false;
+    if (state.staticTransforms != nullptr && state.staticTransformsAdopted) {
+        state.staticTransformsAdopted = false;
+        if (state.staticTransforms->TryReuseFor(state.world.CollisionZone())) {
+            state.staticTransformsReused = true;
+            return;
+        }
+    }
     state.staticTransforms.reset();
     // Without a cache the optimized steps run uncached, which gives the same
     // bits; so neither a failed allocation nor a failed build is an error.
@@ -54,6 +62,26 @@ void ReplaySimulationRuntime::PrepareOptimizedCpuStaticTransforms()
     if (cache != nullptr && cache->TryRebuild(state.world.CollisionZone())) {
         state.staticTransforms = std::move(cache);
     }
+}
+
+std::unique_ptr<OptimizedCpuStaticSurfaceTransformCache> ReplaySimulationRuntime::ReleaseOptimizedCpuStaticTransforms()
+{
+    State& state = *state_;
+    state.staticTransformsAdopted = false;
+    return std::move(state.staticTransforms);
+}
+
+void ReplaySimulationRuntime::AdoptOptimizedCpuStaticTransforms(
+    std::unique_ptr<OptimizedCpuStaticSurfaceTransformCache> cache)
+{
+    State& state = *state_;
+    state.staticTransforms = std::move(cache);
+    state.staticTransformsAdopted = state.staticTransforms != nullptr;
+}
+
+bool ReplaySimulationRuntime::ReusedOptimizedCpuStaticTransformsForTesting() const
+{
+    return state_->staticTransformsReused;
 }
 
 void ReplaySimulationRuntime::CertifyOptimizedCpuStaticTransformsForAdvance()

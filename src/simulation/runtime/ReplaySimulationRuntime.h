@@ -108,6 +108,13 @@ public:
     // visibly, since the uncached optimized paths run without them.
     void PrepareOptimizedCpuStaticTransforms();
     void CertifyOptimizedCpuStaticTransformsForAdvance();
+    // Hands the cache to the session when the run ends, and a kept one to
+    // the next run on the same installed scene: Prepare then reuses it if
+    // it still matches the zone instead of building anew.
+    std::unique_ptr<OptimizedCpuStaticSurfaceTransformCache> ReleaseOptimizedCpuStaticTransforms();
+    void AdoptOptimizedCpuStaticTransforms(std::unique_ptr<OptimizedCpuStaticSurfaceTransformCache> cache);
+    // Whether the last Prepare kept an earlier run's cache.
+    bool ReusedOptimizedCpuStaticTransformsForTesting() const;
     // The cache's fingerprint of the live static scene, when idle with a
     // cache built from expectedZone, which must be the runtime's zone.
     std::optional<OptimizedCpuStaticSceneFingerprint> CaptureOptimizedCpuStaticSceneFingerprintForTesting(

@@ -74,6 +74,9 @@ struct ReplaySimulationRuntime::State final : CHmsCollisionSubstepObserver {
     // The optimized backends' cache of the static scene: only on their runs,
     // and only when it could be built. Never shared with another runtime.
     std::unique_ptr<OptimizedCpuStaticSurfaceTransformCache> staticTransforms;
+    // A cache of an earlier run on this installed scene, not yet checked.
+    bool staticTransformsAdopted = false;
+    bool staticTransformsReused = false;
     std::optional<vantorel::FinishTimeEstimate> finishTime;
     bool captureFinishTransition = false;
     bool finishTransitionFound = false;

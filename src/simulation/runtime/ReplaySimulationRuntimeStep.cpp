@@ -1,7 +1,10 @@
 #include "simulation/runtime/ReplaySimulationRuntime.h"
 
+#include "engine/core/binary32/Binary32.h"
 #include "simulation/runtime/ReplaySimulationRuntimeState.h"
 #include "simulation/runtime/definition/ReplaySimulationDefinition.h"
+
+#include <optional>
 
 namespace replay_simulation_runtime_step_detail {
 
@@ -35,6 +38,11 @@ ReplaySimulationStepExecution ReplaySimulationRuntime::State::RunStep(const Repl
 {
     namespace d = replay_simulation_runtime_step_detail;
     ReplaySimulationStepExecution execution;
+    // The native kind runs only under the control state its selection saw.
+    std::optional<Binary32::NativeNarrowingScope> nativeNarrowing;
+    if (kind == StepKind::OptimizedCpuNativeBinary32) {
+        nativeNarrowing.emplace();
+    }
 
     // The state before the tick, kept until the race is completed: the tick
     // that completes it is re-run from here to locate the finish.

@@ -38,9 +38,12 @@ IterationScore PoseScore(const SettingsMap& settings, const StateView& view)
 TEST(PointTarget, ScoresTheDistanceFromThePoint)
 {
     const auto evaluator = CreatePointEvaluator(kPoint, 10);
-    const auto score = evaluator->CreateSession()->Evaluate(std::nullopt, ViewAt(1000, 3, 4, 0));
+    const auto session = evaluator->CreateSession();
+    auto score = session->Evaluate(std::nullopt, ViewAt(1000, 3, 4, 0));
     ASSERT_TRUE(score);
     EXPECT_EQ(score->score, 5.0);
+    EXPECT_TRUE(score->description.empty());  // formatted only for a kept score
+    session->Describe(*score);
     EXPECT_EQ(score->description, "Point distance: 5 m at 00:00:01");
     const auto onPoint = CreatePointEvaluator(With(kPoint, {{"x", "3"}, {"y", "4"}}), 10);
     EXPECT_EQ(onPoint->CreateSession()->Evaluate(std::nullopt, ViewAt(1000, 3, 4, 0))->score, 0.0);

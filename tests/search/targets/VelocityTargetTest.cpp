@@ -16,7 +16,12 @@ const SettingsMap kDefaults = VelocityEvaluator::DefaultSettings();
 
 std::optional<IterationScore> ScoreOnce(const SettingsMap& settings, const StateView& view)
 {
-    return CreateVelocityEvaluator(settings, 10)->CreateSession()->Evaluate(std::nullopt, view);
+    const auto session = CreateVelocityEvaluator(settings, 10)->CreateSession();
+    std::optional<IterationScore> score = session->Evaluate(std::nullopt, view);
+    if (score) {
+        session->Describe(*score);
+    }
+    return score;
 }
 
 TEST(VelocityTarget, ThePlanStartsAtTheLaterOfBoundaryAndMinimum)

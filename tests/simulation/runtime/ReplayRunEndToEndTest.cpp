@@ -1,6 +1,7 @@
 #include "engine/core/execution/DeterministicExecutionScope.h"
 #include "engine/race/VIdavuDerorOdor.h"
 #include "simulation/optimized_cpu/OptimizedCpuDetectionDeclines.h"
+#include "simulation/runtime/ReplaySimulationRuntime.h"
 #include "simulation/runtime/session/ReplaySimulationInstanceClone.h"
 #include "simulation/runtime/session/ReplaySimulationSession.h"
 
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <memory>
 #include <optional>
 #include <string>
@@ -238,6 +240,57 @@ TEST_F(ReplayRunEndToEndTest, TheOptimizedBackendMatchesTheReferenceAtEveryTick)
         EXPECT_TRUE(optimizedWhole.finishTime->IsValid());
         EXPECT_EQ(optimizedWhole.finishTime->estimatedNs, referenceWhole.finishTime->estimatedNs);
         EXPECT_EQ(optimizedWhole.finishTimeMs, referenceWhole.finishTimeMs);
+    }
+}
+
+// Each position of a whole timeline, as encodings.
+std::vector<u32> ObservedBits(const ReplaySimulationTimelineResult& result)
+{
+    std::vector<u32> bits;
+    for (const ReplayTrajectoryObservation& observation : result.observations) {
+        for (const GmVec3& position : {observation.simulatedPosition, observation.writePosition}) {
+            bits.push_back(std::bit_cast<u32>(position.x));
+            bits.push_back(std::bit_cast<u32>(position.y));
+            bits.push_back(std::bit_cast<u32>(position.z));
+        }
+    }
+    return bits;
+}
+
+// Later whole timelines on the same map keep the first one's static cache
+// (after an incremental run too) and still give the reference's every tick.
+TEST_F(ReplayRunEndToEndTest, WholeTimelinesKeepTheStaticCacheOfTheirMap)
+{
+    const std::vector<u8> bytes = gametest::SyntheticReplayBytes(gametest::TurningCircuit(), gametest::TurningDrive());
+    std::string failure;
+    std::optional<PreparedReplayRun> reference = gametest::PrepareReplayRun(*game_, bytes, &failure);
+    ASSERT_TRUE(reference.has_value()) << failure;
+    std::optional<PreparedReplayRun> optimized =
+        gametest::PrepareReplayRun(*game_, bytes, &failure, vantorel::SimulationBackend::OptimizedCpu);
+    ASSERT_TRUE(optimized.has_value()) << failure;
+    std::vector<ReplayControlTick> ticks = reference->plan.ticks;
+    for (ReplayControlTick& tick : ticks) {
+        tick.observe = true;
+    }
+
+    dodo::simulation::DeterministicExecutionScope scope;
+    const ReplaySimulationTimelineResult expected =
+        reference->session->SimulateTimeline(reference->definition, ticks, reference->validationSeed);
+    ASSERT_EQ(expected.result, ReplaySimulationRunResult::Success);
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        if (run == 2) {
+            static_cast<void>(HashedRun(*optimized->session, *optimized));
+        }
+        const ReplaySimulationTimelineResult whole =
+            optimized->session->SimulateTimeline(optimized->definition, ticks, optimized->validationSeed);
+        ASSERT_EQ(whole.result, ReplaySimulationRunResult::Success);
+        ASSERT_NE(optimized->session->Runtime(), nullptr);
+        EXPECT_EQ(optimized->session->Runtime()->ReusedOptimizedCpuStaticTransformsForTesting(), run > 0);
+        EXPECT_EQ(ObservedBits(whole), ObservedBits(expected));
+        EXPECT_EQ(whole.finishTimeMs, expected.finishTimeMs);
+        ASSERT_TRUE(whole.finishTime.has_value());
+        EXPECT_EQ(whole.finishTime->estimatedNs, expected.finishTime->estimatedNs);
     }
 }
 

@@ -9,7 +9,9 @@ namespace Binary32 {
 
 // Nearest binary32 to the value, ties to even, subnormals included. Done in
 // software; raises the inexact (and overflow/underflow) flags as the hardware
-// narrowing would. NaN keeps its sign and becomes quiet.
+// narrowing would. NaN keeps its sign and becomes quiet. Inside a
+// NativeNarrowingScope the processor's conversion does the inputs on which it
+// gives the same bits and flags.
 float FromDouble(double value);
 
 // Nearest binary32 to the integer (exact below 2^24), through double.
@@ -36,6 +38,25 @@ public:
     NativeSqrtScope& operator=(const NativeSqrtScope&) = delete;
 
     // The calling thread's current switch.
+    static bool IsActive();
+
+private:
+    bool previous_;
+};
+
+// While one is alive on a thread, FromDouble narrows with the processor's
+// scalar conversion every double from the smallest normal to the largest
+// binary32 magnitude, and zeros; NaN, infinities, larger magnitudes and
+// subnormal doubles keep the software route. Opened only where the thread's
+// control state is the deterministic one (round to nearest, no flush to
+// zero, all exceptions masked). Nestable; restores the previous setting.
+class NativeNarrowingScope {
+public:
+    NativeNarrowingScope();
+    ~NativeNarrowingScope();
+    NativeNarrowingScope(const NativeNarrowingScope&) = delete;
+    NativeNarrowingScope& operator=(const NativeNarrowingScope&) = delete;
+
     static bool IsActive();
 
 private:

@@ -2,6 +2,7 @@
 
 #include "engine/core/binary32/Binary32.h"
 
+#include <cfenv>
 #include <cmath>
 
 namespace funckeys_detail {
@@ -9,7 +10,73 @@ namespace funckeys_detail {
 // The curve's key tolerance: a binary32 constant, widened for the bound sums.
 constexpr float KeyTolerance = 1.0e-5f;
 
+// What computing one bound left in the status flags, which were clear.
+u8 EffectOfRaisedFlags(int raised)
+{
+    if (raised == 0) {
+        return BoundRaisesNothing;
+    }
+    return raised == FE_INEXACT ? BoundRaisesInexact : BoundIsRecomputed;
+}
+
+// One bound computed between clearing and reading the flags; the volatile
+// operand and result keep the arithmetic between the two.
+template <typename Bound>
+float ProbeBound(float key, Bound bound, u8& effect)
+{
+    std::feclearexcept(FE_ALL_EXCEPT);
+    volatile float operand = key;
+    volatile float result = bound(operand);
+    effect = EffectOfRaisedFlags(std::fetestexcept(FE_ALL_EXCEPT));
+    return result;
+}
+
 }  // namespace funckeys_detail
+
+void CFuncKeys::MarkStorageChanged()
+{
+    ++storageRevision_;
+    RebuildKeyBounds();
+}
+
+CFuncKeys::KeyBounds CFuncKeys::ComputeKeyBounds(float key)
+{
+    KeyBounds bounds;
+    bounds.lower = funckeys_detail::ProbeBound(key, &LowerKeyBound, bounds.lowerEffect);
+    bounds.upper = funckeys_detail::ProbeBound(key, &UpperKeyBound, bounds.upperEffect);
+    // Widening a subnormal key raises the denormal-operand flag, which the
+    // C library's flags do not show.
+    if (std::fpclassify(key) == FP_SUBNORMAL) {
+        bounds.lowerEffect = funckeys_detail::BoundIsRecomputed;
+        bounds.upperEffect = funckeys_detail::BoundIsRecomputed;
+    }
+    return bounds;
+}
+
+void CFuncKeys::RebuildKeyBounds()
+{
+    std::vector<KeyBounds> bounds(positions_.size());
+    // The caller's flags and rounding come back as they were; the bounds are
+    // those of the simulation's round to nearest.
+    std::fexcept_t savedFlags{};
+    const bool flagsSaved = std::fegetexceptflag(&savedFlags, FE_ALL_EXCEPT) == 0;
+    const int savedRounding = std::fegetround();
+    const bool nearest = savedRounding == FE_TONEAREST || std::fesetround(FE_TONEAREST) == 0;
+    for (std::size_t i = 0; i < positions_.size(); ++i) {
+        bounds[i] = ComputeKeyBounds(positions_[i]);
+        if (!flagsSaved || !nearest) {
+            bounds[i].lowerEffect = funckeys_detail::BoundIsRecomputed;
+            bounds[i].upperEffect = funckeys_detail::BoundIsRecomputed;
+        }
+    }
+    if (savedRounding != FE_TONEAREST && savedRounding >= 0) {
+        std::fesetround(savedRounding);
+    }
+    if (flagsSaved) {
+        std::fesetexceptflag(&savedFlags, FE_ALL_EXCEPT);
+    }
+    keyBounds_ = std::move(bounds);
+}
 
 void CFuncKeys::Reset()
 {
@@ -38,6 +105,16 @@ bool CFuncKeys::IsWithinKeyBounds(float x, float lowerKey, float upperKey)
     return lower <= x && x <= upper;
 }
 
+bool CFuncKeys::IsWithinBoundsAt(float x, u32 lowerIndex, u32 upperIndex) const
+{
+    const float lower = LowerBoundAt(lowerIndex);
+    const float upper = UpperBoundAt(upperIndex);
+    if (std::isnan(x) || std::isnan(lower) || std::isnan(upper)) {
+        return false;
+    }
+    return lower <= x && x <= upper;
+}
+
 void CFuncKeys::GetBoundingIndices(float x, u32& keyIndex, u32& nextKeyIndex, bool forward) const
 {
     const u32 count = KeyCount();
@@ -46,12 +123,12 @@ void CFuncKeys::GetBoundingIndices(float x, u32& keyIndex, u32& nextKeyIndex, bo
         nextKeyIndex = InvalidEngineIndex;
         return;
     }
-    if (count == 1 || x < LowerKeyBound(positions_.front())) {
+    if (count == 1 || x < LowerBoundAt(0)) {
         keyIndex = 0;
         nextKeyIndex = 0;
         return;
     }
-    if (x > UpperKeyBound(positions_.back())) {
+    if (x > UpperBoundAt(count - 1)) {
         keyIndex = count - 1;
         nextKeyIndex = count - 1;
         return;
@@ -61,7 +138,7 @@ void CFuncKeys::GetBoundingIndices(float x, u32& keyIndex, u32& nextKeyIndex, bo
     // count + 1 spans: every span once, the last one back to the first key.
     for (u32 tested = 0; tested <= count; ++tested) {
         const u32 next = current + 1 < count ? current + 1 : 0;
-        if (IsWithinKeyBounds(x, positions_[current], positions_[next])) {
+        if (IsWithinBoundsAt(x, current, next)) {
             keyIndex = current;
             nextKeyIndex = next;
             return;

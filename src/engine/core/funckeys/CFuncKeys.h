@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Types.h"
+#include "engine/core/binary32/FloatStatusFlags.h"
 
 #include <vector>
 
@@ -42,13 +43,66 @@ public:
     // No NaN among x and the two bounds, and lower bound <= x <= upper bound.
     static bool IsWithinKeyBounds(float x, float lowerKey, float upperKey);
 
+    // The bounds of the key at index (below KeyCount), as LowerKeyBound and
+    // UpperKeyBound give them, status flags included, without recomputing.
+    float LowerBoundAt(u32 index) const;
+    float UpperBoundAt(u32 index) const;
+
 protected:
-    void MarkStorageChanged() { ++storageRevision_; }
+    // Every change of positions_ ends here: it also renews the key bounds.
+    void MarkStorageChanged();
 
     std::vector<float> positions_;
 
 private:
     friend class ::OptimizedCpuVehicleForceAccess;
 
+    // One key's bounds, worked out once under round to nearest. A bound
+    // whose computation raises more than inexact (a signalling NaN key) is
+    // recomputed on every use instead.
+    struct KeyBounds {
+        float lower = 0.0f;
+        float upper = 0.0f;
+        u8 lowerEffect = 0;
+        u8 upperEffect = 0;
+    };
+    static KeyBounds ComputeKeyBounds(float key);
+    void RebuildKeyBounds();
+    bool IsWithinBoundsAt(float x, u32 lowerIndex, u32 upperIndex) const;
+
+    std::vector<KeyBounds> keyBounds_;
     u64 storageRevision_ = 0;
 };
+
+namespace funckeys_detail {
+
+inline constexpr u8 BoundRaisesNothing = 0;
+inline constexpr u8 BoundRaisesInexact = 1;
+inline constexpr u8 BoundIsRecomputed = 2;
+
+// A cached bound with the status effect its computation would have had.
+inline float ReplayBound(float bound, u8 effect)
+{
+    if (effect == BoundRaisesInexact) {
+        binary32_flags::RaiseInexact();
+    }
+    return bound;
+}
+
+}  // namespace funckeys_detail
+
+inline float CFuncKeys::LowerBoundAt(u32 index) const
+{
+    if (index >= keyBounds_.size() || keyBounds_[index].lowerEffect == funckeys_detail::BoundIsRecomputed) {
+        return LowerKeyBound(positions_[index]);
+    }
+    return funckeys_detail::ReplayBound(keyBounds_[index].lower, keyBounds_[index].lowerEffect);
+}
+
+inline float CFuncKeys::UpperBoundAt(u32 index) const
+{
+    if (index >= keyBounds_.size() || keyBounds_[index].upperEffect == funckeys_detail::BoundIsRecomputed) {
+        return UpperKeyBound(positions_[index]);
+    }
+    return funckeys_detail::ReplayBound(keyBounds_[index].upper, keyBounds_[index].upperEffect);
+}

@@ -160,8 +160,10 @@ bool ReplaySimulationRuntime::State::ProbeFinishSubstep(float dt, FinishProbePhy
     {
         // As the native ticks do: their detection takes native square roots.
         std::optional<Binary32::NativeSqrtScope> nativeSqrt;
+        std::optional<Binary32::NativeNarrowingScope> nativeNarrowing;
         if (native) {
             nativeSqrt.emplace();
+            nativeNarrowing.emplace();
         }
         if (native) {
             ComputeCorpusForcesOptimizedCpuVehicle(world.Zone(), corpus, dt, optimizedCpuVehicleForces);

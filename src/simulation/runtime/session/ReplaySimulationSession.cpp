@@ -55,6 +55,9 @@ std::unique_ptr<ReplaySimulationSession> ReplaySimulationSession::ClonePrepared(
 void ReplaySimulationSession::Reset()
 {
     impl_->instance.ResetRuntime();
+    impl_->runtimeCollisionSceneGeneration.reset();
+    impl_->keptStaticTransforms.reset();
+    impl_->keptStaticTransformsGeneration.reset();
     impl_->mapScene.Reset(impl_->instance.race);
     impl_->staticCollisionTriangles.reset();
     impl_->staticRenderScene.reset();

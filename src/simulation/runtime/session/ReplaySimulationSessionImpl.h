@@ -2,6 +2,7 @@
 
 #include "engine/core/func/GameRandomState.h"
 #include "engine/race/VIdavuDerorOdor.h"
+#include "simulation/optimized_cpu/OptimizedCpuStaticSurfaceTransformCache.h"
 #include "simulation/replay/ReplayMapScene.h"
 #include "simulation/runtime/ReplayBackend.h"
 #include "simulation/runtime/ReplaySimulationRuntime.h"
@@ -9,6 +10,7 @@
 #include "simulation/runtime/session/ReplaySimulationSession.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 // The running instance: the race lives as long as the session, the runtime
@@ -29,6 +31,10 @@ struct ReplaySimulationSession::Impl {
 
     ReplaySimulationRunResult StartRun(const ReplaySimulationDefinition& definition,
                                        const ReplayControlTick& firstTick, u32 validationSeed);
+    // The optimized backend's static cache outlives its run: taken from the
+    // ending runtime and handed to the next one on the same installation.
+    void KeepStaticTransformsOfRuntime();
+    void HandKeptStaticTransformsToRuntime();
 
     // The GPU backend's share of the map and run preparation
     // (ReplaySimulationSessionCuda.cpp); the CPU backends never call them.
@@ -48,4 +54,9 @@ struct ReplaySimulationSession::Impl {
     ReplaySimulationCudaState cuda;
     // The seed of the last successful incremental start.
     u32 incrementalValidationSeed = 0;
+    // The scene installation the current runtime's zone holds, and a cache
+    // kept from an earlier runtime with the installation it was made on.
+    std::optional<u64> runtimeCollisionSceneGeneration;
+    std::unique_ptr<OptimizedCpuStaticSurfaceTransformCache> keptStaticTransforms;
+    std::optional<u64> keptStaticTransformsGeneration;
 };

@@ -51,6 +51,7 @@ ReplaySimulationRunResult ReplaySimulationSession::Impl::StartRun(const ReplaySi
                                                                   const ReplayControlTick& firstTick,
                                                                   u32 validationSeed)
 {
+    KeepStaticTransformsOfRuntime();
     instance.ResetRuntime();
     if (backend == vantorel::SimulationBackend::Cuda) {
         const ReplaySimulationRunResult prepared = PrepareCudaConfiguration(definition);
@@ -72,7 +73,39 @@ ReplaySimulationRunResult ReplaySimulationSession::Impl::StartRun(const ReplaySi
     }
     instance.runtime = std::make_unique<ReplaySimulationRuntime>(instance.race, *replayBackend);
     const dodo::simulation::InstalledGameRandomState random(instance.randomState);
-    return instance.runtime->Start(definition, mapScene, start, firstTick, validationSeed);
+    const ReplaySimulationRunResult started =
+        instance.runtime->Start(definition, mapScene, start, firstTick, validationSeed);
+    if (started == ReplaySimulationRunResult::Success) {
+        HandKeptStaticTransformsToRuntime();
+    }
+    return started;
+}
+
+void ReplaySimulationSession::Impl::KeepStaticTransformsOfRuntime()
+{
+    if (!instance.runtime) {
+        return;
+    }
+    std::unique_ptr<OptimizedCpuStaticSurfaceTransformCache> cache =
+        instance.runtime->ReleaseOptimizedCpuStaticTransforms();
+    if (cache != nullptr && runtimeCollisionSceneGeneration) {
+        keptStaticTransforms = std::move(cache);
+        keptStaticTransformsGeneration = runtimeCollisionSceneGeneration;
+    }
+    runtimeCollisionSceneGeneration.reset();
+}
+
+void ReplaySimulationSession::Impl::HandKeptStaticTransformsToRuntime()
+{
+    runtimeCollisionSceneGeneration = mapScene.InstalledCollisionSceneGeneration();
+    std::unique_ptr<OptimizedCpuStaticSurfaceTransformCache> cache = std::move(keptStaticTransforms);
+    const std::optional<u64> generation = keptStaticTransformsGeneration;
+    keptStaticTransformsGeneration.reset();
+    // Only on the very installation it was made on: a reinstalled scene may
+    // reuse the zone's address with other records.
+    if (cache != nullptr && generation && generation == runtimeCollisionSceneGeneration) {
+        instance.runtime->AdoptOptimizedCpuStaticTransforms(std::move(cache));
+    }
 }
 
 ReplaySimulationTimelineResult ReplaySimulationSession::SimulateTimeline(const ReplaySimulationDefinition& definition,

@@ -129,6 +129,62 @@ TEST(Binary32FromDouble, AgreesWithTheProcessorConversion)
 }
 #endif
 
+TEST(Binary32FromDouble, NativeNarrowingScopeKeepsBitsAndFlags)
+{
+    EXPECT_FALSE(Binary32::NativeNarrowingScope::IsActive());
+    {
+        const Binary32::NativeNarrowingScope native;
+        EXPECT_TRUE(Binary32::NativeNarrowingScope::IsActive());
+        {
+            const Binary32::NativeNarrowingScope nested;
+        }
+        EXPECT_TRUE(Binary32::NativeNarrowingScope::IsActive());
+        for (const NarrowCase& c : NarrowCases()) {
+            float result = 0.0f;
+            const int flags =
+                FlagsRaisedBy([&] { result = Binary32::FromDouble(std::bit_cast<double>(c.input)); });
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(result), c.expected) << c.name;
+            EXPECT_EQ(flags, c.flags) << c.name;
+        }
+    }
+    EXPECT_FALSE(Binary32::NativeNarrowingScope::IsActive());
+}
+
+#if defined(__SSE2__)
+// Every status bit of the register, the denormal-operand flag included.
+template <typename Fn>
+std::uint32_t StatusBitsRaisedBy(Fn&& fn)
+{
+    _mm_setcsr(_mm_getcsr() & ~0x3Fu);
+    fn();
+    const std::uint32_t status = _mm_getcsr() & 0x3Fu;
+    _mm_setcsr(_mm_getcsr() & ~0x3Fu);
+    return status;
+}
+
+TEST(Binary32FromDouble, NativeNarrowingScopeLeavesTheSameStatusRegister)
+{
+    std::vector<std::uint64_t> inputs;
+    for (const NarrowCase& c : NarrowCases()) {
+        inputs.push_back(c.input);
+    }
+    std::mt19937_64 random(20261217u);
+    for (int i = 0; i < 20000; ++i) {
+        inputs.push_back(random() & (i % 2 == 0 ? ~0ull : 0x380FFFFFFFFFFFFFull));
+    }
+    for (const std::uint64_t bits : inputs) {
+        const double value = std::bit_cast<double>(bits);
+        float software = 0.0f;
+        float native = 0.0f;
+        const std::uint32_t softwareStatus = StatusBitsRaisedBy([&] { software = Binary32::FromDouble(value); });
+        const Binary32::NativeNarrowingScope scope;
+        const std::uint32_t nativeStatus = StatusBitsRaisedBy([&] { native = Binary32::FromDouble(value); });
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(native), std::bit_cast<std::uint32_t>(software)) << std::hex << bits;
+        ASSERT_EQ(nativeStatus, softwareStatus) << std::hex << bits;
+    }
+}
+#endif
+
 TEST(Binary32FromUnsignedInteger, RoundsToNearestEvenAboveTwoTo24)
 {
     const struct {

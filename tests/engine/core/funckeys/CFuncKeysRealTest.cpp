@@ -10,6 +10,10 @@
 #include <limits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 namespace c_func_keys_real_test {
 
 CFuncKeysReal MakeCurve(const std::vector<CFuncKeysReal::Key>& keys,
@@ -280,6 +284,99 @@ TEST(CFuncKeys, OnlyTheBoundsComputedRaiseInexact)
     EXPECT_EQ(Bits(inexact.GetValue(0.5f)), Bits(1.0f));
     EXPECT_TRUE(std::fetestexcept(FE_INEXACT));
     std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+#if defined(__SSE2__)
+// Every status bit, the denormal-operand flag included.
+template <typename Fn>
+u32 StatusBitsRaisedBy(Fn&& fn)
+{
+    _mm_setcsr(_mm_getcsr() & ~0x3Fu);
+    fn();
+    const u32 status = _mm_getcsr() & 0x3Fu;
+    _mm_setcsr(_mm_getcsr() & ~0x3Fu);
+    return status;
+}
+
+TEST(CFuncKeys, StoredBoundsGiveTheComputedBitsAndStatus)
+{
+    const float keys[] = {0.0f,
+                          1.0f,
+                          -3.5f,
+                          1.0e-5f,
+                          -1.0e-5f,
+                          1.0e10f,
+                          std::numeric_limits<float>::max(),
+                          -std::numeric_limits<float>::max(),
+                          std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity(),
+                          std::numeric_limits<float>::quiet_NaN(),
+                          std::bit_cast<float>(0x7FA00000u),  // signalling NaN
+                          std::numeric_limits<float>::denorm_min(),
+                          -std::numeric_limits<float>::denorm_min(),
+                          std::numeric_limits<float>::min()};
+    std::vector<CFuncKeysReal::Key> curveKeys;
+    for (const float key : keys) {
+        curveKeys.push_back({key, 0.0f});
+    }
+    const CFuncKeysReal curve = MakeCurve(curveKeys);
+    for (u32 i = 0; i < curve.KeyCount(); ++i) {
+        const float key = keys[i];
+        float stored = 0.0f;
+        float computed = 0.0f;
+        const u32 storedStatus = StatusBitsRaisedBy([&] { stored = curve.LowerBoundAt(i); });
+        const u32 computedStatus = StatusBitsRaisedBy([&] { computed = CFuncKeys::LowerKeyBound(key); });
+        EXPECT_EQ(Bits(stored), Bits(computed)) << "lower " << i;
+        EXPECT_EQ(storedStatus, computedStatus) << "lower " << i;
+        const u32 storedUpperStatus = StatusBitsRaisedBy([&] { stored = curve.UpperBoundAt(i); });
+        const u32 computedUpperStatus = StatusBitsRaisedBy([&] { computed = CFuncKeys::UpperKeyBound(key); });
+        EXPECT_EQ(Bits(stored), Bits(computed)) << "upper " << i;
+        EXPECT_EQ(storedUpperStatus, computedUpperStatus) << "upper " << i;
+    }
+}
+#endif
+
+TEST(CFuncKeys, StoringBoundsLeavesTheCallersFlagsAndRounding)
+{
+    const CFuncKeysReal nearest = MakeCurve({{1.0f, 0.0f}, {2.5f, 1.0f}});
+    const int savedRounding = std::fegetround();
+    std::fesetround(FE_UPWARD);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    std::feraiseexcept(FE_DIVBYZERO);
+    const CFuncKeysReal upward = MakeCurve({{1.0f, 0.0f}, {2.5f, 1.0f}});
+    const int flags = std::fetestexcept(FE_ALL_EXCEPT);
+    const int rounding = std::fegetround();
+    std::fesetround(savedRounding);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    EXPECT_EQ(flags, FE_DIVBYZERO);
+    EXPECT_EQ(rounding, FE_UPWARD);
+    for (u32 i = 0; i < 2; ++i) {
+        EXPECT_EQ(Bits(upward.LowerBoundAt(i)), Bits(nearest.LowerBoundAt(i))) << i;
+        EXPECT_EQ(Bits(upward.UpperBoundAt(i)), Bits(nearest.UpperBoundAt(i))) << i;
+    }
+}
+
+TEST(CFuncKeys, BoundsFollowTheKeysThroughChangesAndCopies)
+{
+    CFuncKeysReal curve = MakeCurve({{1.0f, 0.0f}, {2.0f, 1.0f}});
+    curve.SetKeys(std::vector<CFuncKeysReal::Key>{{5.0f, 0.0f}, {7.0f, 1.0f}, {9.0f, 2.0f}}, CFuncKeysReal::Linear);
+    const CFuncKeysReal copy = curve;
+    for (u32 i = 0; i < 3; ++i) {
+        EXPECT_EQ(Bits(curve.LowerBoundAt(i)), Bits(LowerOf(curve.XAt(i)))) << i;
+        EXPECT_EQ(Bits(copy.UpperBoundAt(i)), Bits(UpperOf(copy.XAt(i)))) << i;
+    }
+    u32 key = 0;
+    u32 next = 0;
+    curve.GetBoundingIndices(Above(UpperOf(9.0f)), key, next);
+    EXPECT_EQ(key, 2u);  // past the new last key's upper bound: clamped
+    EXPECT_EQ(next, 2u);
+    key = 0;
+    curve.GetBoundingIndices(Above(UpperOf(7.0f)), key, next);
+    EXPECT_EQ(key, 1u);
+    EXPECT_EQ(next, 2u);
+    curve.Reset();
+    curve.GetBoundingIndices(1.0f, key, next);
+    EXPECT_EQ(key, InvalidEngineIndex);
 }
 
 }  // namespace c_func_keys_real_test
