@@ -2,6 +2,7 @@
 
 #include "engine/camera/EnvironmentConfig.h"
 #include "engine/camera/RaceCameraEnvironmentFactory.h"
+#include "engine/resources/system/MappedFile.h"
 #include "engine/resources/system/SystemFileOperations.h"
 #include "format/archive/ids/GameIds.h"
 #include "format/assets/AssetFileLimits.h"
@@ -135,8 +136,17 @@ Loaded Load(std::string_view packsDirectory, std::string_view environmentName)
 
     const std::string packName(environmentName);
     const std::string packFileName = packName + ".pak";
-    const std::vector<u8> packBytes =
-        ReadInstalledFile(directory / packFileName, DodoFormat::PackLayout::MaxPackFileSize);
+    // Mapped: the cameras take a few entries of a pack that may be large.
+    dodo::platform::MappedFile packBytes;
+    const dodo::platform::WholeFileRead packRead = dodo::platform::MapWholeFile(
+        directory / packFileName, DodoFormat::PackLayout::MaxPackFileSize, packBytes);
+    if (packRead == dodo::platform::WholeFileRead::TooLarge ||
+        packRead == dodo::platform::WholeFileRead::NotRegularFile) {
+        const std::string diagnostic =
+            std::string("installed asset is ") + dodo::platform::WholeFileReadReason(packRead);
+        return Loaded::Failure(AssetError(ValidationFailureReason::AssetProviderFailed, packFileName,
+                                          diagnostic.c_str()));
+    }
     if (packBytes.empty()) {
         return Loaded::Failure(AssetError(MissingPackReason(packName), packFileName,
                                           "required installed-pack asset is empty or unavailable"));

@@ -7,6 +7,7 @@
 #include "format/pack/InstalledPackKeyCatalog.h"
 #include "format/pack/PackLayout.h"
 #include "format/static_solid/vehicle/DefaultVehicleSolidArchive.h"
+#include "validation/api/InstalledPackDirectoryProvider.h"
 #include "validation/api/ValidationErrors.h"
 #include "validation/planning/ReplayAssetRoute.h"
 
@@ -79,9 +80,9 @@ Entry* FindByPackName(const std::vector<std::unique_ptr<Entry>>& entries, std::s
 
 // A repository that cannot open its pack is none.
 std::unique_ptr<DodoFormat::ReplayAssetRepository> OpenReplayAssetRepository(
-    const AssetBytes& bytes, const DodoFormat::InstalledPackKeyCatalog& keys, std::string_view packName)
+    const CachedInstalledPack& pack, const DodoFormat::InstalledPackKeyCatalog& keys, std::string_view packName)
 {
-    auto repository = std::make_unique<DodoFormat::InstalledPackAssetRepository>(bytes.data(), bytes.size(), keys,
+    auto repository = std::make_unique<DodoFormat::InstalledPackAssetRepository>(pack.Data(), pack.Size(), keys,
                                                                                  std::string(packName));
     if (repository->LoadedPack() == nullptr) {
         return nullptr;
@@ -144,6 +145,40 @@ Result<AssetBytes> LoadRequiredAsset(ValidationState& state, std::string_view id
     return loaded;
 }
 
+namespace validation_state_detail {
+
+// The pack file: mapped from an installed directory, so that only the
+// entries its readers take are read; asked of any other provider whole.
+std::optional<ValidationError> LoadPackFile(ValidationState& state, std::string_view identifier,
+                                            ValidationFailureReason missingReason, const ReplayIdentity& replay,
+                                            CachedInstalledPack& pack)
+{
+    const auto* directory = state.provider.target<InstalledPackDirectoryProvider>();
+    if (directory == nullptr) {
+        Result<AssetBytes> bytes =
+            LoadRequiredAsset(state, identifier, DodoFormat::PackLayout::MaxPackFileSize, missingReason, replay);
+        if (!bytes) {
+            return std::move(bytes).Error();
+        }
+        pack.bytes = std::move(bytes).Value();
+        return std::nullopt;
+    }
+    AssetRequest request;
+    request.identifier = std::string(identifier);
+    request.maximumSize = DodoFormat::PackLayout::MaxPackFileSize;
+    if (std::optional<ValidationError> refused = directory->Map(request, pack.mapped)) {
+        refused->replay = replay;
+        return refused;
+    }
+    if (pack.mapped.empty()) {
+        return AssetError(missingReason, replay, std::string(identifier),
+                          "required installed-pack asset is empty or unavailable");
+    }
+    return std::nullopt;
+}
+
+}  // namespace validation_state_detail
+
 Result<const DodoFormat::InstalledPackKeyCatalog*> PreparePackKeys(ValidationState& state,
                                                                    const ReplayIdentity& replay)
 {
@@ -184,15 +219,13 @@ Result<CachedInstalledPack*> PrepareInstalledPack(ValidationState& state, std::s
     }
     return CachingStep<Prepared>(replay, "allocation failed while caching an installed pack", [&]() -> Prepared {
         const std::string identifier = PackFileName(packName);
-        Result<AssetBytes> bytes = LoadRequiredAsset(state, identifier, DodoFormat::PackLayout::MaxPackFileSize,
-                                                     MissingPackReason(packName), replay);
-        if (!bytes) {
-            return Prepared::Failure(std::move(bytes).Error());
-        }
         auto entry = std::make_unique<CachedInstalledPack>();
         entry->packName = std::string(packName);
-        entry->bytes = std::move(bytes).Value();
-        const bool opens = CPlugFilePack().OpenFromMemory(entry->bytes.data(), entry->bytes.size(), *keys.Value(),
+        if (std::optional<ValidationError> failure =
+                LoadPackFile(state, identifier, MissingPackReason(packName), replay, *entry)) {
+            return Prepared::Failure(std::move(*failure));
+        }
+        const bool opens = CPlugFilePack().OpenFromMemory(entry->Data(), entry->Size(), *keys.Value(),
                                                           entry->packName.c_str());
         if (!opens) {
             return Prepared::Failure(AssetError(InvalidPackReason(packName), replay, identifier,
@@ -218,7 +251,7 @@ Result<CachedPackAssets*> PreparePackAssets(ValidationState& state, std::string_
     return CachingStep<Prepared>(replay, "allocation failed while caching routed pack assets", [&]() -> Prepared {
         auto entry = std::make_unique<CachedPackAssets>();
         entry->packName = std::string(packName);
-        entry->repository = OpenReplayAssetRepository(pack.Value()->bytes, *state.packKeys, packName);
+        entry->repository = OpenReplayAssetRepository(*pack.Value(), *state.packKeys, packName);
         if (!entry->repository) {
             return Prepared::Failure(AssetError(ValidationFailureReason::AssetRepositoryUnavailable, replay,
                                                 PackFileName(packName),
@@ -251,7 +284,7 @@ Result<CachedVehicleAssets*> PrepareVehicleAssets(ValidationState& state, DodoFo
         };
         const std::string name(packName);
         CPlugFilePack opened;
-        if (!opened.OpenFromMemory(pack.Value()->bytes.data(), pack.Value()->bytes.size(), *state.packKeys,
+        if (!opened.OpenFromMemory(pack.Value()->Data(), pack.Value()->Size(), *state.packKeys,
                                    name.c_str())) {
             return failure(InvalidPackReason(packName), "could not reopen the routed vehicle pack");
         }

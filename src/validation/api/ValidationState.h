@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/resources/system/MappedFile.h"
 #include "format/assets/vehicle/InstalledVehicleAssetGraph.h"
 #include "format/assets/vehicle/ReplayVehicleSourceBundle.h"
 #include "format/replay/ReplayNames.h"
@@ -22,8 +23,13 @@ struct ReplayAssetRoute;
 struct CachedInstalledPack {
     // Without ".pak", such as "Vudiriz".
     std::string packName;
-    // The encrypted pack file as supplied.
+    // The encrypted pack file: mapped from an installed directory, else as
+    // the provider supplied it.
     AssetBytes bytes;
+    dodo::platform::MappedFile mapped;
+
+    const u8* Data() const { return mapped.empty() ? bytes.data() : mapped.data(); }
+    std::size_t Size() const { return mapped.empty() ? bytes.size() : mapped.size(); }
 };
 
 struct CachedPackAssets {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -90,6 +91,58 @@ TEST(WorkerHostileInput, FilesLargerThanTheirFormatAllowsAreRefusedUnread)
     ExpectRefusal(RunWorker({packs, DemoReplay(), "100", DemoScript()}),
                   "loading scenario failed: sandbox assets could not be prepared: installed asset is larger than its "
                   "format allows (packlist.dat)");
+    const ScratchDirectory install;
+    const std::string largePack = PacksWith(install, "Vudiriz.pak", [](const std::string& path) {
+        std::filesystem::copy_file(DemoPacks() + "/Vudiriz.pak", path);
+        std::filesystem::resize_file(path, DodoFormat::PackLayout::MaxPackFileSize + 1);
+    });
+    ExpectRefusal(RunWorker({largePack, DemoReplay(), "100", DemoScript()}),
+                  "loading scenario failed: sandbox assets could not be prepared: installed asset is larger than its "
+                  "format allows (Vudiriz.pak)");
+}
+
+// The worker's data segment held below the pack's size while it runs.
+class DataLimit {
+public:
+    explicit DataLimit(rlim_t bytes)
+    {
+        EXPECT_EQ(getrlimit(RLIMIT_DATA, &saved_), 0);
+        rlimit limited = saved_;
+        limited.rlim_cur = bytes;
+        EXPECT_EQ(setrlimit(RLIMIT_DATA, &limited), 0);
+    }
+    ~DataLimit() { setrlimit(RLIMIT_DATA, &saved_); }
+    DataLimit(const DataLimit&) = delete;
+    DataLimit& operator=(const DataLimit&) = delete;
+
+private:
+    rlimit saved_{};
+};
+
+// A pack within the format's size is read by entry: one padded past what the
+// worker may allocate (sparse, so it costs no disk) runs as the small one.
+TEST(WorkerHostileInput, ALargePackIsReadByEntry)
+{
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QUENWICK_TEST_UNDER_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(QUENWICK_TEST_UNDER_SANITIZER)
+    GTEST_SKIP() << "a sanitizer's shadow memory counts against the data limit";
+#endif
+    const ScratchDirectory install;
+    const std::string packs = PacksWith(install, "Vudiriz.pak", [](const std::string& path) {
+        std::filesystem::copy_file(DemoPacks() + "/Vudiriz.pak", path);
+        std::filesystem::resize_file(path, std::uintmax_t{3} << 30);
+    });
+    WorkerOutput run;
+    {
+        const DataLimit limit(rlim_t{1} << 30);
+        run = RunWorker({packs, DemoReplay(), "100", DemoScript()});
+    }
+    EXPECT_FALSE(run.hung);
+    EXPECT_EQ(run.exitCode, 0) << run.standardOutput << run.standardError;
 }
 
 TEST(WorkerHostileInput, AnOutputThatTakesNoLinesFailsTheRun)

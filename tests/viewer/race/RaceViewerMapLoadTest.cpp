@@ -20,7 +20,12 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
+#include <sys/resource.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace race_viewer_map_load_test {
 
@@ -48,6 +53,43 @@ vantorel::experimental::PhysicsSandboxSceneView LibraryScene()
     }
     return loaded.ReadScene().Value();
 }
+
+// The game's Packs folder copied, its environment pack padded to `size`
+// bytes (sparse, so it costs no disk).
+QString PacksWithEnvironmentPackOf(const QTemporaryDir& directory, std::uintmax_t size)
+{
+    const std::filesystem::path packs = std::filesystem::path(directory.path().toStdString()) / "Packs";
+    std::filesystem::copy(AppSearchGame::get().packsDirectory().toStdString(), packs);
+    std::filesystem::resize_file(packs / "Vudiriz.pak", size);
+    return QString::fromStdString(packs.string());
+}
+
+// The process's data segment may grow by at most `bytes` while it lives.
+class DataGrowthLimit {
+public:
+    explicit DataGrowthLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_DATA, &saved_);
+        std::ifstream status("/proc/self/status");
+        rlim_t dataKb = 0;
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("VmData:", 0) == 0) {
+                dataKb = std::stoull(line.substr(7));
+            }
+        }
+        rlimit limited = saved_;
+        limited.rlim_cur = dataKb * 1024 + bytes;
+        applied_ = dataKb > 0 && setrlimit(RLIMIT_DATA, &limited) == 0;
+    }
+    ~DataGrowthLimit() { setrlimit(RLIMIT_DATA, &saved_); }
+    DataGrowthLimit(const DataGrowthLimit&) = delete;
+    DataGrowthLimit& operator=(const DataGrowthLimit&) = delete;
+    bool applied() const { return applied_; }
+
+private:
+    rlimit saved_{};
+    bool applied_ = false;
+};
 
 bool WaitUntilIdle(RaceViewerController& viewer)
 {
@@ -191,6 +233,44 @@ private slots:
                  qPrintable(result.error));
         QVERIFY2(result.error.endsWith(QStringLiteral(" (%1 with the Packs directory %2)").arg(replay, empty.path())),
                  qPrintable(result.error));
+    }
+
+    // Packs are read by entry: a pack padded past what the load may allocate
+    // loads as the small one, with its cameras.
+    void aLargePackIsReadByEntry()
+    {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+        QSKIP("a sanitizer's shadow memory counts against the data limit");
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        QSKIP("a sanitizer's shadow memory counts against the data limit");
+#endif
+        QTemporaryDir directory;
+        const QString packs = PacksWithEnvironmentPackOf(directory, std::uintmax_t{3} << 30);
+        RaceViewerSceneLoadResult result;
+        {
+            const DataGrowthLimit limit(rlim_t{1} << 30);
+            QVERIFY(limit.applied());
+            result = LoadRaceViewerScene(packs, AppSearchGame::get().replayPath(), PhysicsBackend::Reference, 6000);
+        }
+        QCOMPARE(result.error, QString());
+        QVERIFY(result.raceCameraResources != nullptr);
+    }
+
+    // Past the largest size the format addresses, a pack is refused unread
+    // and named.
+    void aPackLargerThanItsFormatAllowsIsRefusedByName()
+    {
+        QTemporaryDir directory;
+        const QString packs = PacksWithEnvironmentPackOf(directory, std::uintmax_t{1} << 32);
+        const QString replay = AppSearchGame::get().replayPath();
+        const RaceViewerSceneLoadResult result = LoadRaceViewerScene(packs, replay, PhysicsBackend::Reference, 6000);
+        QCOMPARE(result.error, QStringLiteral("loading scenario failed: sandbox assets could not be prepared: "
+                                              "installed asset is larger than its format allows (Vudiriz.pak) "
+                                              "(%1 with the Packs directory %2)")
+                                   .arg(replay, packs));
     }
 
     void theMapKeyHashesTheCollisionBytes()

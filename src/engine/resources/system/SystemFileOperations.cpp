@@ -1,9 +1,12 @@
 #include "engine/resources/system/SystemFileOperations.h"
 
+#include "engine/resources/system/MappedFile.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <limits>
 #include <new>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,6 +137,67 @@ WholeFileRead SystemFileOperations::ReadWholeFile(const std::filesystem::path& p
         bytes.clear();
         bytes.shrink_to_fit();
     }
+    return result;
+}
+
+MappedFile::MappedFile(MappedFile&& other) noexcept : data_(other.data_), size_(other.size_)
+{
+    other.data_ = nullptr;
+    other.size_ = 0;
+}
+
+MappedFile& MappedFile::operator=(MappedFile&& other) noexcept
+{
+    if (this != &other) {
+        Reset();
+        data_ = other.data_;
+        size_ = other.size_;
+        other.data_ = nullptr;
+        other.size_ = 0;
+    }
+    return *this;
+}
+
+MappedFile::~MappedFile()
+{
+    Reset();
+}
+
+void MappedFile::Reset() noexcept
+{
+    if (data_ != nullptr) {
+        ::munmap(data_, size_);
+    }
+    data_ = nullptr;
+    size_ = 0;
+}
+
+WholeFileRead MapWholeFile(const std::filesystem::path& path, u64 maximumSize, MappedFile& file) noexcept
+{
+    using system_file_operations_detail::Opened;
+    file.Reset();
+    SystemFileOperations::Handle handle = SystemFileOperations::InvalidHandle;
+    switch (system_file_operations_detail::OpenRegular(path, handle)) {
+    case Opened::Regular: break;
+    case Opened::Failed: return WholeFileRead::OpenFailed;
+    case Opened::NotRegular: return WholeFileRead::NotRegularFile;
+    }
+    WholeFileRead result = WholeFileRead::ReadFailed;
+    const std::optional<u64> size = SystemFileOperations::Size(handle);
+    if (size && (*size > maximumSize || *size > std::numeric_limits<std::size_t>::max())) {
+        result = WholeFileRead::TooLarge;
+    } else if (size && *size == 0) {
+        result = WholeFileRead::Read;
+    } else if (size) {
+        void* mapped = ::mmap(nullptr, static_cast<std::size_t>(*size), PROT_READ, MAP_PRIVATE, handle, 0);
+        if (mapped != MAP_FAILED) {
+            file.data_ = static_cast<u8*>(mapped);
+            file.size_ = static_cast<std::size_t>(*size);
+            result = WholeFileRead::Read;
+        }
+    }
+    // The mapping outlives the descriptor.
+    SystemFileOperations::Close(handle);
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/resources/system/CSystemFids.h"
 #include "engine/resources/system/CSystemFile.h"
+#include "engine/resources/system/MappedFile.h"
 #include "engine/resources/system/SystemFileOperations.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 
 namespace system_files_test {
 
+using dodo::platform::MappedFile;
 using dodo::platform::SystemFileOperations;
 using dodo::platform::WholeFileRead;
 using dodo::platform::WholeFileReadReason;
@@ -62,6 +64,21 @@ TEST(SystemFileOperations, ReadsAWholeFileUpToTheCallersBound)
     EXPECT_TRUE(bytes.empty());
 }
 
+TEST(SystemFileOperations, AMappedFileHoldsItsBytesPastItsMove)
+{
+    const TempDir dir;
+    const std::vector<u8> content = {0x47, 0x42, 0x58, 0x00, 0xFF, 0x10};
+    MappedFile mapped;
+    ASSERT_EQ(dodo::platform::MapWholeFile(dir.Write("a.bin", content), content.size(), mapped),
+              WholeFileRead::Read);
+    MappedFile moved = std::move(mapped);
+    EXPECT_TRUE(mapped.empty());
+    ASSERT_EQ(moved.size(), content.size());
+    EXPECT_EQ(std::vector<u8>(moved.data(), moved.data() + moved.size()), content);
+    ASSERT_EQ(dodo::platform::MapWholeFile(dir.Write("empty.bin", {}), 0, moved), WholeFileRead::Read);
+    EXPECT_TRUE(moved.empty());
+}
+
 TEST(SystemFileOperations, FailuresLeaveNoBytesAndSayWhy)
 {
     const TempDir dir;
@@ -70,11 +87,13 @@ TEST(SystemFileOperations, FailuresLeaveNoBytesAndSayWhy)
     // A sparse file: its size costs nothing, and it is never read.
     const std::filesystem::path large = dir.Write("large.bin", {});
     std::filesystem::resize_file(large, u64{1} << 40);
+    const std::filesystem::path mappedBefore = dir.Write("before.bin", {1, 2});
     const struct {
         std::filesystem::path path;
         u64 maximumSize;
         WholeFileRead expected;
     } cases[] = {
+        {fifo, kAnySize, WholeFileRead::NotRegularFile},
         {dir.Path() / "missing.bin", kAnySize, WholeFileRead::OpenFailed},
         {dir.Path(), kAnySize, WholeFileRead::NotRegularFile},
         {"/dev/zero", kAnySize, WholeFileRead::NotRegularFile},
@@ -86,6 +105,11 @@ TEST(SystemFileOperations, FailuresLeaveNoBytesAndSayWhy)
         EXPECT_EQ(SystemFileOperations::ReadWholeFile(c.path, c.maximumSize, bytes), c.expected) << c.path;
         EXPECT_TRUE(bytes.empty()) << c.path;
         EXPECT_STRNE(WholeFileReadReason(c.expected), "") << c.path;
+        // A failure also lets go of what was mapped before.
+        MappedFile mapped;
+        ASSERT_EQ(dodo::platform::MapWholeFile(mappedBefore, kAnySize, mapped), WholeFileRead::Read);
+        EXPECT_EQ(dodo::platform::MapWholeFile(c.path, c.maximumSize, mapped), c.expected) << c.path;
+        EXPECT_TRUE(mapped.empty()) << c.path;
     }
     EXPECT_EQ(SystemFileOperations::OpenForRead(dir.Path()), SystemFileOperations::InvalidHandle);
     std::vector<u8> bytes;
