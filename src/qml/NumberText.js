@@ -21,7 +21,9 @@ function shortest(number) {
 }
 
 // Exactly `decimals` decimals of the double's exact value (halves away from
-// zero), then trailing zeros and a trailing point dropped.
+// zero), then trailing zeros and a trailing point dropped. The engine's
+// toFixed rounds that exact value: 0.1005 is stored as 0.1005000000000000059...,
+// so at 3 decimals it shows 0.101, not 0.1.
 function trimmedFixed(number, decimals) {
     if (Math.abs(number) >= 1e21)
         return shortest(number)

@@ -58,6 +58,8 @@ Item {
                 { tag: "exact value below the half", value: "1.005", integer: false, decimals: 2, shown: "1" },
                 { tag: "exact value above the half", value: "0.1005", integer: false, decimals: 3, shown: "0.101" },
                 { tag: "half away from zero", value: "-0.125", integer: false, decimals: 2, shown: "-0.13" },
+                { tag: "positive half away from zero", value: "1.25", integer: false, decimals: 1, shown: "1.3" },
+                { tag: "shortest text above its exact value", value: "2.675", integer: false, decimals: 2, shown: "2.67" },
                 { tag: "trailing zeros dropped", value: "2.500", integer: false, decimals: 3, shown: "2.5" },
                 { tag: "negative zero", value: "-0.0004", integer: false, decimals: 3, shown: "0" },
                 { tag: "negative decimals count as none", value: "2.4", integer: false, decimals: -2, shown: "2" },

@@ -165,6 +165,16 @@ QVariant MainWindowFixture::property(const char* objectName, const char* name) c
     return found ? found->property(name) : QVariant();
 }
 
+bool MainWindowFixture::inSight(const char* objectName) const
+{
+    const QQuickItem* found = item(objectName);
+    if (!found || !found->isVisible()) {
+        return false;
+    }
+    const QRectF shown(0, 0, window_->width(), window_->height());
+    return shown.contains(found->mapRectToScene(QRectF(0, 0, found->width(), found->height())));
+}
+
 bool MainWindowFixture::click(const char* objectName) const
 {
     QQuickItem* button = item(objectName);

@@ -36,6 +36,8 @@ public:
     // The item of that object name, or null.
     QQuickItem* item(const char* objectName) const;
     QVariant property(const char* objectName, const char* name) const;
+    // Visible and shown whole in the window, with no scrolling.
+    bool inSight(const char* objectName) const;
     // Emits the button's clicked signal, as a press and release would.
     bool click(const char* objectName) const;
     // Saves the window's picture where the build keeps screenshots.

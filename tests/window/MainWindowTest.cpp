@@ -41,11 +41,9 @@ QRectF windowRect(const MainWindowFixture& window, const char* objectName)
     return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
 }
 
-// Shown whole in the window, with no scrolling.
 bool inSight(const MainWindowFixture& window, const char* objectName)
 {
-    const QRectF shown(0, 0, window.window()->width(), window.window()->height());
-    return visible(window, objectName) && shown.contains(windowRect(window, objectName));
+    return window.inSight(objectName);
 }
 
 class MainWindowTest : public AppTestCase {

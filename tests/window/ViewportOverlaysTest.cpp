@@ -29,6 +29,32 @@ bool enabled(const MainWindowFixture& window, const char* objectName)
     return item != nullptr && item->isEnabled();
 }
 
+// A button's text item.
+QQuickItem* labelOf(const MainWindowFixture& window, const char* objectName)
+{
+    const QQuickItem* button = window.item(objectName);
+    return button ? button->property("contentItem").value<QQuickItem*>() : nullptr;
+}
+
+QRectF windowRect(const MainWindowFixture& window, const char* objectName)
+{
+    const QQuickItem* item = window.item(objectName);
+    return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+}
+
+// Puts the window's width back however the test function ends.
+class WidthRestorer {
+public:
+    explicit WidthRestorer(QQuickWindow* window) : window_(window), width_(window->width()) {}
+    ~WidthRestorer() { window_->setWidth(width_); }
+    WidthRestorer(const WidthRestorer&) = delete;
+    WidthRestorer& operator=(const WidthRestorer&) = delete;
+
+private:
+    QQuickWindow* window_;
+    int width_;
+};
+
 viewer::RaceViewerLoadedMap mapAt(const QString& replayPath)
 {
     return {QStringLiteral("/game/Packs"), replayPath, viewer::PhysicsBackend::OptimizedCpu,
@@ -197,6 +223,9 @@ private slots:
         QVERIFY(visible(window, "clearPreviewTrajectoriesButton"));
         QVERIFY(enabled(window, "trajectoryVisibilityToggle"));
         QVERIFY(window.property("trajectoryVisibilityToggle", "checked").toBool());
+        // At the window's first size the statistics and the labels show whole.
+        QTRY_VERIFY(!window.property("raceViewerSubtitle", "truncated").toBool());
+        QVERIFY(!labelOf(window, "clearPreviewTrajectoriesButton")->property("truncated").toBool());
 
         // Splits appear as the time passes their events and go again on a seek back.
         QVERIFY(!visible(window, "checkpointSplitOverlay"));
@@ -225,6 +254,32 @@ private slots:
         QVERIFY(window.saveScreenshot(QStringLiteral("viewport-run-with-splits.png")));
         QVERIFY(window.window()->setProperty("renderMode", QStringLiteral("wireframe")));
         QVERIFY(window.saveScreenshot(QStringLiteral("viewport-run-wireframe.png")));
+    }
+
+    void atTheNarrowestWidthTheOverlaysStayApart()
+    {
+        MainWindowFixture& window = MainWindowFixture::fresh();
+        viewer::RaceViewerController& viewer = window.viewer();
+        loadMap(viewer, QStringLiteral("/game/Circuit.Replay.Gbx"));
+        viewer.addOrReplaceRun(QStringLiteral("best"), QStringLiteral("Best"), circuitRun(), {}, true, {});
+        const WidthRestorer restorer(window.window());
+        window.window()->setWidth(window.window()->minimumWidth());
+        QTRY_COMPARE(window.item("raceViewport")->width() < 650, true);
+        QTest::qWait(100);
+        QVERIFY(window.saveScreenshot(QStringLiteral("viewport-narrowest-window.png")));
+
+        const QRectF whiteboard = windowRect(window, "whiteboardToolbar");
+        const QRectF camera = windowRect(window, "cameraFocusToolbar");
+        QVERIFY2(!whiteboard.intersects(camera), qPrintable(QStringLiteral("%1 %2").arg(whiteboard.right()).arg(camera.left())));
+        // The header's controls side by side, each inside the header.
+        const QRectF header = windowRect(window, "raceViewerHeader");
+        QRectF previous = windowRect(window, "raceViewerTitleBlock");
+        for (const char* name : {"trajectoryVisibilityToggle", "runSelector", "clearPreviewTrajectoriesButton",
+                                 "renderModeSelector", "resetViewButton"}) {
+            const QRectF control = windowRect(window, name);
+            QVERIFY2(control.left() >= previous.right() && header.contains(control), name);
+            previous = control;
+        }
     }
 
     void theOrbitalButtonTurnsTheCameraAroundTheCar()

@@ -697,7 +697,12 @@ Rectangle {
     CameraFocusToolbar {
         id: cameraFocusToolbar
         z: 3
-        y: raceViewerHeader.y + raceViewerHeader.height + 10
+        // Below the whiteboard's toolbar where a narrow viewport leaves no
+        // room beside it; the toolbar's width follows x only, not y.
+        readonly property bool besideWhiteboard: !whiteboardOverlay.visible
+                                                 || whiteboardOverlay.toolbarRight + 8 <= x
+        y: besideWhiteboard ? raceViewerHeader.y + raceViewerHeader.height + 10
+                            : whiteboardOverlay.toolbarBottom + 8
         x: viewport.width - width - 12
         viewer: viewport.viewer
         viewport: viewport

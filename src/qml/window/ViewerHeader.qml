@@ -19,6 +19,20 @@ Rectangle {
     property string rayTracingStatus: ""
 
     readonly property bool compact: width < 650
+    // What the title block may take with every other control at its minimum.
+    readonly property real titleRoom: {
+        let controls = 0
+        let shown = 0
+        for (const control of [trajectoryVisibilityToggle, runSelector, clearPreviewTrajectoriesButton,
+                               renderModeSelector, resetViewButton]) {
+            if (control.visible) {
+                controls += control.Layout.fillWidth ? control.Layout.minimumWidth : control.Layout.preferredWidth
+                shown += 1
+            }
+        }
+        return width - headerControlsRow.anchors.leftMargin - headerControlsRow.anchors.rightMargin
+               - shown * headerControlsRow.spacing - controls
+    }
     // The controls keep their widths while they fit; a viewport a little too
     // narrow for the wide ones narrows them towards the compact widths rather
     // than pushing the last one out of view.
@@ -93,19 +107,26 @@ Rectangle {
             id: raceViewerTitleBlock
             objectName: "raceViewerTitleBlock"
             Layout.fillWidth: true
-            Layout.minimumWidth: header.compact ? 100 : 150
+            // The subtitle whole where the controls can narrow to make room;
+            // never so wide that the controls are pushed out of the header.
+            Layout.minimumWidth: Math.max(0, Math.min(header.titleRoom,
+                                                      Math.max(header.compact ? 100 : 150,
+                                                               raceViewerSubtitle.implicitWidth)))
             Layout.alignment: Qt.AlignVCenter
             spacing: 0
 
             Label {
                 objectName: "raceViewerTitle"
+                Layout.fillWidth: true
                 text: qsTr("Race Viewer")
+                elide: Text.ElideRight
                 font.pixelSize: 17
                 font.weight: Font.DemiBold
                 color: Ui.AppTheme.viewerOverlayText
             }
 
             Label {
+                id: raceViewerSubtitle
                 objectName: "raceViewerSubtitle"
                 Layout.fillWidth: true
                 text: header.subtitle()
@@ -155,7 +176,8 @@ Rectangle {
             id: clearPreviewTrajectoriesButton
             objectName: "clearPreviewTrajectoriesButton"
             Layout.preferredWidth: header.compact ? 82 : 104
-            Layout.minimumWidth: 82
+            // Its label whole while the header is wide.
+            Layout.minimumWidth: header.compact ? 82 : 100
             Layout.maximumWidth: Layout.preferredWidth
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignVCenter
@@ -200,6 +222,7 @@ Rectangle {
         }
 
         Ui.ThemedButton {
+            id: resetViewButton
             objectName: "resetViewButton"
             Layout.preferredWidth: header.compact ? 86 : 100
             Layout.minimumWidth: 86

@@ -63,6 +63,19 @@ std::string FormatDurationMs(double milliseconds)
     return result;
 }
 
+std::string FormatCompactDurationMs(double milliseconds)
+{
+    const std::string text = FormatDurationMs(milliseconds);
+    std::size_t start = 0;
+    while (text.compare(start, 3, "00:") == 0) {
+        start += 3;
+    }
+    if (text[start] == '0' && start + 1 < text.size() && text[start + 1] != '.') {
+        ++start;
+    }
+    return text.substr(start);
+}
+
 std::string FormatNanosecondDuration(std::uint64_t nanoseconds)
 {
     const auto hours = static_cast<unsigned long long>(nanoseconds / 3600000000000ULL);

@@ -260,8 +260,9 @@ void RaceTimelineItem::paintRuler(QPainter* painter, double playheadY, double ti
             painter->drawLine(QPointF(38, y), QPointF(50, y));
             painter->setPen(palette.labelText);
             const double milliseconds = static_cast<double>(std::max<std::int64_t>(tick, 0)) * 10.0;
+            // The full hours:minutes:seconds form is wider than the column.
             painter->drawText(QRectF(2, y - 8, 34, 16), Qt::AlignRight | Qt::AlignVCenter,
-                              QString::fromStdString(FormatDurationMs(milliseconds)));
+                              QString::fromStdString(FormatCompactDurationMs(milliseconds)));
         } else if (tick % 10 == 0) {
             painter->setPen(tenPen);
             painter->drawLine(QPointF(43, y), QPointF(50, y));

@@ -43,6 +43,27 @@ TEST(DurationText, HugeValuesSaturateInsteadOfOverflowing)
     EXPECT_EQ(FormatDurationMs(std::numeric_limits<double>::max()), FormatDurationMs(1e300));
 }
 
+TEST(DurationText, CompactDurationsDropTheLeadingZeroFields)
+{
+    const DurationCase cases[] = {
+        {0, "0"},
+        {500, "0.5"},
+        {1500, "1.5"},
+        {10000, "10"},
+        {59990, "59.99"},
+        {60000, "1:00"},
+        {65500, "1:05.5"},
+        {600000, "10:00"},
+        {3600000, "1:00:00"},
+        {36005000, "10:00:05"},
+        {360000000, "100:00:00"},
+        {-20, "0"},
+    };
+    for (const DurationCase& c : cases) {
+        EXPECT_EQ(FormatCompactDurationMs(c.milliseconds), c.text) << c.milliseconds;
+    }
+}
+
 TEST(DurationText, NanosecondDurationsShowOnlyTheFieldsTheyNeed)
 {
     EXPECT_EQ(FormatNanosecondDuration(5250000000ULL), "5.250000000");

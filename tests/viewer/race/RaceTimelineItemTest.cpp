@@ -240,6 +240,25 @@ private slots:
         QVERIFY(marked >= 4);
     }
 
+    // A label wider than its box is cut at the box's left edge.
+    void rulerLabelsFitTheirBoxes()
+    {
+        const auto viewer = ViewerWithRun();
+        RaceTimelineItem item;
+        item.setSize({Width, Height});
+        item.setViewer(viewer.get());
+        viewer->setTimeMs(500);
+        const QImage image = Painted(item, "timeline-ruler-labels.png");
+        const QRgb rulerFill = qRgb(0xee, 0xf2, 0xed);
+        // Ticks 0 and 100 carry labels, 150 px above and below the playhead.
+        for (const int y : {Height / 2 - 150, Height / 2 + 150}) {
+            const QRect box(2, y - 8, 34, 16);
+            QVERIFY2(CountColor(image, box, rulerFill) < box.width() * box.height(), qPrintable(QString::number(y)));
+            const QRect leftEdge(0, y - 8, 4, 16);
+            QCOMPARE(CountColor(image, leftEdge, rulerFill), leftEdge.width() * leftEdge.height());
+        }
+    }
+
     void inputIsIgnoredWithoutARun()
     {
         quenwick::test::ViewerUnderTest viewer;
