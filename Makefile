@@ -70,15 +70,23 @@ TSAN_TESTS := *OnTwoThreadsAtOnce:*OnEightThreads*:*OwnsItsGameRandomState
 # The search's own threads: its workers on their clones (up to eight here),
 # its coordinator, and the improvement sampler beside a searching thread.
 SEARCH_TSAN_TESTS := MultiThreadedCpuSearch.*:AsyncImprovementTimelineSampler*:*SampledImprovementsLater:-*MostWorkers
+# The window's search path: the controller, its search thread and eight
+# workers. Qt is not instrumented; what it alone reports is suppressed, each
+# entry with its reason.
+APP_TSAN_TEST := SearchControllerRunTest eightWorkersStartStopAndStartAgain
+APP_TSAN_SUPPRESSIONS := $(CURDIR)/tests/app/tsan-qt-suppressions.txt
 
 test-tsan: deps
 	cmake -S . -B $(TSAN_DIR) $(GENERATOR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DQUENWICK_THREAD_SANITIZE=ON -DQUENWICK_BUILD_BENCHMARKS=OFF -DQUENWICK_WITH_CUDA=OFF
-	$(STAGE) "thread sanitizer build" cmake --build $(TSAN_DIR) -j $(JOBS) --target simulation_tests search_tests
+	$(STAGE) "thread sanitizer build" cmake --build $(TSAN_DIR) -j $(JOBS) --target simulation_tests search_tests \
+	  quenwick_app_tests
 	TSAN_OPTIONS=halt_on_error=1 \
 	  $(STAGE) "thread sanitizer tests" $(TSAN_DIR)/simulation_tests --gtest_filter='$(TSAN_TESTS)'
 	TSAN_OPTIONS=halt_on_error=1 \
 	  $(STAGE) "thread sanitizer search tests" $(TSAN_DIR)/search_tests --gtest_filter='$(SEARCH_TSAN_TESTS)'
+	TSAN_OPTIONS="halt_on_error=1 suppressions=$(APP_TSAN_SUPPRESSIONS)" QT_QPA_PLATFORM=offscreen \
+	  $(STAGE) "thread sanitizer window search" $(TSAN_DIR)/tests/app/quenwick_app_tests $(APP_TSAN_TEST)
 
 bench: configure
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target vantorel_benchmarks

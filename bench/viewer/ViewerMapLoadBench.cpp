@@ -37,7 +37,13 @@ void BM_ViewerMapLoad(benchmark::State& state)
         benchmark::DoNotOptimize(result.triangleCount);
     }
 }
-BENCHMARK(BM_ViewerMapLoad)->Args({1000, 32})->Unit(benchmark::kMillisecond);
+// Up to the most blocks a map may hold (0x20000), on distinct squares.
+BENCHMARK(BM_ViewerMapLoad)
+    ->Args({1000, 32})
+    ->Args({8000, 256})
+    ->Args({0x20000, 256})
+    ->ArgNames({"blocks", "side"})
+    ->Unit(benchmark::kMillisecond);
 
 // Each build edits the steering at 4.5 s of a 6 s preview: a restore of the
 // state saved at 4 s and the ticks after it.

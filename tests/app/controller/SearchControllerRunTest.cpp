@@ -139,6 +139,36 @@ private slots:
         QVERIFY(waitUntilIdle(*controller));
     }
 
+    // The window's own search path with its worker thread and eight search
+    // workers: a start, a stop while it iterates, and a start again. Run
+    // under the thread sanitizer by make test-tsan.
+    void eightWorkersStartStopAndStartAgain()
+    {
+        const auto controller = readyController();
+        controller->setSimulationBackendId(QStringLiteral("multi-threaded-cpu"));
+        controller->setCpuWorkerCount(QStringLiteral("8"));
+        QVERIFY2(controller->canStart(), qPrintable(controller->validationMessage()));
+        QSignalSpy improvements(controller.get(), &SearchController::searchImprovement);
+        for (std::uint64_t run = 1; run <= 2; ++run) {
+            improvements.clear();
+            controller->startSearch();
+            QVERIFY(controller->running());
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    return controller->statusText() == QLatin1String("Searching across optimized CPU workers...");
+                },
+                kRunTimeoutMs));
+            QVERIFY(QTest::qWaitFor([&] { return improvements.count() >= 2; }, kRunTimeoutMs));
+            QCOMPARE(improvements.last().at(0).value<SearchImprovementPtr>()->searchId, run);
+            QCOMPARE(improvements.last().at(0).value<SearchImprovementPtr>()->backendId,
+                     QStringLiteral("multi-threaded-cpu"));
+            controller->stopSearch();
+            QVERIFY(waitUntilIdle(*controller));
+            QCOMPARE(controller->statusText(), QStringLiteral("Search complete"));
+            QVERIFY(controller->canStart());
+        }
+    }
+
     void aStopDuringStartUpAbortsIt()
     {
         const auto controller = readyController();
