@@ -31,6 +31,53 @@ float ProbeBound(float key, Bound bound, u8& effect)
     return result;
 }
 
+bool IsWithin(float x, float lower, float upper)
+{
+    if (std::isnan(x) || std::isnan(lower) || std::isnan(upper)) {
+        return false;
+    }
+    return lower <= x && x <= upper;
+}
+
+// The lookup of two or more keys, each bound taken (with its status
+// effect) in the order the tolerant scan needs it.
+template <typename LowerAt, typename UpperAt>
+void ScanBoundingIndices(float x, u32 count, u32& keyIndex, u32& nextKeyIndex, bool forward, LowerAt lowerAt,
+                         UpperAt upperAt)
+{
+    if (x < lowerAt(0)) {
+        keyIndex = 0;
+        nextKeyIndex = 0;
+        return;
+    }
+    if (x > upperAt(count - 1)) {
+        keyIndex = count - 1;
+        nextKeyIndex = count - 1;
+        return;
+    }
+    u32 current = keyIndex < count ? keyIndex : 0;
+    // count + 1 spans: every span once, the last one back to the first key.
+    for (u32 tested = 0; tested <= count; ++tested) {
+        const u32 next = current + 1 < count ? current + 1 : 0;
+        // Both bounds are always taken, lower first.
+        const float lower = lowerAt(current);
+        const float upper = upperAt(next);
+        if (IsWithin(x, lower, upper)) {
+            keyIndex = current;
+            nextKeyIndex = next;
+            return;
+        }
+        if (forward) {
+            current = next;
+        } else {
+            current = current == 0 ? count - 1 : current - 1;
+        }
+    }
+    // Only a value that fits no span (NaN, or keys out of order) gets here.
+    keyIndex = current;
+    nextKeyIndex = current + 1 < count ? current + 1 : 0;
+}
+
 }  // namespace funckeys_detail
 
 void CFuncKeys::MarkStorageChanged()
@@ -75,7 +122,14 @@ void CFuncKeys::RebuildKeyBounds()
     if (flagsSaved) {
         std::fesetexceptflag(&savedFlags, FE_ALL_EXCEPT);
     }
+    u8 uniform = bounds.empty() ? funckeys_detail::BoundIsRecomputed : bounds.front().lowerEffect;
+    for (const KeyBounds& key : bounds) {
+        if (key.lowerEffect != uniform || key.upperEffect != uniform) {
+            uniform = funckeys_detail::BoundIsRecomputed;
+        }
+    }
     keyBounds_ = std::move(bounds);
+    uniformBoundEffect_ = uniform;
 }
 
 void CFuncKeys::Reset()
@@ -99,20 +153,14 @@ bool CFuncKeys::IsWithinKeyBounds(float x, float lowerKey, float upperKey)
     // Both bounds are always computed, lower first: their rounding flags count.
     const float lower = LowerKeyBound(lowerKey);
     const float upper = UpperKeyBound(upperKey);
-    if (std::isnan(x) || std::isnan(lower) || std::isnan(upper)) {
-        return false;
-    }
-    return lower <= x && x <= upper;
+    return funckeys_detail::IsWithin(x, lower, upper);
 }
 
 bool CFuncKeys::IsWithinBoundsAt(float x, u32 lowerIndex, u32 upperIndex) const
 {
     const float lower = LowerBoundAt(lowerIndex);
     const float upper = UpperBoundAt(upperIndex);
-    if (std::isnan(x) || std::isnan(lower) || std::isnan(upper)) {
-        return false;
-    }
-    return lower <= x && x <= upper;
+    return funckeys_detail::IsWithin(x, lower, upper);
 }
 
 void CFuncKeys::GetBoundingIndices(float x, u32& keyIndex, u32& nextKeyIndex, bool forward) const
@@ -123,35 +171,24 @@ void CFuncKeys::GetBoundingIndices(float x, u32& keyIndex, u32& nextKeyIndex, bo
         nextKeyIndex = InvalidEngineIndex;
         return;
     }
-    if (count == 1 || x < LowerBoundAt(0)) {
+    if (count == 1) {
         keyIndex = 0;
         nextKeyIndex = 0;
         return;
     }
-    if (x > UpperBoundAt(count - 1)) {
-        keyIndex = count - 1;
-        nextKeyIndex = count - 1;
+    if (keyBounds_.size() == count && uniformBoundEffect_ != funckeys_detail::BoundIsRecomputed) {
+        // Every scan computes at least the first lower bound, and all bounds
+        // have the same effect: replayed once, the plain values serve.
+        static_cast<void>(funckeys_detail::ReplayBound(0.0f, uniformBoundEffect_));
+        const KeyBounds* bounds = keyBounds_.data();
+        funckeys_detail::ScanBoundingIndices(
+            x, count, keyIndex, nextKeyIndex, forward, [bounds](u32 i) { return bounds[i].lower; },
+            [bounds](u32 i) { return bounds[i].upper; });
         return;
     }
-
-    u32 current = keyIndex < count ? keyIndex : 0;
-    // count + 1 spans: every span once, the last one back to the first key.
-    for (u32 tested = 0; tested <= count; ++tested) {
-        const u32 next = current + 1 < count ? current + 1 : 0;
-        if (IsWithinBoundsAt(x, current, next)) {
-            keyIndex = current;
-            nextKeyIndex = next;
-            return;
-        }
-        if (forward) {
-            current = next;
-        } else {
-            current = current == 0 ? count - 1 : current - 1;
-        }
-    }
-    // Only a value that fits no span (NaN, or keys out of order) gets here.
-    keyIndex = current;
-    nextKeyIndex = current + 1 < count ? current + 1 : 0;
+    funckeys_detail::ScanBoundingIndices(
+        x, count, keyIndex, nextKeyIndex, forward, [this](u32 i) { return LowerBoundAt(i); },
+        [this](u32 i) { return UpperBoundAt(i); });
 }
 
 bool CFuncKeys::ComputeBlendCoef(float x, u32& keyIndex, u32& nextKeyIndex, float& blend, bool forward) const

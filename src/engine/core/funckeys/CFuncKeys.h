@@ -7,6 +7,23 @@
 
 class OptimizedCpuVehicleForceAccess;
 
+namespace funckeys_detail {
+
+inline constexpr u8 BoundRaisesNothing = 0;
+inline constexpr u8 BoundRaisesInexact = 1;
+inline constexpr u8 BoundIsRecomputed = 2;
+
+// A cached bound with the status effect its computation would have had.
+inline float ReplayBound(float bound, u8 effect)
+{
+    if (effect == BoundRaisesInexact) {
+        binary32_flags::RaiseInexact();
+    }
+    return bound;
+}
+
+}  // namespace funckeys_detail
+
 // A key curve's positions and the lookup that places an x between two keys.
 // The storage revision lets derived caches tell when the keys changed.
 class CFuncKeys {
@@ -71,25 +88,10 @@ private:
     bool IsWithinBoundsAt(float x, u32 lowerIndex, u32 upperIndex) const;
 
     std::vector<KeyBounds> keyBounds_;
+    // The effect every bound shares, or BoundIsRecomputed when they differ.
+    u8 uniformBoundEffect_ = funckeys_detail::BoundIsRecomputed;
     u64 storageRevision_ = 0;
 };
-
-namespace funckeys_detail {
-
-inline constexpr u8 BoundRaisesNothing = 0;
-inline constexpr u8 BoundRaisesInexact = 1;
-inline constexpr u8 BoundIsRecomputed = 2;
-
-// A cached bound with the status effect its computation would have had.
-inline float ReplayBound(float bound, u8 effect)
-{
-    if (effect == BoundRaisesInexact) {
-        binary32_flags::RaiseInexact();
-    }
-    return bound;
-}
-
-}  // namespace funckeys_detail
 
 inline float CFuncKeys::LowerBoundAt(u32 index) const
 {

@@ -67,7 +67,7 @@ const std::vector<NarrowCase>& NarrowCases()
     return cases;
 }
 
-TEST(Binary32FromDouble, GivesTheNearestEncodingAndItsFlags)
+void ExpectNarrowCases()
 {
     for (const NarrowCase& c : NarrowCases()) {
         float result = 0.0f;
@@ -76,6 +76,11 @@ TEST(Binary32FromDouble, GivesTheNearestEncodingAndItsFlags)
         EXPECT_EQ(std::bit_cast<std::uint32_t>(result), c.expected) << c.name;
         EXPECT_EQ(flags, c.flags) << c.name;
     }
+}
+
+TEST(Binary32FromDouble, GivesTheNearestEncodingAndItsFlags)
+{
+    ExpectNarrowCases();
 }
 
 TEST(Binary32FromDouble, IgnoresTheRoundingMode)
@@ -139,13 +144,7 @@ TEST(Binary32FromDouble, NativeNarrowingScopeKeepsBitsAndFlags)
             const Binary32::NativeNarrowingScope nested;
         }
         EXPECT_TRUE(Binary32::NativeNarrowingScope::IsActive());
-        for (const NarrowCase& c : NarrowCases()) {
-            float result = 0.0f;
-            const int flags =
-                FlagsRaisedBy([&] { result = Binary32::FromDouble(std::bit_cast<double>(c.input)); });
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(result), c.expected) << c.name;
-            EXPECT_EQ(flags, c.flags) << c.name;
-        }
+        ExpectNarrowCases();
     }
     EXPECT_FALSE(Binary32::NativeNarrowingScope::IsActive());
 }

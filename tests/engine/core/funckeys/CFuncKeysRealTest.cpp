@@ -379,4 +379,74 @@ TEST(CFuncKeys, BoundsFollowTheKeysThroughChangesAndCopies)
     EXPECT_EQ(key, InvalidEngineIndex);
 }
 
+// The tolerant scan written out on bounds computed at each use, as the
+// stored bounds must reproduce it: indices and the inexact flag.
+void ScanOnComputedBounds(const std::vector<float>& keys, float x, u32& key, u32& next, bool forward)
+{
+    const u32 count = static_cast<u32>(keys.size());
+    if (count == 1 || x < CFuncKeys::LowerKeyBound(keys.front())) {
+        key = next = 0;
+        return;
+    }
+    if (x > CFuncKeys::UpperKeyBound(keys.back())) {
+        key = next = count - 1;
+        return;
+    }
+    u32 current = key < count ? key : 0;
+    for (u32 tested = 0; tested <= count; ++tested) {
+        const u32 following = current + 1 < count ? current + 1 : 0;
+        if (CFuncKeys::IsWithinKeyBounds(x, keys[current], keys[following])) {
+            key = current;
+            next = following;
+            return;
+        }
+        current = forward ? following : (current == 0 ? count - 1 : current - 1);
+    }
+    key = current;
+    next = current + 1 < count ? current + 1 : 0;
+}
+
+TEST(CFuncKeys, LookupOnStoredBoundsMatchesTheScanOnComputedOnes)
+{
+    const std::vector<std::vector<float>> curves = {
+        {0.0f, 0.0f},              // every bound exact
+        {1.0f, 2.0f, 3.0f},        // every bound inexact
+        {0.0f, 1.0f, 2.0f},        // mixed
+        {2.0f, 1.0f, 3.0f, 0.0f},  // out of order
+    };
+    for (const std::vector<float>& keys : curves) {
+        std::vector<CFuncKeysReal::Key> curveKeys;
+        for (const float k : keys) {
+            curveKeys.push_back({k, 0.0f});
+        }
+        const CFuncKeysReal curve = MakeCurve(curveKeys);
+        std::vector<float> inputs = {-1.0f, 4.0f, std::numeric_limits<float>::quiet_NaN()};
+        for (const float k : keys) {
+            for (const float x : {k, LowerOf(k), UpperOf(k), Below(LowerOf(k)), Above(UpperOf(k)), k + 0.5f}) {
+                inputs.push_back(x);
+            }
+        }
+        for (const float x : inputs) {
+            for (u32 start = 0; start <= keys.size(); ++start) {
+                for (const bool forward : {true, false}) {
+                    u32 expectedKey = start;
+                    u32 expectedNext = 0;
+                    std::feclearexcept(FE_ALL_EXCEPT);
+                    ScanOnComputedBounds(keys, x, expectedKey, expectedNext, forward);
+                    const int expectedFlags = std::fetestexcept(FE_ALL_EXCEPT);
+                    u32 key = start;
+                    u32 next = 0;
+                    std::feclearexcept(FE_ALL_EXCEPT);
+                    curve.GetBoundingIndices(x, key, next, forward);
+                    const int flags = std::fetestexcept(FE_ALL_EXCEPT);
+                    EXPECT_EQ(key, expectedKey) << keys.size() << " " << x << " " << start << forward;
+                    EXPECT_EQ(next, expectedNext) << keys.size() << " " << x << " " << start << forward;
+                    EXPECT_EQ(flags, expectedFlags) << keys.size() << " " << x << " " << start << forward;
+                }
+            }
+        }
+    }
+    std::feclearexcept(FE_ALL_EXCEPT);
+}
+
 }  // namespace c_func_keys_real_test
