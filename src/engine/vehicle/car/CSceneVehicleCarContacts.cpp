@@ -13,12 +13,12 @@ struct CSceneVehicleCar::ContactSteps {
     u32 wheelForceMode;
     float maxAbsorb;
 
-    explicit ContactSteps(CSceneVehicleCar& owner)
+    ContactSteps(CSceneVehicleCar& owner, const CSceneVehicleCarTuning& tuning)
         : car(owner),
-          response(owner.GetVehicleTuning().contactResponse),
-          handlingModel(owner.GetVehicleTuning().handlingModel),
-          wheelForceMode(owner.GetVehicleTuning().wheelForceMode),
-          maxAbsorb(owner.GetVehicleTuning().suspension.damperModulationMaxAbsorb)
+          response(tuning.contactResponse),
+          handlingModel(tuning.handlingModel),
+          wheelForceMode(tuning.wheelForceMode),
+          maxAbsorb(tuning.suspension.damperModulationMaxAbsorb)
     {
     }
 
@@ -61,13 +61,13 @@ struct CSceneVehicleCar::ContactSteps {
 
 void CSceneVehicleCar::AbsorbContact(CHmsPhysicalContact& contact)
 {
-    ContactSteps steps(*this);
+    ContactSteps steps(*this, GetVehicleTuning());
     scene_vehicle_car::AbsorbCarContact(contacts_, airControl_, contact, steps);
 }
 
 void CSceneVehicleCar::WheelAbsorbContact(SSimulationWheel& wheel, CHmsPhysicalContact& contact)
 {
-    ContactSteps steps(*this);
+    ContactSteps steps(*this, GetVehicleTuning());
     scene_vehicle_car::AbsorbWheelContact(contacts_, wheel.realTimeState, wheel.surfaceHandler.CurrentPoint(), contact,
                                           steps);
 }

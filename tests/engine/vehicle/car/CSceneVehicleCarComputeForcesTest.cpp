@@ -1,6 +1,7 @@
 #include "engine/core/binary32/Binary32.h"
 #include "engine/core/binary32/ElementaryFunctions.h"
 #include "engine/vehicle/car/CSceneVehicleCar.h"
+#include "engine/vehicle/car/CarSlopeAdherence.h"
 #include "engine/vehicle/car/SceneVehicleCarDynamics.h"
 
 #include "engine/vehicle/car/HandlingScene.h"
@@ -131,7 +132,7 @@ TEST(CSceneVehicleCarGroundMaterial, WithoutContactTheSlopeComesFromGravityAlone
     scene.car->GetSlopeAdherence({8.660254f, -5.0f, 0.0f}, first, second);
     const float squared = (-5.0f * -5.0f + 8.660254f * 8.660254f) + 0.0f * 0.0f;
     const float slope = std::fabs(Binary32::FromDouble(-5.0 / static_cast<double>(CIsqrt(squared))));
-    EXPECT_EQ(Bits(first), Bits(SceneVehicleCarDynamics::SlopeAdherenceBlend(slope, 0.5f, 1.0f)));
+    EXPECT_EQ(Bits(first), Bits(scene_vehicle_car::SlopeAdherenceBlend(slope, 0.5f, 1.0f)));
     EXPECT_EQ(second, 0.0f);
 }
 

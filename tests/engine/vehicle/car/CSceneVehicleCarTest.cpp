@@ -2,6 +2,7 @@
 #include "engine/scene/mobil/CSceneSoundSource.h"
 #include "engine/solid/CPlugSolid.h"
 #include "engine/vehicle/car/CSceneVehicleCar.h"
+#include "engine/vehicle/car/CarImpulseSpeeds.h"
 
 #include "engine/vehicle/car/CarFixture.h"
 #include "support/math/GmBits.h"
@@ -376,21 +377,29 @@ TEST(CSceneVehicleCarTurbo, TheRouletteValueFollowsThePhaseOfItsPeriod)
 
 TEST(CSceneVehicleCarImpulse, PointImpulsesTurnTheBody)
 {
-    GmVec3 lever;
-    Car::BuildWorldComToImpulsePoint(lever, {3.0f, 2.0f, 1.0f}, {1.0f, 1.0f, 1.0f});
-    gm_test::ExpectSameBits(lever, {2.0f, 1.0f, 0.0f});
-    GmVec3 torque;
-    Car::BuildPointImpulseTorqueSeed(torque, lever, {0.0f, 0.0f, 4.0f});
-    gm_test::ExpectSameBits(torque, {4.0f, -8.0f, 0.0f});
-
+    // Lever (2, 1, 0) from the centre of mass, impulse (0, 0, 4): torque seed
+    // (4, -8, 0), scaled by 2 and its y by 0.5 again.
+    CHmsDynaParams params;
+    params.mass = 1.0f;
+    params.localCenterOfMass = {1.0f, 1.0f, 1.0f};
+    CHmsDyna::CHmsStateDyna state;
+    state.rotation.SetIdentity();
+    state.inverseInertiaWorld.SetIdentity();
+    state.angularSpeed = {1.0f, 1.0f, 1.0f};
     CSceneVehicleCarTuning tuning;
     tuning.contactResponse.pointImpulseAngularScale = 2.0f;
     tuning.contactResponse.pointImpulseAngularYScale = 0.5f;
-    CHmsDyna::CHmsStateDyna state;
-    state.angularSpeed = {1.0f, 1.0f, 1.0f};
-    Car::ScaleAndAddPointImpulseAngularDelta(state, torque, tuning);
-    gm_test::ExpectSameBits(torque, {8.0f, -8.0f, 0.0f});
+    scene_vehicle_car::ApplyPointImpulseToSpeeds(state, params, tuning.contactResponse, {0.0f, 0.0f, 4.0f},
+                                                 {3.0f, 2.0f, 1.0f});
+    gm_test::ExpectSameBits(state.linearSpeed, {0.0f, 0.0f, 4.0f});
     gm_test::ExpectSameBits(state.angularSpeed, {9.0f, -7.0f, 1.0f});
+
+    // A push past the growth limit stops the body instead.
+    tuning.contactResponse.pointImpulseLinearSpeedGrowthLimitSq = 15.0f;
+    state.linearSpeed = {};
+    scene_vehicle_car::ApplyPointImpulseToSpeeds(state, params, tuning.contactResponse, {0.0f, 0.0f, 4.0f},
+                                                 {1.0f, 1.0f, 1.0f});
+    gm_test::ExpectSameBits(state.linearSpeed, {0.0f, 0.0f, 0.0f});
 }
 
 }  // namespace c_scene_vehicle_car_test

@@ -1,4 +1,5 @@
 #include "engine/vehicle/car/SceneVehicleCarDynamics.h"
+#include "engine/vehicle/car/CarSlopeAdherence.h"
 
 #include "support/math/GmBits.h"
 
@@ -83,14 +84,14 @@ TEST(SceneVehicleCarDynamics, TickDeltasWrapLikeTheClock)
 
 TEST(SceneVehicleCarDynamics, SlopeAdherenceRampsByACosineBetweenItsBounds)
 {
-    EXPECT_EQ(dynamics::SlopeAdherenceBlend(0.2f, 0.5f, 0.9f), 0.0f);
-    EXPECT_EQ(dynamics::SlopeAdherenceBlend(0.95f, 0.5f, 0.9f), 1.0f);
-    EXPECT_EQ(dynamics::SlopeAdherenceBlend(std::numeric_limits<float>::quiet_NaN(), 0.5f, 0.9f), 0.0f);
+    EXPECT_EQ(scene_vehicle_car::SlopeAdherenceBlend(0.2f, 0.5f, 0.9f), 0.0f);
+    EXPECT_EQ(scene_vehicle_car::SlopeAdherenceBlend(0.95f, 0.5f, 0.9f), 1.0f);
+    EXPECT_EQ(scene_vehicle_car::SlopeAdherenceBlend(std::numeric_limits<float>::quiet_NaN(), 0.5f, 0.9f), 0.0f);
     // At the minimum the angle is 0, so 1 - cos(0).
-    EXPECT_EQ(dynamics::SlopeAdherenceBlend(0.5f, 0.5f, 0.9f), 0.0f);
+    EXPECT_EQ(scene_vehicle_car::SlopeAdherenceBlend(0.5f, 0.5f, 0.9f), 0.0f);
     // Between them: the ratio widened, both products in double, one rounding.
     const double angle = static_cast<double>((0.7f - 0.5f) / (0.9f - 0.5f)) * dynamics::SlopeAdherenceCosineRampPi * 0.5;
-    EXPECT_EQ(Bits(dynamics::SlopeAdherenceBlend(0.7f, 0.5f, 0.9f)), Bits(1.0f - CIcos(static_cast<float>(angle))));
+    EXPECT_EQ(Bits(scene_vehicle_car::SlopeAdherenceBlend(0.7f, 0.5f, 0.9f)), Bits(1.0f - CIcos(static_cast<float>(angle))));
 }
 
 TEST(SceneVehicleCarDynamics, PointsMoveThroughThePose)
