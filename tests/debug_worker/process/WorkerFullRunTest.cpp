@@ -235,6 +235,24 @@ TEST(WorkerFullRun, EveryHandlingModelsCircuitFinishesWithItsScript)
     }
 }
 
+// The demo's stunts map: the drive over the jump finishes at the time its
+// replay records, with the jump's points.
+TEST(WorkerFullRun, TheStuntsDriveJumpsAndFinishesWithItsPoints)
+{
+    const WorkerOutput output =
+        RunWorker({DemoPacks(), DemoFile("StuntsCircuit.Replay.Gbx"), "30000", DemoFile("Stunts.txt")});
+    ASSERT_EQ(output.exitCode, 0) << output.standardOutput.substr(0, 2000);
+    const std::vector<ParsedState> states = ParseStateLines(output.standardOutput);
+    ASSERT_FALSE(states.empty());
+    EXPECT_TRUE(states.back().raceCompleted);
+    ASSERT_TRUE(states.back().finishTimeMs.has_value());
+    EXPECT_GE(*states.back().finishTimeMs, gametest::StuntsDriveTimes().raceTimeMs);
+    EXPECT_LT(*states.back().finishTimeMs, gametest::StuntsDriveTimes().raceTimeMs + 10);
+    const std::vector<std::string> lines = Lines(output.standardOutput);
+    EXPECT_NE(lines.back().find("\"stuntsScore\":" + std::to_string(gametest::StuntsDriveScore) + "}"), std::string::npos)
+        << lines.back();
+}
+
 // The plan of the largest horizon the worker takes costs what its inputs cost: the drive
 // runs as it does with a short horizon, line for line but for the horizon.
 TEST(WorkerFullRun, TheLargestHorizonDrivesAsAShortOne)

@@ -126,6 +126,50 @@ TEST_P(HandlingModelRunsTest, TheOptimizedBackendMatchesTheReferenceAtEveryTick)
     EXPECT_EQ(optimizedWhole.finishTimeMs, referenceWhole.finishTimeMs);
 }
 
+// The stunts map's jump: the drive lands on the far slope and finishes at
+// its recorded times, on both backends alike.
+TEST(StuntsCircuitRunTest, TheDriveOverTheJumpFinishesAlikeOnBothBackends)
+{
+    const std::unique_ptr<SyntheticInstalledGame> game = SyntheticInstalledGame::Create();
+    const std::vector<u8> bytes = gametest::SyntheticReplayBytes(gametest::StuntsCircuit(), gametest::StuntsDrive());
+    std::string failure;
+    std::optional<PreparedReplayRun> reference = gametest::PrepareReplayRun(*game, bytes, &failure);
+    ASSERT_TRUE(reference.has_value()) << failure;
+    std::optional<PreparedReplayRun> optimized =
+        gametest::PrepareReplayRun(*game, bytes, &failure, vantorel::SimulationBackend::OptimizedCpu);
+    ASSERT_TRUE(optimized.has_value()) << failure;
+    EXPECT_EQ(reference->replay.ChallengeMetadata().playMode, std::optional(EChallengePlayMode::Stunts));
+
+    dodo::simulation::DeterministicExecutionScope scope;
+    const std::vector<u64> expected = HashedRun(*reference->session, *reference);
+    const std::vector<u64> hashes = HashedRun(*optimized->session, *optimized);
+    ASSERT_EQ(hashes.size(), expected.size());
+    for (std::size_t index = 0; index < hashes.size(); ++index) {
+        ASSERT_EQ(hashes[index], expected[index]) << "tick " << index;
+    }
+
+    const gametest::DriveTimes times = gametest::StuntsDriveTimes();
+    const std::vector<ReplayControlTick>& ticks = reference->plan.ticks;
+    ASSERT_EQ(reference->session->StartIncremental(reference->definition, ticks.front(), reference->validationSeed),
+              ReplaySimulationRunResult::Success);
+    std::optional<u32> checkpointAtMs;
+    for (std::size_t index = 0; index < ticks.size() && !checkpointAtMs; ++index) {
+        ASSERT_EQ(reference->session->AdvanceIncremental(ticks, index, 1).result, ReplaySimulationRunResult::Success);
+        if (reference->session->Race().Progress().checkpointCount == 1) {
+            checkpointAtMs = ticks[index].timeMs - gametest::ReplayRunPrestartMs;
+        }
+    }
+    EXPECT_EQ(checkpointAtMs, std::optional<u32>(times.checkpointTimeMs));
+
+    for (PreparedReplayRun* run : {&*reference, &*optimized}) {
+        const ReplaySimulationTimelineResult whole =
+            run->session->SimulateTimeline(run->definition, run->plan.ticks, run->validationSeed);
+        ASSERT_EQ(whole.result, ReplaySimulationRunResult::Success);
+        EXPECT_TRUE(whole.raceCompleted);
+        EXPECT_EQ(whole.finishTimeMs, std::optional<u32>(gametest::ReplayRunPrestartMs + times.raceTimeMs));
+    }
+}
+
 // The optimized backend's specialised paths run for the Vudiriz car alone:
 // given the lateral or the geared-drive tuning, every one of its force
 // computations over the whole run takes the compiled force model, and every

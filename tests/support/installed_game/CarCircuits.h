@@ -49,6 +49,8 @@ SyntheticMap StuntsCircuit();
 // lands on the road behind it, drives on and finishes.
 std::vector<DriveCommand> StuntsDriveCommands();
 DriveTimes StuntsDriveTimes();
+// The stunt points of the drive at the finish.
+inline constexpr u32 StuntsDriveScore = 10;
 SyntheticDrive StuntsDrive();
 
 }  // namespace gametest
