@@ -17,17 +17,24 @@
 
 namespace {
 
-const gametest::SyntheticInstalledGame& Game()
+// A game per model whose Vudiriz car has that model's tuning: the car the
+// optimized backend's specialised paths take, so the lateral and geared-drive
+// runs show the compiled force model.
+const gametest::SyntheticInstalledGame& Game(std::size_t carIndex)
 {
-    static const std::unique_ptr<gametest::SyntheticInstalledGame> game = gametest::SyntheticInstalledGame::Create();
+    static std::array<std::unique_ptr<gametest::SyntheticInstalledGame>, gametest::HandlingModelCars.size()> games;
+    std::unique_ptr<gametest::SyntheticInstalledGame>& game = games.at(carIndex);
+    if (game == nullptr) {
+        game = gametest::SyntheticInstalledGame::Create(gametest::HandlingModelCars.at(carIndex).model);
+    }
     return *game;
 }
 
 constexpr std::array<vantorel::SimulationBackend, 2> Backends{vantorel::SimulationBackend::Reference,
                                                               vantorel::SimulationBackend::OptimizedCpu};
 
-// The circuit of the car of each handling model with its drive, prepared
-// once per backend by the shared builder.
+// The circuit of each handling model with its drive, driven by the Vudiriz
+// car of that model, prepared once per backend by the shared builder.
 gametest::PreparedReplayRun& Run(std::size_t carIndex, std::size_t backendIndex)
 {
     static std::array<std::array<std::optional<gametest::PreparedReplayRun>, Backends.size()>,
@@ -38,8 +45,8 @@ gametest::PreparedReplayRun& Run(std::size_t carIndex, std::size_t backendIndex)
         const ReplayVehicleHandlingModel model = gametest::HandlingModelCars.at(carIndex).model;
         std::string failure;
         run = gametest::PrepareReplayRun(
-            Game(),
-            gametest::SyntheticReplayBytes(gametest::CarCircuit(model), gametest::CarDrive(model)),
+            Game(carIndex),
+            gametest::SyntheticReplayBytes(gametest::VudirizCarCircuit(model), gametest::CarDrive(model)),
             &failure, Backends.at(backendIndex));
         if (!run) {
             std::fprintf(stderr, "the circuit does not prepare: %s\n", failure.c_str());
