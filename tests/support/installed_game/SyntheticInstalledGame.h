@@ -19,8 +19,8 @@
 // - its collection, with water and one flat zone "Grass" (the default base:
 //   a landscape block info and its clip, neither with solids);
 // - the road block infos below, each with one solid (a flat 32 m square of
-//   road, the block's cell, or for the turn a quarter disc of it) and one
-//   ground unit;
+//   road, the block's cell, for the turn a quarter disc of it, for the ramp
+//   and the sloped start a square falling one layer) and one ground unit;
 // - the circuit base decoration with its ground and stands, both in the
 //   static collision group, and the decoration "Day"
 //   whose size puts the landscape at DefaultZoneHeight;
