@@ -103,6 +103,11 @@ std::optional<OptimizedCpuStaticSceneFingerprint> ReplaySimulationRuntime::Captu
     return state.staticTransforms->CaptureSourceFingerprintForTesting();
 }
 
+OptimizedCpuVehicleForceContext::Counts ReplaySimulationRuntime::OptimizedCpuVehicleForceCountsForTesting() const
+{
+    return state_->optimizedCpuVehicleForces.ForceComputationCounts();
+}
+
 const OptimizedCpuStaticSurfaceTransformCache* ReplaySimulationRuntime::State::CertifiedStaticTransforms()
 {
     if (staticTransforms == nullptr || !staticTransforms->IsCertifiedFor(world.CollisionZone())) {

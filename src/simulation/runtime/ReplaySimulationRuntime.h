@@ -10,6 +10,7 @@
 #include "engine/vehicle/car/CSceneVehicleCar.h"
 #include "simulation/control/ReplayControlTick.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticSceneFingerprint.h"
+#include "simulation/optimized_cpu/OptimizedCpuVehicleForceRouting.h"
 #include "simulation/runtime/body/ReplayDynaFrameState.h"
 #include "simulation/runtime/body/ReplayVehicleBody.h"
 #include "simulation/runtime/definition/ReplaySimulationRunResult.h"
@@ -119,6 +120,9 @@ public:
     // cache built from expectedZone, which must be the runtime's zone.
     std::optional<OptimizedCpuStaticSceneFingerprint> CaptureOptimizedCpuStaticSceneFingerprintForTesting(
         const CHmsCollisionManager::SZone& expectedZone) const;
+    // The car's force computations since the run started that the
+    // optimized backend's compiled force model made or left to the car.
+    OptimizedCpuVehicleForceContext::Counts OptimizedCpuVehicleForceCountsForTesting() const;
 
     // Single stages of a step, for differential tests of the optimized and
     // device physics; no caller in the library. Each does nothing (nothing,

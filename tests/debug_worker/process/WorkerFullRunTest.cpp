@@ -1,5 +1,7 @@
 #include "debug_worker/process/WorkerProcess.h"
 #include "debug_worker/worker/ProtocolLines.h"
+#include "support/installed_game/HandlingModelCars.h"
+#include "support/installed_game/CarCircuits.h"
 #include "support/installed_game/SyntheticInstalledGame.h"
 
 #include <gtest/gtest.h>
@@ -208,6 +210,47 @@ TEST(WorkerFullRun, TheSteeringScriptFinishesTheTurningCircuitWhereFullThrottleA
     ASSERT_EQ(ahead.size(), 1501U);
     EXPECT_FALSE(ahead.back().raceCompleted);
     EXPECT_EQ(ahead.back().checkpointsCollected, 0U);
+}
+
+// The demo's circuit of each handling model, driven by its script, passes
+// the checkpoint and finishes at the time its replay records.
+TEST(WorkerFullRun, EveryHandlingModelsCircuitFinishesWithItsScript)
+{
+    for (const gametest::HandlingModelCar& car : gametest::HandlingModelCars) {
+        SCOPED_TRACE(car.modelName);
+        const std::string name = car.modelName;
+        const WorkerOutput output =
+            RunWorker({DemoPacks(), DemoFile(name + "Circuit.Replay.Gbx"), "30000", DemoFile(name + ".txt")});
+        ASSERT_EQ(output.exitCode, 0) << output.standardOutput.substr(0, 2000);
+        EXPECT_EQ(output.standardError, "");
+        const std::vector<ParsedState> states = ParseStateLines(output.standardOutput);
+        ASSERT_FALSE(states.empty());
+        const ParsedState& last = states.back();
+        EXPECT_TRUE(last.raceCompleted);
+        EXPECT_EQ(last.checkpointsCollected, 1U);
+        ASSERT_TRUE(last.finishTimeMs.has_value());
+        const u32 raceTimeMs = gametest::CarDriveTimes(car.model).raceTimeMs;
+        EXPECT_GE(*last.finishTimeMs, raceTimeMs);
+        EXPECT_LT(*last.finishTimeMs, raceTimeMs + 10);
+    }
+}
+
+// The demo's stunts map: the drive over the jump finishes at the time its
+// replay records, with the jump's points.
+TEST(WorkerFullRun, TheStuntsDriveJumpsAndFinishesWithItsPoints)
+{
+    const WorkerOutput output =
+        RunWorker({DemoPacks(), DemoFile("StuntsCircuit.Replay.Gbx"), "30000", DemoFile("Stunts.txt")});
+    ASSERT_EQ(output.exitCode, 0) << output.standardOutput.substr(0, 2000);
+    const std::vector<ParsedState> states = ParseStateLines(output.standardOutput);
+    ASSERT_FALSE(states.empty());
+    EXPECT_TRUE(states.back().raceCompleted);
+    ASSERT_TRUE(states.back().finishTimeMs.has_value());
+    EXPECT_GE(*states.back().finishTimeMs, gametest::StuntsDriveTimes().raceTimeMs);
+    EXPECT_LT(*states.back().finishTimeMs, gametest::StuntsDriveTimes().raceTimeMs + 10);
+    const std::vector<std::string> lines = Lines(output.standardOutput);
+    EXPECT_NE(lines.back().find("\"stuntsScore\":" + std::to_string(gametest::StuntsDriveScore) + "}"), std::string::npos)
+        << lines.back();
 }
 
 // The plan of the largest horizon the worker takes costs what its inputs cost: the drive

@@ -138,6 +138,11 @@ std::string DemoSteeringScript()
     return QUENWICK_DEMO_DIRECTORY "/Steer.txt";
 }
 
+std::string DemoFile(const std::string& name)
+{
+    return QUENWICK_DEMO_DIRECTORY "/" + name;
+}
+
 ScratchDirectory::ScratchDirectory() : root_(worker_process_detail::MakeTemporaryDirectory()) {}
 
 ScratchDirectory::~ScratchDirectory()

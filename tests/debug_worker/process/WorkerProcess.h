@@ -39,6 +39,8 @@ std::string DemoReplay();
 std::string DemoScript();
 std::string DemoTurningReplay();
 std::string DemoSteeringScript();
+// Any file of the demo directory.
+std::string DemoFile(const std::string& name);
 
 // A fresh directory for a test's own files, removed with it.
 class ScratchDirectory {

@@ -15,11 +15,14 @@
 #include "support/pack/PackWriter.h"
 #include "support/replay/ReplayWriter.h"
 #include "support/static_solid/SolidTreeFiles.h"
+#include "support/installed_game/HandlingModelCars.h"
 #include "support/vehicle/DrivableCarTuning.h"
+#include "support/vehicle/HandlingModelTunings.h"
 #include "support/vehicle/VehiclePackFiles.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -90,6 +93,23 @@ solidtest::StaticSolidFile TurnSolid()
     constexpr u32 segments = 16;
     return MeshSolid(solidtest::FlatSectorMesh(cellSize, 0.0f, cellSize, 0.0f, halfPi, pi, segments),
                      RoadSurfaceMaterial, RoadLook);
+}
+
+// The ramp's road: a 32 m square that falls one layer from its south side
+// (z = 0) to its north side, wound as the flat square so its normal points up.
+solidtest::StaticSolidFile RampSolid()
+{
+    constexpr float cellSize = 32.0f;
+    solidtest::MeshArrays mesh;
+    mesh.vertices = {{0.0f, LayerHeight, 0.0f},
+                     {cellSize, LayerHeight, 0.0f},
+                     {cellSize, 0.0f, cellSize},
+                     {0.0f, 0.0f, cellSize}};
+    const float length = std::sqrt(cellSize * cellSize + LayerHeight * LayerHeight);
+    const std::array<float, 3> normal{0.0f, cellSize / length, LayerHeight / length};
+    const float distance = -normal[1] * LayerHeight;
+    mesh.triangles = {{normal, distance, {0, 2, 1}, 0}, {normal, distance, {0, 3, 2}, 0}};
+    return MeshSolid(std::move(mesh), RoadSurfaceMaterial, RoadLook);
 }
 
 // The car's body ellipsoid, its bottom 0.4 m up, above four wheel spheres of
@@ -353,12 +373,13 @@ void AddGrassCollection(testpack::PackWriter& pack)
     AddBlockInfo(pack, collectiontest::BlockFolder + zone.clipFile, clip);
 }
 
-std::vector<u8> EnvironmentPack(const std::function<void(testpack::PackWriter&)>& change = {})
+std::vector<u8> EnvironmentPack(const std::function<void(testpack::PackWriter&)>& change = {},
+                                ReplayVehicleHandlingModel carModel = ReplayVehicleHandlingModel::SlipResponse)
 {
     testpack::PackWriter pack;
     AddGrassCollection(pack);
 
-    for (const char* block : {RoadBlock, StartBlock, CheckpointBlock, FinishBlock, TurnBlock}) {
+    for (const char* block : {RoadBlock, StartBlock, CheckpointBlock, FinishBlock, TurnBlock, RampBlock, StartSlopeBlock}) {
         const std::string solid = std::string(block) + ".Solid.Gbx";
         blockinfotest::BlockInfoFileSpec spec;
         spec.identifier = block;
@@ -373,6 +394,11 @@ std::vector<u8> EnvironmentPack(const std::function<void(testpack::PackWriter&)>
             // start in the air would land as a stunt).
             spec.spawns = GroundSpawnAt(0.0f, StartSpawnX, StartSpawnZ);
         }
+        const bool sloped = std::string(block) == RampBlock || std::string(block) == StartSlopeBlock;
+        if (std::string(block) == StartSlopeBlock) {
+            // Half a metre above the slope's middle.
+            spec.spawns = GroundSpawnAt(LayerHeight * 0.5f + 0.5f, StartSpawnX, StartSpawnZ);
+        }
         if (checkpoint || std::string(block) == FinishBlock) {
             const char* triggerName = checkpoint ? "TriggerCheckpoint" : "TriggerFinishLine";
             testpack::PackFileOptions options;
@@ -386,6 +412,7 @@ std::vector<u8> EnvironmentPack(const std::function<void(testpack::PackWriter&)>
         }
         solidtest::AddStaticSolidFile(pack, SolidPackName(solid),
                                       std::string(block) == TurnBlock ? TurnSolid()
+                                      : sloped                        ? RampSolid()
                                                                       : SquareSolid(16.0f, 0.0f, RoadSurfaceMaterial, RoadLook));
     }
 
@@ -404,7 +431,7 @@ std::vector<u8> EnvironmentPack(const std::function<void(testpack::PackWriter&)>
 
     // An environment pack carries its own car, which is where a route finds it.
     vehicletest::VehiclePackContent car;
-    car.tuning = vehicletest::DrivableCarTuningFile();
+    car.tuning = vehicletest::HandlingModelTuningFile(carModel);
     car.solid = CarSolid();
     car.materials = CarMaterials();
     car.cameras = CarCameras();
@@ -432,6 +459,22 @@ std::vector<u8> VehiclePack()
     return pack.Build(testpack::MakePackKey(VehicleKeySeed));
 }
 
+// The pack of a car of another handling model: its vehicle files alone.
+std::vector<u8> CarPack(ReplayVehicleHandlingModel model, u8 keySeed)
+{
+    testpack::PackWriter pack;
+    vehicletest::VehiclePackContent car;
+    car.tuning = vehicletest::HandlingModelTuningFile(model);
+    car.solid = CarSolid();
+    car.materials = CarMaterials();
+    car.cameras = CarCameras();
+    vehicletest::AddVehicleFiles(pack, car);
+    return pack.Build(testpack::MakePackKey(keySeed));
+}
+
+// Key seeds of the car packs, after those of the two packs above.
+constexpr u8 CarPackKeySeed(std::size_t carIndex) { return static_cast<u8>(101 + 13 * carIndex); }
+
 void WriteBytes(const std::filesystem::path& path, const std::vector<u8>& bytes)
 {
     std::ofstream out(path, std::ios::binary);
@@ -454,7 +497,7 @@ std::filesystem::path MakeTemporaryDirectory()
 // 0x0309200B as the game writes it: the count, then per checkpoint its time
 // and stunt score; the library skips it), the car, its state samples and
 // its inputs.
-replaytest::GhostSpec SyntheticDriveGhost(const SyntheticDrive& drive)
+replaytest::GhostSpec SyntheticDriveGhost(const SyntheticDrive& drive, ReplayVehicleHandlingModel car)
 {
     namespace GameIds = DodoFormat::GameIds;
     replaytest::GhostStateSpec state;
@@ -476,7 +519,7 @@ replaytest::GhostSpec SyntheticDriveGhost(const SyntheticDrive& drive)
         replaytest::ValueChunk(GameIds::Ghost::RaceTimeChunk, drive.raceTimeMs),
         replaytest::ValueChunk(GameIds::Ghost::RespawnCountChunk, 0),
         replaytest::SkippableChunk(GameIds::Ghost::Chunk(0x0B), std::move(checkpointTimes)),
-        replaytest::VehicleChunk({"VudirizCar", EnvironmentName, MapAuthor}),
+        replaytest::VehicleChunk({CarOfModel(car).vehicle, CarOfModel(car).pack, MapAuthor}),
         replaytest::StateChunk(state),
         replaytest::InputChunk(drive.inputs),
     };
@@ -577,6 +620,18 @@ std::unique_ptr<SyntheticInstalledGame> SyntheticInstalledGame::Create()
                        synthetic_installed_game_detail::EnvironmentKeySeed);
     game->AddPackBytes(VehiclePackName, synthetic_installed_game_detail::VehiclePack(),
                        synthetic_installed_game_detail::VehicleKeySeed);
+    game->AddCarPacks();
+    return game;
+}
+
+std::unique_ptr<SyntheticInstalledGame> SyntheticInstalledGame::Create(ReplayVehicleHandlingModel vudirizCarModel)
+{
+    std::unique_ptr<SyntheticInstalledGame> game(new SyntheticInstalledGame());
+    game->AddPackBytes(EnvironmentName, synthetic_installed_game_detail::EnvironmentPack({}, vudirizCarModel),
+                       synthetic_installed_game_detail::EnvironmentKeySeed);
+    game->AddPackBytes(VehiclePackName, synthetic_installed_game_detail::VehiclePack(),
+                       synthetic_installed_game_detail::VehicleKeySeed);
+    game->AddCarPacks();
     return game;
 }
 
@@ -588,6 +643,7 @@ std::unique_ptr<SyntheticInstalledGame> SyntheticInstalledGame::CreateWithEnviro
                        synthetic_installed_game_detail::EnvironmentKeySeed);
     game->AddPackBytes(VehiclePackName, synthetic_installed_game_detail::VehiclePack(),
                        synthetic_installed_game_detail::VehicleKeySeed);
+    game->AddCarPacks();
     return game;
 }
 
@@ -598,6 +654,7 @@ std::unique_ptr<SyntheticInstalledGame> SyntheticInstalledGame::CreateIn(const s
                        synthetic_installed_game_detail::EnvironmentKeySeed);
     game->AddPackBytes(VehiclePackName, synthetic_installed_game_detail::VehiclePack(),
                        synthetic_installed_game_detail::VehicleKeySeed);
+    game->AddCarPacks();
     return game;
 }
 
@@ -613,6 +670,17 @@ void SyntheticInstalledGame::AddPack(const std::string& name, const testpack::Pa
 {
     const auto seed = static_cast<u8>(synthetic_installed_game_detail::FirstAddedKeySeed + 23 * packs_.size());
     AddPackBytes(name, pack.Build(testpack::MakePackKey(seed)), seed);
+}
+
+void SyntheticInstalledGame::AddCarPacks()
+{
+    for (std::size_t i = 0; i < HandlingModelCars.size(); ++i) {
+        const HandlingModelCar& car = HandlingModelCars[i];
+        if (std::string(car.pack) != EnvironmentName) {
+            const u8 seed = synthetic_installed_game_detail::CarPackKeySeed(i);
+            AddPackBytes(car.pack, synthetic_installed_game_detail::CarPack(car.model, seed), seed);
+        }
+    }
 }
 
 void SyntheticInstalledGame::AddPackBytes(std::string name, std::vector<u8> bytes, u8 keySeed)
@@ -760,11 +828,11 @@ namespace synthetic_installed_game_detail {
 // A script's time t lands one tick after the race start.
 constexpr u32 ScriptTimeBaseMs = SyntheticDriveRaceStartMs + 10;
 
-// The turning drive's inputs in the order of DriveCommand::Input.
-std::vector<replaytest::InputEventSpec> TurningDriveEvents()
+// A script's inputs in the order of DriveCommand::Input.
+std::vector<replaytest::InputEventSpec> ScriptEvents(const std::vector<DriveCommand>& commands)
 {
     std::vector<replaytest::InputEventSpec> events;
-    for (const DriveCommand& command : TurningDriveCommands()) {
+    for (const DriveCommand& command : commands) {
         const u32 data = command.input == DriveCommand::Input::Steer ? replaytest::AnalogData(command.value)
                                                                      : replaytest::SwitchData(command.value != 0);
         events.push_back({ScriptTimeBaseMs + command.timeMs, static_cast<u8>(command.input), data});
@@ -774,20 +842,25 @@ std::vector<replaytest::InputEventSpec> TurningDriveEvents()
 
 }  // namespace synthetic_installed_game_detail
 
-SyntheticDrive TurningDrive()
+SyntheticDrive ScriptedDrive(const std::vector<DriveCommand>& commands, u32 checkpointTimeMs, u32 raceTimeMs)
 {
     SyntheticDrive drive;
     drive.inputs = synthetic_installed_game_detail::RecordedInputs(
-        {"Accelerate", "Brake", "Steer"}, synthetic_installed_game_detail::TurningDriveEvents(), TurningDriveRaceTimeMs);
-    drive.checkpointTimeMs = TurningDriveCheckpointTimeMs;
-    drive.raceTimeMs = TurningDriveRaceTimeMs;
+        {"Accelerate", "Brake", "Steer"}, synthetic_installed_game_detail::ScriptEvents(commands), raceTimeMs);
+    drive.checkpointTimeMs = checkpointTimeMs;
+    drive.raceTimeMs = raceTimeMs;
     return drive;
+}
+
+SyntheticDrive TurningDrive()
+{
+    return ScriptedDrive(TurningDriveCommands(), TurningDriveCheckpointTimeMs, TurningDriveRaceTimeMs);
 }
 
 SyntheticDrive RespawningDrive()
 {
     namespace d = synthetic_installed_game_detail;
-    std::vector<replaytest::InputEventSpec> events = d::TurningDriveEvents();
+    std::vector<replaytest::InputEventSpec> events = d::ScriptEvents(TurningDriveCommands());
     // The respawn key follows the three inputs of DriveCommand::Input.
     constexpr u8 respawn = 3;
     for (const u32 timeMs : {RespawningDriveFirstRespawnMs, RespawningDriveSecondRespawnMs}) {
@@ -809,7 +882,7 @@ replaytest::ChallengeSpec SyntheticChallengeSpec(const SyntheticMap& map, EChall
                                                  const std::string& decoration)
 {
     replaytest::ChallengeSpec challenge = replaytest::StandardChallenge();
-    challenge.vehicle = {"VudirizCar", EnvironmentName, MapAuthor};
+    challenge.vehicle = {CarOfModel(map.car).vehicle, CarOfModel(map.car).pack, MapAuthor};
     challenge.map = {"SyntheticMap", EnvironmentName, MapAuthor};
     challenge.mapName = "Synthetic Circuit";
     challenge.decoration = {decoration, EnvironmentName, MapAuthor};
@@ -831,9 +904,9 @@ replaytest::ChallengeSpec SyntheticChallengeSpec(const SyntheticMap& map, EChall
 
 std::vector<u8> SyntheticReplayBytes(const SyntheticMap& map, const SyntheticDrive& drive)
 {
-    const replaytest::ChallengeSpec challenge = SyntheticChallengeSpec(map);
+    const replaytest::ChallengeSpec challenge = SyntheticChallengeSpec(map, map.playMode);
     replaytest::GhostListSpec ghosts;
-    ghosts.ghosts = {synthetic_installed_game_detail::SyntheticDriveGhost(drive)};
+    ghosts.ghosts = {synthetic_installed_game_detail::SyntheticDriveGhost(drive, map.car)};
     replaytest::ReplaySpec replay;
     replay.container = replaytest::ReplayContainer();
     replay.body = {replaytest::MapChunk(replaytest::BuildChallengeFile(challenge)), replaytest::GhostsChunk(ghosts)};

@@ -12,13 +12,15 @@
 //                                                   gametest::TurningDrive());
 //
 // Create writes a Packs folder into a fresh temporary directory (removed with
-// the game): "packlist.dat", the environment pack "Vudiriz.pak" and the
-// vehicle pack "Vehicles.pak". The environment pack holds
+// the game): "packlist.dat", the environment pack "Vudiriz.pak", the
+// vehicle pack "Vehicles.pak" and, for the cars of the other handling
+// models, "Alpine.pak", "Speed.pak", "Rally.pak" and "Island.pak" with one
+// car each (HandlingModelCars.h). The environment pack holds
 // - its collection, with water and one flat zone "Grass" (the default base:
 //   a landscape block info and its clip, neither with solids);
 // - the road block infos below, each with one solid (a flat 32 m square of
-//   road, the block's cell, or for the turn a quarter disc of it) and one
-//   ground unit;
+//   road, the block's cell, for the turn a quarter disc of it, for the ramp
+//   and the sloped start a square falling one layer) and one ground unit;
 // - the circuit base decoration with its ground and stands, both in the
 //   static collision group, and the decoration "Day"
 //   whose size puts the landscape at DefaultZoneHeight;
@@ -37,6 +39,7 @@
 #include "engine/core/math/GmVec3.h"
 #include "engine/core/nod/CMwNodRef.h"
 #include "engine/game/challenge/EChallengePlayMode.h"
+#include "engine/game/vehicle/ReplayVehicleTuningDefinition.h"
 #include "engine/resources/catalog/ECardinalDir.h"
 #include "format/pack/InstalledPackKeyCatalog.h"
 #include "support/replay/ChallengeWriter.h"
@@ -78,6 +81,14 @@ inline constexpr const char* FinishBlock = "VudirizFinish";
 // that keeps straight on drops off its far edge.
 inline constexpr const char* TurnBlock = "VudirizTurn";
 inline constexpr const char* CircuitBaseBlock = "VudirizCircuitBase";
+// A straight road that falls one layer along its cell, from the south side
+// (z = 0 in the block's frame, one layer up) to the north side; placed
+// facing North it leads a road one layer up down to one on its own layer.
+inline constexpr const char* RampBlock = "VudirizRamp";
+// A start on the same slope as the ramp: the car is dropped onto it just
+// above the slope's middle, facing downhill, so that a car without a drive
+// of its own rolls off.
+inline constexpr const char* StartSlopeBlock = "VudirizStartSlope";
 // The landscape of the default zone and the clip that borders it.
 inline constexpr const char* GrassZone = "Grass";
 inline constexpr const char* GrassClip = "GrassClip";
@@ -91,6 +102,9 @@ inline constexpr float CircuitBaseGroundHeight = 9.0f;
 // The surface material of the road solids (Asphalt) and of the base ground (Grass).
 inline constexpr u16 RoadSurfaceMaterial = 16;
 inline constexpr u16 GroundSurfaceMaterial = 2;
+
+// The height of a layer of blocks.
+inline constexpr float LayerHeight = 8.0f;
 
 // The decoration of the synthetic maps: its landscape lies at this layer, so
 // blocks on the ground stand one layer higher.
@@ -109,6 +123,9 @@ struct PlacedBlock {
 struct SyntheticMap {
     GmNat3 size{8, 16, 8};
     std::vector<PlacedBlock> blocks;
+    // The car that drives it (see HandlingModelCars.h).
+    ReplayVehicleHandlingModel car = ReplayVehicleHandlingModel::SlipResponse;
+    EChallengePlayMode playMode = EChallengePlayMode::Race;
 };
 
 // A start, two roads, a checkpoint, a road and a finish in a line along z,
@@ -138,6 +155,11 @@ std::string EnvironmentSolidPath(const std::string& fileName);
 class SyntheticInstalledGame {
 public:
     static std::unique_ptr<SyntheticInstalledGame> Create();
+    // Create, with the Vudiriz car given the tuning of another handling
+    // model (HandlingModelTuning). The optimized backend's specialised paths
+    // are taken for the Vudiriz car alone, so this is the game that runs
+    // them for a lateral or geared-drive car.
+    static std::unique_ptr<SyntheticInstalledGame> Create(ReplayVehicleHandlingModel vudirizCarModel);
     // Create, with the environment pack's files changed before the pack is
     // built (a damaged install).
     static std::unique_ptr<SyntheticInstalledGame> CreateWithEnvironment(
@@ -184,6 +206,7 @@ private:
     SyntheticInstalledGame();
     SyntheticInstalledGame(std::filesystem::path root, bool removeRoot);
     void AddPackBytes(std::string name, std::vector<u8> bytes, u8 keySeed);
+    void AddCarPacks();
     void WriteCatalog();
     const std::vector<u8>& PackBytes(const char* name) const;
 
@@ -243,6 +266,9 @@ SyntheticDrive StraightDrive();
 // script's (one tick after the race start), so that the replay's own inputs
 // drive as the script does; its ghost state has no samples.
 SyntheticDrive TurningDrive();
+// A script's commands recorded as TurningDrive records its own, with the
+// times the ghost gives.
+SyntheticDrive ScriptedDrive(const std::vector<DriveCommand>& commands, u32 checkpointTimeMs, u32 raceTimeMs);
 // The turning drive with two presses of the respawn key, in script time:
 // one before the checkpoint, which puts the car back on the start, and one
 // after it, which puts it on the checkpoint.

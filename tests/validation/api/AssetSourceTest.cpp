@@ -95,7 +95,7 @@ TEST(InstalledPackDirectory, ReadsTheGamesFilesAndRefusesIdentifiersThatLeaveIt)
     ASSERT_TRUE(catalog);
     EXPECT_EQ(catalog.Value(), game->KeyCatalogBytes());
 
-    const Result<AssetBytes> missing = provider({"Speed.pak"});
+    const Result<AssetBytes> missing = provider({"Coast.pak"});
     ASSERT_TRUE(missing);
     EXPECT_TRUE(missing.Value().empty());
 

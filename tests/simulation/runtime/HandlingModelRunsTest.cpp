@@ -1,0 +1,229 @@
+#include "engine/core/execution/DeterministicExecutionScope.h"
+#include "engine/race/VIdavuDerorOdor.h"
+#include "simulation/runtime/ReplaySimulationRuntime.h"
+#include "simulation/runtime/session/ReplaySimulationInstanceClone.h"
+#include "simulation/runtime/session/ReplaySimulationSession.h"
+
+#include "support/installed_game/HandlingModelCars.h"
+#include "support/installed_game/CarCircuits.h"
+#include "support/installed_game/SyntheticInstalledGame.h"
+#include "support/installed_game/SyntheticReplayRun.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The car of each handling model on its circuit, prepared from the
+// installed game as the library prepares a replay.
+namespace handling_model_runs_test {
+
+using gametest::PreparedReplayRun;
+using gametest::SyntheticInstalledGame;
+
+class HandlingModelRunsTest : public ::testing::TestWithParam<gametest::HandlingModelCar> {
+protected:
+    static void SetUpTestSuite() { game_ = SyntheticInstalledGame::Create().release(); }
+    static void TearDownTestSuite()
+    {
+        delete game_;
+        game_ = nullptr;
+    }
+
+    static std::vector<u8> ReplayBytes(ReplayVehicleHandlingModel model)
+    {
+        return gametest::SyntheticReplayBytes(gametest::CarCircuit(model), gametest::CarDrive(model));
+    }
+
+    static SyntheticInstalledGame* game_;
+};
+
+SyntheticInstalledGame* HandlingModelRunsTest::game_ = nullptr;
+
+// The instance hash after every tick of the run to its horizon.
+std::vector<u64> HashedRun(ReplaySimulationSession& session, const PreparedReplayRun& run)
+{
+    const std::vector<ReplayControlTick>& ticks = run.plan.ticks;
+    EXPECT_EQ(session.StartIncremental(run.definition, ticks.front(), run.validationSeed),
+              ReplaySimulationRunResult::Success);
+    std::vector<u64> hashes;
+    hashes.reserve(ticks.size());
+    for (std::size_t index = 0; index < ticks.size(); ++index) {
+        EXPECT_EQ(session.AdvanceIncremental(ticks, index, 1).result, ReplaySimulationRunResult::Success);
+        const std::shared_ptr<const ReplaySimulationInstanceClone> clone = session.CaptureRuntimeClone();
+        EXPECT_NE(clone, nullptr);
+        hashes.push_back(clone ? ReplaySimulationInstanceSemanticHash(*clone) : 0);
+    }
+    return hashes;
+}
+
+// The replay routes to the model's own car, whose tuning names the model,
+// and its drive passes the checkpoint and finishes at the recorded times.
+TEST_P(HandlingModelRunsTest, TheCarOfTheModelFinishesItsCircuitAtTheRecordedTimes)
+{
+    const gametest::HandlingModelCar& car = GetParam();
+    std::string failure;
+    std::optional<PreparedReplayRun> run = gametest::PrepareReplayRun(*game_, ReplayBytes(car.model), &failure);
+    ASSERT_TRUE(run.has_value()) << failure;
+    EXPECT_EQ(run->definition.vehicle.tuning.handlingModel, car.model);
+    const gametest::DriveTimes times = gametest::CarDriveTimes(car.model);
+
+    dodo::simulation::DeterministicExecutionScope scope;
+    const std::vector<ReplayControlTick>& ticks = run->plan.ticks;
+    ASSERT_EQ(run->session->StartIncremental(run->definition, ticks.front(), run->validationSeed),
+              ReplaySimulationRunResult::Success);
+    std::optional<u32> checkpointAtMs;
+    for (std::size_t index = 0; index < ticks.size() && !checkpointAtMs; ++index) {
+        ASSERT_EQ(run->session->AdvanceIncremental(ticks, index, 1).result, ReplaySimulationRunResult::Success);
+        if (run->session->Race().Progress().checkpointCount == 1) {
+            checkpointAtMs = ticks[index].timeMs - gametest::ReplayRunPrestartMs;
+        }
+    }
+    EXPECT_EQ(checkpointAtMs, std::optional<u32>(times.checkpointTimeMs));
+
+    const ReplaySimulationTimelineResult whole = run->session->SimulateTimeline(run->definition, ticks, run->validationSeed);
+    ASSERT_EQ(whole.result, ReplaySimulationRunResult::Success);
+    EXPECT_TRUE(whole.raceCompleted);
+    EXPECT_EQ(whole.finishTimeMs, std::optional<u32>(gametest::ReplayRunPrestartMs + times.raceTimeMs));
+}
+
+// The optimized backend hashes like the reference after every tick. Its
+// specialised paths are for the Vudiriz car alone, so the compiled force
+// model takes none of these cars' force computations.
+TEST_P(HandlingModelRunsTest, TheOptimizedBackendMatchesTheReferenceAtEveryTick)
+{
+    const gametest::HandlingModelCar& car = GetParam();
+    const std::vector<u8> bytes = ReplayBytes(car.model);
+    std::string failure;
+    std::optional<PreparedReplayRun> reference = gametest::PrepareReplayRun(*game_, bytes, &failure);
+    ASSERT_TRUE(reference.has_value()) << failure;
+    std::optional<PreparedReplayRun> optimized =
+        gametest::PrepareReplayRun(*game_, bytes, &failure, vantorel::SimulationBackend::OptimizedCpu);
+    ASSERT_TRUE(optimized.has_value()) << failure;
+
+    dodo::simulation::DeterministicExecutionScope scope;
+    const std::vector<u64> expected = HashedRun(*reference->session, *reference);
+    const std::vector<u64> hashes = HashedRun(*optimized->session, *optimized);
+    ASSERT_EQ(hashes.size(), expected.size());
+    for (std::size_t index = 0; index < hashes.size(); ++index) {
+        ASSERT_EQ(hashes[index], expected[index]) << "tick " << index;
+    }
+    ASSERT_NE(optimized->session->Runtime(), nullptr);
+    const OptimizedCpuVehicleForceContext::Counts counts =
+        optimized->session->Runtime()->OptimizedCpuVehicleForceCountsForTesting();
+    EXPECT_EQ(counts.compiled, 0u);
+
+    const ReplaySimulationTimelineResult referenceWhole =
+        reference->session->SimulateTimeline(reference->definition, reference->plan.ticks, reference->validationSeed);
+    const ReplaySimulationTimelineResult optimizedWhole =
+        optimized->session->SimulateTimeline(optimized->definition, optimized->plan.ticks, optimized->validationSeed);
+    ASSERT_EQ(optimizedWhole.result, ReplaySimulationRunResult::Success);
+    ASSERT_TRUE(referenceWhole.finishTime.has_value());
+    ASSERT_TRUE(optimizedWhole.finishTime.has_value());
+    EXPECT_EQ(optimizedWhole.finishTime->estimatedNs, referenceWhole.finishTime->estimatedNs);
+    EXPECT_EQ(optimizedWhole.finishTimeMs, referenceWhole.finishTimeMs);
+}
+
+// The stunts map's jump: the drive lands on the far slope and finishes at
+// its recorded times, on both backends alike.
+TEST(StuntsCircuitRunTest, TheDriveOverTheJumpFinishesAlikeOnBothBackends)
+{
+    const std::unique_ptr<SyntheticInstalledGame> game = SyntheticInstalledGame::Create();
+    const std::vector<u8> bytes = gametest::SyntheticReplayBytes(gametest::StuntsCircuit(), gametest::StuntsDrive());
+    std::string failure;
+    std::optional<PreparedReplayRun> reference = gametest::PrepareReplayRun(*game, bytes, &failure);
+    ASSERT_TRUE(reference.has_value()) << failure;
+    std::optional<PreparedReplayRun> optimized =
+        gametest::PrepareReplayRun(*game, bytes, &failure, vantorel::SimulationBackend::OptimizedCpu);
+    ASSERT_TRUE(optimized.has_value()) << failure;
+    EXPECT_EQ(reference->replay.ChallengeMetadata().playMode, std::optional(EChallengePlayMode::Stunts));
+
+    dodo::simulation::DeterministicExecutionScope scope;
+    const std::vector<u64> expected = HashedRun(*reference->session, *reference);
+    const std::vector<u64> hashes = HashedRun(*optimized->session, *optimized);
+    ASSERT_EQ(hashes.size(), expected.size());
+    for (std::size_t index = 0; index < hashes.size(); ++index) {
+        ASSERT_EQ(hashes[index], expected[index]) << "tick " << index;
+    }
+
+    const gametest::DriveTimes times = gametest::StuntsDriveTimes();
+    const std::vector<ReplayControlTick>& ticks = reference->plan.ticks;
+    ASSERT_EQ(reference->session->StartIncremental(reference->definition, ticks.front(), reference->validationSeed),
+              ReplaySimulationRunResult::Success);
+    std::optional<u32> checkpointAtMs;
+    for (std::size_t index = 0; index < ticks.size() && !checkpointAtMs; ++index) {
+        ASSERT_EQ(reference->session->AdvanceIncremental(ticks, index, 1).result, ReplaySimulationRunResult::Success);
+        if (reference->session->Race().Progress().checkpointCount == 1) {
+            checkpointAtMs = ticks[index].timeMs - gametest::ReplayRunPrestartMs;
+        }
+    }
+    EXPECT_EQ(checkpointAtMs, std::optional<u32>(times.checkpointTimeMs));
+
+    for (PreparedReplayRun* run : {&*reference, &*optimized}) {
+        const ReplaySimulationTimelineResult whole =
+            run->session->SimulateTimeline(run->definition, run->plan.ticks, run->validationSeed);
+        ASSERT_EQ(whole.result, ReplaySimulationRunResult::Success);
+        EXPECT_TRUE(whole.raceCompleted);
+        EXPECT_EQ(whole.finishTimeMs, std::optional<u32>(gametest::ReplayRunPrestartMs + times.raceTimeMs));
+    }
+}
+
+// The optimized backend's specialised paths run for the Vudiriz car alone:
+// given the lateral or the geared-drive tuning, every one of its force
+// computations over the whole run takes the compiled force model, and every
+// tick hashes as on the reference.
+class CompiledForceModelRunsTest : public ::testing::TestWithParam<ReplayVehicleHandlingModel> {};
+
+TEST_P(CompiledForceModelRunsTest, EveryTickOfTheWholeRunHashesAsTheReference)
+{
+    const ReplayVehicleHandlingModel model = GetParam();
+    const std::unique_ptr<SyntheticInstalledGame> game = SyntheticInstalledGame::Create(model);
+    const std::vector<u8> bytes =
+        gametest::SyntheticReplayBytes(gametest::VudirizCarCircuit(model), gametest::CarDrive(model));
+    std::string failure;
+    std::optional<PreparedReplayRun> reference = gametest::PrepareReplayRun(*game, bytes, &failure);
+    ASSERT_TRUE(reference.has_value()) << failure;
+    std::optional<PreparedReplayRun> optimized =
+        gametest::PrepareReplayRun(*game, bytes, &failure, vantorel::SimulationBackend::OptimizedCpu);
+    ASSERT_TRUE(optimized.has_value()) << failure;
+    ASSERT_EQ(optimized->definition.vehicle.tuning.handlingModel, model);
+
+    dodo::simulation::DeterministicExecutionScope scope;
+    const std::vector<u64> expected = HashedRun(*reference->session, *reference);
+    const std::vector<u64> hashes = HashedRun(*optimized->session, *optimized);
+    ASSERT_EQ(hashes.size(), expected.size());
+    for (std::size_t index = 0; index < hashes.size(); ++index) {
+        ASSERT_EQ(hashes[index], expected[index]) << "tick " << index;
+    }
+    const OptimizedCpuVehicleForceContext::Counts counts =
+        optimized->session->Runtime()->OptimizedCpuVehicleForceCountsForTesting();
+    EXPECT_GE(counts.compiled, hashes.size());
+    EXPECT_EQ(counts.declined, 0u);
+
+    const ReplaySimulationTimelineResult referenceWhole =
+        reference->session->SimulateTimeline(reference->definition, reference->plan.ticks, reference->validationSeed);
+    const ReplaySimulationTimelineResult optimizedWhole =
+        optimized->session->SimulateTimeline(optimized->definition, optimized->plan.ticks, optimized->validationSeed);
+    ASSERT_EQ(optimizedWhole.result, ReplaySimulationRunResult::Success);
+    EXPECT_TRUE(optimizedWhole.raceCompleted);
+    EXPECT_EQ(optimizedWhole.finishTimeMs,
+              std::optional<u32>(gametest::ReplayRunPrestartMs + gametest::CarDriveTimes(model).raceTimeMs));
+    ASSERT_TRUE(referenceWhole.finishTime.has_value());
+    ASSERT_TRUE(optimizedWhole.finishTime.has_value());
+    EXPECT_EQ(optimizedWhole.finishTime->estimatedNs, referenceWhole.finishTime->estimatedNs);
+}
+
+INSTANTIATE_TEST_SUITE_P(LateralAndGearedDrive, CompiledForceModelRunsTest,
+                         ::testing::Values(ReplayVehicleHandlingModel::Lateral, ReplayVehicleHandlingModel::GearedDrive),
+                         [](const ::testing::TestParamInfo<ReplayVehicleHandlingModel>& param) {
+                             return std::string(gametest::CarOfModel(param.param).modelName);
+                         });
+
+INSTANTIATE_TEST_SUITE_P(EveryModel, HandlingModelRunsTest, ::testing::ValuesIn(gametest::HandlingModelCars),
+                         [](const ::testing::TestParamInfo<gametest::HandlingModelCar>& param) {
+                             return std::string(param.param.modelName);
+                         });
+
+}  // namespace handling_model_runs_test
