@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Quenwick.Viewer
 import "window/ManualDriveKeys.js" as ManualDriveKeys
 
 // The program's one window. It holds only what several panels share; every
@@ -9,8 +10,8 @@ ApplicationWindow {
     id: window
     objectName: "mainWindow"
 
-    required property var controller
-    required property var viewer
+    required property SearchController controller
+    required property RaceViewerController viewer
 
     property string renderMode: "textured"
     property bool codeEditorExpanded: false

@@ -11,7 +11,7 @@ import QtQuick.Layouts
 Item {
     id: root
 
-    required property var viewer
+    required property QtObject viewer
     property bool expanded: false
     readonly property var debuggerModel: viewer ? viewer.simulationDebugger : null
     property Item editingLine: null

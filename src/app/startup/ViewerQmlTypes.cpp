@@ -1,6 +1,8 @@
 #include "app/startup/ViewerQmlTypes.h"
 
+#include "app/controller/SearchController.h"
 #include "app/wheel/PanelWheelRedirector.h"
+#include "viewer/controller/RaceViewerController.h"
 #include "viewer/raytracing/GpuRayTracingView.h"
 #include "viewer/timeline/RaceTimelineItem.h"
 #include "viewer/whiteboard/WhiteboardCanvasItem.h"
@@ -25,10 +27,20 @@ void registerQmlTypes()
         qmlRegisterType<WhiteboardCanvasItem>(viewer_qml_types_detail::kModule, 1, 0, "WhiteboardCanvasItem");
     static const int rayTracing =
         qmlRegisterType<GpuRayTracingView>(viewer_qml_types_detail::kModule, 1, 0, "GpuRayTracingView");
+    // The two controllers come from start-up code: QML only names their types,
+    // so the window's entry points can declare what they are handed.
+    static const int viewerController = qmlRegisterUncreatableType<RaceViewerController>(
+        viewer_qml_types_detail::kModule, 1, 0, "RaceViewerController",
+        QStringLiteral("The race viewer is made by the program, not by QML."));
+    static const int searchController = qmlRegisterUncreatableType<app::SearchController>(
+        viewer_qml_types_detail::kModule, 1, 0, "SearchController",
+        QStringLiteral("The search controller is made by the program, not by QML."));
     Q_UNUSED(timeline);
     Q_UNUSED(wheel);
     Q_UNUSED(canvas);
     Q_UNUSED(rayTracing);
+    Q_UNUSED(viewerController);
+    Q_UNUSED(searchController);
 }
 
 }  // namespace quenwick::viewer

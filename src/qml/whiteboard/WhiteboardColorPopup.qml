@@ -7,7 +7,7 @@ import "WhiteboardColors.js" as WhiteboardColors
 Popup {
     id: popup
 
-    required property var whiteboard
+    required property QtObject whiteboard
 
     objectName: "whiteboardColorPopup"
     width: 212

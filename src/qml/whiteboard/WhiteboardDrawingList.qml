@@ -8,7 +8,7 @@ import ".." as ThemeControls
 Rectangle {
     id: list
 
-    required property var overlay
+    required property QtObject overlay
     readonly property var whiteboard: overlay.model
     readonly property int boardCount: whiteboard ? whiteboard.boardCount : 0
 

@@ -14,7 +14,7 @@ import "DialogFile.js" as DialogFile
 Item {
     id: overlay
 
-    required property var model
+    required property QtObject model
     property bool available: false
     readonly property real boardTop: 52
     readonly property real toolbarRight: toolbar.x + toolbar.width

@@ -9,7 +9,7 @@ import "WhiteboardPlaneMath.js" as PlaneMath
 View3D {
     id: view
 
-    required property var model
+    required property QtObject model
     required property vector3d cameraTarget
     required property vector3d cameraPosition
     required property bool freeCamera

@@ -5,7 +5,7 @@ import ".." as ThemeControls
 ThemeControls.ThemedButton {
     id: button
 
-    required property var whiteboard
+    required property QtObject whiteboard
     required property string toolId
     required property string label
     required property real buttonWidth

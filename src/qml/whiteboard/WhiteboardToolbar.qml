@@ -9,7 +9,7 @@ import ".." as ThemeControls
 Rectangle {
     id: toolbar
 
-    required property var overlay
+    required property QtObject overlay
     readonly property var whiteboard: overlay.model
     readonly property bool active: whiteboard ? whiteboard.active : false
     readonly property real primaryPreferredWidth: active ? primaryLeading.width + 4 + primaryTrailing.width

@@ -10,15 +10,15 @@ import QtQuick
 Item {
     id: views
 
-    required property var whiteboard
+    required property QtObject whiteboard
     // The viewport's camera: orbitYaw, orbitPitch, orbitDistance,
     // cameraFieldOfView, cameraTarget, cameraPosition (scene position of the
     // view camera), cameraForward, clipNear, freeCamera, orbitalCamera,
     // hasObjectFocus, cuboidFocused, cuboidFocusCenter; releaseFreeMovement(),
     // beginViewRotation() and enableFreeCamera().
-    required property var camera
+    required property QtObject camera
     // The item the viewport renders into: width, height and grabToImage().
-    required property var renderTarget
+    required property QtObject renderTarget
     property var planeView: null
     // The overlay's top band and its size, which the drawing canvas leaves.
     property real contentTop: 52

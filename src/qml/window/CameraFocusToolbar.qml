@@ -9,8 +9,8 @@ Rectangle {
     id: toolbar
     objectName: "cameraFocusToolbar"
 
-    required property var viewer
-    required property var viewport
+    required property QtObject viewer
+    required property QtObject viewport
     // The viewport's input area: camera and driving keys act at once after a click.
     property Item inputFocus: null
 

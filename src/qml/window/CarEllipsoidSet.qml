@@ -6,7 +6,7 @@ import QtQuick3D
 Node {
     id: car
 
-    required property var viewer
+    required property QtObject viewer
     // The object names of the parts begin with this: "runCar" or "selectedRunCar".
     required property string namePrefix
     property var filledGeometry: null

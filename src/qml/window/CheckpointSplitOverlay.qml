@@ -9,7 +9,7 @@ Rectangle {
     id: overlay
     objectName: "checkpointSplitOverlay"
 
-    required property var viewer
+    required property QtObject viewer
     // The top of the playback dock, in the same parent's coordinates.
     property real dockTop: 0
     property bool exporting: false

@@ -9,7 +9,7 @@ Rectangle {
     id: status
     objectName: "manualDriveStatus"
 
-    required property var viewer
+    required property QtObject viewer
 
     width: 238
     height: 36

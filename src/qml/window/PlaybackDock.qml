@@ -9,7 +9,7 @@ Rectangle {
     id: dock
     objectName: "playbackDock"
 
-    required property var viewer
+    required property QtObject viewer
     property var controller: null
     property var viewport: null
     // The viewport's input area, which takes the keys once driving starts.

@@ -14,7 +14,7 @@ Rectangle {
     id: viewport
     objectName: "raceViewport"
 
-    required property var viewer
+    required property QtObject viewer
     property var controller: null
     // The main window: render mode, run colours, frame rate, the manual-drive
     // key handler and the telemetry editor.

@@ -8,9 +8,9 @@ View3D {
     id: view
     objectName: "rasterMapView"
 
-    required property var viewer
+    required property QtObject viewer
     // The viewport with the camera rig.
-    required property var rig
+    required property QtObject rig
     property string mapRenderMode: "textured"
     property var runColor: function(index) { return "#ff8a3d" }
 

@@ -9,11 +9,11 @@ View3D {
     id: overlay
     objectName: "rayTracingTrajectoryOverlay"
 
-    required property var viewer
+    required property QtObject viewer
     property var controller: null
     // The viewport with the camera rig, and the raster view's camera.
-    required property var rig
-    required property var referenceCamera
+    required property QtObject rig
+    required property QtObject referenceCamera
     property bool rayTracingEnabled: false
 
     readonly property bool drawTargetsThroughBlocks: !!controller && controller.drawTargetsThroughBlocks === true

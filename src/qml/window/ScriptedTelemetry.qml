@@ -9,8 +9,8 @@ Rectangle {
     id: panel
     objectName: "scriptedTelemetry"
 
-    required property var viewer
-    required property var viewport
+    required property QtObject viewer
+    required property QtObject viewport
     // The window, which owns the telemetry editor dialog.
     property var shell: null
 

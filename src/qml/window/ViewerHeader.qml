@@ -10,7 +10,7 @@ Rectangle {
     id: header
     objectName: "raceViewerHeader"
 
-    required property var viewer
+    required property QtObject viewer
     property var controller: null
     property var shell: null
     property var viewport: null

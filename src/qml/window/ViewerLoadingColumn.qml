@@ -10,7 +10,7 @@ ColumnLayout {
     id: column
     objectName: "viewerLoadingColumn"
 
-    required property var viewer
+    required property QtObject viewer
 
     spacing: 12
 

@@ -9,7 +9,7 @@ MouseArea {
 
     // The race viewport: its camera, drag and whiteboard functions and the
     // views it picks in.
-    required property var viewport
+    required property QtObject viewport
 
     readonly property var controller: viewport.controller
     readonly property var viewer: viewport.viewer
