@@ -8,6 +8,7 @@
 #include "support/installed_game/CarCircuits.h"
 #include "support/installed_game/SyntheticInstalledGame.h"
 #include "support/installed_game/SyntheticReplayRun.h"
+#include "support/runtime/PreparedRunTicks.h"
 
 #include <gtest/gtest.h>
 
@@ -42,22 +43,9 @@ protected:
 
 SyntheticInstalledGame* HandlingModelRunsTest::game_ = nullptr;
 
-// The instance hash after every tick of the run to its horizon.
-std::vector<u64> HashedRun(ReplaySimulationSession& session, const PreparedReplayRun& run)
-{
-    const std::vector<ReplayControlTick>& ticks = run.plan.ticks;
-    EXPECT_EQ(session.StartIncremental(run.definition, ticks.front(), run.validationSeed),
-              ReplaySimulationRunResult::Success);
-    std::vector<u64> hashes;
-    hashes.reserve(ticks.size());
-    for (std::size_t index = 0; index < ticks.size(); ++index) {
-        EXPECT_EQ(session.AdvanceIncremental(ticks, index, 1).result, ReplaySimulationRunResult::Success);
-        const std::shared_ptr<const ReplaySimulationInstanceClone> clone = session.CaptureRuntimeClone();
-        EXPECT_NE(clone, nullptr);
-        hashes.push_back(clone ? ReplaySimulationInstanceSemanticHash(*clone) : 0);
-    }
-    return hashes;
-}
+using prepared_run_ticks::ExpectSameTickHashes;
+using prepared_run_ticks::FirstCheckpointRaceTimeMs;
+using prepared_run_ticks::TickHashes;
 
 // The replay routes to the model's own car, whose tuning names the model,
 // and its drive passes the checkpoint and finishes at the recorded times.
@@ -71,19 +59,10 @@ TEST_P(HandlingModelRunsTest, TheCarOfTheModelFinishesItsCircuitAtTheRecordedTim
     const gametest::DriveTimes times = gametest::CarDriveTimes(car.model);
 
     dodo::simulation::DeterministicExecutionScope scope;
-    const std::vector<ReplayControlTick>& ticks = run->plan.ticks;
-    ASSERT_EQ(run->session->StartIncremental(run->definition, ticks.front(), run->validationSeed),
-              ReplaySimulationRunResult::Success);
-    std::optional<u32> checkpointAtMs;
-    for (std::size_t index = 0; index < ticks.size() && !checkpointAtMs; ++index) {
-        ASSERT_EQ(run->session->AdvanceIncremental(ticks, index, 1).result, ReplaySimulationRunResult::Success);
-        if (run->session->Race().Progress().checkpointCount == 1) {
-            checkpointAtMs = ticks[index].timeMs - gametest::ReplayRunPrestartMs;
-        }
-    }
-    EXPECT_EQ(checkpointAtMs, std::optional<u32>(times.checkpointTimeMs));
+    EXPECT_EQ(FirstCheckpointRaceTimeMs(*run), std::optional<u32>(times.checkpointTimeMs));
 
-    const ReplaySimulationTimelineResult whole = run->session->SimulateTimeline(run->definition, ticks, run->validationSeed);
+    const ReplaySimulationTimelineResult whole =
+        run->session->SimulateTimeline(run->definition, run->plan.ticks, run->validationSeed);
     ASSERT_EQ(whole.result, ReplaySimulationRunResult::Success);
     EXPECT_TRUE(whole.raceCompleted);
     EXPECT_EQ(whole.finishTimeMs, std::optional<u32>(gametest::ReplayRunPrestartMs + times.raceTimeMs));
@@ -104,26 +83,17 @@ TEST_P(HandlingModelRunsTest, TheOptimizedBackendMatchesTheReferenceAtEveryTick)
     ASSERT_TRUE(optimized.has_value()) << failure;
 
     dodo::simulation::DeterministicExecutionScope scope;
-    const std::vector<u64> expected = HashedRun(*reference->session, *reference);
-    const std::vector<u64> hashes = HashedRun(*optimized->session, *optimized);
-    ASSERT_EQ(hashes.size(), expected.size());
-    for (std::size_t index = 0; index < hashes.size(); ++index) {
-        ASSERT_EQ(hashes[index], expected[index]) << "tick " << index;
+    const std::vector<u64> expected = TickHashes(*reference->session, *reference);
+    ExpectSameTickHashes(expected, TickHashes(*optimized->session, *optimized));
+    if (HasFatalFailure()) {
+        return;
     }
     ASSERT_NE(optimized->session->Runtime(), nullptr);
     const OptimizedCpuVehicleForceContext::Counts counts =
         optimized->session->Runtime()->OptimizedCpuVehicleForceCountsForTesting();
     EXPECT_EQ(counts.compiled, 0u);
 
-    const ReplaySimulationTimelineResult referenceWhole =
-        reference->session->SimulateTimeline(reference->definition, reference->plan.ticks, reference->validationSeed);
-    const ReplaySimulationTimelineResult optimizedWhole =
-        optimized->session->SimulateTimeline(optimized->definition, optimized->plan.ticks, optimized->validationSeed);
-    ASSERT_EQ(optimizedWhole.result, ReplaySimulationRunResult::Success);
-    ASSERT_TRUE(referenceWhole.finishTime.has_value());
-    ASSERT_TRUE(optimizedWhole.finishTime.has_value());
-    EXPECT_EQ(optimizedWhole.finishTime->estimatedNs, referenceWhole.finishTime->estimatedNs);
-    EXPECT_EQ(optimizedWhole.finishTimeMs, referenceWhole.finishTimeMs);
+    prepared_run_ticks::ExpectSameWholeRunFinish(*reference, *optimized);
 }
 
 // The stunts map's jump: the drive lands on the far slope and finishes at
@@ -141,25 +111,14 @@ TEST(StuntsCircuitRunTest, TheDriveOverTheJumpFinishesAlikeOnBothBackends)
     EXPECT_EQ(reference->replay.ChallengeMetadata().playMode, std::optional(EChallengePlayMode::Stunts));
 
     dodo::simulation::DeterministicExecutionScope scope;
-    const std::vector<u64> expected = HashedRun(*reference->session, *reference);
-    const std::vector<u64> hashes = HashedRun(*optimized->session, *optimized);
-    ASSERT_EQ(hashes.size(), expected.size());
-    for (std::size_t index = 0; index < hashes.size(); ++index) {
-        ASSERT_EQ(hashes[index], expected[index]) << "tick " << index;
+    const std::vector<u64> expected = TickHashes(*reference->session, *reference);
+    ExpectSameTickHashes(expected, TickHashes(*optimized->session, *optimized));
+    if (HasFatalFailure()) {
+        return;
     }
 
     const gametest::DriveTimes times = gametest::StuntsDriveTimes();
-    const std::vector<ReplayControlTick>& ticks = reference->plan.ticks;
-    ASSERT_EQ(reference->session->StartIncremental(reference->definition, ticks.front(), reference->validationSeed),
-              ReplaySimulationRunResult::Success);
-    std::optional<u32> checkpointAtMs;
-    for (std::size_t index = 0; index < ticks.size() && !checkpointAtMs; ++index) {
-        ASSERT_EQ(reference->session->AdvanceIncremental(ticks, index, 1).result, ReplaySimulationRunResult::Success);
-        if (reference->session->Race().Progress().checkpointCount == 1) {
-            checkpointAtMs = ticks[index].timeMs - gametest::ReplayRunPrestartMs;
-        }
-    }
-    EXPECT_EQ(checkpointAtMs, std::optional<u32>(times.checkpointTimeMs));
+    EXPECT_EQ(FirstCheckpointRaceTimeMs(*reference), std::optional<u32>(times.checkpointTimeMs));
 
     for (PreparedReplayRun* run : {&*reference, &*optimized}) {
         const ReplaySimulationTimelineResult whole =
@@ -191,15 +150,14 @@ TEST_P(CompiledForceModelRunsTest, EveryTickOfTheWholeRunHashesAsTheReference)
     ASSERT_EQ(optimized->definition.vehicle.tuning.handlingModel, model);
 
     dodo::simulation::DeterministicExecutionScope scope;
-    const std::vector<u64> expected = HashedRun(*reference->session, *reference);
-    const std::vector<u64> hashes = HashedRun(*optimized->session, *optimized);
-    ASSERT_EQ(hashes.size(), expected.size());
-    for (std::size_t index = 0; index < hashes.size(); ++index) {
-        ASSERT_EQ(hashes[index], expected[index]) << "tick " << index;
+    const std::vector<u64> expected = TickHashes(*reference->session, *reference);
+    ExpectSameTickHashes(expected, TickHashes(*optimized->session, *optimized));
+    if (HasFatalFailure()) {
+        return;
     }
     const OptimizedCpuVehicleForceContext::Counts counts =
         optimized->session->Runtime()->OptimizedCpuVehicleForceCountsForTesting();
-    EXPECT_GE(counts.compiled, hashes.size());
+    EXPECT_GE(counts.compiled, expected.size());
     EXPECT_EQ(counts.declined, 0u);
 
     const ReplaySimulationTimelineResult referenceWhole =

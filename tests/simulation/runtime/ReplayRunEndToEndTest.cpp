@@ -5,6 +5,7 @@
 #include "simulation/runtime/session/ReplaySimulationInstanceClone.h"
 #include "simulation/runtime/session/ReplaySimulationSession.h"
 
+#include "support/runtime/PreparedRunTicks.h"
 #include "support/installed_game/SyntheticInstalledGame.h"
 #include "support/installed_game/SyntheticReplayRun.h"
 #include "support/vehicle/DrivableCarTuning.h"
@@ -48,22 +49,8 @@ protected:
 
 SyntheticInstalledGame* ReplayRunEndToEndTest::game_ = nullptr;
 
-// The instance hash after every tick of the run to its horizon.
-std::vector<u64> HashedRun(ReplaySimulationSession& session, const PreparedReplayRun& run)
-{
-    const std::vector<ReplayControlTick>& ticks = run.plan.ticks;
-    EXPECT_EQ(session.StartIncremental(run.definition, ticks.front(), run.validationSeed),
-              ReplaySimulationRunResult::Success);
-    std::vector<u64> hashes;
-    hashes.reserve(ticks.size());
-    for (std::size_t index = 0; index < ticks.size(); ++index) {
-        EXPECT_EQ(session.AdvanceIncremental(ticks, index, 1).result, ReplaySimulationRunResult::Success);
-        const std::shared_ptr<const ReplaySimulationInstanceClone> clone = session.CaptureRuntimeClone();
-        EXPECT_NE(clone, nullptr);
-        hashes.push_back(clone ? ReplaySimulationInstanceSemanticHash(*clone) : 0);
-    }
-    return hashes;
-}
+using prepared_run_ticks::ExpectSameTickHashes;
+using prepared_run_ticks::TickHashes;
 
 TEST_F(ReplayRunEndToEndTest, TheReplayPreparesFromTheInstalledGame)
 {
@@ -166,8 +153,8 @@ TEST_F(ReplayRunEndToEndTest, RunsToItsHorizonAlikeTwiceAndOnTwoThreadsAtOnce)
     std::vector<u64> second;
     {
         dodo::simulation::DeterministicExecutionScope scope;
-        first = HashedRun(*run.session, run);
-        second = HashedRun(*run.session, run);
+        first = TickHashes(*run.session, run);
+        second = TickHashes(*run.session, run);
         const ReplaySimulationTimelineResult whole =
             run.session->SimulateTimeline(run.definition, run.plan.ticks, run.validationSeed);
         ASSERT_EQ(whole.result, ReplaySimulationRunResult::Success);
@@ -185,7 +172,7 @@ TEST_F(ReplayRunEndToEndTest, RunsToItsHorizonAlikeTwiceAndOnTwoThreadsAtOnce)
     const auto threadRun = [&](ReplaySimulationSession& session, std::vector<u64>& hashes) {
         dodo::simulation::DeterministicExecutionScope scope;
         session.ConfigureReplayRace(run.replay.ChallengeMetadata());
-        hashes = HashedRun(session, run);
+        hashes = TickHashes(session, run);
     };
     std::vector<u64> a;
     std::vector<u64> b;
@@ -216,12 +203,11 @@ TEST_F(ReplayRunEndToEndTest, TheOptimizedBackendMatchesTheReferenceAtEveryTick)
         ASSERT_TRUE(optimized.has_value()) << failure;
 
         dodo::simulation::DeterministicExecutionScope scope;
-        const std::vector<u64> expected = HashedRun(*reference->session, *reference);
+        const std::vector<u64> expected = TickHashes(*reference->session, *reference);
         vantorel::simulation::ResetOptimizedCpuDetectionDeclinesOnThisThread();
-        const std::vector<u64> hashes = HashedRun(*optimized->session, *optimized);
-        ASSERT_EQ(hashes.size(), expected.size());
-        for (std::size_t index = 0; index < hashes.size(); ++index) {
-            ASSERT_EQ(hashes[index], expected[index]) << "tick " << index;
+        ExpectSameTickHashes(expected, TickHashes(*optimized->session, *optimized));
+        if (HasFatalFailure()) {
+            return;
         }
         const auto& declines = vantorel::simulation::OptimizedCpuDetectionDeclinesOnThisThread();
         EXPECT_EQ(declines[OptimizedCpuDetectionDecline::GroupNotCovered], 0u);
@@ -230,16 +216,7 @@ TEST_F(ReplayRunEndToEndTest, TheOptimizedBackendMatchesTheReferenceAtEveryTick)
         EXPECT_GT(declines[OptimizedCpuDetectionDecline::StaticGroupPacket], 0u);
 
         // The finish located to the nanosecond by probes on each physics.
-        const ReplaySimulationTimelineResult referenceWhole =
-            reference->session->SimulateTimeline(reference->definition, reference->plan.ticks, reference->validationSeed);
-        const ReplaySimulationTimelineResult optimizedWhole =
-            optimized->session->SimulateTimeline(optimized->definition, optimized->plan.ticks, optimized->validationSeed);
-        ASSERT_EQ(optimizedWhole.result, ReplaySimulationRunResult::Success);
-        ASSERT_TRUE(referenceWhole.finishTime.has_value());
-        ASSERT_TRUE(optimizedWhole.finishTime.has_value());
-        EXPECT_TRUE(optimizedWhole.finishTime->IsValid());
-        EXPECT_EQ(optimizedWhole.finishTime->estimatedNs, referenceWhole.finishTime->estimatedNs);
-        EXPECT_EQ(optimizedWhole.finishTimeMs, referenceWhole.finishTimeMs);
+        prepared_run_ticks::ExpectSameWholeRunFinish(*reference, *optimized);
     }
 }
 
@@ -280,7 +257,7 @@ TEST_F(ReplayRunEndToEndTest, WholeTimelinesKeepTheStaticCacheOfTheirMap)
     for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE(run);
         if (run == 2) {
-            static_cast<void>(HashedRun(*optimized->session, *optimized));
+            static_cast<void>(TickHashes(*optimized->session, *optimized));
         }
         const ReplaySimulationTimelineResult whole =
             optimized->session->SimulateTimeline(optimized->definition, ticks, optimized->validationSeed);

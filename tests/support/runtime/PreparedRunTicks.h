@@ -1,0 +1,80 @@
+#pragma once
+
+// Tick-by-tick looks at a prepared replay run, shared by the end-to-end
+// tests that hold one backend against another.
+
+#include "engine/core/Types.h"
+#include "simulation/runtime/session/ReplaySimulationInstanceClone.h"
+#include "simulation/runtime/session/ReplaySimulationSession.h"
+#include "support/installed_game/SyntheticReplayRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace prepared_run_ticks {
+
+// The instance hash after every tick of the run to its horizon.
+inline std::vector<u64> TickHashes(ReplaySimulationSession& session, const gametest::PreparedReplayRun& run)
+{
+    const std::vector<ReplayControlTick>& ticks = run.plan.ticks;
+    EXPECT_EQ(session.StartIncremental(run.definition, ticks.front(), run.validationSeed),
+              ReplaySimulationRunResult::Success);
+    std::vector<u64> hashes;
+    hashes.reserve(ticks.size());
+    for (std::size_t index = 0; index < ticks.size(); ++index) {
+        EXPECT_EQ(session.AdvanceIncremental(ticks, index, 1).result, ReplaySimulationRunResult::Success);
+        const std::shared_ptr<const ReplaySimulationInstanceClone> clone = session.CaptureRuntimeClone();
+        EXPECT_NE(clone, nullptr);
+        hashes.push_back(clone ? ReplaySimulationInstanceSemanticHash(*clone) : 0);
+    }
+    return hashes;
+}
+
+// Names the first tick where the two runs part.
+inline void ExpectSameTickHashes(const std::vector<u64>& expected, const std::vector<u64>& hashes)
+{
+    ASSERT_EQ(hashes.size(), expected.size());
+    for (std::size_t index = 0; index < hashes.size(); ++index) {
+        ASSERT_EQ(hashes[index], expected[index]) << "tick " << index;
+    }
+}
+
+// The race time of the tick that passes the first checkpoint, stepping the
+// run from its start; no value if it never does.
+inline std::optional<u32> FirstCheckpointRaceTimeMs(gametest::PreparedReplayRun& run)
+{
+    const std::vector<ReplayControlTick>& ticks = run.plan.ticks;
+    EXPECT_EQ(run.session->StartIncremental(run.definition, ticks.front(), run.validationSeed),
+              ReplaySimulationRunResult::Success);
+    for (std::size_t index = 0; index < ticks.size(); ++index) {
+        if (run.session->AdvanceIncremental(ticks, index, 1).result != ReplaySimulationRunResult::Success) {
+            ADD_FAILURE() << "tick " << index << " failed";
+            return std::nullopt;
+        }
+        if (run.session->Race().Progress().checkpointCount == 1) {
+            return ticks[index].timeMs - gametest::ReplayRunPrestartMs;
+        }
+    }
+    return std::nullopt;
+}
+
+// Whole timelines of both runs locate the finish to the same nanosecond.
+inline void ExpectSameWholeRunFinish(gametest::PreparedReplayRun& reference, gametest::PreparedReplayRun& optimized)
+{
+    const ReplaySimulationTimelineResult referenceWhole =
+        reference.session->SimulateTimeline(reference.definition, reference.plan.ticks, reference.validationSeed);
+    const ReplaySimulationTimelineResult optimizedWhole =
+        optimized.session->SimulateTimeline(optimized.definition, optimized.plan.ticks, optimized.validationSeed);
+    ASSERT_EQ(optimizedWhole.result, ReplaySimulationRunResult::Success);
+    ASSERT_TRUE(referenceWhole.finishTime.has_value());
+    ASSERT_TRUE(optimizedWhole.finishTime.has_value());
+    EXPECT_TRUE(optimizedWhole.finishTime->IsValid());
+    EXPECT_EQ(optimizedWhole.finishTime->estimatedNs, referenceWhole.finishTime->estimatedNs);
+    EXPECT_EQ(optimizedWhole.finishTimeMs, referenceWhole.finishTimeMs);
+}
+
+}  // namespace prepared_run_ticks
