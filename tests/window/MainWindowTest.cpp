@@ -230,6 +230,9 @@ private slots:
         }
         condition += QStringLiteral("false ");
         QVERIFY(base.size() > 65536 && condition.size() > 65536);
+        // The fixture makes each controller before it destroys the one it
+        // replaces, which writes its own script: the first one goes first.
+        MainWindowFixture::fresh();
         {
             QSettings settings;
             settings.setValue(QStringLiteral("inputs/baseScript"), base);
@@ -243,8 +246,8 @@ private slots:
         QQuickItem* baseEditor = window->item("baseInputScriptTextArea");
         QQuickItem* conditionEditor = window->item("conditionScriptTextArea");
         QVERIFY(baseEditor != nullptr && conditionEditor != nullptr);
-        QVERIFY(window->item("baseInputScriptNotice")->isVisible());
-        QVERIFY(window->item("conditionScriptNotice")->isVisible());
+        QVERIFY(window->property("baseInputScriptNotice", "visible").toBool());
+        QVERIFY(window->property("conditionScriptNotice", "visible").toBool());
         QCOMPARE(baseEditor->property("text").toString(), QString());
         QCOMPARE(conditionEditor->property("text").toString(), QString());
 
@@ -253,12 +256,13 @@ private slots:
         window->item("replayPathField")->forceActiveFocus();
         QCOMPARE(window->controller().baseInputScript(), base);
         QCOMPARE(window->controller().conditionScript(), condition);
-        window = &MainWindowFixture::fresh();
+        MainWindowFixture::fresh();
         {
             QSettings settings;
             QCOMPARE(settings.value(QStringLiteral("inputs/baseScript")).toString(), base);
             QCOMPARE(settings.value(QStringLiteral("search/conditionScript")).toString(), condition);
         }
+        window = &MainWindowFixture::fresh();
         QCOMPARE(window->controller().baseInputScript(), base);
         QCOMPARE(window->controller().conditionScript(), condition);
 
@@ -267,8 +271,8 @@ private slots:
         conditionEditor = window->item("conditionScriptTextArea");
         QVERIFY(window->click("showBaseInputScriptButton"));
         QVERIFY(window->click("showConditionScriptButton"));
-        QVERIFY(!window->item("baseInputScriptNotice")->isVisible());
-        QVERIFY(!window->item("conditionScriptNotice")->isVisible());
+        QVERIFY(!window->property("baseInputScriptNotice", "visible").toBool());
+        QVERIFY(!window->property("conditionScriptNotice", "visible").toBool());
         QCOMPARE(baseEditor->property("text").toString(), base);
         QCOMPARE(conditionEditor->property("text").toString(), condition);
         QCOMPARE(window->controller().conditionScript(), condition);

@@ -11,6 +11,8 @@ Ui.ConfigurationSection {
 
     property var shell
     property var controller
+    // Another controller's script has not been seen yet.
+    onControllerChanged: largeScriptNotice.revealed = false
     property var viewer
     property bool idle: true
     readonly property Item editor: baseInputScriptArea

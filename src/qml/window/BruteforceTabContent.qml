@@ -10,6 +10,8 @@ ColumnLayout {
     id: content
 
     property var controller
+    // Another controller's script has not been seen yet.
+    onControllerChanged: conditionScriptNotice.revealed = false
     property var viewer
     property var viewport
     readonly property bool running: controller.running
