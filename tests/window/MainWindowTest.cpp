@@ -250,6 +250,7 @@ private slots:
         QVERIFY(window->property("conditionScriptNotice", "visible").toBool());
         QCOMPARE(baseEditor->property("text").toString(), QString());
         QCOMPARE(conditionEditor->property("text").toString(), QString());
+        QVERIFY(window->saveScreenshot(QStringLiteral("main-window-long-scripts.png")));
 
         // Focus passing by and a save keep both scripts whole.
         window->item("packsDirectoryField")->forceActiveFocus();
