@@ -108,14 +108,14 @@ ApplicationWindow {
 
     function commitBaseInputScript() {
         const editor = baseInputScriptEditor
-        if (editor && editor.text !== controller.baseInputScript)
+        if (editor && editor.holdsScript && editor.text !== controller.baseInputScript)
             controller.baseInputScript = editor.text
     }
 
     // Local typing first, then the controller's committed history.
     function undoBaseInputScript() {
         const editor = baseInputScriptEditor
-        if (editor.text !== controller.baseInputScript)
+        if (editor.holdsScript && editor.text !== controller.baseInputScript)
             editor.undo()
         else
             controller.undoBaseInputScript()
@@ -166,6 +166,7 @@ ApplicationWindow {
         sequences: [StandardKey.Undo]
         context: Qt.ApplicationShortcut
         enabled: window.baseInputScriptEditor !== null && window.baseInputScriptEditor.activeFocus
+                 && window.baseInputScriptEditor.holdsScript
                  && (window.baseInputScriptEditor.text !== window.controller.baseInputScript
                      || window.controller.canUndoBaseInputScript)
         onActivated: window.undoBaseInputScript()

@@ -7,6 +7,7 @@
 #include "harness/AppTestCase.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -212,6 +213,79 @@ private slots:
 
         window.item("packsDirectoryField")->forceActiveFocus();
         QCOMPARE(window.controller().baseInputScript(), QStringLiteral("0.00 press up"));
+    }
+
+    void longStoredScriptsSurviveStartAndSaveAndOpenOnRequest()
+    {
+        // Longer than the editors lay out at start, with the odd characters
+        // and trailing blanks a rewrite would lose.
+        QString base;
+        for (int line = 0; line < 7000; ++line) {
+            base += QStringLiteral("%1.%2 steer %3\n").arg(line / 100).arg(line % 100, 2, 10, QLatin1Char('0')).arg(line * 7 - 20000);
+        }
+        base += QStringLiteral("  \t\n");
+        QString condition;
+        for (int term = 0; term < 5000; ++term) {
+            condition += QStringLiteral("car.speed > %1 || \u00e9\n").arg(term);
+        }
+        condition += QStringLiteral("false ");
+        QVERIFY(base.size() > 65536 && condition.size() > 65536);
+        // The fixture makes each controller before it destroys the one it
+        // replaces, which writes its own script: the first one goes first.
+        MainWindowFixture::fresh();
+        {
+            QSettings settings;
+            settings.setValue(QStringLiteral("inputs/baseScript"), base);
+            settings.setValue(QStringLiteral("search/conditionScript"), condition);
+        }
+
+        MainWindowFixture* window = &MainWindowFixture::fresh();
+        window->window()->requestActivate();
+        QCOMPARE(window->controller().baseInputScript(), base);
+        QCOMPARE(window->controller().conditionScript(), condition);
+        QQuickItem* baseEditor = window->item("baseInputScriptTextArea");
+        QQuickItem* conditionEditor = window->item("conditionScriptTextArea");
+        QVERIFY(baseEditor != nullptr && conditionEditor != nullptr);
+        QVERIFY(window->property("baseInputScriptNotice", "visible").toBool());
+        QVERIFY(window->property("conditionScriptNotice", "visible").toBool());
+        QCOMPARE(baseEditor->property("text").toString(), QString());
+        QCOMPARE(conditionEditor->property("text").toString(), QString());
+        QVERIFY(window->saveScreenshot(QStringLiteral("main-window-long-scripts.png")));
+
+        // Focus passing by and a save keep both scripts whole.
+        window->item("packsDirectoryField")->forceActiveFocus();
+        window->item("replayPathField")->forceActiveFocus();
+        QCOMPARE(window->controller().baseInputScript(), base);
+        QCOMPARE(window->controller().conditionScript(), condition);
+        MainWindowFixture::fresh();
+        {
+            QSettings settings;
+            QCOMPARE(settings.value(QStringLiteral("inputs/baseScript")).toString(), base);
+            QCOMPARE(settings.value(QStringLiteral("search/conditionScript")).toString(), condition);
+        }
+        window = &MainWindowFixture::fresh();
+        QCOMPARE(window->controller().baseInputScript(), base);
+        QCOMPARE(window->controller().conditionScript(), condition);
+
+        // On request the editors show the scripts, and editing works as ever.
+        baseEditor = window->item("baseInputScriptTextArea");
+        conditionEditor = window->item("conditionScriptTextArea");
+        QVERIFY(window->click("showBaseInputScriptButton"));
+        QVERIFY(window->click("showConditionScriptButton"));
+        QVERIFY(!window->property("baseInputScriptNotice", "visible").toBool());
+        QVERIFY(!window->property("conditionScriptNotice", "visible").toBool());
+        QCOMPARE(baseEditor->property("text").toString(), base);
+        QCOMPARE(conditionEditor->property("text").toString(), condition);
+        QCOMPARE(window->controller().conditionScript(), condition);
+        baseEditor->forceActiveFocus();
+        QVERIFY(baseEditor->hasActiveFocus());
+        QVERIFY(QMetaObject::invokeMethod(baseEditor, "insert", Q_ARG(int, 0), Q_ARG(QString, QStringLiteral("0.00 press up\n"))));
+        window->item("packsDirectoryField")->forceActiveFocus();
+        QCOMPARE(window->controller().baseInputScript(), QStringLiteral("0.00 press up\n") + base);
+        QVERIFY(baseEditor->isVisible());
+
+        window->controller().setBaseInputScript(QString());
+        window->controller().setConditionScript(QString());
     }
 
     void undoTakesBackTypingThenACopiedRace()

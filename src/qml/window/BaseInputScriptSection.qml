@@ -11,6 +11,8 @@ Ui.ConfigurationSection {
 
     property var shell
     property var controller
+    // Another controller's script has not been seen yet.
+    onControllerChanged: largeScriptNotice.revealed = false
     property var viewer
     property bool idle: true
     readonly property Item editor: baseInputScriptArea
@@ -35,9 +37,17 @@ Ui.ConfigurationSection {
         }
     }
 
+    LargeScriptNotice {
+        id: largeScriptNotice
+        objectName: "baseInputScriptNotice"
+        script: section.controller.baseInputScript
+        showButtonObjectName: "showBaseInputScriptButton"
+    }
+
     ScrollView {
         id: baseInputScriptScrollView
         objectName: "baseInputScriptScrollView"
+        visible: baseInputScriptArea.holdsScript
         Layout.fillWidth: true
         Layout.preferredHeight: 220
         clip: true
@@ -46,7 +56,9 @@ Ui.ConfigurationSection {
             id: baseInputScriptArea
             objectName: "baseInputScriptTextArea"
             width: Math.max(baseInputScriptScrollView.availableWidth, contentWidth + leftPadding + rightPadding)
-            text: section.controller.baseInputScript
+            // Commits and undo read the editor's text only while it has it.
+            readonly property bool holdsScript: !largeScriptNotice.holding
+            text: holdsScript ? section.controller.baseInputScript : ""
             enabled: section.idle
             selectByMouse: true
             wrapMode: TextEdit.NoWrap
@@ -64,7 +76,9 @@ Ui.ConfigurationSection {
                               : baseInputScriptArea.activeFocus ? Ui.AppTheme.focus : Ui.AppTheme.border
             }
             onActiveFocusChanged: {
-                if (!activeFocus)
+                if (activeFocus)
+                    largeScriptNotice.revealed = true
+                else
                     section.shell.commitBaseInputScript()
             }
             // The editor takes the Undo keys before any shortcut sees them,

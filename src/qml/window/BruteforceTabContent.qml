@@ -10,6 +10,8 @@ ColumnLayout {
     id: content
 
     property var controller
+    // Another controller's script has not been seen yet.
+    onControllerChanged: conditionScriptNotice.revealed = false
     property var viewer
     property var viewport
     readonly property bool running: controller.running
@@ -147,9 +149,17 @@ ColumnLayout {
         Layout.rightMargin: 20
         title: qsTr("Conditions")
 
+        LargeScriptNotice {
+            id: conditionScriptNotice
+            objectName: "conditionScriptNotice"
+            script: content.controller.conditionScript
+            showButtonObjectName: "showConditionScriptButton"
+        }
+
         ScrollView {
             id: conditionScriptScrollView
             objectName: "conditionScriptScrollView"
+            visible: !conditionScriptNotice.holding
             Layout.fillWidth: true
             Layout.preferredHeight: 110
             clip: true
@@ -158,7 +168,7 @@ ColumnLayout {
                 id: conditionScriptTextArea
                 objectName: "conditionScriptTextArea"
                 width: Math.max(conditionScriptScrollView.availableWidth, contentWidth + leftPadding + rightPadding)
-                text: content.controller.conditionScript
+                text: conditionScriptNotice.holding ? "" : content.controller.conditionScript
                 enabled: !content.running
                 selectByMouse: true
                 wrapMode: TextEdit.NoWrap
@@ -174,8 +184,13 @@ ColumnLayout {
                     border.width: 1
                     border.color: conditionScriptTextArea.activeFocus ? Ui.AppTheme.focus : Ui.AppTheme.border
                 }
+                onActiveFocusChanged: {
+                    if (activeFocus)
+                        conditionScriptNotice.revealed = true
+                }
                 onTextChanged: {
-                    if (text !== content.controller.conditionScript)
+                    // Empty while the notice holds the script: nothing typed yet.
+                    if (!conditionScriptNotice.holding && text !== content.controller.conditionScript)
                         content.controller.conditionScript = text
                 }
             }
