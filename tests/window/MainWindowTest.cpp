@@ -6,6 +6,7 @@
 #include "harness/AppSearchGame.h"
 #include "harness/AppTestCase.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QFile>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
@@ -164,9 +165,18 @@ private slots:
         QVERIFY(window.click("loadMapButton"));
         QTRY_VERIFY_WITH_TIMEOUT(window.viewer().loaded() && window.viewer().runCount() > 0, kRunTimeoutMs);
         window.item("raceViewport")->forceActiveFocus();
-        // Once settled, the header's frame rate reads 0 and no frame is drawn.
-        QTRY_COMPARE_WITH_TIMEOUT(window.window()->property("measuredFps").toReal(), 0.0, 20000);
+        // The load's last frames may still be on their way: the window has
+        // settled once a whole second passes without one.
         QSignalSpy frames(window.window(), &QQuickWindow::frameSwapped);
+        QDeadlineTimer settling(20000);
+        do {
+            frames.clear();
+            QTest::qWait(1000);
+        } while (frames.count() > 0 && !settling.hasExpired());
+        QCOMPARE(frames.count(), 0);
+        // Settled, the header's frame rate reads 0 and no frame is drawn.
+        QTRY_COMPARE_WITH_TIMEOUT(window.window()->property("measuredFps").toReal(), 0.0, 5000);
+        frames.clear();
         QTest::qWait(3000);
         QCOMPARE(window.window()->property("measuredFps").toReal(), 0.0);
         QVERIFY2(frames.count() <= 1, qPrintable(QString::number(frames.count())));
