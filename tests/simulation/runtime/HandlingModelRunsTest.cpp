@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -127,6 +128,60 @@ TEST(StuntsCircuitRunTest, TheDriveOverTheJumpFinishesAlikeOnBothBackends)
         EXPECT_TRUE(whole.raceCompleted);
         EXPECT_EQ(whole.finishTimeMs, std::optional<u32>(gametest::ReplayRunPrestartMs + times.raceTimeMs));
     }
+}
+
+// The engine's own water state of the car after every tick of the run: the
+// force step marks the car floating by lifting its ground friction.
+std::vector<bool> TicksInWater(ReplaySimulationSession& session, const PreparedReplayRun& run)
+{
+    const std::vector<ReplayControlTick>& ticks = run.plan.ticks;
+    EXPECT_EQ(session.StartIncremental(run.definition, ticks.front(), run.validationSeed),
+              ReplaySimulationRunResult::Success);
+    std::vector<bool> inWater;
+    for (std::size_t index = 0; index < ticks.size(); ++index) {
+        EXPECT_EQ(session.AdvanceIncremental(ticks, index, 1).result, ReplaySimulationRunResult::Success);
+        const std::shared_ptr<const ReplaySimulationInstanceClone> clone = session.CaptureRuntimeClone();
+        inWater.push_back(clone != nullptr && clone->runtime.vehicle.car.controls.noGroundFrictionGuard);
+    }
+    return inWater;
+}
+
+// The pool under the small circuit's second road: the car floats through
+// its water for a stretch of ticks, then drives on out of it, and both
+// backends hash alike at every tick and finish alike.
+TEST(PoolCircuitRunTest, TheCarFloatsThroughThePoolAlikeOnBothBackends)
+{
+    const std::unique_ptr<SyntheticInstalledGame> game = SyntheticInstalledGame::Create();
+    const std::vector<u8> bytes = gametest::SyntheticReplayBytes(gametest::PoolCircuit(), gametest::PoolDrive());
+    std::string failure;
+    std::optional<PreparedReplayRun> reference = gametest::PrepareReplayRun(*game, bytes, &failure);
+    ASSERT_TRUE(reference.has_value()) << failure;
+    std::optional<PreparedReplayRun> optimized =
+        gametest::PrepareReplayRun(*game, bytes, &failure, vantorel::SimulationBackend::OptimizedCpu);
+    ASSERT_TRUE(optimized.has_value()) << failure;
+
+    dodo::simulation::DeterministicExecutionScope scope;
+    const std::vector<bool> inWater = TicksInWater(*reference->session, *reference);
+    const auto first = std::find(inWater.begin(), inWater.end(), true);
+    ASSERT_NE(first, inWater.end()) << "the car never reaches the water";
+    const auto last = std::find(inWater.rbegin(), inWater.rend(), true).base();
+    EXPECT_GT(std::count(first, last, true), 10);
+    EXPECT_NE(last, inWater.end()) << "the car stays in the water";
+    EXPECT_EQ(TicksInWater(*optimized->session, *optimized), inWater);
+
+    const std::vector<u64> expected = TickHashes(*reference->session, *reference);
+    ExpectSameTickHashes(expected, TickHashes(*optimized->session, *optimized));
+    if (HasFatalFailure()) {
+        return;
+    }
+    const gametest::DriveTimes times = gametest::PoolDriveTimes();
+    EXPECT_EQ(FirstCheckpointRaceTimeMs(*reference), std::optional<u32>(times.checkpointTimeMs));
+    const ReplaySimulationTimelineResult whole =
+        reference->session->SimulateTimeline(reference->definition, reference->plan.ticks, reference->validationSeed);
+    ASSERT_EQ(whole.result, ReplaySimulationRunResult::Success);
+    EXPECT_TRUE(whole.raceCompleted);
+    EXPECT_EQ(whole.finishTimeMs, std::optional<u32>(gametest::ReplayRunPrestartMs + times.raceTimeMs));
+    prepared_run_ticks::ExpectSameWholeRunFinish(*reference, *optimized);
 }
 
 // The optimized backend's specialised paths run for the Vudiriz car alone:

@@ -116,4 +116,12 @@ SyntheticDrive StuntsDrive()
     return ScriptedDrive(StuntsDriveCommands(), times.checkpointTimeMs, times.raceTimeMs);
 }
 
+DriveTimes PoolDriveTimes() { return {5640, 7630}; }
+
+SyntheticDrive PoolDrive()
+{
+    const DriveTimes times = PoolDriveTimes();
+    return ScriptedDrive({{0, DriveCommand::Input::Accelerate, 1}}, times.checkpointTimeMs, times.raceTimeMs);
+}
+
 }  // namespace gametest

@@ -53,4 +53,8 @@ DriveTimes StuntsDriveTimes();
 inline constexpr u32 StuntsDriveScore = 10;
 SyntheticDrive StuntsDrive();
 
+// Full throttle through the pool circuit, over the checkpoint to the finish.
+DriveTimes PoolDriveTimes();
+SyntheticDrive PoolDrive();
+
 }  // namespace gametest

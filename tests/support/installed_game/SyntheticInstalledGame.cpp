@@ -340,37 +340,53 @@ blockinfotest::UnitSpec SurfaceUnit(const char* surface)
     return unit;
 }
 
-// The collection with water and its one flat zone, the default base; the
-// zone's landscape and clip have units but no solids, so the landscape that
-// fills the map makes no static geometry of its own.
-void AddGrassCollection(testpack::PackWriter& pack)
+collectiontest::ZoneSpec FlatZone(const char* name, const char* clip, bool hasWater)
 {
     collectiontest::ZoneSpec zone;
-    zone.fileName = std::string(GrassZone) + ".TMZone.Gbx";
-    zone.blockFile = std::string(GrassZone) + ".TMEDFlat.Gbx";
-    zone.clipFile = std::string(GrassClip) + ".TMEDClip.Gbx";
-    zone.hasWater = true;
-    collectiontest::CollectionSpec collection;
-    collection.zones = {zone};
-    collection.chunks = [](gbxtest::ChunkWriter& body) {
-        body.U32(0x0303301Eu).Real(-1000.0f).Real(-1000.0f).Real(-1000.0f).U32(1);
-    };
-    testpack::PackFileOptions collectionOptions;
-    collectionOptions.classId = 0x03033000u;
-    pack.AddFile(collectiontest::CollectionPath, collectiontest::CollectionFile(collection), collectionOptions);
-    pack.AddFile(std::string(collectiontest::FlatZoneFolder) + zone.fileName, collectiontest::ZoneFile(zone));
+    zone.fileName = std::string(name) + ".TMZone.Gbx";
+    zone.blockFile = std::string(name) + ".TMEDFlat.Gbx";
+    zone.clipFile = std::string(clip) + ".TMEDClip.Gbx";
+    zone.hasWater = hasWater;
+    return zone;
+}
 
+// The zone's landscape and its clip have units but no solids, so a landscape
+// makes no static geometry of its own.
+void AddZoneBlockInfos(testpack::PackWriter& pack, const collectiontest::ZoneSpec& zone, const char* name,
+                       const char* clipName)
+{
+    pack.AddFile(std::string(collectiontest::FlatZoneFolder) + zone.fileName, collectiontest::ZoneFile(zone));
     blockinfotest::BlockInfoFileSpec landscape;
     landscape.classId = GameIds::BlockInfoFlat::ClassId;
-    landscape.identifier = GrassZone;
+    landscape.identifier = name;
     landscape.collection = EnvironmentName;
     landscape.groundUnits = {SurfaceUnit(GrassSurfaceId)};
     AddBlockInfo(pack, collectiontest::BlockFolder + zone.blockFile, landscape);
 
     blockinfotest::BlockInfoFileSpec clip = landscape;
     clip.classId = GameIds::BlockInfoClip::ClassId;
-    clip.identifier = GrassClip;
+    clip.identifier = clipName;
     AddBlockInfo(pack, collectiontest::BlockFolder + zone.clipFile, clip);
+}
+
+// The collection with water: the dry flat zone "Grass", the default base,
+// and the wet flat zone of the pools, whose water stands PoolWaterDepth
+// above the landscape.
+void AddGrassCollection(testpack::PackWriter& pack)
+{
+    const collectiontest::ZoneSpec grass = FlatZone(GrassZone, GrassClip, false);
+    const collectiontest::ZoneSpec pool = FlatZone(PoolZone, PoolClip, true);
+    collectiontest::CollectionSpec collection;
+    collection.zones = {grass, pool};
+    collection.chunks = [](gbxtest::ChunkWriter& body) {
+        // Surface, secondary and render offsets, then dry outside the map.
+        body.U32(0x0303301Eu).Real(PoolWaterDepth).Real(-1000.0f).Real(-1000.0f).U32(0);
+    };
+    testpack::PackFileOptions collectionOptions;
+    collectionOptions.classId = 0x03033000u;
+    pack.AddFile(collectiontest::CollectionPath, collectiontest::CollectionFile(collection), collectionOptions);
+    AddZoneBlockInfos(pack, grass, GrassZone, GrassClip);
+    AddZoneBlockInfos(pack, pool, PoolZone, PoolClip);
 }
 
 std::vector<u8> EnvironmentPack(const std::function<void(testpack::PackWriter&)>& change = {},
@@ -581,6 +597,13 @@ SyntheticMap SmallCircuit()
     for (u32 i = 0; i < std::size(line); ++i) {
         map.blocks.push_back({line[i], GmNat3{3, GroundLayer, 1 + i}});
     }
+    return map;
+}
+
+SyntheticMap PoolCircuit()
+{
+    SyntheticMap map = SmallCircuit();
+    map.blocks.push_back({PoolZone, GmNat3{3, DefaultZoneHeight, 3}});
     return map;
 }
 

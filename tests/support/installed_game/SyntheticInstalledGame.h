@@ -16,8 +16,9 @@
 // vehicle pack "Vehicles.pak" and, for the cars of the other handling
 // models, "Alpine.pak", "Speed.pak", "Rally.pak" and "Island.pak" with one
 // car each (HandlingModelCars.h). The environment pack holds
-// - its collection, with water and one flat zone "Grass" (the default base:
-//   a landscape block info and its clip, neither with solids);
+// - its collection, with water, the dry flat zone "Grass" (the default
+//   base) and the wet flat zone of the pools, each a landscape block info
+//   and its clip, neither with solids;
 // - the road block infos below, each with one solid (a flat 32 m square of
 //   road, the block's cell, for the turn a quarter disc of it, for the ramp
 //   and the sloped start a square falling one layer) and one ground unit;
@@ -92,6 +93,12 @@ inline constexpr const char* StartSlopeBlock = "VudirizStartSlope";
 // The landscape of the default zone and the clip that borders it.
 inline constexpr const char* GrassZone = "Grass";
 inline constexpr const char* GrassClip = "GrassClip";
+// The landscape of the wet zone, placed on the landscape layer under a road,
+// and its clip. The water of the collection stands this high above the
+// landscape's top, deep enough on the road above it to float the car.
+inline constexpr const char* PoolZone = "VudirizPool";
+inline constexpr const char* PoolClip = "VudirizPoolClip";
+inline constexpr float PoolWaterDepth = 2.0f;
 
 // The surface ids of the road units and of the grass landscape.
 inline constexpr const char* RoadSurfaceId = "Asphalt";
@@ -131,6 +138,10 @@ struct SyntheticMap {
 // A start, two roads, a checkpoint, a road and a finish in a line along z,
 // on the ground.
 SyntheticMap SmallCircuit();
+
+// The small circuit with a pool under its second road: the car drives
+// through the water there.
+SyntheticMap PoolCircuit();
 
 // A start and a road along z, a turn to the left, a road and a checkpoint
 // along x, a turn to the right and the finish along z again, on the ground.
