@@ -184,6 +184,58 @@ TEST(PoolCircuitRunTest, TheCarFloatsThroughThePoolAlikeOnBothBackends)
     prepared_run_ticks::ExpectSameWholeRunFinish(*reference, *optimized);
 }
 
+// The surface the car's wheels last touched after every tick of the run.
+std::vector<u32> WheelContactMaterials(ReplaySimulationSession& session, const PreparedReplayRun& run)
+{
+    const std::vector<ReplayControlTick>& ticks = run.plan.ticks;
+    EXPECT_EQ(session.StartIncremental(run.definition, ticks.front(), run.validationSeed),
+              ReplaySimulationRunResult::Success);
+    std::vector<u32> materials;
+    for (std::size_t index = 0; index < ticks.size(); ++index) {
+        EXPECT_EQ(session.AdvanceIncremental(ticks, index, 1).result, ReplaySimulationRunResult::Success);
+        const std::shared_ptr<const ReplaySimulationInstanceClone> clone = session.CaptureRuntimeClone();
+        materials.push_back(clone ? static_cast<u32>(clone->runtime.vehicle.car.contacts.lastWheelContactMaterial)
+                                  : 0xFFFFFFFFu);
+    }
+    return materials;
+}
+
+// Driving straight on at the turning circuit's first turn, the car drops off
+// the road onto the circuit base's ground, here of the car's own priority:
+// both backends resolve that contact alike at every tick, and not as they
+// resolve the ground of lower priority.
+TEST(EqualPriorityGroundRunTest, TheCarLandsOnTheGroundOfItsOwnPriorityAlikeOnBothBackends)
+{
+    const std::unique_ptr<SyntheticInstalledGame> game =
+        SyntheticInstalledGame::CreateWithEnvironment(gametest::GiveCircuitBaseTheCarsPriority);
+    const std::vector<u8> bytes = gametest::SyntheticReplayBytes(gametest::TurningCircuit());
+    std::string failure;
+    std::optional<PreparedReplayRun> reference = gametest::PrepareReplayRun(*game, bytes, &failure);
+    ASSERT_TRUE(reference.has_value()) << failure;
+    std::optional<PreparedReplayRun> optimized =
+        gametest::PrepareReplayRun(*game, bytes, &failure, vantorel::SimulationBackend::OptimizedCpu);
+    ASSERT_TRUE(optimized.has_value()) << failure;
+
+    dodo::simulation::DeterministicExecutionScope scope;
+    const std::vector<u32> materials = WheelContactMaterials(*reference->session, *reference);
+    const auto landing = std::find(materials.begin(), materials.end(), gametest::GroundSurfaceMaterial);
+    ASSERT_NE(landing, materials.end()) << "the car never touches the ground";
+    EXPECT_GT(std::count(landing, materials.end(), gametest::GroundSurfaceMaterial), 10);
+
+    const std::vector<u64> expected = TickHashes(*reference->session, *reference);
+    ExpectSameTickHashes(expected, TickHashes(*optimized->session, *optimized));
+    if (HasFatalFailure()) {
+        return;
+    }
+
+    const std::unique_ptr<SyntheticInstalledGame> lowPriority = SyntheticInstalledGame::Create();
+    std::optional<PreparedReplayRun> lowerGround = gametest::PrepareReplayRun(*lowPriority, bytes, &failure);
+    ASSERT_TRUE(lowerGround.has_value()) << failure;
+    const std::vector<u64> lowerHashes = TickHashes(*lowerGround->session, *lowerGround);
+    ASSERT_EQ(lowerHashes.size(), expected.size());
+    EXPECT_NE(lowerHashes.back(), expected.back());
+}
+
 // The optimized backend's specialised paths run for the Vudiriz car alone:
 // given the lateral or the geared-drive tuning, every one of its force
 // computations over the whole run takes the compiled force model, and every

@@ -389,6 +389,18 @@ void AddGrassCollection(testpack::PackWriter& pack)
     AddZoneBlockInfos(pack, pool, PoolZone, PoolClip);
 }
 
+void AddCircuitBase(testpack::PackWriter& pack, u32 itemWord0)
+{
+    blockinfotest::BlockInfoFileSpec base;
+    base.identifier = CircuitBaseBlock;
+    base.collection = EnvironmentName;
+    base.solids = {"BaseGround.Solid.Gbx", "BaseStands.Solid.Gbx"};
+    base.useFile = 1;
+    base.itemWord0 = itemWord0;
+    base.spawns = GroundSpawnAt(CircuitBaseGroundHeight);
+    AddBlockInfo(pack, ConstructionBlockPath(CircuitBaseBlock), base);
+}
+
 std::vector<u8> EnvironmentPack(const std::function<void(testpack::PackWriter&)>& change = {},
                                 ReplayVehicleHandlingModel carModel = ReplayVehicleHandlingModel::SlipResponse)
 {
@@ -432,14 +444,7 @@ std::vector<u8> EnvironmentPack(const std::function<void(testpack::PackWriter&)>
                                                                       : SquareSolid(16.0f, 0.0f, RoadSurfaceMaterial, RoadLook));
     }
 
-    blockinfotest::BlockInfoFileSpec base;
-    base.identifier = CircuitBaseBlock;
-    base.collection = EnvironmentName;
-    base.solids = {"BaseGround.Solid.Gbx", "BaseStands.Solid.Gbx"};
-    base.useFile = 1;
-    base.itemWord0 = CircuitBaseItemWord0;
-    base.spawns = GroundSpawnAt(CircuitBaseGroundHeight);
-    AddBlockInfo(pack, ConstructionBlockPath(CircuitBaseBlock), base);
+    AddCircuitBase(pack, CircuitBaseItemWord0);
     solidtest::AddStaticSolidFile(pack, SolidPackName("BaseGround.Solid.Gbx"),
                                   SquareSolid(512.0f, 0.0f, GroundSurfaceMaterial, GroundLook));
     solidtest::AddStaticSolidFile(pack, SolidPackName("BaseStands.Solid.Gbx"),
@@ -598,6 +603,15 @@ SyntheticMap SmallCircuit()
         map.blocks.push_back({line[i], GmNat3{3, GroundLayer, 1 + i}});
     }
     return map;
+}
+
+void GiveCircuitBaseTheCarsPriority(testpack::PackWriter& pack)
+{
+    // The dynamic type sits in bits 11 and 12 of the first item word.
+    namespace d = synthetic_installed_game_detail;
+    constexpr u32 normalPriority = 2u << 11;
+    pack.RemoveFile(d::ConstructionBlockPath(CircuitBaseBlock));
+    d::AddCircuitBase(pack, d::CircuitBaseItemWord0 | normalPriority);
 }
 
 SyntheticMap PoolCircuit()

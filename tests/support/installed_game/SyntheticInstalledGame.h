@@ -139,6 +139,10 @@ struct SyntheticMap {
 // on the ground.
 SyntheticMap SmallCircuit();
 
+// A change for CreateWithEnvironment: the circuit base's ground and stands
+// get the car's own priority (a static body the car meets as an equal).
+void GiveCircuitBaseTheCarsPriority(testpack::PackWriter& pack);
+
 // The small circuit with a pool under its second road: the car drives
 // through the water there.
 SyntheticMap PoolCircuit();

@@ -3,6 +3,7 @@
 #include "format/asset_repository/InstalledPackAssetRepository.h"
 #include "format/replay/ReplayFile.h"
 #include "format/replay/ReplayFileReader.h"
+#include "simulation/runtime/environment/ReplayWaterDefinition.h"
 #include "simulation/runtime/session/ReplaySimulationSession.h"
 
 #include "support/installed_game/SyntheticInstalledGame.h"
@@ -42,10 +43,27 @@ TEST_F(ReplayChallengeMapPreloadTest, InstallsTheMapsStaticSceneIntoTheSession)
     const ReplaySimulationSession::StaticCollisionTriangleList triangles = session_.StaticCollisionTriangles();
     ASSERT_NE(triangles, nullptr);
     EXPECT_FALSE(triangles->empty());
-    // The synthetic collection defines water, so every map of it has a water grid.
-    EXPECT_TRUE(preload.WaterDefinition().has_value());
+    // Only the pools' zone is wet, and this map has none.
+    EXPECT_FALSE(preload.WaterDefinition().has_value());
     // The session can now be cloned without reading any asset again.
     EXPECT_NE(session_.ClonePrepared(), nullptr);
+}
+
+TEST_F(ReplayChallengeMapPreloadTest, ThePoolWetsItsOwnCellAlone)
+{
+    const gametest::SyntheticMap map = gametest::PoolCircuit();
+    const DodoFormat::ReplayFile replay = Decoded(map);
+    CGameCtnReplayChallengeMapPreload preload;
+    ASSERT_EQ(preload.Preload(replay.MapInput(), *environment_, session_), ReplayChallengePreloadResult::Success);
+    ASSERT_TRUE(preload.WaterDefinition().has_value());
+    const ReplayWaterDefinition& water = *preload.WaterDefinition();
+    EXPECT_EQ(water.SurfaceHeight(), gametest::GroundLayer * gametest::LayerHeight + gametest::PoolWaterDepth);
+    const WaterOccupancyGrid& grid = water.OccupancyGrid();
+    ASSERT_EQ(grid.dimensions.x, map.size.x);
+    ASSERT_EQ(grid.dimensions.y, map.size.z);
+    std::vector<WaterOccupancy> expected(std::size_t{map.size.x} * map.size.z, WaterOccupancy::Dry);
+    expected[3 * map.size.x + 3] = WaterOccupancy::Water;
+    EXPECT_EQ(grid.cells, expected);
 }
 
 TEST_F(ReplayChallengeMapPreloadTest, LeavesTheSharedRepositoryAsItWasForTheNextMap)
