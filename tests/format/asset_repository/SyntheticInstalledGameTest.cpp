@@ -48,7 +48,8 @@ TEST(SyntheticInstalledGameTest, TheEnvironmentAnswersBlocksCollectionAndDecorat
     for (const Expected& block :
          {Expected{gametest::StartBlock, EBlockType::Classic}, Expected{gametest::RoadBlock, EBlockType::Classic},
           Expected{gametest::CheckpointBlock, EBlockType::Classic}, Expected{gametest::FinishBlock, EBlockType::Classic},
-          Expected{gametest::TurnBlock, EBlockType::Classic}, Expected{gametest::GrassZone, EBlockType::Flat}, Expected{gametest::GrassClip, EBlockType::Clip}}) {
+          Expected{gametest::TurnBlock, EBlockType::Classic}, Expected{gametest::GrassZone, EBlockType::Flat}, Expected{gametest::GrassClip, EBlockType::Clip},
+          Expected{gametest::PoolZone, EBlockType::Flat}, Expected{gametest::PoolClip, EBlockType::Clip}}) {
         const BlockInfoCatalogEntry* entry =
             catalog->FindForIdentifierAndCollection(block.identifier, gametest::EnvironmentName);
         ASSERT_NE(entry, nullptr) << block.identifier;
@@ -61,8 +62,13 @@ TEST(SyntheticInstalledGameTest, TheEnvironmentAnswersBlocksCollectionAndDecorat
     EXPECT_EQ(collection->defaultBaseIdentifier, std::optional<std::string>(gametest::GrassZone));
     EXPECT_EQ(collection->defaultZoneKind, CatalogConstructionZoneKind::Flat);
     ASSERT_TRUE(collection->water);
-    ASSERT_EQ(collection->water->zones.size(), 1u);
+    ASSERT_EQ(collection->water->zones.size(), 2u);
     EXPECT_EQ(collection->water->zones[0].clipIdentifier, std::optional<std::string>(gametest::GrassClip));
+    EXPECT_FALSE(collection->water->zones[0].hasWater);
+    EXPECT_EQ(collection->water->zones[1].clipIdentifier, std::optional<std::string>(gametest::PoolClip));
+    EXPECT_TRUE(collection->water->zones[1].hasWater);
+    EXPECT_EQ(collection->water->surfaceOffset, gametest::PoolWaterDepth);
+    EXPECT_FALSE(collection->water->defaultWater);
 
     const DodoFormat::ReplayFile replay = ReadReplay(gametest::SyntheticReplayBytes(gametest::SmallCircuit()));
     const auto decoration = environment->DecorationSize(replay.MapInput());
