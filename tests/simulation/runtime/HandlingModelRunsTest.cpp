@@ -236,6 +236,78 @@ TEST(EqualPriorityGroundRunTest, TheCarLandsOnTheGroundOfItsOwnPriorityAlikeOnBo
     EXPECT_NE(lowerHashes.back(), expected.back());
 }
 
+// Whether the car's body touched something after each tick of the run.
+std::vector<bool> TicksWithBodyContact(ReplaySimulationSession& session, const PreparedReplayRun& run)
+{
+    const std::vector<ReplayControlTick>& ticks = run.plan.ticks;
+    EXPECT_EQ(session.StartIncremental(run.definition, ticks.front(), run.validationSeed),
+              ReplaySimulationRunResult::Success);
+    std::vector<bool> contacts;
+    for (std::size_t index = 0; index < ticks.size(); ++index) {
+        EXPECT_EQ(session.AdvanceIncremental(ticks, index, 1).result, ReplaySimulationRunResult::Success);
+        const std::shared_ptr<const ReplaySimulationInstanceClone> clone = session.CaptureRuntimeClone();
+        contacts.push_back(clone != nullptr && clone->runtime.vehicle.car.contacts.bodyContactPresent);
+    }
+    return contacts;
+}
+
+struct StaticPrimitiveCase {
+    const char* name;
+    u32 shapeKind;
+    // A point sphere still has a contact distance of zero to meet; a point
+    // ellipsoid or box has no extent to meet, and the car drives through.
+    bool stopsTheCar;
+};
+
+class StaticPrimitiveRunTest : public ::testing::TestWithParam<StaticPrimitiveCase> {};
+
+// The small circuit's roads each hold a static shape of the kind above
+// their middle, in the car's way: the point sphere stops the car, the car
+// drives through the others to its recorded finish, and both backends run
+// alike at every tick.
+TEST_P(StaticPrimitiveRunTest, TheCarDrivesIntoTheShapeAlikeOnBothBackends)
+{
+    const std::unique_ptr<SyntheticInstalledGame> game =
+        SyntheticInstalledGame::CreateWithEnvironment(gametest::RoadsWithStaticPrimitive(GetParam().shapeKind));
+    const std::vector<u8> bytes = gametest::SyntheticReplayBytes(gametest::SmallCircuit());
+    std::string failure;
+    std::optional<PreparedReplayRun> reference = gametest::PrepareReplayRun(*game, bytes, &failure);
+    ASSERT_TRUE(reference.has_value()) << failure;
+    std::optional<PreparedReplayRun> optimized =
+        gametest::PrepareReplayRun(*game, bytes, &failure, vantorel::SimulationBackend::OptimizedCpu);
+    ASSERT_TRUE(optimized.has_value()) << failure;
+
+    dodo::simulation::DeterministicExecutionScope scope;
+    const std::vector<bool> contacts = TicksWithBodyContact(*reference->session, *reference);
+    const bool touched = std::find(contacts.begin(), contacts.end(), true) != contacts.end();
+    EXPECT_EQ(touched, GetParam().stopsTheCar);
+    EXPECT_EQ(TicksWithBodyContact(*optimized->session, *optimized), contacts);
+
+    const std::vector<u64> expected = TickHashes(*reference->session, *reference);
+    ExpectSameTickHashes(expected, TickHashes(*optimized->session, *optimized));
+    if (HasFatalFailure()) {
+        return;
+    }
+    for (PreparedReplayRun* run : {&*reference, &*optimized}) {
+        const ReplaySimulationTimelineResult whole =
+            run->session->SimulateTimeline(run->definition, run->plan.ticks, run->validationSeed);
+        ASSERT_EQ(whole.result, ReplaySimulationRunResult::Success);
+        EXPECT_EQ(whole.raceCompleted, !GetParam().stopsTheCar);
+        if (!GetParam().stopsTheCar) {
+            EXPECT_EQ(whole.finishTimeMs,
+                      std::optional<u32>(gametest::ReplayRunPrestartMs + gametest::SyntheticDriveRaceTimeMs));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPrimitiveKind, StaticPrimitiveRunTest,
+                         ::testing::Values(StaticPrimitiveCase{"Sphere", 0, true},
+                                           StaticPrimitiveCase{"Ellipsoid", 1, false},
+                                           StaticPrimitiveCase{"Box", 6, false}),
+                         [](const ::testing::TestParamInfo<StaticPrimitiveCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
 // The optimized backend's specialised paths run for the Vudiriz car alone:
 // given the lateral or the geared-drive tuning, every one of its force
 // computations over the whole run takes the compiled force model, and every

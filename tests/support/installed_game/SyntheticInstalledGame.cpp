@@ -614,6 +614,29 @@ void GiveCircuitBaseTheCarsPriority(testpack::PackWriter& pack)
     d::AddCircuitBase(pack, d::CircuitBaseItemWord0 | normalPriority);
 }
 
+std::function<void(testpack::PackWriter&)> RoadsWithStaticPrimitive(u32 shapeKind)
+{
+    return [shapeKind](testpack::PackWriter& pack) {
+        namespace d = synthetic_installed_game_detail;
+        const solidtest::MeshArrays square = solidtest::FlatSquareMesh(16.0f, 16.0f, 16.0f, 0.0f);
+        solidtest::SolidTree root;
+        root.visual = solidtest::VisualOfMesh(square, d::RoadLook.colour, d::RoadLook.visualSurfaceMaterial);
+        solidtest::GeometryShape mesh;
+        mesh.kind = solidtest::MeshShape;
+        mesh.mesh = square;
+        root.shape = mesh;
+        root.surfaceMaterialId = RoadSurfaceMaterial;
+        solidtest::SolidTree primitive;
+        primitive.location = solidtest::TranslationLocation(16.0f, StaticPrimitiveHeight, 16.0f);
+        primitive.shape = solidtest::BoundedShape(shapeKind, {0.0f, 0.0f, 0.0f}, {0.5f, 0.5f, 0.5f});
+        primitive.surfaceMaterialId = RoadSurfaceMaterial;
+        root.children.push_back(std::move(primitive));
+        const std::string solid = d::SolidPackName(std::string(RoadBlock) + ".Solid.Gbx");
+        pack.RemoveFile(solid);
+        solidtest::AddStaticSolidFile(pack, solid, solidtest::SolidFileOfTrees(root));
+    };
+}
+
 SyntheticMap PoolCircuit()
 {
     SyntheticMap map = SmallCircuit();

@@ -143,6 +143,13 @@ SyntheticMap SmallCircuit();
 // get the car's own priority (a static body the car meets as an equal).
 void GiveCircuitBaseTheCarsPriority(testpack::PackWriter& pack);
 
+// A change for CreateWithEnvironment: the road's solid also holds a static
+// shape of the kind (sphere 0, ellipsoid 1, box 6) this high above the
+// middle of its square, where a car driving along the road meets it. The
+// solid reader gives such shapes no size, so the shape is a point.
+inline constexpr float StaticPrimitiveHeight = 0.5f;
+std::function<void(testpack::PackWriter&)> RoadsWithStaticPrimitive(u32 shapeKind);
+
 // The small circuit with a pool under its second road: the car drives
 // through the water there.
 SyntheticMap PoolCircuit();
