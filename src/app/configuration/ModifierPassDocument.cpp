@@ -57,10 +57,4 @@ QVariantList readModifierPassDocument(const QByteArray& document)
     return passes;
 }
 
-bool isEmptyModifierPassDocument(const QByteArray& document)
-{
-    const QJsonDocument parsed = QJsonDocument::fromJson(document);
-    return parsed.isArray() && parsed.array().isEmpty();
-}
-
 }  // namespace quenwick::app

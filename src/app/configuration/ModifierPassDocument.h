@@ -16,7 +16,4 @@ QByteArray writeModifierPassDocument(const QVariantList& passes);
 // for missing keys. Anything but a JSON array gives no pass.
 QVariantList readModifierPassDocument(const QByteArray& document);
 
-// An empty JSON array: a pipeline whose last pass was removed.
-bool isEmptyModifierPassDocument(const QByteArray& document);
-
 }  // namespace quenwick::app

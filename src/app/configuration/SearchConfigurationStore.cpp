@@ -278,15 +278,11 @@ void SearchConfigurationStore::loadModifierPasses()
     if (registration == nullptr) {
         registration = &first;
     }
+    // Not saved: the migration reads the same at every start until the user
+    // edits the pipeline, and a start that only reads leaves the file as it
+    // is (a rewrite of a large settings file costs the start dearly).
     modifierPasses_.append(makeModifierPass(
         *registration, readRegistrationSettings(search_configuration_store_detail::kMutationGroup, *registration)));
-    // Saved at once so the migration runs once; a stored text that yields no
-    // pass (damaged, or passes of mutators this version lacks) stays until
-    // the user edits the pipeline.
-    if (!settings.contains(search_configuration_store_detail::kModifierPassesKey) ||
-        isEmptyModifierPassDocument(stored)) {
-        saveModifierPasses();
-    }
 }
 
 }  // namespace quenwick::app

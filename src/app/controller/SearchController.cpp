@@ -36,11 +36,6 @@ bool readBoolSetting(const char* key, bool defaultValue)
     return settings.value(key, defaultValue).toBool();
 }
 
-bool hasSetting(const char* key)
-{
-    return QSettings().contains(key);
-}
-
 QString workerCountDefault()
 {
     return QString::number(clampedHardwareConcurrency(std::thread::hardware_concurrency()));
@@ -91,10 +86,10 @@ SearchController::SearchController(SearchControllerServices services, QObject* p
 
 SearchController::~SearchController()
 {
-    if (baseScriptSaveTimer_ != nullptr) {
+    // Only an edit still waiting for its save is written: a window that was
+    // only opened leaves the file as it is.
+    if (baseScriptSaveTimer_ != nullptr && baseScriptSaveTimer_->isActive()) {
         baseScriptSaveTimer_->stop();
-    }
-    if (!baseInputScriptLeftStored_) {
         writeBaseInputScript();
     }
     QSettings().sync();
@@ -127,9 +122,7 @@ void SearchController::initializeFromSettings(const std::optional<QStringList>& 
 
     packsDirectory_ = readStringSetting(search_controller_detail::kPacksDirectoryKey, QString());
     replayPath_ = readStringSetting(search_controller_detail::kReplayPathKey, QString());
-    const qsizetype noticesBefore = notices.size();
     baseInputScript_ = loadedScript(search_controller_detail::kBaseScriptKey, "base input script", notices);
-    baseInputScriptLeftStored_ = notices.size() != noticesBefore;
     parseBaseInputScript();
 
     baseScriptSaveTimer_ = new QTimer(this);
@@ -142,9 +135,6 @@ void SearchController::initializeFromSettings(const std::optional<QStringList>& 
     simulationHorizonMs_ =
         readStringSetting(search_controller_detail::kHorizonKey, search_controller_detail::kDefaultHorizon);
     conditionScript_ = loadedScript(search_controller_detail::kConditionScriptKey, "condition script", notices);
-    if (!search_controller_detail::hasSetting(search_controller_detail::kHorizonKey)) {
-        writeSetting(search_controller_detail::kHorizonKey, simulationHorizonMs_);
-    }
     cpuWorkerCount_ =
         readStringSetting(search_controller_detail::kWorkerCountKey, search_controller_detail::workerCountDefault());
 
@@ -154,9 +144,6 @@ void SearchController::initializeFromSettings(const std::optional<QStringList>& 
         search_controller_detail::readBoolSetting(search_controller_detail::kSpecializationKey, true);
     randomizeSeedsOnStart_ =
         search_controller_detail::readBoolSetting(search_controller_detail::kRandomizeSeedsKey, true);
-    if (!search_controller_detail::hasSetting(search_controller_detail::kRandomizeSeedsKey)) {
-        writeSwitchSetting(search_controller_detail::kRandomizeSeedsKey, true);
-    }
     drawTargetsThroughBlocks_ =
         search_controller_detail::readBoolSetting(search_controller_detail::kDrawThroughBlocksKey, false);
     darkMode_ = search_controller_detail::readBoolSetting(search_controller_detail::kDarkModeKey, false);
@@ -165,14 +152,12 @@ void SearchController::initializeFromSettings(const std::optional<QStringList>& 
     const auto backend =
         simulationBackendFromId(readStringSetting(search_controller_detail::kBackendKey, QStringLiteral("reference")));
     simulationBackend_ = backend.value_or(SearchBackend::Reference);
-    if (!backend) {
-        writeSetting(search_controller_detail::kBackendKey, app::simulationBackendId(SearchBackend::Reference));
-    }
 
     scheduleAutoDetectPacksDirectory(discoveryCandidates);
     syncCuboidEvaluationTarget();
     syncCustomVolumeEvaluationTarget();
     syncPoseEvaluationTarget();
+    loadingSettings_ = false;
     refreshValidation();
 }
 
@@ -239,7 +224,9 @@ void SearchController::syncEvaluationTarget(const char* targetId, const QVariant
     bool changed = false;
     for (const char* const* key = keys; *key != nullptr; ++key) {
         const QString name = QLatin1String(*key);
-        changed |= store_.setEvaluationTargetSetting(name, selected.value(name).toString(), persist);
+        // What the start reads stays in memory: a load writes nothing.
+        changed |= store_.setEvaluationTargetSetting(name, selected.value(name).toString(),
+                                                     persist && !loadingSettings_);
     }
     if (changed) {
         emit evaluationTargetSettingsChanged();

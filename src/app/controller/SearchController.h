@@ -295,8 +295,6 @@ private:
     QString replayPath_;
     QString baseInputScript_;
     QString baseInputScriptError_;
-    // The stored script was too large to load; it stays stored, unless edited.
-    bool baseInputScriptLeftStored_ = false;
     QStringList baseScriptHistory_;
     QString replayInputStatusText_;
     std::vector<DebuggerInputScriptEvent> baseInputEvents_;
@@ -308,6 +306,8 @@ private:
     bool cudaCalibrationEnabled_ = false;
     bool cudaSessionSpecializationEnabled_ = true;
     bool randomizeSeedsOnStart_ = true;
+    // Until the stored settings are read.
+    bool loadingSettings_ = true;
     bool drawTargetsThroughBlocks_ = false;
     bool darkMode_ = false;
     SearchConfigurationStore store_;

@@ -108,7 +108,6 @@ void SearchController::replaceBaseInputScript(const QString& text, bool recordUn
         emit baseInputScriptChanged();
         return;
     }
-    baseInputScriptLeftStored_ = false;
     if (recordUndo) {
         if (baseScriptHistory_.size() >= kUndoLimit) {
             baseScriptHistory_.removeFirst();

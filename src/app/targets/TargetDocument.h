@@ -21,8 +21,8 @@ struct StoredTargetDocument {
     qsizetype beyondLimit = 0;
 };
 
-// What a model's load left out of what was stored. A model that left
-// something out keeps the stored document as it is until its first edit.
+// What a model's load left out of what was stored. A load writes nothing:
+// the stored document stays as it is until the first edit.
 struct TargetLoadReport {
     bool unreadableDocument = false;
     qsizetype unreadableTargets = 0;

@@ -75,9 +75,8 @@ private slots:
         QCOMPARE(configuration.evaluationTargetSettings(),
                  toVariantMap(quenwick::FindEvaluationTarget("velocity")->defaultSettings));
         QCOMPARE(configuration.modifierPasses(), QVariantList{defaultPass("random-steering")});
-        QCOMPARE(storedComposition(), quenwick::app::writeModifierPassDocument({defaultPass("random-steering")}));
-        QVERIFY(!QSettings().contains(QStringLiteral("selection/searchAlgorithm")));
-        QVERIFY(!QSettings().contains(QStringLiteral("selection/evaluationTarget")));
+        // The defaults stay in memory until the user changes something.
+        QCOMPARE(QSettings().allKeys(), QStringList());
     }
 
     void normalisesStoredSelections_data()
@@ -159,9 +158,11 @@ private slots:
         QVariantMap expected = mutatorDefaults("random-steering");
         expected.insert(QStringLiteral("minTimeMs"), QStringLiteral("2000"));
         QCOMPARE(configuration.modifierPasses(), QVariantList{pass("random-steering", expected)});
-        QCOMPARE(storedComposition(),
-                 quenwick::app::writeModifierPassDocument({pass("random-steering", expected)}));
+        // Read the same at every start until the pipeline is edited.
+        QVERIFY(!QSettings().contains(QStringLiteral("composition/modifiers")));
         QVERIFY(QSettings().contains(QStringLiteral("search/minMutateMs")));
+        const SearchConfigurationStore again;
+        QCOMPARE(again.modifierPasses(), configuration.modifierPasses());
     }
 
     void migratesTheLegacySelectedMutator()
@@ -179,23 +180,20 @@ private slots:
     void migratesOnePassWhenTheStoredPipelineIsUnusable_data()
     {
         QTest::addColumn<QByteArray>("document");
-        QTest::addColumn<bool>("rewritten");
-        QTest::newRow("empty array") << QByteArray("[]") << true;
-        // Nothing the user saved is destroyed by a read.
-        QTest::newRow("not JSON") << QByteArray("[{\"id\":") << false;
-        QTest::newRow("an object") << QByteArray(R"({"id":"random-steering","settings":{}})") << false;
-        QTest::newRow("no usable element") << QByteArray(R"([1,"input-deletion",{"id":"lost-mutator"}])") << false;
+        QTest::newRow("empty array") << QByteArray("[]");
+        QTest::newRow("not JSON") << QByteArray("[{\"id\":");
+        QTest::newRow("an object") << QByteArray(R"({"id":"random-steering","settings":{}})");
+        QTest::newRow("no usable element") << QByteArray(R"([1,"input-deletion",{"id":"lost-mutator"}])");
     }
 
     void migratesOnePassWhenTheStoredPipelineIsUnusable()
     {
         QFETCH(QByteArray, document);
-        QFETCH(bool, rewritten);
         store(QStringLiteral("composition/modifiers"), document);
         SearchConfigurationStore configuration;
         QCOMPARE(configuration.modifierPasses(), QVariantList{defaultPass("random-steering")});
-        const QByteArray migrated = quenwick::app::writeModifierPassDocument({defaultPass("random-steering")});
-        QCOMPARE(storedComposition(), rewritten ? migrated : document);
+        // Nothing the user saved is destroyed by a read.
+        QCOMPARE(storedComposition(), document);
         QVERIFY(configuration.addModifierPass(QStringLiteral("input-deletion")));
         QCOMPARE(quenwick::app::readModifierPassDocument(storedComposition()), configuration.modifierPasses());
     }

@@ -52,9 +52,9 @@ class SearchControllerStateTest : public AppTestCase {
     Q_OBJECT
 
 private slots:
-    void firstStartLoadsDefaultsAndWritesOnlyTwoKeys()
+    void firstStartLoadsDefaultsAndWritesNothing()
     {
-        const auto controller = makeController();
+        auto controller = makeController();
         QCOMPARE(controller->packsDirectory(), QString());
         QCOMPARE(controller->replayPath(), QString());
         QCOMPARE(controller->baseInputScript(), QString());
@@ -74,23 +74,11 @@ private slots:
         QVERIFY(!controller->canStart());
         QCOMPARE(controller->simulationBackendOptions().size(), 4);
 
-        const QVariantMap written = storedSettings();
-        QCOMPARE(written.value("search/simulationHorizonMs").toString(), QStringLiteral("6000"));
-        QCOMPARE(written.value("search/randomizeSeedsOnStart").toBool(), true);
-        // None of the controller's other keys; what else is there belongs to
-        // the configuration store and the target models.
-        for (const char* key : {"paths/packsDirectory", "paths/replayPath", "inputs/baseScript",
-                                "backends/cuda/parallelSampleCount", "search/conditionScript",
-                                "backends/cpu/workerCount", "backends/cuda/calibrationEnabled",
-                                "backends/cuda/sessionSpecializationEnabled", "viewer/drawTargetsThroughBlocks",
-                                "appearance/darkMode", "selection/simulationBackend"}) {
-            QVERIFY2(!written.contains(key), key);
-        }
-        for (const QString& key : written.keys()) {
-            QVERIFY2(key.startsWith("search/") || key.startsWith("selection/") || key.startsWith("composition/") ||
-                         key.startsWith("configuration/") || key.startsWith("targets/"),
-                     qPrintable(key));
-        }
+        // The defaults live in memory until the user changes something, and
+        // closing writes nothing either.
+        QCOMPARE(QSettings().allKeys(), QStringList());
+        controller.reset();
+        QCOMPARE(QSettings().allKeys(), QStringList());
     }
 
     void hardwareConcurrencyIsClamped()
@@ -153,7 +141,8 @@ private slots:
         store("backends/cpu/workerCount", "999");
         const auto controller = makeController();
         QCOMPARE(controller->simulationBackendId(), loadedBackend);
-        QCOMPARE(stored("selection/simulationBackend").toString(), loadedBackend);
+        // A backend this version lacks stays stored as it was.
+        QCOMPARE(stored("selection/simulationBackend").toString(), backend);
         QCOMPARE(controller->simulationHorizonMs(), QStringLiteral("6005"));
         QCOMPARE(controller->cpuWorkerCount(), QStringLiteral("999"));
     }
@@ -257,17 +246,53 @@ private slots:
 
     // A write rewrites the whole file (a large one takes seconds), so a
     // start and an exit that change nothing write nothing.
-    void aStartOnSettingsItWroteRewritesNothing()
+    void aStartOnStoredSettingsRewritesNothing_data()
     {
-        {
+        QTest::addColumn<bool>("writtenByTheWindow");
+        QTest::newRow("written by the window") << true;
+        // No defaults, a target not in normalised form, and a selected
+        // target whose values the store does not hold.
+        QTest::newRow("scripts and targets only") << false;
+    }
+
+    void aStartOnStoredSettingsRewritesNothing()
+    {
+        QFETCH(bool, writtenByTheWindow);
+        if (writtenByTheWindow) {
             const auto controller = makeController();
             controller->setBaseInputScript(QStringLiteral("0.00 press up\n"));
+            controller->setConditionScript(QStringLiteral("car.speed > 1"));
             controller->setEvaluationTargetId(QStringLiteral("pose-target"));
+            QVERIFY(controller->poseTargets()->setName(0, QStringLiteral("Edited")));
+            QVERIFY(controller->cuboidTargets()->setName(0, QStringLiteral("Edited")));
+        } else {
+            const auto targets = [](const QJsonObject& target) {
+                return QJsonDocument(QJsonObject{{"version", 1},
+                                                 {"selectedId", target.value("id")},
+                                                 {"targets", QJsonArray{target}}})
+                    .toJson(QJsonDocument::Compact);
+            };
+            store("inputs/baseScript", QStringLiteral("0.00 press up\n0.10 steer 100\n"));
+            store("search/conditionScript", QStringLiteral("car.speed > 1"));
+            store("selection/evaluationTarget", QStringLiteral("pose-target"));
+            store("targets/poses", targets({{"id", "P"}, {"name", "Pose"}, {"position", QJsonArray{1.5, 2, 3}},
+                                            {"rotation", QJsonArray{540, 0, -190}}}));
+            store("targets/cuboids", targets({{"id", "C"}, {"name", "Box"}, {"center", QJsonArray{1, 2, 3}},
+                                              {"size", QJsonArray{4, 5, 6}}}));
         }
-        const QByteArray path = QFile::encodeName(QSettings().fileName());
+        const QString fileName = QSettings().fileName();
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        file.close();
+        QVERIFY(bytes.contains("targets"));
+        const QByteArray path = QFile::encodeName(fileName);
         struct stat before {};
         QCOMPARE(::stat(path.constData(), &before), 0);
-        { const auto controller = makeController(); }
+        {
+            const auto controller = makeController();
+            QCOMPARE(controller->poseTargets()->count(), 1);
+        }
         struct stat after {};
         QCOMPARE(::stat(path.constData(), &after), 0);
         // A rename of a new file over it could reuse the inode number; the
@@ -275,6 +300,8 @@ private slots:
         QCOMPARE(after.st_ino, before.st_ino);
         QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
         QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
     }
 
     void theBaseScriptIsWrittenAfterAPauseOrAtExit()

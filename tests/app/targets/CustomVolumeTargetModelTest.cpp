@@ -62,7 +62,7 @@ class CustomVolumeTargetModelTest : public AppTestCase {
 private slots:
     void startsWithTheDefaultTriangle()
     {
-        const CustomVolumeTargetModel model(QVariantMap{});
+        CustomVolumeTargetModel model(QVariantMap{});
         const QVariantMap selected = model.selectedTarget();
         QCOMPARE(selected.value("name").toString(), QStringLiteral("Custom volume 1"));
         QCOMPARE(selected.value("kind").toString(), QStringLiteral("custom"));
@@ -76,6 +76,9 @@ private slots:
         const auto* geometry = qobject_cast<quenwick::viewer::CustomVolumeGeometry*>(geometryOf(model));
         QVERIFY(geometry != nullptr);
         QCOMPARE(geometry->vertexData().size(), 24 * 12);
+        // Stored at the first edit, not by the load.
+        QVERIFY(storedTarget(0).isEmpty());
+        QVERIFY(model.setName(0, QStringLiteral("Edited")));
         const QJsonObject stored = storedTarget(0);
         QCOMPARE(stored.value("plane").toString(), QStringLiteral("xz"));
         QCOMPARE(stored.value("depth").toDouble(), 5.0);
@@ -317,7 +320,7 @@ private slots:
         for (int step = 0; step < 10; ++step) {
             QVERIFY(model.translateSelected(0, 0, 1));
         }
-        QCOMPARE(storedTarget(0).value("origin").toArray(), (QJsonArray{0, 0, 0}));
+        QVERIFY(storedTarget(0).isEmpty());
         QVERIFY(QTest::qWaitFor([] { return storedTarget(0).value("origin").toArray() == QJsonArray{0, 0, 10}; }));
     }
 

@@ -100,7 +100,8 @@ private slots:
         QFETCH(bool, accepted);
         PoseTargetModel model(QVariantMap{});
         QCOMPARE(model.setPositionComponent(0, axis, value), accepted);
-        QCOMPARE(storedPose().value("position").toArray() != (QJsonArray{0, 0, 0}), accepted);
+        // A refused value leaves the file untouched.
+        QCOMPARE(!storedPose().isEmpty(), accepted);
     }
 
     void turnsTheSelectedPose()
@@ -172,9 +173,12 @@ private slots:
     void normalisesStoredAngles()
     {
         storePose({1, 2, 3}, {540, 0, -190});
-        const PoseTargetModel model(QVariantMap{});
+        PoseTargetModel model(QVariantMap{});
         QCOMPARE(selectedText(model, "yawDegrees"), QStringLiteral("-180"));
         QCOMPARE(selectedText(model, "rollDegrees"), QStringLiteral("170"));
+        // Stored as read until the first edit writes the normalised form.
+        QCOMPARE(storedPose().value("rotation").toArray(), (QJsonArray{540, 0, -190}));
+        QVERIFY(model.setName(0, QStringLiteral("Edited")));
         QCOMPARE(storedPose().value("rotation").toArray(), (QJsonArray{-180, 0, 170}));
     }
 
@@ -213,7 +217,7 @@ private slots:
         for (int step = 0; step < 6; ++step) {
             QVERIFY(model.rotateSelected("pitch", 5));
         }
-        QCOMPARE(storedPose().value("rotation").toArray(), (QJsonArray{0, 0, 0}));
+        QVERIFY(storedPose().isEmpty());
         QVERIFY(QTest::qWaitFor([] { return storedPose().value("rotation").toArray() == QJsonArray{0, 30, 0}; }));
     }
 

@@ -132,8 +132,8 @@ class TargetListBehaviourTest : public AppTestCase {
     Q_OBJECT
 
 private slots:
-    void startsWithOneDefaultTargetAndStoresIt_data() { addKinds(); }
-    void startsWithOneDefaultTargetAndStoresIt()
+    void startsWithOneDefaultTargetAndStoresItAtTheFirstEdit_data() { addKinds(); }
+    void startsWithOneDefaultTargetAndStoresItAtTheFirstEdit()
     {
         QFETCH(QString, kindName);
         const ModelKind& model = kind(kindName);
@@ -147,6 +147,9 @@ private slots:
         const QString id = selected.value("id").toString();
         QVERIFY(QRegularExpression("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$").match(id).hasMatch());
 
+        // Loading writes nothing.
+        QVERIFY(!QSettings().contains(model.settingsKey));
+        QVERIFY(invoke<bool>(object.get(), "setName", Q_ARG(int, 0), Q_ARG(QString, "Edited")));
         const QJsonObject stored = storedDocument(model.settingsKey);
         QCOMPARE(stored.value("version").toInt(), 1);
         QCOMPARE(stored.value("selectedId").toString(), id);

@@ -314,11 +314,6 @@ void CuboidTargetModel::loadTargets(const QVariantMap& seedSettings)
                             {center("centerX"), center("centerY"), center("centerZ")},
                             {size("sizeX"), size("sizeY"), size("sizeZ")}};
     });
-    // Stored in normalised form, unless something stored could not be read:
-    // that stays until the first edit.
-    if (!loadReport_.leftSomethingOut()) {
-        saveTargets();
-    }
 }
 
 void CuboidTargetModel::saveTargets()

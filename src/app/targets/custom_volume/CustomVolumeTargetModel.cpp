@@ -479,11 +479,6 @@ void CustomVolumeTargetModel::loadTargets(const QVariantMap& seedSettings)
     for (CustomVolumeTarget& target : list_.targets) {
         rebuildGeometry(target);
     }
-    // Stored in normalised form, unless something stored could not be read:
-    // that stays until the first edit.
-    if (!loadReport_.leftSomethingOut()) {
-        saveTargets();
-    }
 }
 
 void CustomVolumeTargetModel::saveTargets()

@@ -254,11 +254,6 @@ void PoseTargetModel::loadTargets(const QVariantMap& seedSettings)
                           {position("x"), position("y"), position("z")},
                           {angle("yawDegrees"), angle("pitchDegrees"), angle("rollDegrees")}};
     });
-    // Stored in normalised form, unless something stored could not be read:
-    // that stays until the first edit.
-    if (!loadReport_.leftSomethingOut()) {
-        saveTargets();
-    }
 }
 
 void PoseTargetModel::saveTargets()
