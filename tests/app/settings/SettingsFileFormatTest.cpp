@@ -153,10 +153,11 @@ private slots:
     void writesWhatQtWrites()
     {
         QFETCH(Map, map);
-        const QtIniFile qt;
-        const QByteArray expected = qt.written(map);
+        const QByteArray expected = QtIniFile().written(map);
         QCOMPARE(ourText(map), expected);
-        QCOMPARE(ourRead(expected), qt.read(expected));
+        // Read from a path of its own: Qt's cache of the written path could
+        // answer with the typed values written instead of the text's.
+        QCOMPARE(ourRead(expected), QtIniFile().read(expected));
     }
 
     void readsWhatQtReads_data()
