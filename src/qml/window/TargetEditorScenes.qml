@@ -1,0 +1,31 @@
+import QtQuick
+import QtQuick3D
+import Quenwick.Viewer
+
+// One editor scene per kind of target, for one view. Each scene is named
+// `placement` + the kind's scene name and is given the viewport.
+Repeater3D {
+    id: scenes
+
+    // The race viewport the editors read their controller and rig from.
+    required property QtObject viewport
+    required property string placement
+    property bool interactive: false
+    property bool shown: true
+
+    model: TargetKinds.kinds
+
+    delegate: Loader3D {
+        id: sceneLoader
+
+        required property var modelData
+
+        source: modelData.editorSource
+        onLoaded: {
+            item.objectName = scenes.placement + modelData.sceneName
+            item.viewport = scenes.viewport
+            item.interactive = Qt.binding(() => scenes.interactive)
+            item.visible = Qt.binding(() => scenes.shown)
+        }
+    }
+}
