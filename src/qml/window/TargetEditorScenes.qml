@@ -16,13 +16,12 @@ Repeater3D {
     model: TargetKinds.kinds
 
     delegate: Loader3D {
-        id: sceneLoader
+        required property int index
+        readonly property var kind: TargetKinds.kinds[index]
 
-        required property var modelData
-
-        source: modelData.editorSource
+        source: kind.editorSource
         onLoaded: {
-            item.objectName = scenes.placement + modelData.sceneName
+            item.objectName = scenes.placement + kind.sceneName
             item.viewport = scenes.viewport
             item.interactive = Qt.binding(() => scenes.interactive)
             item.visible = Qt.binding(() => scenes.shown)
