@@ -41,10 +41,6 @@ QString workerCountDefault()
     return QString::number(clampedHardwareConcurrency(std::thread::hardware_concurrency()));
 }
 
-constexpr const char* kCuboidKeys[] = {"centerX", "centerY", "centerZ", "sizeX", "sizeY", "sizeZ", nullptr};
-constexpr const char* kCustomVolumeKeys[] = {"plane", "originX", "originY", "originZ", "depth", "polygon", nullptr};
-constexpr const char* kPoseKeys[] = {"x", "y", "z", "yawDegrees", "pitchDegrees", "rollDegrees", nullptr};
-
 }  // namespace search_controller_detail
 
 unsigned clampedHardwareConcurrency(unsigned reported)
@@ -59,24 +55,22 @@ SearchController::SearchController(SearchControllerServices services, QObject* p
       simulationHorizonMs_(search_controller_detail::kDefaultHorizon),
       cpuWorkerCount_(search_controller_detail::workerCountDefault()),
       cudaParallelSampleCount_(search_controller_detail::kDefaultSampleCount),
-      cuboidTargets_(store_.storedEvaluationTargetSettings(QStringLiteral("volume-entry-time"))),
-      customVolumeTargets_(store_.storedEvaluationTargetSettings(QStringLiteral("custom-volume-entry-time"))),
-      poseTargets_(store_.storedEvaluationTargetSettings(QStringLiteral("pose-target"))),
       statusText_(QStringLiteral("Ready")),
       discoveryCancelled_(std::make_shared<std::atomic<bool>>(false)),
       fileChooser_(services.fileChooser ? std::move(services.fileChooser)
                                         : std::shared_ptr<FileChooser>(makeSystemFileChooser()))
 {
+    for (const TargetKind& kind : targetKinds()) {
+        targetModels_.push_back(kind.makeModel(store_.storedEvaluationTargetSettings(kind.evaluationTargetId)));
+    }
     QStringList notices{services.startupNotice};
     initializeFromSettings(services.discoveryCandidates, notices);
-    notices += describeTargetLoads({
-        {QStringLiteral("cuboid"), QStringLiteral("cuboids"), CuboidTargetModel::kMaximumCount,
-         cuboidTargets_.loadReport()},
-        {QStringLiteral("custom volume"), QStringLiteral("custom volumes"), CustomVolumeTargetModel::kMaximumCount,
-         customVolumeTargets_.loadReport()},
-        {QStringLiteral("car pose"), QStringLiteral("car poses"), PoseTargetModel::kMaximumCount,
-         poseTargets_.loadReport()},
-    });
+    std::vector<TargetKindLoad> loads;
+    for (std::size_t row = 0; row < targetModels_.size(); ++row) {
+        const TargetKind& kind = targetKinds()[row];
+        loads.push_back({kind.one, kind.many, kind.maximumCount, kind.loadReport(*targetModels_[row])});
+    }
+    notices += describeTargetLoads(loads);
     notices.removeAll(QString());
     // Said once: whatever the user does next replaces it.
     if (!notices.isEmpty()) {
@@ -112,13 +106,13 @@ void SearchController::initializeFromSettings(const std::optional<QStringList>& 
                                               QStringList& notices)
 {
     RegisterSearchResultMetaTypes();
-    connect(&cuboidTargets_, &CuboidTargetModel::selectedTargetChanged, this,
-            &SearchController::syncCuboidEvaluationTarget);
-    connect(&customVolumeTargets_, &CustomVolumeTargetModel::selectedTargetChanged, this,
-            &SearchController::syncCustomVolumeEvaluationTarget);
-    connect(&customVolumeTargets_, &CustomVolumeTargetModel::drawingChanged, this,
+    for (std::size_t row = 0; row < targetModels_.size(); ++row) {
+        const TargetKind& kind = targetKinds()[row];
+        QObject& model = *targetModels_[row];
+        kind.onSelectedTargetChanged(model, this, [this, &kind, &model] { syncEvaluationTarget(kind, model); });
+    }
+    connect(customVolumeTargets(), &CustomVolumeTargetModel::drawingChanged, this,
             &SearchController::customVolumeDrawingChanged);
-    connect(&poseTargets_, &PoseTargetModel::selectedTargetChanged, this, &SearchController::syncPoseEvaluationTarget);
 
     packsDirectory_ = readStringSetting(search_controller_detail::kPacksDirectoryKey, QString());
     replayPath_ = readStringSetting(search_controller_detail::kReplayPathKey, QString());
@@ -154,9 +148,7 @@ void SearchController::initializeFromSettings(const std::optional<QStringList>& 
     simulationBackend_ = backend.value_or(SearchBackend::Reference);
 
     scheduleAutoDetectPacksDirectory(discoveryCandidates);
-    syncCuboidEvaluationTarget();
-    syncCustomVolumeEvaluationTarget();
-    syncPoseEvaluationTarget();
+    syncEvaluationTargets();
     loadingSettings_ = false;
     refreshValidation();
 }
@@ -197,36 +189,24 @@ void SearchController::refreshValidation()
     }
 }
 
-void SearchController::syncCuboidEvaluationTarget()
+void SearchController::syncEvaluationTargets()
 {
-    // The cuboid model stores its own list; the copies live in memory only.
-    syncEvaluationTarget("volume-entry-time", cuboidTargets_.selectedTarget(), search_controller_detail::kCuboidKeys,
-                         false);
+    for (std::size_t row = 0; row < targetModels_.size(); ++row) {
+        syncEvaluationTarget(targetKinds()[row], *targetModels_[row]);
+    }
 }
 
-void SearchController::syncCustomVolumeEvaluationTarget()
+void SearchController::syncEvaluationTarget(const TargetKind& kind, const QObject& model)
 {
-    syncEvaluationTarget("custom-volume-entry-time", customVolumeTargets_.selectedTarget(),
-                         search_controller_detail::kCustomVolumeKeys, true);
-}
-
-void SearchController::syncPoseEvaluationTarget()
-{
-    syncEvaluationTarget("pose-target", poseTargets_.selectedTarget(), search_controller_detail::kPoseKeys, true);
-}
-
-void SearchController::syncEvaluationTarget(const char* targetId, const QVariantMap& selected,
-                                            const char* const* keys, bool persist)
-{
-    if (store_.evaluationTargetId() != QLatin1String(targetId)) {
+    if (store_.evaluationTargetId() != kind.evaluationTargetId) {
         return;
     }
+    const QVariantMap selected = kind.selectedTarget(model);
     bool changed = false;
-    for (const char* const* key = keys; *key != nullptr; ++key) {
-        const QString name = QLatin1String(*key);
+    for (const QString& name : kind.evaluationKeys) {
         // What the start reads stays in memory: a load writes nothing.
         changed |= store_.setEvaluationTargetSetting(name, selected.value(name).toString(),
-                                                     persist && !loadingSettings_);
+                                                     kind.persistEvaluationCopy && !loadingSettings_);
     }
     if (changed) {
         emit evaluationTargetSettingsChanged();

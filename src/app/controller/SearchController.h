@@ -6,6 +6,7 @@
 #include "app/targets/cuboid/CuboidTargetModel.h"
 #include "app/targets/custom_volume/CustomVolumeTargetModel.h"
 #include "app/targets/pose/PoseTargetModel.h"
+#include "app/targets/TargetKinds.h"
 #include "app/validation/SearchRequestValidation.h"
 #include "app/worker/SearchWorker.h"
 #include "inputs/script/DebuggerInputScript.h"
@@ -50,7 +51,7 @@ unsigned clampedHardwareConcurrency(unsigned reported);
 // setting, validates them into a request, runs the search on a thread of its
 // own and publishes what the search reports. It also extracts a replay's
 // inputs as the base script, looks for the game's Packs directory, and owns
-// the three target models. GUI thread only.
+// a model per kind of target. GUI thread only.
 class SearchController final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString packsDirectory READ packsDirectory WRITE setPacksDirectory NOTIFY packsDirectoryChanged)
@@ -146,10 +147,10 @@ public:
     QVariantMap searchAlgorithmSettings() const { return store_.searchAlgorithmSettings(); }
     QVariantList modifierPasses() const { return store_.modifierPasses(); }
     QVariantMap evaluationTargetSettings() const { return store_.evaluationTargetSettings(); }
-    CuboidTargetModel* cuboidTargets() { return &cuboidTargets_; }
-    CustomVolumeTargetModel* customVolumeTargets() { return &customVolumeTargets_; }
-    bool customVolumeDrawing() const { return customVolumeTargets_.drawing(); }
-    PoseTargetModel* poseTargets() { return &poseTargets_; }
+    CuboidTargetModel* cuboidTargets() const { return targetModelOf<CuboidTargetModel>(); }
+    CustomVolumeTargetModel* customVolumeTargets() const { return targetModelOf<CustomVolumeTargetModel>(); }
+    bool customVolumeDrawing() const { return customVolumeTargets()->drawing(); }
+    PoseTargetModel* poseTargets() const { return targetModelOf<PoseTargetModel>(); }
     bool canStart() const { return validationPassed_ && !running_ && !extractingReplayInputs_; }
     bool running() const { return running_; }
     bool stopping() const { return stopping_; }
@@ -248,11 +249,20 @@ private:
     void initializeFromSettings(const std::optional<QStringList>& discoveryCandidates, QStringList& notices);
     QString loadedScript(const char* key, const char* name, QStringList& notices) const;
     void refreshValidation();
-    void syncCuboidEvaluationTarget();
-    void syncCustomVolumeEvaluationTarget();
-    void syncPoseEvaluationTarget();
-    void syncEvaluationTarget(const char* targetId, const QVariantMap& selected, const char* const* keys,
-                              bool persist);
+    void syncEvaluationTargets();
+    // The model of the kind of that model type; one per kind.
+    template <class Model>
+    Model* targetModelOf() const
+    {
+        for (const std::unique_ptr<QObject>& model : targetModels_) {
+            if (auto* typed = qobject_cast<Model*>(model.get())) {
+                return typed;
+            }
+        }
+        return nullptr;
+    }
+    void focusSelectedTarget(const QString& kindId, void (SearchController::*requested)(const QVector3D&, const QVector3D&));
+    void syncEvaluationTarget(const TargetKind& kind, const QObject& model);
     void stopBackgroundThreads();
     void writeBaseInputScript() const;
 
@@ -311,9 +321,8 @@ private:
     bool drawTargetsThroughBlocks_ = false;
     bool darkMode_ = false;
     SearchConfigurationStore store_;
-    CuboidTargetModel cuboidTargets_;
-    CustomVolumeTargetModel customVolumeTargets_;
-    PoseTargetModel poseTargets_;
+    // One per row of targetKinds(), in its order.
+    std::vector<std::unique_ptr<QObject>> targetModels_;
     QString validationMessage_;
     QString statusText_;
     QString iterationCountText_;

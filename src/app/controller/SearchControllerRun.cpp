@@ -119,9 +119,9 @@ void SearchController::setRunning(bool value)
     }
     const bool couldStart = canStart();
     running_ = value;
-    cuboidTargets_.setEditingEnabled(!value);
-    customVolumeTargets_.setEditingEnabled(!value);
-    poseTargets_.setEditingEnabled(!value);
+    for (std::size_t row = 0; row < targetModels_.size(); ++row) {
+        targetKinds()[row].setEditingEnabled(*targetModels_[row], !value);
+    }
     emit runningChanged();
     emit replayInputStateChanged();
     if (canStart() != couldStart) {

@@ -270,9 +270,7 @@ void SearchController::setEvaluationTargetId(const QString& value)
     }
     emit evaluationTargetIdChanged();
     emit evaluationTargetSettingsChanged();
-    syncCuboidEvaluationTarget();
-    syncCustomVolumeEvaluationTarget();
-    syncPoseEvaluationTarget();
+    syncEvaluationTargets();
     refreshValidation();
 }
 
@@ -343,34 +341,34 @@ void SearchController::forwardEvaluationTargetSetting(const QString& key, const 
     const QString targetId = store_.evaluationTargetId();
     const auto axisOf = [&key](const char* prefix) { return key.mid(qsizetype(qstrlen(prefix))).toLower(); };
     if (targetId == QLatin1String("volume-entry-time")) {
-        const int index = cuboidTargets_.selectedIndex();
+        const int index = cuboidTargets()->selectedIndex();
         if (key == QLatin1String("centerX") || key == QLatin1String("centerY") || key == QLatin1String("centerZ")) {
-            cuboidTargets_.setCenterComponent(index, axisOf("center"), value);
+            cuboidTargets()->setCenterComponent(index, axisOf("center"), value);
         } else if (key == QLatin1String("sizeX") || key == QLatin1String("sizeY") || key == QLatin1String("sizeZ")) {
-            cuboidTargets_.setSizeComponent(index, axisOf("size"), value);
+            cuboidTargets()->setSizeComponent(index, axisOf("size"), value);
         }
     } else if (targetId == QLatin1String("custom-volume-entry-time")) {
-        const int index = customVolumeTargets_.selectedIndex();
+        const int index = customVolumeTargets()->selectedIndex();
         if (key == QLatin1String("plane")) {
-            customVolumeTargets_.setPlane(index, value);
+            customVolumeTargets()->setPlane(index, value);
         } else if (key == QLatin1String("originX") || key == QLatin1String("originY") ||
                    key == QLatin1String("originZ")) {
-            customVolumeTargets_.setOriginComponent(index, axisOf("origin"), value);
+            customVolumeTargets()->setOriginComponent(index, axisOf("origin"), value);
         } else if (key == QLatin1String("depth")) {
-            customVolumeTargets_.setDepth(index, value);
+            customVolumeTargets()->setDepth(index, value);
         } else if (key == QLatin1String("polygon")) {
-            customVolumeTargets_.setVerticesText(index, value);
+            customVolumeTargets()->setVerticesText(index, value);
         }
     } else if (targetId == QLatin1String("pose-target")) {
-        const int index = poseTargets_.selectedIndex();
+        const int index = poseTargets()->selectedIndex();
         if (key == QLatin1String("x") || key == QLatin1String("y") || key == QLatin1String("z")) {
-            poseTargets_.setPositionComponent(index, key, value);
+            poseTargets()->setPositionComponent(index, key, value);
         } else if (key == QLatin1String("yawDegrees")) {
-            poseTargets_.setRotationComponent(index, QStringLiteral("yaw"), value);
+            poseTargets()->setRotationComponent(index, QStringLiteral("yaw"), value);
         } else if (key == QLatin1String("pitchDegrees")) {
-            poseTargets_.setRotationComponent(index, QStringLiteral("pitch"), value);
+            poseTargets()->setRotationComponent(index, QStringLiteral("pitch"), value);
         } else if (key == QLatin1String("rollDegrees")) {
-            poseTargets_.setRotationComponent(index, QStringLiteral("roll"), value);
+            poseTargets()->setRotationComponent(index, QStringLiteral("roll"), value);
         }
     }
 }

@@ -8,62 +8,51 @@
 
 namespace quenwick::app {
 
-namespace search_controller_targets_detail {
-
-std::optional<QVector3D> vectorOf(const QVariantMap& map, const char* key)
+void SearchController::focusSelectedTarget(const QString& kindId,
+                                           void (SearchController::*requested)(const QVector3D&, const QVector3D&))
 {
-    const QVariant value = map.value(QLatin1String(key));
-    if (!value.canConvert<QVector3D>()) {
-        return std::nullopt;
+    for (std::size_t row = 0; row < targetModels_.size(); ++row) {
+        const TargetKind& kind = targetKinds()[row];
+        if (kind.id != kindId) {
+            continue;
+        }
+        if (const auto focus = kind.focusOf(kind.selectedTarget(*targetModels_[row]))) {
+            emit(this->*requested)(focus->center, focus->size);
+        }
+        return;
     }
-    return value.value<QVector3D>();
 }
-
-// A car's footprint with room around it.
-const QVector3D kPoseFocusSize(4.0f, 2.5f, 7.0f);
-
-}  // namespace search_controller_targets_detail
 
 void SearchController::focusSelectedCuboid()
 {
-    const QVariantMap selected = cuboidTargets_.selectedTarget();
-    const auto center = search_controller_targets_detail::vectorOf(selected, "center");
-    const auto size = search_controller_targets_detail::vectorOf(selected, "size");
-    if (center && size) {
-        emit cuboidFocusRequested(*center, *size);
-    }
+    focusSelectedTarget(QStringLiteral("cuboid"), &SearchController::cuboidFocusRequested);
 }
 
 void SearchController::focusSelectedCustomVolume()
 {
-    const QVariantMap selected = customVolumeTargets_.selectedTarget();
-    emit customVolumeFocusRequested(
-        search_controller_targets_detail::vectorOf(selected, "focusCenter").value_or(QVector3D()),
-        search_controller_targets_detail::vectorOf(selected, "focusSize").value_or(QVector3D()));
+    focusSelectedTarget(QStringLiteral("custom-volume"), &SearchController::customVolumeFocusRequested);
 }
 
 void SearchController::focusSelectedPoseTarget()
 {
-    emit poseTargetFocusRequested(
-        search_controller_targets_detail::vectorOf(poseTargets_.selectedTarget(), "position").value_or(QVector3D()),
-        search_controller_targets_detail::kPoseFocusSize);
+    focusSelectedTarget(QStringLiteral("pose"), &SearchController::poseTargetFocusRequested);
 }
 
 void SearchController::beginCustomVolumeDrawing()
 {
     if (store_.evaluationTargetId() == QLatin1String("custom-volume-entry-time")) {
-        customVolumeTargets_.beginDrawing();
+        customVolumeTargets()->beginDrawing();
     }
 }
 
 void SearchController::finishCustomVolumeDrawing()
 {
-    customVolumeTargets_.finishDrawing();
+    customVolumeTargets()->finishDrawing();
 }
 
 void SearchController::cancelCustomVolumeDrawing()
 {
-    customVolumeTargets_.cancelDrawing();
+    customVolumeTargets()->cancelDrawing();
 }
 
 void SearchController::browseForPacksDirectory()

@@ -1,6 +1,7 @@
 #include "app/startup/ViewerQmlTypes.h"
 
 #include "app/controller/SearchController.h"
+#include "app/targets/TargetKindList.h"
 #include "app/wheel/PanelWheelRedirector.h"
 #include "viewer/controller/RaceViewerController.h"
 #include "viewer/raytracing/GpuRayTracingView.h"
@@ -35,12 +36,17 @@ void registerQmlTypes()
     static const int searchController = qmlRegisterUncreatableType<app::SearchController>(
         viewer_qml_types_detail::kModule, 1, 0, "SearchController",
         QStringLiteral("The search controller is made by the program, not by QML."));
+    // One list per engine; the engine owns it.
+    static const int kinds = qmlRegisterSingletonType<app::TargetKindList>(
+        viewer_qml_types_detail::kModule, 1, 0, "TargetKinds",
+        [](QQmlEngine*, QJSEngine*) -> QObject* { return new app::TargetKindList(); });
     Q_UNUSED(timeline);
     Q_UNUSED(wheel);
     Q_UNUSED(canvas);
     Q_UNUSED(rayTracing);
     Q_UNUSED(viewerController);
     Q_UNUSED(searchController);
+    Q_UNUSED(kinds);
 }
 
 }  // namespace quenwick::viewer

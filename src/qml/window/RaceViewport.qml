@@ -5,7 +5,6 @@ import ".." as Ui
 import "../whiteboard" as Whiteboard
 import "CameraRigMath.js" as Rig
 import "TargetDragMath.js" as Drag
-import "editors" as Editors
 
 // The race viewport: the camera rig that every view of the race follows, and
 // the views and overlays stacked over it. The rig computes where the camera
@@ -22,12 +21,6 @@ Rectangle {
 
     color: Ui.AppTheme.window
     clip: true
-
-    // The target editors, drawn in every view that shows the targets. Each
-    // instance is given this viewport.
-    component CuboidEditorScene: Editors.CuboidEditor {}
-    component CustomVolumeEditorScene: Editors.CustomVolumeEditor {}
-    component PoseTargetEditorScene: Editors.PoseTargetEditor {}
 
     // Camera state.
     property real orbitYaw: 35
@@ -554,23 +547,11 @@ Rectangle {
         visible: !viewport.rayTracingEnabled
 
         // Hidden behind the map's blocks; with targets drawn through blocks the overlay's twins show them.
-        CuboidEditorScene {
-            objectName: "rasterCuboidEditorScene"
+        TargetEditorScenes {
             viewport: viewport
+            placement: "raster"
             interactive: true
-            visible: !viewport.targetsDrawnThroughBlocks
-        }
-        CustomVolumeEditorScene {
-            objectName: "rasterCustomVolumeEditorScene"
-            viewport: viewport
-            interactive: true
-            visible: !viewport.targetsDrawnThroughBlocks
-        }
-        PoseTargetEditorScene {
-            objectName: "rasterPoseTargetEditorScene"
-            viewport: viewport
-            interactive: true
-            visible: !viewport.targetsDrawnThroughBlocks
+            shown: !viewport.targetsDrawnThroughBlocks
         }
     }
 
@@ -599,23 +580,11 @@ Rectangle {
         rayTracingEnabled: viewport.rayTracingEnabled
 
         // In front of the map's blocks: the raster view's twins.
-        CuboidEditorScene {
-            objectName: "overlayCuboidEditorScene"
+        TargetEditorScenes {
             viewport: viewport
+            placement: "overlay"
             interactive: rayTracingTrajectoryOverlay.editorsShown
-            visible: rayTracingTrajectoryOverlay.editorsShown
-        }
-        CustomVolumeEditorScene {
-            objectName: "overlayCustomVolumeEditorScene"
-            viewport: viewport
-            interactive: rayTracingTrajectoryOverlay.editorsShown
-            visible: rayTracingTrajectoryOverlay.editorsShown
-        }
-        PoseTargetEditorScene {
-            objectName: "overlayPoseTargetEditorScene"
-            viewport: viewport
-            interactive: rayTracingTrajectoryOverlay.editorsShown
-            visible: rayTracingTrajectoryOverlay.editorsShown
+            shown: rayTracingTrajectoryOverlay.editorsShown
         }
     }
 

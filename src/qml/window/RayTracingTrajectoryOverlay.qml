@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick3D
+import Quenwick.Viewer
 
 // Drawn over the ray-traced picture and in front of the map: the
 // trajectories and the target editors, unlit, through a camera that repeats
@@ -18,8 +19,10 @@ View3D {
 
     readonly property bool drawTargetsThroughBlocks: !!controller && controller.drawTargetsThroughBlocks === true
     readonly property bool hasTargets: !!controller
-        && [controller.cuboidTargets, controller.customVolumeTargets, controller.poseTargets]
-            .some(targets => !!targets && targets.count > 0)
+        && TargetKinds.kinds.some(kind => {
+            const targets = controller[kind.modelProperty]
+            return !!targets && targets.count > 0
+        })
     // The target editors are drawn here, in front of the blocks, in the
     // ray-traced mode and when asked to show targets through blocks.
     readonly property bool editorsShown: rayTracingEnabled || drawTargetsThroughBlocks
@@ -82,6 +85,6 @@ View3D {
         }
     }
 
-    // The target editor scenes go here, one of each, interactive and
+    // The target editor scenes go here, one per kind, interactive and
     // visible while `editorsShown`.
 }

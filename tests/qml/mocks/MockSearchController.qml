@@ -1,4 +1,5 @@
 import QtQuick
+import Quenwick.Viewer
 import "Registry.js" as Registry
 
 // The search controller as the settings kit uses it: its properties, and
@@ -130,7 +131,7 @@ QtObject {
     onRunningChanged: {
         if (running)
             cancelCustomVolumeDrawing()
-        for (const model of [cuboidTargets, customVolumeTargets, poseTargets])
-            model.editingEnabled = !running
+        for (const kind of TargetKinds.kinds)
+            controller[kind.modelProperty].editingEnabled = !running
     }
 }

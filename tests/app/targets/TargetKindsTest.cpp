@@ -1,0 +1,106 @@
+// The list of target kinds: each row reaches its model on the controller,
+// names an evaluation target the controller offers, and frames its selected
+// target from the record the model publishes.
+
+#include "app/controller/SearchController.h"
+#include "app/targets/TargetKindList.h"
+#include "app/targets/TargetKinds.h"
+#include "harness/AppTestCase.h"
+#include "harness/ControllerFixture.h"
+
+#include <QtCore/QSet>
+#include <QtTest/QTest>
+
+namespace target_kinds_test {
+
+using quenwick::app::findTargetKind;
+using quenwick::app::TargetKind;
+using quenwick::app::targetKinds;
+
+class TargetKindsTest : public quenwick::test::AppTestCase {
+    Q_OBJECT
+
+private slots:
+    void everyRowReachesItsOwnModel()
+    {
+        const auto controller = quenwick::test::makeController();
+        QSet<QString> ids;
+        QSet<QObject*> models;
+        QStringList offered;
+        for (const QVariant& option : controller->evaluationTargetOptions()) {
+            offered.append(option.toMap().value(QStringLiteral("id")).toString());
+        }
+        for (const TargetKind& kind : targetKinds()) {
+            QVERIFY2(!ids.contains(kind.id), qPrintable(kind.id));
+            ids.insert(kind.id);
+            QCOMPARE(findTargetKind(kind.id), &kind);
+            auto* model = controller->property(kind.modelProperty.toLatin1().constData()).value<QObject*>();
+            QVERIFY2(model != nullptr, qPrintable(kind.modelProperty));
+            QVERIFY2(!models.contains(model), qPrintable(kind.id));
+            models.insert(model);
+            QVERIFY2(offered.contains(kind.evaluationTargetId), qPrintable(kind.evaluationTargetId));
+            QVERIFY(!kind.evaluationKeys.empty());
+            QVERIFY(kind.editorSource.endsWith(QLatin1String(".qml")));
+            QVERIFY(kind.maximumCount > 0);
+        }
+        QCOMPARE(findTargetKind(QStringLiteral("no-such-kind")), nullptr);
+    }
+
+    void qmlListMirrorsTheRows()
+    {
+        const quenwick::app::TargetKindList list;
+        const QVariantList kinds = list.kinds();
+        QCOMPARE(kinds.size(), static_cast<qsizetype>(targetKinds().size()));
+        for (qsizetype row = 0; row < kinds.size(); ++row) {
+            const QVariantMap entry = kinds[row].toMap();
+            const TargetKind& kind = targetKinds()[static_cast<std::size_t>(row)];
+            QCOMPARE(entry.value(QStringLiteral("id")).toString(), kind.id);
+            QCOMPARE(entry.value(QStringLiteral("modelProperty")).toString(), kind.modelProperty);
+            QCOMPARE(entry.value(QStringLiteral("editorSource")).toString(), kind.editorSource);
+            QCOMPARE(entry.value(QStringLiteral("sceneName")).toString(), kind.sceneName);
+        }
+    }
+
+    void focusFramesTheSelectedRecord_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QVariantMap>("selected");
+        QTest::addColumn<bool>("framed");
+        QTest::addColumn<QVector3D>("center");
+        QTest::addColumn<QVector3D>("size");
+        const QVector3D a(1, 2, 3);
+        const QVector3D b(4, 5, 6);
+        QTest::newRow("cuboid") << "cuboid" << QVariantMap{{"center", a}, {"size", b}} << true << a << b;
+        // A cuboid without its size is not framed at all.
+        QTest::newRow("cuboid without size") << "cuboid" << QVariantMap{{"center", a}} << false << QVector3D()
+                                             << QVector3D();
+        QTest::newRow("custom volume") << "custom-volume" << QVariantMap{{"focusCenter", a}, {"focusSize", b}}
+                                       << true << a << b;
+        QTest::newRow("empty custom volume") << "custom-volume" << QVariantMap{} << true << QVector3D() << QVector3D();
+        // A pose is framed like a car, whatever its record.
+        QTest::newRow("pose") << "pose" << QVariantMap{{"position", a}} << true << a << QVector3D(4.0f, 2.5f, 7.0f);
+    }
+
+    void focusFramesTheSelectedRecord()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QVariantMap, selected);
+        QFETCH(bool, framed);
+        const TargetKind* row = findTargetKind(kind);
+        QVERIFY(row != nullptr);
+        const auto focus = row->focusOf(selected);
+        QCOMPARE(focus.has_value(), framed);
+        if (focus) {
+            QFETCH(QVector3D, center);
+            QFETCH(QVector3D, size);
+            QCOMPARE(focus->center, center);
+            QCOMPARE(focus->size, size);
+        }
+    }
+};
+
+QUENWICK_APP_TEST(TargetKindsTest)
+
+}  // namespace target_kinds_test
+
+#include "TargetKindsTest.moc"
