@@ -12,6 +12,7 @@
 
 #include <bit>
 #include <cmath>
+#include <span>
 
 class CHmsDyna;
 class CHmsItem;
@@ -165,6 +166,25 @@ public:
     }
 
     // ---- the compiled force model: which cars it covers ----
+    // One handling model the compiled forces cover. Model3 serves the
+    // lateral model (value 1), Model6 the geared drive (value 5).
+    struct CompiledModel {
+        CSceneVehicleCarHandlingModel model;
+        bool (*hasRequiredConfiguration)(const CSceneVehicleCar& car, const CSceneVehicleCarTuning& tuning) noexcept;
+        // The model runs on an OptimizedCpuCompiledModel6Tuning built per car.
+        bool usesCompiledTuning;
+        // Per computation, before anything is written; null when every
+        // computation of a covered car is.
+        bool (*canUseCommonPath)(const CSceneVehicleCar& car, const CHmsDyna& dyna) noexcept;
+        void (*compute)(CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
+                        const vantorel::simulation::OptimizedCpuCompiledModel6Tuning* model6,
+                        const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag,
+                        float& outSurfaceFeedback);
+    };
+    static std::span<const CompiledModel> CompiledModels() noexcept;
+    // Null for a model the compiled forces leave to the reference.
+    static const CompiledModel* FindCompiledModel(CSceneVehicleCarHandlingModel model) noexcept;
+
     static bool HasRequiredModel3Configuration(const CSceneVehicleCarTuning& tuning) noexcept;
     static bool HasRequiredModel6Configuration(const CSceneVehicleCar& car,
                                                const CSceneVehicleCarTuning& tuning) noexcept;
