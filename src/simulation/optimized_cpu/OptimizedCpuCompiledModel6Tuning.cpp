@@ -7,6 +7,7 @@
 
 namespace vantorel::simulation {
 
+// Model 6 is CSceneVehicleCarHandlingModel_GearedDrive (5).
 namespace compiled_model6_tuning_detail {
 
 using Compiled = OptimizedCpuCompiledTuningCurve OptimizedCpuCompiledModel6Tuning::*;

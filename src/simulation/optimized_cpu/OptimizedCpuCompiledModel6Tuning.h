@@ -6,8 +6,9 @@ class CSceneVehicleCarTuning;
 
 namespace vantorel::simulation {
 
-// The geared drive's nine tuning curves compiled once per car, each
-// evaluating exactly like the tuning's own curve lookup.
+// The geared drive's (model 6, CSceneVehicleCarHandlingModel_GearedDrive,
+// value 5) nine tuning curves compiled once per car, each evaluating exactly
+// like the tuning's own curve lookup.
 class OptimizedCpuCompiledModel6Tuning final {
 public:
     OptimizedCpuCompiledModel6Tuning() = default;

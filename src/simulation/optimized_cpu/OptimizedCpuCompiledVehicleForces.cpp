@@ -119,7 +119,8 @@ bool OptimizedCpuVehicleForceAccess::HasStableEligibility(const CSceneVehicleCar
         || typeid(*tuning) != typeid(CSceneVehicleCarTuning) || car.HmsItem() != item) {
         return false;
     }
-    return HasRequiredModel3Configuration(*tuning) || HasRequiredModel6Configuration(car, *tuning);
+    const CompiledModel* model = FindCompiledModel(tuning->handlingModel);
+    return model != nullptr && model->hasRequiredConfiguration(car, *tuning);
 }
 
 bool OptimizedCpuVehicleForceAccess::CanUseModel6CommonPath(const CSceneVehicleCar& car, const CHmsDyna& dyna) noexcept
@@ -491,6 +492,42 @@ inline void OptimizedCpuVehicleForceAccess::ComputeModel3(CSceneVehicleCar& car,
     ApplyDriveForces(car, dyna, tuning, request, outSlipFlag, outSurfaceFeedback);
 }
 
+// ---- the covered models ----
+
+std::span<const OptimizedCpuVehicleForceAccess::CompiledModel> OptimizedCpuVehicleForceAccess::CompiledModels() noexcept
+{
+    static constexpr CompiledModel Models[] = {
+        {CSceneVehicleCarHandlingModel_Lateral,
+         [](const CSceneVehicleCar&, const CSceneVehicleCarTuning& tuning) noexcept {
+             return HasRequiredModel3Configuration(tuning);
+         },
+         false, nullptr,
+         [](CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
+            const OptimizedCpuCompiledModel6Tuning*, const CSceneVehicleCar::LegacyForceRequest& request,
+            int& outSlipFlag, float& outSurfaceFeedback) {
+             ComputeModel3(car, dyna, tuning, request, outSlipFlag, outSurfaceFeedback);
+         }},
+        {CSceneVehicleCarHandlingModel_GearedDrive, &HasRequiredModel6Configuration, true, &CanUseModel6CommonPath,
+         [](CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
+            const OptimizedCpuCompiledModel6Tuning* model6, const CSceneVehicleCar::LegacyForceRequest& request,
+            int& outSlipFlag, float& outSurfaceFeedback) {
+             ComputeModel6Compiled(car, dyna, tuning, *model6, request, outSlipFlag, outSurfaceFeedback);
+         }},
+    };
+    return Models;
+}
+
+const OptimizedCpuVehicleForceAccess::CompiledModel*
+OptimizedCpuVehicleForceAccess::FindCompiledModel(CSceneVehicleCarHandlingModel model) noexcept
+{
+    for (const CompiledModel& entry : CompiledModels()) {
+        if (entry.model == model) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
 // ---- the force computation ----
 
 bool OptimizedCpuVehicleForceAccess::ComputeForcesPrefix(CSceneVehicleCar& car, CHmsDyna& dyna, float dt,
@@ -553,11 +590,13 @@ void OptimizedCpuVehicleForceAccess::ComputeForces(CSceneVehicleCar& car, CHmsDy
         request.visualSteerYaw = ComputeVisualSteerYaw(car, tuning, request.linearSpeed);
         car.gearedDrive_.localSpeed = request.linearSpeed;
         int modelSlipFlag = 0;
-        if (tuning.handlingModel == CSceneVehicleCarHandlingModel_GearedDrive && model6 != nullptr) {
-            ComputeModel6Compiled(car, dyna, tuning, *model6, request, modelSlipFlag, surfaceFeedback);
-        } else {
-            ComputeModel3(car, dyna, tuning, request, modelSlipFlag, surfaceFeedback);
+        // The lateral body is the default, as the reference's is for the
+        // models it does not pick out.
+        const CompiledModel* model = FindCompiledModel(tuning.handlingModel);
+        if (model == nullptr || (model->usesCompiledTuning && model6 == nullptr)) {
+            model = FindCompiledModel(CSceneVehicleCarHandlingModel_Lateral);
         }
+        model->compute(car, dyna, tuning, model6, request, modelSlipFlag, surfaceFeedback);
 
         int hasSideSpeedKillContact = 0;
         const int hasAnyContact = car.ScanWheelSideSpeedKillContacts(hasSideSpeedKillContact);

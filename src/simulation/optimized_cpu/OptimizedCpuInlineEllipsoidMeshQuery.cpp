@@ -125,9 +125,9 @@ int RunInlineEllipsoidMeshQuery(const LocatedGmSurf& ellipsoid, const LocatedGmS
     const GmIso4& unitNormalToWorld = frames.unitNormalToWorld;
 
     const GmSurfMesh& shape = mesh.Mesh();
-    const std::vector<GmVec3>& vertices = GmSurfMeshOptimizedCpuAccess::Vertices(shape);
-    const std::vector<GmSurfMeshTriangle>& triangles = GmSurfMeshOptimizedCpuAccess::Triangles(shape);
-    const std::vector<SMeshOctreeCell>& cells = GmSurfMeshOptimizedCpuAccess::OctreeCells(shape);
+    const std::span<const GmVec3> vertices = shape.Vertices();
+    const std::span<const GmSurfMeshTriangle> triangles = shape.Triangles();
+    const std::span<const SMeshOctreeCell> cells = shape.OctreeCells();
 
     int hit = 0;
     const auto triangleStep = [&](u32 triangleIndex) {

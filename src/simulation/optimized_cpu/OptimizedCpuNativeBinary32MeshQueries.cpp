@@ -25,7 +25,7 @@ GmBoxAligned MovedBox(const GmVec3& halfExtents, const GmIso4& t)
 
 // Cells in array order; a missed cell skips its subtree.
 template <typename Visit>
-void WalkMeshOctree(const std::vector<SMeshOctreeCell>& cells, const GmBoxAligned& query, Visit visit)
+void WalkMeshOctree(std::span<const SMeshOctreeCell> cells, const GmBoxAligned& query, Visit visit)
 {
     const u32 count = static_cast<u32>(cells.size());
     u32 i = 0;
@@ -189,8 +189,8 @@ int GmCollision_Sphere_Mesh_OptimizedCpuNativeBinary32(const LocatedGmSurf& sphe
 {
     namespace d = optimized_cpu_native_binary32_mesh_queries_detail;
     const GmSurfMesh& shape = mesh.Mesh();
-    const std::vector<GmVec3>& vertices = GmSurfMeshOptimizedCpuAccess::Vertices(shape);
-    const std::vector<GmSurfMeshTriangle>& triangles = GmSurfMeshOptimizedCpuAccess::Triangles(shape);
+    const std::span<const GmVec3> vertices = shape.Vertices();
+    const std::span<const GmSurfMeshTriangle> triangles = shape.Triangles();
     const float r = sphere.SphereRadius();
     const GmIso4 sphereToMesh = sphere.FrameInto(mesh);
     const u32 firstNew = collisionBuffer.GetCurrentCount();
@@ -198,7 +198,7 @@ int GmCollision_Sphere_Mesh_OptimizedCpuNativeBinary32(const LocatedGmSurf& sphe
     const GmVec3 center = sphereToMesh.translation;
     const GmLocalMaterialIndex material = sphere.LocalMaterial();
     int hit = 0;
-    d::WalkMeshOctree(GmSurfMeshOptimizedCpuAccess::OctreeCells(shape), query, [&](u32 triangleIndex) {
+    d::WalkMeshOctree(shape.OctreeCells(), query, [&](u32 triangleIndex) {
         const GmSurfMeshTriangle& triangle = triangles[triangleIndex];
         const SSphereMeshCollideOptimizedCpuNativeBinary32 test{collisionBuffer, center,          r,
                                                                material,        triangle.normal, triangle.material};
@@ -220,8 +220,8 @@ int GmCollision_Ellipsoid_Mesh_OptimizedCpuNativeBinary32(const LocatedGmSurf& e
 {
     namespace d = optimized_cpu_native_binary32_mesh_queries_detail;
     const GmSurfMesh& shape = mesh.Mesh();
-    const std::vector<GmVec3>& vertices = GmSurfMeshOptimizedCpuAccess::Vertices(shape);
-    const std::vector<GmSurfMeshTriangle>& triangles = GmSurfMeshOptimizedCpuAccess::Triangles(shape);
+    const std::span<const GmVec3> vertices = shape.Vertices();
+    const std::span<const GmSurfMeshTriangle> triangles = shape.Triangles();
     const GmVec3& radii = ellipsoid.EllipsoidRadii();
     const GmVec3 inverseRadii{1.0f / radii.x, 1.0f / radii.y, 1.0f / radii.z};
     const GmIso4 ellipsoidToMesh = ellipsoid.FrameInto(mesh);
@@ -235,7 +235,7 @@ int GmCollision_Ellipsoid_Mesh_OptimizedCpuNativeBinary32(const LocatedGmSurf& e
 
     const GmLocalMaterialIndex material = ellipsoid.LocalMaterial();
     int hit = 0;
-    d::WalkMeshOctree(GmSurfMeshOptimizedCpuAccess::OctreeCells(shape), query, [&](u32 triangleIndex) {
+    d::WalkMeshOctree(shape.OctreeCells(), query, [&](u32 triangleIndex) {
         const GmSurfMeshTriangle& triangle = triangles[triangleIndex];
         const GmVec3 u0 = meshToUnitSphere.SetMultPointForGmSurf(vertices[triangle.vertexIndex[0]]);
         const GmVec3 u1 = meshToUnitSphere.SetMultPointForGmSurf(vertices[triangle.vertexIndex[1]]);

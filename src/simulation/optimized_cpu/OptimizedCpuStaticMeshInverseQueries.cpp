@@ -37,7 +37,7 @@ GmBoxAligned QueryBox(const GmVec3& halfExtents, const GmIso4& shapeToMesh)
 
 // The reference octree walk: a missed cell skips its subtree.
 template <typename Visit>
-void WalkCells(const std::vector<GmMeshOctreeCell>& cells, const GmBoxAligned& query, Visit visit)
+void WalkCells(std::span<const GmMeshOctreeCell> cells, const GmBoxAligned& query, Visit visit)
 {
     const u32 count = static_cast<u32>(cells.size());
     u32 i = 0;
@@ -61,8 +61,8 @@ int GmCollision_Sphere_Mesh_OptimizedCpuWithMeshInverse(const LocatedGmSurf& sph
 {
     namespace detail = optimized_cpu_static_mesh_inverse_detail;
     const GmSurfMesh& shape = mesh.Mesh();
-    const std::vector<GmVec3>& vertices = GmSurfMeshOptimizedCpuAccess::Vertices(shape);
-    const std::vector<GmSurfMeshTriangle>& triangles = GmSurfMeshOptimizedCpuAccess::Triangles(shape);
+    const std::span<const GmVec3> vertices = shape.Vertices();
+    const std::span<const GmSurfMeshTriangle> triangles = shape.Triangles();
     const float r = sphere.SphereRadius();
     const GmIso4 sphereToMesh = detail::ShapeToMesh(sphere, mesh, meshInverse);
     const u32 firstNew = buffer.GetCurrentCount();
@@ -70,7 +70,7 @@ int GmCollision_Sphere_Mesh_OptimizedCpuWithMeshInverse(const LocatedGmSurf& sph
     const GmVec3 center = sphereToMesh.TranslationForGmSurf();
     const GmLocalMaterialIndex material = sphere.LocalMaterial();
     int hit = 0;
-    detail::WalkCells(GmSurfMeshOptimizedCpuAccess::OctreeCells(shape), query, [&](u32 triangleIndex) {
+    detail::WalkCells(shape.OctreeCells(), query, [&](u32 triangleIndex) {
         const GmSurfMeshTriangle& triangle = triangles[triangleIndex];
         const SSphereMeshCollide test{buffer, center, r, material, triangle.normal, triangle.material};
         if (test.CollideTriangle(vertices[triangle.vertexIndex[0]], vertices[triangle.vertexIndex[1]],
@@ -91,8 +91,8 @@ int GmCollision_Ellipsoid_Mesh_OptimizedCpuWithMeshInverse(const LocatedGmSurf& 
 {
     namespace detail = optimized_cpu_static_mesh_inverse_detail;
     const GmSurfMesh& shape = mesh.Mesh();
-    const std::vector<GmVec3>& vertices = GmSurfMeshOptimizedCpuAccess::Vertices(shape);
-    const std::vector<GmSurfMeshTriangle>& triangles = GmSurfMeshOptimizedCpuAccess::Triangles(shape);
+    const std::span<const GmVec3> vertices = shape.Vertices();
+    const std::span<const GmSurfMeshTriangle> triangles = shape.Triangles();
     const GmVec3& radii = ellipsoid.EllipsoidRadii();
     const GmVec3 inverseRadii{1.0f / radii.x, 1.0f / radii.y, 1.0f / radii.z};
     const GmIso4 ellipsoidToMesh = detail::ShapeToMesh(ellipsoid, mesh, meshInverse);
@@ -106,7 +106,7 @@ int GmCollision_Ellipsoid_Mesh_OptimizedCpuWithMeshInverse(const LocatedGmSurf& 
 
     const GmLocalMaterialIndex material = ellipsoid.LocalMaterial();
     int hit = 0;
-    detail::WalkCells(GmSurfMeshOptimizedCpuAccess::OctreeCells(shape), query, [&](u32 triangleIndex) {
+    detail::WalkCells(shape.OctreeCells(), query, [&](u32 triangleIndex) {
         const GmSurfMeshTriangle& triangle = triangles[triangleIndex];
         const GmVec3 u0 = meshToUnitSphere.SetMultPointForGmSurf(vertices[triangle.vertexIndex[0]]);
         const GmVec3 u1 = meshToUnitSphere.SetMultPointForGmSurf(vertices[triangle.vertexIndex[1]]);

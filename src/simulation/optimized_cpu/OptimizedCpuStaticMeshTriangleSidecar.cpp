@@ -13,8 +13,8 @@ namespace optimized_cpu_static_mesh_triangle_sidecar_detail {
 constexpr u32 TriangleGridCellBudget = 65536;
 constexpr std::size_t MaximumCount = 0xFFFFFFFFu;
 
-bool HasValidStaticMeshTopology(const std::vector<GmVec3>& vertices, const std::vector<GmSurfMeshTriangle>& triangles,
-                                const std::vector<GmMeshOctreeCell>& cells)
+bool HasValidStaticMeshTopology(std::span<const GmVec3> vertices, std::span<const GmSurfMeshTriangle> triangles,
+                                std::span<const GmMeshOctreeCell> cells)
 {
     if (vertices.size() > MaximumCount || triangles.size() > MaximumCount || cells.size() > MaximumCount) {
         return false;
@@ -38,7 +38,7 @@ bool HasValidStaticMeshTopology(const std::vector<GmVec3>& vertices, const std::
 
 // The edge data in the sphere test's own operations, so reading it gives
 // that test's bits.
-OptimizedCpuStaticMeshTriangleData TriangleDataFor(const std::vector<GmVec3>& vertices,
+OptimizedCpuStaticMeshTriangleData TriangleDataFor(std::span<const GmVec3> vertices,
                                                    const GmSurfMeshTriangle& triangle)
 {
     OptimizedCpuStaticMeshTriangleData data;
@@ -75,9 +75,9 @@ bool OptimizedCpuStaticMeshTriangleSidecar::TryBuild(const GmSurfMesh& mesh) noe
         return false;
     }
     try {
-        const std::vector<GmVec3>& vertices = GmSurfMeshOptimizedCpuAccess::Vertices(mesh);
-        const std::vector<GmSurfMeshTriangle>& triangles = GmSurfMeshOptimizedCpuAccess::Triangles(mesh);
-        const std::vector<GmMeshOctreeCell>& cells = GmSurfMeshOptimizedCpuAccess::OctreeCells(mesh);
+        const std::span<const GmVec3> vertices = mesh.Vertices();
+        const std::span<const GmSurfMeshTriangle> triangles = mesh.Triangles();
+        const std::span<const GmMeshOctreeCell> cells = mesh.OctreeCells();
         if (!detail::HasValidStaticMeshTopology(vertices, triangles, cells)) {
             return false;
         }
@@ -169,9 +169,9 @@ void OptimizedCpuStaticMeshTriangleSidecar::Clear() noexcept
 
 bool OptimizedCpuStaticMeshTriangleSidecar::IsFor(const GmSurfMesh& mesh) const noexcept
 {
-    const std::vector<GmVec3>& vertices = GmSurfMeshOptimizedCpuAccess::Vertices(mesh);
-    const std::vector<GmSurfMeshTriangle>& triangles = GmSurfMeshOptimizedCpuAccess::Triangles(mesh);
-    const std::vector<GmMeshOctreeCell>& cells = GmSurfMeshOptimizedCpuAccess::OctreeCells(mesh);
+    const std::span<const GmVec3> vertices = mesh.Vertices();
+    const std::span<const GmSurfMeshTriangle> triangles = mesh.Triangles();
+    const std::span<const GmMeshOctreeCell> cells = mesh.OctreeCells();
     return sourceMesh_ == &mesh && sourceVertices_ == vertices.data() && sourceTriangles_ == triangles.data()
         && sourceCells_ == cells.data() && sourceVertexCount_ == vertices.size()
         && sourceTriangleCount_ == triangles.size() && sourceCellCount_ == cells.size()

@@ -114,7 +114,7 @@ int RunStaticTriangleSphereMeshQuery(const LocatedGmSurf& sphere, const LocatedG
             }
         }
     } else {
-        const std::vector<GmMeshOctreeCell>& cells = GmSurfMeshOptimizedCpuAccess::OctreeCells(mesh.Mesh());
+        const std::span<const GmMeshOctreeCell> cells = mesh.Mesh().OctreeCells();
         const u32 count = static_cast<u32>(cells.size());
         u32 i = 0;
         while (i < count) {

@@ -12,6 +12,7 @@
 
 #include <bit>
 #include <cmath>
+#include <span>
 
 class CHmsDyna;
 class CHmsItem;
@@ -22,10 +23,10 @@ class OptimizedCpuCompiledModel6Tuning;
 class OptimizedCpuVehicleCollisionBoundsPlan;
 }  // namespace vantorel::simulation
 
-// The compiled vehicle forces' privileged view of the key curves and the
-// car: the curve rules read key positions, values and the mode directly.
-// Each rule has the reference and the native form of the vehicle math, and
-// performs the reference's key search step for step, starting at key 0.
+// The compiled vehicle forces' privileged view of the car, and their curve
+// rules on the curves' public keys and cached key bounds. Each rule has the
+// reference and the native form of the vehicle math, and performs the
+// reference's key search step for step, starting at key 0.
 class OptimizedCpuVehicleForceAccess {
 public:
     // The reference's key tolerance (0x3727C5AC), widened for the sums.
@@ -81,8 +82,8 @@ public:
             blend = 0.0f;
             return true;
         }
-        const float x0 = curve.positions_[keyIndex];
-        const float span = curve.positions_[nextKeyIndex] - x0;
+        const float x0 = curve.XAt(keyIndex);
+        const float span = curve.XAt(nextKeyIndex) - x0;
         blend = std::fabs(span) >= VehicleCurveKeyEpsilon ? (x - x0) / span : 0.0f;
         return true;
     }
@@ -97,12 +98,12 @@ public:
         if (!ComputeBlendCoefficient<NativeBinary32>(curve, x, keyIndex, nextKeyIndex, blend)) {
             return 0.0f;
         }
-        const float value = curve.values_[keyIndex];
-        if (curve.interpolation_ == CFuncKeysReal::Constant || keyIndex == nextKeyIndex) {
+        const float value = curve.ValueAt(keyIndex);
+        if (curve.Interpolation() == CFuncKeysReal::Constant || keyIndex == nextKeyIndex) {
             return value;
         }
         const float weighted = (1.0f - blend) * value;
-        const float weightedNext = blend * curve.values_[nextKeyIndex];
+        const float weightedNext = blend * curve.ValueAt(nextKeyIndex);
         return weighted + weightedNext;
     }
 
@@ -165,6 +166,25 @@ public:
     }
 
     // ---- the compiled force model: which cars it covers ----
+    // One handling model the compiled forces cover. Model3 serves the
+    // lateral model (value 1), Model6 the geared drive (value 5).
+    struct CompiledModel {
+        CSceneVehicleCarHandlingModel model;
+        bool (*hasRequiredConfiguration)(const CSceneVehicleCar& car, const CSceneVehicleCarTuning& tuning) noexcept;
+        // The model runs on an OptimizedCpuCompiledModel6Tuning built per car.
+        bool usesCompiledTuning;
+        // Per computation, before anything is written; null when every
+        // computation of a covered car is.
+        bool (*canUseCommonPath)(const CSceneVehicleCar& car, const CHmsDyna& dyna) noexcept;
+        void (*compute)(CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
+                        const vantorel::simulation::OptimizedCpuCompiledModel6Tuning* model6,
+                        const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag,
+                        float& outSurfaceFeedback);
+    };
+    static std::span<const CompiledModel> CompiledModels() noexcept;
+    // Null for a model the compiled forces leave to the reference.
+    static const CompiledModel* FindCompiledModel(CSceneVehicleCarHandlingModel model) noexcept;
+
     static bool HasRequiredModel3Configuration(const CSceneVehicleCarTuning& tuning) noexcept;
     static bool HasRequiredModel6Configuration(const CSceneVehicleCar& car,
                                                const CSceneVehicleCarTuning& tuning) noexcept;

@@ -100,8 +100,9 @@ void OptimizedCpuVehicleForceContext::BeginTick(CSceneVehicleCar& car,
             collisionBoundsPlan_.TryBuild(*solid->CollisionTree());
         }
     }
-    if (stableEligible_ && tuning->handlingModel == CSceneVehicleCarHandlingModel_GearedDrive) {
-        if (!Access::HasRequiredModel6Configuration(car, *tuning)) {
+    const Access::CompiledModel* model = stableEligible_ ? Access::FindCompiledModel(tuning->handlingModel) : nullptr;
+    if (model != nullptr && model->usesCompiledTuning) {
+        if (!model->hasRequiredConfiguration(car, *tuning)) {
             ReleaseCompiled();
             stableEligible_ = false;
             return;
@@ -118,9 +119,9 @@ void OptimizedCpuVehicleForceContext::BeginTick(CSceneVehicleCar& car,
             compiledModel6_ = std::move(compiled);
         }
     }
-    tickEligible_ = stableEligible_ && vehicle_force_routing_detail::IsOwnedBy(*item, car)
-                    && (Access::HasRequiredModel3Configuration(*tuning)
-                        || (Access::HasRequiredModel6Configuration(car, *tuning) && compiledModel6_ != nullptr));
+    tickEligible_ = stableEligible_ && vehicle_force_routing_detail::IsOwnedBy(*item, car) && model != nullptr
+                    && model->hasRequiredConfiguration(car, *tuning)
+                    && (!model->usesCompiledTuning || compiledModel6_ != nullptr);
 }
 
 bool OptimizedCpuVehicleForceContext::WouldUseSpecializationFor(const CHmsItem* item) const noexcept
@@ -132,10 +133,10 @@ bool OptimizedCpuVehicleForceContext::WouldUseSpecializationFor(const CHmsItem* 
         || Access::ActiveTuning(*car_) != tuning_) {
         return false;
     }
+    const Access::CompiledModel* model = Access::FindCompiledModel(tuning_->handlingModel);
     const bool modelCovered =
-        tuning_->handlingModel == CSceneVehicleCarHandlingModel_Lateral
-        || (tuning_->handlingModel == CSceneVehicleCarHandlingModel_GearedDrive && compiledModel6_ != nullptr
-            && compiledModel6_->IsFor(*tuning_));
+        model != nullptr
+        && (!model->usesCompiledTuning || (compiledModel6_ != nullptr && compiledModel6_->IsFor(*tuning_)));
     return modelCovered && item_->CallbackGet(CHmsItem::ECallback_ComputeForces) == canonicalCallback_;
 }
 
@@ -157,12 +158,13 @@ bool OptimizedCpuVehicleForceContext::TryComputeOwnerForces(CHmsCorpus* corpus, 
         return decline();
     }
     CHmsDyna& dyna = *corpus->Dynamics();
-    const bool gearedDrive = tuning_->handlingModel == CSceneVehicleCarHandlingModel_GearedDrive;
-    if (gearedDrive && !Access::CanUseModel6CommonPath(*car_, dyna)) {
+    // Covered: WouldUseSpecializationFor found the model.
+    const Access::CompiledModel& model = *Access::FindCompiledModel(tuning_->handlingModel);
+    if (model.canUseCommonPath != nullptr && !model.canUseCommonPath(*car_, dyna)) {
         return decline();
     }
     ++counts_.compiled;
-    Access::ComputeForces(*car_, dyna, dt, gearedDrive ? compiledModel6_.get() : nullptr,
+    Access::ComputeForces(*car_, dyna, dt, model.usesCompiledTuning ? compiledModel6_.get() : nullptr,
                           wheelSurfaceObserverPreservesDynamics_,
                           collisionBoundsPlan_.IsFor(collisionTree_) ? &collisionBoundsPlan_ : nullptr);
     return true;

@@ -90,8 +90,8 @@ void ForEachAwkwardCase(Compare compare)
                 } else if (target < 15) {
                     (&world.rotation.basisX.x)[target - 3] = value;
                 } else {
-                    auto& vertices = const_cast<std::vector<GmVec3>&>(GmSurfMeshOptimizedCpuAccess::Vertices(mesh));
-                    vertices[static_cast<std::size_t>(round) % vertices.size()].y = value;
+                    const std::span<const GmVec3> vertices = mesh.Vertices();
+                    const_cast<GmVec3&>(vertices[static_cast<std::size_t>(round) % vertices.size()]).y = value;
                 }
             }
             SCOPED_TRACE(testing::Message() << "mesh " << m << " round " << round);

@@ -174,8 +174,8 @@ TEST(OptimizedCpuEllipsoidMeshQuery, AwkwardValuesGiveTheReferenceContactsAndFla
                 } else if (target < 15) {
                     (&at.rotation.basisX.x)[target - 3] = value;
                 } else {
-                    auto& vertices = const_cast<std::vector<GmVec3>&>(GmSurfMeshOptimizedCpuAccess::Vertices(mesh));
-                    vertices[static_cast<std::size_t>(round) % vertices.size()].y = value;
+                    const std::span<const GmVec3> vertices = mesh.Vertices();
+                    const_cast<GmVec3&>(vertices[static_cast<std::size_t>(round) % vertices.size()]).y = value;
                 }
             }
             const GmSurfEllipsoid ellipsoid = physics_support::Ellipsoid(radii, 1);

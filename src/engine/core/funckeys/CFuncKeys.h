@@ -5,8 +5,6 @@
 
 #include <vector>
 
-class OptimizedCpuVehicleForceAccess;
-
 namespace funckeys_detail {
 
 inline constexpr u8 BoundRaisesNothing = 0;
@@ -64,6 +62,9 @@ public:
     // UpperKeyBound give them, status flags included, without recomputing.
     float LowerBoundAt(u32 index) const;
     float UpperBoundAt(u32 index) const;
+    // IsWithinKeyBounds on the keys at the two indices (below KeyCount),
+    // from the cached bounds.
+    bool IsWithinBoundsAt(float x, u32 lowerIndex, u32 upperIndex) const;
 
 protected:
     // Every change of positions_ ends here: it also renews the key bounds.
@@ -72,8 +73,6 @@ protected:
     std::vector<float> positions_;
 
 private:
-    friend class ::OptimizedCpuVehicleForceAccess;
-
     // One key's bounds, worked out once under round to nearest. A bound
     // whose computation raises more than inexact (a signalling NaN key) is
     // recomputed on every use instead.
@@ -85,7 +84,6 @@ private:
     };
     static KeyBounds ComputeKeyBounds(float key);
     void RebuildKeyBounds();
-    bool IsWithinBoundsAt(float x, u32 lowerIndex, u32 upperIndex) const;
 
     std::vector<KeyBounds> keyBounds_;
     // The effect every bound shares, or BoundIsRecomputed when they differ.

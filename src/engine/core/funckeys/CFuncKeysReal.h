@@ -6,8 +6,6 @@
 #include <span>
 #include <vector>
 
-class OptimizedCpuVehicleForceAccess;
-
 // A key curve of real values, linear or constant between keys.
 class CFuncKeysReal : public CFuncKeys {
 public:
@@ -48,8 +46,6 @@ public:
                    ERealInterp interpolation, bool forward) const;
 
 private:
-    friend class ::OptimizedCpuVehicleForceAccess;
-
     std::vector<float> values_;
     ERealInterp interpolation_ = Linear;
 };

@@ -125,9 +125,9 @@ int GmCollision_Sphere_Mesh_OptimizedCpu(const LocatedGmSurf& sphere, const Loca
 {
     using namespace gm_collision_meshes_detail;
     const GmSurfMesh& shape = mesh.Mesh();
-    return SphereAgainstMesh(sphere, mesh, GmSurfMeshOptimizedCpuAccess::Vertices(shape),
-                             GmSurfMeshOptimizedCpuAccess::Triangles(shape),
-                             GmSurfMeshOptimizedCpuAccess::OctreeCells(shape), CellMeetsQueryInline, buffer);
+    return SphereAgainstMesh(sphere, mesh, shape.Vertices(),
+                             shape.Triangles(),
+                             shape.OctreeCells(), CellMeetsQueryInline, buffer);
 }
 
 int GmCollision_Ellipsoid_Mesh(const LocatedGmSurf& ellipsoid, const LocatedGmSurf& mesh, CGmCollisionBuffer& buffer)
@@ -143,9 +143,9 @@ int GmCollision_Ellipsoid_Mesh_OptimizedCpu(const LocatedGmSurf& ellipsoid, cons
 {
     using namespace gm_collision_meshes_detail;
     const GmSurfMesh& shape = mesh.Mesh();
-    return EllipsoidAgainstMesh(ellipsoid, mesh, GmSurfMeshOptimizedCpuAccess::Vertices(shape),
-                                GmSurfMeshOptimizedCpuAccess::Triangles(shape),
-                                GmSurfMeshOptimizedCpuAccess::OctreeCells(shape), CellMeetsQueryInline, buffer);
+    return EllipsoidAgainstMesh(ellipsoid, mesh, shape.Vertices(),
+                                shape.Triangles(),
+                                shape.OctreeCells(), CellMeetsQueryInline, buffer);
 }
 
 int GmCollision_Box_Mesh(const LocatedGmSurf& box, const LocatedGmSurf& mesh, CGmCollisionBuffer& buffer)

@@ -9,8 +9,6 @@
 #include <span>
 #include <vector>
 
-struct GmSurfMeshOptimizedCpuAccess;
-
 // The triangle-mesh collision shape with its flat octree. Once geometry is
 // installed every vertex index is in range, the octree is empty exactly when
 // there are no triangles, and otherwise every triangle has exactly one leaf.
@@ -62,19 +60,10 @@ public:
     std::span<const SMeshOctreeCell> OctreeCells() const { return octreeCells_; }
 
 private:
-    friend struct GmSurfMeshOptimizedCpuAccess;
-
     void RecomputeAllPlanes();
     void RefreshDerivedGeometry();
 
     std::vector<GmVec3> vertices_;
     std::vector<GmSurfMeshTriangle> triangles_;
     std::vector<SMeshOctreeCell> octreeCells_;
-};
-
-// Direct views of a mesh's arrays for the optimized collision paths.
-struct GmSurfMeshOptimizedCpuAccess {
-    static const std::vector<GmVec3>& Vertices(const GmSurfMesh& mesh) { return mesh.vertices_; }
-    static const std::vector<GmSurfMeshTriangle>& Triangles(const GmSurfMesh& mesh) { return mesh.triangles_; }
-    static const std::vector<SMeshOctreeCell>& OctreeCells(const GmSurfMesh& mesh) { return mesh.octreeCells_; }
 };

@@ -53,7 +53,7 @@ struct SteeringTorqueResult {
     float sideRequested = 0.0f;
 };
 
-// Model 4's values of one step.
+// Model 4's (radius steering) values of one step.
 struct Model4ForceState {
     float speedMagnitude = 0.0f;
     float steerAngle = 0.0f;
@@ -68,7 +68,7 @@ struct Model4ForceState {
     float opposingLongitudinalForce = 0.0f;
 };
 
-// Model 5's values of one step.
+// Model 5's (slip response) values of one step.
 struct Model5ForceState {
     int waterActive = 0;
     bool wasSlipping = false;
@@ -80,7 +80,7 @@ struct Model5ForceState {
     float driveForce = 0.0f;
 };
 
-// Model 6's values of one step.
+// Model 6's (geared drive) values of one step.
 struct Model6ForceState {
     // How upright the body stands: the y of its Y axis.
     float frameY = 0.0f;

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+// Model 3 is CSceneVehicleCarHandlingModel_Standard (0) and _Lateral (1),
+// and the default for any value no other model takes.
 // The standard model: suspension only. Its lateral variant adds side grip,
 // steering torques, drive and braking.
 

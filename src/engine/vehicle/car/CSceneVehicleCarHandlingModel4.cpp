@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+// Model 4 is CSceneVehicleCarHandlingModel_RadiusSteering (3).
 // Radius steering: the car turns on a radius taken from its speed. A capped
 // brake starts a drift whose angle follows the steering (direct input);
 // releasing the steering captures the slip angle, which the steering then

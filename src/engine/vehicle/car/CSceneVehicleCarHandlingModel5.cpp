@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+// Model 5 is CSceneVehicleCarHandlingModel_SlipResponse (4).
 // Slip response: the drive blends from grip to slipping acceleration by how
 // far the side forces overshoot the ground's limit, and the steering slows
 // the car for a while after it was turned. Water lifts the car and takes its

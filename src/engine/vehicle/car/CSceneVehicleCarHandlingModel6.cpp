@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+// Model 6 is CSceneVehicleCarHandlingModel_GearedDrive (5).
 // The geared drive: side grip modulated by the suspension, a yaw torque fed
 // back from the body's force of the previous step, dirt slides, burnouts and
 // donuts, and drive through the geared engine's curves.

@@ -30,6 +30,8 @@ public:
     float GetRolloverLateralCoefFromAngle(float angle) const;
     float GetSteerDriveTorqueFromSpeed(float speed) const;
     float GetWaterFrictionFromSpeed(float speed) const;
+    // Mn is handling model n: M4 radius steering (value 3), M5 slip
+    // response (4), M6 geared drive (5).
     float M4GetSteerRadiusFromSpeed(float speed) const;
     float M4GetMaxFrictionForceFromSpeed(float speed) const;
     float M5GetAccelFromSpeed(float speed) const;
