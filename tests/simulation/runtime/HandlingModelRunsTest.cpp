@@ -76,12 +76,8 @@ TEST_P(HandlingModelRunsTest, TheOptimizedBackendMatchesTheReferenceAtEveryTick)
 {
     const gametest::HandlingModelCar& car = GetParam();
     const std::vector<u8> bytes = ReplayBytes(car.model);
-    std::string failure;
-    std::optional<PreparedReplayRun> reference = gametest::PrepareReplayRun(*game_, bytes, &failure);
-    ASSERT_TRUE(reference.has_value()) << failure;
-    std::optional<PreparedReplayRun> optimized =
-        gametest::PrepareReplayRun(*game_, bytes, &failure, vantorel::SimulationBackend::OptimizedCpu);
-    ASSERT_TRUE(optimized.has_value()) << failure;
+    auto [reference, optimized, failure] = prepared_run_ticks::PrepareOnBothBackends(*game_, bytes);
+    ASSERT_TRUE(reference && optimized) << failure;
 
     dodo::simulation::DeterministicExecutionScope scope;
     const std::vector<u64> expected = TickHashes(*reference->session, *reference);
@@ -103,12 +99,8 @@ TEST(StuntsCircuitRunTest, TheDriveOverTheJumpFinishesAlikeOnBothBackends)
 {
     const std::unique_ptr<SyntheticInstalledGame> game = SyntheticInstalledGame::Create();
     const std::vector<u8> bytes = gametest::SyntheticReplayBytes(gametest::StuntsCircuit(), gametest::StuntsDrive());
-    std::string failure;
-    std::optional<PreparedReplayRun> reference = gametest::PrepareReplayRun(*game, bytes, &failure);
-    ASSERT_TRUE(reference.has_value()) << failure;
-    std::optional<PreparedReplayRun> optimized =
-        gametest::PrepareReplayRun(*game, bytes, &failure, vantorel::SimulationBackend::OptimizedCpu);
-    ASSERT_TRUE(optimized.has_value()) << failure;
+    auto [reference, optimized, failure] = prepared_run_ticks::PrepareOnBothBackends(*game, bytes);
+    ASSERT_TRUE(reference && optimized) << failure;
     EXPECT_EQ(reference->replay.ChallengeMetadata().playMode, std::optional(EChallengePlayMode::Stunts));
 
     dodo::simulation::DeterministicExecutionScope scope;
@@ -153,12 +145,8 @@ TEST(PoolCircuitRunTest, TheCarFloatsThroughThePoolAlikeOnBothBackends)
 {
     const std::unique_ptr<SyntheticInstalledGame> game = SyntheticInstalledGame::Create();
     const std::vector<u8> bytes = gametest::SyntheticReplayBytes(gametest::PoolCircuit(), gametest::PoolDrive());
-    std::string failure;
-    std::optional<PreparedReplayRun> reference = gametest::PrepareReplayRun(*game, bytes, &failure);
-    ASSERT_TRUE(reference.has_value()) << failure;
-    std::optional<PreparedReplayRun> optimized =
-        gametest::PrepareReplayRun(*game, bytes, &failure, vantorel::SimulationBackend::OptimizedCpu);
-    ASSERT_TRUE(optimized.has_value()) << failure;
+    auto [reference, optimized, failure] = prepared_run_ticks::PrepareOnBothBackends(*game, bytes);
+    ASSERT_TRUE(reference && optimized) << failure;
 
     dodo::simulation::DeterministicExecutionScope scope;
     const std::vector<bool> inWater = TicksInWater(*reference->session, *reference);
@@ -209,12 +197,8 @@ TEST(EqualPriorityGroundRunTest, TheCarLandsOnTheGroundOfItsOwnPriorityAlikeOnBo
     const std::unique_ptr<SyntheticInstalledGame> game =
         SyntheticInstalledGame::CreateWithEnvironment(gametest::GiveCircuitBaseTheCarsPriority);
     const std::vector<u8> bytes = gametest::SyntheticReplayBytes(gametest::TurningCircuit());
-    std::string failure;
-    std::optional<PreparedReplayRun> reference = gametest::PrepareReplayRun(*game, bytes, &failure);
-    ASSERT_TRUE(reference.has_value()) << failure;
-    std::optional<PreparedReplayRun> optimized =
-        gametest::PrepareReplayRun(*game, bytes, &failure, vantorel::SimulationBackend::OptimizedCpu);
-    ASSERT_TRUE(optimized.has_value()) << failure;
+    auto [reference, optimized, failure] = prepared_run_ticks::PrepareOnBothBackends(*game, bytes);
+    ASSERT_TRUE(reference && optimized) << failure;
 
     dodo::simulation::DeterministicExecutionScope scope;
     const std::vector<u32> materials = WheelContactMaterials(*reference->session, *reference);
@@ -270,12 +254,8 @@ TEST_P(StaticPrimitiveRunTest, TheCarDrivesIntoTheShapeAlikeOnBothBackends)
     const std::unique_ptr<SyntheticInstalledGame> game =
         SyntheticInstalledGame::CreateWithEnvironment(gametest::RoadsWithStaticPrimitive(GetParam().shapeKind));
     const std::vector<u8> bytes = gametest::SyntheticReplayBytes(gametest::SmallCircuit());
-    std::string failure;
-    std::optional<PreparedReplayRun> reference = gametest::PrepareReplayRun(*game, bytes, &failure);
-    ASSERT_TRUE(reference.has_value()) << failure;
-    std::optional<PreparedReplayRun> optimized =
-        gametest::PrepareReplayRun(*game, bytes, &failure, vantorel::SimulationBackend::OptimizedCpu);
-    ASSERT_TRUE(optimized.has_value()) << failure;
+    auto [reference, optimized, failure] = prepared_run_ticks::PrepareOnBothBackends(*game, bytes);
+    ASSERT_TRUE(reference && optimized) << failure;
 
     dodo::simulation::DeterministicExecutionScope scope;
     const std::vector<bool> contacts = TicksWithBodyContact(*reference->session, *reference);
@@ -320,12 +300,8 @@ TEST_P(CompiledForceModelRunsTest, EveryTickOfTheWholeRunHashesAsTheReference)
     const std::unique_ptr<SyntheticInstalledGame> game = SyntheticInstalledGame::Create(model);
     const std::vector<u8> bytes =
         gametest::SyntheticReplayBytes(gametest::VudirizCarCircuit(model), gametest::CarDrive(model));
-    std::string failure;
-    std::optional<PreparedReplayRun> reference = gametest::PrepareReplayRun(*game, bytes, &failure);
-    ASSERT_TRUE(reference.has_value()) << failure;
-    std::optional<PreparedReplayRun> optimized =
-        gametest::PrepareReplayRun(*game, bytes, &failure, vantorel::SimulationBackend::OptimizedCpu);
-    ASSERT_TRUE(optimized.has_value()) << failure;
+    auto [reference, optimized, failure] = prepared_run_ticks::PrepareOnBothBackends(*game, bytes);
+    ASSERT_TRUE(reference && optimized) << failure;
     ASSERT_EQ(optimized->definition.vehicle.tuning.handlingModel, model);
 
     dodo::simulation::DeterministicExecutionScope scope;

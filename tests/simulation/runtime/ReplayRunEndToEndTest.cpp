@@ -195,12 +195,8 @@ TEST_F(ReplayRunEndToEndTest, TheOptimizedBackendMatchesTheReferenceAtEveryTick)
         const std::vector<u8> bytes =
             turning ? gametest::SyntheticReplayBytes(gametest::TurningCircuit(), gametest::TurningDrive())
                     : gametest::SyntheticReplayBytes(gametest::SmallCircuit(), gametest::StraightDrive());
-        std::string failure;
-        std::optional<PreparedReplayRun> reference = gametest::PrepareReplayRun(*game_, bytes, &failure);
-        ASSERT_TRUE(reference.has_value()) << failure;
-        std::optional<PreparedReplayRun> optimized =
-            gametest::PrepareReplayRun(*game_, bytes, &failure, vantorel::SimulationBackend::OptimizedCpu);
-        ASSERT_TRUE(optimized.has_value()) << failure;
+        auto [reference, optimized, failure] = prepared_run_ticks::PrepareOnBothBackends(*game_, bytes);
+        ASSERT_TRUE(reference && optimized) << failure;
 
         dodo::simulation::DeterministicExecutionScope scope;
         const std::vector<u64> expected = TickHashes(*reference->session, *reference);
@@ -239,12 +235,8 @@ std::vector<u32> ObservedBits(const ReplaySimulationTimelineResult& result)
 TEST_F(ReplayRunEndToEndTest, WholeTimelinesKeepTheStaticCacheOfTheirMap)
 {
     const std::vector<u8> bytes = gametest::SyntheticReplayBytes(gametest::TurningCircuit(), gametest::TurningDrive());
-    std::string failure;
-    std::optional<PreparedReplayRun> reference = gametest::PrepareReplayRun(*game_, bytes, &failure);
-    ASSERT_TRUE(reference.has_value()) << failure;
-    std::optional<PreparedReplayRun> optimized =
-        gametest::PrepareReplayRun(*game_, bytes, &failure, vantorel::SimulationBackend::OptimizedCpu);
-    ASSERT_TRUE(optimized.has_value()) << failure;
+    auto [reference, optimized, failure] = prepared_run_ticks::PrepareOnBothBackends(*game_, bytes);
+    ASSERT_TRUE(reference && optimized) << failure;
     std::vector<ReplayControlTick> ticks = reference->plan.ticks;
     for (ReplayControlTick& tick : ticks) {
         tick.observe = true;

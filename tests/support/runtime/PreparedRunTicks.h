@@ -13,9 +13,28 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace prepared_run_ticks {
+
+// One replay prepared on the reference and on the optimized backend; a run
+// that could not be prepared has no value, with its step in failure.
+struct RunsOnBothBackends {
+    std::optional<gametest::PreparedReplayRun> reference;
+    std::optional<gametest::PreparedReplayRun> optimized;
+    std::string failure;
+};
+
+inline RunsOnBothBackends PrepareOnBothBackends(const gametest::SyntheticInstalledGame& game,
+                                                const std::vector<u8>& replayBytes)
+{
+    RunsOnBothBackends runs;
+    runs.reference = gametest::PrepareReplayRun(game, replayBytes, &runs.failure);
+    runs.optimized =
+        gametest::PrepareReplayRun(game, replayBytes, &runs.failure, vantorel::SimulationBackend::OptimizedCpu);
+    return runs;
+}
 
 // The instance hash after every tick of the run to its horizon.
 inline std::vector<u64> TickHashes(ReplaySimulationSession& session, const gametest::PreparedReplayRun& run)
