@@ -4,8 +4,10 @@
 #include "engine/core/Types.h"
 #include "engine/core/math/GmMath.h"
 #include "engine/core/math/PhysicsTolerance.h"
+#include "engine/vehicle/tuning/CSceneVehicleCarTuningModes.h"
 #include "simulation/gpu_kernels/CarContactHandler.h"
 #include "simulation/gpu_kernels/SlipResponseForces.h"
+#include "simulation/gpu_kernels/StandardLateralForces.h"
 #include "simulation/gpu_kernels/TuningCurves.h"
 #include "simulation/gpu_kernels/VehicleAirControl.h"
 #include "simulation/gpu_kernels/VehicleBodyForces.h"
@@ -154,6 +156,39 @@ VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE inline void IntegrateVehicle(Cu
     UpdateCurrentSteering(car.controls, tuning, dt);
 }
 
+// The models the kernels compute the forces of; as in the engine, the
+// standard body takes every value no other model claims.
+VANTOREL_HOST_DEVICE inline bool SimulatesHandlingModel(u32 model)
+{
+    switch (model) {
+    case CSceneVehicleCarHandlingModel_RadiusSteering:
+    case CSceneVehicleCarHandlingModel_GearedDrive:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// The selected handling model's forces, its water included; returns the
+// surface feedback.
+VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE inline float ComputeHandlingForces(CudaVehicleState& car,
+                                                                                    CudaDynamicBodyState& body,
+                                                                                    const CarForceFacts& facts,
+                                                                                    const VehicleForceRequest& request,
+                                                                                    u32 tick, int& slipFlag)
+{
+    const CudaVehicleTuning& tuning = *facts.vehicle.tuning;
+    switch (tuning.handlingModel) {
+    case CSceneVehicleCarHandlingModel_SlipResponse: {
+        const bool waterActive =
+            ApplyWaterForces(car, body, tuning, facts.vehicle.curveKeys, facts.water, request.currentForce);
+        return ComputeSlipResponseForces(car, body, facts.vehicle, request, tick, waterActive, slipFlag);
+    }
+    default:
+        return ComputeStandardLateralForces(car, body, facts.vehicle, request, slipFlag);
+    }
+}
+
 }  // namespace car_forces_detail
 
 // The car's integration prefix of its force computation over dt: the
@@ -180,7 +215,7 @@ VANTOREL_HOST_DEVICE inline bool IntegrateCarForcesPrefix(CudaVehicleState& car,
 }
 
 // The car's own force computation (its force callback) over dt at the
-// race clock's tick. A handling model other than the slip response changes
+// race clock's tick. A handling model the kernels do not compute changes
 // nothing and is reported.
 VANTOREL_HOST_DEVICE inline CarForcesResult ComputeCarForces(CudaVehicleState& car, CudaDynamicBodyState& body,
                                                              const CarForceFacts& facts, float dt, u32 tick)
@@ -188,7 +223,7 @@ VANTOREL_HOST_DEVICE inline CarForcesResult ComputeCarForces(CudaVehicleState& c
     namespace d = car_forces_detail;
     const CudaVehicleTuning& tuning = *facts.vehicle.tuning;
     const CudaTuningCurveKey* keys = facts.vehicle.curveKeys;
-    if (tuning.handlingModel != vehicle_constants::SlipResponseHandlingModel) {
+    if (!d::SimulatesHandlingModel(tuning.handlingModel)) {
         return CarForcesResult::UnsupportedHandlingModel;
     }
     GmVec3 savedForce;
@@ -224,9 +259,8 @@ VANTOREL_HOST_DEVICE inline CarForcesResult ComputeCarForces(CudaVehicleState& c
         request.visualSteerYaw = VisualSteerYaw(car, tuning, request.linearSpeed.z);
         car.gearedDrive.localSpeed = request.linearSpeed;
 
-        const bool waterActive = ApplyWaterForces(car, body, tuning, keys, facts.water, request.currentForce);
         int slipFlag = 0;
-        surfaceFeedback = ComputeSlipResponseForces(car, body, facts.vehicle, request, tick, waterActive, slipFlag);
+        surfaceFeedback = d::ComputeHandlingForces(car, body, facts, request, tick, slipFlag);
 
         const WheelContactSummary contacts = SummarizeWheelContacts(car);
         UpdateLowSpeedFeedback(car, tuning, contacts.anyContact);

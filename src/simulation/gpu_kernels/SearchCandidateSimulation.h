@@ -108,12 +108,14 @@ VANTOREL_HOST_DEVICE inline void SetStatus(const cuda_search_detail::SimulateSea
 
 }  // namespace search_candidate_simulation_detail
 
-// The kernels simulate the slip-response car without the stunt rules; a
-// simulation variant of another handling or with stunts cannot.
+// The kernels simulate the generic and the legacy handlings' cars without
+// the stunt rules; a simulation variant of another handling or with stunts
+// cannot.
 VANTOREL_HOST_DEVICE constexpr bool SimulationVariantRunsCandidates(bool withStunts,
                                                                    CudaHandlingSpecialization handling)
 {
-    return !withStunts && handling == CudaHandlingSpecialization::Generic;
+    return !withStunts
+           && (handling == CudaHandlingSpecialization::Generic || handling == CudaHandlingSpecialization::Legacy);
 }
 
 // A variant that cannot simulate the session's candidates: each generated

@@ -10,6 +10,7 @@
 #include "engine/vehicle/car/CSceneVehicleCar.h"
 #include "engine/vehicle/car/CarFeedback.h"
 #include "engine/vehicle/car/CarSlopeAdherence.h"
+#include "engine/vehicle/car/CarStandardLateralForces.h"
 #include "engine/vehicle/car/SceneVehicleCarDynamics.h"
 #include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
 #include "engine/vehicle/tuning/CSceneVehicleTunings.h"
@@ -337,134 +338,101 @@ inline void OptimizedCpuVehicleForceAccess::UpdateFeedbackTail(CSceneVehicleCar&
 
 // ---- the lateral model ----
 
-inline void OptimizedCpuVehicleForceAccess::ApplyContactForces(CSceneVehicleCar& car, CHmsDyna& dyna,
-                                                               const CSceneVehicleCarTuning& tuning,
-                                                               const CSceneVehicleCar::LegacyForceRequest& request,
-                                                               int& outSlipFlag)
+// One wheel's suspension, side grip and roll. The steer angle's sine and
+// cosine are the same for every front wheel: computed once into steer.
+inline void OptimizedCpuVehicleForceAccess::ApplyWheelContactSideForce(
+    CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
+    CSceneVehicleCar::SSimulationWheel& wheel, const CSceneVehicleCar::LegacyForceRequest& request, SteerAxis& steer,
+    int& outSlipFlag)
 {
     namespace dynamics = compiled_vehicle_forces_detail::dynamics;
     namespace math = compiled_vehicle_forces_detail::math;
     const CSceneVehicleCarGearedDriveTuning& geared = tuning.gearedDrive;
-    // The steer angle's sine and cosine are the same for every front wheel.
-    bool steerComputed = false;
-    float cosine = 0.0f;
-    float sine = 0.0f;
-    for (CSceneVehicleCar::SSimulationWheel& wheel : car.wheels_) {
-        car.WheelAddForceToVehicle(wheel);
-        CSceneVehicleCar::SSimulationWheel::SRealTimeState& state = wheel.realTimeState;
-        if (!state.contactPresent || !(geared.lateralForceScale > 0.0f)) {
-            continue;
-        }
-        const float z = request.linearSpeed.z;
-        const float grip = state.slipping ? geared.slippingSideFrictionScale : 1.0f;
-        const float maxSide =
-            car.WheelMaterialVals(wheel).w * request.slopeAdherenceA * MaxSideFrictionFromSpeed<true>(tuning, z) * grip;
-        if (wheel.IsFront() && !steerComputed) {
-            cosine = math::VehicleCos<true>(request.visualSteerYaw);
-            sine = -math::VehicleSin<true>(request.visualSteerYaw);
-            steerComputed = true;
-        }
-        const GmVec3 lateral = WheelContactSideAxis(wheel, cosine, sine);
-        float side = -geared.lateralForceScale * 0.5f * SceneVehicleMath::Dot(request.linearSpeed, lateral);
-        if (!(maxSide < std::fabs(side))) {
-            state.slipping = false;
-        } else {
-            const float blend = geared.sideFrictionSlipBlend;
-            side = (1.0f - blend) * (dynamics::SignNonNegative(side) * maxSide) + blend * side;
-            state.slipping = true;
-            outSlipFlag = 1;
-        }
-        const GmVec3 force = SceneVehicleMath::Scale(lateral, side);
-        AddVehicleCentralForce(car, dyna, force);
-        const float roll = -RolloverLateralFromSpeed<true>(tuning, z) * request.slopeAdherenceA
-                           * RolloverLateralCoefficientFromAngle<true>(tuning, std::fabs(lateral.y));
-        AddVehicleTorque(dyna, {force.z * roll, 0.0f, -roll * force.x});
+    car.WheelAddForceToVehicle(wheel);
+    CSceneVehicleCar::SSimulationWheel::SRealTimeState& state = wheel.realTimeState;
+    if (!state.contactPresent || !(geared.lateralForceScale > 0.0f)) {
+        return;
     }
+    const float z = request.linearSpeed.z;
+    const float grip = state.slipping ? geared.slippingSideFrictionScale : 1.0f;
+    const float maxSide =
+        car.WheelMaterialVals(wheel).w * request.slopeAdherenceA * MaxSideFrictionFromSpeed<true>(tuning, z) * grip;
+    if (wheel.IsFront() && !steer.computed) {
+        steer.cosine = math::VehicleCos<true>(request.visualSteerYaw);
+        steer.sine = -math::VehicleSin<true>(request.visualSteerYaw);
+        steer.computed = true;
+    }
+    const GmVec3 lateral = WheelContactSideAxis(wheel, steer.cosine, steer.sine);
+    float side = -geared.lateralForceScale * 0.5f * SceneVehicleMath::Dot(request.linearSpeed, lateral);
+    if (!(maxSide < std::fabs(side))) {
+        state.slipping = false;
+    } else {
+        const float blend = geared.sideFrictionSlipBlend;
+        side = (1.0f - blend) * (dynamics::SignNonNegative(side) * maxSide) + blend * side;
+        state.slipping = true;
+        outSlipFlag = 1;
+    }
+    const GmVec3 force = SceneVehicleMath::Scale(lateral, side);
+    AddVehicleCentralForce(car, dyna, force);
+    const float roll = -RolloverLateralFromSpeed<true>(tuning, z) * request.slopeAdherenceA
+                       * RolloverLateralCoefficientFromAngle<true>(tuning, std::fabs(lateral.y));
+    AddVehicleTorque(dyna, {force.z * roll, 0.0f, -roll * force.x});
 }
 
-inline void OptimizedCpuVehicleForceAccess::ApplySteeringTorques(CSceneVehicleCar& car, CHmsDyna& dyna,
-                                                                 const CSceneVehicleCarTuning& tuning,
-                                                                 const CSceneVehicleCar::LegacyForceRequest& request)
+// One wheel's yaw torque. Speed, ramp, side limit and the steering's own
+// torque are the same for every wheel: computed once into factors.
+inline void OptimizedCpuVehicleForceAccess::ApplyWheelSteeringTorque(
+    const CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
+    const CSceneVehicleCar::SSimulationWheel& wheel, const CSceneVehicleCar::LegacyForceRequest& request,
+    SteeringFactors& factors)
 {
     namespace dynamics = compiled_vehicle_forces_detail::dynamics;
     namespace math = compiled_vehicle_forces_detail::math;
     const CSceneVehicleCarGearedDriveTuning& geared = tuning.gearedDrive;
     const GmVec3& v = request.linearSpeed;
-    if (car.wheels_.empty()) {
-        return;
-    }
-    // Every factor below is the same for each wheel: computed once.
-    const float speed = math::VehicleSqrt<true>(SceneVehicleMath::LengthSquared(v));
-    const float assistFullSpeed = tuning.steering.assistFullSpeed;
-    const float ramp = !(assistFullSpeed < speed)
+    if (!factors.computed) {
+        const float speed = math::VehicleSqrt<true>(SceneVehicleMath::LengthSquared(v));
+        const float assistFullSpeed = tuning.steering.assistFullSpeed;
+        factors.ramp = !(assistFullSpeed < speed)
                            ? math::VehicleSin<true>((speed / assistFullSpeed) * SceneVehicleMath::HalfPi)
                            : 1.0f;
-    const float maxSide = MaxSideFrictionFromSpeed<true>(tuning, v.z) * request.materialVals.w;
-    bool frontComputed = false;
-    float steerTorque = 0.0f;
-    for (const CSceneVehicleCar::SSimulationWheel& wheel : car.wheels_) {
-        const float halfSpan =
-            compiled_vehicle_forces_detail::HalfWheelSpan(wheel, car.gearedDrive_.wheelLongitudinalSpan);
-        float side = -geared.lateralForceScale * 0.5f * (v.x + request.angularSpeed.y * halfSpan);
-        if (maxSide < std::fabs(side)) {
-            const float blend = geared.driveSideFrictionSlipBlend;
-            side = dynamics::SignNonNegative(side) * ((1.0f - blend) * maxSide + blend * std::fabs(side));
-        }
-        float torque = geared.sideForceToDriveTorqueScale * side;
-        if (wheel.IsFront()) {
-            if (!frontComputed) {
-                steerTorque = SteerDriveTorqueFromSpeed<true>(tuning, v.z);
-                frontComputed = true;
-            }
-            const float reverseSign = car.engine_.useLowSpeedGateB ? -1.0f : 1.0f;
-            const float slipScale = wheel.realTimeState.slipping ? geared.slippingSteerTorqueScale : 1.0f;
-            torque = torque - reverseSign * ramp * car.controls_.currentSteering * steerTorque * slipScale;
-        }
-        AddVehicleTorque(dyna, {0.0f, torque * halfSpan, 0.0f});
+        factors.maxSide = MaxSideFrictionFromSpeed<true>(tuning, v.z) * request.materialVals.w;
+        factors.computed = true;
     }
+    const float halfSpan = compiled_vehicle_forces_detail::HalfWheelSpan(wheel, car.gearedDrive_.wheelLongitudinalSpan);
+    float side = -geared.lateralForceScale * 0.5f * (v.x + request.angularSpeed.y * halfSpan);
+    if (factors.maxSide < std::fabs(side)) {
+        const float blend = geared.driveSideFrictionSlipBlend;
+        side = dynamics::SignNonNegative(side) * ((1.0f - blend) * factors.maxSide + blend * std::fabs(side));
+    }
+    float torque = geared.sideForceToDriveTorqueScale * side;
+    if (wheel.IsFront()) {
+        if (!factors.frontComputed) {
+            factors.steerTorque = SteerDriveTorqueFromSpeed<true>(tuning, v.z);
+            factors.frontComputed = true;
+        }
+        const float reverseSign = car.engine_.useLowSpeedGateB ? -1.0f : 1.0f;
+        const float slipScale = wheel.realTimeState.slipping ? geared.slippingSteerTorqueScale : 1.0f;
+        torque = torque - reverseSign * factors.ramp * car.controls_.currentSteering * factors.steerTorque * slipScale;
+    }
+    AddVehicleTorque(dyna, {0.0f, torque * halfSpan, 0.0f});
 }
 
-inline void OptimizedCpuVehicleForceAccess::ApplyDriveForces(CSceneVehicleCar& car, CHmsDyna& dyna,
-                                                             const CSceneVehicleCarTuning& tuning,
-                                                             const CSceneVehicleCar::LegacyForceRequest& request,
-                                                             int& outSlipFlag, float& outSurfaceFeedback)
+inline void OptimizedCpuVehicleForceAccess::SelectReverseGear(CSceneVehicleCar& car, const GmVec3& linearSpeed)
 {
-    const CSceneVehicleMaterial::SBlendableVals& material = request.materialVals;
-    const float z = request.linearSpeed.z;
-    const CSceneVehicleCar::SControls& controls = car.controls_;
-
-    // Every curve is read even when free-wheeling replaces the drive: the
-    // linear-speed reads switch their curve's interpolation for good.
-    const float accel = AccelFromSpeed<true>(tuning, z);
-    float sideInput = std::fabs(tuning.gearedDrive.lateralForceScale * 0.5f * request.linearSpeed.x);
-    const float sideLimit = MaxSideFrictionFromSpeed<true>(tuning, z) * material.w;
-    if (sideInput > sideLimit) {
-        sideInput = sideLimit;
+    namespace math = compiled_vehicle_forces_detail::math;
+    using compiled_vehicle_forces_detail::IsPedalPressed;
+    if (car.controls_.forcedLowSpeedFriction) {
+        return;
     }
-    const float reverse = car.engine_.useLowSpeedGateB ? -1.0f : 0.0f;
-    const float scale =
-        material.y * controls.lowSpeedGateA + reverse * material.y * controls.lowSpeedGateB + car.ActiveTurboScale();
-    const float slowDown = SteerSlowDownFromSpeed<true>(tuning, z);
-    float drive =
-        (accel - tuning.steering.slowDownScale * sideInput * std::fabs(controls.currentSteering) * slowDown) * scale;
-    if (controls.forcedLowSpeedFriction) {
-        drive = car.FreeWheelingDrive(accel);
+    const float speed = math::VehicleSqrt<true>(SceneVehicleMath::LengthSquared(linearSpeed));
+    if (!(speed < car.reverseGearSpeedThreshold_)) {
+        if (IsPedalPressed(car.controls_.lowSpeedGateA)) {
+            car.engine_.useLowSpeedGateB = false;
+        }
+        return;
     }
-
-    const CSceneVehicleCar::OpposingLongitudinalResult opposing =
-        car.ComputeLegacyOpposingForce(tuning, material, z, outSlipFlag);
-    if (opposing.slipped) {
-        car.MarkAllWheelsSlipping();
-    }
-    outSurfaceFeedback = opposing.force;
-    const float net = CSceneVehicleCar::LimitLongitudinalForce(tuning, material, z, drive, opposing.force);
-    const float longitudinal = net * request.slopeAdherenceB;
-    AddVehicleCentralForce(car, dyna, {0.0f, 0.0f, longitudinal});
-    AddVehicleTorque(dyna, {-longitudinal * tuning.slipResponse.longitudinalTorqueScale, 0.0f, 0.0f});
-    AddVehicleCentralForce(car, dyna,
-                           {0.0f, 0.0f,
-                            (-tuning.gearedDrive.forceZScale * request.currentForce.z)
-                                / tuning.bodyAirResponse.groundedSolidFeedback1});
+    car.engine_.useLowSpeedGateB = IsPedalPressed(car.controls_.lowSpeedGateB);
 }
 
 inline void OptimizedCpuVehicleForceAccess::ComputeModel3(CSceneVehicleCar& car, CHmsDyna& dyna,
@@ -472,24 +440,57 @@ inline void OptimizedCpuVehicleForceAccess::ComputeModel3(CSceneVehicleCar& car,
                                                           const CSceneVehicleCar::LegacyForceRequest& request,
                                                           int& outSlipFlag, float& outSurfaceFeedback)
 {
-    namespace math = compiled_vehicle_forces_detail::math;
-    using compiled_vehicle_forces_detail::IsPedalPressed;
-    ApplyContactForces(car, dyna, tuning, request, outSlipFlag);
-    if (!request.hasGroundMaterial || tuning.handlingModel != CSceneVehicleCarHandlingModel_Lateral) {
-        return;
-    }
-    if (!car.controls_.forcedLowSpeedFriction) {
-        const float speed = math::VehicleSqrt<true>(SceneVehicleMath::LengthSquared(request.linearSpeed));
-        if (!(speed < car.reverseGearSpeedThreshold_)) {
-            if (IsPedalPressed(car.controls_.lowSpeedGateA)) {
-                car.engine_.useLowSpeedGateB = false;
-            }
-        } else {
-            car.engine_.useLowSpeedGateB = IsPedalPressed(car.controls_.lowSpeedGateB);
+    using Request = CSceneVehicleCar::LegacyForceRequest;
+    using Material = CSceneVehicleMaterial::SBlendableVals;
+    struct Curves {
+        const CSceneVehicleCarTuning& tuning;
+        float Accel(float z) const { return AccelFromSpeed<true>(tuning, z); }
+        float MaxSideFriction(float z) const { return MaxSideFrictionFromSpeed<true>(tuning, z); }
+        float SteerSlowDown(float z) const { return SteerSlowDownFromSpeed<true>(tuning, z); }
+    };
+    struct Adapter {
+        CSceneVehicleCar& car;
+        CHmsDyna& dyna;
+        const CSceneVehicleCarTuning& tuning;
+        CSceneVehicleCar::SControls& controls;
+        const CSceneVehicleCar::SEngine& engine;
+        SteerAxis steer;
+        SteeringFactors factors;
+
+        u32 WheelCount() const { return static_cast<u32>(car.wheels_.size()); }
+        void AddSuspensionForce(u32 w) { car.WheelAddForceToVehicle(car.wheels_[w]); }
+        void ApplyWheelContactSideForce(u32 w, const Request& request, int& slipFlag)
+        {
+            OptimizedCpuVehicleForceAccess::ApplyWheelContactSideForce(car, dyna, tuning, car.wheels_[w], request,
+                                                                        steer, slipFlag);
         }
-    }
-    ApplySteeringTorques(car, dyna, tuning, request);
-    ApplyDriveForces(car, dyna, tuning, request, outSlipFlag, outSurfaceFeedback);
+        void SelectReverseGear(const GmVec3& linearSpeed)
+        {
+            OptimizedCpuVehicleForceAccess::SelectReverseGear(car, linearSpeed);
+        }
+        void ApplyWheelSteeringTorque(u32 w, const Request& request)
+        {
+            OptimizedCpuVehicleForceAccess::ApplyWheelSteeringTorque(car, dyna, tuning, car.wheels_[w], request,
+                                                                      factors);
+        }
+        float ActiveTurboScale() const { return car.ActiveTurboScale(); }
+        float FreeWheelingDrive(float accel) const { return car.FreeWheelingDrive(accel); }
+        CSceneVehicleCar::OpposingLongitudinalResult OpposingForce(const Material& material, float z,
+                                                                   int slipFlag) const
+        {
+            return car.ComputeLegacyOpposingForce(tuning, material, z, slipFlag);
+        }
+        void MarkAllWheelsSlipping() { car.MarkAllWheelsSlipping(); }
+        float LimitLongitudinalForce(const Material& material, float z, float drive, float opposing) const
+        {
+            return CSceneVehicleCar::LimitLongitudinalForce(tuning, material, z, drive, opposing);
+        }
+        void AddCentralForce(const GmVec3& force) { AddVehicleCentralForce(car, dyna, force); }
+        void AddTorque(const GmVec3& torque) { AddVehicleTorque(dyna, torque); }
+    };
+    Adapter adapter{car, dyna, tuning, car.controls_, car.engine_, {}, {}};
+    scene_vehicle_car::ComputeStandardLateralForces(adapter, tuning, Curves{tuning}, request, outSlipFlag,
+                                                    outSurfaceFeedback);
 }
 
 // ---- the covered models ----

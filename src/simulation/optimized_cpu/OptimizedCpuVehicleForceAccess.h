@@ -242,11 +242,27 @@ private:
     static void ComputeModel3(CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
                               const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag,
                               float& outSurfaceFeedback);
-    static void ApplyContactForces(CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
-                                   const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag);
-    static void ApplySteeringTorques(CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
-                                     const CSceneVehicleCar::LegacyForceRequest& request);
-    static void ApplyDriveForces(CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
-                                 const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag,
-                                 float& outSurfaceFeedback);
+    // What the lateral model's wheels share within one force computation.
+    struct SteerAxis {
+        bool computed = false;
+        float cosine = 0.0f;
+        float sine = 0.0f;
+    };
+    struct SteeringFactors {
+        bool computed = false;
+        bool frontComputed = false;
+        float ramp = 0.0f;
+        float maxSide = 0.0f;
+        float steerTorque = 0.0f;
+    };
+    static void ApplyWheelContactSideForce(CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
+                                           CSceneVehicleCar::SSimulationWheel& wheel,
+                                           const CSceneVehicleCar::LegacyForceRequest& request, SteerAxis& steer,
+                                           int& outSlipFlag);
+    static void ApplyWheelSteeringTorque(const CSceneVehicleCar& car, CHmsDyna& dyna,
+                                         const CSceneVehicleCarTuning& tuning,
+                                         const CSceneVehicleCar::SSimulationWheel& wheel,
+                                         const CSceneVehicleCar::LegacyForceRequest& request,
+                                         SteeringFactors& factors);
+    static void SelectReverseGear(CSceneVehicleCar& car, const GmVec3& linearSpeed);
 };

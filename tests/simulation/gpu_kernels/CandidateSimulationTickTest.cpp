@@ -10,6 +10,8 @@
 #include "simulation/gpu_kernels/CandidateTickHarness.h"
 #include "simulation/gpu_kernels/KernelTestDraws.h"
 #include "simulation/gpu_kernels/PhysicsSubsteps.h"
+#include "support/installed_game/CarCircuits.h"
+#include "support/installed_game/HandlingModelCars.h"
 #include "support/runtime/ReplaySimulationInternals.h"
 
 #include <gtest/gtest.h>
@@ -981,5 +983,44 @@ TEST(CandidateSimulationTick, TheForcePassHandsAGroundBumpToItsWheelAsTheReferen
     ASSERT_TRUE(stages.differingFields.has_value());
     EXPECT_EQ(*stages.differingFields, "");
 }
+
+}  // namespace candidate_simulation_tick_test
+
+namespace candidate_simulation_tick_test {
+
+// The standard and the lateral cars, which the kernels simulate through the
+// engine's own force steps: every tick of each one's circuit from the run's
+// first on, and random plans on it.
+class LegacyHandlingWholeTick : public ::testing::TestWithParam<ReplayVehicleHandlingModel> {};
+
+TEST_P(LegacyHandlingWholeTick, EveryTickOfTheCircuitAndOfRandomPlansIsTheReferences)
+{
+    dodo::simulation::DeterministicExecutionScope scope;
+    const ReplayVehicleHandlingModel model = GetParam();
+    const gametest::SyntheticMap map = gametest::CarCircuit(model);
+    gametest::PreparedReplayRun run = Prepared(map, gametest::CarDrive(model));
+    ASSERT_EQ(run.definition.vehicle.tuning.handlingModel, model);
+    CudaHostStaticConfiguration configuration;
+    ASSERT_EQ(BuildCudaHostStaticConfiguration(run.definition, &configuration),
+              CudaStaticConfigurationBuildResult::Success);
+    const CarForceFacts facts = gpu_kernels_test::ForceFactsOf(configuration);
+    std::optional<CandidateTickSlot> slot = SessionSlot(configuration, map);
+    if (!slot) {
+        GTEST_SKIP() << "this build makes no GPU sessions";
+    }
+    KernelStages stages = KernelStagesOver(facts, *slot);
+    const Comparison comparison = CompareWithTheReference(run, run.plan.ticks, stages, *slot);
+    EXPECT_FALSE(stages.failed);
+    EXPECT_EQ(comparison.ticks, run.plan.ticks.size());
+    EXPECT_EQ(comparison.finishTicks, 1u);
+    ExpectTheReferencesStates(comparison, "the circuit's drive");
+    ExpectRandomPlansEqualTheReference(run, stages, stages.failed, 40, "random plans", &*slot);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, LegacyHandlingWholeTick,
+                         ::testing::Values(ReplayVehicleHandlingModel::Standard, ReplayVehicleHandlingModel::Lateral),
+                         [](const ::testing::TestParamInfo<ReplayVehicleHandlingModel>& model) {
+                             return gametest::CarOfModel(model.param).modelName;
+                         });
 
 }  // namespace candidate_simulation_tick_test

@@ -344,11 +344,6 @@ protected:
     void ApplyLongitudinalPitchTorque(const CSceneVehicleCarTuning& tuning, float longitudinal);
 
     // ---- model steps ----
-    void ApplyModel3ContactForces(const CSceneVehicleCarTuning& tuning, const LegacyForceRequest& request,
-                                  int& outSlipFlag);
-    void ApplyModel3SteeringTorques(const CSceneVehicleCarTuning& tuning, const LegacyForceRequest& request);
-    void ApplyModel3DriveForces(const CSceneVehicleCarTuning& tuning, const LegacyForceRequest& request,
-                                int& outSlipFlag, float& outSurfaceFeedback);
     void PrepareModel4GroundForces(const CSceneVehicleCarTuning& tuning, const LegacyForceRequest& request,
                                    Model4ForceState& state);
     void ApplyModel4SteeringTorque(const CSceneVehicleCarTuning& tuning, const Model4ForceState& state);

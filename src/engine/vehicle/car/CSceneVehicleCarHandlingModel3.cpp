@@ -1,79 +1,54 @@
 #include "engine/vehicle/car/CSceneVehicleCar.h"
+#include "engine/vehicle/car/CarStandardLateralForces.h"
 #include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
-
-#include <cmath>
 
 // Model 3 is CSceneVehicleCarHandlingModel_Standard (0) and _Lateral (1),
 // and the default for any value no other model takes.
-// The standard model: suspension only. Its lateral variant adds side grip,
-// steering torques, drive and braking.
 
 void CSceneVehicleCar::ComputeForcesModel3(const LegacyForceRequest& request, int& outSlipFlag,
                                            float& outSurfaceFeedback)
 {
-    const CSceneVehicleCarTuning& tuning = GetVehicleTuning();
-    ApplyModel3ContactForces(tuning, request, outSlipFlag);
-    if (!request.hasGroundMaterial || tuning.handlingModel != CSceneVehicleCarHandlingModel_Lateral) {
-        return;
-    }
-    SelectReverseGear(request.linearSpeed);
-    ApplyModel3SteeringTorques(tuning, request);
-    ApplyModel3DriveForces(tuning, request, outSlipFlag, outSurfaceFeedback);
-}
+    struct Curves {
+        const CSceneVehicleCarTuning& tuning;
+        float Accel(float z) const { return tuning.GetAccelFromSpeed(z); }
+        float MaxSideFriction(float z) const { return tuning.GetMaxSideFrictionFromSpeed(z); }
+        float SteerSlowDown(float z) const { return tuning.GetSteerSlowDownFromSpeed(z); }
+    };
+    struct Car {
+        CSceneVehicleCar& car;
+        const CSceneVehicleCarTuning& tuning;
+        SControls& controls;
+        const SEngine& engine;
 
-void CSceneVehicleCar::ApplyModel3ContactForces(const CSceneVehicleCarTuning& tuning,
-                                                const LegacyForceRequest& request, int& outSlipFlag)
-{
-    const bool lateral = tuning.handlingModel == CSceneVehicleCarHandlingModel_Lateral;
-    for (SSimulationWheel& wheel : wheels_) {
-        if (lateral) {
-            ApplyWheelContactSideForce(tuning, wheel, request, outSlipFlag);
-        } else {
-            WheelAddForceToVehicle(wheel);
+        u32 WheelCount() const { return static_cast<u32>(car.wheels_.size()); }
+        void AddSuspensionForce(u32 w) { car.WheelAddForceToVehicle(car.wheels_[w]); }
+        void ApplyWheelContactSideForce(u32 w, const LegacyForceRequest& request, int& slipFlag)
+        {
+            car.ApplyWheelContactSideForce(tuning, car.wheels_[w], request, slipFlag);
         }
-    }
-}
-
-void CSceneVehicleCar::ApplyModel3SteeringTorques(const CSceneVehicleCarTuning& tuning,
-                                                  const LegacyForceRequest& request)
-{
-    for (const SSimulationWheel& wheel : wheels_) {
-        ApplyWheelSteeringTorque(tuning, wheel, request);
-    }
-}
-
-void CSceneVehicleCar::ApplyModel3DriveForces(const CSceneVehicleCarTuning& tuning, const LegacyForceRequest& request,
-                                              int& outSlipFlag, float& outSurfaceFeedback)
-{
-    const CSceneVehicleMaterial::SBlendableVals& material = request.materialVals;
-    const float z = request.linearSpeed.z;
-
-    // Every curve is read even when free-wheeling replaces the drive: some
-    // reads switch their curve's interpolation for good.
-    const float accel = tuning.GetAccelFromSpeed(z);
-    float sideInput = std::fabs(tuning.gearedDrive.lateralForceScale * 0.5f * request.linearSpeed.x);
-    const float sideLimit = tuning.GetMaxSideFrictionFromSpeed(z) * material.w;
-    if (sideInput > sideLimit) {
-        sideInput = sideLimit;
-    }
-    const float reverse = engine_.useLowSpeedGateB ? -1.0f : 0.0f;
-    const float scale =
-        material.y * controls_.lowSpeedGateA + reverse * material.y * controls_.lowSpeedGateB + ActiveTurboScale();
-    const float slowDown = tuning.GetSteerSlowDownFromSpeed(z);
-    float drive =
-        (accel - tuning.steering.slowDownScale * sideInput * std::fabs(controls_.currentSteering) * slowDown) * scale;
-    if (controls_.forcedLowSpeedFriction) {
-        drive = FreeWheelingDrive(accel);
-    }
-
-    const OpposingLongitudinalResult opposing = ComputeLegacyOpposingForce(tuning, material, z, outSlipFlag);
-    if (opposing.slipped) {
-        MarkAllWheelsSlipping();
-    }
-    outSurfaceFeedback = opposing.force;
-    const float net = LimitLongitudinalForce(tuning, material, z, drive, opposing.force);
-    const float longitudinal = net * request.slopeAdherenceB;
-    AddVehicleCentralForce({0.0f, 0.0f, longitudinal});
-    ApplyLongitudinalPitchTorque(tuning, longitudinal);
-    ApplyGravityPitchCompensation(tuning, request.currentForce);
+        void SelectReverseGear(const GmVec3& linearSpeed) { car.SelectReverseGear(linearSpeed); }
+        void ApplyWheelSteeringTorque(u32 w, const LegacyForceRequest& request)
+        {
+            car.ApplyWheelSteeringTorque(tuning, car.wheels_[w], request);
+        }
+        float ActiveTurboScale() const { return car.ActiveTurboScale(); }
+        float FreeWheelingDrive(float accel) const { return car.FreeWheelingDrive(accel); }
+        OpposingLongitudinalResult OpposingForce(const CSceneVehicleMaterial::SBlendableVals& material, float z,
+                                                 int slipFlag) const
+        {
+            return car.ComputeLegacyOpposingForce(tuning, material, z, slipFlag);
+        }
+        void MarkAllWheelsSlipping() { car.MarkAllWheelsSlipping(); }
+        float LimitLongitudinalForce(const CSceneVehicleMaterial::SBlendableVals& material, float z, float drive,
+                                     float opposing) const
+        {
+            return CSceneVehicleCar::LimitLongitudinalForce(tuning, material, z, drive, opposing);
+        }
+        void AddCentralForce(const GmVec3& force) { car.AddVehicleCentralForce(force); }
+        void AddTorque(const GmVec3& torque) { car.AddVehicleTorque(torque); }
+    };
+    const CSceneVehicleCarTuning& tuning = GetVehicleTuning();
+    Car car{*this, tuning, controls_, engine_};
+    scene_vehicle_car::ComputeStandardLateralForces(car, tuning, Curves{tuning}, request, outSlipFlag,
+                                                    outSurfaceFeedback);
 }

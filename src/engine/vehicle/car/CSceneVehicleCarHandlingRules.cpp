@@ -1,6 +1,7 @@
 #include "engine/core/binary32/ElementaryFunctions.h"
 #include "engine/vehicle/SceneVehicleMath.h"
 #include "engine/vehicle/car/CSceneVehicleCar.h"
+#include "engine/vehicle/car/CarStandardLateralForces.h"
 #include "engine/vehicle/car/SceneVehicleCarDynamics.h"
 #include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
 
@@ -162,12 +163,10 @@ float CSceneVehicleCar::LimitLongitudinalForce(const CSceneVehicleCarTuning& tun
 
 void CSceneVehicleCar::ApplyGravityPitchCompensation(const CSceneVehicleCarTuning& tuning, const GmVec3& currentForce)
 {
-    AddVehicleCentralForce({0.0f, 0.0f,
-                            (-tuning.gearedDrive.forceZScale * currentForce.z)
-                                / tuning.bodyAirResponse.groundedSolidFeedback1});
+    AddVehicleCentralForce(scene_vehicle_car::GravityPitchCompensationForce(tuning, currentForce));
 }
 
 void CSceneVehicleCar::ApplyLongitudinalPitchTorque(const CSceneVehicleCarTuning& tuning, float longitudinal)
 {
-    AddVehicleTorque({-longitudinal * tuning.slipResponse.longitudinalTorqueScale, 0.0f, 0.0f});
+    AddVehicleTorque(scene_vehicle_car::LongitudinalPitchTorque(tuning, longitudinal));
 }

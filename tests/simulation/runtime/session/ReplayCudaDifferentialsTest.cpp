@@ -6,6 +6,8 @@
 #include "simulation/backends/cuda/HostTimelineDevice.h"
 #include "simulation/runtime/session/ReplaySimulationSession.h"
 #include "simulation/runtime/session/StartedCudaRun.h"
+#include "support/installed_game/CarCircuits.h"
+#include "support/installed_game/HandlingModelCars.h"
 #include "support/installed_game/SyntheticReplayRun.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +141,31 @@ TEST(ReplayCudaDifferentials, ACandidateBatchThroughTheFinishIsTheCpusBitForBit)
         run.Session(), run.On(host), run.FromBegin(rest), 1, false, 0, run.begin, false);
     ASSERT_EQ(batch.candidates.size(), 1u);
     EXPECT_TRUE(batch.candidates[0].finalState.race.progress.raceCompleted);
+}
+
+// The standard and the lateral cars: a batch of mutated candidates from
+// the started run through the finish, bit for bit the CPU's.
+TEST(ReplayCudaDifferentials, MutatedBatchesOfTheStandardAndLateralCarsAreTheCpusBitForBit)
+{
+    dodo::simulation::DeterministicExecutionScope scope;
+    for (const ReplayVehicleHandlingModel model :
+         {ReplayVehicleHandlingModel::Standard, ReplayVehicleHandlingModel::Lateral}) {
+        SCOPED_TRACE(gametest::CarOfModel(model).modelName);
+        StartedRun run(gametest::CarCircuit(model), gametest::CarDrive(model));
+        ASSERT_EQ(run.prepared.definition.vehicle.tuning.handlingModel, model);
+        const u64 before = run.Hash();
+        HostTimelineDevice host;
+        const std::size_t rest = run.ticks.size() - run.begin;
+        const ReplayCudaVehiclePrefixDifferential record = RunReplayCudaCandidateBatchDifferential(
+            run.Session(), run.On(host), run.FromBegin(rest), 8, true, run.prepared.validationSeed, run.begin);
+        EXPECT_TRUE(record.success) << record.diagnostic;
+        EXPECT_EQ(record.firstMismatchByte, NoMismatch);
+        EXPECT_EQ(run.Hash(), before);
+        const CudaTimelineBatchResult batch = ExecuteReplayCudaCandidateBatch(
+            run.Session(), run.On(host), run.FromBegin(rest), 1, false, 0, run.begin, false);
+        ASSERT_EQ(batch.candidates.size(), 1u);
+        EXPECT_TRUE(batch.candidates[0].finalState.race.progress.raceCompleted);
+    }
 }
 
 TEST(ReplayCudaDifferentials, ACorruptedDeviceStateIsReportedAtItsByteInTheBatchStream)

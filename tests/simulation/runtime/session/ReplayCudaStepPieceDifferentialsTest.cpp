@@ -193,15 +193,15 @@ TEST(ReplayCudaStepPieceDifferentials, EveryPieceMovesTheCar)
     EXPECT_EQ(step->diagnostic, "CUDA physics step certification kernel completed");
 }
 
-// The kernels simulate the slip-response handling alone: the car's force
-// pieces of another model refuse before they touch the car; the prefix,
-// which every model shares, still runs.
+// The car's force pieces of a handling model the kernels do not simulate
+// refuse before they touch the car; the prefix, which every model shares,
+// still runs.
 TEST(ReplayCudaStepPieceDifferentials, ACarOfAnotherHandlingModelIsNotSupported)
 {
     dodo::simulation::DeterministicExecutionScope scope;
     StartedRun run;
     ReplaySimulationDefinition other = run.prepared.definition;
-    other.vehicle.tuning.handlingModel = ReplayVehicleHandlingModel::Lateral;
+    other.vehicle.tuning.handlingModel = ReplayVehicleHandlingModel::RadiusSteering;
     std::string failure;
     const std::optional<cudatest::HostSessionBlocks> blocks =
         cudatest::MakeHostSessionBlocks(cudatest::Game(), gametest::SmallCircuit(), other, &failure);

@@ -7,6 +7,7 @@
 #include "simulation/runtime/gpu/CudaCandidateStateConversion.h"
 #include "simulation/runtime/session/ReplaySimulationInstanceClone.h"
 #include "simulation/runtime/session/ReplaySimulationSession.h"
+#include "support/installed_game/CarCircuits.h"
 #include "support/installed_game/SyntheticReplayRun.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,10 @@ TEST(ReplaySimulationCudaRuns, AWholeTimelineOnTheDeviceLeavesTheSessionAsTheRef
         {"the straight run", gametest::SmallCircuit(), gametest::StraightDrive(), false},
         {"the respawning run", gametest::TurningCircuit(), gametest::RespawningDrive(), false},
         {"the stunts run", gametest::TurningCircuit(), gametest::StraightDrive(), true},
+        {"the standard car's circuit", gametest::CarCircuit(ReplayVehicleHandlingModel::Standard),
+         gametest::CarDrive(ReplayVehicleHandlingModel::Standard), false},
+        {"the lateral car's circuit", gametest::CarCircuit(ReplayVehicleHandlingModel::Lateral),
+         gametest::CarDrive(ReplayVehicleHandlingModel::Lateral), false},
     };
     for (const auto& timeline : timelines) {
         SCOPED_TRACE(timeline.name);
