@@ -5,6 +5,8 @@
 #include "engine/core/math/GmBoxAligned.h"
 #include "engine/core/math/GmIso4.h"
 #include "engine/physics/collision/CollisionResponseOrder.h"
+#include "engine/physics/collision/GmSurfPairRoutes.h"
+#include "engine/physics/collision/PrimitivePairQueries.h"
 #include "engine/physics/collision/SphereContactMerge.h"
 #include "engine/physics/surface/GmSurf.h"
 #include "simulation/gpu_kernels/CarShapePoses.h"
@@ -16,8 +18,10 @@
 
 // The car's contacts with the static scene in one detection, in the order
 // the collision response takes them: every target group's tree walked for
-// each shape in traversal order, each met surface queried, the spheres' and
-// ellipsoids' contacts thinned as their own buffers are merged, then sorted.
+// each shape in traversal order, each met surface queried (meshes by the
+// kernels' mesh queries, the other kinds by the engine's own), the spheres'
+// and ellipsoids' contacts thinned as their own buffers are merged, then
+// sorted.
 namespace vantorel::simulation::gpu_kernels {
 
 // The scene's arrays as the device holds them.
@@ -78,27 +82,88 @@ VANTOREL_HOST_DEVICE inline bool UsesSphereContactBuffer(const CudaVehicleCollis
     return type == GmSurf::EGmSurfType::Sphere || type == GmSurf::EGmSurfType::Ellipsoid;
 }
 
-// The shape against one static surface; -1 for a pair of kinds these
-// kernels do not query.
+// The shared queries' sink over the raw contacts: each contact starts from
+// the default record, as the engine's buffer hands it out.
+struct FreshContactSink {
+    MeshContactSink& sink;
+
+    VANTOREL_HOST_DEVICE MeshContact* Add()
+    {
+        MeshContact* contact = sink.Add();
+        if (contact != nullptr) {
+            *contact = MeshContact{};
+        }
+        return contact;
+    }
+};
+
+VANTOREL_HOST_DEVICE inline primitive_pair_queries::PolygonShape<u16> PolygonOf(const CudaSceneSurface& surface)
+{
+    return {surface.polygonVertices, surface.polygonVertexCount, surface.polygonNormal, surface.polygonBackSide != 0,
+            surface.primitiveMaterial};
+}
+
+// The car's shape against one static surface through the engine's pair
+// routes, the car on side A: 1 when it added contacts.
 VANTOREL_HOST_DEVICE inline int Query(const CudaVehicleCollisionShape& shape, const GmIso4& pose,
                                       const FlatStaticScene& scene, const CudaSceneSurface& surface,
                                       MeshContactSink& sink)
 {
-    if (static_cast<GmSurf::EGmSurfType>(surface.type) != GmSurf::EGmSurfType::Mesh) {
-        return -1;
-    }
+    namespace q = primitive_pair_queries;
+    using Kind = GmSurf::EGmSurfType;
+    using R = GmSurfPairRoutine;
+    const Kind carKind = static_cast<Kind>(shape.surfaceType);
+    const GmSurfPairRoute route = GmSurfPairRouteOf(carKind, static_cast<Kind>(surface.type));
     const GmVec3& half = shape.localBounds.halfExtents;
-    switch (static_cast<GmSurf::EGmSurfType>(shape.surfaceType)) {
-    case GmSurf::EGmSurfType::Sphere:
-        return CollideSphereWithStaticMesh(pose, half.y, CarShapeLocalMaterial, scene.Mesh(surface), sink);
-    case GmSurf::EGmSurfType::Ellipsoid:
-        return CollideEllipsoidWithStaticMesh(pose, half, CarShapeLocalMaterial, scene.Mesh(surface), sink);
-    case GmSurf::EGmSurfType::Box:
-        return CollideBoxWithStaticMesh(pose, shape.localBounds.center, half, CarShapeLocalMaterial, scene.Mesh(surface),
-                                        sink);
+    const GmIso4& at = surface.localToWorld;
+    const u16 material = surface.primitiveMaterial;
+    const u16 carMaterial = CarShapeLocalMaterial;
+    FreshContactSink fresh{sink};
+    const u32 firstNew = sink.count;
+    int hit = 0;
+    switch (route.routine) {
+    case R::SphereSphere:
+        hit = q::CollideSphereSphere(pose.translation, half.y, carMaterial, at.translation, surface.sphereRadius,
+                                     material, fresh);
+        break;
+    case R::SphereEllipsoid:
+        hit = route.reversed ? q::CollideSphereEllipsoid(at.translation, surface.sphereRadius, material,
+                                                         pose.translation, half, carMaterial, fresh)
+                             : q::CollideSphereEllipsoid(pose.translation, half.y, carMaterial, at.translation,
+                                                         surface.ellipsoidRadii, material, fresh);
+        break;
+    case R::SphereBox:
+        hit = route.reversed ? q::CollideSphereBox(at.translation, surface.sphereRadius, material, pose,
+                                                   shape.localBounds.center, half, carMaterial, fresh)
+                             : q::CollideSphereBox(pose.translation, half.y, carMaterial, at, surface.boxCenter,
+                                                   surface.boxHalfExtents, material, fresh);
+        break;
+    case R::BoxBox:
+        hit = q::CollideBoxBox(pose, shape.localBounds.center, half, carMaterial, at, surface.boxCenter,
+                               surface.boxHalfExtents, material, fresh);
+        break;
+    case R::SpherePolygon:
+        hit = q::CollideSpherePolygon(&pose, half.y, carMaterial, &at, PolygonOf(surface), fresh);
+        break;
+    case R::EllipsoidPolygon:
+        hit = q::CollideEllipsoidPolygon(&pose, half, carMaterial, &at, PolygonOf(surface), fresh);
+        break;
+    case R::SphereMesh:
+        return CollideSphereWithStaticMesh(pose, half.y, carMaterial, scene.Mesh(surface), sink);
+    case R::EllipsoidMesh:
+        return CollideEllipsoidWithStaticMesh(pose, half, carMaterial, scene.Mesh(surface), sink);
+    case R::BoxMesh:
+        return CollideBoxWithStaticMesh(pose, shape.localBounds.center, half, carMaterial, scene.Mesh(surface), sink);
     default:
-        return -1;
+        // The car builds no mesh shape, and the other pairs have no query.
+        return 0;
     }
+    if (hit != 0 && route.reversed) {
+        for (u32 c = firstNew; c < sink.count; ++c) {
+            q::NegateContact(sink.contacts[c]);
+        }
+    }
+    return hit;
 }
 
 VANTOREL_HOST_DEVICE inline CudaCollision Tagged(const MeshContact& contact, u32 shape, u32 surface,
@@ -160,8 +225,9 @@ struct Merger {
 }  // namespace car_static_contacts_detail
 
 // The contacts of the car at bodyLocation with the static scene, sorted for
-// the response, in storage.contacts. A full storage or a pair of kinds the
-// kernels do not query ends the detection with that status.
+// the response, in storage.contacts. A full storage ends the detection with
+// that status, and so do more shapes than the car may have or shapes that
+// cannot be placed.
 VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE inline CarStaticContactsResult DetectCarStaticContacts(const GmIso4& bodyLocation,
                                                                             const CarShapeSet& car,
                                                                             const FlatStaticScene& scene,
@@ -196,10 +262,6 @@ VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE inline CarStaticContactsResult 
                 }
                 const u32 firstNew = sink.count;
                 const int hit = d::Query(shape, car.worldPoses[k], scene, scene.surfaces[surface], sink);
-                if (hit < 0) {
-                    result.status = Status::UnsupportedGeometry;
-                    return;
-                }
                 if (sink.overflow) {
                     result.status = Status::Overflow;
                     result.overflowReason = OverflowReason::CollisionCapacity;

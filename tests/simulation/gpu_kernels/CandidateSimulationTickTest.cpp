@@ -339,9 +339,8 @@ TEST(CandidateSimulationTick, ADetectionThatCannotListTheContactsStopsTheTickWit
 {
     dodo::simulation::DeterministicExecutionScope scope;
     Fixture fixture;
-    for (CudaSceneSurface& surface : fixture.slot.scene.surfaces) {
-        surface.type = static_cast<u32>(GmSurf::EGmSurfType::Polygon);
-    }
+    // A car shape of a kind the car's model never builds cannot be placed.
+    fixture.slot.shapes.front().surfaceType = static_cast<u32>(GmSurf::EGmSurfType::Polygon);
     RecordingStages stages;
     const CandidateTickOutcome outcome = SimulateCandidateTick(*fixture.state, fixture.tick, stages, fixture.slot.Work());
     EXPECT_EQ(outcome.status, CandidateTickStatus::CollisionFailed);

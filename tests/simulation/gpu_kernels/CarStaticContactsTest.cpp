@@ -334,7 +334,7 @@ TEST(CarStaticContacts, WheelsTheCarHasNotMovedYetMeetTheSceneWithTheirBindingBo
 
 static_assert(CarShapeCapacity == CudaStaticConfigurationBuildLimits{}.maximumCollisionShapes);
 
-TEST(CarStaticContacts, AFullStorageOrAPairItCannotQueryEndsTheDetectionWithItsStatus)
+TEST(CarStaticContacts, AFullStorageOrTooManyShapesEndTheDetectionWithItsStatus)
 {
     dodo::simulation::DeterministicExecutionScope scope;
     gametest::PreparedReplayRun run = PreparedRun(gametest::SmallCircuit(), gametest::StraightDrive());
@@ -355,13 +355,6 @@ TEST(CarStaticContacts, AFullStorageOrAPairItCannotQueryEndsTheDetectionWithItsS
     EXPECT_EQ(overflow.status, Status::Overflow);
     EXPECT_EQ(overflow.overflowReason, cuda::collision::OverflowReason::CollisionCapacity);
     EXPECT_EQ(overflow.count, 0u);
-
-    // The road as static polygons: not skipped, refused.
-    CudaHostScene polygons = scene;
-    for (CudaSceneSurface& surface : polygons.surfaces) {
-        surface.type = static_cast<u32>(GmSurf::EGmSurfType::Polygon);
-    }
-    EXPECT_EQ(roomy.Detect(*state, FlatOf(polygons)).status, Status::UnsupportedGeometry);
 
     std::vector<CudaVehicleCollisionShape> many = ShapesOf(run.definition);
     while (many.size() <= CarShapeCapacity) {

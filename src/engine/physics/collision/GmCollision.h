@@ -4,8 +4,6 @@
 #include "engine/resources/material/EPlugSurfaceMaterialId.h"
 #include "engine/resources/material/GmLocalMaterialIndex.h"
 
-struct LocatedGmSurf;
-
 // One contact as a shape query writes it. Side A is the first shape of the
 // query: impulseNormal pushes A away from B, separation is the penetration
 // as a vector. The surface materials are stamped afterwards by the plug
@@ -27,9 +25,4 @@ struct GmCollision {
     // The same contact seen from B: vectors negated, materials swapped; the
     // contact point and the merge flag stay.
     void Neg();
-
-    // Nothing for a polygon that is not enabled; otherwise the contact point
-    // (when asked) and then the normal and separation leave its frame.
-    void FinalizePolygonCollisionForGmSurf(const LocatedGmSurf& polygon, int transformContactPoint);
-    void FinishPolygonMaterialsForGmSurf(const LocatedGmSurf& sphere, const LocatedGmSurf& polygon);
 };

@@ -1,6 +1,7 @@
 #include "engine/physics/collision/GmSurfPairTable.h"
 
 #include "engine/physics/collision/GmCollisionRoutines.h"
+#include "engine/physics/collision/GmSurfPairRoutes.h"
 
 #include <optional>
 
@@ -8,62 +9,22 @@ namespace gm_surf_pair_table_detail {
 
 using Kind = GmSurf::EGmSurfType;
 
-// Rows and columns in this order.
-constexpr Kind kKinds[] = {Kind::Sphere, Kind::Ellipsoid, Kind::Polygon, Kind::Box, Kind::Mesh};
-constexpr u32 kKindCount = 5;
-
-std::optional<u32> RowOf(Kind kind)
+std::optional<Kind> KindOf(const GmSurf* shape)
 {
-    for (u32 row = 0; row < kKindCount; ++row) {
-        if (kKinds[row] == kind) {
-            return row;
-        }
-    }
+    if (GmSurf::IsExactly<GmSurfSphere>(shape)) return Kind::Sphere;
+    if (GmSurf::IsExactly<GmSurfEllipsoid>(shape)) return Kind::Ellipsoid;
+    if (GmSurf::IsExactly<GmSurfPolygon>(shape)) return Kind::Polygon;
+    if (GmSurf::IsExactly<GmSurfBox>(shape)) return Kind::Box;
+    if (GmSurf::IsExactly<GmSurfMesh>(shape)) return Kind::Mesh;
     return std::nullopt;
 }
 
-std::optional<u32> RowOf(const GmSurf* shape)
-{
-    if (GmSurf::IsExactly<GmSurfSphere>(shape)) return 0;
-    if (GmSurf::IsExactly<GmSurfEllipsoid>(shape)) return 1;
-    if (GmSurf::IsExactly<GmSurfPolygon>(shape)) return 2;
-    if (GmSurf::IsExactly<GmSurfBox>(shape)) return 3;
-    if (GmSurf::IsExactly<GmSurfMesh>(shape)) return 4;
-    return std::nullopt;
-}
-
-struct PairEntry {
-    GmCollisionRoutine routine;
-    // Called with the two shapes swapped, its contacts turned around after.
-    bool reversed;
-};
-
-constexpr PairEntry kNone = {GmCollision_NotHandled, false};
-
-// [self][other].
-constexpr PairEntry kPairTable[kKindCount][kKindCount] = {
-    // sphere
-    {{GmCollision_Sphere_Sphere, false},
-     {GmCollision_Sphere_Ellipsoid, false},
-     {GmCollision_Sphere_Polygon, false},
-     {GmCollision_Sphere_Box, false},
-     {GmCollision_Sphere_Mesh, false}},
-    // ellipsoid
-    {{GmCollision_Sphere_Ellipsoid, true},
-     kNone,
-     {GmCollision_Ellipsoid_Polygon, false},
-     kNone,
-     {GmCollision_Ellipsoid_Mesh, false}},
-    // polygon
-    {{GmCollision_Sphere_Polygon, true}, {GmCollision_Ellipsoid_Polygon, true}, kNone, kNone, kNone},
-    // box
-    {{GmCollision_Sphere_Box, true}, kNone, kNone, {GmCollision_Box_Box, false}, {GmCollision_Box_Mesh, false}},
-    // mesh
-    {{GmCollision_Sphere_Mesh, true},
-     {GmCollision_Ellipsoid_Mesh, true},
-     kNone,
-     {GmCollision_Box_Mesh, true},
-     {GmCollision_Mesh_Mesh, false}},
+// Indexed by GmSurfPairRoutine.
+constexpr GmCollisionRoutine kRoutines[GmSurfPairRoutineCount] = {
+    GmCollision_NotHandled,        GmCollision_Sphere_Sphere,     GmCollision_Sphere_Ellipsoid,
+    GmCollision_Sphere_Polygon,    GmCollision_Sphere_Box,        GmCollision_Sphere_Mesh,
+    GmCollision_Ellipsoid_Polygon, GmCollision_Ellipsoid_Mesh,    GmCollision_Box_Box,
+    GmCollision_Box_Mesh,          GmCollision_Mesh_Mesh,
 };
 
 }  // namespace gm_surf_pair_table_detail
@@ -72,17 +33,17 @@ int CollideByPairTable(GmSurf::EGmSurfType selfKind, const LocatedGmSurf& self, 
                        CGmCollisionBuffer& buffer)
 {
     using namespace gm_surf_pair_table_detail;
-    const std::optional<u32> row = RowOf(selfKind);
-    const std::optional<u32> column = RowOf(other.surf);
-    if (!row || !column) {
+    const std::optional<Kind> otherKind = KindOf(other.surf);
+    if (!otherKind) {
         return GmCollision_NotHandled(self, other, buffer);
     }
-    const PairEntry& entry = kPairTable[*row][*column];
-    if (!entry.reversed) {
-        return entry.routine(self, other, buffer);
+    const GmSurfPairRoute route = GmSurfPairRouteOf(selfKind, *otherKind);
+    const GmCollisionRoutine routine = kRoutines[static_cast<u32>(route.routine)];
+    if (!route.reversed) {
+        return routine(self, other, buffer);
     }
     const u32 firstNew = buffer.GetCurrentCount();
-    return FinishReversedCollision(entry.routine(other, self, buffer), firstNew, buffer);
+    return FinishReversedCollision(routine(other, self, buffer), firstNew, buffer);
 }
 
 int FinishReversedCollision(int result, u32 firstNew, CGmCollisionBuffer& buffer)

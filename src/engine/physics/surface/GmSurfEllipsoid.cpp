@@ -1,6 +1,7 @@
 #include "engine/physics/surface/GmSurfEllipsoid.h"
 
 #include "engine/physics/collision/GmSurfPairTable.h"
+#include "engine/physics/collision/PrimitivePairQueries.h"
 
 GmSurfEllipsoid::~GmSurfEllipsoid() = default;
 
@@ -27,12 +28,5 @@ int GmSurfEllipsoid::Collide(const LocatedGmSurf& self, const LocatedGmSurf& oth
 
 float GmSurfEllipsoid::BoundRadius() const
 {
-    float bound = radii.x;
-    if (!(radii.y <= bound)) {
-        bound = radii.y;
-    }
-    if (!(radii.z <= bound)) {
-        bound = radii.z;
-    }
-    return bound;
+    return primitive_pair_queries::EllipsoidBoundRadius(radii);
 }
