@@ -52,7 +52,7 @@ void VIdavuDerorOdor::ResetValidationSession()
     state_.progress.requiredLapCount = state_.replayNbLaps;
     vehicle_ = nullptr;
     course_ = nullptr;
-    ConfigureReplayStuntsSimulation(false, state_.replayStuntsTimeLimitMs);
+    ConfigureReplayStuntsSimulation(false, state_.stunts.replayStuntsTimeLimitMs);
 }
 
 void VIdavuDerorOdor::PrepareCheckpoints()

@@ -7,11 +7,10 @@
 #include "engine/race/CZirezOvoriPlayer.h"
 #include "engine/race/ReplayRaceProgress.h"
 #include "engine/race/ReplayStuntEvent.h"
-#include "engine/race/ReplayStuntRules.h"
+#include "engine/race/ReplayStuntRun.h"
 #include "engine/race/ReplayStuntSimulationState.h"
 #include "engine/static_scene/ReplayCheckpointContactObserver.h"
 
-#include <array>
 #include <cstddef>
 #include <optional>
 #include <vector>
@@ -29,14 +28,7 @@ class ReplayStaticCorpusCollection;
 // switch are configuration. docs/race-rules.md tells the rules.
 class VIdavuDerorOdor final : public ReplayCheckpointContactObserver {
 public:
-    struct ReplayStuntInputSnapshot {
-        u32 tickTimeMs = 0;
-        std::array<u32, ReplayStuntInputActionCount> lastChangeTimeMs{};
-
-        friend bool operator==(const ReplayStuntInputSnapshot&, const ReplayStuntInputSnapshot&) = default;
-    };
-
-    static constexpr u32 NoTick = 0xFFFFFFFFu;
+    static constexpr u32 NoTick = ReplayStuntNoTick;
 
     struct RuntimeClone {
         CZirezOvoriPlayer player;
@@ -50,32 +42,7 @@ public:
         EChallengePlayMode replayPlayMode = EChallengePlayMode::Race;
         u32 replayNbLaps = 1;
         ReplayRaceProgress progress;
-        bool replayStuntsEnabled = false;
-        bool replayStuntStateAvailable = false;
-        u32 replayStuntsTimeLimitMs = 0;
-        u32 replayStuntsRaceStartTimeMs = NoTick;
-        ReplayStuntSimulationState replayStuntState;
-        // Oldest first.
-        std::array<ReplayStuntInputSnapshot, replay_stunt_rules::InputHistoryCapacity> replayStuntInputHistory{};
-        std::size_t replayStuntInputHistorySize = 0;
-        std::array<GmIso4, replay_stunt_rules::LocationHistoryCapacity> replayStuntLocationHistory{};
-        std::size_t replayStuntLocationHistorySize = 0;
-        GmIso4 replayStuntPreviousLocation;
-        GmIso4 replayStuntTakeoffLocation;
-        // Flip, spin and roll of the running flight, radians.
-        GmVec3 replayStuntRotation;
-        float replayStuntLandingDirection = 0.0f;
-        u32 replayStuntTakeoffTick = NoTick;
-        u32 replayStuntLandingTick = NoTick;
-        u32 replayStuntPreviousLandingTick = NoTick;
-        u32 replayStuntChain = 0;
-        u32 replayStuntComboWindowMs = 0;
-        bool replayStuntInProgress = false;
-        bool replayStuntMasterJump = false;
-        bool replayStuntBadLanding = false;
-        std::optional<u32> replayStuntScoreAtTimeLimit;
-        std::array<u32, replay_stunt_rules::FigureCount> replayStuntFigureScores{};
-        u32 stuntsScore = 0;
+        ReplayStuntRun stunts;
         std::vector<ReplayStuntEvent> stuntEvents;
     };
 
@@ -125,7 +92,7 @@ public:
     void UpdateStunts();
     void ApplyReplayStuntRespawnPenalty(u32 timeMs);
     void ApplyReplayStuntTimePenalty(u32 overtimeMs);
-    u32 StuntsScore() const { return state_.stuntsScore; }
+    u32 StuntsScore() const { return state_.stunts.stuntsScore; }
     const std::vector<ReplayStuntEvent>& StuntEvents() const { return state_.stuntEvents; }
 
     // ---- state ----
@@ -147,13 +114,6 @@ private:
     // To the line's stored spawn, or to the car's transform where the line
     // says so; a line with neither leaves the spawn where it is.
     void MoveSpawnToRaceLine(const CGameCtnBlock& block, CHmsCorpus& carCorpus);
-
-    void ResetStunts();
-    // Forgets the running flight, if any.
-    void DropFlight();
-    void Fly(const ReplayStuntSimulationState& record, bool hasPreviousLocation);
-    void Land(const ReplayStuntSimulationState& record);
-    void ScoreLanding(u32 airTimeMs);
 
     RuntimeClone state_;
     CSceneVehicleCar* vehicle_ = nullptr;

@@ -15,8 +15,8 @@ void VIdavuDerorOdor::CaptureRuntimeClone(RuntimeClone& clone) const
 bool VIdavuDerorOdor::PrepareRuntimeCloneRestore(const RuntimeClone& clone)
 {
     if (clone.checkpointSlotsPassed.size() != state_.checkpointSlotsPassed.size()
-        || clone.replayStuntInputHistorySize > clone.replayStuntInputHistory.size()
-        || clone.replayStuntLocationHistorySize > clone.replayStuntLocationHistory.size()) {
+        || clone.stunts.stuntInputHistorySize > replay_stunt_rules::InputHistoryCapacity
+        || clone.stunts.stuntLocationHistorySize > replay_stunt_rules::LocationHistoryCapacity) {
         return false;
     }
     try {

@@ -3,15 +3,15 @@
 #include "engine/core/HostDevice.h"
 #include "engine/core/Types.h"
 #include "engine/core/math/GmVec3.h"
+#include "engine/vehicle/car/CarResetSteps.h"
 #include "simulation/gpu_layouts/CudaStateLayout.h"
 #include "simulation/gpu_layouts/CudaStaticConfigurationRecords.h"
 
 // The car put back as a reset leaves it (at the race start and on every
-// respawn), over the candidate's whole record: the presented frames and the
-// wheels' presented snapshots travel with the passthrough. What a reset
-// leaves alone (the limits, the integration switches, the feedback
-// springs, the turbo's roulette and timing, the geared drive's burnout
-// geometry, the engine's input limits) stays as it is.
+// respawn), over the candidate's whole record: the steps over the car's own
+// records are the car's (CarResetSteps.h); the presented frames and the
+// wheels, which the candidate keeps in its own records, are reset here, and
+// the wheels' presented snapshots travel with the passthrough.
 namespace vantorel::simulation::gpu_kernels {
 
 namespace car_reset_detail {
@@ -68,71 +68,16 @@ VANTOREL_HOST_DEVICE inline void ResetWheel(CudaWheelState& wheel, CudaWheelPass
     ResetWheelSnapshot(passthrough.currentAsync);
 }
 
-VANTOREL_HOST_DEVICE inline void ResetContacts(scene_vehicle_car::SContacts& contacts)
-{
-    contacts.bodyContactPresent = false;
-    contacts.lateralSlowDownContactActive = false;
-    contacts.lateralSlowDownLastTick = 0xFFFFFFFFu;
-    contacts.frontWheelImpactState = CSceneVehicleCarImpactState_None;
-    contacts.rearWheelImpactState = CSceneVehicleCarImpactState_None;
-    contacts.bodyImpactState = CSceneVehicleCarImpactState_None;
-    contacts.peakFrontWheelImpactState = CSceneVehicleCarImpactState_None;
-    contacts.peakRearWheelImpactState = CSceneVehicleCarImpactState_None;
-    contacts.peakBodyImpactState = CSceneVehicleCarImpactState_None;
-    contacts.lastWheelContactMaterial = EPlugSurfaceMaterialId_Concrete;
-    contacts.lastBodyContactMaterial = EPlugSurfaceMaterialId_Concrete;
-    contacts.peakWheelImpactMaterial = EPlugSurfaceMaterialId_Concrete;
-    contacts.peakBodyImpactMaterial = EPlugSurfaceMaterialId_Concrete;
-    contacts.frontWheelImpactBucket = 0.0f;
-    contacts.rearWheelImpactBucket = 0.0f;
-    contacts.bodyImpactBucket = 0.0f;
-    contacts.bodyContactPointSum = GmVec3{};
-    contacts.bodyContactNormalSum = GmVec3{};
-    contacts.bodyContactCount = 0;
-    contacts.wheelContactCount = 0;
-}
-
-VANTOREL_HOST_DEVICE inline void ResetGearedDrive(scene_vehicle_car::SGearedDriveState& drive)
-{
-    drive.wheelSpeedOverrideActive = false;
-    drive.burnoutStartTick = 0xFFFFFFFFu;
-    drive.burnoutExitStartTick = 0xFFFFFFFFu;
-    drive.frameIso.SetIdentity();
-    drive.burnoutContactNormal = GmVec3{};
-    drive.localSpeed = GmVec3{};
-    drive.burnoutPhase = CSceneVehicleCarBurnoutPhase_Inactive;
-    drive.engineState = CSceneVehicleCarEngineControlState_Steady;
-    drive.inputWindowExceeded = false;
-    drive.wheelDriveSpeedInhibited = false;
-}
-
-// Keeps the input maximum and the two low-speed feedback scales.
-VANTOREL_HOST_DEVICE inline void ResetEngine(scene_vehicle_car::SEngine& engine)
-{
-    engine.useLowSpeedGateB = false;
-    engine.engineInputMemory = 0.0f;
-    engine.gearIndex = 1;
-    engine.targetTransmissionInput = 0.0f;
-    engine.lowSpeedFeedbackForce = 0.0f;
-    engine.shiftCooldown = 0.0f;
-    engine.slipRpmScale = 1.0f;
-}
-
 }  // namespace car_reset_detail
 
 // The car's reset, in the reference's order.
 VANTOREL_HOST_DEVICE inline void ResetCandidateCar(CudaCandidateState& state, const CudaVehicleTuning& tuning)
 {
     namespace d = car_reset_detail;
+    namespace c = scene_vehicle_car;
     CudaVehicleState& car = state.vehicle;
     CudaVehiclePassthroughState& passthrough = state.vehiclePassthrough;
-    car.controls.lowSpeedGateA = 0.0f;
-    car.controls.lowSpeedGateB = 0.0f;
-    car.controls.steeringControl = 0.0f;
-    car.controls.currentSteering = 0.0f;
-    car.controls.specialContactResponseGate = 0.0f;
-    car.contacts.specialContactImpulseCooldownUntil = 0;
-    car.controls.forcedLowSpeedFriction = false;
+    c::ResetControlInputs(car.controls, car.contacts);
     car.water.splashPending = false;
 
     d::ResetFrame(passthrough.asyncCurrent);
@@ -142,42 +87,25 @@ VANTOREL_HOST_DEVICE inline void ResetCandidateCar(CudaCandidateState& state, co
     d::TakeEventValues(car.frameHistory.physicsCurrent, car);
     d::TakeEventValues(car.frameHistory.physicsPrevious, car);
 
-    car.turbo.progressRatio = 0.0f;
-    car.turbo.type = scene_vehicle_car::ETurboType_Inactive;
-    car.turbo.impulseScale = 0.0f;
-
-    car.airControl.refreshMemory = false;
-    car.airControl.memoryTick = 0;
-    car.airControl.memoryAngular = GmVec3{};
-
-    car.radiusSteering.steerAngle = 0.0f;
-    car.radiusSteering.phase = CSceneVehicleCarRadiusSteeringPhase_Idle;
-    car.radiusSteering.previousSteerSign = 0.0f;
-
-    car.slipMemory.steeringMemoryTick = 0xFFFFFFFFu;
-    car.slipMemory.active = false;
-    car.slipMemory.lastTick = 0xFFFFFFFFu;
-    car.slipMemory.startTick = 0xFFFFFFFFu;
-    d::ResetGearedDrive(car.gearedDrive);
-
-    d::ResetContacts(car.contacts);
+    c::ResetTurbo(car.turbo);
+    c::ResetAirControlMemory(car.airControl);
+    c::ResetRadiusSteering(car.radiusSteering);
+    c::ResetSlipMemory(car.slipMemory);
+    c::ResetGearedDrive(car.gearedDrive);
+    c::ResetContacts(car.contacts);
     car.controls.noGroundFrictionGuard = false;
     car.lastComputeForcesTick = 0;
-    car.forceAccumulators.force = GmVec3{};
-    car.forceAccumulators.impulse = GmVec3{};
+    c::ResetForceAccumulators(car.forceAccumulators);
     car.feedback.surfaceAccumulator = 0.0f;
 
     for (u32 w = 0; w < car.wheels.count && w < CudaWheelCapacity; ++w) {
         d::ResetWheel(car.wheels.values[w], passthrough.wheels[w], tuning);
     }
-    d::ResetEngine(car.engine);
+    car.engine.Reset();
     for (GmSpring<float>& spring : car.dynaPartSprings) {
         spring.ClearVals();
     }
-
-    CPlugPhysicalParameters& physical = state.body.physicalParameters;
-    physical.vehicleContactFeedbackScale = tuning.bodyAirResponse.groundedSolidFeedback1;
-    physical.linearFluidFriction = 0.0f;
+    c::ResetPhysicalParameters(state.body.physicalParameters, tuning);
 }
 
 }  // namespace vantorel::simulation::gpu_kernels

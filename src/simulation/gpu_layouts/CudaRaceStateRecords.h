@@ -7,8 +7,8 @@
 #include "engine/race/ReplayRaceProgress.h"
 #include "engine/race/ReplayStuntEvent.h"
 #include "engine/race/ReplayStuntRules.h"
+#include "engine/race/ReplayStuntRun.h"
 #include "engine/race/ReplayStuntSimulationState.h"
-#include "engine/race/VIdavuDerorOdor.h"
 #include "simulation/gpu_layouts/CudaStateBuildingBlocks.h"
 
 // The race rules and the stunt scoring of one run as the GPU kernels carry
@@ -20,7 +20,7 @@ inline constexpr u32 CudaStuntEventCapacity = 2048;
 inline constexpr u32 CudaStuntInputHistoryCapacity = replay_stunt_rules::InputHistoryCapacity;
 inline constexpr u32 CudaStuntLocationHistoryCapacity = replay_stunt_rules::LocationHistoryCapacity;
 inline constexpr u32 CudaStuntFigureCount = replay_stunt_rules::FigureCount;
-inline constexpr u32 CudaNoTick = 0xFFFFFFFFu;
+inline constexpr u32 CudaNoTick = ReplayStuntNoTick;
 // The play mode value of stunts runs.
 inline constexpr u32 CudaStuntsPlayMode = 5;
 
@@ -38,34 +38,8 @@ struct CudaRacePhysicsState {
     ReplayRaceProgress progress;
 };
 
-struct CudaStuntState {
-    u8 replayStuntsEnabled = 0;
-    u8 replayStuntStateAvailable = 0;
-    u8 zero0[2]{};
-    u32 replayStuntsTimeLimitMs = 0;
-    u32 replayStuntsRaceStartTimeMs = 0;
-    ReplayStuntSimulationState replayStuntState;
-    VIdavuDerorOdor::ReplayStuntInputSnapshot stuntInputHistory[CudaStuntInputHistoryCapacity]{};
-    u32 stuntInputHistorySize = 0;
-    GmIso4 stuntLocationHistory[CudaStuntLocationHistoryCapacity]{};
-    u32 stuntLocationHistorySize = 0;
-    GmIso4 stuntPreviousLocation;
-    GmIso4 stuntTakeoffLocation;
-    GmVec3 stuntRotation;
-    float stuntLandingDirection = 0.0f;
-    u32 stuntTakeoffTick = CudaNoTick;
-    u32 stuntLandingTick = CudaNoTick;
-    u32 stuntPreviousLandingTick = CudaNoTick;
-    u32 stuntChain = 0;
-    u32 stuntComboWindowMs = 0;
-    u8 stuntInProgress = 0;
-    u8 stuntMasterJump = 0;
-    u8 stuntBadLanding = 0;
-    u8 zero1 = 0;
-    CudaOptional<u32> stuntScoreAtTimeLimit;
-    u32 stuntFigureScores[CudaStuntFigureCount]{};
-    u32 stuntsScore = 0;
-};
+// The race's stunt run, as the race keeps it.
+using CudaStuntState = ReplayStuntRun;
 
 // The race alone: its rules, its stunts and the stunts scored.
 struct CudaRaceState : CudaRacePhysicsState {
@@ -76,7 +50,6 @@ struct CudaRaceState : CudaRacePhysicsState {
 static_assert(sizeof(CZirezOvoriPlayer::RuntimeClone) == 100);
 static_assert(sizeof(ReplayRaceProgress) == 60 && sizeof(ReplayStuntEvent) == 24);
 static_assert(sizeof(ReplayStuntSimulationState) == 108);
-static_assert(sizeof(VIdavuDerorOdor::ReplayStuntInputSnapshot) == 28);
 static_assert(sizeof(CudaRacePhysicsState) == 100 + 132 + 2 * 52 + 4 + 12 + 60);
 static_assert(sizeof(CudaStuntState) ==
               12 + 108 + 32 * 28 + 4 + 20 * 48 + 4 + 2 * 48 + 12 + 4 + 5 * 4 + 4 + 8 + 39 * 4 + 4);

@@ -30,30 +30,7 @@ public:
         Add(c.replayPlayMode);
         Add(c.replayNbLaps);
         Add(c.progress);
-        Add(c.replayStuntsEnabled);
-        Add(c.replayStuntStateAvailable);
-        Add(c.replayStuntsTimeLimitMs);
-        Add(c.replayStuntsRaceStartTimeMs);
-        Add(c.replayStuntState);
-        Add(c.replayStuntInputHistory);
-        Add(c.replayStuntInputHistorySize);
-        Add(c.replayStuntLocationHistory);
-        Add(c.replayStuntLocationHistorySize);
-        Add(c.replayStuntPreviousLocation);
-        Add(c.replayStuntTakeoffLocation);
-        Add(c.replayStuntRotation);
-        Add(c.replayStuntLandingDirection);
-        Add(c.replayStuntTakeoffTick);
-        Add(c.replayStuntLandingTick);
-        Add(c.replayStuntPreviousLandingTick);
-        Add(c.replayStuntChain);
-        Add(c.replayStuntComboWindowMs);
-        Add(c.replayStuntInProgress);
-        Add(c.replayStuntMasterJump);
-        Add(c.replayStuntBadLanding);
-        AddOptional(c.replayStuntScoreAtTimeLimit);
-        Add(c.replayStuntFigureScores);
-        Add(c.stuntsScore);
+        Add(c.stunts);
         AddList(c.stuntEvents);
     }
 
@@ -116,7 +93,7 @@ TEST(VIdavuDerorOdorClone, RestoringACaptureRewindsEveryFieldBitForBit)
     RaceCourse fixture;
     RunHalfALap(fixture, stunts);
     const VIdavuDerorOdor::RuntimeClone saved = fixture.race.CaptureRuntimeClone();
-    ASSERT_TRUE(saved.replayStuntInProgress);
+    ASSERT_TRUE(saved.stunts.stuntInProgress);
     ASSERT_EQ(saved.stuntEvents.size(), 1u);
 
     fixture.Touch(CheckpointB, 300);
@@ -186,11 +163,11 @@ const RefusalCase refusalCases[] = {
     {"MoreCheckpointSlots", [](VIdavuDerorOdor::RuntimeClone& c) { c.checkpointSlotsPassed.push_back(0); }},
     {"InputHistoryTooLong",
      [](VIdavuDerorOdor::RuntimeClone& c) {
-         c.replayStuntInputHistorySize = replay_stunt_rules::InputHistoryCapacity + 1;
+         c.stunts.stuntInputHistorySize = replay_stunt_rules::InputHistoryCapacity + 1;
      }},
     {"LocationHistoryTooLong",
      [](VIdavuDerorOdor::RuntimeClone& c) {
-         c.replayStuntLocationHistorySize = replay_stunt_rules::LocationHistoryCapacity + 1;
+         c.stunts.stuntLocationHistorySize = replay_stunt_rules::LocationHistoryCapacity + 1;
      }},
 };
 
@@ -203,10 +180,10 @@ TEST(VIdavuDerorOdorClone, AFreshRaceHoldsTheDocumentedDefaults)
     EXPECT_EQ(clone.replayNbLaps, 1u);
     EXPECT_EQ(clone.progress.requiredLapCount, 1u);
     EXPECT_EQ(clone.replayPlayMode, EChallengePlayMode::Race);
-    EXPECT_EQ(clone.replayStuntsRaceStartTimeMs, VIdavuDerorOdor::NoTick);
-    EXPECT_EQ(clone.replayStuntTakeoffTick, VIdavuDerorOdor::NoTick);
-    EXPECT_EQ(clone.replayStuntLandingTick, VIdavuDerorOdor::NoTick);
-    EXPECT_EQ(clone.replayStuntPreviousLandingTick, VIdavuDerorOdor::NoTick);
+    EXPECT_EQ(clone.stunts.replayStuntsRaceStartTimeMs, VIdavuDerorOdor::NoTick);
+    EXPECT_EQ(clone.stunts.stuntTakeoffTick, VIdavuDerorOdor::NoTick);
+    EXPECT_EQ(clone.stunts.stuntLandingTick, VIdavuDerorOdor::NoTick);
+    EXPECT_EQ(clone.stunts.stuntPreviousLandingTick, VIdavuDerorOdor::NoTick);
     EXPECT_TRUE(clone.checkpointSlotsPassed.empty());
     EXPECT_FALSE(clone.playerSpawnLocation);
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <numbers>
 #include <optional>
 #include <string>
@@ -57,18 +59,18 @@ TEST_P(Flight, ScoresItsLanding)
     run.Ground(5);
 
     const VIdavuDerorOdor::RuntimeClone clone = run.race.CaptureRuntimeClone();
-    EXPECT_FALSE(clone.replayStuntInProgress);
-    EXPECT_EQ(clone.replayStuntBadLanding, flight.badLanding);
+    EXPECT_FALSE(clone.stunts.stuntInProgress);
+    EXPECT_EQ(clone.stunts.stuntBadLanding, flight.badLanding);
     if (!flight.event) {
         EXPECT_TRUE(clone.stuntEvents.empty());
-        EXPECT_EQ(clone.stuntsScore, 0u);
+        EXPECT_EQ(clone.stunts.stuntsScore, 0u);
         return;
     }
     ASSERT_EQ(clone.stuntEvents.size(), 1u);
     EXPECT_EQ(clone.stuntEvents[0], *flight.event);
-    EXPECT_EQ(clone.stuntsScore, flight.event->score);
-    EXPECT_EQ(clone.replayStuntFigureScores[flight.event->figure], flight.event->score);
-    EXPECT_EQ(clone.replayStuntLandingTick - clone.replayStuntTakeoffTick, flight.airTicks * 10);
+    EXPECT_EQ(clone.stunts.stuntsScore, flight.event->score);
+    EXPECT_EQ(clone.stunts.stuntFigureScores[flight.event->figure], flight.event->score);
+    EXPECT_EQ(clone.stunts.stuntLandingTick - clone.stunts.stuntTakeoffTick, flight.airTicks * 10);
 }
 
 // 500 ms in the air is 5 points; a half spin adds 10, a roll 20.
@@ -117,9 +119,9 @@ TEST(VIdavuDerorOdorStunts, StuntsWithinTheComboWindowChainAndABadLandingBreaksT
     EXPECT_EQ(clone.stuntEvents[1].score, 8u) << "5 points times 1 + 0.25 + 0.5";
     EXPECT_EQ(clone.stuntEvents[2].chain, 1u) << "after the bad landing";
     EXPECT_EQ(clone.stuntEvents[3].chain, 1u) << "3 s after the last landing";
-    EXPECT_EQ(clone.stuntsScore, 7u + 8u + 7u + 7u);
-    EXPECT_EQ(clone.replayStuntFigureScores[ReplayStuntFigure_StraightJump], clone.stuntsScore);
-    EXPECT_EQ(clone.replayStuntComboWindowMs, ComboWindowMs);
+    EXPECT_EQ(clone.stunts.stuntsScore, 7u + 8u + 7u + 7u);
+    EXPECT_EQ(clone.stunts.stuntFigureScores[ReplayStuntFigure_StraightJump], clone.stunts.stuntsScore);
+    EXPECT_EQ(clone.stunts.stuntComboWindowMs, ComboWindowMs);
 }
 
 TEST(VIdavuDerorOdorStunts, TheScoreIsLatchedAtTheTimeLimitAndTheTimePenaltyStartsFromIt)
@@ -130,7 +132,7 @@ TEST(VIdavuDerorOdorStunts, TheScoreIsLatchedAtTheTimeLimitAndTheTimePenaltyStar
     run.Fly(50);
     run.Land();
     run.Ground(100);
-    EXPECT_EQ(run.race.CaptureRuntimeClone().replayStuntScoreAtTimeLimit, 7u);
+    EXPECT_EQ(run.race.CaptureRuntimeClone().stunts.stuntScoreAtTimeLimit, (ReplayStuntScoreLatch{true, {}, 7u}));
     run.Fly(50);
     run.Land();
     EXPECT_EQ(run.race.StuntsScore(), 7u + 8u) << "the second jump chains";
@@ -143,7 +145,7 @@ TEST(VIdavuDerorOdorStunts, TheScoreIsLatchedAtTheTimeLimitAndTheTimePenaltyStar
     unlimited.Fly(50);
     unlimited.Land();
     unlimited.Ground(200);
-    EXPECT_FALSE(unlimited.race.CaptureRuntimeClone().replayStuntScoreAtTimeLimit) << "0 is no limit";
+    EXPECT_FALSE(unlimited.race.CaptureRuntimeClone().stunts.stuntScoreAtTimeLimit.present) << "0 is no limit";
     unlimited.race.ApplyReplayStuntTimePenalty(399);
     EXPECT_EQ(unlimited.race.StuntsScore(), 4u);
     unlimited.race.ApplyReplayStuntTimePenalty(5000);
@@ -164,9 +166,9 @@ TEST(VIdavuDerorOdorStunts, ARespawnCostsPointsAndDropsTheRunningStunt)
     run.race.ApplyReplayStuntRespawnPenalty(run.TimeMs());
     EXPECT_EQ(run.race.StuntsScore(), earned - RespawnPenaltyPoints);
     const VIdavuDerorOdor::RuntimeClone clone = run.race.CaptureRuntimeClone();
-    EXPECT_FALSE(clone.replayStuntInProgress);
-    EXPECT_EQ(clone.replayStuntChain, 0u);
-    EXPECT_EQ(clone.replayStuntLocationHistorySize, 0u);
+    EXPECT_FALSE(clone.stunts.stuntInProgress);
+    EXPECT_EQ(clone.stunts.stuntChain, 0u);
+    EXPECT_EQ(clone.stunts.stuntLocationHistorySize, 0u);
     run.Land();
     EXPECT_EQ(run.race.StuntEvents().size(), 1u) << "the dropped flight scores nothing";
 
@@ -181,7 +183,7 @@ TEST(VIdavuDerorOdorStunts, NothingCountsWithStuntsOffOrBeforeTheRaceStart)
     early.Fly(50);
     early.Land();
     EXPECT_TRUE(early.race.StuntEvents().empty());
-    EXPECT_EQ(early.race.CaptureRuntimeClone().replayStuntInputHistorySize, 0u);
+    EXPECT_EQ(early.race.CaptureRuntimeClone().stunts.stuntInputHistorySize, 0u);
 
     StuntRun off;
     off.race.ConfigureReplayStuntsSimulation(false, 60000);
@@ -204,26 +206,26 @@ TEST(VIdavuDerorOdorStunts, ARaceStartRestartsTheStuntsAndEachRecordCountsOnce)
     run.Land();
     ASSERT_EQ(run.race.StuntsScore(), 7u);
     run.race.UpdateStunts();
-    EXPECT_EQ(run.race.CaptureRuntimeClone().replayStuntInputHistorySize, InputHistoryCapacity);
+    EXPECT_EQ(run.race.CaptureRuntimeClone().stunts.stuntInputHistorySize, InputHistoryCapacity);
     const VIdavuDerorOdor::RuntimeClone before = run.race.CaptureRuntimeClone();
     run.race.UpdateStunts();
-    EXPECT_EQ(run.race.CaptureRuntimeClone().replayStuntInputHistory, before.replayStuntInputHistory);
+    EXPECT_TRUE(std::ranges::equal(run.race.CaptureRuntimeClone().stunts.stuntInputHistory, before.stunts.stuntInputHistory));
 
     run.StartRace();
     const VIdavuDerorOdor::RuntimeClone restarted = run.race.CaptureRuntimeClone();
-    EXPECT_EQ(restarted.stuntsScore, 0u);
+    EXPECT_EQ(restarted.stunts.stuntsScore, 0u);
     EXPECT_TRUE(restarted.stuntEvents.empty());
-    EXPECT_EQ(restarted.replayStuntsRaceStartTimeMs, run.TimeMs());
-    EXPECT_EQ(restarted.replayStuntInputHistorySize, 1u);
-    EXPECT_EQ(restarted.replayStuntInputHistory[1], VIdavuDerorOdor::ReplayStuntInputSnapshot{})
+    EXPECT_EQ(restarted.stunts.replayStuntsRaceStartTimeMs, run.TimeMs());
+    EXPECT_EQ(restarted.stunts.stuntInputHistorySize, 1u);
+    EXPECT_EQ(restarted.stunts.stuntInputHistory[1], ReplayStuntInputSnapshot{})
         << "unused entries are zero";
 
     run.race.ConfigureReplayStuntsSimulation(true, 45000);
     const VIdavuDerorOdor::RuntimeClone configured = run.race.CaptureRuntimeClone();
-    EXPECT_FALSE(configured.replayStuntStateAvailable);
-    EXPECT_EQ(configured.replayStuntsRaceStartTimeMs, VIdavuDerorOdor::NoTick);
-    EXPECT_EQ(configured.replayStuntsTimeLimitMs, 45000u);
-    EXPECT_EQ(configured.replayStuntInputHistorySize, 0u);
+    EXPECT_FALSE(configured.stunts.replayStuntStateAvailable);
+    EXPECT_EQ(configured.stunts.replayStuntsRaceStartTimeMs, VIdavuDerorOdor::NoTick);
+    EXPECT_EQ(configured.stunts.replayStuntsTimeLimitMs, 45000u);
+    EXPECT_EQ(configured.stunts.stuntInputHistorySize, 0u);
 }
 
 }  // namespace v_idavu_deror_odor_stunts_test

@@ -1,80 +1,79 @@
-#include "engine/core/math/GmQuat.h"
 #include "engine/race/ReplayStuntRules.h"
 #include "engine/race/VIdavuDerorOdor.h"
 #include "simulation/gpu_kernels/CandidateStuntRules.h"
-#include "simulation/gpu_kernels/KernelTestDraws.h"
 #include "simulation/gpu_layouts/CudaRaceStateConversion.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <memory>
-#include <vector>
 
 namespace candidate_stunt_rules_test {
 
 using namespace vantorel::simulation;
 using namespace vantorel::simulation::gpu_kernels;
-namespace d = candidate_stunt_rules_detail;
 namespace rules = replay_stunt_rules;
-using gpu_kernels_test::Draw;
-using gpu_kernels_test::SameBits;
+using vantorel::BitCast;
 
-// A rotation from a drawn unit quaternion, as a flight's orientations are.
-GmMat3 Rotation(Draw& draw)
+GmMat3 AboutY(float angle)
 {
-    GmQuat q{draw.Uniform(-1.0f, 1.0f), draw.Uniform(-1.0f, 1.0f), draw.Uniform(-1.0f, 1.0f), draw.Uniform(-1.0f, 1.0f)};
-    q.Normalize();
     GmMat3 m;
-    m.Set(q);
+    m.SetIdentity();
+    m.basisX = {std::cos(angle), 0.0f, -std::sin(angle)};
+    m.basisZ = {std::sin(angle), 0.0f, std::cos(angle)};
     return m;
 }
 
-// The rules' pieces against the race's own on drawn flights: a tick's turn,
-// the turns of a rotation (huge, non-finite and negative ones among them),
-// the bonus, the score and the landing's direction, bit for bit.
-TEST(CandidateStuntRules, ThePiecesAreTheRacesOnDrawnValues)
+// A half spin flown over 60 ticks and landed straight, through the
+// kernels' entry points: the accumulated turn, the landing's direction and
+// the stunt, pinned bit for bit, since the device must give these bits.
+TEST(CandidateStuntRules, AFlownHalfSpinScoresPinnedBits)
 {
-    Draw draw{std::mt19937(31)};
-    const float inf = std::numeric_limits<float>::infinity();
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    std::vector<GmVec3> rotations = {{0.0f, 0.0f, 0.0f}, {inf, -inf, nan}, {1.0e30f, -1.0e30f, 7.0e6f},
-                                     {4.712f, -0.786f, 6.3f}, {-4.712f, 0.785f, -6.28f}};
-    for (int i = 0; i < 20000; ++i) {
-        const GmMat3 previous = Rotation(draw);
-        const GmMat3 current = draw.Chance(0.5) ? Rotation(draw) : previous;
-        const GmVec3 turn = d::TickRotation(previous, current);
-        ASSERT_TRUE(SameBits(turn, rules::TickRotation(previous, current))) << i;
-        rotations.push_back(draw.Vector(40.0f));
+    const auto race = std::make_unique<CudaRaceState>();
+    CudaStuntState& s = race->stunts;
+    s.replayStuntsEnabled = true;
+    const CandidateStunts stunts{s, race->stuntEvents, race->progress};
+    ReplayStuntSimulationState record;
+    record.hasWheelContact = true;
+    record.vehicleLocation.SetIdentity();
+    record.raceStart = true;
+    const auto tick = [&](u32 timeMs, const GmMat3& rotation, bool wheels, float z) {
+        record.tickTimeMs = timeMs;
+        record.vehicleLocation.rotation = rotation;
+        record.vehicleLocation.translation = {0.0f, 0.0f, z};
+        record.hasWheelContact = wheels;
+        SetCandidateStuntRecord(stunts, record);
+        record.raceStart = false;
+        return UpdateCandidateStunts(stunts);
+    };
+    u32 t = 0;
+    float z = 0.0f;
+    for (; t < 100; t += 10, z += 0.2f) {
+        ASSERT_TRUE(tick(t, AboutY(0.0f), true, z));
     }
-    for (const GmVec3& rotation : rotations) {
-        const rules::Turns turns = d::CountTurns(rotation);
-        ASSERT_EQ(turns, rules::CountTurns(rotation)) << rotation.x << " " << rotation.y << " " << rotation.z;
-        EXPECT_EQ(d::StuntFigure(turns), rules::Figure(turns));
-        EXPECT_EQ(d::TurnDegrees(turns), rules::Degree(turns));
-        for (const u32 air : {0u, 299u, 1234u, 0xFFFFFFFFu}) {
-            EXPECT_EQ(d::StuntBasePoints(turns, air), rules::BasePoints(turns, air));
+    for (u32 i = 1; i <= 60; ++i, t += 10, z += 0.2f) {
+        ASSERT_TRUE(tick(t, AboutY(3.14159f * static_cast<float>(i) / 60.0f), false, z));
+        if (i == 60) {
+            // One bit short of the 3.14159 turned: the ticks' roundings.
+            EXPECT_EQ(BitCast<u32>(s.stuntRotation.y), 0x40490FCFu) << s.stuntRotation.y;
+            EXPECT_EQ(BitCast<u32>(s.stuntRotation.x), 0x00000000u) << s.stuntRotation.x;
         }
-        for (const u32 chain : {0u, 1u, 2u, 9u, 40u}) {
-            for (const bool straight : {false, true}) {
-                const float bonus = d::StuntBonus(chain, straight, true, turns);
-                ASSERT_TRUE(SameBits(bonus, rules::Bonus(chain, straight, true, turns)));
-                EXPECT_EQ(d::StuntScore(d::StuntBasePoints(turns, 777), bonus),
-                          rules::Score(rules::BasePoints(turns, 777), bonus));
-            }
-        }
     }
-    for (const float bonus : {-1.0f, 0.0f, 1.75f, 1.0e10f, nan}) {
-        EXPECT_EQ(d::StuntScore(0xFFFFFFFFu, bonus), rules::Score(0xFFFFFFFFu, bonus)) << bonus;
-    }
-    for (int i = 0; i < 5000; ++i) {
-        GmIso4 start;
-        start.Set(Rotation(draw), draw.Vector(100.0f));
-        GmIso4 landing;
-        landing.Set(Rotation(draw), draw.Chance(0.1) ? start.translation : draw.Vector(100.0f));
-        ASSERT_TRUE(SameBits(d::LandingDirection(start, landing), rules::LandingDirection(start, landing))) << i;
-    }
+    ASSERT_TRUE(tick(t, AboutY(3.14159f), true, z));
+    // Backwards along its travel.
+    EXPECT_EQ(BitCast<u32>(s.stuntLandingDirection), 0xBF800000u) << s.stuntLandingDirection;
+    ASSERT_EQ(race->stuntEvents.count, 1u);
+    const ReplayStuntEvent& event = race->stuntEvents.values[0];
+    EXPECT_EQ(event.figure, rules::ReplayStuntFigure_SpinPositive);
+    EXPECT_EQ(event.degree, 180u);
+    EXPECT_TRUE(event.straightLanding);
+    EXPECT_TRUE(event.reverseLanding);
+    EXPECT_TRUE(event.masterJump);
+    // 6 points for 600 ms in the air and 10 for the half spin, times 1 +
+    // 0.5 for the straight landing + 1 for the master jump.
+    EXPECT_EQ(event.score, 40u);
+    EXPECT_EQ(s.stuntsScore, event.score);
+    EXPECT_EQ(s.stuntFigureScores[rules::ReplayStuntFigure_SpinPositive], event.score);
 }
 
 // A stunt that finds the log full still counts, and is reported; the race
@@ -83,9 +82,9 @@ TEST(CandidateStuntRules, AStuntThatFindsTheLogFullCountsAndIsReported)
 {
     const auto race = std::make_unique<CudaRaceState>();
     CudaStuntState& s = race->stunts;
-    s.replayStuntsEnabled = 1;
+    s.replayStuntsEnabled = true;
     s.replayStuntsRaceStartTimeMs = 0;
-    s.stuntInProgress = 1;
+    s.stuntInProgress = true;
     s.stuntTakeoffTick = 1000;
     s.stuntLocationHistorySize = 1;
     s.stuntLocationHistory[0].SetIdentity();
@@ -120,9 +119,9 @@ TEST(CandidateStuntRules, TheTimePenaltyIsTheRaces)
     };
     for (const Case& c : cases) {
         VIdavuDerorOdor::RuntimeClone clone;
-        clone.replayStuntsEnabled = c.enabled;
-        clone.replayStuntScoreAtTimeLimit = c.latched;
-        clone.stuntsScore = c.score;
+        clone.stunts.replayStuntsEnabled = c.enabled;
+        clone.stunts.stuntScoreAtTimeLimit = {c.latched.has_value(), {}, c.latched.value_or(0)};
+        clone.stunts.stuntsScore = c.score;
         VIdavuDerorOdor reference;
         ASSERT_TRUE(reference.PrepareRuntimeCloneRestore(clone));
         reference.RestoreRuntimeClone(clone);

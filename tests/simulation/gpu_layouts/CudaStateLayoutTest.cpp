@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -36,20 +37,20 @@ VIdavuDerorOdor::RuntimeClone RaceClone(std::size_t slots = 40, std::size_t even
     clone.replayNbLaps = 3;
     clone.progress.checkpointCount = 5;
     clone.progress.raceCompleted = true;
-    clone.replayStuntsEnabled = true;
-    clone.replayStuntsTimeLimitMs = 60000;
-    clone.replayStuntState.tickTimeMs = 990;
-    clone.replayStuntInputHistory[31].tickTimeMs = 31;
-    clone.replayStuntInputHistorySize = 17;
-    clone.replayStuntLocationHistory[19] = Translation(19.0f);
-    clone.replayStuntLocationHistorySize = 20;
-    clone.replayStuntRotation = {1.0f, 2.0f, 3.0f};
-    clone.replayStuntTakeoffTick = 40;
-    clone.replayStuntChain = 2;
-    clone.replayStuntBadLanding = true;
-    clone.replayStuntScoreAtTimeLimit = 321;
-    clone.replayStuntFigureScores[38] = 9;
-    clone.stuntsScore = 555;
+    clone.stunts.replayStuntsEnabled = true;
+    clone.stunts.replayStuntsTimeLimitMs = 60000;
+    clone.stunts.replayStuntState.tickTimeMs = 990;
+    clone.stunts.stuntInputHistory[31].tickTimeMs = 31;
+    clone.stunts.stuntInputHistorySize = 17;
+    clone.stunts.stuntLocationHistory[19] = Translation(19.0f);
+    clone.stunts.stuntLocationHistorySize = 20;
+    clone.stunts.stuntRotation = {1.0f, 2.0f, 3.0f};
+    clone.stunts.stuntTakeoffTick = 40;
+    clone.stunts.stuntChain = 2;
+    clone.stunts.stuntBadLanding = true;
+    clone.stunts.stuntScoreAtTimeLimit = {true, {}, 321};
+    clone.stunts.stuntFigureScores[38] = 9;
+    clone.stunts.stuntsScore = 555;
     for (std::size_t e = 0; e < events; ++e) {
         ReplayStuntEvent event;
         event.figure = static_cast<u32>(e % 39);
@@ -77,23 +78,23 @@ void ExpectSameRace(const VIdavuDerorOdor::RuntimeClone& a, const VIdavuDerorOdo
     EXPECT_EQ(a.replayPlayMode, b.replayPlayMode);
     EXPECT_EQ(a.replayNbLaps, b.replayNbLaps);
     EXPECT_EQ(std::memcmp(&a.progress, &b.progress, sizeof a.progress), 0);
-    EXPECT_EQ(a.replayStuntsEnabled, b.replayStuntsEnabled);
-    EXPECT_EQ(a.replayStuntsTimeLimitMs, b.replayStuntsTimeLimitMs);
-    EXPECT_EQ(a.replayStuntsRaceStartTimeMs, b.replayStuntsRaceStartTimeMs);
-    EXPECT_EQ(std::memcmp(&a.replayStuntState, &b.replayStuntState, sizeof a.replayStuntState), 0);
-    EXPECT_EQ(a.replayStuntInputHistory, b.replayStuntInputHistory);
-    EXPECT_EQ(a.replayStuntInputHistorySize, b.replayStuntInputHistorySize);
-    EXPECT_EQ(std::memcmp(a.replayStuntLocationHistory.data(), b.replayStuntLocationHistory.data(),
-                          sizeof a.replayStuntLocationHistory),
+    EXPECT_EQ(a.stunts.replayStuntsEnabled, b.stunts.replayStuntsEnabled);
+    EXPECT_EQ(a.stunts.replayStuntsTimeLimitMs, b.stunts.replayStuntsTimeLimitMs);
+    EXPECT_EQ(a.stunts.replayStuntsRaceStartTimeMs, b.stunts.replayStuntsRaceStartTimeMs);
+    EXPECT_EQ(std::memcmp(&a.stunts.replayStuntState, &b.stunts.replayStuntState, sizeof a.stunts.replayStuntState), 0);
+    EXPECT_TRUE(std::ranges::equal(a.stunts.stuntInputHistory, b.stunts.stuntInputHistory));
+    EXPECT_EQ(a.stunts.stuntInputHistorySize, b.stunts.stuntInputHistorySize);
+    EXPECT_EQ(std::memcmp(a.stunts.stuntLocationHistory, b.stunts.stuntLocationHistory,
+                          sizeof a.stunts.stuntLocationHistory),
               0);
-    EXPECT_EQ(a.replayStuntLocationHistorySize, b.replayStuntLocationHistorySize);
-    EXPECT_EQ(a.replayStuntTakeoffTick, b.replayStuntTakeoffTick);
-    EXPECT_EQ(a.replayStuntLandingTick, b.replayStuntLandingTick);
-    EXPECT_EQ(a.replayStuntChain, b.replayStuntChain);
-    EXPECT_EQ(a.replayStuntBadLanding, b.replayStuntBadLanding);
-    EXPECT_EQ(a.replayStuntScoreAtTimeLimit, b.replayStuntScoreAtTimeLimit);
-    EXPECT_EQ(a.replayStuntFigureScores, b.replayStuntFigureScores);
-    EXPECT_EQ(a.stuntsScore, b.stuntsScore);
+    EXPECT_EQ(a.stunts.stuntLocationHistorySize, b.stunts.stuntLocationHistorySize);
+    EXPECT_EQ(a.stunts.stuntTakeoffTick, b.stunts.stuntTakeoffTick);
+    EXPECT_EQ(a.stunts.stuntLandingTick, b.stunts.stuntLandingTick);
+    EXPECT_EQ(a.stunts.stuntChain, b.stunts.stuntChain);
+    EXPECT_EQ(a.stunts.stuntBadLanding, b.stunts.stuntBadLanding);
+    EXPECT_EQ(a.stunts.stuntScoreAtTimeLimit, b.stunts.stuntScoreAtTimeLimit);
+    EXPECT_TRUE(std::ranges::equal(a.stunts.stuntFigureScores, b.stunts.stuntFigureScores));
+    EXPECT_EQ(a.stunts.stuntsScore, b.stunts.stuntsScore);
     EXPECT_EQ(a.stuntEvents, b.stuntEvents);
 }
 
@@ -194,12 +195,10 @@ TEST(CudaRaceStateConversion, AnAbsentOptionalDecodesAbsentWhateverItsValue)
 {
     const auto record = std::make_unique<CudaRaceState>();
     record->playerSpawnLocation.value = Translation(8.0f);
-    record->stunts.stuntScoreAtTimeLimit.value = 4;
     VIdavuDerorOdor::RuntimeClone decoded;
     decoded.playerSpawnLocation = Translation(1.0f);
     ASSERT_EQ(DecodeCudaRaceState(*record, &decoded), Result::Success);
     EXPECT_FALSE(decoded.playerSpawnLocation.has_value());
-    EXPECT_FALSE(decoded.replayStuntScoreAtTimeLimit.has_value());
 }
 
 }  // namespace cuda_state_layout_test

@@ -94,7 +94,7 @@ TEST_P(HandlingModelRunsTest, TheOptimizedBackendMatchesTheReferenceAtEveryTick)
 }
 
 // The stunts map's jump: the drive lands on the far slope and finishes at
-// its recorded times, on both backends alike.
+// its recorded times with the jump's points, on both backends alike.
 TEST(StuntsCircuitRunTest, TheDriveOverTheJumpFinishesAlikeOnBothBackends)
 {
     const std::unique_ptr<SyntheticInstalledGame> game = SyntheticInstalledGame::Create();
@@ -119,6 +119,7 @@ TEST(StuntsCircuitRunTest, TheDriveOverTheJumpFinishesAlikeOnBothBackends)
         ASSERT_EQ(whole.result, ReplaySimulationRunResult::Success);
         EXPECT_TRUE(whole.raceCompleted);
         EXPECT_EQ(whole.finishTimeMs, std::optional<u32>(gametest::ReplayRunPrestartMs + times.raceTimeMs));
+        EXPECT_EQ(whole.stuntsScore, std::optional<u32>(gametest::StuntsDriveScore));
     }
 }
 

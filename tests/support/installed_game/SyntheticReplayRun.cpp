@@ -1,5 +1,6 @@
 #include "support/installed_game/SyntheticReplayRun.h"
 
+#include "format/replay/ReplayChallengeMetadata.h"
 #include "format/replay/ReplayFileReader.h"
 #include "simulation/control/BuildReplayControlPlan.h"
 #include "simulation/control/ReplayControlInputEvents.h"
@@ -80,6 +81,14 @@ std::optional<ReplayControlPlan> ReplayRunControlPlan(const DodoFormat::ReplayFi
     request.inputTimeBaseMs = ReplayRunInputTimeBaseMs;
     request.enableRaceSimulationAfterMs = static_cast<s32>(ReplayRunPrestartMs);
     request.establishRaceSpawnAtMs = 0;
+    // Stunt scoring on a stunts map, with the map's time limit.
+    vantorel::detail::ReplayAssetRoute route;
+    const bool stunts =
+        vantorel::detail::BuildReplayAssetRoute(replay, &route) == vantorel::detail::ReplayAssetRouteResult::Success &&
+        route.validationMode == vantorel::detail::ReplayValidationMode::Stunts;
+    request.baseActions.enableStuntsSimulation = stunts;
+    request.baseActions.stuntsTimeLimitMs =
+        stunts ? replay.ChallengeMetadata().stuntsTimeLimitMs.value_or(DodoFormat::DefaultChallengeStuntsTimeLimitMs) : 0;
     ReplayControlPlan plan;
     if (BuildReplayControlPlan(request, &plan) != ReplayControlPlanBuildResult::Success || plan.ticks.empty()) {
         return std::nullopt;

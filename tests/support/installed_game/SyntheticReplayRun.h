@@ -16,7 +16,8 @@
 // water and static scene, the car's definition), with the race configured
 // from the map's play mode and laps. The inputs: the replay's input
 // timeline as a control plan of 10 ms ticks after the sandbox's 2600 ms
-// pre-start, observed once at the horizon.
+// pre-start, observed once at the horizon, with stunt scoring on a stunts
+// map.
 
 #include "engine/core/Types.h"
 #include "format/replay/ReplayFile.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/HostDevice.h"
 #include "engine/core/Types.h"
 #include "engine/core/math/GmIso4.h"
 #include "engine/core/math/GmSpring.h"
@@ -202,7 +203,7 @@ struct SEngine {
     s32 gearIndex = 1;
 
     // Keeps the input maximum and the two low-speed feedback scales.
-    void Reset()
+    VANTOREL_HOST_DEVICE void Reset()
     {
         useLowSpeedGateB = false;
         engineInputMemory = 0.0f;

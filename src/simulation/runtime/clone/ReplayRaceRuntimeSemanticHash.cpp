@@ -69,37 +69,42 @@ u64 ReplayRaceRuntimeSemanticHash(const VIdavuDerorOdor::RuntimeClone& clone) no
 
     d::AddProgress(hash, clone.progress);
 
-    hash.Add(clone.replayStuntsEnabled);
-    hash.Add(clone.replayStuntStateAvailable);
-    hash.Add(clone.replayStuntsTimeLimitMs);
-    hash.Add(clone.replayStuntsRaceStartTimeMs);
+    const ReplayStuntRun& stunts = clone.stunts;
+    hash.Add(stunts.replayStuntsEnabled);
+    hash.Add(stunts.replayStuntStateAvailable);
+    hash.Add(stunts.replayStuntsTimeLimitMs);
+    hash.Add(stunts.replayStuntsRaceStartTimeMs);
 
-    d::AddStuntState(hash, clone.replayStuntState);
+    d::AddStuntState(hash, stunts.replayStuntState);
 
-    for (const VIdavuDerorOdor::ReplayStuntInputSnapshot& entry : clone.replayStuntInputHistory) {
+    for (const ReplayStuntInputSnapshot& entry : stunts.stuntInputHistory) {
         hash.Add(entry.tickTimeMs);
         hash.Add(entry.lastChangeTimeMs);
     }
-    hash.Add(static_cast<u64>(clone.replayStuntInputHistorySize));
-    hash.Add(clone.replayStuntLocationHistory);
-    hash.Add(static_cast<u64>(clone.replayStuntLocationHistorySize));
+    hash.Add(static_cast<u64>(stunts.stuntInputHistorySize));
+    hash.Add(stunts.stuntLocationHistory);
+    hash.Add(static_cast<u64>(stunts.stuntLocationHistorySize));
 
-    hash.Add(clone.replayStuntPreviousLocation);
-    hash.Add(clone.replayStuntTakeoffLocation);
-    hash.Add(clone.replayStuntRotation);
-    hash.Add(clone.replayStuntLandingDirection);
-    hash.Add(clone.replayStuntTakeoffTick);
-    hash.Add(clone.replayStuntLandingTick);
-    hash.Add(clone.replayStuntPreviousLandingTick);
-    hash.Add(clone.replayStuntChain);
-    hash.Add(clone.replayStuntComboWindowMs);
-    hash.Add(clone.replayStuntInProgress);
-    hash.Add(clone.replayStuntMasterJump);
-    hash.Add(clone.replayStuntBadLanding);
+    hash.Add(stunts.stuntPreviousLocation);
+    hash.Add(stunts.stuntTakeoffLocation);
+    hash.Add(stunts.stuntRotation);
+    hash.Add(stunts.stuntLandingDirection);
+    hash.Add(stunts.stuntTakeoffTick);
+    hash.Add(stunts.stuntLandingTick);
+    hash.Add(stunts.stuntPreviousLandingTick);
+    hash.Add(stunts.stuntChain);
+    hash.Add(stunts.stuntComboWindowMs);
+    hash.Add(stunts.stuntInProgress);
+    hash.Add(stunts.stuntMasterJump);
+    hash.Add(stunts.stuntBadLanding);
 
-    hash.Add(clone.replayStuntScoreAtTimeLimit);
-    hash.Add(clone.replayStuntFigureScores);
-    hash.Add(clone.stuntsScore);
+    // Presence first, then the value when present.
+    hash.Add(stunts.stuntScoreAtTimeLimit.present);
+    if (stunts.stuntScoreAtTimeLimit.present) {
+        hash.Add(stunts.stuntScoreAtTimeLimit.value);
+    }
+    hash.Add(stunts.stuntFigureScores);
+    hash.Add(stunts.stuntsScore);
 
     hash.Add(static_cast<u64>(clone.stuntEvents.size()));
     for (const ReplayStuntEvent& event : clone.stuntEvents) {

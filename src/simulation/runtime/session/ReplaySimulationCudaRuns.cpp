@@ -138,7 +138,7 @@ std::optional<u32> StuntTimePenalty(ReplaySimulationSession& session, sim::CudaT
         report.diagnostic = "CUDA stunt penalty state conversion failed";
         return std::nullopt;
     }
-    const sim::CudaStuntCommand command{sim::CudaStuntCommandKind::TimePenalty, overtimeMs, clone->race.replayStuntState};
+    const sim::CudaStuntCommand command{sim::CudaStuntCommandKind::TimePenalty, overtimeMs, clone->race.stunts.replayStuntState};
     const auto execution = std::make_unique<sim::CudaStuntExecution>(
         sim::ExecuteCudaStuntCommandsOn(device, *state, std::span(&command, 1)));
     if (!execution->success) {

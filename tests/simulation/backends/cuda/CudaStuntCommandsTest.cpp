@@ -141,7 +141,7 @@ StuntsRun RecordStuntsRun()
     stunts.start = run->session->CaptureRuntimeClone()->race;
     for (std::size_t t = 0; t < ticks.size(); ++t) {
         EXPECT_EQ(run->session->AdvanceIncremental(ticks, t, 1).result, ReplaySimulationRunResult::Success);
-        stunts.records.push_back(run->session->CaptureRuntimeClone()->race.replayStuntState);
+        stunts.records.push_back(run->session->CaptureRuntimeClone()->race.stunts.replayStuntState);
     }
     // A race alone has no checkpoint slots, which the stunt rules never read.
     stunts.start.checkpointSlotsPassed.clear();

@@ -17,11 +17,11 @@ Clone RaceInProgress()
     clone.checkpointSlotsPassed = {1, 0, 0};
     clone.progress.checkpointCount = 1;
     clone.progress.lastPrepareTimeMs = 4210;
-    clone.replayStuntsEnabled = true;
-    clone.replayStuntInputHistorySize = 2;
-    clone.replayStuntInputHistory[0].tickTimeMs = 10;
-    clone.replayStuntInputHistory[1].tickTimeMs = 20;
-    clone.stuntsScore = 35;
+    clone.stunts.replayStuntsEnabled = true;
+    clone.stunts.stuntInputHistorySize = 2;
+    clone.stunts.stuntInputHistory[0].tickTimeMs = 10;
+    clone.stunts.stuntInputHistory[1].tickTimeMs = 20;
+    clone.stunts.stuntsScore = 35;
     clone.stuntEvents.push_back(ReplayStuntEvent{.figure = 3, .degree = 360, .score = 35});
     return clone;
 }
@@ -45,15 +45,15 @@ TEST(ReplayRaceRuntimeSemanticHash, EveryPartOfTheStateCounts)
         {"a spawn present", [](Clone& c) { c.playerSpawnLocation = GmIso4{}; }},
         {"the player's event", [](Clone& c) { c.player.MarkEventPrepared(); }},
         {"the progress", [](Clone& c) { c.progress.raceCompleted = true; }},
-        {"the stunt state", [](Clone& c) { c.replayStuntState.forwardSpeed = 1.0f; }},
-        {"an unused input history entry", [](Clone& c) { c.replayStuntInputHistory[31].lastChangeTimeMs[5] = 1; }},
-        {"an unused location history entry", [](Clone& c) { c.replayStuntLocationHistory[19].translation.y = 1.0f; }},
-        {"the history size", [](Clone& c) { c.replayStuntLocationHistorySize = 1; }},
-        {"a latched score of 0", [](Clone& c) { c.replayStuntScoreAtTimeLimit = 0u; }},
-        {"a figure score", [](Clone& c) { c.replayStuntFigureScores[38] = 1; }},
+        {"the stunt state", [](Clone& c) { c.stunts.replayStuntState.forwardSpeed = 1.0f; }},
+        {"an unused input history entry", [](Clone& c) { c.stunts.stuntInputHistory[31].lastChangeTimeMs[5] = 1; }},
+        {"an unused location history entry", [](Clone& c) { c.stunts.stuntLocationHistory[19].translation.y = 1.0f; }},
+        {"the history size", [](Clone& c) { c.stunts.stuntLocationHistorySize = 1; }},
+        {"a latched score of 0", [](Clone& c) { c.stunts.stuntScoreAtTimeLimit = {true, {}, 0u}; }},
+        {"a figure score", [](Clone& c) { c.stunts.stuntFigureScores[38] = 1; }},
         {"an event's landing", [](Clone& c) { c.stuntEvents[0].straightLanding = true; }},
         {"an event's bonus", [](Clone& c) { c.stuntEvents[0].bonus = 1.5f; }},
-        {"the bad landing", [](Clone& c) { c.replayStuntBadLanding = true; }},
+        {"the bad landing", [](Clone& c) { c.stunts.stuntBadLanding = true; }},
     };
     const u64 base = ReplayRaceRuntimeSemanticHash(RaceInProgress());
     for (const Change& change : changes) {
