@@ -33,6 +33,32 @@ Item {
         }
     }
 
+    function numbered(count, from) {
+        const rows = []
+        for (let i = 0; i < count; ++i)
+            rows.push({ label: "row " + (from + i) })
+        return rows
+    }
+
+    // A list that builds the rows past its edge while idle.
+    ListView {
+        id: list
+        width: 100
+        height: 40
+        cacheBuffer: 2000
+        model: RecordListModel {
+            id: listRecords
+            roles: ({ label: "" })
+            records: stage.numbered(60, 0)
+        }
+        delegate: Text {
+            required property string label
+            width: 100
+            height: 20
+            text: label
+        }
+    }
+
     QuenwickTestCase {
         name: "RecordListModel"
 
@@ -66,6 +92,21 @@ Item {
             compare(repeater.count, 0)
             stage.source = before
             compare(repeater.count, 3)
+        }
+
+        // New records while the list still builds delegates of the old ones:
+        // no warning, and the new rows are shown.
+        function test_newRecordsWhileAListBuildsItsDelegates() {
+            for (let round = 1; round <= 20; ++round) {
+                listRecords.records = stage.numbered(round % 2 === 0 ? 60 : 3, round * 100)
+                wait(0)
+            }
+            listRecords.records = []
+            compare(list.count, 0)
+            listRecords.records = stage.numbered(2, 7)
+            tryCompare(list, "count", 2)
+            list.forceLayout()
+            compare(list.itemAtIndex(1).text, "row 8")
         }
     }
 }

@@ -14,33 +14,51 @@ void RecordListModel::setRoles(const QVariantMap& roles)
     if (roles == roles_) {
         return;
     }
-    roles_ = roles;
-    rebuild();
-    emit rolesChanged();
-}
-
-void RecordListModel::setRecords(const QVariantList& records)
-{
-    records_ = records;
-    rebuild();
-    emit recordsChanged();
-}
-
-void RecordListModel::rebuild()
-{
     const int before = count();
     beginResetModel();
+    roles_ = roles;
     roleDefaults_.clear();
     for (auto role = roles_.cbegin(); role != roles_.cend(); ++role) {
         roleDefaults_.emplace_back(role.key(), role.value());
     }
-    rows_.clear();
-    rows_.reserve(static_cast<std::size_t>(records_.size()));
-    for (const QVariant& record : records_) {
-        // A record that is not a map shows every role's default.
-        rows_.push_back(record.toMap());
-    }
     endResetModel();
+    emit rolesChanged();
+    if (count() != before) {
+        emit countChanged();
+    }
+}
+
+void RecordListModel::setRecords(const QVariantList& records)
+{
+    // The same records again keep their delegates, as an unchanged list
+    // property would.
+    if (records == records_) {
+        return;
+    }
+    records_ = records;
+    replaceRows();
+    emit recordsChanged();
+}
+
+void RecordListModel::replaceRows()
+{
+    // Removed and inserted rather than reset: a view that is still creating
+    // a delegate of the old rows cancels it cleanly.
+    const int before = count();
+    if (before > 0) {
+        beginRemoveRows(QModelIndex(), 0, before - 1);
+        rows_.clear();
+        endRemoveRows();
+    }
+    if (!records_.isEmpty()) {
+        beginInsertRows(QModelIndex(), 0, static_cast<int>(records_.size()) - 1);
+        rows_.reserve(static_cast<std::size_t>(records_.size()));
+        for (const QVariant& record : records_) {
+            // A record that is not a map shows every role's default.
+            rows_.push_back(record.toMap());
+        }
+        endInsertRows();
+    }
     if (count() != before) {
         emit countChanged();
     }

@@ -16,7 +16,8 @@ namespace quenwick::app {
 // declares typed required properties instead of reading an untyped
 // `modelData`. `roles` names each role with the value a record that lacks
 // the key gives; a key outside `roles` is not shown. Changing either
-// property resets the model, as a new array would recreate the delegates.
+// property recreates the delegates, as a new array would; records equal to
+// the current ones change nothing.
 class RecordListModel : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(QVariantMap roles READ roles WRITE setRoles NOTIFY rolesChanged)
@@ -42,7 +43,7 @@ signals:
     void countChanged();
 
 private:
-    void rebuild();
+    void replaceRows();
 
     QVariantMap roles_;
     QVariantList records_;
