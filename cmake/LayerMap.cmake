@@ -157,7 +157,7 @@ quenwick_layer(search SUBSYSTEMS 17 18
 # of its own, at the top.
 quenwick_layer(app SUBSYSTEMS 20 21
   FOLDERS app/settings app/configuration app/controller app/validation app/worker app/extraction
-    app/discovery app/dialogs app/text app/wheel app/results app/targets
+    app/discovery app/dialogs app/text app/wheel app/results app/targets app/records
   USES search)
 
 quenwick_layer(viewer SUBSYSTEMS 22 23 24

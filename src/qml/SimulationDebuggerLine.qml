@@ -8,17 +8,25 @@ import QtQuick.Controls.Basic
 Rectangle {
     id: line
 
-    required property var modelData
+    required property int number
+    required property string text
+    required property string original
+    required property string highlighted
+    required property bool active
+    required property bool breakpoint
+    required property bool modified
+    required property bool editable
+    required property string inlineValue
     required property int index
     required property Item panel
 
     property bool editing: false
     readonly property var debuggerModel: panel.debuggerModel
     readonly property bool busy: debuggerModel.running || debuggerModel.stepping || debuggerModel.compiling
-    readonly property bool draftModified: editing ? editor.text !== modelData.original : modelData.modified
-    readonly property bool displayedActive: modelData.active && !panel.waitingForPause
+    readonly property bool draftModified: editing ? editor.text !== line.original : line.modified
+    readonly property bool displayedActive: line.active && !panel.waitingForPause
         && debuggerModel.selectedFilePath === debuggerModel.activeFilePath
-        && modelData.number === debuggerModel.activeLine
+        && line.number === debuggerModel.activeLine
     readonly property int gutterEnd: 23
 
     width: Math.max(ListView.view ? ListView.view.width : 0, content.implicitWidth + 12)
@@ -26,7 +34,7 @@ Rectangle {
     color: displayedActive ? AppTheme.codeActive : (index % 2 === 0 ? AppTheme.codeSurface : AppTheme.codeAlternate)
 
     function beginEdit() {
-        if (!modelData.editable)
+        if (!line.editable)
             return
         if (debuggerModel.running || debuggerModel.stepping) {
             panel.viewer.pause()
@@ -35,7 +43,7 @@ Rectangle {
         panel.commitActiveEdit()
         editing = true
         panel.editingLine = line
-        panel.hasDraftEdit = editor.text !== modelData.original
+        panel.hasDraftEdit = editor.text !== line.original
         editor.forceActiveFocus()
         editor.selectAll()
     }
@@ -47,22 +55,22 @@ Rectangle {
         editing = false
         if (panel.editingLine === line)
             panel.editingLine = null
-        panel.updateLine(modelData.number, text)
+        panel.updateLine(line.number, text)
         panel.hasDraftEdit = false
     }
 
     function cancelEdit() {
         if (!editing)
             return
-        editor.text = modelData.text
+        editor.text = line.text
         editing = false
         if (panel.editingLine === line)
             panel.editingLine = null
         panel.hasDraftEdit = false
     }
 
-    function insertAfter() { panel.insertLineAfter(modelData.number) }
-    function deleteCurrent() { panel.deleteLine(modelData.number) }
+    function insertAfter() { panel.insertLineAfter(line.number) }
+    function deleteCurrent() { panel.deleteLine(line.number) }
 
     Rectangle {
         width: line.draftModified ? 3 : 0
@@ -85,19 +93,19 @@ Rectangle {
                 height: 9
                 radius: 5
                 color: AppTheme.codeBreakpoint
-                visible: line.modelData.breakpoint
+                visible: line.breakpoint
             }
 
             TapHandler {
-                enabled: line.modelData.editable
-                onTapped: line.panel.toggleBreakpoint(line.modelData.number)
+                enabled: line.editable
+                onTapped: line.panel.toggleBreakpoint(line.number)
             }
         }
 
         Text {
             width: 23
             anchors.verticalCenter: parent.verticalCenter
-            text: line.modelData.number
+            text: line.number
             horizontalAlignment: Text.AlignRight
             font.family: "monospace"
             font.pixelSize: 10
@@ -110,7 +118,7 @@ Rectangle {
             visible: line.editing
             width: Math.max(255, contentWidth + 18)
             height: 25
-            text: line.modelData.text
+            text: line.text
             selectByMouse: true
             font.family: "monospace"
             font.pixelSize: 11
@@ -127,7 +135,7 @@ Rectangle {
             }
             onTextChanged: {
                 if (line.editing)
-                    line.panel.hasDraftEdit = text !== line.modelData.original
+                    line.panel.hasDraftEdit = text !== line.original
             }
             onEditingFinished: line.commitEdit()
             Keys.onEscapePressed: event => {
@@ -135,7 +143,7 @@ Rectangle {
                 event.accepted = true
             }
             Keys.onReturnPressed: event => {
-                const number = line.modelData.number
+                const number = line.number
                 line.commitEdit()
                 line.panel.insertLineAfter(number)
                 event.accepted = true
@@ -146,7 +154,7 @@ Rectangle {
             visible: !line.editing
             anchors.verticalCenter: parent.verticalCenter
             width: Math.max(255, implicitWidth)
-            text: line.modelData.highlighted
+            text: line.highlighted
             textFormat: Text.RichText
             color: AppTheme.text
             font.family: "monospace"
@@ -154,10 +162,10 @@ Rectangle {
         }
 
         Text {
-            visible: line.modelData.inlineValue !== ""
+            visible: line.inlineValue !== ""
             anchors.verticalCenter: parent.verticalCenter
             leftPadding: 8
-            text: line.modelData.inlineValue
+            text: line.inlineValue
             color: AppTheme.codeLineNumber
             font.family: "monospace"
             font.pixelSize: 9
@@ -179,11 +187,11 @@ Rectangle {
             implicitWidth: 22
             implicitHeight: 22
             text: "+"
-            enabled: !line.busy && line.modelData.editable && line.modelData.number < line.panel.lineCount
+            enabled: !line.busy && line.editable && line.number < line.panel.lineCount
             onClicked: line.insertAfter()
             ToolTip.visible: hovered
             ToolTip.delay: 0
-            ToolTip.text: qsTr("Insert a source line after line %1").arg(line.modelData.number)
+            ToolTip.text: qsTr("Insert a source line after line %1").arg(line.number)
         }
 
         ThemedToolButton {
@@ -197,7 +205,7 @@ Rectangle {
             onClicked: line.deleteCurrent()
             ToolTip.visible: hovered
             ToolTip.delay: 0
-            ToolTip.text: qsTr("Delete source line %1").arg(line.modelData.number)
+            ToolTip.text: qsTr("Delete source line %1").arg(line.number)
         }
     }
 
@@ -206,7 +214,7 @@ Rectangle {
     Timer {
         id: lineBreakpointTimer
         interval: 280
-        onTriggered: line.panel.toggleBreakpoint(line.modelData.number)
+        onTriggered: line.panel.toggleBreakpoint(line.number)
     }
 
     TapHandler {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Quenwick.Viewer
 
 // The face of the source-level simulation debugger: restart, reset and
 // step controls over the embedded source tree, the selected file's code view
@@ -331,7 +332,11 @@ Item {
                 anchors.fill: parent
                 anchors.margins: 3
                 anchors.rightMargin: 3 + (treeScrollBar.visible ? treeScrollBar.width + 3 : 0)
-                model: root.debuggerModel.fileEntries
+                model: RecordListModel {
+                    roles: ({ path: "", name: "", depth: 0, directory: false, expanded: false, modified: false,
+                              breakpoint: false, selected: false })
+                    records: root.debuggerModel.fileEntries
+                }
                 clip: true
                 flickableDirection: Flickable.VerticalFlick
                 interactive: contentHeight > height
@@ -351,18 +356,25 @@ Item {
 
                 delegate: ThemedItemDelegate {
                     id: sourceRow
-                    required property var modelData
+                    required property string path
+                    required property string name
+                    required property int depth
+                    required property bool directory
+                    required property bool expanded
+                    required property bool modified
+                    required property bool breakpoint
+                    required property bool selected
                     width: sourceTree.width
                     height: 25
-                    leftPadding: 7 + 13 * modelData.depth
+                    leftPadding: 7 + 13 * depth
                     rightPadding: 6
                     highlighted: false
-                    readonly property color markColour: modelData.breakpoint ? AppTheme.codeBreakpoint
-                        : modelData.modified ? AppTheme.success : AppTheme.textMuted
+                    readonly property color markColour: breakpoint ? AppTheme.codeBreakpoint
+                        : modified ? AppTheme.success : AppTheme.textMuted
 
                     background: Rectangle {
                         radius: 3
-                        color: sourceRow.modelData.selected ? AppTheme.selection : "transparent"
+                        color: sourceRow.selected ? AppTheme.selection : "transparent"
                     }
 
                     contentItem: Row {
@@ -370,7 +382,7 @@ Item {
 
                         Label {
                             anchors.verticalCenter: parent.verticalCenter
-                            text: sourceRow.modelData.directory ? (sourceRow.modelData.expanded ? "v" : ">") : "{}"
+                            text: sourceRow.directory ? (sourceRow.expanded ? "v" : ">") : "{}"
                             font.family: "monospace"
                             font.pixelSize: 10
                             color: sourceRow.markColour
@@ -380,14 +392,14 @@ Item {
                             objectName: "simulationSourceName"
                             anchors.verticalCenter: parent.verticalCenter
                             width: sourceRow.availableWidth - x
-                            text: root.sourceName(sourceRow.modelData)
-                            textFormat: sourceRow.modelData.modified && sourceRow.modelData.breakpoint
+                            text: root.sourceName(sourceRow)
+                            textFormat: sourceRow.modified && sourceRow.breakpoint
                                 ? Text.StyledText : Text.PlainText
-                            color: sourceRow.modelData.breakpoint ? AppTheme.codeBreakpoint
-                                : sourceRow.modelData.modified ? AppTheme.success : AppTheme.text
-                            font.weight: sourceRow.modelData.modified || sourceRow.modelData.breakpoint
+                            color: sourceRow.breakpoint ? AppTheme.codeBreakpoint
+                                : sourceRow.modified ? AppTheme.success : AppTheme.text
+                            font.weight: sourceRow.modified || sourceRow.breakpoint
                                 ? Font.DemiBold : Font.Normal
-                            font.family: sourceRow.modelData.directory ? "sans-serif" : "monospace"
+                            font.family: sourceRow.directory ? "sans-serif" : "monospace"
                             font.pixelSize: 11
                             elide: Text.ElideMiddle
                         }
@@ -395,10 +407,10 @@ Item {
 
                     onClicked: {
                         root.commitActiveEdit()
-                        if (modelData.directory)
-                            root.debuggerModel.toggleFolder(modelData.path)
+                        if (sourceRow.directory)
+                            root.debuggerModel.toggleFolder(sourceRow.path)
                         else
-                            root.debuggerModel.selectFile(modelData.path)
+                            root.debuggerModel.selectFile(sourceRow.path)
                     }
                 }
             }
@@ -442,14 +454,19 @@ Item {
                 objectName: "simulationCodeViewer"
                 anchors.fill: parent
                 anchors.margins: 1
-                model: root.debuggerModel.lines
+                model: RecordListModel {
+                    roles: ({ number: 0, text: "", original: "", highlighted: "", active: false, breakpoint: false,
+                              modified: false, editable: false, inlineValue: "" })
+                    records: root.debuggerModel.lines
+                    // The old lines go before the new ones are measured.
+                    onRowsAboutToBeRemoved: codeView.widestLine = 0
+                }
                 boundsBehavior: Flickable.StopAtBounds
                 flickableDirection: Flickable.AutoFlickDirection
                 contentWidth: Math.max(width, widestLine)
                 property real widestLine: 0
                 ScrollBar.vertical: ScrollBar {}
                 ScrollBar.horizontal: ScrollBar {}
-                onModelChanged: widestLine = 0
 
                 delegate: SimulationDebuggerLine {
                     panel: root
@@ -535,7 +552,10 @@ Item {
                 objectName: "simulationDebugOutput"
                 anchors.fill: parent
                 anchors.margins: 3
-                model: root.debuggerModel.debugOutput
+                model: RecordListModel {
+                    roles: ({ location: "", context: "", tick: "", message: "" })
+                    records: root.debuggerModel.debugOutput
+                }
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar {}
 
@@ -550,7 +570,10 @@ Item {
 
                 delegate: ThemedItemDelegate {
                     id: outputRow
-                    required property var modelData
+                    required property string location
+                    required property string context
+                    required property string tick
+                    required property string message
                     required property int index
                     width: outputList.width
                     height: Math.max(42, outputContent.implicitHeight + 8)
@@ -571,7 +594,7 @@ Item {
 
                             Label {
                                 width: parent.width - contextLabel.width - 6
-                                text: outputRow.modelData.location
+                                text: outputRow.location
                                 color: AppTheme.info
                                 font.family: "monospace"
                                 font.pixelSize: 9
@@ -581,7 +604,7 @@ Item {
 
                             Label {
                                 id: contextLabel
-                                text: qsTr("%1 · tick %2").arg(outputRow.modelData.context).arg(outputRow.modelData.tick)
+                                text: qsTr("%1 · tick %2").arg(outputRow.context).arg(outputRow.tick)
                                 color: AppTheme.textFaint
                                 font.family: "monospace"
                                 font.pixelSize: 9
@@ -590,7 +613,7 @@ Item {
 
                         Label {
                             width: parent.width
-                            text: outputRow.modelData.message
+                            text: outputRow.message
                             color: AppTheme.text
                             font.family: "monospace"
                             font.pixelSize: 10

@@ -153,7 +153,8 @@ Item {
             // Seeking back removes rows again.
             overlay.viewer.checkpointSplits = splitsOf(1)
             compare(list.count, 1)
-            compare(overlay.height, 74)
+            // The list lays its rows out before the next frame.
+            tryCompare(overlay, "height", 74)
         }
 
         function test_finishRowIsGreenInBothThemes_data() {

@@ -40,7 +40,7 @@ Item {
 
         function rows(overlay) {
             const list = child(overlay, "whiteboardBoardListView")
-            return TestSupport.descendants(list.contentItem, item => item.modelData !== undefined && item.height === 64)
+            return TestSupport.descendants(list.contentItem, item => item.mapName !== undefined && item.height === 64)
         }
 
         function twoMaps(model) {

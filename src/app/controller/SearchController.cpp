@@ -113,6 +113,7 @@ void SearchController::initializeFromSettings(const std::optional<QStringList>& 
     }
     connect(customVolumeTargets(), &CustomVolumeTargetModel::drawingChanged, this,
             &SearchController::customVolumeDrawingChanged);
+    connectFocusSignals();
 
     packsDirectory_ = readStringSetting(search_controller_detail::kPacksDirectoryKey, QString());
     replayPath_ = readStringSetting(search_controller_detail::kReplayPathKey, QString());

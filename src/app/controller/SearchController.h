@@ -199,6 +199,9 @@ public slots:
     void setModifierPassId(int index, const QString& id);
     void setModifierPassSetting(int index, const QString& key, const QString& value);
     void setEvaluationTargetSetting(const QString& key, const QString& value);
+    // Frames the selected target of the kind with that id; see
+    // targetFocusRequested.
+    void focusSelectedTarget(const QString& kindId);
     void focusSelectedCuboid();
     void focusSelectedCustomVolume();
     void beginCustomVolumeDrawing();
@@ -239,6 +242,9 @@ signals:
     void resultChanged();
     void searchImprovement(quenwick::app::SearchImprovementPtr improvement);
     void searchCompleted(quenwick::app::SearchCompletionPtr completion);
+    // Every frame request, whatever its kind: also each of the kinds' own
+    // signals below.
+    void targetFocusRequested(const QString& kindId, const QVector3D& center, const QVector3D& size);
     void cuboidFocusRequested(const QVector3D& center, const QVector3D& size);
     void customVolumeFocusRequested(const QVector3D& center, const QVector3D& size);
     void customVolumeDrawingChanged();
@@ -261,8 +267,9 @@ private:
         }
         return nullptr;
     }
-    void focusSelectedTarget(const QString& kindId, void (SearchController::*requested)(const QVector3D&, const QVector3D&));
     void syncEvaluationTarget(const TargetKind& kind, const QObject& model);
+    // Each kind's own frame signal also reaches targetFocusRequested.
+    void connectFocusSignals();
     void stopBackgroundThreads();
     void writeBaseInputScript() const;
 

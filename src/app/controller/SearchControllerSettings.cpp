@@ -325,9 +325,9 @@ void SearchController::setModifierPassSetting(int index, const QString& key, con
 
 void SearchController::setEvaluationTargetSetting(const QString& key, const QString& value)
 {
-    const QString targetId = store_.evaluationTargetId();
-    // The cuboid model persists its boxes itself.
-    const bool persist = targetId != QLatin1String("volume-entry-time");
+    const TargetKind* kind = targetKindMeasuredBy(store_.evaluationTargetId());
+    // A model that stores the same numbers keeps the only stored copy.
+    const bool persist = kind == nullptr || kind->persistEvaluationCopy;
     if (!store_.setEvaluationTargetSetting(key, value, persist)) {
         return;
     }
@@ -339,36 +339,10 @@ void SearchController::setEvaluationTargetSetting(const QString& key, const QStr
 void SearchController::forwardEvaluationTargetSetting(const QString& key, const QString& value)
 {
     const QString targetId = store_.evaluationTargetId();
-    const auto axisOf = [&key](const char* prefix) { return key.mid(qsizetype(qstrlen(prefix))).toLower(); };
-    if (targetId == QLatin1String("volume-entry-time")) {
-        const int index = cuboidTargets()->selectedIndex();
-        if (key == QLatin1String("centerX") || key == QLatin1String("centerY") || key == QLatin1String("centerZ")) {
-            cuboidTargets()->setCenterComponent(index, axisOf("center"), value);
-        } else if (key == QLatin1String("sizeX") || key == QLatin1String("sizeY") || key == QLatin1String("sizeZ")) {
-            cuboidTargets()->setSizeComponent(index, axisOf("size"), value);
-        }
-    } else if (targetId == QLatin1String("custom-volume-entry-time")) {
-        const int index = customVolumeTargets()->selectedIndex();
-        if (key == QLatin1String("plane")) {
-            customVolumeTargets()->setPlane(index, value);
-        } else if (key == QLatin1String("originX") || key == QLatin1String("originY") ||
-                   key == QLatin1String("originZ")) {
-            customVolumeTargets()->setOriginComponent(index, axisOf("origin"), value);
-        } else if (key == QLatin1String("depth")) {
-            customVolumeTargets()->setDepth(index, value);
-        } else if (key == QLatin1String("polygon")) {
-            customVolumeTargets()->setVerticesText(index, value);
-        }
-    } else if (targetId == QLatin1String("pose-target")) {
-        const int index = poseTargets()->selectedIndex();
-        if (key == QLatin1String("x") || key == QLatin1String("y") || key == QLatin1String("z")) {
-            poseTargets()->setPositionComponent(index, key, value);
-        } else if (key == QLatin1String("yawDegrees")) {
-            poseTargets()->setRotationComponent(index, QStringLiteral("yaw"), value);
-        } else if (key == QLatin1String("pitchDegrees")) {
-            poseTargets()->setRotationComponent(index, QStringLiteral("pitch"), value);
-        } else if (key == QLatin1String("rollDegrees")) {
-            poseTargets()->setRotationComponent(index, QStringLiteral("roll"), value);
+    for (std::size_t row = 0; row < targetModels_.size(); ++row) {
+        const TargetKind& kind = targetKinds()[row];
+        if (kind.evaluationTargetId == targetId) {
+            kind.applySetting(*targetModels_[row], key, value);
         }
     }
 }

@@ -8,34 +8,69 @@
 
 namespace quenwick::app {
 
-void SearchController::focusSelectedTarget(const QString& kindId,
-                                           void (SearchController::*requested)(const QVector3D&, const QVector3D&))
+namespace search_controller_targets_detail {
+
+using FocusSignal = void (SearchController::*)(const QVector3D&, const QVector3D&);
+
+// The kinds with a frame signal of their own; a kind without one is framed
+// through targetFocusRequested alone.
+struct KindFocusSignal {
+    const char* kindId;
+    FocusSignal signal;
+};
+
+constexpr KindFocusSignal kKindFocusSignals[] = {
+    {"cuboid", &SearchController::cuboidFocusRequested},
+    {"custom-volume", &SearchController::customVolumeFocusRequested},
+    {"pose", &SearchController::poseTargetFocusRequested},
+};
+
+}  // namespace search_controller_targets_detail
+
+void SearchController::connectFocusSignals()
+{
+    for (const auto& [kindId, signal] : search_controller_targets_detail::kKindFocusSignals) {
+        const QString id = QString::fromLatin1(kindId);
+        connect(this, signal, this,
+                [this, id](const QVector3D& center, const QVector3D& size) { emit targetFocusRequested(id, center, size); });
+    }
+}
+
+void SearchController::focusSelectedTarget(const QString& kindId)
 {
     for (std::size_t row = 0; row < targetModels_.size(); ++row) {
         const TargetKind& kind = targetKinds()[row];
         if (kind.id != kindId) {
             continue;
         }
-        if (const auto focus = kind.focusOf(kind.selectedTarget(*targetModels_[row]))) {
-            emit(this->*requested)(focus->center, focus->size);
+        const auto focus = kind.focusOf(kind.selectedTarget(*targetModels_[row]));
+        if (!focus) {
+            return;
         }
+        for (const auto& [signalKind, signal] : search_controller_targets_detail::kKindFocusSignals) {
+            if (kindId == QLatin1String(signalKind)) {
+                emit(this->*signal)(focus->center, focus->size);
+                return;
+            }
+        }
+        emit targetFocusRequested(kindId, focus->center, focus->size);
         return;
     }
 }
 
 void SearchController::focusSelectedCuboid()
 {
-    focusSelectedTarget(QStringLiteral("cuboid"), &SearchController::cuboidFocusRequested);
+    focusSelectedTarget(QStringLiteral("cuboid"));
 }
 
 void SearchController::focusSelectedCustomVolume()
 {
-    focusSelectedTarget(QStringLiteral("custom-volume"), &SearchController::customVolumeFocusRequested);
+    focusSelectedTarget(QStringLiteral("custom-volume"));
 }
 
 void SearchController::focusSelectedPoseTarget()
 {
-    focusSelectedTarget(QStringLiteral("pose"), &SearchController::poseTargetFocusRequested);
+    focusSelectedTarget(QStringLiteral("pose"));
 }
 
 void SearchController::beginCustomVolumeDrawing()

@@ -1,6 +1,7 @@
 #include "app/startup/ViewerQmlTypes.h"
 
 #include "app/controller/SearchController.h"
+#include "app/records/RecordListModel.h"
 #include "app/targets/TargetKindList.h"
 #include "app/wheel/PanelWheelRedirector.h"
 #include "viewer/controller/RaceViewerController.h"
@@ -28,6 +29,8 @@ void registerQmlTypes()
         qmlRegisterType<WhiteboardCanvasItem>(viewer_qml_types_detail::kModule, 1, 0, "WhiteboardCanvasItem");
     static const int rayTracing =
         qmlRegisterType<GpuRayTracingView>(viewer_qml_types_detail::kModule, 1, 0, "GpuRayTracingView");
+    static const int records =
+        qmlRegisterType<app::RecordListModel>(viewer_qml_types_detail::kModule, 1, 0, "RecordListModel");
     // The two controllers come from start-up code: QML only names their types,
     // so the window's entry points can declare what they are handed.
     static const int viewerController = qmlRegisterUncreatableType<RaceViewerController>(
@@ -44,6 +47,7 @@ void registerQmlTypes()
     Q_UNUSED(wheel);
     Q_UNUSED(canvas);
     Q_UNUSED(rayTracing);
+    Q_UNUSED(records);
     Q_UNUSED(viewerController);
     Q_UNUSED(searchController);
     Q_UNUSED(kinds);

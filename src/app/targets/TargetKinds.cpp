@@ -4,6 +4,8 @@
 #include "app/targets/custom_volume/CustomVolumeTargetModel.h"
 #include "app/targets/pose/PoseTargetModel.h"
 
+#include <QtCore/QStringList>
+
 namespace quenwick::app {
 
 namespace target_kinds_detail {
@@ -15,6 +17,18 @@ std::optional<QVector3D> vectorOf(const QVariantMap& map, const char* key)
         return std::nullopt;
     }
     return value.value<QVector3D>();
+}
+
+// The axis a key names after its prefix: "centerX" -> "x".
+QString axisAfter(const QString& key, QLatin1String prefix)
+{
+    return key.mid(prefix.size()).toLower();
+}
+
+bool isAxisKey(const QString& key, QLatin1String prefix)
+{
+    static const QStringList kAxes{QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")};
+    return key.size() == prefix.size() + 1 && key.startsWith(prefix) && kAxes.contains(key.right(1));
 }
 
 // A car's footprint with room around it.
@@ -59,6 +73,15 @@ std::vector<TargetKind> makeTargetKinds()
         }
         return TargetFocus{*center, *size};
     };
+    cuboid.applySetting = [](QObject& model, const QString& key, const QString& value) {
+        auto& cuboids = static_cast<CuboidTargetModel&>(model);
+        const int index = cuboids.selectedIndex();
+        if (isAxisKey(key, QLatin1String("center"))) {
+            cuboids.setCenterComponent(index, axisAfter(key, QLatin1String("center")), value);
+        } else if (isAxisKey(key, QLatin1String("size"))) {
+            cuboids.setSizeComponent(index, axisAfter(key, QLatin1String("size")), value);
+        }
+    };
     kinds.push_back(std::move(cuboid));
 
     TargetKind volume;
@@ -76,6 +99,19 @@ std::vector<TargetKind> makeTargetKinds()
         return TargetFocus{vectorOf(selected, "focusCenter").value_or(QVector3D()),
                            vectorOf(selected, "focusSize").value_or(QVector3D())};
     };
+    volume.applySetting = [](QObject& model, const QString& key, const QString& value) {
+        auto& volumes = static_cast<CustomVolumeTargetModel&>(model);
+        const int index = volumes.selectedIndex();
+        if (key == QLatin1String("plane")) {
+            volumes.setPlane(index, value);
+        } else if (isAxisKey(key, QLatin1String("origin"))) {
+            volumes.setOriginComponent(index, axisAfter(key, QLatin1String("origin")), value);
+        } else if (key == QLatin1String("depth")) {
+            volumes.setDepth(index, value);
+        } else if (key == QLatin1String("polygon")) {
+            volumes.setVerticesText(index, value);
+        }
+    };
     kinds.push_back(std::move(volume));
 
     TargetKind pose;
@@ -91,6 +127,18 @@ std::vector<TargetKind> makeTargetKinds()
     fillModelOperations<PoseTargetModel>(pose);
     pose.focusOf = [](const QVariantMap& selected) -> std::optional<TargetFocus> {
         return TargetFocus{vectorOf(selected, "position").value_or(QVector3D()), kPoseFocusSize};
+    };
+    pose.applySetting = [](QObject& model, const QString& key, const QString& value) {
+        auto& poses = static_cast<PoseTargetModel&>(model);
+        const int index = poses.selectedIndex();
+        if (key == QLatin1String("x") || key == QLatin1String("y") || key == QLatin1String("z")) {
+            poses.setPositionComponent(index, key, value);
+        } else if (key.endsWith(QLatin1String("Degrees"))) {
+            const QString angle = key.chopped(qsizetype(qstrlen("Degrees")));
+            if (angle == QLatin1String("yaw") || angle == QLatin1String("pitch") || angle == QLatin1String("roll")) {
+                poses.setRotationComponent(index, angle, value);
+            }
+        }
     };
     kinds.push_back(std::move(pose));
 
@@ -109,6 +157,16 @@ const TargetKind* findTargetKind(const QString& id)
 {
     for (const TargetKind& kind : targetKinds()) {
         if (kind.id == id) {
+            return &kind;
+        }
+    }
+    return nullptr;
+}
+
+const TargetKind* targetKindMeasuredBy(const QString& evaluationTargetId)
+{
+    for (const TargetKind& kind : targetKinds()) {
+        if (kind.evaluationTargetId == evaluationTargetId) {
             return &kind;
         }
     }

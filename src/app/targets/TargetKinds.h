@@ -22,8 +22,8 @@ struct TargetFocus {
 };
 
 // One kind of target the search page edits and the viewport draws. A new
-// kind is one row in targetKinds() plus its model, its editor and its
-// evaluation target.
+// kind is one row in targetKinds() plus its own files: its model, its editor
+// and settings page, and its evaluation target.
 struct TargetKind {
     QString id;
     // The evaluation target that measures this kind; the selected target's
@@ -54,6 +54,9 @@ struct TargetKind {
     std::function<void(QObject& model, QObject* context, std::function<void()> changed)> onSelectedTargetChanged;
     // What frames the selected target; nothing when the record lacks it.
     std::function<std::optional<TargetFocus>(const QVariantMap& selected)> focusOf;
+    // Hands an edit of the evaluation target's settings page on to the
+    // selected target; a key the kind does not keep is ignored.
+    std::function<void(QObject& model, const QString& key, const QString& value)> applySetting;
 };
 
 // Every kind, in the order the window lists them.
@@ -61,5 +64,9 @@ const std::vector<TargetKind>& targetKinds();
 
 // Null for an unknown id.
 const TargetKind* findTargetKind(const QString& id);
+
+// The kind the evaluation target measures; null for a target that measures
+// no kind.
+const TargetKind* targetKindMeasuredBy(const QString& evaluationTargetId);
 
 }  // namespace quenwick::app

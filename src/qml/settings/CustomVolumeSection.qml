@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Quenwick.Viewer
 import ".." as ThemeControls
 import "SettingsMap.js" as SettingsMap
 
@@ -108,12 +109,18 @@ ColumnLayout {
     }
 
     Repeater {
-        model: section.selected.vertices !== undefined ? section.selected.vertices : []
+        // A vertex's row is its index in the polygon.
+        model: RecordListModel {
+            roles: ({ u: "", v: "" })
+            records: section.selected.vertices !== undefined ? section.selected.vertices : []
+        }
 
         RowLayout {
             id: vertexRow
 
-            required property var modelData
+            required property int index
+            required property string u
+            required property string v
 
             Layout.fillWidth: true
             spacing: 6
@@ -121,7 +128,7 @@ ColumnLayout {
             Label {
                 Layout.preferredWidth: 20
                 horizontalAlignment: Text.AlignHCenter
-                text: vertexRow.modelData.index + 1
+                text: vertexRow.index + 1
                 color: ThemeControls.AppTheme.textMuted
             }
 
@@ -130,10 +137,10 @@ ColumnLayout {
 
                 ScrubNumberField {
                     required property string modelData
-                    objectName: "customVolumeVertex" + modelData.toUpperCase() + "Field_" + vertexRow.modelData.index
+                    objectName: "customVolumeVertex" + modelData.toUpperCase() + "Field_" + vertexRow.index
                     Layout.fillWidth: true
                     scrubLabel: modelData.toUpperCase()
-                    value: SettingsMap.text(vertexRow.modelData, modelData)
+                    value: modelData === "u" ? vertexRow.u : vertexRow.v
                     liveScrub: false
                     integer: false
                     decimals: 2
@@ -141,7 +148,7 @@ ColumnLayout {
                     minimum: -10000000
                     maximum: 10000000
                     enabled: !section.locked
-                    onEdited: value => section.model.setVertex(section.volumeIndex, vertexRow.modelData.index, modelData, value)
+                    onEdited: value => section.model.setVertex(section.volumeIndex, vertexRow.index, modelData, value)
                 }
             }
 
@@ -150,7 +157,7 @@ ColumnLayout {
                 enabled: !section.locked && section.vertexCount > 3
                 ToolTip.visible: hovered
                 ToolTip.text: qsTr("Remove vertex")
-                onClicked: section.model.removeVertex(section.volumeIndex, vertexRow.modelData.index)
+                onClicked: section.model.removeVertex(section.volumeIndex, vertexRow.index)
             }
         }
     }

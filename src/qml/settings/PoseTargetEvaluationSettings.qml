@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Quenwick.Viewer
 import ".." as ThemeControls
 import "SettingsMap.js" as SettingsMap
 
@@ -104,23 +105,29 @@ EvaluationSettingsPage {
         }
 
         Repeater {
-            model: [
-                { label: qsTr("Yaw"), key: "yawDegrees", axis: "yaw" },
-                { label: qsTr("Pitch"), key: "pitchDegrees", axis: "pitch" },
-                { label: qsTr("Roll"), key: "rollDegrees", axis: "roll" }
-            ]
+            model: RecordListModel {
+                roles: ({ rowLabel: "", settingKey: "", axis: "" })
+                records: [
+                    { rowLabel: qsTr("Yaw"), settingKey: "yawDegrees", axis: "yaw" },
+                    { rowLabel: qsTr("Pitch"), settingKey: "pitchDegrees", axis: "pitch" },
+                    { rowLabel: qsTr("Roll"), settingKey: "rollDegrees", axis: "roll" }
+                ]
+            }
 
             SettingTextField {
-                required property var modelData
-                label: modelData.label
-                value: SettingsMap.text(page.selected, modelData.key)
+                id: rotationRow
+                required property string rowLabel
+                required property string settingKey
+                required property string axis
+                label: rowLabel
+                value: SettingsMap.text(page.selected, settingKey)
                 running: page.running
                 integer: false
                 decimals: 3
                 dragStep: 1
                 minimum: -10000000
                 maximum: 10000000
-                onEdited: value => page.targets.setRotationComponent(page.targets.selectedIndex, modelData.axis, value)
+                onEdited: value => page.targets.setRotationComponent(page.targets.selectedIndex, rotationRow.axis, value)
             }
         }
     }

@@ -43,16 +43,16 @@ ComboBox {
         height: 18
 
         Repeater {
-            model: [{ x: 2.5, rotation: 42 }, { x: 8.5, rotation: -42 }]
+            model: 2
 
             Rectangle {
-                required property var modelData
-                x: modelData.x
+                required property int index
+                x: index === 0 ? 2.5 : 8.5
                 y: 8
                 width: 7
                 height: 1.5
                 radius: 1
-                rotation: modelData.rotation
+                rotation: index === 0 ? 42 : -42
                 color: combo.enabled ? ThemeControls.AppTheme.textMuted : ThemeControls.AppTheme.disabledText
             }
         }

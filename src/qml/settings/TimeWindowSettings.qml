@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Quenwick.Viewer
 import "SettingsMap.js" as SettingsMap
 
 // The time window of a mutator or target: two millisecond rows over a
@@ -19,20 +20,26 @@ ColumnLayout {
     spacing: 6
 
     Repeater {
-        model: [
-            { label: group.minimumLabel, key: group.minimumKey, fieldName: "minimumTimeField" },
-            { label: group.maximumLabel, key: group.maximumKey, fieldName: "maximumTimeField" }
-        ]
+        model: RecordListModel {
+            roles: ({ rowLabel: "", settingKey: "", fieldName: "" })
+            records: [
+                { rowLabel: group.minimumLabel, settingKey: group.minimumKey, fieldName: "minimumTimeField" },
+                { rowLabel: group.maximumLabel, settingKey: group.maximumKey, fieldName: "maximumTimeField" }
+            ]
+        }
 
         SettingTextField {
-            required property var modelData
-            label: modelData.label
-            value: SettingsMap.text(group.settings, modelData.key)
-            fieldObjectName: modelData.fieldName
+            id: row
+            required property string rowLabel
+            required property string settingKey
+            required property string fieldName
+            label: rowLabel
+            value: SettingsMap.text(group.settings, settingKey)
+            fieldObjectName: fieldName
             dragStep: 10
             minimum: 0
             running: group.running
-            onEdited: value => group.updateSetting(modelData.key, value)
+            onEdited: value => group.updateSetting(row.settingKey, value)
         }
     }
 }

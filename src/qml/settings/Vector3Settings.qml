@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Quenwick.Viewer
 import "SettingsMap.js" as SettingsMap
 
 // Three scrub fields X, Y and Z over three keys of a settings map.
@@ -34,24 +35,29 @@ ColumnLayout {
         columnSpacing: 6
 
         Repeater {
-            model: [
-                { handle: "X", key: group.xKey },
-                { handle: "Y", key: group.yKey },
-                { handle: "Z", key: group.zKey }
-            ]
+            model: RecordListModel {
+                roles: ({ handle: "", settingKey: "" })
+                records: [
+                    { handle: "X", settingKey: group.xKey },
+                    { handle: "Y", settingKey: group.yKey },
+                    { handle: "Z", settingKey: group.zKey }
+                ]
+            }
 
             ScrubNumberField {
-                required property var modelData
+                id: axisField
+                required property string handle
+                required property string settingKey
                 Layout.fillWidth: true
-                scrubLabel: modelData.handle
-                value: SettingsMap.text(group.settings, modelData.key)
+                scrubLabel: handle
+                value: SettingsMap.text(group.settings, settingKey)
                 enabled: !group.running
                 integer: false
                 dragStep: group.dragStep
                 decimals: group.decimals
                 minimum: group.minimum
                 maximum: group.maximum
-                onEdited: value => group.updateSetting(modelData.key, value)
+                onEdited: value => group.updateSetting(axisField.settingKey, value)
             }
         }
     }

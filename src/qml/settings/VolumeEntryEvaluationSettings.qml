@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Quenwick.Viewer
 import ".." as ThemeControls
 import "SettingsMap.js" as SettingsMap
 
@@ -168,25 +169,33 @@ ColumnLayout {
         spacing: 8
 
         Repeater {
-            model: [
-                { title: qsTr("Center"), name: "cuboidCenterSettings", prefix: "center", minimum: -Number.MAX_VALUE },
-                { title: qsTr("Size"), name: "cuboidSizeSettings", prefix: "size", minimum: 0.001 }
-            ]
+            model: RecordListModel {
+                roles: ({ groupTitle: "", groupName: "", prefix: "", lowest: 0 })
+                records: [
+                    { groupTitle: qsTr("Center"), groupName: "cuboidCenterSettings", prefix: "center",
+                      lowest: -Number.MAX_VALUE },
+                    { groupTitle: qsTr("Size"), groupName: "cuboidSizeSettings", prefix: "size", lowest: 0.001 }
+                ]
+            }
 
             Vector3Settings {
-                required property var modelData
-                objectName: modelData.name
-                title: modelData.title
+                id: vectorGroup
+                required property string groupTitle
+                required property string groupName
+                required property string prefix
+                required property real lowest
+                objectName: groupName
+                title: groupTitle
                 settings: page.selected
                 running: page.running
-                xKey: modelData.prefix + "X"
-                yKey: modelData.prefix + "Y"
-                zKey: modelData.prefix + "Z"
+                xKey: prefix + "X"
+                yKey: prefix + "Y"
+                zKey: prefix + "Z"
                 decimals: 2
-                minimum: modelData.minimum
+                minimum: lowest
                 updateSetting: (key, value) => {
                     const axis = page.axisOf(key)
-                    if (modelData.prefix === "center")
+                    if (vectorGroup.prefix === "center")
                         page.cuboids.setCenterComponent(page.cuboids.selectedIndex, axis, value)
                     else
                         page.cuboids.setSizeComponent(page.cuboids.selectedIndex, axis, value)

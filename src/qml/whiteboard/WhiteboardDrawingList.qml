@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Quenwick.Viewer
 import ".." as ThemeControls
 
 // The placed drawings of every map, one row each: focus, image export, show
@@ -91,7 +92,13 @@ Rectangle {
                 visible: list.boardCount > 0
                 clip: true
                 spacing: 2
-                model: list.whiteboard ? list.whiteboard.boards : []
+                model: RecordListModel {
+                    roles: ({ name: "", mapName: "", shown: false, isCurrentMap: false, selected: false })
+                    records: (list.whiteboard ? list.whiteboard.boards : []).map(board => ({
+                        name: board.name, mapName: board.mapName, shown: board.visible,
+                        isCurrentMap: board.isCurrentMap, selected: board.selected
+                    }))
+                }
                 delegate: boardRow
             }
         }
@@ -139,13 +146,17 @@ Rectangle {
         Rectangle {
             id: row
 
-            required property var modelData
+            required property string name
+            required property string mapName
+            required property bool shown
+            required property bool isCurrentMap
+            required property bool selected
             required property int index
-            readonly property bool currentMap: modelData.isCurrentMap === true
+            readonly property bool currentMap: isCurrentMap
 
             width: ListView.view ? ListView.view.width : 0
             height: 64
-            color: modelData.selected ? ThemeControls.AppTheme.selection : "transparent"
+            color: selected ? ThemeControls.AppTheme.selection : "transparent"
 
             Rectangle {
                 anchors.left: parent.left
@@ -166,7 +177,7 @@ Rectangle {
                 elideText: false
                 text: "\u00d7"
                 font.pixelSize: 20
-                Accessible.name: "Delete %1".arg(row.modelData.name)
+                Accessible.name: "Delete %1".arg(row.name)
                 onClicked: list.whiteboard.removeBoard(row.index)
             }
 
@@ -179,12 +190,12 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 36
                 enabled: row.currentMap
-                checked: row.modelData.visible === true
-                Accessible.name: "Show %1 in the current map".arg(row.modelData.name)
+                checked: row.shown
+                Accessible.name: "Show %1 in the current map".arg(row.name)
                 onToggled: {
                     list.whiteboard.setBoardVisible(row.index, checked)
                     // The record decides, also after the model refused.
-                    checked = Qt.binding(() => row.modelData.visible === true)
+                    checked = Qt.binding(() => row.shown)
                 }
             }
 
@@ -201,7 +212,7 @@ Rectangle {
                 text: "\u2193"
                 font.pixelSize: 18
                 enabled: !list.overlay.imageExportInProgress
-                Accessible.name: "Export %1 as an image".arg(row.modelData.name)
+                Accessible.name: "Export %1 as an image".arg(row.name)
                 ToolTip.visible: hovered
                 ToolTip.delay: 350
                 ToolTip.text: "Export image"
@@ -232,7 +243,7 @@ Rectangle {
 
                         Label {
                             width: parent.width
-                            text: row.modelData.name
+                            text: row.name
                             color: row.currentMap ? ThemeControls.AppTheme.viewerOverlayText
                                                   : ThemeControls.AppTheme.viewerOverlayMuted
                             elide: Text.ElideRight
@@ -243,7 +254,7 @@ Rectangle {
 
                             objectName: "whiteboardBoardMapName"
                             width: parent.width
-                            text: row.modelData.mapName + (row.currentMap ? " \u00b7 Current" : "")
+                            text: row.mapName + (row.currentMap ? " \u00b7 Current" : "")
                             color: ThemeControls.AppTheme.viewerOverlayMuted
                             font.pixelSize: 10
                             elide: Text.ElideRight
@@ -251,7 +262,7 @@ Rectangle {
                             HoverHandler { id: mapHover }
 
                             ToolTip.visible: mapHover.hovered && mapLabel.truncated
-                            ToolTip.text: row.modelData.mapName
+                            ToolTip.text: row.mapName
                         }
                     }
                 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Quenwick.Viewer
 import ".." as Ui
 
 // The selected run's checkpoint and finish times up to the current moment,
@@ -53,7 +54,10 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        model: overlay.splits
+        model: RecordListModel {
+            roles: ({ label: "", time: "", isFinish: false })
+            records: overlay.splits
+        }
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         ScrollBar.vertical: ScrollBar {
@@ -68,8 +72,10 @@ Rectangle {
         delegate: Rectangle {
             id: row
             required property int index
-            required property var modelData
-            readonly property bool finish: modelData.isFinish === true
+            required property string label
+            required property string time
+            required property bool isFinish
+            readonly property bool finish: isFinish
             readonly property color finishColor: Ui.AppTheme.dark ? "#8ee1ac" : "#23683b"
 
             objectName: "checkpointSplitRow_" + index
@@ -97,7 +103,7 @@ Rectangle {
                 Label {
                     objectName: "checkpointSplitLabel_" + row.index
                     Layout.fillWidth: true
-                    text: row.modelData.label
+                    text: row.label
                     elide: Text.ElideRight
                     font.pixelSize: 11
                     font.weight: row.finish ? Font.DemiBold : Font.Normal
@@ -106,7 +112,7 @@ Rectangle {
 
                 Label {
                     objectName: "checkpointSplitTime_" + row.index
-                    text: row.modelData.time
+                    text: row.time
                     horizontalAlignment: Text.AlignRight
                     font.family: "monospace"
                     font.pixelSize: 11

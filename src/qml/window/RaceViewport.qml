@@ -504,9 +504,7 @@ Rectangle {
     Connections {
         target: viewport.controller
         ignoreUnknownSignals: true
-        function onCuboidFocusRequested(center, size) { viewport.focusCuboid(center, size) }
-        function onCustomVolumeFocusRequested(center, size) { viewport.focusCuboid(center, size) }
-        function onPoseTargetFocusRequested(center, size) { viewport.focusCuboid(center, size) }
+        function onTargetFocusRequested(kind, center, size) { viewport.focusCuboid(center, size) }
     }
 
     // Follows the whiteboard's boards itself: each `boardsChanged` keeps the

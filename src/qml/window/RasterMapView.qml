@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick3D
+import Quenwick.Viewer
 
 // The rasterised race scene: the map in the window's render mode, every
 // run's car, the trajectories, under a day sky. Its camera `viewCamera`
@@ -94,28 +95,44 @@ View3D {
 
     Instantiator {
         id: visualMaterialCache
-        model: view.viewer.visualMaterials
+        model: RecordListModel {
+            roles: ({ vertexColors: false, emission: 0, textureSource: "", roughness: 0, metalness: 0,
+                      debugColor: "#ff38df" })
+            records: view.viewer.visualMaterials.map(material => ({
+                vertexColors: material.vertexColors, emission: material.emissiveStrength,
+                textureSource: material.baseTexture, roughness: material.roughness, metalness: material.metalness,
+                debugColor: material.debugColor
+            }))
+        }
         delegate: VisualMaterialEntry {}
         onObjectAdded: view.materialCacheRevision += 1
         onObjectRemoved: view.materialCacheRevision += 1
     }
 
     Repeater3D {
-        model: view.viewer.visualBatches
+        model: RecordListModel {
+            roles: ({ batchGeometry: null, materialBindingIndex: -1, defaultVisible: false })
+            records: view.viewer.visualBatches.map(batch => ({
+                batchGeometry: batch.geometry, materialBindingIndex: batch.materialBindingIndex,
+                defaultVisible: batch.defaultVisible
+            }))
+        }
 
         delegate: Model {
-            required property var modelData
-            readonly property int bindingIndex: modelData.materialBindingIndex
+            required property Geometry batchGeometry
+            required property int materialBindingIndex
+            required property bool defaultVisible
+            readonly property int bindingIndex: materialBindingIndex
 
             readonly property var entry: view.materialCacheRevision >= 0 && bindingIndex >= 0
                                          && bindingIndex < visualMaterialCache.count
                                          ? visualMaterialCache.objectAt(bindingIndex) : null
 
             objectName: "trackVisualModel"
-            geometry: modelData.geometry || null
+            geometry: batchGeometry
             castsShadows: false
             visible: view.viewer.loaded && (view.mapRenderMode === "textured" || view.materialDebug)
-                     && modelData.defaultVisible === true
+                     && defaultVisible
             materials: entry ? [view.materialDebug ? entry.debugMaterial : entry.material] : []
         }
     }
@@ -152,20 +169,23 @@ View3D {
     }
 
     Repeater3D {
-        model: view.viewer.trajectoryPaths
+        model: TrajectoryPathList { paths: view.viewer.trajectoryPaths }
 
         delegate: Model {
-            required property var modelData
+            required property Geometry pathGeometry
+            required property bool pathShown
+            required property color pathColor
+            required property real pathOpacity
 
             objectName: "trajectoryPathModel"
-            geometry: modelData.geometry || null
-            visible: view.viewer.loaded && modelData.visible !== false
+            geometry: pathGeometry
+            visible: view.viewer.loaded && pathShown
             castsShadows: false
             receivesShadows: false
             materials: DefaultMaterial {
                 lighting: DefaultMaterial.NoLighting
-                diffuseColor: modelData.color
-                opacity: modelData.opacity
+                diffuseColor: pathColor
+                opacity: pathOpacity
                 cullMode: Material.NoCulling
             }
         }

@@ -66,20 +66,23 @@ View3D {
 
     // Unlike the raster trajectories these do not wait for a loaded map.
     Repeater3D {
-        model: overlay.viewer.trajectoryPaths
+        model: TrajectoryPathList { paths: overlay.viewer.trajectoryPaths }
 
         delegate: Model {
-            required property var modelData
+            required property Geometry pathGeometry
+            required property bool pathShown
+            required property color pathColor
+            required property real pathOpacity
 
             objectName: "rayTracingTrajectoryPathModel"
-            geometry: modelData.geometry || null
-            visible: overlay.rayTracingEnabled && modelData.visible !== false
+            geometry: pathGeometry
+            visible: overlay.rayTracingEnabled && pathShown
             castsShadows: false
             receivesShadows: false
             materials: DefaultMaterial {
                 lighting: DefaultMaterial.NoLighting
-                diffuseColor: modelData.color
-                opacity: modelData.opacity
+                diffuseColor: pathColor
+                opacity: pathOpacity
                 cullMode: Material.NoCulling
             }
         }

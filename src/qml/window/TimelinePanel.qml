@@ -83,14 +83,18 @@ Rectangle {
                 spacing: 10
 
                 Repeater {
-                    model: [
-                        { "swatch": Ui.AppTheme.info, "label": qsTr("Steer") },
-                        { "swatch": Ui.AppTheme.accent, "label": qsTr("Gas") },
-                        { "swatch": Ui.AppTheme.error, "label": qsTr("Brake") }
-                    ]
+                    model: RecordListModel {
+                        roles: ({ swatch: "transparent", entryLabel: "" })
+                        records: [
+                            { swatch: Ui.AppTheme.info, entryLabel: qsTr("Steer") },
+                            { swatch: Ui.AppTheme.accent, entryLabel: qsTr("Gas") },
+                            { swatch: Ui.AppTheme.error, entryLabel: qsTr("Brake") }
+                        ]
+                    }
                     delegate: RowLayout {
                         id: legendEntry
-                        required property var modelData
+                        required property color swatch
+                        required property string entryLabel
                         required property int index
                         spacing: 6
                         Layout.fillWidth: index === 2
@@ -98,11 +102,11 @@ Rectangle {
                             Layout.preferredWidth: 10
                             Layout.preferredHeight: 10
                             radius: 2
-                            color: legendEntry.modelData.swatch
+                            color: legendEntry.swatch
                         }
                         Label {
                             Layout.fillWidth: true
-                            text: legendEntry.modelData.label
+                            text: legendEntry.entryLabel
                             color: Ui.AppTheme.viewerOverlayMuted
                             font.pixelSize: 10
                         }

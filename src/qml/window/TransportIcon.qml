@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import Quenwick.Viewer
 
 // A transport symbol in an 18 by 18 box: filled bars and at most one filled
 // triangle, in the button's text colour.
@@ -15,14 +16,20 @@ Item {
     height: 18
 
     Repeater {
-        model: icon.bars
+        model: RecordListModel {
+            roles: ({ barX: 0, barY: 0, barWidth: 0, barHeight: 0 })
+            records: icon.bars.map(bar => ({ barX: bar[0], barY: bar[1], barWidth: bar[2], barHeight: bar[3] }))
+        }
 
         delegate: Rectangle {
-            required property var modelData
-            x: modelData[0]
-            y: modelData[1]
-            width: modelData[2]
-            height: modelData[3]
+            required property real barX
+            required property real barY
+            required property real barWidth
+            required property real barHeight
+            x: barX
+            y: barY
+            width: barWidth
+            height: barHeight
             radius: 1
             color: icon.color
         }

@@ -7,14 +7,19 @@ import QtQuick3D
 QtObject {
     id: entry
 
-    required property var modelData
-    readonly property bool usesVertexColors: modelData.vertexColors === true
-    readonly property real emissiveStrength: modelData.emissiveStrength > 0 ? modelData.emissiveStrength : 0
+    required property bool vertexColors
+    required property real emission
+    required property url textureSource
+    required property real roughness
+    required property real metalness
+    required property color debugColor
+    readonly property bool usesVertexColors: vertexColors
+    readonly property real emissiveStrength: emission > 0 ? emission : 0
     readonly property Material material: usesVertexColors ? vertexColoured : plain
 
     readonly property Texture baseTexture: Texture {
         objectName: "trackVisualBaseTexture"
-        source: entry.modelData.baseTexture
+        source: entry.textureSource
         tilingModeHorizontal: Texture.Repeat
         tilingModeVertical: Texture.Repeat
         generateMipmaps: true
@@ -29,8 +34,8 @@ QtObject {
         cullMode: Material.NoCulling
         baseColor: "#ffffff"
         baseColorMap: entry.baseTexture
-        roughness: entry.modelData.roughness
-        metalness: entry.modelData.metalness
+        roughness: entry.roughness
+        metalness: entry.metalness
         emissiveMap: entry.emissiveStrength > 0 ? entry.baseTexture : null
         emissiveFactor: Qt.vector3d(entry.emissiveStrength, entry.emissiveStrength, entry.emissiveStrength)
     }
@@ -42,7 +47,7 @@ QtObject {
         vertexColorsEnabled: true
         diffuseColor: "#ffffff"
         diffuseMap: entry.baseTexture
-        specularRoughness: entry.modelData.roughness
+        specularRoughness: entry.roughness
         emissiveMap: entry.emissiveStrength > 0 ? entry.baseTexture : null
         emissiveFactor: Qt.vector3d(entry.emissiveStrength, entry.emissiveStrength, entry.emissiveStrength)
     }
@@ -52,6 +57,6 @@ QtObject {
         objectName: "trackVisualDebugMaterial"
         lighting: DefaultMaterial.FragmentLighting
         cullMode: Material.NoCulling
-        diffuseColor: entry.modelData.debugColor || "#ff38df"
+        diffuseColor: entry.debugColor
     }
 }

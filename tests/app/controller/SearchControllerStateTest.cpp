@@ -555,6 +555,30 @@ private slots:
                  controller->poseTargets()->selectedTarget().value("position").value<QVector3D>());
     }
 
+    // Each kind's own frame signal also arrives as the kind-tagged one the
+    // window listens to; an unknown kind frames nothing.
+    void everyFrameRequestCarriesItsKind()
+    {
+        const auto controller = makeController();
+        QSignalSpy any(controller.get(), &SearchController::targetFocusRequested);
+        QSignalSpy pose(controller.get(), &SearchController::poseTargetFocusRequested);
+        controller->focusSelectedCuboid();
+        controller->focusSelectedTarget(QStringLiteral("custom-volume"));
+        controller->focusSelectedTarget(QStringLiteral("pose"));
+        controller->focusSelectedTarget(QStringLiteral("no-such-kind"));
+        QCOMPARE(any.count(), 3);
+        QCOMPARE(any.at(0).at(0).toString(), QStringLiteral("cuboid"));
+        QCOMPARE(any.at(1).at(0).toString(), QStringLiteral("custom-volume"));
+        QCOMPARE(any.at(2).at(0).toString(), QStringLiteral("pose"));
+        QCOMPARE(pose.count(), 1);
+        QCOMPARE(any.at(2).at(1).value<QVector3D>(), pose.at(0).at(0).value<QVector3D>());
+        QCOMPARE(any.at(2).at(2).value<QVector3D>(), QVector3D(4.0f, 2.5f, 7.0f));
+        // A signal of a kind emitted by itself, as a peer may, is tagged too.
+        emit controller->cuboidFocusRequested(QVector3D(1, 2, 3), QVector3D(1, 1, 1));
+        QCOMPARE(any.count(), 4);
+        QCOMPARE(any.at(3).at(1).value<QVector3D>(), QVector3D(1, 2, 3));
+    }
+
     void drawingStartsOnlyForTheCustomVolumeTarget()
     {
         const auto controller = makeController();

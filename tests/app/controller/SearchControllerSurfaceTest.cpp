@@ -49,7 +49,7 @@ private slots:
             "setSearchAlgorithmSetting(QString,QString)", "setEvaluationTargetSetting(QString,QString)",
             "addModifierPass(QString)", "removeModifierPass(int)", "moveModifierPass(int,int)",
             "setModifierPassId(int,QString)", "setModifierPassSetting(int,QString,QString)",
-            "focusSelectedCuboid()", "focusSelectedCustomVolume()", "focusSelectedPoseTarget()",
+            "focusSelectedTarget(QString)", "focusSelectedCuboid()", "focusSelectedCustomVolume()", "focusSelectedPoseTarget()",
             "beginCustomVolumeDrawing()", "finishCustomVolumeDrawing()", "cancelCustomVolumeDrawing()",
             "browseForPacksDirectory()", "applyAutoDetectedPacksDirectory()", "browseForReplay()",
             "formatCompactNumber(double)", "extractReplayInputs()", "undoBaseInputScript()", "startSearch()",

@@ -97,6 +97,51 @@ private slots:
             QCOMPARE(focus->size, size);
         }
     }
+
+    // The settings page of a kind's evaluation target edits the selected
+    // target through the kind's row; a key the kind does not keep changes
+    // nothing.
+    void pageEditsReachTheSelectedTarget_data()
+    {
+        QTest::addColumn<QString>("evaluationTarget");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("modelProperty");
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("cuboid centre") << "volume-entry-time" << "centerY" << "4.5" << "cuboidTargets" << true;
+        QTest::newRow("cuboid size") << "volume-entry-time" << "sizeZ" << "2.5" << "cuboidTargets" << true;
+        QTest::newRow("cuboid, no such axis") << "volume-entry-time" << "centerW" << "4" << "cuboidTargets" << false;
+        QTest::newRow("volume origin") << "custom-volume-entry-time" << "originZ" << "7.5" << "customVolumeTargets"
+                                       << true;
+        QTest::newRow("volume depth") << "custom-volume-entry-time" << "depth" << "3.5" << "customVolumeTargets"
+                                      << true;
+        QTest::newRow("volume plane") << "custom-volume-entry-time" << "plane" << "yz" << "customVolumeTargets"
+                                      << true;
+        QTest::newRow("pose position") << "pose-target" << "z" << "1.5" << "poseTargets" << true;
+        QTest::newRow("pose roll") << "pose-target" << "rollDegrees" << "30" << "poseTargets" << true;
+        QTest::newRow("pose, no such angle") << "pose-target" << "spinDegrees" << "30" << "poseTargets" << false;
+    }
+
+    void pageEditsReachTheSelectedTarget()
+    {
+        QFETCH(QString, evaluationTarget);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, modelProperty);
+        QFETCH(bool, applied);
+        const auto controller = quenwick::test::makeController();
+        controller->setEvaluationTargetId(evaluationTarget);
+        auto* model = controller->property(modelProperty.toLatin1().constData()).value<QObject*>();
+        QVERIFY(model != nullptr);
+        const auto selected = [model] { return model->property("selectedTarget").toMap(); };
+        const QVariantMap before = selected();
+        controller->setEvaluationTargetSetting(key, value);
+        if (applied) {
+            QCOMPARE(selected().value(key).toString(), value);
+        } else {
+            QCOMPARE(selected(), before);
+        }
+    }
 };
 
 QUENWICK_APP_TEST(TargetKindsTest)

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick3D
+import Quenwick.Viewer
 
 // Every cuboid target as a translucent box; the active one carries a move bar
 // and a resize cube on the positive side of each axis. It draws and tags; the
@@ -23,11 +24,14 @@ Node {
     readonly property real thickness: Math.max(0.12, 0.005 * orbitDistance)
     readonly property real handleSize: Math.max(0.34, 0.014 * orbitDistance)
 
-    readonly property var axes: [
-        { axis: "x", unit: Qt.vector3d(1, 0, 0), barColor: "#e55353", handleColor: "#ff7770", handleName: "cuboidResizeHandleX" },
-        { axis: "y", unit: Qt.vector3d(0, 1, 0), barColor: "#62c96b", handleColor: "#87e58e", handleName: "cuboidResizeHandleY" },
-        { axis: "z", unit: Qt.vector3d(0, 0, 1), barColor: "#4c86e8", handleColor: "#78a6ff", handleName: "cuboidResizeHandleZ" }
-    ]
+    readonly property RecordListModel axes: RecordListModel {
+        roles: ({ axis: "", unit: Qt.vector3d(0, 0, 0), barColor: "white", handleColor: "white", handleName: "" })
+        records: [
+            { axis: "x", unit: Qt.vector3d(1, 0, 0), barColor: "#e55353", handleColor: "#ff7770", handleName: "cuboidResizeHandleX" },
+            { axis: "y", unit: Qt.vector3d(0, 1, 0), barColor: "#62c96b", handleColor: "#87e58e", handleName: "cuboidResizeHandleY" },
+            { axis: "z", unit: Qt.vector3d(0, 0, 1), barColor: "#4c86e8", handleColor: "#78a6ff", handleName: "cuboidResizeHandleZ" }
+        ]
+    }
 
     Repeater3D {
         model: scene.controller ? scene.controller.cuboidTargets : null
@@ -72,15 +76,18 @@ Node {
                     delegate: Node {
                         id: axisHandles
 
-                        required property var modelData
-                        readonly property vector3d unit: modelData.unit
+                        required property string axis
+                        required property vector3d unit
+                        required property color barColor
+                        required property color handleColor
+                        required property string handleName
                         // Half the box along this axis: where the bar starts.
                         readonly property real halfExtent: cuboid.targetSize.dotProduct(unit) / 2
 
                         Model {
                             readonly property int targetIndex: cuboid.index
                             readonly property string editorKind: "move"
-                            readonly property string editorAxis: axisHandles.modelData.axis
+                            readonly property string editorAxis: axisHandles.axis
 
                             source: "#Cube"
                             position: axisHandles.unit.times(axisHandles.halfExtent + scene.barLength / 2)
@@ -90,22 +97,22 @@ Node {
                             pickable: scene.picking && cuboid.handlesShown
                             castsShadows: false
                             receivesShadows: false
-                            materials: EditorFlatMaterial { diffuseColor: axisHandles.modelData.barColor }
+                            materials: EditorFlatMaterial { diffuseColor: axisHandles.barColor }
                         }
 
                         Model {
                             readonly property int targetIndex: cuboid.index
                             readonly property string editorKind: "resize"
-                            readonly property string editorAxis: axisHandles.modelData.axis
+                            readonly property string editorAxis: axisHandles.axis
 
-                            objectName: axisHandles.modelData.handleName
+                            objectName: axisHandles.handleName
                             source: "#Cube"
                             position: axisHandles.unit.times(axisHandles.halfExtent + scene.barLength)
                             scale: Qt.vector3d(scene.handleSize, scene.handleSize, scene.handleSize).times(0.01)
                             pickable: scene.picking && cuboid.handlesShown
                             castsShadows: false
                             receivesShadows: false
-                            materials: EditorFlatMaterial { diffuseColor: axisHandles.modelData.handleColor }
+                            materials: EditorFlatMaterial { diffuseColor: axisHandles.handleColor }
                         }
                     }
                 }

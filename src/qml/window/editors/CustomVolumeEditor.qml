@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick3D
+import Quenwick.Viewer
 
 // Every custom volume as its extruded polygon; the active one shows its
 // vertices, a depth handle and three tiles that choose its plane, or while
@@ -26,14 +27,17 @@ Node {
     readonly property real vertexScale: Math.max(0.004, 0.00016 * orbitDistance)
     readonly property real depthScale: Math.max(0.005, 0.0002 * orbitDistance)
 
-    readonly property var planeChoices: [
-        { plane: "xy", name: "customVolumePlaneChoiceXY", offset: Qt.vector3d(-6, 3, 0),
-          scale: Qt.vector3d(0.04, 0.04, 0.002), color: "#e36d6d" },
-        { plane: "xz", name: "customVolumePlaneChoiceXZ", offset: Qt.vector3d(0, 0, 0),
-          scale: Qt.vector3d(0.04, 0.002, 0.04), color: "#6ed47b" },
-        { plane: "yz", name: "customVolumePlaneChoiceYZ", offset: Qt.vector3d(6, 3, 0),
-          scale: Qt.vector3d(0.002, 0.04, 0.04), color: "#669cf0" }
-    ]
+    readonly property RecordListModel planeChoices: RecordListModel {
+        roles: ({ plane: "", tileName: "", offset: Qt.vector3d(0, 0, 0), tileScale: Qt.vector3d(0, 0, 0), tint: "white" })
+        records: [
+            { plane: "xy", tileName: "customVolumePlaneChoiceXY", offset: Qt.vector3d(-6, 3, 0),
+              tileScale: Qt.vector3d(0.04, 0.04, 0.002), tint: "#e36d6d" },
+            { plane: "xz", tileName: "customVolumePlaneChoiceXZ", offset: Qt.vector3d(0, 0, 0),
+              tileScale: Qt.vector3d(0.04, 0.002, 0.04), tint: "#6ed47b" },
+            { plane: "yz", tileName: "customVolumePlaneChoiceYZ", offset: Qt.vector3d(6, 3, 0),
+              tileScale: Qt.vector3d(0.002, 0.04, 0.04), tint: "#669cf0" }
+        ]
+    }
 
     function drawingPlaneScale(plane) {
         if (plane === "xy")
@@ -91,21 +95,25 @@ Node {
                 model: scene.planeChoices
 
                 delegate: Model {
-                    required property var modelData
+                    required property string plane
+                    required property string tileName
+                    required property vector3d offset
+                    required property vector3d tileScale
+                    required property color tint
                     readonly property int targetIndex: volume.index
                     readonly property string editorKind: "custom-plane"
-                    readonly property string planeChoice: modelData.plane
+                    readonly property string planeChoice: plane
                     readonly property int vertexIndex: -1
 
-                    objectName: modelData.name
+                    objectName: tileName
                     source: "#Cube"
-                    position: volume.origin.plus(modelData.offset)
-                    scale: modelData.scale
+                    position: volume.origin.plus(offset)
+                    scale: tileScale
                     visible: volume.tilesShown
                     pickable: scene.picking && volume.tilesShown
                     castsShadows: false
                     receivesShadows: false
-                    materials: EditorFlatMaterial { diffuseColor: modelData.color; opacity: 0.22 }
+                    materials: EditorFlatMaterial { diffuseColor: tint; opacity: 0.22 }
                 }
             }
 

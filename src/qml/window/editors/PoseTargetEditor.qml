@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick3D
+import Quenwick.Viewer
 
 // Every pose target as the car's collision ellipsoids in the target
 // orientation; the active pose carries world-aligned move bars on the
@@ -26,17 +27,23 @@ Node {
     readonly property real rotationHandleSize: Math.max(0.5, 0.018 * orbitDistance)
 
     // Bars start clear of the car's body on each axis.
-    readonly property var moveHandles: [
-        { axis: "x", unit: Qt.vector3d(1, 0, 0), start: 1.6, color: "#e36d6d" },
-        { axis: "y", unit: Qt.vector3d(0, 1, 0), start: 1.1, color: "#6ed47b" },
-        { axis: "z", unit: Qt.vector3d(0, 0, 1), start: 3.2, color: "#669cf0" }
-    ]
+    readonly property RecordListModel moveHandles: RecordListModel {
+        roles: ({ axis: "", unit: Qt.vector3d(0, 0, 0), start: 0, tint: "white" })
+        records: [
+            { axis: "x", unit: Qt.vector3d(1, 0, 0), start: 1.6, tint: "#e36d6d" },
+            { axis: "y", unit: Qt.vector3d(0, 1, 0), start: 1.1, tint: "#6ed47b" },
+            { axis: "z", unit: Qt.vector3d(0, 0, 1), start: 3.2, tint: "#669cf0" }
+        ]
+    }
     // Each sphere sits on the axis its angle turns about.
-    readonly property var rotationHandles: [
-        { axis: "roll", position: Qt.vector3d(-2.3, 0, 0), color: "#ffadad" },
-        { axis: "pitch", position: Qt.vector3d(0, -1.8, 0), color: "#a9efb2" },
-        { axis: "yaw", position: Qt.vector3d(0, 0, -3.9), color: "#a8c7ff" }
-    ]
+    readonly property RecordListModel rotationHandles: RecordListModel {
+        roles: ({ axis: "", spot: Qt.vector3d(0, 0, 0), tint: "white" })
+        records: [
+            { axis: "roll", spot: Qt.vector3d(-2.3, 0, 0), tint: "#ffadad" },
+            { axis: "pitch", spot: Qt.vector3d(0, -1.8, 0), tint: "#a9efb2" },
+            { axis: "yaw", spot: Qt.vector3d(0, 0, -3.9), tint: "#a8c7ff" }
+        ]
+    }
 
     Repeater3D {
         // Rows by count, so an edit rebinds the delegates instead of rebuilding them.
@@ -98,20 +105,23 @@ Node {
                     model: scene.moveHandles
 
                     delegate: Model {
-                        required property var modelData
+                        required property string axis
+                        required property vector3d unit
+                        required property real start
+                        required property color tint
                         readonly property int targetIndex: pose.index
                         readonly property string editorKind: "pose-move"
-                        readonly property string editorAxis: modelData.axis
+                        readonly property string editorAxis: axis
 
                         objectName: "poseTargetMoveHandle"
                         source: "#Cube"
-                        position: modelData.unit.times(modelData.start + scene.barLength / 2)
-                        scale: modelData.unit.times(scene.barLength - scene.thickness)
+                        position: unit.times(start + scene.barLength / 2)
+                        scale: unit.times(scene.barLength - scene.thickness)
                             .plus(Qt.vector3d(scene.thickness, scene.thickness, scene.thickness)).times(0.01)
                         pickable: scene.picking && pose.handlesShown
                         castsShadows: false
                         receivesShadows: false
-                        materials: EditorFlatMaterial { diffuseColor: modelData.color }
+                        materials: EditorFlatMaterial { diffuseColor: tint }
                     }
                 }
 
@@ -119,20 +129,22 @@ Node {
                     model: scene.rotationHandles
 
                     delegate: Model {
-                        required property var modelData
+                        required property string axis
+                        required property vector3d spot
+                        required property color tint
                         readonly property int targetIndex: pose.index
                         readonly property string editorKind: "pose-rotate"
-                        readonly property string editorAxis: modelData.axis
+                        readonly property string editorAxis: axis
 
                         objectName: "poseTargetRotationHandle"
                         source: "#Sphere"
-                        position: modelData.position
+                        position: spot
                         scale: Qt.vector3d(scene.rotationHandleSize, scene.rotationHandleSize,
                                            scene.rotationHandleSize).times(0.01)
                         pickable: scene.picking && pose.handlesShown
                         castsShadows: false
                         receivesShadows: false
-                        materials: EditorFlatMaterial { diffuseColor: modelData.color }
+                        materials: EditorFlatMaterial { diffuseColor: tint }
                     }
                 }
             }
