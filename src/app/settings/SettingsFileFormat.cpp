@@ -4,6 +4,8 @@
 
 #include <QtCore/QMap>
 
+#include <array>
+
 namespace quenwick::app {
 
 namespace settings_file_format_detail {
@@ -13,9 +15,18 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
-bool IsSpecial(char c)
+// A table: the line reader asks it of every byte of the file.
+constexpr std::array<bool, 256> kSpecialBytes = [] {
+    std::array<bool, 256> special{};
+    for (const unsigned char c : {'\n', '\r', '"', ';', '=', '\\'}) {
+        special[c] = true;
+    }
+    return special;
+}();
+
+inline bool IsSpecial(char c)
 {
-    return c == '\n' || c == '\r' || c == '"' || c == ';' || c == '=' || c == '\\';
+    return kSpecialBytes[static_cast<unsigned char>(c)];
 }
 
 // One logical line from `position` on: quotes and backslashes may carry it

@@ -175,6 +175,13 @@ private slots:
         QTest::newRow("duplicates") << QByteArray("[a]\nk=1\n[b]\nk=2\n[a]\nk=3\n");
         QTest::newRow("no closing bracket") << QByteArray("[a\nk=1\n");
         QTest::newRow("invalid utf-8") << QByteArray("[a]\nk=\xff\xfe x\nm=\xc3\n");
+        QTest::newRow("utf-8 cut by escapes, quotes and commas")
+            << QByteArray("[a]\nk=ab\xc3\\ncd\nm=\xe2\x82\\x41\nn=x\xf0\x9f\"q\"\no=a\xc3,b\np=\xc3\xa9\\n\xc3\n");
+        QTest::newRow("long values") << QByteArray("[a]\nk=") + QByteArray("plain text ").repeated(20000) +
+                                            QByteArray("\\n").repeated(5000) + QByteArray("\xc3\xa9").repeated(5000) +
+                                            QByteArray("\xf0\x9f\x98\x80").repeated(5000) + "\nm=" +
+                                            QByteArray("\\x1f\\x61").repeated(20000) + " , " +
+                                            QByteArray("\xe2\x82\xac").repeated(3000) + "\n";
         QTest::newRow("typed values") << QByteArray("[a]\nb=@ByteArray(\\x1\\xff)\ni=@Invalid()\nr=@Rect(1 2 3 4)\n"
                                                     "s=@Size(1)\np=@Point(3 4)\nt=@String(x\\0y)\nu=@Unknown(1)\n");
     }
