@@ -2,6 +2,7 @@
 
 #include "app/settings/SettingsValueText.h"
 
+#include <QtCore/QFileDevice>
 #include <QtCore/QMap>
 
 #include <array>
@@ -188,6 +189,19 @@ void ParseSettingsText(QByteArrayView text, QSettings::SettingsMap& map)
 
 bool ReadSettingsFile(QIODevice& device, QSettings::SettingsMap& map)
 {
+    // A file is read where it lies: copied in, a file that holds large
+    // scripts would first take as much memory again.
+    if (auto* file = qobject_cast<QFileDevice*>(&device); file != nullptr && file->pos() == 0) {
+        const qint64 size = file->size();
+        if (size > kMaximumSettingsFileBytes) {
+            return false;
+        }
+        if (uchar* bytes = size > 0 ? file->map(0, size, QFileDevice::MapPrivateOption) : nullptr) {
+            ParseSettingsText(QByteArrayView(bytes, size), map);
+            file->unmap(bytes);
+            return true;
+        }
+    }
     const QByteArray text = device.read(kMaximumSettingsFileBytes + 1);
     if (text.size() > kMaximumSettingsFileBytes) {
         return false;

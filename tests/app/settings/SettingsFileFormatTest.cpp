@@ -18,6 +18,8 @@
 
 namespace settings_file_format_test {
 
+using quenwick::app::kMaximumSettingsFileBytes;
+using quenwick::app::ReadSettingsFile;
 using quenwick::app::ParseSettingsText;
 using quenwick::app::WriteSettingsFile;
 using Map = QSettings::SettingsMap;
@@ -218,6 +220,49 @@ private slots:
             QCOMPARE(ourText(map), written);
             QCOMPARE(ourRead(written), qt.read(written));
         }
+    }
+
+    // A file reads as its text does, mapped or not, in either mode the
+    // settings open it in; the values outlive the file. One past the bound
+    // is refused.
+    void aFileReadsAsItsText()
+    {
+        const Map written{{"a/script", QString(300000, u'\n') + QStringLiteral("\u00e9 end")},
+                          {"b/bytes", QByteArray(70000, '\xff')},
+                          {"c/list", QStringList{"x", "y,z"}}};
+        const QByteArray text = ourText(written);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("settings.conf"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(text) == text.size());
+        out.close();
+        for (const QIODevice::OpenMode mode : {QIODevice::ReadOnly, QIODevice::ReadWrite}) {
+            Map map;
+            {
+                QFile file(path);
+                QVERIFY(file.open(mode));
+                QVERIFY(ReadSettingsFile(file, map));
+            }
+            QCOMPARE(map, ourRead(text));
+        }
+        QBuffer buffer;
+        buffer.setData(text);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        Map fromBuffer;
+        QVERIFY(ReadSettingsFile(buffer, fromBuffer));
+        QCOMPARE(fromBuffer, ourRead(text));
+
+        QFile empty(folder.filePath(QStringLiteral("empty.conf")));
+        QVERIFY(empty.open(QIODevice::ReadWrite));
+        Map none;
+        QVERIFY(ReadSettingsFile(empty, none));
+        QVERIFY(none.isEmpty());
+
+        QFile large(path);
+        QVERIFY(large.open(QIODevice::ReadWrite) && large.resize(kMaximumSettingsFileBytes + 1));
+        Map refused;
+        QVERIFY(!ReadSettingsFile(large, refused));
+        QVERIFY(refused.isEmpty());
     }
 
     void aWriteTheDeviceDoesNotTakeWholeFails()
