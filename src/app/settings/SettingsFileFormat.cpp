@@ -2,7 +2,10 @@
 
 #include "app/settings/SettingsValueText.h"
 
+#include <QtCore/QFileDevice>
 #include <QtCore/QMap>
+
+#include <array>
 
 namespace quenwick::app {
 
@@ -13,9 +16,18 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
-bool IsSpecial(char c)
+// A table: the line reader asks it of every byte of the file.
+constexpr std::array<bool, 256> kSpecialBytes = [] {
+    std::array<bool, 256> special{};
+    for (const unsigned char c : {'\n', '\r', '"', ';', '=', '\\'}) {
+        special[c] = true;
+    }
+    return special;
+}();
+
+inline bool IsSpecial(char c)
 {
-    return c == '\n' || c == '\r' || c == '"' || c == ';' || c == '=' || c == '\\';
+    return kSpecialBytes[static_cast<unsigned char>(c)];
 }
 
 // One logical line from `position` on: quotes and backslashes may carry it
@@ -177,6 +189,19 @@ void ParseSettingsText(QByteArrayView text, QSettings::SettingsMap& map)
 
 bool ReadSettingsFile(QIODevice& device, QSettings::SettingsMap& map)
 {
+    // A file is read where it lies: copied in, a file that holds large
+    // scripts would first take as much memory again.
+    if (auto* file = qobject_cast<QFileDevice*>(&device); file != nullptr && file->pos() == 0) {
+        const qint64 size = file->size();
+        if (size > kMaximumSettingsFileBytes) {
+            return false;
+        }
+        if (uchar* bytes = size > 0 ? file->map(0, size, QFileDevice::MapPrivateOption) : nullptr) {
+            ParseSettingsText(QByteArrayView(bytes, size), map);
+            file->unmap(bytes);
+            return true;
+        }
+    }
     const QByteArray text = device.read(kMaximumSettingsFileBytes + 1);
     if (text.size() > kMaximumSettingsFileBytes) {
         return false;

@@ -272,20 +272,16 @@ void AppendEscapedTextList(const QStringList& texts, QByteArray& out)
     }
 }
 
-void ChopTrailingBlanks(QString& text, qsizetype limit)
-{
-    qsizetype size = text.size();
-    while (size > limit && (text.at(size - 1) == u' ' || text.at(size - 1) == u'\t')) {
-        --size;
-    }
-    text.truncate(size);
-}
-
 // One value's text: a single text, or a list when an unquoted comma splits
 // it. Quotes group, backslashes escape; blanks around unquoted parts go.
+// Each byte read gives at most one code unit, so the text is decoded into
+// one buffer of the input's size: a stored script runs to many megabytes.
 class ValueReader {
 public:
-    explicit ValueReader(QByteArrayView text) : text_(text) {}
+    explicit ValueReader(QByteArrayView text)
+        : text_(text), current_(text.size() + kSpareUnits, Qt::Uninitialized), data_(current_.data())
+    {
+    }
 
     // True when the value is a list.
     bool Read()
@@ -317,10 +313,14 @@ public:
             }
         }
         if (chop && !currentQuoted_) {
-            ChopTrailingBlanks(current_, chopLimit_);
+            ChopTrailingBlanks();
         }
         if (isList_) {
-            list_.append(current_);
+            list_.append(QString(data_, length_));
+        } else {
+            // Kept in its buffer: the part past the text was never written, so
+            // it takes no memory, and copying it out would take as much again.
+            current_.truncate(length_);
         }
         return isList_;
     }
@@ -329,35 +329,64 @@ public:
     const QStringList& List() const { return list_; }
 
 private:
+    // Room past one unit a byte for what the decoder holds back between runs.
+    static constexpr qsizetype kSpareUnits = 8;
+
+    void Put(QChar c) { data_[length_++] = c; }
+
+    void ChopTrailingBlanks()
+    {
+        while (length_ > chopLimit_ && (data_[length_ - 1] == u' ' || data_[length_ - 1] == u'\t')) {
+            --length_;
+        }
+    }
+
     void SkipBlanks()
     {
         while (index_ < text_.size() && (text_[index_] == ' ' || text_[index_] == '\t')) {
             ++index_;
         }
-        chopLimit_ = current_.size();
+        chopLimit_ = length_;
     }
 
     void ReadPlain()
     {
         qsizetype end = index_ + 1;
+        bool ascii = static_cast<unsigned char>(text_[index_]) < 0x80;
         while (end < text_.size() && text_[end] != '\\' && text_[end] != '"' && text_[end] != ',') {
+            ascii = ascii && static_cast<unsigned char>(text_[end]) < 0x80;
             ++end;
         }
-        current_ += utf8_(text_.sliced(index_, end - index_));
+        const QByteArrayView run = text_.sliced(index_, end - index_);
         index_ = end;
+        // Until the first byte past ASCII the decoder holds nothing back, and
+        // ASCII decodes to itself.
+        if (ascii && !decoding_) {
+            for (const char c : run) {
+                Put(QLatin1Char(c));
+            }
+            return;
+        }
+        decoding_ = true;
+        if (length_ + utf8_.requiredSpace(run.size()) > current_.size()) {
+            // Not reached while a byte gives at most one unit; kept for safety.
+            current_.resize(length_ + utf8_.requiredSpace(run.size()) + kSpareUnits);
+            data_ = current_.data();
+        }
+        length_ = utf8_.appendToBuffer(data_ + length_, run) - data_;
     }
 
     void EndListItem()
     {
         if (!currentQuoted_) {
-            ChopTrailingBlanks(current_, chopLimit_);
+            ChopTrailingBlanks();
         }
         if (!isList_) {
             isList_ = true;
             list_.clear();
         }
-        list_.append(current_);
-        current_.clear();
+        list_.append(QString(data_, length_));
+        length_ = 0;
         currentQuoted_ = false;
         ++index_;
         SkipBlanks();
@@ -377,8 +406,8 @@ private:
         const char c = text_[index_++];
         for (const auto& named : kNamed) {
             if (c == named[0]) {
-                current_ += QLatin1Char(named[1]);
-                chopLimit_ = current_.size();
+                Put(QLatin1Char(named[1]));
+                chopLimit_ = length_;
                 return true;
             }
         }
@@ -400,7 +429,7 @@ private:
                 }
             }
         }
-        chopLimit_ = current_.size();
+        chopLimit_ = length_;
         return true;
     }
 
@@ -410,14 +439,14 @@ private:
         while (index_ < text_.size()) {
             const int next = digit(text_[index_]);
             if (next < 0) {
-                current_ += QChar(value);
-                chopLimit_ = current_.size();
+                Put(QChar(value));
+                chopLimit_ = length_;
                 return true;
             }
             value = static_cast<char16_t>((value << bits) + next);
             ++index_;
         }
-        current_ += QChar(value);
+        Put(QChar(value));
         return false;
     }
 
@@ -427,7 +456,11 @@ private:
     bool isList_ = false;
     bool inQuotes_ = false;
     bool currentQuoted_ = false;
+    // The text read so far: its first length_ units.
     QString current_;
+    QChar* data_ = nullptr;
+    qsizetype length_ = 0;
+    bool decoding_ = false;
     QStringList list_;
     QStringDecoder utf8_{QStringDecoder::Utf8};
 };

@@ -80,11 +80,32 @@ std::optional<ConditionExternalValue> targetPoint(const QVariantMap& settings)
 bool isWithinScriptBound(const QString& script)
 {
     // A code unit takes one to three bytes.
-    if (script.size() > static_cast<qsizetype>(kMaximumInputScriptBytes)) {
+    const auto limit = static_cast<qsizetype>(kMaximumInputScriptBytes);
+    if (script.size() > limit) {
         return false;
     }
-    return script.size() * 3 <= static_cast<qsizetype>(kMaximumInputScriptBytes) ||
-           script.toUtf8().size() <= static_cast<qsizetype>(kMaximumInputScriptBytes);
+    if (script.size() * 3 <= limit) {
+        return true;
+    }
+    // Counted, not converted: the script may run to many megabytes. A
+    // surrogate pair takes four bytes, two for each half; an unpaired one
+    // converts to a three-byte replacement.
+    qsizetype bytes = 0;
+    const QChar* units = script.constData();
+    for (qsizetype index = 0; index < script.size(); ++index) {
+        const char16_t unit = units[index].unicode();
+        if (unit < 0x80) {
+            bytes += 1;
+        } else if (unit < 0x800) {
+            bytes += 2;
+        } else if (QChar::isHighSurrogate(unit) && index + 1 < script.size() && units[index + 1].isLowSurrogate()) {
+            bytes += 4;
+            ++index;
+        } else {
+            bytes += 3;
+        }
+    }
+    return bytes <= limit;
 }
 
 SearchRequestValidation ValidateSearchRequest(const SearchRequestSettings& settings,

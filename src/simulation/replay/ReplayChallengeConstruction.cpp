@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <new>
+#include <span>
 #include <unordered_set>
 
 namespace replay_challenge_construction_detail {
@@ -126,32 +127,29 @@ bool AttachFieldUnits(CGameCtnChallenge& challenge, const std::vector<CGameCtnBl
 {
     const std::unordered_set<const CGameCtnBlock*> immediateMobils(immediateMobilList.begin(),
                                                                    immediateMobilList.end());
+    const std::size_t removedBefore = removedBlocks.size();
     for (const bool terrainPass : {true, false}) {
-        std::size_t index = 0;
-        while (index < challenge.Blocks().size()) {
+        for (std::size_t index = 0; index < challenge.Blocks().size(); ++index) {
             CGameCtnBlock* block = challenge.Blocks()[index].Get();
             if (block == nullptr || IsTerrain(*block) != terrainPass || (!terrainPass && block->IsSuppressed())) {
-                ++index;
                 continue;
             }
             const u32 attached = challenge.UpdateFieldUnits(block);
             if (!terrainPass && attached == 0) {
-                // Gone before its mobil is made or queued; the next block
-                // moves into this index.
+                // Gone before its mobil is made or queued; all such blocks
+                // leave the list together once the pass is over.
                 removedBlocks.push_back(block);
-                if (challenge.RemoveBlock(block) == 0) {
-                    return false;
-                }
                 continue;
             }
             if (!terrainPass && immediateMobils.contains(block) && challenge.ContainsBlock(block)) {
                 challenge.CreateMobilForBlock(block);
                 createdMobils.push_back(block);
             }
-            ++index;
         }
     }
-    return true;
+    const std::span<CGameCtnBlock* const> dropped(removedBlocks.data() + removedBefore,
+                                                  removedBlocks.size() - removedBefore);
+    return challenge.RemoveBlocks(dropped) == dropped.size();
 }
 
 }  // namespace replay_challenge_construction_detail

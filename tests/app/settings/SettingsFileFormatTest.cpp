@@ -18,6 +18,8 @@
 
 namespace settings_file_format_test {
 
+using quenwick::app::kMaximumSettingsFileBytes;
+using quenwick::app::ReadSettingsFile;
 using quenwick::app::ParseSettingsText;
 using quenwick::app::WriteSettingsFile;
 using Map = QSettings::SettingsMap;
@@ -175,6 +177,13 @@ private slots:
         QTest::newRow("duplicates") << QByteArray("[a]\nk=1\n[b]\nk=2\n[a]\nk=3\n");
         QTest::newRow("no closing bracket") << QByteArray("[a\nk=1\n");
         QTest::newRow("invalid utf-8") << QByteArray("[a]\nk=\xff\xfe x\nm=\xc3\n");
+        QTest::newRow("utf-8 cut by escapes, quotes and commas")
+            << QByteArray("[a]\nk=ab\xc3\\ncd\nm=\xe2\x82\\x41\nn=x\xf0\x9f\"q\"\no=a\xc3,b\np=\xc3\xa9\\n\xc3\n");
+        QTest::newRow("long values") << QByteArray("[a]\nk=") + QByteArray("plain text ").repeated(20000) +
+                                            QByteArray("\\n").repeated(5000) + QByteArray("\xc3\xa9").repeated(5000) +
+                                            QByteArray("\xf0\x9f\x98\x80").repeated(5000) + "\nm=" +
+                                            QByteArray("\\x1f\\x61").repeated(20000) + " , " +
+                                            QByteArray("\xe2\x82\xac").repeated(3000) + "\n";
         QTest::newRow("typed values") << QByteArray("[a]\nb=@ByteArray(\\x1\\xff)\ni=@Invalid()\nr=@Rect(1 2 3 4)\n"
                                                     "s=@Size(1)\np=@Point(3 4)\nt=@String(x\\0y)\nu=@Unknown(1)\n");
     }
@@ -211,6 +220,49 @@ private slots:
             QCOMPARE(ourText(map), written);
             QCOMPARE(ourRead(written), qt.read(written));
         }
+    }
+
+    // A file reads as its text does, mapped or not, in either mode the
+    // settings open it in; the values outlive the file. One past the bound
+    // is refused.
+    void aFileReadsAsItsText()
+    {
+        const Map written{{"a/script", QString(300000, u'\n') + QStringLiteral("\u00e9 end")},
+                          {"b/bytes", QByteArray(70000, '\xff')},
+                          {"c/list", QStringList{"x", "y,z"}}};
+        const QByteArray text = ourText(written);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("settings.conf"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(text) == text.size());
+        out.close();
+        for (const QIODevice::OpenMode mode : {QIODevice::ReadOnly, QIODevice::ReadWrite}) {
+            Map map;
+            {
+                QFile file(path);
+                QVERIFY(file.open(mode));
+                QVERIFY(ReadSettingsFile(file, map));
+            }
+            QCOMPARE(map, ourRead(text));
+        }
+        QBuffer buffer;
+        buffer.setData(text);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        Map fromBuffer;
+        QVERIFY(ReadSettingsFile(buffer, fromBuffer));
+        QCOMPARE(fromBuffer, ourRead(text));
+
+        QFile empty(folder.filePath(QStringLiteral("empty.conf")));
+        QVERIFY(empty.open(QIODevice::ReadWrite));
+        Map none;
+        QVERIFY(ReadSettingsFile(empty, none));
+        QVERIFY(none.isEmpty());
+
+        QFile large(path);
+        QVERIFY(large.open(QIODevice::ReadWrite) && large.resize(kMaximumSettingsFileBytes + 1));
+        Map refused;
+        QVERIFY(!ReadSettingsFile(large, refused));
+        QVERIFY(refused.isEmpty());
     }
 
     void aWriteTheDeviceDoesNotTakeWholeFails()

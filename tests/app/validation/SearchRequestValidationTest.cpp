@@ -230,6 +230,34 @@ private slots:
         QCOMPARE(QString::fromStdString(limited.at("maxTimeMs")), limitedMaximum);
     }
 
+    // The bound is on the script's UTF-8 bytes, as the worker counts them;
+    // around it, with one- to four-byte characters and a lone surrogate.
+    void theScriptBoundCountsUtf8Bytes_data()
+    {
+        QTest::addColumn<QString>("script");
+        const qsizetype limit = static_cast<qsizetype>(kMaximumInputScriptBytes);
+        const QString pair = QString::fromUtf8("\xf0\x9f\x9a\x97");
+        const QString loneHigh(QChar(0xD83D));
+        QTest::newRow("ascii at the bound") << QString(limit, u'a');
+        QTest::newRow("ascii past the bound") << QString(limit + 1, u'a');
+        QTest::newRow("two-byte at the bound") << QString(limit / 2, QChar(0xE9));
+        QTest::newRow("two-byte past the bound") << QString(limit / 2, QChar(0xE9)) + u'a';
+        QTest::newRow("three-byte at the bound") << QString(limit / 3, QChar(0x20AC)) + u'a';
+        QTest::newRow("three-byte past the bound") << QString(limit / 3 + 1, QChar(0x20AC));
+        QTest::newRow("pairs at the bound") << pair.repeated(limit / 4);
+        QTest::newRow("pairs past the bound") << pair.repeated(limit / 4) + u'a';
+        QTest::newRow("lone surrogates at the bound") << loneHigh.repeated(limit / 3) + u'a';
+        QTest::newRow("a lone high half at the end") << QString(limit - 3, u'a') + loneHigh;
+        QTest::newRow("a pair split by the end") << QString(limit - 4, u'a') + pair.repeated(2).first(3);
+    }
+
+    void theScriptBoundCountsUtf8Bytes()
+    {
+        QFETCH(QString, script);
+        QCOMPARE(isWithinScriptBound(script),
+                 script.toUtf8().size() <= static_cast<qsizetype>(kMaximumInputScriptBytes));
+    }
+
     void seedsAreRedrawnAndSaved()
     {
         SearchConfigurationStore store;

@@ -119,6 +119,43 @@ TEST_F(BuildReplayChallengeTest, APlacedBlockThatAttachesToNothingLeavesWithoutA
     EXPECT_EQ(Challenge().AddList().back()->InstanceId(), 2u);
 }
 
+TEST_F(BuildReplayChallengeTest, BlocksThatAttachToNothingLeaveInMapOrderAndTheRestKeepsIts)
+{
+    // Every other road lies above the map's top layer.
+    std::vector<MapBlock> blocks;
+    for (u32 i = 0; i < 8; ++i) {
+        blocks.push_back({"Road", {i % 4, i % 2 == 0 ? 8 + i : scenetest::Ground, i / 4}});
+    }
+    Define(blocks);
+    ASSERT_TRUE(Build());
+    EXPECT_TRUE(report_.complete);
+    EXPECT_EQ(report_.removedInitialBlockCount, 4u);
+    EXPECT_EQ(construction_.AuthoredBlockCount(), 4u);
+    std::vector<u32> retired;
+    for (const auto& block : Challenge().RetiredBlocks()) {
+        EXPECT_EQ(block->MainMobil(), nullptr);
+        EXPECT_FALSE(Challenge().ContainsBlock(block.Get()));
+        retired.push_back(block->InstanceId());
+    }
+    EXPECT_EQ(retired, (std::vector<u32>{0, 2, 4, 6}));
+    std::vector<u32> kept;
+    for (const auto& block : Challenge().Blocks()) {
+        if (block->Origin() != CGameCtnBlock::PlacementOrigin::AutomaticBase) {
+            kept.push_back(block->InstanceId());
+            EXPECT_NE(block->MainMobil(), nullptr);
+            EXPECT_EQ(Challenge().GetBlockFromPlayField(block->BaseCoord()), block.Get());
+        }
+    }
+    EXPECT_EQ(kept, (std::vector<u32>{1, 3, 5, 7}));
+    std::vector<u32> queued;
+    for (const CGameCtnBlock* block : Challenge().AddList()) {
+        if (block->Origin() != CGameCtnBlock::PlacementOrigin::AutomaticBase) {
+            queued.push_back(block->InstanceId());
+        }
+    }
+    EXPECT_EQ(queued, kept);
+}
+
 TEST_F(BuildReplayChallengeTest, AStartLineWithANonFiniteSpawnGivesNoLogicalStart)
 {
     Define({{"RoadStart", {0, scenetest::Ground, 0}}, {"RoadStart", {1, scenetest::Ground, 0}}});

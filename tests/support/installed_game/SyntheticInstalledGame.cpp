@@ -595,6 +595,13 @@ SyntheticMap RoadField(u32 blockCount, u32 side)
     return map;
 }
 
+SyntheticMap RoadFieldPastTheMap(u32 blockCount, u32 side)
+{
+    SyntheticMap map = RoadField(blockCount, side);
+    map.size = GmNat3{8, 16, 8};
+    return map;
+}
+
 SyntheticMap SmallCircuit()
 {
     SyntheticMap map;

@@ -168,6 +168,9 @@ struct SyntheticDrive;
 // 0, all of them on one square of a 256 x 256 map (each hiding the one
 // before). For maps of many blocks.
 SyntheticMap RoadField(u32 blockCount, u32 side);
+// The road field of `side` on a map of 8 x 8 squares: past the first rows,
+// the blocks stand outside the map and are dropped from its grid.
+SyntheticMap RoadFieldPastTheMap(u32 blockCount, u32 side);
 
 // The full names of the environment pack's files, for tests that change them.
 std::string EnvironmentBlockInfoPath(const std::string& blockInfo);

@@ -57,24 +57,28 @@ CGameCtnBlock* CGameCtnChallenge::AddLoadedBlock(CMwNodRef<CGameCtnBlock> block)
     return block.Get();
 }
 
-void CGameCtnChallenge::ForgetBlock(const CGameCtnBlock* block)
+void CGameCtnChallenge::ForgetBlocks(const std::unordered_set<const CGameCtnBlock*>& blocks)
 {
-    if (gridBlocks_.erase(block) != 0) {
+    bool gridded = false;
+    for (const CGameCtnBlock* block : blocks) {
+        gridded = gridBlocks_.erase(block) != 0 || gridded;
+        queuedBlocks_.erase(block);
+    }
+    if (gridded) {
         for (SFieldCell& cell : fieldCells_) {
-            if (cell.block == block) {
+            if (cell.block != nullptr && blocks.contains(cell.block)) {
                 cell = SFieldCell{};
             }
         }
         for (SZoneCell& cell : zoneCells_) {
-            if (cell.groundBlock == block) {
+            if (cell.groundBlock != nullptr && blocks.contains(cell.groundBlock)) {
                 cell.groundBlock = nullptr;
             }
         }
     }
-    std::erase(addList_, block);
-    queuedBlocks_.erase(block);
+    std::erase_if(addList_, [&](const CGameCtnBlock* queued) { return blocks.contains(queued); });
     std::erase_if(suppressions_, [&](const BlockSuppression& pair) {
-        const bool involved = pair.first == block || pair.second == block;
+        const bool involved = blocks.contains(pair.first) || blocks.contains(pair.second);
         if (involved) {
             suppressionSet_.erase(pair);
         }
@@ -84,22 +88,35 @@ void CGameCtnChallenge::ForgetBlock(const CGameCtnBlock* block)
 
 u32 CGameCtnChallenge::RemoveBlock(CGameCtnBlock* block)
 {
-    if (block == nullptr || block->BlockInfoRef() == nullptr) {
+    return RemoveBlocks(std::span<CGameCtnBlock* const>(&block, 1));
+}
+
+u32 CGameCtnChallenge::RemoveBlocks(std::span<CGameCtnBlock* const> blocks)
+{
+    // One pass over each list for all of them: a map may drop most of its
+    // blocks at once.
+    std::unordered_set<const CGameCtnBlock*> removing;
+    std::vector<CGameCtnBlock*> inOrder;
+    for (CGameCtnBlock* block : blocks) {
+        if (block != nullptr && block->BlockInfoRef() != nullptr && heldBlocks_.contains(block) &&
+            removing.insert(block).second) {
+            inOrder.push_back(block);
+        }
+    }
+    if (inOrder.empty()) {
         return 0;
     }
-    const auto found =
-        std::find_if(blocks_.begin(), blocks_.end(), [block](const auto& held) { return held.Get() == block; });
-    if (found == blocks_.end()) {
-        return 0;
-    }
-    // Nothing may point at the block once the list lets it go; the scene
+    retiredBlocks_.reserve(retiredBlocks_.size() + inOrder.size());
+    // Nothing may point at a block once the list lets it go; the scene
     // keeps pointing at it until its mobils have left.
-    ForgetBlock(block);
-    QueueMobilRemoval(*block);
-    retiredBlocks_.push_back(std::move(*found));
-    blocks_.erase(found);
-    heldBlocks_.erase(block);
-    return 1;
+    ForgetBlocks(removing);
+    for (CGameCtnBlock* block : inOrder) {
+        QueueMobilRemoval(*block);
+        retiredBlocks_.emplace_back(block);
+        heldBlocks_.erase(block);
+    }
+    std::erase_if(blocks_, [&](const CMwNodRef<CGameCtnBlock>& held) { return removing.contains(held.Get()); });
+    return static_cast<u32>(inOrder.size());
 }
 
 void CGameCtnChallenge::RegisterBlockSuppression(CGameCtnBlock* target, CGameCtnBlock* suppressor)

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <span>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -49,6 +50,9 @@ public:
     // the add list and the suppressions (its mobils are queued for removal
     // and the block is retired); else 0.
     u32 RemoveBlock(CGameCtnBlock* block);
+    // RemoveBlock for each listed block, in their order: the count removed
+    // (blocks not listed and repeats count nothing).
+    u32 RemoveBlocks(std::span<CGameCtnBlock* const> blocks);
 
     // Records once that the suppressor hides the target, and marks the target.
     void RegisterBlockSuppression(CGameCtnBlock* target, CGameCtnBlock* suppressor);
@@ -142,7 +146,7 @@ private:
 
     std::optional<std::size_t> FieldIndex(const GmNat3& coord) const;
     std::optional<std::size_t> ColumnIndex(const GmNat3& coord) const;
-    void ForgetBlock(const CGameCtnBlock* block);
+    void ForgetBlocks(const std::unordered_set<const CGameCtnBlock*>& blocks);
     void QueueMobilRemoval(CGameCtnBlock& block);
 
     GmNat3 mapSize_;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace challenge_test {
 
 CMwNodRef<CGameCtnBlockInfo> MakeInfo(EBlockType type, const GmNat3& size, std::vector<GmNat3> airUnits,
@@ -180,6 +183,83 @@ TEST_F(ChallengeGrid, RemoveBlockClearsEveryReference)
     CMwNodRef<CGameCtnBlock> stranger = MakeBlock(road.Get(), {});
     EXPECT_EQ(challenge_->RemoveBlock(stranger.Get()), 0u);
     EXPECT_EQ(challenge_->RemoveBlock(nullptr), 0u);
+}
+
+// Removing several blocks at once leaves what removing them one after the
+// other leaves: lists, grids, suppressions and retired blocks, in order.
+TEST_F(ChallengeGrid, RemoveBlocksLeavesWhatRemovingOneAtATimeLeaves)
+{
+    CMwNodRef<CGameCtnBlockInfo> road = MakeInfo(EBlockType::Road, {1, 1, 1}, {{0, 0, 0}});
+    CMwNodRef<CGameCtnBlockInfo> grass = grassInfo_;
+    struct Made {
+        CMwNodRef<CGameCtnChallenge> challenge;
+        std::vector<CGameCtnBlock*> blocks;
+    };
+    const auto make = [&]() {
+        Made made{MakeMwNod<CGameCtnChallenge>(), {}};
+        made.challenge->FastInitChallengeData(collection_.Get(), decoration_.Get());
+        for (u32 i = 0; i < 8; ++i) {
+            CGameCtnBlockInfo* info = i < 2 ? grass.Get() : road.Get();
+            made.blocks.push_back(
+                made.challenge->AddLoadedBlock(MakeBlock(info, {i % 4, 2, i / 4}, ECardinalDir::North, i < 2)));
+        }
+        for (u32 i = 0; i < 8; i += 2) {
+            made.challenge->UpdateFieldUnits(made.blocks[i]);
+        }
+        for (u32 i = 7; i > 0; --i) {
+            made.challenge->AddBlockToAddList(made.blocks[i]);
+        }
+        made.challenge->RegisterBlockSuppression(made.blocks[0], made.blocks[2]);
+        made.challenge->RegisterBlockSuppression(made.blocks[1], made.blocks[3]);
+        made.challenge->RegisterBlockSuppression(made.blocks[5], made.blocks[4]);
+        return made;
+    };
+    const auto indexOf = [](const Made& made, const CGameCtnBlock* block) {
+        const auto found = std::find(made.blocks.begin(), made.blocks.end(), block);
+        return found == made.blocks.end() ? -1 : static_cast<int>(found - made.blocks.begin());
+    };
+    const auto indexesOf = [&](const Made& made, const auto& blocks) {
+        std::vector<int> indexes;
+        for (const auto& block : blocks) {
+            indexes.push_back(indexOf(made, &*block));
+        }
+        return indexes;
+    };
+    const auto state = [&](const Made& made) {
+        std::vector<std::vector<int>> seen;
+        seen.push_back(indexesOf(made, made.challenge->Blocks()));
+        seen.push_back(indexesOf(made, made.challenge->RetiredBlocks()));
+        seen.push_back(indexesOf(made, made.challenge->AddList()));
+        std::vector<int> pairs;
+        for (const auto& [target, suppressor] : made.challenge->BlockSuppressions()) {
+            pairs.push_back(indexOf(made, target) * 10 + indexOf(made, suppressor));
+        }
+        seen.push_back(pairs);
+        std::vector<int> cells;
+        for (u32 i = 0; i < 8; ++i) {
+            cells.push_back(indexOf(made, made.challenge->GetBlockFromPlayField({i % 4, 2, i / 4})));
+            cells.push_back(indexOf(made, made.challenge->GetGroundBlock({i % 4, 2, i / 4})));
+        }
+        seen.push_back(cells);
+        return seen;
+    };
+
+    Made one = make();
+    Made all = make();
+    const std::vector<int> order{6, 0, 3, 4};
+    for (const int index : order) {
+        ASSERT_EQ(one.challenge->RemoveBlock(one.blocks[index]), 1u);
+    }
+    CMwNodRef<CGameCtnBlock> stranger = MakeBlock(road.Get(), {});
+    std::vector<CGameCtnBlock*> listed{nullptr, stranger.Get()};
+    for (const int index : order) {
+        listed.push_back(all.blocks[index]);
+        listed.push_back(all.blocks[index]);
+    }
+    EXPECT_EQ(all.challenge->RemoveBlocks(listed), 4u);
+    EXPECT_EQ(state(all), state(one));
+    EXPECT_EQ(state(all)[1], order);
+    EXPECT_EQ(all.challenge->RemoveBlocks(listed), 0u);
 }
 
 TEST_F(ChallengeGrid, SuppressionIsRecordedOnceBetweenListedBlocks)

@@ -1,0 +1,56 @@
+// The start's read of the settings file when both scripts are as large as
+// the window keeps them (16 MiB each), in the forms whose escaped text is
+// longest: ordinary lines, line breaks only, and control characters between
+// hex digits, each written by the settings file's own writer.
+#include "app/settings/SettingsFileFormat.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QtCore/QBuffer>
+
+namespace {
+
+constexpr qsizetype kScriptUnits = qsizetype{16} << 20;
+
+QString Script(int form)
+{
+    switch (form) {
+    case 0: {
+        const QString line = QStringLiteral("0.00 press up\n");
+        return line.repeated(kScriptUnits / line.size());
+    }
+    case 1:
+        return QString(kScriptUnits, u'\n');
+    default:
+        return QStringLiteral("\x1f"
+                              "a")
+            .repeated(kScriptUnits / 2);
+    }
+}
+
+void BM_SettingsFileReadOfTheLargestScripts(benchmark::State& state)
+{
+    const QString script = Script(static_cast<int>(state.range(0)));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    quenwick::app::WriteSettingsFile(buffer, {{QStringLiteral("inputs/baseScript"), script},
+                                              {QStringLiteral("search/conditionScript"), script}});
+    const QByteArray file = buffer.data();
+    for (auto _ : state) {
+        QSettings::SettingsMap settings;
+        quenwick::app::ParseSettingsText(file, settings);
+        if (settings.value(QStringLiteral("search/conditionScript")).toString().size() != script.size()) {
+            state.SkipWithError("the script did not read back whole");
+            return;
+        }
+    }
+    state.counters["file MB"] = double(file.size()) / 1e6;
+}
+BENCHMARK(BM_SettingsFileReadOfTheLargestScripts)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgName("lines_breaks_controls")
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
