@@ -1,7 +1,8 @@
 #include "search/mutation/CompositeInputMutator.h"
 #include "search/registry/RegistrationSettings.h"
 #include "search/registry/SearchRegistries.h"
-#include "simulation/gpu_kernels/CandidateMutation.h"
+#include "simulation/gpu_kernels/BranchControls.h"
+#include "simulation/search_arithmetic/CandidateMutation.h"
 #include "validation/api/sandbox/CudaSmoothSteeringWeights.h"
 #include "support/sandbox/SandboxWithInputs.h"
 
@@ -205,7 +206,7 @@ void BM_DeviceMutatorCall(benchmark::State& state)
     std::vector<std::uint32_t> indices(capacity);
     const gpu_kernels::CandidateMutationSetup setup{window.data(), static_cast<std::uint32_t>(window.size()),
                                                     &modifier,     1,
-                                                    weights.data(), &controls,
+                                                    weights.data(), gpu_kernels::BoundaryControlsOf(&controls),
                                                     10};
     std::uint64_t index = 0;
     for (auto _ : state) {

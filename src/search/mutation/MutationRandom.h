@@ -2,9 +2,7 @@
 
 #include "simulation/search_arithmetic/MutationDraws.h"
 
-#include <cstddef>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 // The random draws of every mutation: the GPU's candidate generation draws
@@ -30,12 +28,7 @@ inline MutationEngine SeedMutationEngine(std::uint32_t seed, std::uint64_t itera
 template <class T>
 void ShuffleForMutation(MutationEngine& engine, std::vector<T>& values)
 {
-    for (std::size_t i = 1; i < values.size(); ++i) {
-        const auto j = static_cast<std::size_t>(DrawShuffleIndex(engine, i + 1));
-        if (j != i) {
-            std::swap(values[i], values[j]);
-        }
-    }
+    vantorel::simulation::gpu_kernels::ShuffleForward(engine, values.data(), values.size());
 }
 
 }  // namespace quenwick

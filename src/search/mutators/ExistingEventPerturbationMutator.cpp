@@ -1,8 +1,7 @@
 #include "search/mutators/ExistingEventPerturbationMutator.h"
 
-#include "search/mutation/EventTimeArithmetic.h"
 #include "search/mutation/EventTimeRange.h"
-#include "search/mutation/MutationRandom.h"
+#include "search/mutation/InputEventMutationList.h"
 #include "search/settings/SettingKeys.h"
 #include "search/settings/SettingParsers.h"
 
@@ -36,43 +35,6 @@ std::uint64_t Fingerprint(const InputEventList& base, std::size_t first, std::si
         }
     }
     return h;
-}
-
-bool IsCandidate(const InputEvent& event, const ExistingEventPerturbationSettings& settings)
-{
-    switch (event.action) {
-    case InputAction::Steer:
-        return event.value.kind == InputValueKind::Analog;
-    case InputAction::Accelerate:
-    case InputAction::Gas:
-        return settings.toggleAccelerate;
-    case InputAction::Brake:
-        return settings.toggleBrake;
-    default:
-        return false;
-    }
-}
-
-void Perturb(InputEvent& event, MutationEngine& engine, std::int64_t maximumShiftTicks, std::uint32_t tickDurationMs,
-             const ExistingEventPerturbationSettings& settings)
-{
-    const std::int64_t shift =
-        static_cast<std::int64_t>(DrawUniformBelow(engine, 2 * static_cast<std::uint64_t>(maximumShiftTicks) + 1)) -
-        maximumShiftTicks;
-    const std::int64_t moved = SaturatingAdd(shift * std::int64_t{tickDurationMs}, event.timeMs);
-    event.timeMs = EventTime(std::clamp(moved, settings.window.minimumTimeMs, settings.window.maximumTimeMs));
-
-    if (event.action == InputAction::Steer && event.value.kind == InputValueKind::Analog) {
-        if (settings.absoluteSteering) {
-            event.value.analog = DrawBetween(engine, settings.steerAbsoluteMinimum, settings.steerAbsoluteMaximum);
-        } else {
-            const std::int32_t change = DrawBetween(engine, settings.steerDeltaMinimum, settings.steerDeltaMaximum);
-            event.value.analog = static_cast<std::int32_t>(ClampAnalogInput(std::int64_t{event.value.analog} + change));
-        }
-    } else if (event.value.kind == InputValueKind::Switch) {
-        event.value.switchState =
-            event.value.switchState == SwitchState::Released ? SwitchState::Pressed : SwitchState::Released;
-    }
 }
 
 }  // namespace existing_event_perturbation_mutator_detail
@@ -126,8 +88,19 @@ ExistingEventPerturbationMutator::CheckSettings(const SettingsMap& settings, std
 }
 
 ExistingEventPerturbationMutator::ExistingEventPerturbationMutator(const ExistingEventPerturbationSettings& settings)
-    : WindowedInputMutator(settings.window), settings_(settings)
+    : WindowedInputMutator(settings.window), record_(MutatorRecordOver(MutatorKind::ExistingEvent, settings.window))
 {
+    namespace sim = vantorel::simulation;
+    record_.minimumCount = settings.minimumCount;
+    record_.maximumCount = settings.maximumCount;
+    record_.timeParameterMs = settings.maximumTimeShiftMs;
+    record_.analogMinimum = settings.steerDeltaMinimum;
+    record_.analogMaximum = settings.steerDeltaMaximum;
+    record_.secondaryAnalogMinimum = settings.steerAbsoluteMinimum;
+    record_.secondaryAnalogMaximum = settings.steerAbsoluteMaximum;
+    record_.optionFlags = (settings.absoluteSteering ? sim::AbsoluteSteeringFlag : 0u) |
+                          (settings.toggleAccelerate ? sim::ToggleAccelerateFlag : 0u) |
+                          (settings.toggleBrake ? sim::ToggleBrakeFlag : 0u);
 }
 
 void ExistingEventPerturbationMutator::RefreshCache(const InputEventList& base, std::size_t first, std::size_t last)
@@ -143,7 +116,10 @@ void ExistingEventPerturbationMutator::RefreshCache(const InputEventList& base, 
                          base.begin() + static_cast<std::ptrdiff_t>(last));
     candidates_.clear();
     for (std::size_t i = 0; i < windowEvents_.size(); ++i) {
-        if (IsCandidate(windowEvents_[i], settings_)) {
+        const InputEvent& event = windowEvents_[i];
+        if (vantorel::simulation::gpu_kernels::IsPerturbationCandidate(static_cast<std::uint32_t>(event.action),
+                                                                       static_cast<std::uint32_t>(event.value.kind),
+                                                                       record_.optionFlags)) {
             candidates_.push_back(i);
         }
     }
@@ -160,18 +136,9 @@ InputMutation ExistingEventPerturbationMutator::Mutate(const InputMutationContex
     std::uint64_t mutationCount = 0;
     if (!candidates_.empty()) {
         std::vector<std::size_t> order = candidates_;
-        MutationEngine engine = SeedMutationEngine(Window().seed, context.iterationIndex, context.stream);
-        ShuffleForMutation(engine, order);
-        const std::uint32_t fewest = std::min(settings_.minimumCount, settings_.maximumCount);
-        const std::uint32_t most = std::max(settings_.minimumCount, settings_.maximumCount);
-        const std::size_t count =
-            std::min<std::size_t>(std::uint64_t{fewest} + DrawUniformUpTo(engine, most - fewest), order.size());
-        // Validation keeps the shift non-negative.
-        const std::int64_t maximumShiftTicks = settings_.maximumTimeShiftMs / context.tickDurationMs;
-        for (std::size_t i = 0; i < count; ++i) {
-            Perturb(working[order[i]], engine, maximumShiftTicks, context.tickDurationMs, settings_);
-        }
-        NormalizeInputEvents(working, context.tickDurationMs);
+        InputEventMutationList list(working, windowEvents_, context.tickDurationMs, context.mutableBoundaryMs);
+        vantorel::simulation::gpu_kernels::PerturbExistingEvents(MutatorPass(record_, context), list, order.data(),
+                                                                 static_cast<std::uint32_t>(order.size()));
         mutationCount = CountInputEventChanges(windowEvents_, working);
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "search/mutation/MutationSettings.h"
+#include "search/mutation/MutatorPasses.h"
 #include "search/settings/SettingsMap.h"
 
 #include <cstddef>
@@ -46,7 +47,7 @@ public:
 private:
     void RefreshCache(const InputEventList& base, std::size_t first, std::size_t last);
 
-    ExistingEventPerturbationSettings settings_;
+    MutatorRecord record_;
     // Derived from the base list the cache was built for.
     const InputEventList* cachedBase_ = nullptr;
     std::optional<std::uint64_t> cachedFingerprint_;

@@ -1,13 +1,10 @@
 #include "search/mutators/InputDeletionMutator.h"
 
-#include "search/mutation/MutationRandom.h"
+#include "search/mutation/InputEventMutationList.h"
 #include "search/settings/SettingKeys.h"
 #include "search/settings/SettingParsers.h"
 
-#include <algorithm>
-#include <cstddef>
 #include <utility>
-#include <vector>
 
 namespace quenwick {
 
@@ -24,9 +21,9 @@ std::optional<DeletionChannel> ParseChannel(const SettingsMap& settings, const c
     return DeletionChannel{*enabled, *maximumCount};
 }
 
-bool InChannel(InputAction action, InputAction channel)
+MutatorChannel RecordOf(const DeletionChannel& channel)
 {
-    return action == channel || (channel == InputAction::Accelerate && action == InputAction::Gas);
+    return {channel.enabled ? 1u : 0u, 0, channel.maximumCount, 0};
 }
 
 }  // namespace input_deletion_mutator_detail
@@ -62,38 +59,21 @@ SettingsCheck<InputDeletionSettings> InputDeletionMutator::CheckSettings(const S
     return Check::Valid({*window, *steering, *accelerate, *brake});
 }
 
-InputMutation InputDeletionMutator::Mutate(const InputMutationContext& context)
+InputDeletionMutator::InputDeletionMutator(const InputDeletionSettings& settings)
+    : WindowedInputMutator(settings.window), record_(MutatorRecordOver(MutatorKind::InputDeletion, settings.window))
 {
     using namespace input_deletion_mutator_detail;
+    record_.steering = RecordOf(settings.steering);
+    record_.accelerate = RecordOf(settings.accelerate);
+    record_.brake = RecordOf(settings.brake);
+}
+
+InputMutation InputDeletionMutator::Mutate(const InputMutationContext& context)
+{
     const InputEventList& base = *context.baseEvents;
     InputEventList working = base;
-    MutationEngine engine = SeedMutationEngine(Window().seed, context.iterationIndex, context.stream);
-
-    std::vector<std::size_t> matching;
-    for (const auto& [channel, action] :
-         {std::pair{settings_.steering, InputAction::Steer}, std::pair{settings_.accelerate, InputAction::Accelerate},
-          std::pair{settings_.brake, InputAction::Brake}}) {
-        if (!channel.enabled) {
-            continue;
-        }
-        const std::uint32_t count = DrawUniformUpTo(engine, channel.maximumCount);
-        for (std::uint32_t i = 0; i < count; ++i) {
-            matching.clear();
-            for (std::size_t position = 0; position < working.size(); ++position) {
-                const InputEvent& event = working[position];
-                if (InChannel(event.action, action) && event.timeMs >= Window().minimumTimeMs &&
-                    event.timeMs <= Window().maximumTimeMs) {
-                    matching.push_back(position);
-                }
-            }
-            if (matching.empty()) {
-                break;
-            }
-            const auto chosen = static_cast<std::size_t>(DrawUniformBelow(engine, matching.size()));
-            working.erase(working.begin() + static_cast<std::ptrdiff_t>(matching[chosen]));
-        }
-    }
-    ReplaceInputSuffix(working, base, context.tickDurationMs, context.mutableBoundaryMs);
+    InputEventMutationList list(working, base, context.tickDurationMs, context.mutableBoundaryMs);
+    vantorel::simulation::gpu_kernels::MutateInputDeletion(MutatorPass(record_, context), list);
     return ListMutation(std::move(working), base);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "search/mutation/MutationSettings.h"
+#include "search/mutation/MutatorPasses.h"
 #include "search/settings/SettingsMap.h"
 
 #include <cstdint>
@@ -30,15 +31,12 @@ public:
     static SettingsCheck<InputDeletionSettings> CheckSettings(const SettingsMap& settings,
                                                               std::uint32_t tickDurationMs);
 
-    explicit InputDeletionMutator(const InputDeletionSettings& settings)
-        : WindowedInputMutator(settings.window), settings_(settings)
-    {
-    }
+    explicit InputDeletionMutator(const InputDeletionSettings& settings);
 
     InputMutation Mutate(const InputMutationContext& context) override;
 
 private:
-    InputDeletionSettings settings_;
+    MutatorRecord record_;
 };
 
 }  // namespace quenwick

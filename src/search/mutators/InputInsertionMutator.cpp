@@ -1,11 +1,9 @@
 #include "search/mutators/InputInsertionMutator.h"
 
-#include "search/mutation/EventTimeArithmetic.h"
-#include "search/mutation/MutationRandom.h"
+#include "search/mutation/InputEventMutationList.h"
 #include "search/settings/SettingKeys.h"
 #include "search/settings/SettingParsers.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace quenwick {
@@ -49,70 +47,9 @@ std::optional<std::string> CheckChannel(const InsertionChannel& channel, const C
     return std::nullopt;
 }
 
-// Where one hold starts and ends, drawn in that order.
-struct HoldSpan {
-    std::int64_t startMs = 0;
-    std::int64_t endMs = 0;
-};
-
-class InsertionDraws {
-public:
-    InsertionDraws(MutationEngine& engine, const MutationWindowAndSeed& window, std::uint32_t tickDurationMs)
-        : engine_(engine), window_(window), tick_(tickDurationMs)
-    {
-    }
-
-    std::uint32_t Count(const InsertionChannel& channel)
-    {
-        const std::uint32_t fewest = std::min(channel.minimumCount, channel.maximumCount);
-        const std::uint32_t most = std::max(channel.minimumCount, channel.maximumCount);
-        return fewest + DrawUniformUpTo(engine_, most - fewest);
-    }
-
-    HoldSpan Span(const InsertionChannel& channel)
-    {
-        const std::int64_t firstTick = std::min(window_.minimumTimeMs / tick_, window_.maximumTimeMs / tick_);
-        const std::int64_t lastTick = std::max(window_.minimumTimeMs / tick_, window_.maximumTimeMs / tick_);
-        const std::int64_t start = DrawInRange(engine_, firstTick, lastTick) * tick_;
-        std::int64_t hold = 0;
-        if (channel.maximumHoldMs >= 1) {
-            const auto holdTicks = static_cast<std::uint64_t>(channel.maximumHoldMs / tick_);
-            hold = static_cast<std::int64_t>(DrawUniformBelow(engine_, holdTicks + 1)) * tick_;
-        }
-        return {start, std::min(SaturatingAdd(start, hold), window_.maximumTimeMs)};
-    }
-
-private:
-    MutationEngine& engine_;
-    const MutationWindowAndSeed& window_;
-    std::int64_t tick_;
-};
-
-void ClearSpan(InputEventList& events, InputAction action, const HoldSpan& span)
+MutatorChannel RecordOf(const InsertionChannel& channel)
 {
-    std::erase_if(events, [&](const InputEvent& event) {
-        return event.action == action && event.timeMs >= span.startMs && event.timeMs <= span.endMs;
-    });
-}
-
-InputEvent SteerEvent(std::int64_t timeMs, std::int32_t value)
-{
-    InputEvent event;
-    event.timeMs = EventTime(timeMs);
-    event.action = InputAction::Steer;
-    event.value.kind = InputValueKind::Analog;
-    event.value.analog = value;
-    return event;
-}
-
-InputEvent SwitchEvent(std::int64_t timeMs, InputAction action, bool pressed)
-{
-    InputEvent event;
-    event.timeMs = EventTime(timeMs);
-    event.action = action;
-    event.value.kind = InputValueKind::Switch;
-    event.value.switchState = pressed ? SwitchState::Pressed : SwitchState::Released;
-    return event;
+    return {channel.enabled ? 1u : 0u, channel.minimumCount, channel.maximumCount, channel.maximumHoldMs};
 }
 
 }  // namespace input_insertion_mutator_detail
@@ -166,56 +103,29 @@ SettingsCheck<InputInsertionSettings> InputInsertionMutator::CheckSettings(const
                          *offsetMinimum, *offsetMaximum});
 }
 
-// Inserted events go to the end of the list until the final suffix
-// replacement sorts them, so later lookups see earlier insertions (an
-// appended event wins over an older one of equal time).
-InputMutation InputInsertionMutator::Mutate(const InputMutationContext& context)
+InputInsertionMutator::InputInsertionMutator(const InputInsertionSettings& settings)
+    : WindowedInputMutator(settings.window), record_(MutatorRecordOver(MutatorKind::InputInsertion, settings.window))
 {
     using namespace input_insertion_mutator_detail;
+    record_.steering = RecordOf(settings.steering);
+    record_.accelerate = RecordOf(settings.accelerate);
+    record_.brake = RecordOf(settings.brake);
+    record_.analogMinimum = settings.steerAbsoluteMinimum;
+    record_.analogMaximum = settings.steerAbsoluteMaximum;
+    record_.secondaryAnalogMinimum = settings.steerOffsetMinimum;
+    record_.secondaryAnalogMaximum = settings.steerOffsetMaximum;
+    record_.optionFlags = settings.offsetSteering ? vantorel::simulation::OffsetSteeringFlag : 0u;
+}
+
+// A hold's end restores what the base had there.
+InputMutation InputInsertionMutator::Mutate(const InputMutationContext& context)
+{
     const InputEventList& base = *context.baseEvents;
     InputEventList working = base;
-    const InputEventList& reference = base;
-    MutationEngine engine = SeedMutationEngine(Window().seed, context.iterationIndex, context.stream);
-    InsertionDraws draws(engine, Window(), context.tickDurationMs);
-
-    if (settings_.steering.enabled) {
-        const std::uint32_t count = draws.Count(settings_.steering);
-        for (std::uint32_t i = 0; i < count; ++i) {
-            const HoldSpan span = draws.Span(settings_.steering);
-            const std::int32_t current = SteeringValueAt(working, span.startMs);
-            std::int32_t value = 0;
-            if (settings_.offsetSteering) {
-                const std::int32_t change =
-                    DrawBetween(engine, settings_.steerOffsetMinimum, settings_.steerOffsetMaximum);
-                value = static_cast<std::int32_t>(ClampAnalogInput(std::int64_t{current} + change));
-            } else {
-                value = DrawBetween(engine, settings_.steerAbsoluteMinimum, settings_.steerAbsoluteMaximum);
-            }
-            ClearSpan(working, InputAction::Steer, span);
-            working.push_back(SteerEvent(span.startMs, value));
-            if (span.startMs < span.endMs) {
-                working.push_back(SteerEvent(span.endMs, SteeringValueAt(reference, span.endMs)));
-            }
-        }
-    }
-    for (const auto& [channel, action] :
-         {std::pair{settings_.accelerate, InputAction::Accelerate}, std::pair{settings_.brake, InputAction::Brake}}) {
-        if (!channel.enabled) {
-            continue;
-        }
-        const std::uint32_t count = draws.Count(channel);
-        for (std::uint32_t i = 0; i < count; ++i) {
-            const HoldSpan span = draws.Span(channel);
-            const bool held = SwitchStateAt(working, action, span.startMs);
-            ClearSpan(working, action, span);
-            working.push_back(SwitchEvent(span.startMs, action, !held));
-            if (span.startMs < span.endMs) {
-                working.push_back(SwitchEvent(span.endMs, action, SwitchStateAt(reference, action, span.endMs)));
-            }
-        }
-    }
-    ReplaceInputSuffix(working, base, context.tickDurationMs, context.mutableBoundaryMs);
-    return ListMutation(std::move(working), reference);
+    InputEventMutationList list(working, base, context.tickDurationMs, context.mutableBoundaryMs);
+    vantorel::simulation::gpu_kernels::MutateInputInsertion(MutatorPass(record_, context), list,
+                                                            InputEventLookups(base));
+    return ListMutation(std::move(working), base);
 }
 
 }  // namespace quenwick

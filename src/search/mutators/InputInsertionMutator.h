@@ -1,6 +1,7 @@
 #pragma once
 
 #include "search/mutation/MutationSettings.h"
+#include "search/mutation/MutatorPasses.h"
 #include "search/settings/SettingsMap.h"
 
 #include <cstdint>
@@ -39,15 +40,12 @@ public:
     static SettingsCheck<InputInsertionSettings> CheckSettings(const SettingsMap& settings,
                                                                std::uint32_t tickDurationMs);
 
-    explicit InputInsertionMutator(const InputInsertionSettings& settings)
-        : WindowedInputMutator(settings.window), settings_(settings)
-    {
-    }
+    explicit InputInsertionMutator(const InputInsertionSettings& settings);
 
     InputMutation Mutate(const InputMutationContext& context) override;
 
 private:
-    InputInsertionSettings settings_;
+    MutatorRecord record_;
 };
 
 }  // namespace quenwick

@@ -1,6 +1,6 @@
 #include "search/mutators/RandomSteeringMutator.h"
 
-#include "search/mutation/MutationRandom.h"
+#include "search/mutation/InputEventMutationList.h"
 #include "search/settings/SettingKeys.h"
 
 namespace quenwick {
@@ -31,15 +31,8 @@ InputMutation RandomSteeringMutator::Mutate(const InputMutationContext& context)
 {
     const InputEventList& base = *context.baseEvents;
     InputEventList candidate = base;
-    MutationEngine engine = SeedMutationEngine(Window().seed, context.iterationIndex, context.stream);
-    for (InputEvent& event : candidate) {
-        if (event.timeMs < Window().minimumTimeMs || event.timeMs > Window().maximumTimeMs ||
-            event.action != InputAction::Steer || event.value.kind != InputValueKind::Analog) {
-            continue;
-        }
-        event.value.analog = DrawNewSteeringValue(engine, event.value.analog);
-    }
-    ReplaceInputSuffix(candidate, base, context.tickDurationMs, context.mutableBoundaryMs);
+    InputEventMutationList list(candidate, base, context.tickDurationMs, context.mutableBoundaryMs);
+    vantorel::simulation::gpu_kernels::MutateRandomSteering(MutatorPass(record_, context), list);
     return ListMutation(std::move(candidate), base);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "search/mutation/MutationSettings.h"
+#include "search/mutation/MutatorPasses.h"
 #include "search/settings/SettingsMap.h"
 
 #include <cstdint>
@@ -18,9 +19,15 @@ public:
     static SettingsCheck<MutationWindowAndSeed> CheckSettings(const SettingsMap& settings,
                                                               std::uint32_t tickDurationMs);
 
-    explicit RandomSteeringMutator(const MutationWindowAndSeed& window) : WindowedInputMutator(window) {}
+    explicit RandomSteeringMutator(const MutationWindowAndSeed& window)
+        : WindowedInputMutator(window), record_(MutatorRecordOver(MutatorKind::RandomSteering, window))
+    {
+    }
 
     InputMutation Mutate(const InputMutationContext& context) override;
+
+private:
+    MutatorRecord record_;
 };
 
 }  // namespace quenwick

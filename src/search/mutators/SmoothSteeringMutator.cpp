@@ -1,32 +1,25 @@
 #include "search/mutators/SmoothSteeringMutator.h"
 
-#include "search/mutation/EventTimeArithmetic.h"
-#include "search/mutation/MutationRandom.h"
+#include "search/mutation/InputEventMutationList.h"
 #include "search/settings/SettingKeys.h"
 #include "search/settings/SettingParsers.h"
-
-#include <algorithm>
-#include <cmath>
-#include <cstdlib>
-#include <limits>
+#include "simulation/search_arithmetic/SmoothSteeringTaper.h"
 
 namespace quenwick {
 
 namespace smooth_steering_mutator_detail {
 
-constexpr double kPi = 3.141592653589793;
-
-// The raised-cosine share of the amplitude at `distanceMs` from the centre,
-// in exactly this order of operations.
-std::int64_t WeightedAmplitude(std::int64_t distanceMs, std::int64_t radiusMs, std::int32_t amplitude)
-{
-    if (radiusMs == 0) {
-        return amplitude;
+// The taper is computed per tick rather than tabled: a radius may span more
+// ticks than a table should hold.
+struct CosineTaper {
+    std::int64_t radiusMs;
+    std::uint32_t tickMs;
+    double operator()(std::int64_t distanceTicks) const
+    {
+        return vantorel::simulation::gpu_kernels::SmoothSteeringWeight(static_cast<std::uint64_t>(distanceTicks),
+                                                                        radiusMs, tickMs);
     }
-    const double weight =
-        (std::cos((static_cast<double>(distanceMs) * kPi) / static_cast<double>(radiusMs)) + 1.0) * 0.5 * amplitude;
-    return std::llround(weight);
-}
+};
 
 }  // namespace smooth_steering_mutator_detail
 
@@ -66,37 +59,23 @@ SettingsCheck<SmoothSteeringSettings> SmoothSteeringMutator::CheckSettings(const
     return Check::Valid({*window, *count, *radius, *amplitudeMinimum, *amplitudeMaximum});
 }
 
+SmoothSteeringMutator::SmoothSteeringMutator(const SmoothSteeringSettings& settings)
+    : WindowedInputMutator(settings.window), record_(MutatorRecordOver(MutatorKind::SmoothSteering, settings.window))
+{
+    record_.minimumCount = settings.deformationCount;
+    record_.timeParameterMs = settings.radiusMs;
+    record_.analogMinimum = settings.amplitudeMinimum;
+    record_.analogMaximum = settings.amplitudeMaximum;
+}
+
 InputMutation SmoothSteeringMutator::Mutate(const InputMutationContext& context)
 {
     using namespace smooth_steering_mutator_detail;
     const InputEventList& base = *context.baseEvents;
-    const std::int64_t tick = context.tickDurationMs;
     InputEventList working = base;
-    MutationEngine engine = SeedMutationEngine(Window().seed, context.iterationIndex, context.stream);
-
-    const std::int64_t firstTick = std::min(Window().minimumTimeMs / tick, Window().maximumTimeMs / tick);
-    const std::int64_t lastTick = std::max(Window().minimumTimeMs / tick, Window().maximumTimeMs / tick);
-    for (std::uint32_t deformation = 0; deformation < settings_.deformationCount; ++deformation) {
-        const std::int64_t centre = DrawInRange(engine, firstTick, lastTick) * tick;
-        const std::int32_t amplitude = DrawBetween(engine, settings_.amplitudeMinimum, settings_.amplitudeMaximum);
-        const std::int64_t start = SnapTimeToTick(
-            std::max(SaturatingAdd(centre, -settings_.radiusMs), Window().minimumTimeMs), context.tickDurationMs);
-        // No event lies past the 32-bit timeline.
-        const std::int64_t end = std::min({SaturatingAdd(centre, settings_.radiusMs), Window().maximumTimeMs,
-                                           std::int64_t{std::numeric_limits<std::int32_t>::max()}});
-        for (std::int64_t time = start; time <= end; time += tick) {
-            // Reads the events this deformation appended at earlier ticks too.
-            const std::int64_t value = SteeringValueAt(working, time) +
-                                       WeightedAmplitude(std::llabs(time - centre), settings_.radiusMs, amplitude);
-            InputEvent event;
-            event.timeMs = static_cast<std::int32_t>(time);
-            event.action = InputAction::Steer;
-            event.value.kind = InputValueKind::Analog;
-            event.value.analog = static_cast<std::int32_t>(ClampAnalogInput(value));
-            working.push_back(event);
-        }
-        ReplaceInputSuffix(working, base, context.tickDurationMs, context.mutableBoundaryMs);
-    }
+    InputEventMutationList list(working, base, context.tickDurationMs, context.mutableBoundaryMs);
+    vantorel::simulation::gpu_kernels::MutateSmoothSteering(MutatorPass(record_, context), list,
+                                                            CosineTaper{record_.timeParameterMs, context.tickDurationMs});
     return ListMutation(std::move(working), base);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "search/mutation/MutationSettings.h"
+#include "search/mutation/MutatorPasses.h"
 #include "search/settings/SettingsMap.h"
 
 #include <cstdint>
@@ -29,15 +30,12 @@ public:
     static SettingsCheck<SmoothSteeringSettings> CheckSettings(const SettingsMap& settings,
                                                                std::uint32_t tickDurationMs);
 
-    explicit SmoothSteeringMutator(const SmoothSteeringSettings& settings)
-        : WindowedInputMutator(settings.window), settings_(settings)
-    {
-    }
+    explicit SmoothSteeringMutator(const SmoothSteeringSettings& settings);
 
     InputMutation Mutate(const InputMutationContext& context) override;
 
 private:
-    SmoothSteeringSettings settings_;
+    MutatorRecord record_;
 };
 
 }  // namespace quenwick

@@ -6,6 +6,7 @@
 #include "simulation/control/ReplayControlInputEvent.h"
 #include "simulation/gpu_kernels/SearchKernelRecords.h"
 #include "simulation/gpu_layouts/CudaSearchExecutorRecords.h"
+#include "simulation/search_arithmetic/MutationRecords.h"
 
 // The search's input events against the held input channels. A search
 // event carries its time in race time; the channels hold it on the input
@@ -13,11 +14,6 @@
 // channel no event has touched (time 0) stays apart from one touched at
 // race time 0, as it does for the reference.
 namespace vantorel::simulation::gpu_kernels {
-
-inline constexpr u32 SearchSwitchValueKind = 1;
-inline constexpr u32 SearchAnalogValueKind = 2;
-inline constexpr u32 SearchReleasedSwitch = 0;
-inline constexpr u32 SearchNonCanonicalActiveSwitch = 2;
 
 // The channel action of a search event; Unmapped for any other number.
 VANTOREL_HOST_DEVICE inline ReplayControlInputAction SearchEventAction(const CudaSearchInputEvent& event)
@@ -117,6 +113,15 @@ VANTOREL_HOST_DEVICE inline HeldInputChannels HeldChannelsOf(const cuda_search_d
     held.gasTime = static_cast<s32>(controls.gasTimeMs);
     held.gasValue = controls.gasValue;
     return held;
+}
+
+// What the mutators read of the branch controls; nothing is held without them.
+VANTOREL_HOST_DEVICE inline BoundaryControls BoundaryControlsOf(const cuda_search_detail::DeviceControlState* controls)
+{
+    if (controls == nullptr) {
+        return {};
+    }
+    return {controls->steerValue, controls->accelerate != 0, controls->brake != 0};
 }
 
 }  // namespace vantorel::simulation::gpu_kernels

@@ -2,13 +2,14 @@
 
 #include "engine/core/HostDevice.h"
 #include "engine/core/Types.h"
-#include "simulation/gpu_kernels/CandidateMutation.h"
+#include "simulation/gpu_kernels/BranchControls.h"
 #include "simulation/gpu_kernels/CompactSteeringGeneration.h"
 #include "simulation/gpu_kernels/SearchCandidateSample.h"
 #include "simulation/gpu_kernels/SearchKernelParameters.h"
 #include "simulation/gpu_kernels/SearchKernelRecords.h"
 #include "simulation/gpu_kernels/SparseEditEncoding.h"
 #include "simulation/gpu_layouts/CudaSearchExecutorRecords.h"
+#include "simulation/search_arithmetic/CandidateMutation.h"
 
 // One thread of the candidate generation: the candidate of one slot, built
 // from its id in the executor's encoding. What it leaves per slot:
@@ -98,8 +99,8 @@ VANTOREL_HOST_DEVICE inline u64 MutationCountOf(const SearchGenerationInputs& in
 
 VANTOREL_HOST_DEVICE inline CandidateMutationSetup MutationSetup(const SearchGenerationInputs& in)
 {
-    return {in.windowInputs,   in.windowInputCount, in.modifiers,   in.modifierCount,
-            in.smoothWeights, in.branchControls,   in.tickDurationMs};
+    return {in.windowInputs,  in.windowInputCount,                 in.modifiers,     in.modifierCount,
+            in.smoothWeights, BoundaryControlsOf(in.branchControls), in.tickDurationMs};
 }
 
 // The sparse rows are W wide; the baseline is the window with no edits.

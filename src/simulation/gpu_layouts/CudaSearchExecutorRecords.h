@@ -4,6 +4,7 @@
 #include "simulation/gpu_layouts/CudaControlTimeline.h"
 #include "simulation/gpu_layouts/CudaStateLayout.h"
 #include "simulation/search_arithmetic/ConditionValueCodes.h"
+#include "simulation/search_arithmetic/MutationRecords.h"
 
 #include <cstddef>
 #include <memory>
@@ -16,15 +17,14 @@ namespace vantorel::simulation {
 // The kernels specialised for one session; built by the GPU execution.
 class CudaSessionModule;
 
-// The numbers of these enumerations cross to the device as they are.
-enum class CudaSearchModifierKind : u32 {
-    RandomSteering = 0,
-    ExistingEvent = 1,
-    SmoothSteering = 2,
-    InputInsertion = 3,
-    InputDeletion = 4,
-};
+// The mutators' records, as the search arithmetic defines them.
+using CudaSearchModifierKind = MutationModifierKind;
+using CudaSearchWindow = MutationWindow;
+using CudaSearchChannel = MutationChannel;
+using CudaSearchModifierConfiguration = MutationModifier;
+using CudaSearchInputEvent = SearchInputEvent;
 
+// The numbers of these enumerations cross to the device as they are.
 enum class CudaSearchEvaluatorKind : u32 {
     Velocity = 0,
     Point = 1,
@@ -57,40 +57,6 @@ enum class CudaSearchConditionOpcode : u32 {
 // The state quantities a condition reads, as the search arithmetic numbers them.
 using CudaSearchConditionValue = ConditionValueCode;
 
-// Where a modifier may change inputs, and the seed of its choices.
-struct CudaSearchWindow {
-    s64 minimumTimeMs = 0;
-    s64 maximumTimeMs = 0;
-    u32 seed = 0;
-};
-
-// One input channel of an insertion or a deletion.
-struct CudaSearchChannel {
-    u32 enabled = 0;
-    u32 minimumCount = 0;
-    u32 maximumCount = 0;
-    s64 maximumHoldMs = 0;
-};
-
-// One mutator of the pipeline; the generic fields mean what the kind says.
-struct CudaSearchModifierConfiguration {
-    CudaSearchModifierKind kind = CudaSearchModifierKind::RandomSteering;
-    CudaSearchWindow window;
-    u32 minimumCount = 0;
-    u32 maximumCount = 0;
-    s64 timeParameterMs = 0;
-    s32 analogMinimum = 0;
-    s32 analogMaximum = 0;
-    s32 secondaryAnalogMinimum = 0;
-    s32 secondaryAnalogMaximum = 0;
-    u32 optionFlags = 0;
-    // First weight of this modifier in smoothWeights.
-    u32 weightOffset = 0;
-    CudaSearchChannel steering;
-    CudaSearchChannel accelerate;
-    CudaSearchChannel brake;
-};
-
 inline constexpr u32 CudaSearchEvaluatorValueCount = 10;
 
 struct CudaSearchEvaluatorConfiguration {
@@ -112,15 +78,6 @@ struct CudaSearchConditionConfiguration {
     std::vector<CudaSearchConditionInstruction> instructions;
     double lastImprovementTimeSeconds = 0.0;
     double lastRestartTimeSeconds = 0.0;
-};
-
-// One input event as the device holds it: the public action and value kind
-// as their numbers; the analog value, or the switch state.
-struct CudaSearchInputEvent {
-    s32 timeMs = 0;
-    u32 action = 0;
-    u32 valueKind = 0;
-    s32 value = 0;
 };
 
 // A best found earlier, handed in as the starting incumbent.

@@ -253,4 +253,18 @@ VANTOREL_HOST_DEVICE inline s32 DrawNewSteeringValue(MutationTwister& engine, s3
     return value == MaximumSteeringValue ? MinimumSteeringValue : MaximumSteeringValue;
 }
 
+// The forward shuffle: for i from 1, the element i swaps with a draw in [0, i].
+template <class T>
+VANTOREL_HOST_DEVICE void ShuffleForward(MutationTwister& engine, T* values, u64 count)
+{
+    for (u64 i = 1; i < count; ++i) {
+        const u64 j = DrawShuffleIndex(engine, i + 1);
+        if (j != i) {
+            const T swapped = values[i];
+            values[i] = values[j];
+            values[j] = swapped;
+        }
+    }
+}
+
 }  // namespace vantorel::simulation::gpu_kernels

@@ -1,4 +1,5 @@
-#include "simulation/gpu_kernels/CandidateMutation.h"
+#include "simulation/gpu_kernels/BranchControls.h"
+#include "simulation/search_arithmetic/CandidateMutation.h"
 
 #include "search/mutation/CompositeInputMutator.h"
 #include "search/mutators/ExistingEventPerturbationMutator.h"
@@ -256,7 +257,7 @@ void ExpectCpuCandidates(SearchSetup& setup, const std::vector<std::uint64_t>& i
                                         modifiers.data(),
                                         static_cast<std::uint32_t>(modifiers.size()),
                                         setup.weights.data(),
-                                        &setup.controls,
+                                        BoundaryControlsOf(&setup.controls),
                                         Tick};
     for (const std::uint64_t id : ids) {
         InputMutationContext context;
@@ -342,7 +343,7 @@ TEST(CandidateMutation, ACandidateBeyondItsCapacityIsRefused)
     smooth.analogMaximum = 500;
     const double weights[] = {1.0};
     const DeviceControlState controls;
-    const CandidateMutationSetup setup{window.data(), 2, &smooth, 1, weights, &controls, Tick};
+    const CandidateMutationSetup setup{window.data(), 2, &smooth, 1, weights, BoundaryControlsOf(&controls), Tick};
 
     // Without a radius one steering event is added, or merged with the one at 0.
     for (std::uint32_t capacity = 0; capacity <= 4; ++capacity) {
@@ -353,6 +354,191 @@ TEST(CandidateMutation, ACandidateBeyondItsCapacityIsRefused)
             setup, 11, CandidateMutationBuffers{inputs.data(), scratch.data(), indices.data(), capacity});
         EXPECT_EQ(result.built, capacity >= 3) << capacity;
         EXPECT_EQ(inputs[capacity].timeMs, -7) << capacity;
+    }
+}
+
+// A fixed window: accelerate held and steering at 5000 before the boundary
+// at 1000 ms, then a few events of every channel. The expected candidates
+// were recorded from the device mutators before they were shared with the
+// CPU search; both sides must still build them.
+constexpr std::int64_t PinnedBoundaryMs = 1000;
+
+const std::vector<CudaSearchInputEvent> PinnedWindow{{0, 1, 1, 1},      {20, 4, 2, -20000}, {50, 3, 1, 1},
+                                                     {80, 4, 2, 30000}, {80, 2, 2, 40000},  {120, 3, 1, 0},
+                                                     {150, 4, 2, 65536}, {200, 1, 1, 0}};
+
+InputEvent CpuEventOf(const CudaSearchInputEvent& event, std::int64_t boundaryMs)
+{
+    InputEvent converted;
+    converted.timeMs = static_cast<std::int32_t>(event.timeMs + boundaryMs);
+    converted.action = static_cast<InputAction>(event.action);
+    converted.value.kind = static_cast<InputValueKind>(event.valueKind);
+    if (converted.value.kind == InputValueKind::Analog) {
+        converted.value.analog = event.value;
+    } else {
+        converted.value.switchState = static_cast<SwitchState>(event.value);
+    }
+    return converted;
+}
+
+// The seven passes of the table: random steering; existing events with
+// steering deltas and both toggles, then absolute steering and accelerate
+// only; smooth steering; insertion with offset, then absolute steering;
+// deletion on every channel.
+Pass PinnedPass(int which, std::vector<double>& weights)
+{
+    const MutationWindowAndSeed window{PinnedBoundaryMs, PinnedBoundaryMs + 250, 77};
+    Pass pass;
+    CudaSearchModifierConfiguration& d = pass.device;
+    d.window = {0, 250, 77};
+    switch (which) {
+    case 0:
+        d.kind = CudaSearchModifierKind::RandomSteering;
+        pass.cpu = std::make_unique<RandomSteeringMutator>(window);
+        break;
+    case 1:
+    case 2: {
+        const bool absolute = which == 2;
+        ExistingEventPerturbationSettings s{window, 1, 4, 30, absolute, -8000, 8000, -65536, 65536, true, !absolute};
+        d.kind = CudaSearchModifierKind::ExistingEvent;
+        d.minimumCount = 1;
+        d.maximumCount = 4;
+        d.timeParameterMs = 30;
+        d.analogMinimum = -8000;
+        d.analogMaximum = 8000;
+        d.secondaryAnalogMinimum = -65536;
+        d.secondaryAnalogMaximum = 65536;
+        d.optionFlags = absolute ? 1u | 2u : 2u | 4u;
+        pass.cpu = std::make_unique<ExistingEventPerturbationMutator>(s);
+        break;
+    }
+    case 3: {
+        d.kind = CudaSearchModifierKind::SmoothSteering;
+        d.minimumCount = 2;
+        d.timeParameterMs = 40;
+        d.analogMinimum = -20000;
+        d.analogMaximum = 20000;
+        d.weightOffset = static_cast<std::uint32_t>(weights.size());
+        const auto taper = vantorel::experimental::CudaSmoothSteeringWeights(40, Tick, weights.size());
+        weights.insert(weights.end(), taper->begin(), taper->end());
+        pass.cpu = std::make_unique<SmoothSteeringMutator>(SmoothSteeringSettings{window, 2, 40, -20000, 20000});
+        break;
+    }
+    case 4:
+    case 5: {
+        const bool offset = which == 4;
+        InputInsertionSettings s{window, {true, 1, 2, 60}, {true, 0, 1, 50}, {true, 1, 1, 0},
+                                 offset, -30000, 30000, -10000, 10000};
+        d.kind = CudaSearchModifierKind::InputInsertion;
+        d.steering = {1, 1, 2, 60};
+        d.accelerate = {1, 0, 1, 50};
+        d.brake = {1, 1, 1, 0};
+        d.analogMinimum = -30000;
+        d.analogMaximum = 30000;
+        d.secondaryAnalogMinimum = -10000;
+        d.secondaryAnalogMaximum = 10000;
+        d.optionFlags = offset ? 1u : 0u;
+        pass.cpu = std::make_unique<InputInsertionMutator>(s);
+        break;
+    }
+    default:
+        d.kind = CudaSearchModifierKind::InputDeletion;
+        d.steering = {1, 0, 2, 0};
+        d.accelerate = {1, 0, 1, 0};
+        d.brake = {1, 0, 1, 0};
+        pass.cpu = std::make_unique<InputDeletionMutator>(InputDeletionSettings{window, {true, 2}, {true, 1}, {true, 1}});
+        break;
+    }
+    return pass;
+}
+
+struct PinnedCandidate {
+    std::vector<int> passes;
+    std::uint64_t id;
+    bool built;
+    std::uint64_t mutationCount;
+    std::vector<CudaSearchInputEvent> inputs;
+};
+
+const std::vector<PinnedCandidate> PinnedCandidates{
+    {{0}, 12345, 1, 3, {{0, 1, 1, 1}, {20, 4, 2, -62218}, {50, 3, 1, 1}, {80, 4, 2, -42306}, {80, 2, 2, 40000}, {120, 3, 1, 0}, {150, 4, 2, 56333}, {200, 1, 1, 0}}},
+    {{0}, 4294967303, 1, 3, {{0, 1, 1, 1}, {20, 4, 2, -4865}, {50, 3, 1, 1}, {80, 4, 2, 47970}, {80, 2, 2, 40000}, {120, 3, 1, 0}, {150, 4, 2, -54718}, {200, 1, 1, 0}}},
+    {{1}, 12345, 1, 3, {{0, 1, 1, 1}, {0, 4, 2, -20838}, {50, 3, 1, 0}, {50, 4, 2, 31490}, {80, 2, 2, 40000}, {120, 3, 1, 0}, {150, 4, 2, 65536}, {200, 1, 1, 0}}},
+    {{1}, 4294967303, 1, 2, {{0, 1, 1, 1}, {20, 4, 2, -20000}, {50, 3, 1, 1}, {80, 2, 2, 40000}, {90, 4, 2, 26454}, {120, 3, 1, 0}, {150, 4, 2, 65536}, {200, 1, 1, 0}}},
+    {{2}, 12345, 1, 6, {{0, 1, 1, 1}, {50, 4, 2, -6865}, {50, 3, 1, 1}, {80, 2, 2, 40000}, {120, 3, 1, 0}, {150, 4, 2, 65536}, {200, 1, 1, 0}}},
+    {{2}, 4294967303, 1, 3, {{0, 1, 1, 0}, {0, 4, 2, 24552}, {50, 3, 1, 1}, {80, 4, 2, 30000}, {100, 2, 2, 40000}, {120, 3, 1, 0}, {150, 4, 2, 65536}, {200, 1, 1, 0}}},
+    {{3}, 12345, 1, 17, {{0, 1, 1, 1}, {0, 4, 2, -7911}, {10, 4, 2, -18931}, {20, 4, 2, -26456}, {30, 4, 2, -28347}, {40, 4, 2, -28347}, {50, 3, 1, 1}, {80, 4, 2, 30000}, {80, 2, 2, 40000}, {120, 3, 1, 0}, {150, 4, 2, 65536}, {200, 1, 1, 0}, {200, 4, 2, 65536}, {210, 4, 2, 65536}, {220, 4, 2, 65536}, {230, 4, 2, 65536}, {240, 4, 2, 65536}, {250, 4, 2, 65536}}},
+    {{3}, 4294967303, 1, 20, {{0, 1, 1, 1}, {0, 4, 2, 10479}, {10, 4, 2, 19832}, {20, 4, 2, -9042}, {30, 4, 2, 311}, {40, 4, 2, 5790}, {50, 3, 1, 1}, {50, 4, 2, 7395}, {60, 4, 2, 7395}, {80, 4, 2, 30000}, {80, 2, 2, 40000}, {90, 4, 2, 32144}, {100, 4, 2, 39464}, {110, 4, 2, 51960}, {120, 3, 1, 0}, {120, 4, 2, 65536}, {130, 4, 2, 65536}, {140, 4, 2, 65536}, {150, 4, 2, 65536}, {160, 4, 2, 65536}, {200, 1, 1, 0}}},
+    {{4}, 12345, 1, 11, {{0, 1, 1, 1}, {0, 3, 1, 1}, {20, 4, 2, -20000}, {40, 4, 2, -18422}, {50, 3, 1, 1}, {80, 2, 2, 40000}, {100, 4, 2, 30000}, {110, 1, 1, 0}, {120, 3, 1, 0}, {150, 4, 2, 65536}, {160, 1, 1, 1}, {200, 1, 1, 0}}},
+    {{4}, 4294967303, 1, 2, {{0, 1, 1, 1}, {20, 4, 2, -20000}, {50, 3, 1, 1}, {80, 4, 2, 30000}, {80, 2, 2, 40000}, {120, 3, 1, 0}, {150, 4, 2, 65536}, {200, 1, 1, 0}, {200, 3, 1, 1}, {220, 4, 2, 65536}}},
+    {{5}, 12345, 1, 11, {{0, 1, 1, 1}, {0, 3, 1, 1}, {20, 4, 2, -20000}, {40, 4, 2, 4735}, {50, 3, 1, 1}, {80, 2, 2, 40000}, {100, 4, 2, 30000}, {110, 1, 1, 0}, {120, 3, 1, 0}, {150, 4, 2, 65536}, {160, 1, 1, 1}, {200, 1, 1, 0}}},
+    {{5}, 4294967303, 1, 2, {{0, 1, 1, 1}, {20, 4, 2, -20000}, {50, 3, 1, 1}, {80, 4, 2, 30000}, {80, 2, 2, 40000}, {120, 3, 1, 0}, {150, 4, 2, 65536}, {200, 1, 1, 0}, {200, 3, 1, 1}, {220, 4, 2, 16437}}},
+    {{6}, 12345, 1, 3, {{0, 1, 1, 1}, {20, 4, 2, -20000}, {50, 3, 1, 1}, {80, 4, 2, 30000}, {80, 2, 2, 40000}, {150, 4, 2, 65536}, {200, 1, 1, 0}}},
+    {{6}, 4294967303, 1, 6, {{0, 1, 1, 1}, {20, 4, 2, -20000}, {80, 4, 2, 30000}, {80, 2, 2, 40000}, {120, 3, 1, 0}, {200, 1, 1, 0}}},
+    {{4, 1, 3, 6, 0}, 12345, 1, 15, {{0, 1, 1, 1}, {0, 3, 1, 0}, {10, 4, 2, 64191}, {20, 4, 2, 52926}, {50, 3, 1, 1}, {80, 2, 2, 40000}, {100, 4, 2, 13895}, {100, 1, 1, 1}, {120, 3, 1, 0}, {150, 4, 2, 14534}, {160, 1, 1, 1}, {200, 1, 1, 0}, {200, 4, 2, -7521}, {220, 4, 2, -8396}, {230, 4, 2, 48945}, {250, 4, 2, 46473}}},
+    {{4, 1, 3, 6, 0}, 4294967303, 1, 14, {{0, 1, 1, 1}, {0, 4, 2, -9950}, {10, 4, 2, -2286}, {20, 4, 2, -39990}, {30, 4, 2, -32350}, {40, 4, 2, 7632}, {50, 4, 2, -43047}, {70, 3, 1, 0}, {70, 4, 2, -8868}, {80, 4, 2, -16736}, {80, 2, 2, 40000}, {120, 3, 1, 0}, {120, 4, 2, 65267}, {200, 3, 1, 1}, {220, 4, 2, 48847}}},
+    {{5, 2, 3, 0, 6}, 12345, 1, 14, {{0, 1, 1, 1}, {0, 3, 1, 1}, {20, 4, 2, 25623}, {40, 4, 2, 48889}, {50, 3, 1, 1}, {60, 2, 2, 40000}, {100, 4, 2, 21308}, {120, 3, 1, 0}, {150, 4, 2, -26530}, {160, 1, 1, 1}, {200, 1, 1, 0}, {200, 4, 2, -23886}, {220, 4, 2, 51523}, {230, 4, 2, -39590}, {240, 4, 2, -56789}}},
+    {{5, 2, 3, 0, 6}, 4294967303, 1, 15, {{0, 1, 1, 1}, {0, 4, 2, -15709}, {10, 4, 2, 10654}, {20, 4, 2, 51898}, {30, 4, 2, 51615}, {40, 4, 2, -8376}, {50, 3, 1, 1}, {50, 2, 2, 40000}, {60, 4, 2, -5386}, {70, 4, 2, -63299}, {80, 4, 2, 763}, {120, 3, 1, 0}, {150, 4, 2, -59162}, {200, 1, 1, 0}, {200, 3, 1, 1}, {220, 4, 2, -3224}}},
+};
+
+TEST(CandidateMutation, FixedSetupsBuildTheRecordedCandidates)
+{
+    for (const PinnedCandidate& expected : PinnedCandidates) {
+        SearchSetup setup;
+        setup.boundaryMs = PinnedBoundaryMs;
+        setup.base = {CpuEventOf({-500, 1, 1, 1}, PinnedBoundaryMs), CpuEventOf({-300, 4, 2, 5000}, PinnedBoundaryMs)};
+        for (const CudaSearchInputEvent& event : PinnedWindow) {
+            setup.base.push_back(CpuEventOf(event, PinnedBoundaryMs));
+        }
+        setup.window = PinnedWindow;
+        setup.controls.steerValue = 5000;
+        setup.controls.accelerate = 1;
+        for (const int which : expected.passes) {
+            setup.passes.push_back(PinnedPass(which, setup.weights));
+        }
+        const std::string label = "passes " + std::to_string(expected.passes.size()) + " first " +
+                                  std::to_string(expected.passes[0]) + " id " + std::to_string(expected.id);
+
+        // The device side, against the table.
+        const std::vector<CudaSearchModifierConfiguration> modifiers = DeviceModifiers(setup);
+        std::vector<CudaSearchInputEvent> inputs(200);
+        std::vector<CudaSearchInputEvent> scratch(200);
+        std::vector<std::uint32_t> indices(200);
+        const CandidateMutationSetup device{PinnedWindow.data(),
+                                            static_cast<std::uint32_t>(PinnedWindow.size()),
+                                            modifiers.data(),
+                                            static_cast<std::uint32_t>(modifiers.size()),
+                                            setup.weights.data(),
+                                            BoundaryControlsOf(&setup.controls),
+                                            Tick};
+        const CandidateMutationResult result =
+            MutateCandidateInputs(device, expected.id, {inputs.data(), scratch.data(), indices.data(), 200});
+        ASSERT_EQ(result.built, expected.built) << label;
+        EXPECT_EQ(result.mutationCount, expected.mutationCount) << label;
+        ASSERT_EQ(result.inputCount, expected.inputs.size()) << label;
+        for (std::size_t i = 0; i < expected.inputs.size(); ++i) {
+            EXPECT_TRUE(SameEvent(inputs[i], expected.inputs[i])) << label << " event " << i;
+        }
+
+        // The CPU side, against the table, on the whole list.
+        std::vector<std::unique_ptr<InputMutator>> cpuPasses;
+        for (Pass& pass : setup.passes) {
+            cpuPasses.push_back(std::move(pass.cpu));
+        }
+        CompositeInputMutator pipeline(std::move(cpuPasses));
+        InputMutationContext context;
+        context.baseEvents = &setup.base;
+        context.iterationIndex = expected.id;
+        context.tickDurationMs = Tick;
+        context.mutableBoundaryMs = PinnedBoundaryMs;
+        const InputMutation mutation = pipeline.Mutate(context);
+        EXPECT_EQ(mutation.mutationCount, expected.mutationCount) << label;
+        ASSERT_EQ(mutation.events.size(), expected.inputs.size() + 2) << label;
+        EXPECT_TRUE(SameInputEvent(mutation.events[0], setup.base[0])) << label;
+        EXPECT_TRUE(SameInputEvent(mutation.events[1], setup.base[1])) << label;
+        for (std::size_t i = 0; i < expected.inputs.size(); ++i) {
+            EXPECT_TRUE(SameAsCpu(expected.inputs[i], mutation.events[i + 2], PinnedBoundaryMs)) << label << " event " << i;
+        }
     }
 }
 

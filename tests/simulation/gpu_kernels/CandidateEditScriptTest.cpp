@@ -1,7 +1,7 @@
 #include "simulation/gpu_kernels/CandidateEditScript.h"
 
 #include "simulation/gpu_kernels/CandidateEncodingFixtures.h"
-#include "simulation/gpu_kernels/CandidateEventLists.h"
+#include "simulation/search_arithmetic/BoundedEventList.h"
 #include "simulation/gpu_kernels/CandidateInputSource.h"
 #include "simulation/gpu_kernels/CoalescedEditEncoding.h"
 #include "simulation/gpu_kernels/SparseEditEncoding.h"

@@ -12,7 +12,7 @@
 #include "simulation/gpu_kernels/CandidateConditionCar.h"
 #include "simulation/gpu_kernels/CandidateInputSource.h"
 #include "simulation/gpu_kernels/CandidateInputs.h"
-#include "simulation/gpu_kernels/CandidateMutation.h"
+#include "simulation/search_arithmetic/CandidateMutation.h"
 #include "simulation/gpu_kernels/CandidateRaceLines.h"
 #include "simulation/gpu_kernels/CandidateScoring.h"
 #include "simulation/gpu_kernels/CandidateSetup.h"
@@ -291,7 +291,8 @@ __global__ void CandidateMutation(const CudaSearchInputEvent* window, u32 window
                                   CudaSearchInputEvent* inputs, CudaSearchInputEvent* scratch, u32* indices,
                                   u32 capacity, u32* records, u64* counts)
 {
-    const gpu_kernels::CandidateMutationSetup setup{window, windowCount, modifiers, modifierCount, weights, controls, 10};
+    const gpu_kernels::CandidateMutationSetup setup{window, windowCount, modifiers, modifierCount, weights,
+                                                    gpu_kernels::BoundaryControlsOf(controls), 10};
     const gpu_kernels::CandidateMutationResult result = gpu_kernels::MutateCandidateInputs(
         setup, blockIdx.x, gpu_kernels::CandidateMutationBuffers{inputs, scratch, indices, capacity});
     counts[0] = result.built ? result.mutationCount + result.inputCount : 0;

@@ -145,7 +145,7 @@ TEST(SearchCandidateGeneration, AGeneralSlotHoldsItsIdsPipelineCandidate)
         std::vector<CudaSearchInputEvent> scratch(Capacity);
         std::vector<u32> indices(Capacity);
         const CandidateMutationResult result = MutateCandidateInputs(
-            {Window.data(), 3, modifiers.data(), 2, nullptr, &controls, Tick}, 40 + slot,
+            {Window.data(), 3, modifiers.data(), 2, nullptr, BoundaryControlsOf(&controls), Tick}, 40 + slot,
             {expected.data(), scratch.data(), indices.data(), Capacity});
         ASSERT_TRUE(result.built);
         EXPECT_EQ(batch.statuses[slot], static_cast<u32>(CudaSearchStatus::Success));
@@ -185,7 +185,7 @@ TEST(SearchCandidateGeneration, AWindowThatChangesItsLengthCountsEveryInputAfter
             std::vector<CudaSearchInputEvent> scratch(Capacity);
             std::vector<u32> indices(Capacity);
             const CandidateMutationResult result = MutateCandidateInputs(
-                {Window.data(), 3, modifiers.data(), 2, nullptr, &controls, Tick}, 40 + slot,
+                {Window.data(), 3, modifiers.data(), 2, nullptr, BoundaryControlsOf(&controls), Tick}, 40 + slot,
                 {expected.data(), scratch.data(), indices.data(), Capacity});
             const bool lengthChanged = result.inputCount != Window.size();
             moved |= lengthChanged;

@@ -1,12 +1,11 @@
 #include "validation/api/sandbox/CudaSmoothSteeringWeights.h"
 
-#include <cmath>
+#include "simulation/search_arithmetic/SmoothSteeringTaper.h"
 
 namespace vantorel::experimental {
 
 namespace cuda_smooth_steering_weights_detail {
 
-constexpr double Pi = 3.14159265358979323846;
 constexpr std::uint64_t MaximumTableLength = 4294967295u;
 
 }  // namespace cuda_smooth_steering_weights_detail
@@ -22,15 +21,9 @@ std::optional<std::vector<double>> CudaSmoothSteeringWeights(std::int64_t radius
     if (radiusTicks > MaximumTableLength - existingWeights) {
         return std::nullopt;
     }
-    std::vector<double> weights(radiusTicks + 1, 1.0);
-    if (radiusMs == 0) {
-        return weights;
-    }
-    // The device reads these bits, so the order of operations is fixed:
-    // the distance in ms, times pi, over the radius.
+    std::vector<double> weights(radiusTicks + 1);
     for (std::uint64_t d = 0; d <= radiusTicks; ++d) {
-        const double x = static_cast<double>(d * tickDurationMs) * Pi / static_cast<double>(radiusMs);
-        weights[d] = 0.5 * (1.0 + std::cos(x));
+        weights[d] = simulation::gpu_kernels::SmoothSteeringWeight(d, radiusMs, tickDurationMs);
     }
     return weights;
 }

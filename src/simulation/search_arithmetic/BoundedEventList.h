@@ -2,9 +2,8 @@
 
 #include "engine/core/HostDevice.h"
 #include "engine/core/Types.h"
-#include "simulation/control/ReplayControlInputEvent.h"
-#include "simulation/gpu_kernels/BranchControls.h"
-#include "simulation/gpu_layouts/CudaSearchExecutorRecords.h"
+#include "simulation/search_arithmetic/MutationArithmetic.h"
+#include "simulation/search_arithmetic/MutationRecords.h"
 
 // A candidate's window inputs while its mutators work on them: a bounded
 // array of events with the list operations of the CPU search, step for step,
@@ -15,57 +14,12 @@
 namespace vantorel::simulation::gpu_kernels {
 
 struct CandidateEventList {
-    CudaSearchInputEvent* events = nullptr;
+    SearchInputEvent* events = nullptr;
     u32 count = 0;
     u32 capacity = 0;
 };
 
-VANTOREL_HOST_DEVICE constexpr u32 ActionNumber(ReplayControlInputAction action)
-{
-    return static_cast<u32>(action);
-}
-
-inline constexpr s32 MinimumAnalogInput = -65536;
-inline constexpr s32 MaximumAnalogInput = 65536;
-inline constexpr s64 LatestEventTimeMs = 2147483647;
-inline constexpr s64 EarliestEventTimeMs = -2147483647 - 1;
-
-VANTOREL_HOST_DEVICE inline s64 ClampAnalog(s64 value)
-{
-    return value < MinimumAnalogInput ? MinimumAnalogInput : value > MaximumAnalogInput ? MaximumAnalogInput : value;
-}
-
-// Sums of window times and settings saturate instead of overflowing.
-VANTOREL_HOST_DEVICE inline s64 SaturatingTimeSum(s64 a, s64 b)
-{
-    constexpr s64 largest = 9223372036854775807;
-    if (b > 0 && a > largest - b) {
-        return largest;
-    }
-    if (b < 0 && a < -largest - 1 - b) {
-        return -largest - 1;
-    }
-    return a + b;
-}
-
-// A time past the 32-bit timeline stays at its end.
-VANTOREL_HOST_DEVICE inline s32 EventTimeOf(s64 timeMs)
-{
-    return static_cast<s32>(timeMs > LatestEventTimeMs ? LatestEventTimeMs
-                            : timeMs < EarliestEventTimeMs ? EarliestEventTimeMs
-                                                           : timeMs);
-}
-
-// Down to the tick; times at or below 0 give 0.
-VANTOREL_HOST_DEVICE inline s64 SnapToTick(s64 timeMs, u32 tickMs)
-{
-    if (tickMs == 0) {
-        return timeMs;
-    }
-    return timeMs <= 0 ? 0 : timeMs / tickMs * tickMs;
-}
-
-VANTOREL_HOST_DEVICE inline bool Append(CandidateEventList& list, const CudaSearchInputEvent& event)
+VANTOREL_HOST_DEVICE inline bool Append(CandidateEventList& list, const SearchInputEvent& event)
 {
     if (list.count >= list.capacity) {
         return false;
@@ -82,14 +36,14 @@ VANTOREL_HOST_DEVICE inline void EraseAt(CandidateEventList& list, u32 position)
     --list.count;
 }
 
-VANTOREL_HOST_DEVICE inline void CopyEvents(const CudaSearchInputEvent* from, u32 count, CudaSearchInputEvent* to)
+VANTOREL_HOST_DEVICE inline void CopyEvents(const SearchInputEvent* from, u32 count, SearchInputEvent* to)
 {
     for (u32 i = 0; i < count; ++i) {
         to[i] = from[i];
     }
 }
 
-VANTOREL_HOST_DEVICE inline bool SameEvent(const CudaSearchInputEvent& a, const CudaSearchInputEvent& b)
+VANTOREL_HOST_DEVICE inline bool SameEvent(const SearchInputEvent& a, const SearchInputEvent& b)
 {
     if (a.timeMs != b.timeMs || a.action != b.action || a.valueKind != b.valueKind) {
         return false;
@@ -102,8 +56,8 @@ VANTOREL_HOST_DEVICE inline bool SameEvent(const CudaSearchInputEvent& a, const 
 }
 
 // The length difference plus the positions at which two lists differ.
-VANTOREL_HOST_DEVICE inline u64 CountEventChanges(const CudaSearchInputEvent* a, u32 aCount,
-                                                  const CudaSearchInputEvent* b, u32 bCount)
+VANTOREL_HOST_DEVICE inline u64 CountEventChanges(const SearchInputEvent* a, u32 aCount,
+                                                  const SearchInputEvent* b, u32 bCount)
 {
     const u32 shorter = aCount < bCount ? aCount : bCount;
     u64 changes = (aCount < bCount ? bCount : aCount) - shorter;
@@ -152,7 +106,7 @@ VANTOREL_HOST_DEVICE inline u32 FirstAfter(const CandidateEventList& list, u32 f
 VANTOREL_HOST_DEVICE inline void SortByTime(CandidateEventList& list)
 {
     for (u32 i = 1; i < list.count; ++i) {
-        const CudaSearchInputEvent moving = list.events[i];
+        const SearchInputEvent moving = list.events[i];
         u32 j = i;
         while (j > 0 && moving.timeMs < list.events[j - 1].timeMs) {
             list.events[j] = list.events[j - 1];
@@ -169,7 +123,7 @@ VANTOREL_HOST_DEVICE inline void MergeSameTimeActions(CandidateEventList& list)
     u32 kept = 0;
     u32 sameTimeBegin = 0;
     for (u32 i = 0; i < list.count; ++i) {
-        const CudaSearchInputEvent event = list.events[i];
+        const SearchInputEvent event = list.events[i];
         if (kept > 0 && list.events[kept - 1].timeMs != event.timeMs) {
             sameTimeBegin = kept;
         }
@@ -187,7 +141,7 @@ VANTOREL_HOST_DEVICE inline void MergeSameTimeActions(CandidateEventList& list)
 VANTOREL_HOST_DEVICE inline void NormalizeEvents(CandidateEventList& list, u32 tickMs)
 {
     for (u32 i = 0; i < list.count; ++i) {
-        CudaSearchInputEvent& event = list.events[i];
+        SearchInputEvent& event = list.events[i];
         event.timeMs = static_cast<s32>(SnapToTick(event.timeMs, tickMs));
         if (event.valueKind == SearchAnalogValueKind) {
             event.value = static_cast<s32>(ClampAnalog(event.value));
@@ -217,10 +171,10 @@ VANTOREL_HOST_DEVICE inline void KeepSuffixNormalized(CandidateEventList& list, 
 // among equal times), else the steering in force at the boundary.
 VANTOREL_HOST_DEVICE inline s32 SteeringValueAt(const CandidateEventList& list, s64 timeMs, s32 atBoundary)
 {
-    const CudaSearchInputEvent* latest = nullptr;
+    const SearchInputEvent* latest = nullptr;
     for (u32 i = 0; i < list.count; ++i) {
-        const CudaSearchInputEvent& event = list.events[i];
-        if (event.action != ActionNumber(ReplayControlInputAction::Steer) || event.valueKind != SearchAnalogValueKind ||
+        const SearchInputEvent& event = list.events[i];
+        if (event.action != SteerAction || event.valueKind != SearchAnalogValueKind ||
             event.timeMs > timeMs) {
             continue;
         }
@@ -235,9 +189,9 @@ VANTOREL_HOST_DEVICE inline s32 SteeringValueAt(const CandidateEventList& list, 
 // holds it down, else whether it was held at the boundary.
 VANTOREL_HOST_DEVICE inline bool SwitchHeldAt(const CandidateEventList& list, u32 action, s64 timeMs, bool atBoundary)
 {
-    const CudaSearchInputEvent* latest = nullptr;
+    const SearchInputEvent* latest = nullptr;
     for (u32 i = 0; i < list.count; ++i) {
-        const CudaSearchInputEvent& event = list.events[i];
+        const SearchInputEvent& event = list.events[i];
         if (event.action != action || event.valueKind != SearchSwitchValueKind || event.timeMs > timeMs) {
             continue;
         }
@@ -248,14 +202,63 @@ VANTOREL_HOST_DEVICE inline bool SwitchHeldAt(const CandidateEventList& list, u3
     return latest == nullptr ? atBoundary : latest->value != static_cast<s32>(SearchReleasedSwitch);
 }
 
-VANTOREL_HOST_DEVICE inline CudaSearchInputEvent SteerEvent(s64 timeMs, s32 value)
+// The erased events of an action inside [start, end].
+VANTOREL_HOST_DEVICE inline void ClearSpan(CandidateEventList& list, u32 action, s64 startMs, s64 endMs)
 {
-    return {EventTimeOf(timeMs), ActionNumber(ReplayControlInputAction::Steer), SearchAnalogValueKind, value};
+    u32 kept = 0;
+    for (u32 i = 0; i < list.count; ++i) {
+        const SearchInputEvent& event = list.events[i];
+        if (!(event.action == action && event.timeMs >= startMs && event.timeMs <= endMs)) {
+            list.events[kept++] = event;
+        }
+    }
+    list.count = kept;
 }
 
-VANTOREL_HOST_DEVICE inline CudaSearchInputEvent SwitchEvent(s64 timeMs, u32 action, bool pressed)
-{
-    return {EventTimeOf(timeMs), action, SearchSwitchValueKind, pressed ? 1 : 0};
-}
+// The list as the mutators see it: lookups fall back on the boundary's
+// channels, and a mutator's result keeps its events from the boundary on.
+class BoundedMutationList {
+public:
+    VANTOREL_HOST_DEVICE BoundedMutationList(CandidateEventList& list, const BoundaryControls& controls, u32 tickMs)
+        : list_(list), controls_(controls), tickMs_(tickMs)
+    {
+    }
+
+    VANTOREL_HOST_DEVICE u32 Count() const { return list_.count; }
+    VANTOREL_HOST_DEVICE s32 TimeAt(u32 i) const { return list_.events[i].timeMs; }
+    VANTOREL_HOST_DEVICE u32 ActionAt(u32 i) const { return list_.events[i].action; }
+    VANTOREL_HOST_DEVICE u32 KindAt(u32 i) const { return list_.events[i].valueKind; }
+    VANTOREL_HOST_DEVICE s32 ValueAt(u32 i) const { return list_.events[i].value; }
+    VANTOREL_HOST_DEVICE void SetTimeAt(u32 i, s32 timeMs) { list_.events[i].timeMs = timeMs; }
+    VANTOREL_HOST_DEVICE void SetValueAt(u32 i, s32 value) { list_.events[i].value = value; }
+
+    // False when the list is full.
+    VANTOREL_HOST_DEVICE bool Append(const SearchInputEvent& event) { return gpu_kernels::Append(list_, event); }
+    VANTOREL_HOST_DEVICE void EraseAt(u32 i) { gpu_kernels::EraseAt(list_, i); }
+    VANTOREL_HOST_DEVICE void EraseSpan(u32 action, s64 startMs, s64 endMs)
+    {
+        ClearSpan(list_, action, startMs, endMs);
+    }
+
+    VANTOREL_HOST_DEVICE s32 SteeringAt(s64 timeMs) const
+    {
+        return SteeringValueAt(list_, timeMs, controls_.steerValue);
+    }
+    VANTOREL_HOST_DEVICE bool SwitchHeldAt(u32 action, s64 timeMs) const
+    {
+        const bool atBoundary = action == AccelerateAction ? controls_.accelerate
+                                : action == BrakeAction    ? controls_.brake
+                                                           : false;
+        return gpu_kernels::SwitchHeldAt(list_, action, timeMs, atBoundary);
+    }
+
+    VANTOREL_HOST_DEVICE void Normalize() { NormalizeEvents(list_, tickMs_); }
+    VANTOREL_HOST_DEVICE void KeepSuffixNormalized() { gpu_kernels::KeepSuffixNormalized(list_, tickMs_); }
+
+private:
+    CandidateEventList& list_;
+    BoundaryControls controls_;
+    u32 tickMs_;
+};
 
 }  // namespace vantorel::simulation::gpu_kernels
