@@ -8,7 +8,9 @@
 #include "engine/vehicle/CSceneVehicleStruct.h"
 #include "engine/vehicle/SceneVehicleMath.h"
 #include "engine/vehicle/car/CSceneVehicleCar.h"
+#include "engine/vehicle/car/CSceneVehicleCarHandlingSteps.h"
 #include "engine/vehicle/car/CarFeedback.h"
+#include "engine/vehicle/car/CarSlipResponseForces.h"
 #include "engine/vehicle/car/CarSlopeAdherence.h"
 #include "engine/vehicle/car/SceneVehicleCarDynamics.h"
 #include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
@@ -55,6 +57,7 @@ inline float AsinSafe(float value)
 // The native leaves of the shared car steps.
 struct NativeArithmetic {
     static float Sqrt(float v) { return math::VehicleSqrt<true>(v); }
+    static float Sin(float v) { return math::VehicleSin<true>(v); }
     static float Cos(float v) { return math::VehicleCos<true>(v); }
     static float FromDouble(double v) { return math::VehicleFromDouble<true>(v); }
 };
@@ -69,6 +72,32 @@ inline void RotateY(GmMat3& m, float angle)
     m.SetRow(GmAxis::X, GmMath::Add(GmMath::Scale(rowX, c), GmMath::Scale(rowZ, s)));
     m.SetRow(GmAxis::Z, GmMath::Add(GmMath::Scale(rowX, -s), GmMath::Scale(rowZ, c)));
 }
+
+// The slip-response curves on the compiled lookups.
+struct NativeSlipResponseCurves {
+    using Access = OptimizedCpuVehicleForceAccess;
+    const CSceneVehicleCarTuning& tuning;
+    float MaxSideFriction(float speed) const { return Access::MaxSideFrictionFromSpeed<true>(tuning, speed); }
+    float RolloverLateral(float speed) const { return Access::RolloverLateralFromSpeed<true>(tuning, speed); }
+    float RolloverLateralCoefficient(float angle) const
+    {
+        return Access::RolloverLateralCoefficientFromAngle<true>(tuning, angle);
+    }
+    float SteerDriveTorque(float speed) const { return Access::SteerDriveTorqueFromSpeed<true>(tuning, speed); }
+    float Accel(float speed) const
+    {
+        return Access::EvaluateSpeedCurve<true>(tuning.slipResponse.accelFromSpeedCurve, speed);
+    }
+    float SlippingAccel(float speed) const
+    {
+        return tuning.slipResponse.slippingAccelScale
+               * Access::EvaluateSpeedCurve<true>(tuning.slipResponse.slippingAccelFromSpeedCurve, speed);
+    }
+    float SteerSlowDown(float speed) const
+    {
+        return Access::EvaluateSpeedCurve<true>(tuning.steering.slowDownFromSpeedCurve, speed);
+    }
+};
 
 inline float HalfWheelSpan(const Car::SSimulationWheel& wheel, float span)
 {
@@ -92,6 +121,16 @@ bool OptimizedCpuVehicleForceAccess::HasRequiredModel3Configuration(const CScene
     return tuning.handlingModel == CSceneVehicleCarHandlingModel_Lateral && tuning.maxSideFrictionFromSpeedCurve.IsBound()
            && tuning.rolloverLateralFromSpeedCurve.IsBound() && tuning.rolloverLateralCoefFromAngleCurve.IsBound()
            && tuning.slipResponse.accelFromSpeedCurve.IsBound() && tuning.steering.driveTorqueFromSpeedCurve.IsBound()
+           && tuning.steering.slowDownFromSpeedCurve.IsBound();
+}
+
+bool OptimizedCpuVehicleForceAccess::HasRequiredModel5Configuration(const CSceneVehicleCarTuning& tuning) noexcept
+{
+    return tuning.handlingModel == CSceneVehicleCarHandlingModel_SlipResponse
+           && tuning.maxSideFrictionFromSpeedCurve.IsBound() && tuning.rolloverLateralFromSpeedCurve.IsBound()
+           && tuning.rolloverLateralCoefFromAngleCurve.IsBound() && tuning.steering.driveTorqueFromSpeedCurve.IsBound()
+           && tuning.slipResponse.accelFromSpeedCurve.IsBound()
+           && tuning.slipResponse.slippingAccelFromSpeedCurve.IsBound()
            && tuning.steering.slowDownFromSpeedCurve.IsBound();
 }
 
@@ -492,6 +531,19 @@ inline void OptimizedCpuVehicleForceAccess::ComputeModel3(CSceneVehicleCar& car,
     ApplyDriveForces(car, dyna, tuning, request, outSlipFlag, outSurfaceFeedback);
 }
 
+// ---- the slip-response model ----
+
+inline void OptimizedCpuVehicleForceAccess::ComputeModel5(CSceneVehicleCar& car, const CSceneVehicleCarTuning& tuning,
+                                                          const CSceneVehicleCar::LegacyForceRequest& request,
+                                                          int& outSlipFlag, float& outSurfaceFeedback)
+{
+    const bool waterActive = car.ApplyWaterForces(request.currentForce) != 0;
+    CSceneVehicleCar::HandlingSteps steps(car, tuning);
+    scene_vehicle_car::ComputeSlipResponseForces<compiled_vehicle_forces_detail::NativeArithmetic>(
+        steps, tuning, compiled_vehicle_forces_detail::NativeSlipResponseCurves{tuning}, request,
+        CSceneVehicleCar::EngineTick(), waterActive, outSlipFlag, outSurfaceFeedback);
+}
+
 // ---- the covered models ----
 
 std::span<const OptimizedCpuVehicleForceAccess::CompiledModel> OptimizedCpuVehicleForceAccess::CompiledModels() noexcept
@@ -506,6 +558,16 @@ std::span<const OptimizedCpuVehicleForceAccess::CompiledModel> OptimizedCpuVehic
             const OptimizedCpuCompiledModel6Tuning*, const CSceneVehicleCar::LegacyForceRequest& request,
             int& outSlipFlag, float& outSurfaceFeedback) {
              ComputeModel3(car, dyna, tuning, request, outSlipFlag, outSurfaceFeedback);
+         }},
+        {CSceneVehicleCarHandlingModel_SlipResponse,
+         [](const CSceneVehicleCar&, const CSceneVehicleCarTuning& tuning) noexcept {
+             return HasRequiredModel5Configuration(tuning);
+         },
+         false, nullptr,
+         [](CSceneVehicleCar& car, CHmsDyna&, const CSceneVehicleCarTuning& tuning,
+            const OptimizedCpuCompiledModel6Tuning*, const CSceneVehicleCar::LegacyForceRequest& request,
+            int& outSlipFlag, float& outSurfaceFeedback) {
+             ComputeModel5(car, tuning, request, outSlipFlag, outSurfaceFeedback);
          }},
         {CSceneVehicleCarHandlingModel_GearedDrive, &HasRequiredModel6Configuration, true, &CanUseModel6CommonPath,
          [](CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,

@@ -167,7 +167,8 @@ public:
 
     // ---- the compiled force model: which cars it covers ----
     // One handling model the compiled forces cover. Model3 serves the
-    // lateral model (value 1), Model6 the geared drive (value 5).
+    // lateral model (value 1), Model5 the slip response (value 4), Model6
+    // the geared drive (value 5).
     struct CompiledModel {
         CSceneVehicleCarHandlingModel model;
         bool (*hasRequiredConfiguration)(const CSceneVehicleCar& car, const CSceneVehicleCarTuning& tuning) noexcept;
@@ -186,6 +187,7 @@ public:
     static const CompiledModel* FindCompiledModel(CSceneVehicleCarHandlingModel model) noexcept;
 
     static bool HasRequiredModel3Configuration(const CSceneVehicleCarTuning& tuning) noexcept;
+    static bool HasRequiredModel5Configuration(const CSceneVehicleCarTuning& tuning) noexcept;
     static bool HasRequiredModel6Configuration(const CSceneVehicleCar& car,
                                                const CSceneVehicleCarTuning& tuning) noexcept;
     // Item and tuning may be null.
@@ -240,6 +242,10 @@ private:
                                    float dt, const GmVec3& linearSpeed, const GmVec3& savedForce,
                                    const GmVec3& savedImpulse, float surfaceFeedback);
     static void ComputeModel3(CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
+                              const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag,
+                              float& outSurfaceFeedback);
+    // The slip response: the car's own steps on the native leaves and the compiled curves.
+    static void ComputeModel5(CSceneVehicleCar& car, const CSceneVehicleCarTuning& tuning,
                               const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag,
                               float& outSurfaceFeedback);
     static void ApplyContactForces(CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
