@@ -20,6 +20,7 @@
 #include "simulation/optimized_cpu/OptimizedCpuVehicleCollisionBoundsPlan.h"
 #include "simulation/optimized_cpu/OptimizedCpuVehicleForceAccess.h"
 
+#include <bit>
 #include <cmath>
 #include <typeinfo>
 
@@ -73,17 +74,56 @@ inline void RotateY(GmMat3& m, float angle)
     m.SetRow(GmAxis::Z, GmMath::Add(GmMath::Scale(rowX, -s), GmMath::Scale(rowZ, c)));
 }
 
-// The slip-response curves on the compiled lookups.
+// A curve's value at the last argument it was read at. A lookup gives the
+// same bits and raises the same sticky flags for the same argument, so one
+// force computation reads each speed curve once for all its wheels.
+class RememberedCurveValue {
+public:
+    template <typename Lookup>
+    float At(float x, const Lookup& lookup)
+    {
+        const u32 bits = std::bit_cast<u32>(x);
+        if (!known_ || bits != argument_) {
+            value_ = lookup(x);
+            argument_ = bits;
+            known_ = true;
+        }
+        return value_;
+    }
+
+private:
+    bool known_ = false;
+    u32 argument_ = 0;
+    float value_ = 0.0f;
+};
+
+// The slip-response curves on the compiled lookups, for one force computation.
 struct NativeSlipResponseCurves {
     using Access = OptimizedCpuVehicleForceAccess;
+    explicit NativeSlipResponseCurves(const CSceneVehicleCarTuning& carTuning) : tuning(carTuning) {}
+
     const CSceneVehicleCarTuning& tuning;
-    float MaxSideFriction(float speed) const { return Access::MaxSideFrictionFromSpeed<true>(tuning, speed); }
-    float RolloverLateral(float speed) const { return Access::RolloverLateralFromSpeed<true>(tuning, speed); }
+    mutable RememberedCurveValue maxSideFriction;
+    mutable RememberedCurveValue rolloverLateral;
+    mutable RememberedCurveValue steerDriveTorque;
+
+    float MaxSideFriction(float speed) const
+    {
+        return maxSideFriction.At(speed, [this](float v) { return Access::MaxSideFrictionFromSpeed<true>(tuning, v); });
+    }
+    float RolloverLateral(float speed) const
+    {
+        return rolloverLateral.At(speed, [this](float v) { return Access::RolloverLateralFromSpeed<true>(tuning, v); });
+    }
     float RolloverLateralCoefficient(float angle) const
     {
         return Access::RolloverLateralCoefficientFromAngle<true>(tuning, angle);
     }
-    float SteerDriveTorque(float speed) const { return Access::SteerDriveTorqueFromSpeed<true>(tuning, speed); }
+    float SteerDriveTorque(float speed) const
+    {
+        return steerDriveTorque.At(speed,
+                                   [this](float v) { return Access::SteerDriveTorqueFromSpeed<true>(tuning, v); });
+    }
     float Accel(float speed) const
     {
         return Access::EvaluateSpeedCurve<true>(tuning.slipResponse.accelFromSpeedCurve, speed);
@@ -533,12 +573,25 @@ inline void OptimizedCpuVehicleForceAccess::ComputeModel3(CSceneVehicleCar& car,
 
 // ---- the slip-response model ----
 
-inline void OptimizedCpuVehicleForceAccess::ComputeModel5(CSceneVehicleCar& car, const CSceneVehicleCarTuning& tuning,
+// The car's handling steps with its forces put straight into its one corpus.
+struct OptimizedCpuVehicleForceAccess::SlipResponseCar : CSceneVehicleCar::HandlingSteps {
+    CHmsDyna& dyna;
+
+    SlipResponseCar(CSceneVehicleCar& owner, CHmsDyna& ownerDyna, const CSceneVehicleCarTuning& tuning)
+        : HandlingSteps(owner, tuning), dyna(ownerDyna)
+    {
+    }
+    void AddCentralForce(const GmVec3& force) { OptimizedCpuVehicleForceAccess::AddVehicleCentralForce(car, dyna, force); }
+    void AddTorque(const GmVec3& torque) { OptimizedCpuVehicleForceAccess::AddVehicleTorque(dyna, torque); }
+};
+
+inline void OptimizedCpuVehicleForceAccess::ComputeModel5(CSceneVehicleCar& car, CHmsDyna& dyna,
+                                                          const CSceneVehicleCarTuning& tuning,
                                                           const CSceneVehicleCar::LegacyForceRequest& request,
                                                           int& outSlipFlag, float& outSurfaceFeedback)
 {
     const bool waterActive = car.ApplyWaterForces(request.currentForce) != 0;
-    CSceneVehicleCar::HandlingSteps steps(car, tuning);
+    SlipResponseCar steps(car, dyna, tuning);
     scene_vehicle_car::ComputeSlipResponseForces<compiled_vehicle_forces_detail::NativeArithmetic>(
         steps, tuning, compiled_vehicle_forces_detail::NativeSlipResponseCurves{tuning}, request,
         CSceneVehicleCar::EngineTick(), waterActive, outSlipFlag, outSurfaceFeedback);
@@ -564,10 +617,10 @@ std::span<const OptimizedCpuVehicleForceAccess::CompiledModel> OptimizedCpuVehic
              return HasRequiredModel5Configuration(tuning);
          },
          false, nullptr,
-         [](CSceneVehicleCar& car, CHmsDyna&, const CSceneVehicleCarTuning& tuning,
+         [](CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
             const OptimizedCpuCompiledModel6Tuning*, const CSceneVehicleCar::LegacyForceRequest& request,
             int& outSlipFlag, float& outSurfaceFeedback) {
-             ComputeModel5(car, tuning, request, outSlipFlag, outSurfaceFeedback);
+             ComputeModel5(car, dyna, tuning, request, outSlipFlag, outSurfaceFeedback);
          }},
         {CSceneVehicleCarHandlingModel_GearedDrive, &HasRequiredModel6Configuration, true, &CanUseModel6CommonPath,
          [](CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,

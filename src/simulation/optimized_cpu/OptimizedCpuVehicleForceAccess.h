@@ -245,7 +245,8 @@ private:
                               const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag,
                               float& outSurfaceFeedback);
     // The slip response: the car's own steps on the native leaves and the compiled curves.
-    static void ComputeModel5(CSceneVehicleCar& car, const CSceneVehicleCarTuning& tuning,
+    struct SlipResponseCar;
+    static void ComputeModel5(CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
                               const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag,
                               float& outSurfaceFeedback);
     static void ApplyContactForces(CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
