@@ -574,12 +574,27 @@ inline void OptimizedCpuVehicleForceAccess::ComputeModel3(CSceneVehicleCar& car,
 // ---- the slip-response model ----
 
 // The car's handling steps with its forces put straight into its one corpus.
+// Wheels on the same material share one look-up of its values, which raises
+// no flags.
 struct OptimizedCpuVehicleForceAccess::SlipResponseCar : CSceneVehicleCar::HandlingSteps {
     CHmsDyna& dyna;
+    bool materialKnown = false;
+    EPlugSurfaceMaterialId materialId{};
+    CSceneVehicleMaterial::SBlendableVals materialValues;
 
     SlipResponseCar(CSceneVehicleCar& owner, CHmsDyna& ownerDyna, const CSceneVehicleCarTuning& tuning)
         : HandlingSteps(owner, tuning), dyna(ownerDyna)
     {
+    }
+    CSceneVehicleMaterial::SBlendableVals WheelMaterial(u32 w)
+    {
+        const EPlugSurfaceMaterialId id = car.wheels_[w].realTimeState.contactMaterial;
+        if (!materialKnown || id != materialId) {
+            materialValues = car.MaterialValsFor(id);
+            materialId = id;
+            materialKnown = true;
+        }
+        return materialValues;
     }
     void AddCentralForce(const GmVec3& force) { OptimizedCpuVehicleForceAccess::AddVehicleCentralForce(car, dyna, force); }
     void AddTorque(const GmVec3& torque) { OptimizedCpuVehicleForceAccess::AddVehicleTorque(dyna, torque); }
