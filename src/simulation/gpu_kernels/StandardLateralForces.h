@@ -4,7 +4,6 @@
 #include "engine/core/Types.h"
 #include "engine/core/math/GmVec3.h"
 #include "engine/vehicle/car/CarStandardLateralForces.h"
-#include "simulation/gpu_kernels/SlipResponseDrive.h"
 #include "simulation/gpu_kernels/SlipResponseForces.h"
 #include "simulation/gpu_kernels/TuningCurves.h"
 #include "simulation/gpu_kernels/VehicleForceApplication.h"
@@ -37,53 +36,64 @@ struct Curves {
     }
 };
 
+// The candidate as the standard and lateral composition sees it: the
+// rules the older models share, over the candidate's records.
 struct Car {
-    CudaVehicleState& car;
-    CudaDynamicBodyState& body;
-    const VehicleForceFacts& facts;
+    SlipResponseCandidate candidate;
+    SlipResponseCurves ruleCurves;
     scene_vehicle_car::SControls& controls;
     const scene_vehicle_car::SEngine& engine;
 
-    VANTOREL_HOST_DEVICE u32 WheelCount() const { return car.wheels.count; }
-    VANTOREL_HOST_DEVICE void AddSuspensionForce(u32 w)
+    VANTOREL_HOST_DEVICE Car(CudaVehicleState& car, CudaDynamicBodyState& body, const VehicleForceFacts& facts)
+        : candidate(car, body, facts),
+          ruleCurves{*facts.tuning, facts.curveKeys},
+          controls(car.controls),
+          engine(car.engine)
     {
-        ApplySuspensionForce(car, body, car.wheels.values[w], *facts.tuning);
     }
+
+    VANTOREL_HOST_DEVICE u32 WheelCount() const { return candidate.WheelCount(); }
+    VANTOREL_HOST_DEVICE void AddSuspensionForce(u32 w) { candidate.ApplySuspension(w); }
     VANTOREL_HOST_DEVICE void ApplyWheelContactSideForce(u32 w, const VehicleForceRequest& request, int& slipFlag)
     {
-        gpu_kernels::ApplyWheelContactSideForce(car, body, car.wheels.values[w], facts, request, slipFlag);
+        scene_vehicle_car::ApplyWheelContactSideForce(candidate, w, *candidate.facts.tuning, ruleCurves, request,
+                                                      slipFlag);
     }
     VANTOREL_HOST_DEVICE void SelectReverseGear(const GmVec3& linearSpeed)
     {
-        gpu_kernels::SelectReverseGear(car, linearSpeed);
+        scene_vehicle_car::SelectReverseGear(candidate.controls, candidate.engine,
+                                             candidate.reverseGearSpeedThreshold, linearSpeed);
     }
     VANTOREL_HOST_DEVICE void ApplyWheelSteeringTorque(u32 w, const VehicleForceRequest& request)
     {
-        gpu_kernels::ApplyWheelSteeringTorque(car, body, car.wheels.values[w], facts, request);
+        static_cast<void>(
+            scene_vehicle_car::ApplyWheelSteeringTorque(candidate, w, *candidate.facts.tuning, ruleCurves, request));
     }
-    VANTOREL_HOST_DEVICE float ActiveTurboScale() const { return gpu_kernels::ActiveTurboScale(car); }
+    VANTOREL_HOST_DEVICE float ActiveTurboScale() const { return scene_vehicle_car::ActiveTurboScale(candidate.turbo); }
     VANTOREL_HOST_DEVICE float FreeWheelingDrive(float accel) const
     {
-        return gpu_kernels::FreeWheelingDrive(car, accel);
+        return scene_vehicle_car::FreeWheelingDrive(candidate.turbo, accel);
     }
-    VANTOREL_HOST_DEVICE gpu_kernels::OpposingForce OpposingForce(const VehicleMaterialValues& material, float z,
-                                                                  int slipFlag) const
+    VANTOREL_HOST_DEVICE scene_vehicle_car::OpposingLongitudinalResult OpposingForce(
+        const VehicleMaterialValues& material, float z, int slipFlag) const
     {
-        return OpposingLongitudinalForce(car, *facts.tuning, material, z, slipFlag);
+        return scene_vehicle_car::OpposingLongitudinalForce(candidate.controls, *candidate.facts.tuning, material, z,
+                                                            slipFlag);
     }
     VANTOREL_HOST_DEVICE void MarkAllWheelsSlipping()
     {
-        for (u32 w = 0; w < car.wheels.count; ++w) {
-            car.wheels.values[w].realTime.slipping = true;
+        for (u32 w = 0; w < candidate.WheelCount(); ++w) {
+            candidate.WheelState(w).slipping = true;
         }
     }
     VANTOREL_HOST_DEVICE float LimitLongitudinalForce(const VehicleMaterialValues& material, float z, float drive,
                                                       float opposing) const
     {
-        return gpu_kernels::LimitLongitudinalForce(*facts.tuning, material, z, drive, opposing);
+        return scene_vehicle_car::LimitLongitudinalForce(*candidate.facts.tuning, candidate.reverseSpeedNorm, material,
+                                                         z, drive, opposing);
     }
-    VANTOREL_HOST_DEVICE void AddCentralForce(const GmVec3& force) { AddVehicleCentralForce(car, body, force); }
-    VANTOREL_HOST_DEVICE void AddTorque(const GmVec3& torque) { AddVehicleTorque(body, torque); }
+    VANTOREL_HOST_DEVICE void AddCentralForce(const GmVec3& force) { candidate.AddCentralForce(force); }
+    VANTOREL_HOST_DEVICE void AddTorque(const GmVec3& torque) { candidate.AddTorque(torque); }
 };
 
 }  // namespace standard_lateral_forces_detail
@@ -94,7 +104,7 @@ VANTOREL_HOST_DEVICE inline float ComputeStandardLateralForces(CudaVehicleState&
                                                                const VehicleForceRequest& request, int& slipFlag)
 {
     namespace d = standard_lateral_forces_detail;
-    d::Car adapter{car, body, facts, car.controls, car.engine};
+    d::Car adapter(car, body, facts);
     float surfaceFeedback = 0.0f;
     scene_vehicle_car::ComputeStandardLateralForces(adapter, *facts.tuning, d::Curves{facts}, request, slipFlag,
                                                     surfaceFeedback);

@@ -8,7 +8,9 @@
 #include "engine/vehicle/CSceneVehicleStruct.h"
 #include "engine/vehicle/SceneVehicleMath.h"
 #include "engine/vehicle/car/CSceneVehicleCar.h"
+#include "engine/vehicle/car/CSceneVehicleCarHandlingSteps.h"
 #include "engine/vehicle/car/CarFeedback.h"
+#include "engine/vehicle/car/CarSlipResponseForces.h"
 #include "engine/vehicle/car/CarSlopeAdherence.h"
 #include "engine/vehicle/car/CarStandardLateralForces.h"
 #include "engine/vehicle/car/SceneVehicleCarDynamics.h"
@@ -19,6 +21,7 @@
 #include "simulation/optimized_cpu/OptimizedCpuVehicleCollisionBoundsPlan.h"
 #include "simulation/optimized_cpu/OptimizedCpuVehicleForceAccess.h"
 
+#include <bit>
 #include <cmath>
 #include <typeinfo>
 
@@ -56,6 +59,7 @@ inline float AsinSafe(float value)
 // The native leaves of the shared car steps.
 struct NativeArithmetic {
     static float Sqrt(float v) { return math::VehicleSqrt<true>(v); }
+    static float Sin(float v) { return math::VehicleSin<true>(v); }
     static float Cos(float v) { return math::VehicleCos<true>(v); }
     static float FromDouble(double v) { return math::VehicleFromDouble<true>(v); }
 };
@@ -70,6 +74,71 @@ inline void RotateY(GmMat3& m, float angle)
     m.SetRow(GmAxis::X, GmMath::Add(GmMath::Scale(rowX, c), GmMath::Scale(rowZ, s)));
     m.SetRow(GmAxis::Z, GmMath::Add(GmMath::Scale(rowX, -s), GmMath::Scale(rowZ, c)));
 }
+
+// A curve's value at the last argument it was read at. A lookup gives the
+// same bits and raises the same sticky flags for the same argument, so one
+// force computation reads each speed curve once for all its wheels.
+class RememberedCurveValue {
+public:
+    template <typename Lookup>
+    float At(float x, const Lookup& lookup)
+    {
+        const u32 bits = std::bit_cast<u32>(x);
+        if (!known_ || bits != argument_) {
+            value_ = lookup(x);
+            argument_ = bits;
+            known_ = true;
+        }
+        return value_;
+    }
+
+private:
+    bool known_ = false;
+    u32 argument_ = 0;
+    float value_ = 0.0f;
+};
+
+// The slip-response curves on the compiled lookups, for one force computation.
+struct NativeSlipResponseCurves {
+    using Access = OptimizedCpuVehicleForceAccess;
+    explicit NativeSlipResponseCurves(const CSceneVehicleCarTuning& carTuning) : tuning(carTuning) {}
+
+    const CSceneVehicleCarTuning& tuning;
+    mutable RememberedCurveValue maxSideFriction;
+    mutable RememberedCurveValue rolloverLateral;
+    mutable RememberedCurveValue steerDriveTorque;
+
+    float MaxSideFriction(float speed) const
+    {
+        return maxSideFriction.At(speed, [this](float v) { return Access::MaxSideFrictionFromSpeed<true>(tuning, v); });
+    }
+    float RolloverLateral(float speed) const
+    {
+        return rolloverLateral.At(speed, [this](float v) { return Access::RolloverLateralFromSpeed<true>(tuning, v); });
+    }
+    float RolloverLateralCoefficient(float angle) const
+    {
+        return Access::RolloverLateralCoefficientFromAngle<true>(tuning, angle);
+    }
+    float SteerDriveTorque(float speed) const
+    {
+        return steerDriveTorque.At(speed,
+                                   [this](float v) { return Access::SteerDriveTorqueFromSpeed<true>(tuning, v); });
+    }
+    float Accel(float speed) const
+    {
+        return Access::EvaluateSpeedCurve<true>(tuning.slipResponse.accelFromSpeedCurve, speed);
+    }
+    float SlippingAccel(float speed) const
+    {
+        return tuning.slipResponse.slippingAccelScale
+               * Access::EvaluateSpeedCurve<true>(tuning.slipResponse.slippingAccelFromSpeedCurve, speed);
+    }
+    float SteerSlowDown(float speed) const
+    {
+        return Access::EvaluateSpeedCurve<true>(tuning.steering.slowDownFromSpeedCurve, speed);
+    }
+};
 
 inline float HalfWheelSpan(const Car::SSimulationWheel& wheel, float span)
 {
@@ -93,6 +162,16 @@ bool OptimizedCpuVehicleForceAccess::HasRequiredModel3Configuration(const CScene
     return tuning.handlingModel == CSceneVehicleCarHandlingModel_Lateral && tuning.maxSideFrictionFromSpeedCurve.IsBound()
            && tuning.rolloverLateralFromSpeedCurve.IsBound() && tuning.rolloverLateralCoefFromAngleCurve.IsBound()
            && tuning.slipResponse.accelFromSpeedCurve.IsBound() && tuning.steering.driveTorqueFromSpeedCurve.IsBound()
+           && tuning.steering.slowDownFromSpeedCurve.IsBound();
+}
+
+bool OptimizedCpuVehicleForceAccess::HasRequiredModel5Configuration(const CSceneVehicleCarTuning& tuning) noexcept
+{
+    return tuning.handlingModel == CSceneVehicleCarHandlingModel_SlipResponse
+           && tuning.maxSideFrictionFromSpeedCurve.IsBound() && tuning.rolloverLateralFromSpeedCurve.IsBound()
+           && tuning.rolloverLateralCoefFromAngleCurve.IsBound() && tuning.steering.driveTorqueFromSpeedCurve.IsBound()
+           && tuning.slipResponse.accelFromSpeedCurve.IsBound()
+           && tuning.slipResponse.slippingAccelFromSpeedCurve.IsBound()
            && tuning.steering.slowDownFromSpeedCurve.IsBound();
 }
 
@@ -493,6 +572,47 @@ inline void OptimizedCpuVehicleForceAccess::ComputeModel3(CSceneVehicleCar& car,
                                                     outSurfaceFeedback);
 }
 
+// ---- the slip-response model ----
+
+// The car's handling steps with its forces put straight into its one corpus.
+// Wheels on the same material share one look-up of its values, which raises
+// no flags.
+struct OptimizedCpuVehicleForceAccess::SlipResponseCar : CSceneVehicleCar::HandlingSteps {
+    CHmsDyna& dyna;
+    bool materialKnown = false;
+    EPlugSurfaceMaterialId materialId{};
+    CSceneVehicleMaterial::SBlendableVals materialValues;
+
+    SlipResponseCar(CSceneVehicleCar& owner, CHmsDyna& ownerDyna, const CSceneVehicleCarTuning& tuning)
+        : HandlingSteps(owner, tuning), dyna(ownerDyna)
+    {
+    }
+    CSceneVehicleMaterial::SBlendableVals WheelMaterial(u32 w)
+    {
+        const EPlugSurfaceMaterialId id = car.wheels_[w].realTimeState.contactMaterial;
+        if (!materialKnown || id != materialId) {
+            materialValues = car.MaterialValsFor(id);
+            materialId = id;
+            materialKnown = true;
+        }
+        return materialValues;
+    }
+    void AddCentralForce(const GmVec3& force) { OptimizedCpuVehicleForceAccess::AddVehicleCentralForce(car, dyna, force); }
+    void AddTorque(const GmVec3& torque) { OptimizedCpuVehicleForceAccess::AddVehicleTorque(dyna, torque); }
+};
+
+inline void OptimizedCpuVehicleForceAccess::ComputeModel5(CSceneVehicleCar& car, CHmsDyna& dyna,
+                                                          const CSceneVehicleCarTuning& tuning,
+                                                          const CSceneVehicleCar::LegacyForceRequest& request,
+                                                          int& outSlipFlag, float& outSurfaceFeedback)
+{
+    const bool waterActive = car.ApplyWaterForces(request.currentForce) != 0;
+    SlipResponseCar steps(car, dyna, tuning);
+    scene_vehicle_car::ComputeSlipResponseForces<compiled_vehicle_forces_detail::NativeArithmetic>(
+        steps, tuning, compiled_vehicle_forces_detail::NativeSlipResponseCurves{tuning}, request,
+        CSceneVehicleCar::EngineTick(), waterActive, outSlipFlag, outSurfaceFeedback);
+}
+
 // ---- the covered models ----
 
 std::span<const OptimizedCpuVehicleForceAccess::CompiledModel> OptimizedCpuVehicleForceAccess::CompiledModels() noexcept
@@ -507,6 +627,16 @@ std::span<const OptimizedCpuVehicleForceAccess::CompiledModel> OptimizedCpuVehic
             const OptimizedCpuCompiledModel6Tuning*, const CSceneVehicleCar::LegacyForceRequest& request,
             int& outSlipFlag, float& outSurfaceFeedback) {
              ComputeModel3(car, dyna, tuning, request, outSlipFlag, outSurfaceFeedback);
+         }},
+        {CSceneVehicleCarHandlingModel_SlipResponse,
+         [](const CSceneVehicleCar&, const CSceneVehicleCarTuning& tuning) noexcept {
+             return HasRequiredModel5Configuration(tuning);
+         },
+         false, nullptr,
+         [](CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
+            const OptimizedCpuCompiledModel6Tuning*, const CSceneVehicleCar::LegacyForceRequest& request,
+            int& outSlipFlag, float& outSurfaceFeedback) {
+             ComputeModel5(car, dyna, tuning, request, outSlipFlag, outSurfaceFeedback);
          }},
         {CSceneVehicleCarHandlingModel_GearedDrive, &HasRequiredModel6Configuration, true, &CanUseModel6CommonPath,
          [](CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,

@@ -167,7 +167,8 @@ public:
 
     // ---- the compiled force model: which cars it covers ----
     // One handling model the compiled forces cover. Model3 serves the
-    // lateral model (value 1), Model6 the geared drive (value 5).
+    // lateral model (value 1), Model5 the slip response (value 4), Model6
+    // the geared drive (value 5).
     struct CompiledModel {
         CSceneVehicleCarHandlingModel model;
         bool (*hasRequiredConfiguration)(const CSceneVehicleCar& car, const CSceneVehicleCarTuning& tuning) noexcept;
@@ -186,6 +187,7 @@ public:
     static const CompiledModel* FindCompiledModel(CSceneVehicleCarHandlingModel model) noexcept;
 
     static bool HasRequiredModel3Configuration(const CSceneVehicleCarTuning& tuning) noexcept;
+    static bool HasRequiredModel5Configuration(const CSceneVehicleCarTuning& tuning) noexcept;
     static bool HasRequiredModel6Configuration(const CSceneVehicleCar& car,
                                                const CSceneVehicleCarTuning& tuning) noexcept;
     // Item and tuning may be null.
@@ -265,4 +267,16 @@ private:
                                          const CSceneVehicleCar::LegacyForceRequest& request,
                                          SteeringFactors& factors);
     static void SelectReverseGear(CSceneVehicleCar& car, const GmVec3& linearSpeed);
+    // The slip response: the car's own steps on the native leaves and the compiled curves.
+    struct SlipResponseCar;
+    static void ComputeModel5(CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
+                              const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag,
+                              float& outSurfaceFeedback);
+    static void ApplyContactForces(CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
+                                   const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag);
+    static void ApplySteeringTorques(CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
+                                     const CSceneVehicleCar::LegacyForceRequest& request);
+    static void ApplyDriveForces(CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
+                                 const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag,
+                                 float& outSurfaceFeedback);
 };

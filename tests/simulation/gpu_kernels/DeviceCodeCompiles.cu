@@ -30,7 +30,6 @@
 #include "simulation/gpu_kernels/SearchCandidateSample.h"
 #include "simulation/gpu_kernels/SearchKernelParameters.h"
 #include "simulation/gpu_kernels/SessionFacts.h"
-#include "simulation/gpu_kernels/SlipResponseDrive.h"
 #include "simulation/gpu_kernels/SlipResponseForces.h"
 #include "simulation/gpu_kernels/SparseEditEncoding.h"
 #include "simulation/gpu_kernels/StaticMeshQueries.h"
@@ -150,11 +149,16 @@ __global__ void Engine(CudaVehicleState* car, const CudaVehicleTuning* tuning, c
 __global__ void Drive(CudaVehicleState* car, const CudaVehicleTuning* tuning, const CudaTuningCurveKey* keys,
                       const gpu_kernels::VehicleMaterialValues* material, float* values)
 {
-    const gpu_kernels::OpposingForce opposing =
-        gpu_kernels::OpposingLongitudinalForce(*car, *tuning, *material, values[0], 0);
-    const gpu_kernels::SlipResponseDrive drive =
-        gpu_kernels::ComputeSlipResponseDrive(*car, *tuning, keys, *material, values[0], 7, {1, values[1], values[2]});
-    values[3] = gpu_kernels::LimitLongitudinalForce(*tuning, *material, values[0], drive.driveForce, opposing.force);
+    const scene_vehicle_car::OpposingLongitudinalResult opposing =
+        scene_vehicle_car::OpposingLongitudinalForce(car->controls, *tuning, *material, values[0], 0);
+    CudaDynamicBodyState body;
+    const gpu_kernels::VehicleForceFacts facts{tuning, keys, {}};
+    gpu_kernels::SlipResponseCandidate view(*car, body, facts);
+    const scene_vehicle_car::SlipResponseDrive drive = scene_vehicle_car::ComputeSlipResponseDrive(
+        view, *tuning, gpu_kernels::SlipResponseCurves{*tuning, keys}, *material, values[0], 7,
+        {1, values[1], values[2]});
+    values[3] = scene_vehicle_car::LimitLongitudinalForce(*tuning, tuning->gearedDrive.reverseSpeedNorm, *material,
+                                                          values[0], drive.driveForce, opposing.force);
 }
 
 __global__ void Ground(CudaVehicleState* car, const CudaVehicleTuning* tuning,

@@ -1,4 +1,4 @@
-#include "simulation/gpu_kernels/SlipResponseDrive.h"
+#include "simulation/gpu_kernels/SlipResponseForces.h"
 
 #include "engine/core/cmdbuffer/CMwCmdBufferCore.h"
 #include "engine/core/funckeys/CFuncKeysReal.h"
@@ -162,13 +162,14 @@ TEST_F(SlipResponseDriveTest, TheOpposingAndLimitedLongitudinalForcesEqualTheRef
         const int slipFlag = draw_.Chance(0.5) ? 1 : 0;
 
         const auto expected = Access::OpposingForce(Car(), scene_.Tuning(), material, z, slipFlag);
-        const kernels::OpposingForce opposing =
-            kernels::OpposingLongitudinalForce(candidate, tuning_, material, z, slipFlag);
+        const scene_vehicle_car::OpposingLongitudinalResult opposing =
+            scene_vehicle_car::OpposingLongitudinalForce(candidate.controls, tuning_, material, z, slipFlag);
         ASSERT_TRUE(SameBits(opposing.force, expected.force)) << i;
         ASSERT_EQ(opposing.slipped, expected.slipped) << i;
 
         const float drive = draw_.Uniform(-20.0f, 20.0f);
-        const float net = kernels::LimitLongitudinalForce(tuning_, material, z, drive, opposing.force);
+        const float net = scene_vehicle_car::LimitLongitudinalForce(tuning_, tuning_.gearedDrive.reverseSpeedNorm,
+                                                                    material, z, drive, opposing.force);
         ASSERT_TRUE(SameBits(net, Access::LimitLongitudinalForce(scene_.Tuning(), material, z, drive, expected.force)))
             << i;
         slipped += opposing.slipped ? 1 : 0;
@@ -184,27 +185,27 @@ TEST_F(SlipResponseDriveTest, TheDriveForceAndTheSlipMemoryEqualTheReferenceDriv
     for (int i = 0; i < 4000; ++i) {
         RandomTuning();
         CudaVehicleState candidate = RandomCar();
-        scene_vehicle_car::LegacyForceRequest request;
-        request.materialVals = RandomMaterial();
-        request.linearSpeed = {0.0f, 0.0f, RandomForwardSpeed()};
-        scene_vehicle_car::Model5ForceState state;
-        kernels::SideForceOvershoot overshoot;
+        const kernels::VehicleMaterialValues material = RandomMaterial();
+        const float z = RandomForwardSpeed();
+        scene_vehicle_car::SideForceOvershoot overshoot;
         overshoot.slipSeen = draw_.Chance(0.5) ? 1 : 0;
         overshoot.limitTotal = overshoot.slipSeen != 0 ? draw_.Uniform(0.0f, 40.0f) : 0.0f;
         overshoot.requestedTotal = overshoot.limitTotal + draw_.Uniform(0.0f, 40.0f);
-        state.slipSeen = overshoot.slipSeen;
-        state.sideForceLimitTotal = overshoot.limitTotal;
-        state.requestedSideForceTotal = overshoot.requestedTotal;
 
-        Access::ComputeModel5DriveForce(Car(), scene_.Tuning(), request, state);
-        const kernels::SlipResponseDrive drive = kernels::ComputeSlipResponseDrive(
-            candidate, tuning_, keys_.data(), request.materialVals, request.linearSpeed.z, Tick, overshoot);
-        ASSERT_TRUE(SameBits(drive.accelBase, state.accelBase)) << i;
-        ASSERT_TRUE(SameBits(drive.driveForce, state.driveForce)) << i;
+        const scene_vehicle_car::SlipResponseDrive expected =
+            Access::SlipResponseDrive(Car(), scene_.Tuning(), material, z, Tick, overshoot);
+        CudaDynamicBodyState body;
+        const kernels::VehicleForceFacts facts{&tuning_, keys_.data(), {}};
+        kernels::SlipResponseCandidate view(candidate, body, facts);
+        const scene_vehicle_car::SlipResponseDrive drive = scene_vehicle_car::ComputeSlipResponseDrive(
+            view, tuning_, kernels::SlipResponseCurves{tuning_, keys_.data()}, material, z, Tick, overshoot);
+        ASSERT_TRUE(SameBits(drive.accelBase, expected.accelBase)) << i;
+        ASSERT_TRUE(SameBits(drive.driveForce, expected.driveForce)) << i;
         ASSERT_EQ(std::memcmp(&candidate.slipMemory, &Access::SlipMemory(Car()), sizeof(candidate.slipMemory)), 0)
             << i;
-        const float mix = kernels::SlipAccelerationBlend(candidate.slipMemory, tuning_, Tick, overshoot.limitTotal,
-                                                         overshoot.requestedTotal);
+        const float mix = scene_vehicle_car::SlipAccelerationBlend(candidate.slipMemory,
+                                                                   tuning_.gearedDrive.slipRatioScale, Tick,
+                                                                   overshoot.limitTotal, overshoot.requestedTotal);
         blended += mix > 0.0f && mix < 1.0f ? 1 : 0;
     }
     EXPECT_GT(blended, 200);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/vehicle/car/CSceneVehicleCar.h"
+#include "engine/vehicle/car/CSceneVehicleCarHandlingSteps.h"
+#include "engine/vehicle/car/CarSlipResponseForces.h"
 
 // The reference car's own steps and state, for comparing the kernels' vehicle
 // code with them one operation at a time.
@@ -46,11 +48,15 @@ public:
     {
         return CSceneVehicleCar::LimitLongitudinalForce(tuning, material, z, drive, opposing);
     }
-    static void ComputeModel5DriveForce(CSceneVehicleCar& car, const CSceneVehicleCarTuning& tuning,
-                                        const CSceneVehicleCar::LegacyForceRequest& request,
-                                        CSceneVehicleCar::Model5ForceState& state)
+    static scene_vehicle_car::SlipResponseDrive SlipResponseDrive(CSceneVehicleCar& car,
+                                                                  const CSceneVehicleCarTuning& tuning,
+                                                                  const CSceneVehicleMaterial::SBlendableVals& material,
+                                                                  float z, u32 tick,
+                                                                  const scene_vehicle_car::SideForceOvershoot& overshoot)
     {
-        car.ComputeModel5DriveForce(tuning, request, state);
+        CSceneVehicleCar::HandlingSteps steps(car, tuning);
+        return scene_vehicle_car::ComputeSlipResponseDrive(steps, tuning, CSceneVehicleCar::HandlingSteps::Curves{tuning},
+                                                           material, z, tick, overshoot);
     }
     static void GroundMaterialVals(const CSceneVehicleCar& car, CSceneVehicleMaterial::SBlendableVals& out,
                                    int& hasMaterial)

@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-// A car fully tuned for the lateral or the geared-drive model, with every
+// A car fully tuned for the lateral, slip-response or geared-drive model, with every
 // curve the compiled model reads bound to keys of its own, so that a
 // difference in any lookup shows in the forces.
 namespace compiled_force_test {
@@ -88,6 +88,14 @@ void TuneInto(Scene& scene, CSceneVehicleCarTuning& t, const TuningChoice& choic
     g.currentTorqueXScale = 0.3f;
     g.currentTorqueZScale = 0.35f;
     g.lowSpeedBSlippingGripScale = 0.45f;
+    if (choice.model == CSceneVehicleCarHandlingModel_SlipResponse) {
+        // Small enough that the pitch torque is capped and the drive blends.
+        t.slipResponse.rolloverTorqueCap = 4.0f;
+        t.slipResponse.steeringMemoryTicks = 25;
+        t.slipResponse.slipSlowdownEnabled = 1;
+        t.slipResponse.slipSlowdownTicks = 15;
+        g.slipRatioScale = 0.8f;
+    }
 
     BindCurve(scene, t.maxSideFrictionFromSpeedCurve, {{0.0f, 40.0f}, {60.0f, 25.0f}, {200.0f, 12.0f}}, mode);
     BindCurve(scene, t.rolloverLateralFromSpeedCurve, {{0.0f, 0.1f}, {100.0f, 0.4f}}, mode);

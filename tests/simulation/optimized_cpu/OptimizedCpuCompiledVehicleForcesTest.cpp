@@ -228,12 +228,17 @@ void ExpectCompiledMatchesReference(const TuningChoice& choice, const Setup& set
 
 const char* ModelName(CSceneVehicleCarHandlingModel model)
 {
-    return model == CSceneVehicleCarHandlingModel_Lateral ? "lateral" : "geared drive";
+    switch (model) {
+    case CSceneVehicleCarHandlingModel_Lateral: return "lateral";
+    case CSceneVehicleCarHandlingModel_SlipResponse: return "slip response";
+    default: return "geared drive";
+    }
 }
 
 TEST(OptimizedCpuCompiledVehicleForces, EveryModelWheelModeAndSituationMatchesTheReference)
 {
     const CSceneVehicleCarHandlingModel models[] = {CSceneVehicleCarHandlingModel_Lateral,
+                                                    CSceneVehicleCarHandlingModel_SlipResponse,
                                                     CSceneVehicleCarHandlingModel_GearedDrive};
     const CSceneVehicleCarWheelForceMode modes[] = {CSceneVehicleCarWheelForceMode_DirectSpring,
                                                     CSceneVehicleCarWheelForceMode_FollowAbsorb,

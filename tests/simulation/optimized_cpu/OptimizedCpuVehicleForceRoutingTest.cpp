@@ -55,10 +55,11 @@ void BeginNativeTick(OptimizedCpuVehicleForceContext& context, RoutedCarScene& s
     context.BeginTick(*scene.car, OptimizedCpuBinary32MathPath::X86Sse2, scene.ComputeForcesCallback());
 }
 
-TEST(OptimizedCpuVehicleForceRouting, ALateralOrGearedCarOnTheNativePathIsEligible)
+TEST(OptimizedCpuVehicleForceRouting, ALateralSlipResponseOrGearedCarOnTheNativePathIsEligible)
 {
     DeterministicExecutionScope scope;
-    for (const auto model : {CSceneVehicleCarHandlingModel_Lateral, CSceneVehicleCarHandlingModel_GearedDrive}) {
+    for (const auto model : {CSceneVehicleCarHandlingModel_Lateral, CSceneVehicleCarHandlingModel_SlipResponse,
+                             CSceneVehicleCarHandlingModel_GearedDrive}) {
         SCOPED_TRACE(static_cast<int>(model));
         RoutedCarScene scene;
         Prepare(scene, {model});
@@ -121,7 +122,6 @@ TEST(OptimizedCpuVehicleForceRouting, OtherHandlingModelsAndShapesStayWithTheCal
     const Case cases[] = {
         {"standard", CSceneVehicleCarHandlingModel_Standard, 4},
         {"radius steering", CSceneVehicleCarHandlingModel_RadiusSteering, 4},
-        {"slip response", CSceneVehicleCarHandlingModel_SlipResponse, 4},
         {"geared drive on three wheels", CSceneVehicleCarHandlingModel_GearedDrive, 3},
         {"geared drive on five wheels", CSceneVehicleCarHandlingModel_GearedDrive, 5},
     };
@@ -133,6 +133,14 @@ TEST(OptimizedCpuVehicleForceRouting, OtherHandlingModelsAndShapesStayWithTheCal
         BeginNativeTick(context, scene);
         EXPECT_FALSE(context.IsTickEligible());
     }
+
+    // A curve the slip response reads left unbound.
+    RoutedCarScene unbound;
+    Prepare(unbound, {CSceneVehicleCarHandlingModel_SlipResponse});
+    unbound.tuning.slipResponse.slippingAccelFromSpeedCurve = CSceneVehicleTuningCurve{};
+    OptimizedCpuVehicleForceContext unboundContext;
+    BeginNativeTick(unboundContext, unbound);
+    EXPECT_FALSE(unboundContext.IsTickEligible()) << "slip response without its slipping curve";
 
     RoutedCarScene derivedCar(4, MakeMwNod<DerivedCar>());
     Prepare(derivedCar, {CSceneVehicleCarHandlingModel_Lateral});

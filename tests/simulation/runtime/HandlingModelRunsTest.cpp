@@ -71,7 +71,8 @@ TEST_P(HandlingModelRunsTest, TheCarOfTheModelFinishesItsCircuitAtTheRecordedTim
 
 // The optimized backend hashes like the reference after every tick. Its
 // specialised paths are for the Vudiriz car alone, so the compiled force
-// model takes none of these cars' force computations.
+// model takes the slip-response car's force computations and none of the
+// other cars'.
 TEST_P(HandlingModelRunsTest, TheOptimizedBackendMatchesTheReferenceAtEveryTick)
 {
     const gametest::HandlingModelCar& car = GetParam();
@@ -88,7 +89,11 @@ TEST_P(HandlingModelRunsTest, TheOptimizedBackendMatchesTheReferenceAtEveryTick)
     ASSERT_NE(optimized->session->Runtime(), nullptr);
     const OptimizedCpuVehicleForceContext::Counts counts =
         optimized->session->Runtime()->OptimizedCpuVehicleForceCountsForTesting();
-    EXPECT_EQ(counts.compiled, 0u);
+    if (car.model == ReplayVehicleHandlingModel::SlipResponse) {
+        EXPECT_GT(counts.compiled, 0u);
+    } else {
+        EXPECT_EQ(counts.compiled, 0u);
+    }
 
     prepared_run_ticks::ExpectSameWholeRunFinish(*reference, *optimized);
 }

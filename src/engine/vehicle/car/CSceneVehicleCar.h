@@ -15,6 +15,7 @@
 #include "engine/vehicle/car/CSceneVehicleCarState.h"
 #include "engine/vehicle/car/CSceneVehicleCarWheel.h"
 #include "engine/vehicle/car/CSceneVehicleCarWheelSurfaceObserver.h"
+#include "engine/vehicle/car/CarHandlingRules.h"
 
 #include <array>
 #include <bit>
@@ -63,7 +64,6 @@ public:
     using DirtSlideForces = scene_vehicle_car::DirtSlideForces;
     using SteeringTorqueResult = scene_vehicle_car::SteeringTorqueResult;
     using Model4ForceState = scene_vehicle_car::Model4ForceState;
-    using Model5ForceState = scene_vehicle_car::Model5ForceState;
     using Model6ForceState = scene_vehicle_car::Model6ForceState;
 
     static constexpr u32 DynaPartCount = 4;
@@ -324,9 +324,8 @@ protected:
     float HalfWheelSpan(const SSimulationWheel& wheel) const;
     static bool IsPedalPressed(float pedal);
     bool IsTurboActive() const { return turbo_.type != ETurboType_Inactive; }
-    float ActiveTurboScale() const { return IsTurboActive() ? turbo_.impulseScale : 0.0f; }
-    // What a free-wheeling car keeps of its drive: the turbo's share.
-    float FreeWheelingDrive(float accel) const { return IsTurboActive() ? accel * turbo_.impulseScale : 0.0f; }
+    float ActiveTurboScale() const { return scene_vehicle_car::ActiveTurboScale(turbo_); }
+    float FreeWheelingDrive(float accel) const { return scene_vehicle_car::FreeWheelingDrive(turbo_, accel); }
 
     // ---- rules shared by the older models ----
     void SelectReverseGear(const GmVec3& linearSpeed);
@@ -353,14 +352,6 @@ protected:
                                  Model4ForceState& state);
     void ApplyModel4LongitudinalForce(const CSceneVehicleCarTuning& tuning, const LegacyForceRequest& request,
                                       const Model4ForceState& state, float& outSurfaceFeedback);
-    void ApplyModel5ContactForces(const CSceneVehicleCarTuning& tuning, const LegacyForceRequest& request,
-                                  int& outSlipFlag);
-    void ApplyModel5SideTorques(const CSceneVehicleCarTuning& tuning, const LegacyForceRequest& request,
-                                Model5ForceState& state);
-    void ComputeModel5DriveForce(const CSceneVehicleCarTuning& tuning, const LegacyForceRequest& request,
-                                 Model5ForceState& state);
-    void ApplyModel5LongitudinalForce(const CSceneVehicleCarTuning& tuning, const LegacyForceRequest& request,
-                                      Model5ForceState& state, int outSlipFlag, float& outSurfaceFeedback);
     void HandleModel6CircularBurnout(const CSceneVehicleCarTuning& tuning, const LegacyForceRequest& request,
                                      int waterActive);
     void ApplyModel6ContactForces(const CSceneVehicleCarTuning& tuning, const LegacyForceRequest& request,
@@ -428,6 +419,8 @@ private:
 
     // The car as the shared contact steps see it.
     struct ContactSteps;
+    // The car as the shared handling steps see it.
+    struct HandlingSteps;
 
     CSceneVehicleStruct* vehicleStruct_ = nullptr;
     CSceneSoundSource* turboSoundSource_ = nullptr;

@@ -68,18 +68,6 @@ struct Model4ForceState {
     float opposingLongitudinalForce = 0.0f;
 };
 
-// Model 5's (slip response) values of one step.
-struct Model5ForceState {
-    int waterActive = 0;
-    bool wasSlipping = false;
-    int slipSeen = 0;
-    float sideForceLimitTotal = 0.0f;
-    float requestedSideForceTotal = 0.0f;
-    u32 tick = 0;
-    float accelBase = 0.0f;
-    float driveForce = 0.0f;
-};
-
 // Model 6's (geared drive) values of one step.
 struct Model6ForceState {
     // How upright the body stands: the y of its Y axis.

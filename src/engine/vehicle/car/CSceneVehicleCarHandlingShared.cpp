@@ -2,6 +2,7 @@
 #include "engine/vehicle/CSceneVehicleMaterial.h"
 #include "engine/vehicle/SceneVehicleMath.h"
 #include "engine/vehicle/car/CSceneVehicleCar.h"
+#include "engine/vehicle/car/CarHandlingRules.h"
 #include "engine/vehicle/car/SceneVehicleCarDynamics.h"
 #include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
 
@@ -63,41 +64,21 @@ float CSceneVehicleCar::ComputeSlippingWheelDriveScale(const CSceneVehicleCarTun
     return scale;
 }
 
-// Whether the slip is active is the models' to say, at the end of their step.
 void CSceneVehicleCar::UpdateSlipMemory(u32 tick, int slipSeen)
 {
-    if (slipSeen == 0) {
-        return;
-    }
-    slipMemory_.lastTick = tick;
-    if (!slipMemory_.active) {
-        slipMemory_.startTick = tick;
-    }
-    slipMemory_.elapsedTicks = tick - slipMemory_.startTick;
+    scene_vehicle_car::UpdateSlipMemory(slipMemory_, tick, slipSeen);
 }
 
-// 1 is full grip acceleration, 0 full slipping acceleration.
 float CSceneVehicleCar::ComputeSlipAccelerationBlend(const CSceneVehicleCarTuning& tuning, u32 tick, float limitTotal,
                                                      float requestedTotal) const
 {
-    if (tick != slipMemory_.lastTick || !(limitTotal > SceneVehicleCarDynamics::ScalarEpsilon)) {
-        return 1.0f;
-    }
-    const float slip = ((requestedTotal - limitTotal) / limitTotal) / tuning.gearedDrive.slipRatioScale;
-    return 1.0f - SceneVehicleCarDynamics::ClampZeroOne(slip);
+    return scene_vehicle_car::SlipAccelerationBlend(slipMemory_, tuning.gearedDrive.slipRatioScale, tick, limitTotal,
+                                                    requestedTotal);
 }
 
 GmVec3 CSceneVehicleCar::WheelContactSideAxis(const SSimulationWheel& wheel, float visualSteerYaw)
 {
-    const GmVec3& n = wheel.realTimeState.accumulatedContactNormal;
-    GmVec3 lateral = SceneVehicleMath::NormalizeOr({n.y, -n.x, 0.0f}, {1.0f, 0.0f, 0.0f},
-                                                   SceneVehicleCarDynamics::VectorEpsilonSquared);
-    if (wheel.IsFront()) {
-        const float c = CIcos(visualSteerYaw);
-        const float s = -CIsin(visualSteerYaw);
-        lateral = {c * lateral.x, c * lateral.y, s + c * lateral.z};
-    }
-    return lateral;
+    return scene_vehicle_car::WheelContactSideAxis(wheel.realTimeState, wheel.IsFront(), visualSteerYaw);
 }
 
 // Half the wheelbase, towards the front for a front wheel.
@@ -109,5 +90,5 @@ float CSceneVehicleCar::HalfWheelSpan(const SSimulationWheel& wheel) const
 
 bool CSceneVehicleCar::IsPedalPressed(float pedal)
 {
-    return pedal > SceneVehicleCarDynamics::LowSpeedGateThreshold;
+    return scene_vehicle_car::IsPedalPressed(pedal);
 }

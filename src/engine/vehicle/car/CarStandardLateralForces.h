@@ -6,6 +6,7 @@
 #include "engine/core/math/GmVec3.h"
 #include "engine/vehicle/car/CSceneVehicleCarHandling.h"
 #include "engine/vehicle/car/CSceneVehicleCarRecords.h"
+#include "engine/vehicle/car/CarHandlingRules.h"
 #include "engine/vehicle/tuning/CSceneVehicleCarTuningModes.h"
 
 // The forces of the standard handling (suspension only) and of its lateral
@@ -30,21 +31,6 @@
 //   LimitLongitudinalForce(material, z, drive, opposing)
 //   AddCentralForce(force), AddTorque(torque)      in the car's frame
 namespace scene_vehicle_car {
-
-// The pitch torque the drive along the car gives the body.
-template <typename Tuning>
-VANTOREL_HOST_DEVICE GmVec3 LongitudinalPitchTorque(const Tuning& tuning, float longitudinal)
-{
-    return {-longitudinal * tuning.slipResponse.longitudinalTorqueScale, 0.0f, 0.0f};
-}
-
-// Takes back the share of the body's own force along the car that would
-// pitch it, scaled by the grounded feedback.
-template <typename Tuning>
-VANTOREL_HOST_DEVICE GmVec3 GravityPitchCompensationForce(const Tuning& tuning, const GmVec3& currentForce)
-{
-    return {0.0f, 0.0f, (-tuning.gearedDrive.forceZScale * currentForce.z) / tuning.bodyAirResponse.groundedSolidFeedback1};
-}
 
 template <typename Car>
 VANTOREL_HOST_DEVICE void ApplyStandardLateralContactForces(Car& car, bool lateral, const LegacyForceRequest& request,
@@ -103,8 +89,8 @@ VANTOREL_HOST_DEVICE float ApplyLateralDriveForces(Car& car, const Tuning& tunin
     const float net = car.LimitLongitudinalForce(material, z, drive, opposing.force);
     const float longitudinal = net * request.slopeAdherenceB;
     car.AddCentralForce({0.0f, 0.0f, longitudinal});
-    car.AddTorque(LongitudinalPitchTorque(tuning, longitudinal));
-    car.AddCentralForce(GravityPitchCompensationForce(tuning, request.currentForce));
+    ApplyLongitudinalPitchTorque(car, tuning, longitudinal);
+    ApplyGravityPitchCompensation(car, tuning, request.currentForce);
     return opposing.force;
 }
 
