@@ -6,6 +6,7 @@
 #include "search/records/SearchRunControl.h"
 #include "search/run/SearchSandboxOptions.h"
 #include "search/run/UnwrapSearchStep.h"
+#include "support/installed_game/CarCircuits.h"
 #include "support/installed_game/SyntheticInstalledGame.h"
 
 #include "vantorel/experimental/PhysicsSandbox.h"
@@ -37,20 +38,35 @@ public:
     std::string ReplayPath() const { return replayPath_.string(); }
     const std::filesystem::path& Root() const { return root_; }
     const std::vector<std::uint8_t>& ReplayBytes() const { return replayBytes_; }
+    // The lateral car's circuit, driven by its script.
+    std::string LateralReplayPath() const { return lateralReplayPath_.string(); }
+    const std::vector<std::uint8_t>& ReplayBytesAt(std::string_view path) const
+    {
+        return path == LateralReplayPath() ? lateralReplayBytes_ : replayBytes_;
+    }
 
 private:
     SearchGame()
         : game_(gametest::SyntheticInstalledGame::Create()),
           replayPath_(game_->WriteReplay("Turns.Replay.Gbx", gametest::TurningCircuit(), gametest::TurningDrive())),
           root_(replayPath_.parent_path()),
-          replayBytes_(gametest::SyntheticReplayBytes(gametest::TurningCircuit(), gametest::TurningDrive()))
+          replayBytes_(gametest::SyntheticReplayBytes(gametest::TurningCircuit(), gametest::TurningDrive())),
+          lateralReplayPath_(game_->WriteReplay("LateralCircuit.Replay.Gbx", LateralCircuit(), LateralDrive())),
+          lateralReplayBytes_(gametest::SyntheticReplayBytes(LateralCircuit(), LateralDrive()))
     {
     }
+    static gametest::SyntheticMap LateralCircuit()
+    {
+        return gametest::CarCircuit(ReplayVehicleHandlingModel::Lateral);
+    }
+    static gametest::SyntheticDrive LateralDrive() { return gametest::CarDrive(ReplayVehicleHandlingModel::Lateral); }
 
     std::unique_ptr<gametest::SyntheticInstalledGame> game_;
     std::filesystem::path replayPath_;
     std::filesystem::path root_;
     std::vector<std::uint8_t> replayBytes_;
+    std::filesystem::path lateralReplayPath_;
+    std::vector<std::uint8_t> lateralReplayBytes_;
 };
 
 // The script as the application parses it; a bad script fails the test.
@@ -119,7 +135,7 @@ inline vantorel::experimental::PhysicsSandbox LoadedSandbox(const SearchRequest&
         CreatePhysicsSandbox(UnwrapSearchStep(vantorel::OpenInstalledPackDirectory(request.packsDirectory), "opening"),
                              SearchSandboxOptions(request.backend, request.simulationHorizonMs, false)),
         "creating");
-    const std::vector<std::uint8_t>& bytes = game.ReplayBytes();
+    const std::vector<std::uint8_t>& bytes = game.ReplayBytesAt(request.replayPath);
     UnwrapSearchStep(sandbox.LoadScenario({bytes.data(), bytes.size()}, {request.replayPath}), "loading");
     UnwrapSearchStep(sandbox.ReplaceInputs(ApplyBaseInputScript(request, UnwrapSearchStep(sandbox.ReadInputs(), "reading"))),
                      "applying");

@@ -290,6 +290,22 @@ TEST(CudaBatchAgainstCpuSearch, CompactSteeringCandidatesScoreAndCommitAsOnTheCp
     EXPECT_TRUE(run.Last().best.mutation);
 }
 
+// The lateral car, whose session takes the legacy handling's kernels, on
+// its circuit (the turning one): the bad steering redrawn, scored and
+// committed as on the CPU.
+TEST(CudaBatchAgainstCpuSearch, TheLateralCarsCandidatesScoreAndCommitAsOnTheCpu)
+{
+    SearchRequest request = GameRequest();
+    request.replayPath = SearchGame::Get().LateralReplayPath();
+    HostKernelSearch search(request);
+    HostRun run;
+    StartAndCompare(search, 8, run);
+    BatchAndCompare(search, 8, run);
+    BatchAndCompare(search, 8, run);
+    EXPECT_GT(run.Last().evaluatedCandidateCount, 0u);
+    EXPECT_EQ(EncodingOf(run.device), Encoding::CompactSteering);
+}
+
 // Existing events moved and retimed, steering held for a while: edits of a
 // canonical window, scored by the distance to a point past the first turn.
 TEST(CudaBatchAgainstCpuSearch, SparseEditsScoreAndCommitAsOnTheCpu)

@@ -7,7 +7,6 @@
 #include "simulation/runtime/session/ReplaySimulationSession.h"
 #include "simulation/runtime/session/StartedCudaRun.h"
 #include "support/installed_game/CarCircuits.h"
-#include "support/installed_game/HandlingModelCars.h"
 #include "support/installed_game/SyntheticReplayRun.h"
 
 #include <gtest/gtest.h>
@@ -125,39 +124,32 @@ TEST(ReplayCudaDifferentials, TheCandidateBatchOnTheDeviceIsTheCpusBitForBit)
 }
 
 // Through the finish: the finish estimate and the observed finish ticks
-// agree too.
+// agree too; for the slip-response car on the small circuit and for the
+// standard and the lateral cars on theirs.
 TEST(ReplayCudaDifferentials, ACandidateBatchThroughTheFinishIsTheCpusBitForBit)
 {
     dodo::simulation::DeterministicExecutionScope scope;
-    StartedRun run;
-    const u64 before = run.Hash();
-    HostTimelineDevice host;
-    const std::size_t rest = run.ticks.size() - run.begin;
-    const ReplayCudaVehiclePrefixDifferential record = RunReplayCudaCandidateBatchDifferential(
-        run.Session(), run.On(host), run.FromBegin(rest), 3, true, run.prepared.validationSeed, run.begin);
-    EXPECT_TRUE(record.success) << record.diagnostic;
-    EXPECT_EQ(run.Hash(), before);
-    const CudaTimelineBatchResult batch = ExecuteReplayCudaCandidateBatch(
-        run.Session(), run.On(host), run.FromBegin(rest), 1, false, 0, run.begin, false);
-    ASSERT_EQ(batch.candidates.size(), 1u);
-    EXPECT_TRUE(batch.candidates[0].finalState.race.progress.raceCompleted);
-}
-
-// The standard and the lateral cars: a batch of mutated candidates from
-// the started run through the finish, bit for bit the CPU's.
-TEST(ReplayCudaDifferentials, MutatedBatchesOfTheStandardAndLateralCarsAreTheCpusBitForBit)
-{
-    dodo::simulation::DeterministicExecutionScope scope;
-    for (const ReplayVehicleHandlingModel model :
-         {ReplayVehicleHandlingModel::Standard, ReplayVehicleHandlingModel::Lateral}) {
-        SCOPED_TRACE(gametest::CarOfModel(model).modelName);
-        StartedRun run(gametest::CarCircuit(model), gametest::CarDrive(model));
-        ASSERT_EQ(run.prepared.definition.vehicle.tuning.handlingModel, model);
+    const struct {
+        const char* name;
+        gametest::SyntheticMap map;
+        gametest::SyntheticDrive drive;
+        u32 candidates;
+    } runs[] = {
+        {"slip response", gametest::SmallCircuit(), gametest::StraightDrive(), 3},
+        {"standard", gametest::CarCircuit(ReplayVehicleHandlingModel::Standard),
+         gametest::CarDrive(ReplayVehicleHandlingModel::Standard), 8},
+        {"lateral", gametest::CarCircuit(ReplayVehicleHandlingModel::Lateral),
+         gametest::CarDrive(ReplayVehicleHandlingModel::Lateral), 8},
+    };
+    for (const auto& drive : runs) {
+        SCOPED_TRACE(drive.name);
+        StartedRun run(drive.map, drive.drive);
         const u64 before = run.Hash();
         HostTimelineDevice host;
         const std::size_t rest = run.ticks.size() - run.begin;
-        const ReplayCudaVehiclePrefixDifferential record = RunReplayCudaCandidateBatchDifferential(
-            run.Session(), run.On(host), run.FromBegin(rest), 8, true, run.prepared.validationSeed, run.begin);
+        const ReplayCudaVehiclePrefixDifferential record =
+            RunReplayCudaCandidateBatchDifferential(run.Session(), run.On(host), run.FromBegin(rest), drive.candidates,
+                                                    true, run.prepared.validationSeed, run.begin);
         EXPECT_TRUE(record.success) << record.diagnostic;
         EXPECT_EQ(record.firstMismatchByte, NoMismatch);
         EXPECT_EQ(run.Hash(), before);
