@@ -121,7 +121,7 @@ VANTOREL_HOST_DEVICE void PreparePlainStep(State& state, const CudaControlTick& 
     namespace t = candidate_transitions_detail;
     t::HoldControls(state.vehicle, tick.controls.lowSpeedGateA, tick.controls.lowSpeedGateB, tick.controls.steering);
     if ((tick.actionFlags & CudaControlActionEnableRaceSimulation) != 0) {
-        t::BeginRaceSimulation(state.vehicle.integration);
+        scene_vehicle_car::BeginRaceSimulation(state.vehicle.integration);
     }
     t::InstallPhysicalParameters(state.body);
 }

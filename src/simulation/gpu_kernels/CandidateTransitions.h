@@ -9,6 +9,7 @@
 #include "engine/core/math/GmMat3.h"
 #include "engine/core/math/GmQuat.h"
 #include "engine/core/math/GmVec3.h"
+#include "engine/vehicle/car/CarRaceStart.h"
 #include "simulation/gpu_kernels/CarReset.h"
 #include "simulation/gpu_layouts/CudaControlTimeline.h"
 #include "simulation/gpu_layouts/CudaStateLayout.h"
@@ -37,27 +38,13 @@ VANTOREL_HOST_DEVICE inline void EstablishRaceSpawn(CudaCandidatePhysicsState& s
 {
     GmIso4 spawn;
     spawn.Set(state.body.current.rotation, state.body.current.position);
-    scene_vehicle_car::SGearedDriveState& drive = state.vehicle.gearedDrive;
-    drive.frameIso = spawn;
-    state.vehicle.slipMemory.active = false;
-    state.vehicle.slipMemory.lastTick = 0xFFFFFFFFu;
-    state.vehicle.slipMemory.startTick = 0xFFFFFFFFu;
+    scene_vehicle_car::EstablishRaceSpawnFrame(state.vehicle.gearedDrive, state.vehicle.slipMemory, spawn);
     CudaRacePhysicsState& race = state.race;
     race.player.previousSpawnLocation = spawn;
     race.player.currentSpawnLocation = spawn;
     race.playerSpawnLocation.present = 1;
     race.playerSpawnLocation.value = spawn;
     race.currentSpawnLocationInitialized = 1;
-}
-
-VANTOREL_HOST_DEVICE inline void BeginRaceSimulation(scene_vehicle_car::SIntegration& integration)
-{
-    integration.updateWheelVisuals = true;
-    integration.integrateWheels = true;
-    integration.integrateEngine = true;
-    integration.zeroHorizontalSpeed = false;
-    integration.speedBlocked = false;
-    integration.speedBlockedSecondary = false;
 }
 
 // The turbo roulette counts from the race start; the reset moves the wheels'
@@ -136,18 +123,6 @@ VANTOREL_HOST_DEVICE inline void WheelBodyParameters(const CudaVehicleState& car
     out.localCenterOfMass = center;
 }
 
-// At rest: speeds, force and torque zero; pose and inertia kept.
-VANTOREL_HOST_DEVICE inline void ResetMotion(CHmsDyna::CHmsStateDyna& state)
-{
-    state.linearSpeed = GmVec3{};
-    state.linearCorrectionSpeed = GmVec3{};
-    state.angularSpeed = GmVec3{};
-    state.force = GmVec3{};
-    state.torque = GmVec3{};
-    state.tweakedLinearSpeedValid = false;
-    state.tweakedLinearSpeed = GmVec3{};
-}
-
 // The write and current states placed at the location, with the world
 // inverse inertia of the body so placed.
 VANTOREL_HOST_DEVICE inline void PlaceBody(CudaDynamicBodyState& body, const GmIso4& location)
@@ -180,7 +155,7 @@ VANTOREL_HOST_DEVICE inline void PrepareCandidateStep(CudaCandidateState& state,
         d::EstablishRaceSpawn(state);
     }
     if ((tick.actionFlags & CudaControlActionEnableRaceSimulation) != 0) {
-        d::BeginRaceSimulation(state.vehicle.integration);
+        scene_vehicle_car::BeginRaceSimulation(state.vehicle.integration);
     }
     if ((tick.actionFlags & CudaControlActionResetAtRaceStart) != 0) {
         d::ResetAtRaceStart(state, tick.timeMs, tuning);
@@ -202,9 +177,9 @@ VANTOREL_HOST_DEVICE inline bool RespawnCandidate(CudaCandidateState& state, con
     const float steering = car.controls.steeringControl;
     ResetCandidateCar(state, tuning);
     CudaDynamicBodyState& body = state.body;
-    d::ResetMotion(body.current);
-    d::ResetMotion(body.write);
-    d::ResetMotion(body.temporary);
+    body.current.Reset();
+    body.write.Reset();
+    body.temporary.Reset();
     body.collisionReplacements.count = 0;
     state.collisionReplacementOverflow.count = 0;
     car.integration.speedBlockedSecondary = false;

@@ -22,17 +22,6 @@ GmMat3 PlacedInverseInertia(const GmMat3& r, const GmMat3& bodyInverseInertia)
 
 }  // namespace hms_dyna_detail
 
-void CHmsDyna::CHmsStateDyna::Reset()
-{
-    linearSpeed = {};
-    linearCorrectionSpeed = {};
-    angularSpeed = {};
-    force = {};
-    torque = {};
-    tweakedLinearSpeedValid = false;
-    tweakedLinearSpeed = {};
-}
-
 void CHmsDyna::SetDynamicType(EDynamicType type)
 {
     dynamicType_ = type;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/HostDevice.h"
 #include "engine/core/Types.h"
 #include "engine/core/math/GmIso4.h"
 #include "engine/core/math/GmMat3.h"
@@ -49,7 +50,16 @@ public:
         GmVec3 tweakedLinearSpeed;
 
         // At rest: speeds, force and torque zero; pose and inertia kept.
-        void Reset();
+        VANTOREL_HOST_DEVICE void Reset()
+        {
+            linearSpeed = {};
+            linearCorrectionSpeed = {};
+            angularSpeed = {};
+            force = {};
+            torque = {};
+            tweakedLinearSpeedValid = false;
+            tweakedLinearSpeed = {};
+        }
     };
     static_assert(sizeof(CHmsStateDyna) == sizeof(GmQuat) + 2 * sizeof(GmMat3) + 7 * sizeof(GmVec3) + 4);
 

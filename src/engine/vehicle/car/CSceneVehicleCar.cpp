@@ -2,6 +2,7 @@
 
 #include "engine/physics/world/CHmsItem.h"
 #include "engine/scene/mobil/CSceneSoundSource.h"
+#include "engine/vehicle/car/CarRaceStart.h"
 #include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
 
 #include <algorithm>
@@ -64,20 +65,12 @@ void CSceneVehicleCar::OnEnterScene()
 
 void CSceneVehicleCar::BeginRaceSimulation()
 {
-    integration_.updateWheelVisuals = true;
-    integration_.integrateWheels = true;
-    integration_.integrateEngine = true;
-    integration_.zeroHorizontalSpeed = false;
-    integration_.speedBlocked = false;
-    integration_.speedBlockedSecondary = false;
+    scene_vehicle_car::BeginRaceSimulation(integration_);
 }
 
 void CSceneVehicleCar::EstablishRaceSpawnFrame(const GmIso4& frame)
 {
-    gearedDrive_.frameIso = frame;
-    slipMemory_.active = false;
-    slipMemory_.lastTick = 0xFFFFFFFFu;
-    slipMemory_.startTick = 0xFFFFFFFFu;
+    scene_vehicle_car::EstablishRaceSpawnFrame(gearedDrive_, slipMemory_, frame);
 }
 
 void CSceneVehicleCar::ConfigureSimulationLimits(float maximumLinearSpeed, float reverseTransitionSpeed)
