@@ -107,10 +107,11 @@ quenwick_layer(optimized_cpu SUBSYSTEMS 12 13
   USES vehicle)
 
 # The search's own arithmetic, written once for the host and the device: the
-# mutations' random draws, the targets' measures, the condition programs'
-# machine and what each value code makes of the car. The CPU search includes
-# these headers only (not the engine below them); the kernels run the same
-# code on the device, and the GPU records carry its value codes.
+# mutations' random draws, the five mutators and their records, the targets'
+# measures, the condition programs' machine and what each value code makes of
+# the car. The CPU search includes these headers only (not the engine below
+# them); the kernels run the same code on the device, and the GPU records are
+# its mutator records and carry its value codes.
 quenwick_layer(search_arithmetic SUBSYSTEMS 17 18
   FOLDERS simulation/search_arithmetic
   USES foundation)

@@ -13,11 +13,10 @@ namespace smooth_steering_mutator_detail {
 // ticks than a table should hold.
 struct CosineTaper {
     std::int64_t radiusMs;
-    std::uint32_t tickMs;
-    double operator()(std::int64_t distanceTicks) const
+    double operator()(std::int64_t distanceMs) const
     {
-        return vantorel::simulation::gpu_kernels::SmoothSteeringWeight(static_cast<std::uint64_t>(distanceTicks),
-                                                                        radiusMs, tickMs);
+        return vantorel::simulation::gpu_kernels::SmoothSteeringWeight(static_cast<std::uint64_t>(distanceMs),
+                                                                        radiusMs);
     }
 };
 
@@ -75,7 +74,7 @@ InputMutation SmoothSteeringMutator::Mutate(const InputMutationContext& context)
     InputEventList working = base;
     InputEventMutationList list(working, base, context.tickDurationMs, context.mutableBoundaryMs);
     vantorel::simulation::gpu_kernels::MutateSmoothSteering(MutatorPass(record_, context), list,
-                                                            CosineTaper{record_.timeParameterMs, context.tickDurationMs});
+                                                            CosineTaper{record_.timeParameterMs});
     return ListMutation(std::move(working), base);
 }
 

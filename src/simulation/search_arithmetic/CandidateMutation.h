@@ -44,9 +44,11 @@ struct CandidateMutationSetup {
 
 namespace candidate_mutation_detail {
 
+// The weights tabled per tick of distance on the host.
 struct TableTaper {
     const double* weights;
-    VANTOREL_HOST_DEVICE double operator()(s64 distanceTicks) const { return weights[distanceTicks]; }
+    u32 tickMs;
+    VANTOREL_HOST_DEVICE double operator()(s64 distanceMs) const { return weights[distanceMs / tickMs]; }
 };
 
 // The existing-event modifier over the window's events, copied to
@@ -95,7 +97,8 @@ VANTOREL_HOST_DEVICE inline bool RunMutationPass(const MutationPass& pass, const
         MutateExistingEvents(pass, setup, list, buffers.scratch, buffers.indexScratch);
         return true;
     case MutationModifierKind::SmoothSteering:
-        return MutateSmoothSteering(pass, view, TableTaper{setup.smoothWeights + pass.modifier->weightOffset});
+        return MutateSmoothSteering(pass, view,
+                                    TableTaper{setup.smoothWeights + pass.modifier->weightOffset, setup.tickMs});
     case MutationModifierKind::InputInsertion: {
         // `scratch` has room for the list.
         CopyEvents(list.events, list.count, buffers.scratch);

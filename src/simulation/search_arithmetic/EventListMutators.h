@@ -163,7 +163,7 @@ VANTOREL_HOST_DEVICE bool MutateInputDeletion(const MutationPass& pass, List& li
 // Raised-cosine bumps of the steering track: per deformation a centre tick
 // and an amplitude, then one steering event per tick of the bump over the
 // steering in force there (the bump's own earlier ticks included).
-// `taper(d)` is the share of the amplitude d ticks from the centre.
+// `taper(d)` is the share of the amplitude d ms (whole ticks) from the centre.
 template <class List, class Taper>
 VANTOREL_HOST_DEVICE bool MutateSmoothSteering(const MutationPass& pass, List& list, const Taper& taper)
 {
@@ -185,7 +185,7 @@ VANTOREL_HOST_DEVICE bool MutateSmoothSteering(const MutationPass& pass, List& l
         end = end < LatestEventTimeMs ? end : LatestEventTimeMs;
         for (s64 time = start; time <= end; time += tick) {
             const s64 distance = time < centre ? centre - time : time - centre;
-            const s64 bump = radius == 0 ? amplitude : RoundHalfAway(taper(distance / tick) * amplitude);
+            const s64 bump = radius == 0 ? amplitude : RoundHalfAway(taper(distance) * amplitude);
             const s64 value = list.SteeringAt(time) + bump;
             if (!list.Append(SteerEvent(time, static_cast<s32>(ClampAnalog(value))))) {
                 return false;

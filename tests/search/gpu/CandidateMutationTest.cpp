@@ -238,6 +238,10 @@ std::vector<CudaSearchModifierConfiguration> DeviceModifiers(const SearchSetup& 
 
 // Compares every candidate id's device inputs with the CPU pipeline's
 // candidate from the boundary on; the prefix is the base's on both sides.
+// Both run the same mutators, so this holds the two lists to each other: the
+// device's bounded list in times from the boundary, reading the branch
+// controls where it has no event, against the CPU's whole list, and the
+// device's pipeline against the CPU's window base.
 void ExpectCpuCandidates(SearchSetup& setup, const std::vector<std::uint64_t>& ids, const std::string& label)
 {
     std::vector<std::unique_ptr<InputMutator>> cpuPasses;

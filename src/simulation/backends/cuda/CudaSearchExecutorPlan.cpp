@@ -1,6 +1,7 @@
 #include "simulation/backends/cuda/CudaSearchExecutorPlan.h"
 
 #include "simulation/gpu_kernels/BranchControls.h"
+#include "simulation/search_arithmetic/EventListMutators.h"
 
 #include <algorithm>
 #include <limits>
@@ -175,12 +176,11 @@ u64 EditCapacity(const CudaSearchExecutorConfiguration& configuration, const Cud
 
 bool MayEdit(const CudaSearchModifierConfiguration& modifier, const CudaSearchInputEvent& event)
 {
+    if (modifier.kind == CudaSearchModifierKind::ExistingEvent) {
+        return gpu_kernels::IsPerturbationCandidate(event.action, event.valueKind, modifier.optionFlags);
+    }
     const bool accelerate = Is(event, CudaSearchAction::Accelerate) || Is(event, CudaSearchAction::Gas);
     const bool brake = Is(event, CudaSearchAction::Brake);
-    if (modifier.kind == CudaSearchModifierKind::ExistingEvent) {
-        return IsAnalogSteer(event) || (accelerate && (modifier.optionFlags & 2u) != 0) ||
-               (brake && (modifier.optionFlags & 4u) != 0);
-    }
     if (modifier.kind == CudaSearchModifierKind::InputDeletion) {
         return (Is(event, CudaSearchAction::Steer) && modifier.steering.enabled != 0) ||
                (accelerate && modifier.accelerate.enabled != 0) || (brake && modifier.brake.enabled != 0);

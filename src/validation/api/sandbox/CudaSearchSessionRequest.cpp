@@ -116,8 +116,9 @@ bool ConvertCudaSearchModifiers(const std::vector<PhysicsSandboxCudaModifier>& m
             out.analogMaximum = existing->steeringDeltaMaximum;
             out.secondaryAnalogMinimum = existing->steeringAbsoluteMinimum;
             out.secondaryAnalogMaximum = existing->steeringAbsoluteMaximum;
-            out.optionFlags = (existing->absoluteSteering ? 1u : 0u) | (existing->toggleAccelerate ? 2u : 0u) |
-                              (existing->toggleBrake ? 4u : 0u);
+            out.optionFlags = (existing->absoluteSteering ? simulation::AbsoluteSteeringFlag : 0u) |
+                              (existing->toggleAccelerate ? simulation::ToggleAccelerateFlag : 0u) |
+                              (existing->toggleBrake ? simulation::ToggleBrakeFlag : 0u);
         } else if (const auto* smooth = std::get_if<PhysicsSandboxCudaSmoothSteeringModifier>(&modifier)) {
             out.minimumCount = smooth->deformationCount;
             out.timeParameterMs = smooth->radiusMs;
@@ -138,7 +139,7 @@ bool ConvertCudaSearchModifiers(const std::vector<PhysicsSandboxCudaModifier>& m
             out.analogMaximum = insertion->steeringAbsoluteMaximum;
             out.secondaryAnalogMinimum = insertion->steeringOffsetMinimum;
             out.secondaryAnalogMaximum = insertion->steeringOffsetMaximum;
-            out.optionFlags = insertion->steeringOffset ? 1u : 0u;
+            out.optionFlags = insertion->steeringOffset ? simulation::OffsetSteeringFlag : 0u;
         } else if (const auto* deletion = std::get_if<PhysicsSandboxCudaInputDeletionModifier>(&modifier)) {
             out.steering = d::Channel(deletion->steering);
             out.accelerate = d::Channel(deletion->accelerate);

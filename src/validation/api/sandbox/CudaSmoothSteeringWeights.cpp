@@ -23,7 +23,7 @@ std::optional<std::vector<double>> CudaSmoothSteeringWeights(std::int64_t radius
     }
     std::vector<double> weights(radiusTicks + 1);
     for (std::uint64_t d = 0; d <= radiusTicks; ++d) {
-        weights[d] = simulation::gpu_kernels::SmoothSteeringWeight(d, radiusMs, tickDurationMs);
+        weights[d] = simulation::gpu_kernels::SmoothSteeringWeight(d * tickDurationMs, radiusMs);
     }
     return weights;
 }
