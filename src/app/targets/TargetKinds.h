@@ -39,6 +39,9 @@ struct TargetKind {
     // name its scenes carry there.
     QString editorSource;
     QString sceneName;
+    // What a press and a drag on the editor's models do, relative to the
+    // window's QML folder.
+    QString interactionSource;
     // In the window's words, for what a load left out.
     QString one;
     QString many;

@@ -41,6 +41,7 @@ private slots:
             QVERIFY2(offered.contains(kind.evaluationTargetId), qPrintable(kind.evaluationTargetId));
             QVERIFY(!kind.evaluationKeys.empty());
             QVERIFY(kind.editorSource.endsWith(QLatin1String(".qml")));
+            QVERIFY(kind.interactionSource.endsWith(QLatin1String(".qml")));
             QVERIFY(kind.maximumCount > 0);
         }
         QCOMPARE(findTargetKind(QStringLiteral("no-such-kind")), nullptr);
@@ -58,6 +59,8 @@ private slots:
             QCOMPARE(entry.value(QStringLiteral("modelProperty")).toString(), kind.modelProperty);
             QCOMPARE(entry.value(QStringLiteral("editorSource")).toString(), kind.editorSource);
             QCOMPARE(entry.value(QStringLiteral("sceneName")).toString(), kind.sceneName);
+            QCOMPARE(entry.value(QStringLiteral("interactionSource")).toString(), kind.interactionSource);
+            QCOMPARE(entry.value(QStringLiteral("evaluationTargetId")).toString(), kind.evaluationTargetId);
         }
     }
 
