@@ -5,6 +5,7 @@
 #include "app/settings/ApplicationSettings.h"
 
 #include <QtCore/QSettings>
+#include <QtQml/QQmlEngine>
 
 #include <algorithm>
 #include <thread>
@@ -62,6 +63,8 @@ SearchController::SearchController(SearchControllerServices services, QObject* p
 {
     for (const TargetKind& kind : targetKinds()) {
         targetModels_.push_back(kind.makeModel(store_.storedEvaluationTargetSettings(kind.evaluationTargetId)));
+        // Handed to QML by targetModel(), yet never QML's to collect.
+        QQmlEngine::setObjectOwnership(targetModels_.back().get(), QQmlEngine::CppOwnership);
     }
     QStringList notices{services.startupNotice};
     initializeFromSettings(services.discoveryCandidates, notices);
@@ -174,6 +177,16 @@ SearchRequestValidation SearchController::validateSearchRequest() const
     settings.baseInputEvents = baseInputEvents_;
     settings.baseInputScriptError = baseInputScriptError_;
     return ValidateSearchRequest(settings, store_);
+}
+
+QObject* SearchController::targetModel(const QString& kindId) const
+{
+    for (std::size_t row = 0; row < targetModels_.size(); ++row) {
+        if (targetKinds()[row].id == kindId) {
+            return targetModels_[row].get();
+        }
+    }
+    return nullptr;
 }
 
 void SearchController::refreshValidation()

@@ -165,6 +165,10 @@ public:
     QString resultText() const { return resultText_; }
     QString bestInputsText() const { return bestInputsText_; }
 
+    // The model of the kind with that id, for QML and for kinds without a
+    // property of their own; null for an unknown id. The controller keeps it.
+    Q_INVOKABLE QObject* targetModel(const QString& kindId) const;
+
     // The last successful search's result; released at each start.
     SearchCompletionPtr lastCompletion() const { return lastCompletion_; }
     // The current settings as the search would run them, or the first problem.

@@ -22,7 +22,7 @@ QtObject {
             made.push(component.createObject(interactions, {
                 viewport: interactions.viewport,
                 evaluationTargetId: kind.evaluationTargetId,
-                modelProperty: kind.modelProperty
+                kindId: kind.id
             }))
         }
         handlers = made

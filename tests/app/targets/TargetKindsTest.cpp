@@ -34,8 +34,11 @@ private slots:
             QVERIFY2(!ids.contains(kind.id), qPrintable(kind.id));
             ids.insert(kind.id);
             QCOMPARE(findTargetKind(kind.id), &kind);
-            auto* model = controller->property(kind.modelProperty.toLatin1().constData()).value<QObject*>();
-            QVERIFY2(model != nullptr, qPrintable(kind.modelProperty));
+            QObject* model = controller->targetModel(kind.id);
+            QVERIFY2(model != nullptr, qPrintable(kind.id));
+            if (!kind.modelProperty.isEmpty()) {
+                QCOMPARE(controller->property(kind.modelProperty.toLatin1().constData()).value<QObject*>(), model);
+            }
             QVERIFY2(!models.contains(model), qPrintable(kind.id));
             models.insert(model);
             QVERIFY2(offered.contains(kind.evaluationTargetId), qPrintable(kind.evaluationTargetId));
@@ -45,6 +48,7 @@ private slots:
             QVERIFY(kind.maximumCount > 0);
         }
         QCOMPARE(findTargetKind(QStringLiteral("no-such-kind")), nullptr);
+        QCOMPARE(controller->targetModel(QStringLiteral("no-such-kind")), nullptr);
     }
 
     void qmlListMirrorsTheRows()

@@ -6,7 +6,7 @@ import QtQuick
 QtObject {
     required property QtObject viewport
     required property string evaluationTargetId
-    required property string modelProperty
+    required property string kindId
 
     readonly property bool dragging: viewport.cuboidDragActive
 
@@ -15,7 +15,7 @@ QtObject {
     }
 
     function press(hit, x, y) {
-        viewport.controller[modelProperty].selectTarget(hit.targetIndex)
+        viewport.controller.targetModel(kindId).selectTarget(hit.targetIndex)
         viewport.controller.evaluationTargetId = evaluationTargetId
         if (hit.editorKind === "move" || hit.editorKind === "resize")
             viewport.beginCuboidInteraction(hit.editorKind, hit.editorAxis, x, y)

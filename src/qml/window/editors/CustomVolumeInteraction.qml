@@ -6,14 +6,14 @@ import QtQuick
 QtObject {
     required property QtObject viewport
     required property string evaluationTargetId
-    required property string modelProperty
+    required property string kindId
 
     readonly property bool dragging: viewport.customVertexDragActive || viewport.customDepthDragActive
 
     function takesHit(editorKind) { return editorKind.startsWith("custom-") }
 
     function press(hit, x, y) {
-        const volumes = viewport.controller[modelProperty]
+        const volumes = viewport.controller.targetModel(kindId)
         volumes.selectTarget(hit.targetIndex)
         viewport.controller.evaluationTargetId = evaluationTargetId
         if (hit.editorKind === "custom-plane")

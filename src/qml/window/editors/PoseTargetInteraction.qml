@@ -5,14 +5,14 @@ import QtQuick
 QtObject {
     required property QtObject viewport
     required property string evaluationTargetId
-    required property string modelProperty
+    required property string kindId
 
     readonly property bool dragging: viewport.poseDragActive
 
     function takesHit(editorKind) { return editorKind.startsWith("pose-") }
 
     function press(hit, x, y) {
-        viewport.controller[modelProperty].selectTarget(hit.targetIndex)
+        viewport.controller.targetModel(kindId).selectTarget(hit.targetIndex)
         viewport.controller.evaluationTargetId = evaluationTargetId
         viewport.beginPoseInteraction(hit.editorKind, hit.editorAxis, x, y)
     }
