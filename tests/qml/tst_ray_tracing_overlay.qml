@@ -26,6 +26,9 @@ Item {
             property var cuboidTargets: null
             property var customVolumeTargets: null
             property var poseTargets: null
+            function targetModel(kindId) {
+                return { "cuboid": cuboidTargets, "custom-volume": customVolumeTargets, "pose": poseTargets }[kindId]
+            }
         }
     }
     Component {

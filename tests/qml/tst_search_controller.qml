@@ -58,6 +58,21 @@ Item {
             waitForRendering(item)
         }
 
+        // The models handed out by kind stay the controller's: a collection
+        // after the last reference from script is gone leaves them alive.
+        function test_models_by_kind_outlive_a_garbage_collection() {
+            for (const kind of ["cuboid", "custom-volume", "pose"])
+                verify(searchController.targetModel(kind) !== null, kind)
+            verify(searchController.targetModel("no-such-kind") === null)
+            gc()
+            wait(0)
+            gc()
+            wait(0)
+            verify(searchController.targetModel("cuboid") === searchController.cuboidTargets)
+            verify(searchController.cuboidTargets.count >= 0)
+            verify(searchController.poseTargets.selectedTarget !== undefined)
+        }
+
         function test_a_pose_typed_on_the_page_reaches_the_controller() {
             searchController.evaluationTargetId = "pose-target"
             const selector = createTemporaryObject(evaluationSelector, stage)

@@ -55,22 +55,17 @@ SearchController::SearchController(SearchControllerServices services, QObject* p
       simulationHorizonMs_(search_controller_detail::kDefaultHorizon),
       cpuWorkerCount_(search_controller_detail::workerCountDefault()),
       cudaParallelSampleCount_(search_controller_detail::kDefaultSampleCount),
+      targets_([this](const QString& evaluationTargetId) {
+          return store_.storedEvaluationTargetSettings(evaluationTargetId);
+      }),
       statusText_(QStringLiteral("Ready")),
       discoveryCancelled_(std::make_shared<std::atomic<bool>>(false)),
       fileChooser_(services.fileChooser ? std::move(services.fileChooser)
                                         : std::shared_ptr<FileChooser>(makeSystemFileChooser()))
 {
-    for (const TargetKind& kind : targetKinds()) {
-        targetModels_.push_back(kind.makeModel(store_.storedEvaluationTargetSettings(kind.evaluationTargetId)));
-    }
     QStringList notices{services.startupNotice};
     initializeFromSettings(services.discoveryCandidates, notices);
-    std::vector<TargetKindLoad> loads;
-    for (std::size_t row = 0; row < targetModels_.size(); ++row) {
-        const TargetKind& kind = targetKinds()[row];
-        loads.push_back({kind.one, kind.many, kind.maximumCount, kind.loadReport(*targetModels_[row])});
-    }
-    notices += describeTargetLoads(loads);
+    notices += describeTargetLoads(targets_.loads());
     notices.removeAll(QString());
     // Said once: whatever the user does next replaces it.
     if (!notices.isEmpty()) {
@@ -106,11 +101,9 @@ void SearchController::initializeFromSettings(const std::optional<QStringList>& 
                                               QStringList& notices)
 {
     RegisterSearchResultMetaTypes();
-    for (std::size_t row = 0; row < targetModels_.size(); ++row) {
-        const TargetKind& kind = targetKinds()[row];
-        QObject& model = *targetModels_[row];
+    targets_.forEach([this](const TargetKind& kind, QObject& model) {
         kind.onSelectedTargetChanged(model, this, [this, &kind, &model] { syncEvaluationTarget(kind, model); });
-    }
+    });
     connect(customVolumeTargets(), &CustomVolumeTargetModel::drawingChanged, this,
             &SearchController::customVolumeDrawingChanged);
     connectFocusSignals();
@@ -192,9 +185,7 @@ void SearchController::refreshValidation()
 
 void SearchController::syncEvaluationTargets()
 {
-    for (std::size_t row = 0; row < targetModels_.size(); ++row) {
-        syncEvaluationTarget(targetKinds()[row], *targetModels_[row]);
-    }
+    targets_.forEach([this](const TargetKind& kind, const QObject& model) { syncEvaluationTarget(kind, model); });
 }
 
 void SearchController::syncEvaluationTarget(const TargetKind& kind, const QObject& model)

@@ -7,6 +7,7 @@
 #include "app/targets/custom_volume/CustomVolumeTargetModel.h"
 #include "app/targets/pose/PoseTargetModel.h"
 #include "app/targets/TargetKinds.h"
+#include "app/targets/TargetModelSet.h"
 #include "app/validation/SearchRequestValidation.h"
 #include "app/worker/SearchWorker.h"
 #include "inputs/script/DebuggerInputScript.h"
@@ -147,10 +148,10 @@ public:
     QVariantMap searchAlgorithmSettings() const { return store_.searchAlgorithmSettings(); }
     QVariantList modifierPasses() const { return store_.modifierPasses(); }
     QVariantMap evaluationTargetSettings() const { return store_.evaluationTargetSettings(); }
-    CuboidTargetModel* cuboidTargets() const { return targetModelOf<CuboidTargetModel>(); }
-    CustomVolumeTargetModel* customVolumeTargets() const { return targetModelOf<CustomVolumeTargetModel>(); }
+    CuboidTargetModel* cuboidTargets() const { return targets_.typed<CuboidTargetModel>(); }
+    CustomVolumeTargetModel* customVolumeTargets() const { return targets_.typed<CustomVolumeTargetModel>(); }
     bool customVolumeDrawing() const { return customVolumeTargets()->drawing(); }
-    PoseTargetModel* poseTargets() const { return targetModelOf<PoseTargetModel>(); }
+    PoseTargetModel* poseTargets() const { return targets_.typed<PoseTargetModel>(); }
     bool canStart() const { return validationPassed_ && !running_ && !extractingReplayInputs_; }
     bool running() const { return running_; }
     bool stopping() const { return stopping_; }
@@ -164,6 +165,10 @@ public:
     QString elapsedText() const { return elapsedText_; }
     QString resultText() const { return resultText_; }
     QString bestInputsText() const { return bestInputsText_; }
+
+    // The model of the kind with that id, for QML and for kinds without a
+    // property of their own; null for an unknown id. The controller keeps it.
+    Q_INVOKABLE QObject* targetModel(const QString& kindId) const { return targets_.modelOf(kindId); }
 
     // The last successful search's result; released at each start.
     SearchCompletionPtr lastCompletion() const { return lastCompletion_; }
@@ -256,17 +261,6 @@ private:
     QString loadedScript(const char* key, const char* name, QStringList& notices) const;
     void refreshValidation();
     void syncEvaluationTargets();
-    // The model of the kind of that model type; one per kind.
-    template <class Model>
-    Model* targetModelOf() const
-    {
-        for (const std::unique_ptr<QObject>& model : targetModels_) {
-            if (auto* typed = qobject_cast<Model*>(model.get())) {
-                return typed;
-            }
-        }
-        return nullptr;
-    }
     void syncEvaluationTarget(const TargetKind& kind, const QObject& model);
     // Each kind's own frame signal also reaches targetFocusRequested.
     void connectFocusSignals();
@@ -328,8 +322,8 @@ private:
     bool drawTargetsThroughBlocks_ = false;
     bool darkMode_ = false;
     SearchConfigurationStore store_;
-    // One per row of targetKinds(), in its order.
-    std::vector<std::unique_ptr<QObject>> targetModels_;
+    // Made from the store's settings, so after it.
+    TargetModelSet targets_;
     QString validationMessage_;
     QString statusText_;
     QString iterationCountText_;

@@ -119,9 +119,7 @@ void SearchController::setRunning(bool value)
     }
     const bool couldStart = canStart();
     running_ = value;
-    for (std::size_t row = 0; row < targetModels_.size(); ++row) {
-        targetKinds()[row].setEditingEnabled(*targetModels_[row], !value);
-    }
+    targets_.setEditingEnabled(!value);
     emit runningChanged();
     emit replayInputStateChanged();
     if (canStart() != couldStart) {

@@ -338,13 +338,7 @@ void SearchController::setEvaluationTargetSetting(const QString& key, const QStr
 
 void SearchController::forwardEvaluationTargetSetting(const QString& key, const QString& value)
 {
-    const QString targetId = store_.evaluationTargetId();
-    for (std::size_t row = 0; row < targetModels_.size(); ++row) {
-        const TargetKind& kind = targetKinds()[row];
-        if (kind.evaluationTargetId == targetId) {
-            kind.applySetting(*targetModels_[row], key, value);
-        }
-    }
+    targets_.applySetting(store_.evaluationTargetId(), key, value);
 }
 
 QString SearchController::formatCompactNumber(double value) const

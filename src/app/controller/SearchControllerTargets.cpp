@@ -38,24 +38,17 @@ void SearchController::connectFocusSignals()
 
 void SearchController::focusSelectedTarget(const QString& kindId)
 {
-    for (std::size_t row = 0; row < targetModels_.size(); ++row) {
-        const TargetKind& kind = targetKinds()[row];
-        if (kind.id != kindId) {
-            continue;
-        }
-        const auto focus = kind.focusOf(kind.selectedTarget(*targetModels_[row]));
-        if (!focus) {
-            return;
-        }
-        for (const auto& [signalKind, signal] : search_controller_targets_detail::kKindFocusSignals) {
-            if (kindId == QLatin1String(signalKind)) {
-                emit(this->*signal)(focus->center, focus->size);
-                return;
-            }
-        }
-        emit targetFocusRequested(kindId, focus->center, focus->size);
+    const auto focus = targets_.focusOf(kindId);
+    if (!focus) {
         return;
     }
+    for (const auto& [signalKind, signal] : search_controller_targets_detail::kKindFocusSignals) {
+        if (kindId == QLatin1String(signalKind)) {
+            emit(this->*signal)(focus->center, focus->size);
+            return;
+        }
+    }
+    emit targetFocusRequested(kindId, focus->center, focus->size);
 }
 
 void SearchController::focusSelectedCuboid()

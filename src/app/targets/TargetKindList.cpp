@@ -12,7 +12,9 @@ TargetKindList::TargetKindList(QObject* parent) : QObject(parent)
         kinds_.append(QVariantMap{{QStringLiteral("id"), kind.id},
                                   {QStringLiteral("modelProperty"), kind.modelProperty},
                                   {QStringLiteral("editorSource"), kind.editorSource},
-                                  {QStringLiteral("sceneName"), kind.sceneName}});
+                                  {QStringLiteral("sceneName"), kind.sceneName},
+                                  {QStringLiteral("interactionSource"), kind.interactionSource},
+                                  {QStringLiteral("evaluationTargetId"), kind.evaluationTargetId}});
     }
 }
 

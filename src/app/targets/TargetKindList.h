@@ -8,7 +8,8 @@ namespace quenwick::app {
 // The kinds of target as QML reads them, so the viewport draws an editor
 // for each kind and asks every kind's model whether it holds targets. Each
 // entry: `id`, `modelProperty` (the search controller's property),
-// `editorSource` (relative to the window's QML folder) and `sceneName`.
+// `editorSource` and `interactionSource` (relative to the window's QML
+// folder), `sceneName` and `evaluationTargetId`.
 class TargetKindList final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QVariantList kinds READ kinds CONSTANT)

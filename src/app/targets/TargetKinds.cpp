@@ -62,6 +62,7 @@ std::vector<TargetKind> makeTargetKinds()
     cuboid.modelProperty = QStringLiteral("cuboidTargets");
     cuboid.editorSource = QStringLiteral("editors/CuboidEditor.qml");
     cuboid.sceneName = QStringLiteral("CuboidEditorScene");
+    cuboid.interactionSource = QStringLiteral("editors/CuboidInteraction.qml");
     cuboid.one = QStringLiteral("cuboid");
     cuboid.many = QStringLiteral("cuboids");
     fillModelOperations<CuboidTargetModel>(cuboid);
@@ -92,6 +93,7 @@ std::vector<TargetKind> makeTargetKinds()
     volume.modelProperty = QStringLiteral("customVolumeTargets");
     volume.editorSource = QStringLiteral("editors/CustomVolumeEditor.qml");
     volume.sceneName = QStringLiteral("CustomVolumeEditorScene");
+    volume.interactionSource = QStringLiteral("editors/CustomVolumeInteraction.qml");
     volume.one = QStringLiteral("custom volume");
     volume.many = QStringLiteral("custom volumes");
     fillModelOperations<CustomVolumeTargetModel>(volume);
@@ -122,6 +124,7 @@ std::vector<TargetKind> makeTargetKinds()
     pose.modelProperty = QStringLiteral("poseTargets");
     pose.editorSource = QStringLiteral("editors/PoseTargetEditor.qml");
     pose.sceneName = QStringLiteral("PoseTargetEditorScene");
+    pose.interactionSource = QStringLiteral("editors/PoseTargetInteraction.qml");
     pose.one = QStringLiteral("car pose");
     pose.many = QStringLiteral("car poses");
     fillModelOperations<PoseTargetModel>(pose);

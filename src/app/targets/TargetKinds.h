@@ -33,12 +33,16 @@ struct TargetKind {
     // The copies are stored only where the model does not store its list
     // with the same numbers.
     bool persistEvaluationCopy = true;
-    // The search controller's property that holds the model.
+    // The search controller's property that holds the model, where the
+    // controller has one; every model is also its targetModel(id).
     QString modelProperty;
     // The viewport's editor, relative to the window's QML folder, and the
     // name its scenes carry there.
     QString editorSource;
     QString sceneName;
+    // What a press and a drag on the editor's models do, relative to the
+    // window's QML folder.
+    QString interactionSource;
     // In the window's words, for what a load left out.
     QString one;
     QString many;

@@ -372,6 +372,8 @@ Rectangle {
     readonly property var editorPickView: rayTracingTrajectoryOverlay.editorsShown ? rayTracingTrajectoryOverlay
                                                                                    : rasterMapView
     readonly property var editorPlaneView: rayTracingEnabled ? rayTracingTrajectoryOverlay : rasterMapView
+    // What presses and drags on each kind's editor do.
+    readonly property TargetInteractions targetInteractions: TargetInteractions { viewport: viewport }
 
     property bool cuboidDragActive: false
     // The current press was taken (a drawn vertex, a board recall or a target

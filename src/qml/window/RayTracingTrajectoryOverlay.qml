@@ -20,7 +20,7 @@ View3D {
     readonly property bool drawTargetsThroughBlocks: !!controller && controller.drawTargetsThroughBlocks === true
     readonly property bool hasTargets: !!controller
         && TargetKinds.kinds.some(kind => {
-            const targets = controller[kind.modelProperty]
+            const targets = controller.targetModel(kind.id)
             return !!targets && targets.count > 0
         })
     // The target editors are drawn here, in front of the blocks, in the

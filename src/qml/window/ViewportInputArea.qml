@@ -7,8 +7,8 @@ import QtQuick
 MouseArea {
     id: area
 
-    // The race viewport: its camera, drag and whiteboard functions and the
-    // views it picks in.
+    // The race viewport: its camera, drag and whiteboard functions, the
+    // views it picks in and the target kinds' handlers.
     required property QtObject viewport
 
     readonly property var controller: viewport.controller
@@ -49,35 +49,42 @@ MouseArea {
         return true
     }
 
+    // The kinds' press and drag handlers (TargetInteractions).
+    readonly property list<QtObject> targetHandlers: viewport.targetInteractions
+                                                     ? viewport.targetInteractions.handlers : []
+
+    // The handler of the kind whose editor made the model, or null.
+    function handlerFor(editorKind) {
+        for (let i = 0; i < targetHandlers.length; ++i) {
+            if (targetHandlers[i].takesHit(editorKind))
+                return targetHandlers[i]
+        }
+        return null
+    }
+
+    // The handler whose drag is under way, or null.
+    function draggingHandler() {
+        for (let i = 0; i < targetHandlers.length; ++i) {
+            if (targetHandlers[i].dragging)
+                return targetHandlers[i]
+        }
+        return null
+    }
+
     // True when the press hit a target editor's model.
     function pressTarget(x, y) {
         const hit = viewport.editorPickView.pick(x, y).objectHit
         if (!hit || hit.targetIndex === undefined || controller.running)
             return false
-        const kind = hit.editorKind
-        if (kind.startsWith("pose-")) {
-            controller.poseTargets.selectTarget(hit.targetIndex)
-            controller.evaluationTargetId = "pose-target"
-            viewport.beginPoseInteraction(kind, hit.editorAxis, x, y)
-        } else if (kind.startsWith("custom-")) {
-            controller.customVolumeTargets.selectTarget(hit.targetIndex)
-            controller.evaluationTargetId = "custom-volume-entry-time"
-            if (kind === "custom-plane")
-                controller.customVolumeTargets.setPlane(hit.targetIndex, hit.planeChoice)
-            viewport.beginCustomInteraction(kind, hit.vertexIndex, x, y)
-        } else {
-            controller.cuboidTargets.selectTarget(hit.targetIndex)
-            controller.evaluationTargetId = "volume-entry-time"
-        }
-        if (kind === "move" || kind === "resize")
-            viewport.beginCuboidInteraction(kind, hit.editorAxis, x, y)
+        const handler = handlerFor(String(hit.editorKind))
+        if (handler)
+            handler.press(hit, x, y)
         return true
     }
 
     function endInteractions() {
-        viewport.endCuboidInteraction()
-        viewport.endCustomInteraction()
-        viewport.endPoseInteraction()
+        for (let i = 0; i < targetHandlers.length; ++i)
+            targetHandlers[i].endDrag()
         viewport.cuboidPointerCaptured = false
     }
 
@@ -101,12 +108,9 @@ MouseArea {
     onPositionChanged: mouse => {
         if (!(mouse.buttons & Qt.LeftButton))
             return
-        if (viewport.cuboidDragActive)
-            viewport.updateCuboidInteraction(mouse.x, mouse.y)
-        else if (viewport.customVertexDragActive || viewport.customDepthDragActive)
-            viewport.updateCustomInteraction(mouse.x, mouse.y)
-        else if (viewport.poseDragActive)
-            viewport.updatePoseInteraction(mouse.x, mouse.y)
+        const dragging = draggingHandler()
+        if (dragging)
+            dragging.dragTo(mouse.x, mouse.y)
         else if (viewport.cuboidPointerCaptured)
             return
         else {

@@ -34,16 +34,21 @@ private slots:
             QVERIFY2(!ids.contains(kind.id), qPrintable(kind.id));
             ids.insert(kind.id);
             QCOMPARE(findTargetKind(kind.id), &kind);
-            auto* model = controller->property(kind.modelProperty.toLatin1().constData()).value<QObject*>();
-            QVERIFY2(model != nullptr, qPrintable(kind.modelProperty));
+            QObject* model = controller->targetModel(kind.id);
+            QVERIFY2(model != nullptr, qPrintable(kind.id));
+            if (!kind.modelProperty.isEmpty()) {
+                QCOMPARE(controller->property(kind.modelProperty.toLatin1().constData()).value<QObject*>(), model);
+            }
             QVERIFY2(!models.contains(model), qPrintable(kind.id));
             models.insert(model);
             QVERIFY2(offered.contains(kind.evaluationTargetId), qPrintable(kind.evaluationTargetId));
             QVERIFY(!kind.evaluationKeys.empty());
             QVERIFY(kind.editorSource.endsWith(QLatin1String(".qml")));
+            QVERIFY(kind.interactionSource.endsWith(QLatin1String(".qml")));
             QVERIFY(kind.maximumCount > 0);
         }
         QCOMPARE(findTargetKind(QStringLiteral("no-such-kind")), nullptr);
+        QCOMPARE(controller->targetModel(QStringLiteral("no-such-kind")), nullptr);
     }
 
     void qmlListMirrorsTheRows()
@@ -58,6 +63,8 @@ private slots:
             QCOMPARE(entry.value(QStringLiteral("modelProperty")).toString(), kind.modelProperty);
             QCOMPARE(entry.value(QStringLiteral("editorSource")).toString(), kind.editorSource);
             QCOMPARE(entry.value(QStringLiteral("sceneName")).toString(), kind.sceneName);
+            QCOMPARE(entry.value(QStringLiteral("interactionSource")).toString(), kind.interactionSource);
+            QCOMPARE(entry.value(QStringLiteral("evaluationTargetId")).toString(), kind.evaluationTargetId);
         }
     }
 

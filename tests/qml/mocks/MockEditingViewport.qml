@@ -1,7 +1,9 @@
 import QtQuick
+import "qrc:/qt-project.org/imports/Quenwick/window" as Window
 
 // The race viewport as its input area sees it: the views it picks in, the
-// whiteboard views and the drag and camera functions, each call recorded.
+// whiteboard views and the drag and camera functions, each call recorded,
+// and the kinds' real press and drag handlers over it.
 // `hit` is what a pick at any point returns; `board` the board plane under
 // every point.
 QtObject {
@@ -19,6 +21,8 @@ QtObject {
     property int board: -1
     property var hit: null
     property var calls: []
+
+    readonly property QtObject targetInteractions: Window.TargetInteractions { viewport: viewport }
 
     readonly property var editorPickView: QtObject {
         function pick(x, y) { return { objectHit: viewport.hit } }

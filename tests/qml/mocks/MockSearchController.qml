@@ -127,6 +127,11 @@ QtObject {
         customVolumeDrawing = false
     }
 
+    function targetModel(kindId) {
+        const kind = TargetKinds.kinds.find(row => row.id === kindId)
+        return kind ? controller[kind.modelProperty] : null
+    }
+
     onEvaluationTargetIdChanged: evaluationTargetSettings = Registry.copy(Registry.evaluationDefaults[evaluationTargetId] || {})
     onRunningChanged: {
         if (running)
