@@ -73,4 +73,18 @@ BENCHMARK(BuildReplayMapSceneDroppingBlocks)
     ->ArgName("blocks")
     ->Unit(benchmark::kMillisecond);
 
+// Every block a start line: each is kept once as a logical start.
+void BuildReplayMapSceneOfStartLines(benchmark::State& state)
+{
+    const ReplayChallengeBuildReport report =
+        BuildMapScene(state, gametest::StartLineField(static_cast<u32>(state.range(0)), 256));
+    state.counters["blocks"] = static_cast<double>(report.constructedBlockCount);
+}
+BENCHMARK(BuildReplayMapSceneOfStartLines)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(40000)
+    ->ArgName("blocks")
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace

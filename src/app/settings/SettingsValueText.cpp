@@ -16,7 +16,28 @@ namespace settings_value_text_detail {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-int HexValue(char16_t c)
+// What a backslash and the letter stand for; 0 for no named escape.
+char NamedEscape(char c)
+{
+    switch (c) {
+    case 'a': return '\a';
+    case 'b': return '\b';
+    case 'f': return '\f';
+    case 'n': return '\n';
+    case 'r': return '\r';
+    case 't': return '\t';
+    case 'v': return '\v';
+    case '"':
+    case '?':
+    case '\'':
+    case '\\':
+        return c;
+    default:
+        return 0;
+    }
+}
+
+inline int HexValue(char16_t c)
 {
     if (c >= '0' && c <= '9') {
         return c - '0';
@@ -30,7 +51,7 @@ int HexValue(char16_t c)
     return -1;
 }
 
-int OctalValue(char c)
+inline int OctalValue(char c)
 {
     return c >= '0' && c <= '7' ? c - '0' : -1;
 }
@@ -396,20 +417,15 @@ private:
     // which leaves the trailing blanks as they are.
     bool ReadEscape()
     {
-        static constexpr char kNamed[][2] = {{'a', '\a'}, {'b', '\b'}, {'f', '\f'}, {'n', '\n'},
-                                             {'r', '\r'}, {'t', '\t'}, {'v', '\v'}, {'"', '"'},
-                                             {'?', '?'},  {'\'', '\''}, {'\\', '\\'}};
         ++index_;
         if (index_ >= text_.size()) {
             return false;
         }
         const char c = text_[index_++];
-        for (const auto& named : kNamed) {
-            if (c == named[0]) {
-                Put(QLatin1Char(named[1]));
-                chopLimit_ = length_;
-                return true;
-            }
+        if (const char named = NamedEscape(c); named != 0) {
+            Put(QLatin1Char(named));
+            chopLimit_ = length_;
+            return true;
         }
         if (c == 'x') {
             if (index_ >= text_.size()) {

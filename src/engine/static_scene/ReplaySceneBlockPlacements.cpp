@@ -26,12 +26,20 @@ void ReplaySceneBlockPlacements::PopulateFromChallenge(CGameCtnChallenge& challe
     placements_.reserve(blockCount);
     collisionPlacements_.reserve(blockCount);
     dedicatedCollisionPlacements_.reserve(blockCount);
+    installationStream_.reserve(blockCount);
+    installedMobils_.reserve(blockCount);
     CGameCtnApp app(*this, challenge, challenge.CollectionSquareSize(), challenge.CollectionSquareHeight());
     app.UpdateBlockMobils();
     app.AddClipsToScene();
+    // Looked up, not searched for: a map may be all start lines.
+    std::unordered_set<const CGameCtnBlock*> placed;
+    placed.reserve(placements_.size());
+    for (const ReplaySceneBlockPlacement& placement : placements_) {
+        placed.insert(placement.Block());
+    }
     for (const CMwNodRef<CGameCtnBlock>& block : challenge.Blocks()) {
         if (block) {
-            AppendLogicalStart(*block);
+            AppendLogicalStart(*block, placed);
         }
     }
 }
@@ -70,15 +78,14 @@ void ReplaySceneBlockPlacements::AppendBlock(CGameCtnBlock& block, ReplaySceneIn
     installationStream_.emplace_back(std::move(placement));
 }
 
-void ReplaySceneBlockPlacements::AppendLogicalStart(CGameCtnBlock& block)
+void ReplaySceneBlockPlacements::AppendLogicalStart(CGameCtnBlock& block,
+                                                    std::unordered_set<const CGameCtnBlock*>& placed)
 {
     const CGameCtnBlockInfo* info = block.BlockInfoRef();
     if (info == nullptr || !IsStartLine(info->RaceRole())) {
         return;
     }
-    const bool present = std::any_of(placements_.begin(), placements_.end(),
-                                     [&block](const ReplaySceneBlockPlacement& p) { return p.Block() == &block; });
-    if (!present) {
+    if (placed.insert(&block).second) {
         placements_.emplace_back(block, block.MobilLocation(), nextInstallationOrdinal_++);
     }
 }

@@ -77,7 +77,8 @@ public:
 
 private:
     void AppendBlock(CGameCtnBlock& block, ReplaySceneInstallationOrdinal ordinal);
-    void AppendLogicalStart(CGameCtnBlock& block);
+    // Once for each block: `placed` holds the blocks placements_ holds.
+    void AppendLogicalStart(CGameCtnBlock& block, std::unordered_set<const CGameCtnBlock*>& placed);
     void RemoveBlockOrdinal(ReplaySceneInstallationOrdinal ordinal, const CGameCtnBlockMobil* mobil, bool active);
 
     std::vector<ReplaySceneBlockPlacement> placements_;

@@ -194,6 +194,10 @@ std::string_view ReadCommand(const std::vector<std::string_view>& tokens, Debugg
 DebuggerInputScriptParseResult ParseDebuggerInputScript(std::string_view text)
 {
     DebuggerInputScriptParseResult result;
+    // An event takes a line of three tokens, six bytes at the least: room
+    // for them all at once, where a script of millions of lines would
+    // otherwise copy its events at each growth.
+    result.events.reserve(text.size() / 6 + 1);
     std::uint64_t lineNumber = 0;
     std::size_t begin = 0;
     while (begin < text.size()) {
@@ -217,6 +221,11 @@ DebuggerInputScriptParseResult ParseDebuggerInputScript(std::string_view text)
             return result;
         }
         result.events.push_back(event);
+    }
+    // Kept reserved while the events fill most of it; a script of mostly
+    // empty lines gives the room back.
+    if (result.events.capacity() > 4 * result.events.size() + 64) {
+        result.events.shrink_to_fit();
     }
     return result;
 }

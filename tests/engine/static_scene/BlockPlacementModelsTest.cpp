@@ -202,6 +202,25 @@ TEST_F(BlockPlacementModelsTest, AStartLineWithoutSolidsStillGivesTheSpawn)
     EXPECT_EQ(placements_.ModelCounts().TotalWithEnvironment(0xFFFFFFFFu), 0xFFFFFFFFu);
 }
 
+TEST_F(BlockPlacementModelsTest, EveryStartLineIsPlacedOnce)
+{
+    info_->SetRaceRole(BlockRaceRole::StartLine);
+    info_->SetSpawnLocationForMobilFamily(false, Translation(0.0f, 1.5f, 0.0f));
+    std::vector<CMwNodRef<CSceneMobil>> mobils;
+    std::vector<const CGameCtnBlock*> blocks;
+    for (u32 i = 0; i < 6; ++i) {
+        mobils.push_back(i % 2 == 0 ? Mobil(BoxAsset()) : CMwNodRef<CSceneMobil>());
+        blocks.push_back(AddBlock(mobils.back().Get(), {i, 0, 2}));
+    }
+    placements_.PopulateFromChallenge(challenge_);
+    std::vector<const CGameCtnBlock*> placed;
+    for (const ReplaySceneBlockPlacement& placement : placements_.Placements()) {
+        placed.push_back(placement.Block());
+    }
+    // Those placed for their solids first, then the others as logical starts.
+    EXPECT_EQ(placed, (std::vector<const CGameCtnBlock*>{blocks[0], blocks[2], blocks[4], blocks[1], blocks[3], blocks[5]}));
+}
+
 TEST(ReplaySceneCompositeAsset, ClipSidesArePlacedAroundTheSquare)
 {
     struct Side {

@@ -602,6 +602,15 @@ SyntheticMap RoadFieldPastTheMap(u32 blockCount, u32 side)
     return map;
 }
 
+SyntheticMap StartLineField(u32 blockCount, u32 side)
+{
+    SyntheticMap map = RoadField(blockCount, side);
+    for (PlacedBlock& block : map.blocks) {
+        block.blockInfo = StartBlock;
+    }
+    return map;
+}
+
 SyntheticMap SmallCircuit()
 {
     SyntheticMap map;

@@ -171,6 +171,8 @@ SyntheticMap RoadField(u32 blockCount, u32 side);
 // The road field of `side` on a map of 8 x 8 squares: past the first rows,
 // the blocks stand outside the map and are dropped from its grid.
 SyntheticMap RoadFieldPastTheMap(u32 blockCount, u32 side);
+// The road field of `side` with a start line on every square.
+SyntheticMap StartLineField(u32 blockCount, u32 side);
 
 // The full names of the environment pack's files, for tests that change them.
 std::string EnvironmentBlockInfoPath(const std::string& blockInfo);
