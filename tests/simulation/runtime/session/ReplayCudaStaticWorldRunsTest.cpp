@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,11 @@ struct WorldCase {
     std::function<bool(const ReplaySimulationInstanceClone&)> meets;
     u32 ticksMeeting;
 };
+
+void PrintTo(const WorldCase& world, std::ostream* out)
+{
+    *out << world.name;
+}
 
 bool BodyTouches(const ReplaySimulationInstanceClone& clone)
 {
