@@ -15,9 +15,10 @@
 #include "simulation/gpu_layouts/CudaStateLayout.h"
 
 // The impulse solve of one contact between the car's body and a static
-// body: the correction goes to the body of lower priority, the car's handler
-// may rewrite or veto it, then the car gets the impulse that stops its speed
-// at the contact. The static side has no dynamics and moves nothing.
+// body: the correction goes to the body of lower priority (bodies of one
+// priority share it), the car's handler may rewrite or veto it, then the car
+// gets the impulse that stops its speed at the contact. The static side has
+// no dynamics and moves nothing.
 namespace vantorel::simulation::gpu_kernels {
 
 // What the car's item is, for every candidate: it asks for its contacts in
@@ -29,9 +30,6 @@ inline constexpr bool CarItemUsesLinearImpulseOnly = false;
 
 enum class ContactSolveStatus : u32 {
     Solved = 0,
-    // Both bodies of one priority share the correction by their masses,
-    // and the static one's mass is not in the scene.
-    EqualPriorityPeer = 1,
     ReplacementOverflow = 2,
 };
 
@@ -41,6 +39,8 @@ struct StaticContactPeer {
     EPlugSurfaceMaterialId material = EPlugSurfaceMaterialId_Concrete;
     GmVec3 zAxis;
     CHmsCorpusId corpusId;
+    // The mass of the static body's solid.
+    float solidMass = 0.0f;
 };
 
 // The body's velocity at a world point; zero when frozen.
@@ -148,12 +148,17 @@ VANTOREL_HOST_DEVICE ContactSolveStatus SolveCarStaticImpulse(State& state, cons
     const CPlugSurfaceMaterialData materialB = CPlugSurfaceMaterialData::ForMaterial(peer.material);
     const float restitution = materialA.GetRestitutionCoefWith(materialB);
 
-    // The body of lower priority takes the whole correction.
+    // The body of lower priority takes the whole correction; bodies of one
+    // priority share it by the masses of their solids (the car's is its
+    // tuning's). The static side's share moves nothing.
     GmVec3 replacement;
     if (peer.dynamicType < CarItemDynamicType) {
         replacement = collision.separation.Negated();
     } else if (peer.dynamicType == CarItemDynamicType) {
-        return ContactSolveStatus::EqualPriorityPeer;
+        GmVec3 peerShare;
+        impulse_solve_math::SplitEqualPriorityReplacement(collision.separation,
+                                                          tuning.bodyAirResponse.solidPhysicalMass, peer.solidMass,
+                                                          replacement, peerShare);
     }
 
     const GmVec3 speed = BodySpeedAt(body, collision.contactPoint);

@@ -137,6 +137,7 @@ VANTOREL_HOST_DEVICE CarContactResponseResult RespondToCarStaticContacts(
         peer.material = d::SurfaceMaterial(scene, surface, collision.materialB);
         peer.zAxis = actor.worldPose.GetDir();
         peer.corpusId = StaticActorCorpusId(actor);
+        peer.solidMass = actor.solidMass;
 
         CarContact contact;
         CarContact* carContact = nullptr;

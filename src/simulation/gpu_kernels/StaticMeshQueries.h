@@ -4,6 +4,7 @@
 #include "engine/core/Types.h"
 #include "engine/core/math/GmBoxAligned.h"
 #include "engine/core/math/GmMath.h"
+#include "engine/physics/collision/SphereTriangleQuery.h"
 #include "engine/physics/geometry/BoxTriangleOverlap.h"
 #include "simulation/gpu_layouts/CudaSceneRecords.h"
 
@@ -56,110 +57,10 @@ struct FlatStaticMesh {
 
 namespace static_mesh_queries_detail {
 
-// A sphere against one triangle in the triangle's frame; at most one
-// contact, in that frame. The ellipsoid query runs it as the unit sphere at
-// the origin in the ellipsoid's unit space.
-struct SphereTriangle {
-    MeshContactSink& sink;
-    GmVec3 center;
-    float radius;
-    u16 materialA;
-    GmVec3 normal;
-    u16 triangleMaterial;
-
-    VANTOREL_HOST_DEVICE bool AppendFeature(const GmVec3& fromFeature, float length, const GmVec3& contactPoint) const
-    {
-        const float inverse = 1.0f / length;
-        const float scale = (length - radius) * inverse;
-        const GmVec3 featureNormal{fromFeature.x * inverse, fromFeature.y * inverse, fromFeature.z * inverse};
-        const GmVec3 penetration{fromFeature.x * scale, fromFeature.y * scale, fromFeature.z * scale};
-        MeshContact* contact = sink.Add();
-        if (contact == nullptr) {
-            return false;
-        }
-        contact->impulseNormal = featureNormal;
-        contact->separation = GmMath::Scale(normal, GmMath::Dot(penetration, normal));
-        contact->contactPoint = contactPoint;
-        contact->localMaterialA = materialA;
-        contact->localMaterialB = triangleMaterial;
-        contact->sphereMergePrimary = false;
-        contact->extraNegated = normal;
-        return true;
-    }
-
-    VANTOREL_HOST_DEVICE int Feature(const GmVec3& featurePoint, float minimumDistanceSquared,
-                                     bool requireRadiusContainment) const
-    {
-        const GmVec3 fromFeature = GmMath::Subtract(center, featurePoint);
-        const float distanceSquared = GmMath::Dot(fromFeature, fromFeature);
-        if ((requireRadiusContainment && radius * radius < distanceSquared) ||
-            !(minimumDistanceSquared < distanceSquared)) {
-            return 0;
-        }
-        return AppendFeature(fromFeature, GmMath::Sqrt(distanceSquared), featurePoint) ? 1 : 0;
-    }
-
-    // The end vertex of an edge: its distance, not the square, is compared
-    // and rooted again, as the reference does.
-    VANTOREL_HOST_DEVICE int EndpointB(const GmVec3& featurePoint, float minimumDistance) const
-    {
-        const GmVec3 fromFeature = GmMath::Subtract(center, featurePoint);
-        const float distance = GmMath::Sqrt(GmMath::Dot(fromFeature, fromFeature));
-        if (radius * radius < distance || !(minimumDistance < distance)) {
-            return 0;
-        }
-        return AppendFeature(fromFeature, GmMath::Sqrt(distance), featurePoint) ? 1 : 0;
-    }
-
-    VANTOREL_HOST_DEVICE int Collide(const GmVec3& v0, const GmVec3& v1, const GmVec3& v2) const
-    {
-        const GmVec3& c = center;
-        const GmVec3& n = normal;
-        const float r = radius;
-        const float planeDistance = GmMath::Dot(GmMath::Subtract(c, v0), n);
-        if (r < planeDistance || planeDistance < 0.0f) {
-            return 0;
-        }
-        const float edgeReach = GmMath::Sqrt(r * r - planeDistance * planeDistance);
-        const GmVec3 projected = GmMath::Add(c, GmMath::Scale(n, -planeDistance));
-        const GmVec3* corners[3] = {&v0, &v1, &v2};
-        for (u32 i = 0; i < 3; ++i) {
-            const GmVec3& start = *corners[i];
-            const GmVec3& end = *corners[i == 2 ? 0 : i + 1];
-            const GmVec3 direction = GmMath::Subtract(end, start).NormalizeForCollision(MeshSurfaceDirectionLengthSquared);
-            const GmVec3 edgeNormal = GmMath::Cross(direction, n);
-            const GmVec3 fromStart = GmMath::Subtract(projected, start);
-            const float edgeDistance = GmMath::Dot(fromStart, edgeNormal);
-            if (edgeReach < edgeDistance) {
-                return 0;
-            }
-            if (edgeDistance > 0.0f) {
-                if (GmMath::Dot(fromStart, direction) < 0.0f) {
-                    return Feature(start, MeshSurfaceDirectionLengthSquared, true);
-                }
-                if (!(0.0f < GmMath::Dot(GmMath::Subtract(projected, end), direction))) {
-                    return Feature(GmMath::Add(projected, GmMath::Scale(edgeNormal, -edgeDistance)), MeshCollisionDistance, false);
-                }
-                return EndpointB(end, MeshSurfaceDirectionLengthSquared);
-            }
-        }
-        if (!(planeDistance > 0.0f)) {
-            return 0;
-        }
-        MeshContact* contact = sink.Add();
-        if (contact == nullptr) {
-            return 0;
-        }
-        contact->impulseNormal = n;
-        contact->separation = GmMath::Scale(n, planeDistance - r);
-        contact->contactPoint = projected;
-        contact->localMaterialA = materialA;
-        contact->localMaterialB = triangleMaterial;
-        contact->sphereMergePrimary = true;
-        contact->extraNegated = n;
-        return 1;
-    }
-};
+// A sphere against one triangle in the triangle's frame, as the engine
+// tests it; the ellipsoid query runs it as the unit sphere at the origin in
+// the ellipsoid's unit space.
+using SphereTriangle = SphereTriangleQuery<MeshContactSink, u16>;
 
 }  // namespace static_mesh_queries_detail
 

@@ -100,6 +100,7 @@ public:
         if (!instance) {
             return Result::PrototypeConstructionFailed;
         }
+        scene_.actors.back().solidMass = instance->Physical().Parameters().mass;
         const CPlugTree* tree = instance->CollisionTree();
         if (tree == nullptr) {
             return Result::Success;

@@ -54,6 +54,9 @@ struct CudaSceneActor {
     u8 hasCheckpointSpawn = 0;
     u8 zero1[2]{};
     GmIso4 checkpointSpawn;
+    // The mass of the model's solid, which bodies of equal priority share
+    // a correction by.
+    float solidMass = 0.0f;
 };
 
 // One per collidable surface; the fields of the other geometry kinds are zero.
@@ -126,7 +129,7 @@ static_assert(offsetof(CudaSceneItemProperties, shadowTexCastedCount) == 24);
 static_assert(offsetof(CudaSceneItemProperties, shadowCasterGroupMask) == 28);
 static_assert(offsetof(CudaSceneItemProperties, shadowReceiverGroupMask) == 32);
 
-static_assert(sizeof(CudaSceneActor) == 160);
+static_assert(sizeof(CudaSceneActor) == 164);
 static_assert(offsetof(CudaSceneActor, itemProperties) == 48);
 static_assert(offsetof(CudaSceneActor, installationOrder) == 84);
 static_assert(offsetof(CudaSceneActor, purpose) == 88);
@@ -137,6 +140,7 @@ static_assert(offsetof(CudaSceneActor, checkpointSlot) == 104);
 static_assert(offsetof(CudaSceneActor, respawnUsesCurrentTransform) == 108);
 static_assert(offsetof(CudaSceneActor, hasCheckpointSpawn) == 109);
 static_assert(offsetof(CudaSceneActor, checkpointSpawn) == 112);
+static_assert(offsetof(CudaSceneActor, solidMass) == 160);
 
 static_assert(sizeof(CudaSceneSurface) == 296);
 static_assert(offsetof(CudaSceneSurface, localToWorld) == 8);

@@ -239,15 +239,29 @@ TEST(CarContactResponse, AContactItCannotAnswerStopsTheResponseThere)
                                           detected.count);
     };
 
+    // Ground of the car's own priority, as heavy as the car: without the
+    // car's handler to rewrite them, the car takes half of each correction
+    // that ground of lower priority leaves it whole.
     CudaHostScene equal = response.scene;
     for (CudaSceneActor& actor : equal.actors) {
         actor.itemProperties.dynamicType = CarItemDynamicType;
+        actor.solidMass = response.configuration.tuning.bodyAirResponse.solidPhysicalMass;
     }
-    auto candidate = std::make_unique<CudaCandidateState>(*state);
+    CudaCandidateState unhandled = *state;
+    unhandled.vehicle.mobil.absorbContactEnabled = false;
+    auto candidate = std::make_unique<CudaCandidateState>(unhandled);
     CarContactResponseResult result = respond(*candidate, equal);
-    EXPECT_EQ(result.status, ContactSolveStatus::EqualPriorityPeer);
-    EXPECT_EQ(result.stoppedAt, 0u);
-    EXPECT_TRUE(SameBytes(*candidate, *state));
+    EXPECT_EQ(result.status, ContactSolveStatus::Solved);
+    EXPECT_EQ(result.stoppedAt, detected.count);
+    auto lower = std::make_unique<CudaCandidateState>(unhandled);
+    EXPECT_EQ(respond(*lower, response.scene).status, ContactSolveStatus::Solved);
+    const auto& shared = candidate->body.collisionReplacements;
+    const auto& whole = lower->body.collisionReplacements;
+    ASSERT_GT(shared.count, 0u);
+    ASSERT_EQ(shared.count, whole.count);
+    for (u32 r = 0; r < shared.count; ++r) {
+        EXPECT_FLOAT_EQ(2.0f * shared.values[r].y, whole.values[r].y) << r;
+    }
 
     // One place left: the first contact takes it, the second finds none.
     candidate = std::make_unique<CudaCandidateState>(*state);

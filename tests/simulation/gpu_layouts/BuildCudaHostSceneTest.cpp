@@ -147,6 +147,25 @@ TEST(BuildCudaHostScene, ActorsCarryPosePropertiesAndCheckpointIdentity)
     }
 }
 
+// Bodies of one priority share a correction by their solids' masses.
+TEST(BuildCudaHostScene, EachActorCarriesTheMassOfItsSolid)
+{
+    const CMwNodRef<CPlugSolid> heavy =
+        physicstest::SolidOwning(CollisionNode(Owned(physics_support::Box({}, {1.0f, 1.0f, 1.0f}))));
+    CPlugPhysicalParameters parameters = heavy->Physical().Parameters();
+    parameters.mass = 950.0f;
+    heavy->Physical().Configure(parameters);
+    StaticSceneModelCollection collection;
+    collection.Add(StaticSceneModel(StaticSolidPrototype(heavy.Get()), physics_support::Translation(0.0f, 0.0f, 0.0f),
+                                    StaticScenePurpose::PlacedBlock));
+    collection.Add(BoxAt(4.0f));
+    const CudaHostScene scene = Build(std::move(collection));
+    ASSERT_EQ(scene.actors.size(), 2u);
+    EXPECT_EQ(scene.actors[0].solidMass, 950.0f);
+    // A solid that stores no mass keeps the default one.
+    EXPECT_EQ(scene.actors[1].solidMass, CPlugPhysicalObject().Parameters().mass);
+}
+
 TEST(BuildCudaHostScene, SurfacesFollowTheirChildrenAndCarryTheirGeometry)
 {
     const CMwNodRef<CPlugMaterial> ice = physicstest::OwnMaterial(EPlugSurfaceMaterialId_Ice);

@@ -36,22 +36,22 @@ CudaHostScene MixedScene()
     return gpuscenetest::Build(std::move(collection));
 }
 
-TEST(CudaPackedScene, OneActorAndEmptyGroupsPackToFiveHundredTwelveBytes)
+TEST(CudaPackedScene, OneActorAndEmptyGroupsPackToFiveHundredTwentyEightBytes)
 {
     const CudaHostScene scene = OneActorScene();
     std::vector<u8> image;
     CudaPackedSceneHeader header;
     ASSERT_TRUE(PackCudaScene(scene, &image, &header));
-    ASSERT_EQ(image.size(), 512u);
-    EXPECT_EQ(header.totalSize, 512u);
+    ASSERT_EQ(image.size(), 528u);
+    EXPECT_EQ(header.totalSize, 528u);
     EXPECT_EQ(header.headerSize, 184u);
     EXPECT_EQ(header.schemaVersion, 1u);
     EXPECT_EQ(header.actors.offset, 192u);
     EXPECT_EQ(header.actors.count, 1u);
-    EXPECT_EQ(header.actors.stride, 160u);
+    EXPECT_EQ(header.actors.stride, 164u);
     for (const CudaSceneSection* empty :
          {&header.surfaces, &header.materials, &header.vertices, &header.triangles, &header.octreeCells}) {
-        EXPECT_EQ(empty->offset, 352u);
+        EXPECT_EQ(empty->offset, 368u);
         EXPECT_EQ(empty->count, 0u);
     }
     EXPECT_EQ(header.surfaces.stride, 296u);
@@ -59,7 +59,7 @@ TEST(CudaPackedScene, OneActorAndEmptyGroupsPackToFiveHundredTwelveBytes)
     EXPECT_EQ(header.vertices.stride, 12u);
     EXPECT_EQ(header.triangles.stride, 32u);
     EXPECT_EQ(header.octreeCells.stride, 36u);
-    EXPECT_EQ(header.accelerationCells.offset, 352u);
+    EXPECT_EQ(header.accelerationCells.offset, 368u);
     EXPECT_EQ(header.accelerationCells.count, 5u);
     EXPECT_EQ(header.accelerationCells.stride, 32u);
     // The letters lie reversed at the start, then the header as returned.
@@ -68,7 +68,7 @@ TEST(CudaPackedScene, OneActorAndEmptyGroupsPackToFiveHundredTwelveBytes)
     for (u32 i = 184; i < 192; ++i) {
         EXPECT_EQ(image[i], 0) << i;
     }
-    EXPECT_EQ(std::memcmp(image.data() + 192, scene.actors.data(), 160), 0);
+    EXPECT_EQ(std::memcmp(image.data() + 192, scene.actors.data(), 164), 0);
 }
 
 TEST(CudaPackedScene, SectionsAreAlignedCopiesAndTheHeaderEchoesTheScene)

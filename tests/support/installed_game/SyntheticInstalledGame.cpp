@@ -65,7 +65,7 @@ const SolidLook GroundLook{solidtest::PackVisualColour(74, 140, 62, 255), 2};
 // Concrete by the surface table, so the stands are not taken for ground.
 const SolidLook StandsLook{solidtest::PackVisualColour(200, 200, 196, 255), 12};
 
-solidtest::StaticSolidFile MeshSolid(solidtest::MeshArrays mesh, u16 surfaceMaterial, const SolidLook& look)
+solidtest::SolidTree MeshTree(solidtest::MeshArrays mesh, u16 surfaceMaterial, const SolidLook& look)
 {
     solidtest::SolidTree root;
     root.visual = solidtest::VisualOfMesh(mesh, look.colour, look.visualSurfaceMaterial);
@@ -74,7 +74,12 @@ solidtest::StaticSolidFile MeshSolid(solidtest::MeshArrays mesh, u16 surfaceMate
     shape.mesh = std::move(mesh);
     root.shape = shape;
     root.surfaceMaterialId = surfaceMaterial;
-    return solidtest::SolidFileOfTrees(root);
+    return root;
+}
+
+solidtest::StaticSolidFile MeshSolid(solidtest::MeshArrays mesh, u16 surfaceMaterial, const SolidLook& look)
+{
+    return solidtest::SolidFileOfTrees(MeshTree(std::move(mesh), surfaceMaterial, look));
 }
 
 solidtest::StaticSolidFile SquareSolid(float halfSize, float height, u16 surfaceMaterial, const SolidLook& look)
@@ -628,6 +633,16 @@ void GiveCircuitBaseTheCarsPriority(testpack::PackWriter& pack)
     constexpr u32 normalPriority = 2u << 11;
     pack.RemoveFile(d::ConstructionBlockPath(CircuitBaseBlock));
     d::AddCircuitBase(pack, d::CircuitBaseItemWord0 | normalPriority);
+    // Bodies of one priority share a correction by their solids' masses.
+    solidtest::SolidParameters heavy;
+    heavy.mass = CircuitBaseGroundMass;
+    const std::string ground = d::SolidPackName("BaseGround.Solid.Gbx");
+    pack.RemoveFile(ground);
+    solidtest::AddStaticSolidFile(
+        pack, ground,
+        solidtest::SolidFileOfTrees(d::MeshTree(solidtest::FlatSquareMesh(512.0f, 512.0f, 512.0f, 0.0f),
+                                                GroundSurfaceMaterial, d::GroundLook),
+                                    heavy));
 }
 
 std::function<void(testpack::PackWriter&)> RoadsWithStaticPrimitive(u32 shapeKind)

@@ -140,7 +140,9 @@ struct SyntheticMap {
 SyntheticMap SmallCircuit();
 
 // A change for CreateWithEnvironment: the circuit base's ground and stands
-// get the car's own priority (a static body the car meets as an equal).
+// get the car's own priority (a static body the car meets as an equal), and
+// the ground's solid this mass.
+inline constexpr float CircuitBaseGroundMass = 1250.0f;
 void GiveCircuitBaseTheCarsPriority(testpack::PackWriter& pack);
 
 // A change for CreateWithEnvironment: the road's solid also holds a static

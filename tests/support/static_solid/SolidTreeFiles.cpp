@@ -103,6 +103,19 @@ StaticSolidFile SolidFileOfTrees(const SolidTree& root)
                     trees.NodeCount());
 }
 
+StaticSolidFile SolidFileOfTrees(const SolidTree& root, const SolidParameters& parameters)
+{
+    solid_tree_files_detail::TreeWriter trees;
+    const NodeRefWriter tree = trees.Tree(root);
+    return NodeFile(
+        SolidClass,
+        [&tree, &parameters](StaticSolidFileWriter& writer) {
+            WriteSolidParameters(writer, parameters);
+            WriteSolidTree(writer, tree);
+        },
+        trees.NodeCount());
+}
+
 StaticSolidFile NestedTreesFile(u32 depth)
 {
     StaticSolidFileWriter writer(SolidClass);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Types.h"
+#include "support/static_solid/SolidNodeWriters.h"
 #include "support/static_solid/StaticSolidFileWriter.h"
 #include "support/static_solid/SurfaceNodeWriters.h"
 #include "support/static_solid/TreeNodeWriters.h"
@@ -35,6 +36,8 @@ struct SolidTree {
 // A solid (class 0x09005000) whose root tree is root, every node stored
 // inline where it is first referenced.
 StaticSolidFile SolidFileOfTrees(const SolidTree& root);
+// The same with the solid's mass properties stored before its tree.
+StaticSolidFile SolidFileOfTrees(const SolidTree& root, const SolidParameters& parameters);
 
 // A solid whose root tree holds a chain of `depth` trees, each the only
 // child of the one before (the chain's first tree is the root). Written

@@ -12,7 +12,8 @@
 // of, shared with the optimized paths that must reproduce them.
 
 // The sphere test against one triangle, in the frame of the triangle's
-// vertices. Meshes have no back side.
+// vertices, over a collision buffer (SphereTriangleQuery.h does the work).
+// Meshes have no back side.
 struct SSphereMeshCollide {
     CGmCollisionBuffer& buffer;
     GmVec3 sphereCenterMesh;
@@ -29,10 +30,6 @@ struct SSphereMeshCollide {
     // The vertex at the end of an edge: a second root, so the normal has the
     // length sqrt(D) and the squared radius is compared with D itself.
     int EmitEndpointBCollision(const GmVec3& f, float minimumDistance) const;
-
-private:
-    // g: from the feature to the centre; length: what g is divided by.
-    void AppendFeature(const GmVec3& g, float length, const GmVec3& contactPoint) const;
 };
 
 // Visits the triangle of every leaf whose cell meets the query box, in cell

@@ -68,4 +68,16 @@ VANTOREL_HOST_DEVICE inline float AngularEffectiveMassTerm(const GmVec3& contact
     return dot + inverseMass;
 }
 
+// Bodies of equal priority share the correction s (the separation) in
+// inverse proportion to their masses.
+VANTOREL_HOST_DEVICE inline void SplitEqualPriorityReplacement(const GmVec3& s, float massA, float massB,
+                                                               GmVec3& replacementA, GmVec3& replacementB)
+{
+    const float inverse = 1.0f / (massB + massA);
+    const float scaleA = (-massB) * inverse;
+    const float scaleB = massA * inverse;
+    replacementA = {s.x * scaleA, scaleA * s.y, scaleA * s.z};
+    replacementB = {s.x * scaleB, scaleB * s.y, scaleB * s.z};
+}
+
 }  // namespace impulse_solve_math

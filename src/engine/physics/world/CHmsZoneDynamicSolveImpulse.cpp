@@ -32,19 +32,6 @@ std::optional<float> SolidMass(const CHmsCorpus& corpus)
     return item->Solid()->Physical().Parameters().mass;
 }
 
-// Bodies of equal priority share the correction in inverse proportion to
-// their masses.
-void SplitEqualPriorityReplacement(const SHmsPhysicalCollision& collision, float massA, float massB,
-                                   GmVec3& replacementA, GmVec3& replacementB)
-{
-    const GmVec3& s = collision.separation;
-    const float inverse = 1.0f / (massB + massA);
-    const float scaleA = (-massB) * inverse;
-    const float scaleB = massA * inverse;
-    replacementA = {s.x * scaleA, scaleA * s.y, scaleA * s.z};
-    replacementB = {s.x * scaleB, scaleB * s.y, scaleB * s.z};
-}
-
 }  // namespace impulse_solver_detail
 
 void CHmsZoneDynamic::SolveImpulse(const SHmsPhysicalCollision& source, CHmsPhysicalContact* contactA,
@@ -76,7 +63,8 @@ void CHmsZoneDynamic::SolveImpulse(const SHmsPhysicalCollision& source, CHmsPhys
         const std::optional<float> massA = d::SolidMass(a);
         const std::optional<float> massB = d::SolidMass(b);
         if (massA && massB) {
-            d::SplitEqualPriorityReplacement(collision, *massA, *massB, replacementA, replacementB);
+            impulse_solve_math::SplitEqualPriorityReplacement(collision.separation, *massA, *massB, replacementA,
+                                                              replacementB);
         }
     }
 
