@@ -4,7 +4,10 @@
 #include "engine/core/Types.h"
 #include "engine/core/math/GmMath.h"
 #include "engine/core/math/PhysicsTolerance.h"
+#include "engine/vehicle/tuning/CSceneVehicleCarTuningModes.h"
 #include "simulation/gpu_kernels/CarContactHandler.h"
+#include "simulation/gpu_kernels/GearedDriveForces.h"
+#include "simulation/gpu_kernels/RadiusSteeringForces.h"
 #include "simulation/gpu_kernels/SlipResponseForces.h"
 #include "simulation/gpu_kernels/TuningCurves.h"
 #include "simulation/gpu_kernels/VehicleAirControl.h"
@@ -35,6 +38,13 @@ enum class CarForcesResult : u32 {
     // A handling model the kernels do not simulate.
     UnsupportedHandlingModel = 1,
 };
+
+// The handling models whose forces the kernels compute.
+VANTOREL_HOST_DEVICE constexpr bool SimulatesHandlingModel(u32 model)
+{
+    return model == CSceneVehicleCarHandlingModel_RadiusSteering || model == CSceneVehicleCarHandlingModel_SlipResponse
+           || model == CSceneVehicleCarHandlingModel_GearedDrive;
+}
 
 // What the force computation reads of the session besides the car's
 // tuning, curves and materials.
@@ -154,6 +164,27 @@ VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE inline void IntegrateVehicle(Cu
     UpdateCurrentSteering(car.controls, tuning, dt);
 }
 
+// The selected handling model's forces; the surface feedback of the step
+// is returned.
+VANTOREL_HOST_DEVICE inline float ComputeHandlingModelForces(CudaVehicleState& car, CudaDynamicBodyState& body,
+                                                             const CarForceFacts& facts,
+                                                             const VehicleForceRequest& request, u32 tick)
+{
+    const CudaVehicleTuning& tuning = *facts.vehicle.tuning;
+    int slipFlag = 0;
+    switch (tuning.handlingModel) {
+    case CSceneVehicleCarHandlingModel_RadiusSteering:
+        return ComputeRadiusSteeringForces(car, body, facts.vehicle, request, slipFlag);
+    case CSceneVehicleCarHandlingModel_GearedDrive:
+        return ComputeGearedDriveForces(car, body, facts.vehicle, facts.water, request, tick, slipFlag);
+    default: {
+        const bool waterActive =
+            ApplyWaterForces(car, body, tuning, facts.vehicle.curveKeys, facts.water, request.currentForce);
+        return ComputeSlipResponseForces(car, body, facts.vehicle, request, tick, waterActive, slipFlag);
+    }
+    }
+}
+
 }  // namespace car_forces_detail
 
 // The car's integration prefix of its force computation over dt: the
@@ -180,7 +211,7 @@ VANTOREL_HOST_DEVICE inline bool IntegrateCarForcesPrefix(CudaVehicleState& car,
 }
 
 // The car's own force computation (its force callback) over dt at the
-// race clock's tick. A handling model other than the slip response changes
+// race clock's tick. A handling model the kernels do not simulate changes
 // nothing and is reported.
 VANTOREL_HOST_DEVICE inline CarForcesResult ComputeCarForces(CudaVehicleState& car, CudaDynamicBodyState& body,
                                                              const CarForceFacts& facts, float dt, u32 tick)
@@ -188,7 +219,7 @@ VANTOREL_HOST_DEVICE inline CarForcesResult ComputeCarForces(CudaVehicleState& c
     namespace d = car_forces_detail;
     const CudaVehicleTuning& tuning = *facts.vehicle.tuning;
     const CudaTuningCurveKey* keys = facts.vehicle.curveKeys;
-    if (tuning.handlingModel != vehicle_constants::SlipResponseHandlingModel) {
+    if (!SimulatesHandlingModel(tuning.handlingModel)) {
         return CarForcesResult::UnsupportedHandlingModel;
     }
     GmVec3 savedForce;
@@ -224,9 +255,7 @@ VANTOREL_HOST_DEVICE inline CarForcesResult ComputeCarForces(CudaVehicleState& c
         request.visualSteerYaw = VisualSteerYaw(car, tuning, request.linearSpeed.z);
         car.gearedDrive.localSpeed = request.linearSpeed;
 
-        const bool waterActive = ApplyWaterForces(car, body, tuning, keys, facts.water, request.currentForce);
-        int slipFlag = 0;
-        surfaceFeedback = ComputeSlipResponseForces(car, body, facts.vehicle, request, tick, waterActive, slipFlag);
+        surfaceFeedback = d::ComputeHandlingModelForces(car, body, facts, request, tick);
 
         const WheelContactSummary contacts = SummarizeWheelContacts(car);
         UpdateLowSpeedFeedback(car, tuning, contacts.anyContact);

@@ -108,12 +108,16 @@ VANTOREL_HOST_DEVICE inline void SetStatus(const cuda_search_detail::SimulateSea
 
 }  // namespace search_candidate_simulation_detail
 
-// The kernels simulate the slip-response car without the stunt rules; a
-// simulation variant of another handling or with stunts cannot.
+// The kernels simulate the slip-response and radius-steering cars (the
+// generic handling) and the geared drive, dry or with water, without the
+// stunt rules; a simulation variant of another handling or with stunts
+// cannot.
 VANTOREL_HOST_DEVICE constexpr bool SimulationVariantRunsCandidates(bool withStunts,
                                                                    CudaHandlingSpecialization handling)
 {
-    return !withStunts && handling == CudaHandlingSpecialization::Generic;
+    return !withStunts && (handling == CudaHandlingSpecialization::Generic
+                           || handling == CudaHandlingSpecialization::GearedDriveDry
+                           || handling == CudaHandlingSpecialization::GearedDriveWater);
 }
 
 // A variant that cannot simulate the session's candidates: each generated

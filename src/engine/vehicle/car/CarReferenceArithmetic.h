@@ -12,6 +12,7 @@ namespace scene_vehicle_car {
 // optimized path's native leaves, which give the same bits faster.
 struct ReferenceArithmetic {
     VANTOREL_HOST_DEVICE static float Sqrt(float v) { return GmMath::Sqrt(v); }
+    VANTOREL_HOST_DEVICE static float Sin(float v) { return binary32_portable::Sin(v); }
     VANTOREL_HOST_DEVICE static float Cos(float v) { return binary32_portable::Cos(v); }
     VANTOREL_HOST_DEVICE static float FromDouble(double v) { return Binary32::NarrowDouble(v); }
 };
