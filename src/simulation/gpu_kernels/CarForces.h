@@ -6,6 +6,8 @@
 #include "engine/core/math/PhysicsTolerance.h"
 #include "engine/vehicle/tuning/CSceneVehicleCarTuningModes.h"
 #include "simulation/gpu_kernels/CarContactHandler.h"
+#include "simulation/gpu_kernels/GearedDriveForces.h"
+#include "simulation/gpu_kernels/RadiusSteeringForces.h"
 #include "simulation/gpu_kernels/SlipResponseForces.h"
 #include "simulation/gpu_kernels/StandardLateralForces.h"
 #include "simulation/gpu_kernels/TuningCurves.h"
@@ -34,8 +36,6 @@ namespace vantorel::simulation::gpu_kernels {
 
 enum class CarForcesResult : u32 {
     Success = 0,
-    // A handling model the kernels do not simulate.
-    UnsupportedHandlingModel = 1,
 };
 
 // What the force computation reads of the session besides the car's
@@ -156,21 +156,9 @@ VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE inline void IntegrateVehicle(Cu
     UpdateCurrentSteering(car.controls, tuning, dt);
 }
 
-// The models the kernels compute the forces of; as in the engine, the
-// standard body takes every value no other model claims.
-VANTOREL_HOST_DEVICE inline bool SimulatesHandlingModel(u32 model)
-{
-    switch (model) {
-    case CSceneVehicleCarHandlingModel_RadiusSteering:
-    case CSceneVehicleCarHandlingModel_GearedDrive:
-        return false;
-    default:
-        return true;
-    }
-}
-
 // The selected handling model's forces, its water included; returns the
-// surface feedback.
+// surface feedback. As in the engine, the standard body takes every value
+// no other model claims.
 VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE inline float ComputeHandlingForces(CudaVehicleState& car,
                                                                                     CudaDynamicBodyState& body,
                                                                                     const CarForceFacts& facts,
@@ -179,6 +167,10 @@ VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE inline float ComputeHandlingFor
 {
     const CudaVehicleTuning& tuning = *facts.vehicle.tuning;
     switch (tuning.handlingModel) {
+    case CSceneVehicleCarHandlingModel_RadiusSteering:
+        return ComputeRadiusSteeringForces(car, body, facts.vehicle, request, slipFlag);
+    case CSceneVehicleCarHandlingModel_GearedDrive:
+        return ComputeGearedDriveForces(car, body, facts.vehicle, facts.water, request, tick, slipFlag);
     case CSceneVehicleCarHandlingModel_SlipResponse: {
         const bool waterActive =
             ApplyWaterForces(car, body, tuning, facts.vehicle.curveKeys, facts.water, request.currentForce);
@@ -215,17 +207,13 @@ VANTOREL_HOST_DEVICE inline bool IntegrateCarForcesPrefix(CudaVehicleState& car,
 }
 
 // The car's own force computation (its force callback) over dt at the
-// race clock's tick. A handling model the kernels do not compute changes
-// nothing and is reported.
+// race clock's tick.
 VANTOREL_HOST_DEVICE inline CarForcesResult ComputeCarForces(CudaVehicleState& car, CudaDynamicBodyState& body,
                                                              const CarForceFacts& facts, float dt, u32 tick)
 {
     namespace d = car_forces_detail;
     const CudaVehicleTuning& tuning = *facts.vehicle.tuning;
     const CudaTuningCurveKey* keys = facts.vehicle.curveKeys;
-    if (!d::SimulatesHandlingModel(tuning.handlingModel)) {
-        return CarForcesResult::UnsupportedHandlingModel;
-    }
     GmVec3 savedForce;
     GmVec3 savedImpulse;
     if (!IntegrateCarForcesPrefix(car, body, facts, dt, savedForce, savedImpulse)) {

@@ -108,14 +108,11 @@ VANTOREL_HOST_DEVICE inline void SetStatus(const cuda_search_detail::SimulateSea
 
 }  // namespace search_candidate_simulation_detail
 
-// The kernels simulate the generic and the legacy handlings' cars without
-// the stunt rules; a simulation variant of another handling or with stunts
-// cannot.
-VANTOREL_HOST_DEVICE constexpr bool SimulationVariantRunsCandidates(bool withStunts,
-                                                                   CudaHandlingSpecialization handling)
+// The kernels simulate the cars of every handling specialisation without
+// the stunt rules; a simulation variant with stunts cannot.
+VANTOREL_HOST_DEVICE constexpr bool SimulationVariantRunsCandidates(bool withStunts, CudaHandlingSpecialization)
 {
-    return !withStunts
-           && (handling == CudaHandlingSpecialization::Generic || handling == CudaHandlingSpecialization::Legacy);
+    return !withStunts;
 }
 
 // A variant that cannot simulate the session's candidates: each generated

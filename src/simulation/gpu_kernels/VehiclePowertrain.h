@@ -4,15 +4,17 @@
 #include "engine/core/Types.h"
 #include "engine/core/binary32/PortableElementaryFunctions.h"
 #include "engine/core/math/GmScalar.h"
+#include "engine/vehicle/car/CarDynamicsConstants.h"
+#include "engine/vehicle/car/CarGearedEngine.h"
 #include "simulation/gpu_kernels/VehicleConstants.h"
 #include "simulation/gpu_layouts/CudaStaticConfigurationRecords.h"
 #include "simulation/gpu_layouts/CudaVehicleStateRecords.h"
 
-// The car's engine over a tick for the handling models without the geared
-// drive: the gear chosen from the speed the wheels impose, the shift
-// cooldown, and the engine speed following the wheels on the ground and the
-// pedal in the air. Over the candidate's vehicle record and the gear tables
-// of the static configuration.
+// The car's engine over a tick. Without the geared drive: the gear chosen
+// from the speed the wheels impose, the shift cooldown, and the engine speed
+// following the wheels on the ground and the pedal in the air; the geared
+// drive's is the engine's shared step. Over the candidate's vehicle record
+// and the gear tables of the static configuration.
 namespace vantorel::simulation::gpu_kernels {
 
 namespace engine_constants = vehicle_constants;
@@ -103,19 +105,42 @@ VANTOREL_HOST_DEVICE inline void ClampEngineInput(scene_vehicle_car::SEngine& en
     }
 }
 
+struct GearTables {
+    const CudaVehicleTuning& tuning;
+    const float* values;
+    VANTOREL_HOST_DEVICE float GearRatio(s32 gear) const
+    {
+        return GearTableValue(tuning, values, CudaTransmissionArrayId::GearSpeedRatio, gear);
+    }
+    VANTOREL_HOST_DEVICE float UpshiftThreshold(s32 gear) const
+    {
+        return GearTableValue(tuning, values, CudaTransmissionArrayId::UpshiftThreshold, gear);
+    }
+    VANTOREL_HOST_DEVICE float DownshiftThreshold(s32 gear) const
+    {
+        return GearTableValue(tuning, values, CudaTransmissionArrayId::DownshiftThreshold, gear);
+    }
+};
+
 }  // namespace vehicle_powertrain_detail
 
-// The engine over dt with the pedal of the car's direction as input. Only
-// for a car without the geared drive, whose engine this is not.
+// The engine over dt with the pedal of the car's direction as input: the
+// geared drive's own, or the older models'.
 VANTOREL_HOST_DEVICE inline void IntegrateEngine(CudaVehicleState& car, const CudaVehicleTuning& tuning,
                                                  const float* transmissionValues, float input, float dt)
 {
     scene_vehicle_car::SEngine& engine = car.engine;
+    const bool inputActive = input > SceneVehicleCarDynamics::EngineInputActiveThreshold;
     if (engine.shiftCooldown > 0.0f) {
         engine.shiftCooldown = engine.shiftCooldown - dt;
     }
     const bool blocked = !HasGroundContact(car) || engine.shiftCooldown > 0.0f;
-    vehicle_powertrain_detail::IntegrateLegacyEngine(car, tuning, transmissionValues, input, dt, blocked);
+    if (tuning.handlingModel != engine_constants::GearedDriveHandlingModel) {
+        vehicle_powertrain_detail::IntegrateLegacyEngine(car, tuning, transmissionValues, input, dt, blocked);
+    } else {
+        const vehicle_powertrain_detail::GearTables gears{tuning, transmissionValues};
+        scene_vehicle_car::IntegrateGearedEngine(car, tuning.gearedDrive.input, gears, dt, inputActive, blocked);
+    }
     vehicle_powertrain_detail::ClampEngineInput(engine);
 }
 

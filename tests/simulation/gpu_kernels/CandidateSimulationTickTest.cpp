@@ -537,22 +537,7 @@ TEST(CandidateSimulationTick, WithTheReferencesOwnPiecesEveryTickOfTheReplaysIsT
     }
 }
 
-// The replay's plan with every plain tick's controls drawn afresh: pedals
-// and steering held for a few ticks each, as a driver's inputs are.
-std::vector<ReplayControlTick> RandomPlan(const std::vector<ReplayControlTick>& replay, std::size_t first, Draw& draw)
-{
-    std::vector<ReplayControlTick> ticks = replay;
-    ReplayVehicleControlState held = ticks[first - 1].controls;
-    for (std::size_t t = first; t < ticks.size(); ++t) {
-        if (draw.Chance(0.2)) {
-            held.lowSpeedGateA = draw.Chance(0.8) ? 1.0f : 0.0f;
-            held.lowSpeedGateB = draw.Chance(0.15) ? 1.0f : 0.0f;
-            held.steering = draw.Chance(0.3) ? 0.0f : draw.Uniform(-1.0f, 1.0f);
-        }
-        ticks[t].controls = held;
-    }
-    return ticks;
-}
+using gpu_kernels_test::RandomPlan;
 
 
 }  // namespace candidate_simulation_tick_test
@@ -1021,5 +1006,50 @@ INSTANTIATE_TEST_SUITE_P(Models, LegacyHandlingWholeTick,
                          [](const ::testing::TestParamInfo<ReplayVehicleHandlingModel>& model) {
                              return gametest::CarOfModel(model.param).modelName;
                          });
+
+struct HandlingModelRun {
+    const char* name;
+    gametest::SyntheticMap map;
+    gametest::SyntheticDrive drive;
+};
+
+std::vector<HandlingModelRun> GearedDriveAndRadiusSteeringRuns()
+{
+    using Model = ReplayVehicleHandlingModel;
+    gametest::SyntheticMap pool = gametest::PoolCircuit();
+    pool.car = Model::GearedDrive;
+    return {
+        {"the geared drive's circuit", gametest::CarCircuit(Model::GearedDrive), gametest::CarDrive(Model::GearedDrive)},
+        {"the geared drive through the pool", pool, gametest::CarDrive(Model::GearedDrive)},
+        {"the radius steering's circuit", gametest::CarCircuit(Model::RadiusSteering),
+         gametest::CarDrive(Model::RadiusSteering)},
+    };
+}
+
+// The kernels' whole tick for the geared-drive and radius-steering cars:
+// every tick of their circuits (the geared one through water as well), then
+// random plans on each, where both pedals at once start burnouts and donuts.
+TEST(CandidateSimulationTick, TheGearedDriveAndRadiusSteeringCarsAreTheReferencesTickForTick)
+{
+    dodo::simulation::DeterministicExecutionScope scope;
+    for (const HandlingModelRun& replay : GearedDriveAndRadiusSteeringRuns()) {
+        SCOPED_TRACE(replay.name);
+        gametest::PreparedReplayRun run = Prepared(replay.map, replay.drive);
+        CudaHostStaticConfiguration configuration;
+        ASSERT_EQ(BuildCudaHostStaticConfiguration(run.definition, &configuration),
+                  CudaStaticConfigurationBuildResult::Success);
+        const CarForceFacts facts = gpu_kernels_test::ForceFactsOf(configuration);
+        std::optional<CandidateTickSlot> slot = SessionSlot(configuration, replay.map);
+        if (!slot) {
+            GTEST_SKIP() << "this build makes no GPU sessions";
+        }
+        KernelStages stages = KernelStagesOver(facts, *slot);
+        const Comparison comparison = CompareWithTheReference(run, run.plan.ticks, stages, *slot);
+        EXPECT_FALSE(stages.failed);
+        EXPECT_EQ(comparison.ticks, run.plan.ticks.size());
+        ExpectTheReferencesStates(comparison, std::string("the kernels' whole tick, ") + replay.name);
+        ExpectRandomPlansEqualTheReference(run, stages, stages.failed, 60, replay.name, &*slot);
+    }
+}
 
 }  // namespace candidate_simulation_tick_test

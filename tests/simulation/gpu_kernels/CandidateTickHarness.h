@@ -3,6 +3,7 @@
 #include "engine/core/execution/DeterministicExecutionScope.h"
 #include "simulation/gpu_kernels/CandidateSimulationTick.h"
 #include "simulation/gpu_kernels/CarForces.h"
+#include "simulation/gpu_kernels/KernelTestDraws.h"
 #include "simulation/gpu_kernels/ShapeTraversalOrder.h"
 #include "simulation/gpu_kernels/SyntheticCudaScene.h"
 #include "simulation/gpu_layouts/CudaControlTimeline.h"
@@ -129,6 +130,24 @@ inline std::size_t FirstPlainTick(const std::vector<ReplayControlTick>& ticks)
         }
     }
     return first;
+}
+
+// The replay's plan with every plain tick's controls drawn afresh: pedals
+// and steering held for a few ticks each, as a driver's inputs are.
+inline std::vector<ReplayControlTick> RandomPlan(const std::vector<ReplayControlTick>& replay, std::size_t first,
+                                                 Draw& draw)
+{
+    std::vector<ReplayControlTick> ticks = replay;
+    ReplayVehicleControlState held = ticks[first - 1].controls;
+    for (std::size_t t = first; t < ticks.size(); ++t) {
+        if (draw.Chance(0.2)) {
+            held.lowSpeedGateA = draw.Chance(0.8) ? 1.0f : 0.0f;
+            held.lowSpeedGateB = draw.Chance(0.15) ? 1.0f : 0.0f;
+            held.steering = draw.Chance(0.3) ? 0.0f : draw.Uniform(-1.0f, 1.0f);
+        }
+        ticks[t].controls = held;
+    }
+    return ticks;
 }
 
 }  // namespace gpu_kernels_test

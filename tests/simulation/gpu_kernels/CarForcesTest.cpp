@@ -3,10 +3,12 @@
 #include "engine/core/binary32/Binary32.h"
 #include "engine/core/execution/DeterministicExecutionScope.h"
 #include "engine/physics/world/PhysicsStepTiming.h"
+#include "simulation/gpu_kernels/CandidateTickHarness.h"
 #include "simulation/gpu_kernels/KernelTestDraws.h"
 #include "simulation/runtime/ReplaySimulationRuntime.h"
 #include "simulation/runtime/gpu/BuildCudaHostStaticConfiguration.h"
 #include "simulation/runtime/gpu/CudaCandidateStateConversion.h"
+#include "support/installed_game/CarCircuits.h"
 #include "support/installed_game/SyntheticReplayRun.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +61,8 @@ struct Tally {
     u32 passes = 0;
     u32 substeps = 0;
     u32 ticksWithSeveralSubsteps = 0;
+    // Passes after which the water carries the car.
+    u32 inWater = 0;
 };
 
 class ForcePasses {
@@ -103,6 +107,7 @@ public:
         ASSERT_TRUE(SameBytes(actual->vehicle.wheels, reference->vehicle.wheels)) << where;
         ASSERT_TRUE(SameBytes(actual->vehicle, reference->vehicle)) << where;
         ++tally.passes;
+        tally.inWater += reference->vehicle.controls.noGroundFrictionGuard ? 1 : 0;
     }
 
     // One tick's force passes as the step runs them for the car: none over
@@ -144,7 +149,9 @@ private:
     ReplaySimulationRuntime& runtime_;
 };
 
-Tally CompareOverTheDrive(const gametest::SyntheticMap& map, const gametest::SyntheticDrive& drive)
+// Over the drive's own plan, then over that many random plans drawn from it.
+Tally CompareOverTheDrive(const gametest::SyntheticMap& map, const gametest::SyntheticDrive& drive,
+                          u32 randomPlans = 0)
 {
     Tally tally;
     const auto game = gametest::SyntheticInstalledGame::Create();
@@ -167,13 +174,23 @@ Tally CompareOverTheDrive(const gametest::SyntheticMap& map, const gametest::Syn
         ADD_FAILURE() << "no runtime after the start";
         return tally;
     }
-    ForcePasses passes(*run, facts);
-    for (std::size_t t = 1; t < ticks.size(); ++t) {
-        passes.CompareTick(t, tally);
-        if (::testing::Test::HasFailure()) {
-            break;
+    gpu_kernels_test::Draw draw{std::mt19937(59)};
+    for (u32 plan = 0; plan <= randomPlans; ++plan) {
+        const std::vector<ReplayControlTick> planTicks =
+            plan == 0 ? ticks : gpu_kernels_test::RandomPlan(ticks, gpu_kernels_test::FirstPlainTick(ticks), draw);
+        if (plan > 0) {
+            EXPECT_EQ(run->session->StartIncremental(run->definition, planTicks.front(), run->validationSeed),
+                      ReplaySimulationRunResult::Success);
         }
-        run->session->AdvanceIncremental(ticks, t, 1);
+        ForcePasses passes(*run, facts);
+        for (std::size_t t = 1; t < planTicks.size(); ++t) {
+            passes.CompareTick(t, tally);
+            if (::testing::Test::HasFailure()) {
+                ADD_FAILURE() << "plan " << plan;
+                return tally;
+            }
+            run->session->AdvanceIncremental(planTicks, t, 1);
+        }
     }
     return tally;
 }
@@ -193,6 +210,33 @@ TEST(CarForces, EveryForcePassOfTheTurningRunEqualsTheReference)
 {
     const Tally tally = CompareOverTheDrive(gametest::TurningCircuit(), gametest::TurningDrive());
     EXPECT_GT(tally.passes, 1000u);
+}
+
+// The geared-drive car on its circuit and through the pool's water, and
+// the radius-steering car on its circuit, then random plans on each, where
+// both pedals at once start burnouts and the brake starts drifts.
+TEST(CarForces, EveryForcePassOfTheGearedDriveAndRadiusSteeringCircuitsEqualsTheReference)
+{
+    using Model = ReplayVehicleHandlingModel;
+    gametest::SyntheticMap pool = gametest::PoolCircuit();
+    pool.car = Model::GearedDrive;
+    const struct {
+        const char* name;
+        gametest::SyntheticMap map;
+        gametest::SyntheticDrive drive;
+        bool inWater;
+    } runs[] = {
+        {"geared drive", gametest::CarCircuit(Model::GearedDrive), gametest::CarDrive(Model::GearedDrive), false},
+        {"geared drive through the pool", pool, gametest::CarDrive(Model::GearedDrive), true},
+        {"radius steering", gametest::CarCircuit(Model::RadiusSteering), gametest::CarDrive(Model::RadiusSteering),
+         false},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.name);
+        const Tally tally = CompareOverTheDrive(run.map, run.drive, 20);
+        EXPECT_GT(tally.passes, 700u);
+        EXPECT_EQ(tally.inWater > 10, run.inWater) << tally.inWater;
+    }
 }
 
 }  // namespace car_forces_test

@@ -63,7 +63,6 @@ public:
     using OpposingLongitudinalResult = scene_vehicle_car::OpposingLongitudinalResult;
     using DirtSlideForces = scene_vehicle_car::DirtSlideForces;
     using SteeringTorqueResult = scene_vehicle_car::SteeringTorqueResult;
-    using Model4ForceState = scene_vehicle_car::Model4ForceState;
     using Model6ForceState = scene_vehicle_car::Model6ForceState;
 
     static constexpr u32 DynaPartCount = 4;
@@ -197,10 +196,6 @@ public:
     void ComputeForcesModel4(const LegacyForceRequest& request, int& outSlipFlag, float& outSurfaceFeedback);
     void ComputeForcesModel5(const LegacyForceRequest& request, int& outSlipFlag, float& outSurfaceFeedback);
     void ComputeForcesModel6(const LegacyForceRequest& request, int& outSlipFlag, float& outSurfaceFeedback);
-    // The radius-steering friction along one direction.
-    void GetLateralFriction(const GmVec3& linearSpeed, const GmVec3& direction,
-                            const CSceneVehicleMaterial::SBlendableVals& materialVals, float slopeAdherenceA,
-                            int alreadySlipping, float& outForce, int& outSlipping) const;
     const SSlipMemoryState& SlipMemory() const { return slipMemory_; }
     const SGearedDriveState& GearedDrive() const { return gearedDrive_; }
     const SRadiusSteeringState& RadiusSteering() const { return radiusSteering_; }
@@ -260,9 +255,6 @@ protected:
     void EngineIntegrate(float input, float dt);
     void IntegrateLegacyEngine(const CSceneVehicleCarTuning& tuning, float input, float dt, bool blocked);
     void IntegrateGearedEngine(const CSceneVehicleCarTuning& tuning, float dt, bool inputActive, bool blocked);
-    void UpdateDirectionalTransitionInput(const CSceneVehicleCarTuning& tuning, float dt, bool inputActive,
-                                          CSceneVehicleCarEngineControlState state);
-    void UpdateTransmissionTransitions(const CSceneVehicleCarTuning& tuning, bool inputActive, bool burnoutState);
     // The engine speed into [0, engineInputMax]; NaN gives the maximum.
     void ClampEngineInput();
     float TransmissionWeightedSpeed() const;
@@ -343,28 +335,13 @@ protected:
     void ApplyLongitudinalPitchTorque(const CSceneVehicleCarTuning& tuning, float longitudinal);
 
     // ---- model steps ----
-    void PrepareModel4GroundForces(const CSceneVehicleCarTuning& tuning, const LegacyForceRequest& request,
-                                   Model4ForceState& state);
-    void ApplyModel4SteeringTorque(const CSceneVehicleCarTuning& tuning, const Model4ForceState& state);
-    void ComputeModel4Drive(const CSceneVehicleCarTuning& tuning, const LegacyForceRequest& request,
-                            Model4ForceState& state, int outSlipFlag);
-    void UpdateModel4RadiusState(const CSceneVehicleCarTuning& tuning, const LegacyForceRequest& request,
-                                 Model4ForceState& state);
-    void ApplyModel4LongitudinalForce(const CSceneVehicleCarTuning& tuning, const LegacyForceRequest& request,
-                                      const Model4ForceState& state, float& outSurfaceFeedback);
-    void HandleModel6CircularBurnout(const CSceneVehicleCarTuning& tuning, const LegacyForceRequest& request,
-                                     int waterActive);
-    void ApplyModel6ContactForces(const CSceneVehicleCarTuning& tuning, const LegacyForceRequest& request,
-                                  Model6ForceState& state, int& outSlipFlag);
-    void ApplyModel6ContactWheel(const CSceneVehicleCarTuning& tuning, const LegacyForceRequest& request,
-                                 const Model6ForceState& state, SSimulationWheel& wheel, const GmVec3& bodyCenter,
-                                 int& outSlipFlag);
-    void ApplyModel6DirtSlide(const CSceneVehicleCarTuning& tuning, const LegacyForceRequest& request,
-                              const Model6ForceState& state);
-    void ApplyModel6GroundForces(const CSceneVehicleCarTuning& tuning, const LegacyForceRequest& request,
-                                 Model6ForceState& state, int& outSlipFlag, float& outSurfaceFeedback);
 
     // ---- the geared drive ----
+    // The car as the shared geared-drive steps read and move it.
+    struct GearedDriveRecords;
+    struct GearedDriveWheels;
+    struct GearedDriveBody;
+    struct GearedDriveCurves;
     GearedWheelSideForceResult ComputeGearedWheelSideForce(const CSceneVehicleCarTuning& tuning,
                                                            const SSimulationWheel& wheel,
                                                            const CSceneVehicleMaterial::SBlendableVals& materialVals,
@@ -376,7 +353,7 @@ protected:
                                                                 u32 tick, int slipFlag);
     float ComputeGearedDriveForce(const CSceneVehicleCarTuning& tuning,
                                   const CSceneVehicleMaterial::SBlendableVals& materialVals, const GmVec3& linearSpeed,
-                                  u32 tick, int waterActive, float slipAccelMix) const;
+                                  u32 tick, int waterActive, float slipAccelMix);
     void UpdateGearDirection(const GmVec3& linearSpeed);
     int CanApplyDirtSlideForces() const;
     DirtSlideForces BuildDirtSlideForces(const CSceneVehicleCarTuning& tuning, const GmVec3& linearSpeed,
@@ -385,20 +362,10 @@ protected:
     // ---- burnouts ----
     void CaptureBurnoutReferenceFrame();
     int AdvanceBurnoutPhases(const CSceneVehicleCarTuning& tuning, u32 tick);
-    static float BurnoutPhase(u32 elapsedTicks, u32 durationTicks);
-    static float BurnoutFadeResult(float scale, float fade);
     float BurnoutDriveFade(const CSceneVehicleCarTuning& tuning, u32 tick) const;
     float BurnoutSideForceFade(const CSceneVehicleCarTuning& tuning, u32 tick) const;
     float BurnoutExitAcceleration(const CSceneVehicleCarTuning& tuning, u32 tick) const;
-    GmVec3 BuildBurnoutRadiusSeed(const GmVec3& bodyCenter) const;
     void EnterCircularBurnout(const CSceneVehicleCarTuning& tuning, const GmVec3& linearSpeed, float visualSteerYaw);
-    void TryEnterForwardBurnout(const CSceneVehicleCarTuning& tuning, const GmVec3& linearSpeed, float visualSteerYaw,
-                                float frameY, u32 tick, bool hasGroundMaterial);
-    void TryEnterReverseBurnout(const CSceneVehicleCarTuning& tuning, const GmVec3& linearSpeed, float drive,
-                                float frameY, u32 tick);
-    void ApplyCircularBurnoutForces(const CSceneVehicleCarTuning& tuning, const GmVec3& currentForce,
-                                    const GmVec3& linearSpeed, const GmVec3& angularSpeed, float visualSteerYaw,
-                                    bool hasGroundMaterial, int waterActive);
     // The solid's centre of mass; zero without a solid.
     GmVec3 BodyCenterOfMass() const;
 

@@ -2,6 +2,8 @@
 #include "engine/vehicle/CSceneVehicleMaterial.h"
 #include "engine/vehicle/SceneVehicleMath.h"
 #include "engine/vehicle/car/CSceneVehicleCar.h"
+#include "engine/vehicle/car/CSceneVehicleCarGearedDriveAdapters.h"
+#include "engine/vehicle/car/CarGearedDrive.h"
 #include "engine/vehicle/car/CarHandlingRules.h"
 #include "engine/vehicle/car/SceneVehicleCarDynamics.h"
 #include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
@@ -38,30 +40,18 @@ CSceneVehicleMaterial::SBlendableVals CSceneVehicleCar::WheelMaterialVals(const 
 
 int CSceneVehicleCar::AllWheelsContactMaterial(EPlugSurfaceMaterialId materialId) const
 {
-    for (const SSimulationWheel& wheel : wheels_) {
-        if (!wheel.realTimeState.contactPresent || wheel.realTimeState.contactMaterial != materialId) {
-            return 0;
-        }
-    }
-    return 1;
+    return scene_vehicle_car::AllWheelsContactMaterial(GearedDriveWheels{wheels_}, materialId) ? 1 : 0;
 }
 
 void CSceneVehicleCar::MarkAllWheelsSlipping()
 {
-    for (SSimulationWheel& wheel : wheels_) {
-        wheel.realTimeState.slipping = true;
-    }
+    GearedDriveBody body{*this, GetVehicleTuning()};
+    scene_vehicle_car::MarkAllWheelsSlipping(body);
 }
 
 float CSceneVehicleCar::ComputeSlippingWheelDriveScale(const CSceneVehicleCarTuning& tuning) const
 {
-    float scale = 1.0f;
-    for (const SSimulationWheel& wheel : wheels_) {
-        if (wheel.realTimeState.slipping) {
-            scale = scale * tuning.gearedDrive.perSlippingWheelAccelScale;
-        }
-    }
-    return scale;
+    return scene_vehicle_car::SlippingWheelDriveScale(tuning.gearedDrive, GearedDriveWheels{wheels_});
 }
 
 void CSceneVehicleCar::UpdateSlipMemory(u32 tick, int slipSeen)

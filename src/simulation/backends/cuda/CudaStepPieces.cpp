@@ -154,8 +154,7 @@ CudaVehicleForceExecution ForceExecution(CudaTimelineDeviceApi& device, StepPiec
     CudaVehicleForceExecution execution;
     PieceRun run = Run(device, piece, nullptr, configuration, initialState, dt, execution.finalState);
     execution.success = run.success;
-    execution.supported =
-        run.ran && run.result.forcesResult != static_cast<u32>(gpu_kernels::CarForcesResult::UnsupportedHandlingModel);
+    execution.supported = run.ran;
     execution.diagnostic = std::move(run.diagnostic);
     return execution;
 }

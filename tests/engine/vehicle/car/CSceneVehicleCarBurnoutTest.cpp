@@ -99,6 +99,26 @@ TEST(CSceneVehicleCarBurnout, FadesFollowTheSpinsPhase)
               Bits((0.25f - 1.0f) * CIcos(sidePhase) + 1.0f));
 }
 
+// A spin or exit of no duration is taken at its start: finite fades, where
+// 0 / 0 would have put a NaN into the drive and side forces.
+TEST(CSceneVehicleCarBurnout, PhasesOfNoDurationFadeAsTheirStart)
+{
+    HandlingScene scene;
+    CSceneVehicleCarBurnoutTuning& burnout = scene.tuning.gearedDrive.burnout;
+    burnout.durationTicks = 0;
+    burnout.exitDurationTicks = 0;
+    burnout.driveFadeScale = 0.5f;
+    burnout.sideForceFadeScale = 0.25f;
+    burnout.exitAccelFadeScale = 4.0f;
+    StartPhase(*scene.car, CSceneVehicleCarBurnoutPhase_TimedSpin, 1000);
+    for (const u32 tick : {1000u, 1010u}) {
+        EXPECT_EQ(scene.car->BurnoutDriveFade(scene.tuning, tick), 1.0f) << tick;
+        EXPECT_EQ(scene.car->BurnoutSideForceFade(scene.tuning, tick), 0.25f) << tick;
+    }
+    StartPhase(*scene.car, CSceneVehicleCarBurnoutPhase_ExitFade, 0, 1000);
+    EXPECT_EQ(scene.car->BurnoutDriveFade(scene.tuning, 1010), 1.0f);
+}
+
 TEST(CSceneVehicleCarBurnout, ADonutNeedsAWheelOnTheGround)
 {
     HandlingScene scene;

@@ -193,8 +193,8 @@ TEST(CudaStepPieces, EachDeviceFailureNamesItsStepAndTheRuntimesError)
     }
 }
 
-// The kernel's own report: a stopped piece, an unsupported handling model,
-// the contacts a detection listed and the status of one that failed.
+// The kernel's own report: a stopped piece, the contacts a detection listed
+// and the status of one that failed.
 TEST(CudaStepPieces, TheKernelsReportReachesTheRecord)
 {
     const auto start = std::make_unique<CudaCandidateState>();
@@ -204,12 +204,11 @@ TEST(CudaStepPieces, TheKernelsReportReachesTheRecord)
         p.result->detail = cuda_timeline_detail::TimelineFailureDetail(
             static_cast<u32>(gpu_kernels::CandidateTickStatus::StageFailed),
             static_cast<u32>(gpu_kernels::CandidateTickStage::Forces));
-        p.result->forcesResult = static_cast<u32>(gpu_kernels::CarForcesResult::UnsupportedHandlingModel);
     };
     const auto force =
         std::make_unique<CudaVehicleForceExecution>(ExecuteCudaVehicleForceOn(device, Block, *start, 0.01f));
     EXPECT_FALSE(force->success);
-    EXPECT_FALSE(force->supported);
+    EXPECT_TRUE(force->supported);
     EXPECT_EQ(force->diagnostic, "CUDA vehicle force certification kernel failed status=4 detail=196609");
 
     device.stepPiece = [](ExecuteStepPieceParameters& p) {

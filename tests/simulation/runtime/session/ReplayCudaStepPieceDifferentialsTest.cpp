@@ -193,42 +193,6 @@ TEST(ReplayCudaStepPieceDifferentials, EveryPieceMovesTheCar)
     EXPECT_EQ(step->diagnostic, "CUDA physics step certification kernel completed");
 }
 
-// The car's force pieces of a handling model the kernels do not simulate
-// refuse before they touch the car; the prefix, which every model shares,
-// still runs.
-TEST(ReplayCudaStepPieceDifferentials, ACarOfAnotherHandlingModelIsNotSupported)
-{
-    dodo::simulation::DeterministicExecutionScope scope;
-    StartedRun run;
-    ReplaySimulationDefinition other = run.prepared.definition;
-    other.vehicle.tuning.handlingModel = ReplayVehicleHandlingModel::RadiusSteering;
-    std::string failure;
-    const std::optional<cudatest::HostSessionBlocks> blocks =
-        cudatest::MakeHostSessionBlocks(cudatest::Game(), gametest::SmallCircuit(), other, &failure);
-    ASSERT_TRUE(blocks.has_value()) << failure;
-    auto start = std::make_unique<CudaCandidateState>();
-    ASSERT_EQ(EncodeCudaCandidateState(*run.Session().CaptureRuntimeClone(), Seed, 0, 0, 1, start.get()),
-              CudaStateConversionResult::Success);
-    HostTimelineDevice host;
-    for (const auto execute : {&ExecuteCudaVehicleForceOn, &ExecuteCudaVehicleForcePassOn}) {
-        const auto force =
-            std::make_unique<CudaVehicleForceExecution>(execute(host, blocks->Configuration(), *start, 0.01f));
-        EXPECT_FALSE(force->success);
-        EXPECT_FALSE(force->supported);
-        EXPECT_EQ(std::memcmp(&force->finalState.vehicle, &start->vehicle, sizeof start->vehicle), 0);
-        EXPECT_NE(force->diagnostic.find("certification kernel failed status=4 detail=196609"), std::string::npos)
-            << force->diagnostic;
-    }
-    const auto prefix = std::make_unique<CudaVehiclePrefixExecution>(
-        ExecuteCudaVehiclePrefixOn(host, blocks->Configuration(), *start, 0.01f));
-    EXPECT_TRUE(prefix->success) << prefix->diagnostic;
-    const ReplayCudaVehiclePrefixDifferential record =
-        RunReplayCudaVehicleForceDifferential(run.Session(), {host, blocks->Scene(), blocks->Configuration()}, 0.01f,
-                                              Seed);
-    EXPECT_FALSE(record.success);
-    EXPECT_EQ(record.diagnostic, "CUDA vehicle force certification kernel failed status=4 detail=196609");
-}
-
 // The device's state flipped in one byte after each piece: found at that
 // byte of the state, past the collisions; a flipped contact is found in
 // the sequence.
