@@ -3,7 +3,6 @@
 #include "engine/core/HostDevice.h"
 #include "engine/core/Types.h"
 #include "engine/vehicle/car/CarGearedDrive.h"
-#include "simulation/gpu_kernels/SlipResponseDrive.h"
 #include "simulation/gpu_kernels/SlipResponseForces.h"
 #include "simulation/gpu_kernels/TuningCurves.h"
 #include "simulation/gpu_kernels/VehicleForceApplication.h"
@@ -108,7 +107,7 @@ struct Body {
     }
     VANTOREL_HOST_DEVICE GmVec3 WheelContactSideAxis(u32 w, float steerYaw) const
     {
-        return gpu_kernels::WheelContactSideAxis(car.wheels.values[w], steerYaw);
+        return scene_vehicle_car::WheelContactSideAxis(car.wheels.values[w].realTime, IsFrontWheel(w), steerYaw);
     }
     VANTOREL_HOST_DEVICE void CaptureReferenceFrame() { car.gearedDrive.frameIso = BodyPose(body); }
     VANTOREL_HOST_DEVICE bool ApplyWaterForces(const GmVec3& forceToSubtract)
@@ -117,11 +116,12 @@ struct Body {
     }
     VANTOREL_HOST_DEVICE void UpdateSlipMemory(u32 tick, int slipSeen)
     {
-        gpu_kernels::UpdateSlipMemory(car.slipMemory, tick, slipSeen);
+        scene_vehicle_car::UpdateSlipMemory(car.slipMemory, tick, slipSeen);
     }
     VANTOREL_HOST_DEVICE float SlipAccelerationBlend(u32 tick, float limitTotal, float requestedTotal) const
     {
-        return gpu_kernels::SlipAccelerationBlend(car.slipMemory, tuning, tick, limitTotal, requestedTotal);
+        return scene_vehicle_car::SlipAccelerationBlend(car.slipMemory, tuning.gearedDrive.slipRatioScale, tick, limitTotal,
+                                                        requestedTotal);
     }
     VANTOREL_HOST_DEVICE GmVec3 BodyCenterOfMass() const { return body.physicalParameters.localCenterOfMass; }
     VANTOREL_HOST_DEVICE const GmBoxAligned& WaterBoxLocal() const { return car.water.boxLocal; }

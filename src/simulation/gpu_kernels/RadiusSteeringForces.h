@@ -3,7 +3,6 @@
 #include "engine/core/HostDevice.h"
 #include "engine/core/Types.h"
 #include "engine/vehicle/car/CarRadiusSteering.h"
-#include "simulation/gpu_kernels/SlipResponseDrive.h"
 #include "simulation/gpu_kernels/SlipResponseForces.h"
 #include "simulation/gpu_kernels/TuningCurves.h"
 #include "simulation/gpu_kernels/VehicleForceApplication.h"
@@ -41,23 +40,29 @@ struct Body {
     VANTOREL_HOST_DEVICE u32 WheelCount() const { return car.wheels.count; }
     VANTOREL_HOST_DEVICE CudaSimulationWheel::SRealTimeState& Wheel(u32 w) { return car.wheels.values[w].realTime; }
     VANTOREL_HOST_DEVICE void AddSuspensionForce(u32 w) { ApplySuspensionForce(car, body, car.wheels.values[w], tuning); }
-    VANTOREL_HOST_DEVICE void SelectReverseGear(const GmVec3& speed) { gpu_kernels::SelectReverseGear(car, speed); }
-    VANTOREL_HOST_DEVICE float ActiveTurboScale() const { return gpu_kernels::ActiveTurboScale(car); }
-    VANTOREL_HOST_DEVICE float FreeWheelingDrive(float accel) const { return gpu_kernels::FreeWheelingDrive(car, accel); }
+    VANTOREL_HOST_DEVICE void SelectReverseGear(const GmVec3& speed) 
+    {
+        scene_vehicle_car::SelectReverseGear(car.controls, car.engine, car.reverseGearSpeedThreshold, speed);
+    }
+    VANTOREL_HOST_DEVICE float ActiveTurboScale() const { return scene_vehicle_car::ActiveTurboScale(car.turbo); }
+    VANTOREL_HOST_DEVICE float FreeWheelingDrive(float accel) const 
+    {
+        return scene_vehicle_car::FreeWheelingDrive(car.turbo, accel);
+    }
     VANTOREL_HOST_DEVICE scene_vehicle_car::OpposingLongitudinalResult
     OpposingForce(const VehicleMaterialValues& material, float forwardSpeed, int slipFlag) const
     {
-        const gpu_kernels::OpposingForce opposing = OpposingLongitudinalForce(car, tuning, material, forwardSpeed, slipFlag);
-        return {opposing.force, opposing.slipped};
+        return scene_vehicle_car::OpposingLongitudinalForce(car.controls, tuning, material, forwardSpeed, slipFlag);
     }
     VANTOREL_HOST_DEVICE float LimitLongitudinalForce(const VehicleMaterialValues& material, float forwardSpeed,
                                                       float drive, float opposing) const
     {
-        return gpu_kernels::LimitLongitudinalForce(tuning, material, forwardSpeed, drive, opposing);
+        return scene_vehicle_car::LimitLongitudinalForce(tuning, tuning.gearedDrive.reverseSpeedNorm, material,
+                                                         forwardSpeed, drive, opposing);
     }
     VANTOREL_HOST_DEVICE void AddLongitudinalPitchTorque(float longitudinal)
     {
-        AddVehicleTorque(body, {-longitudinal * tuning.slipResponse.longitudinalTorqueScale, 0.0f, 0.0f});
+        scene_vehicle_car::ApplyLongitudinalPitchTorque(*this, tuning, longitudinal);
     }
 };
 

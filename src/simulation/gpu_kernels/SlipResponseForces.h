@@ -26,6 +26,16 @@ struct VehicleForceFacts {
     VehicleMaterialTables materials;
 };
 
+// The suspension's force at the wheel's force point, for a touching wheel.
+VANTOREL_HOST_DEVICE inline void ApplySuspensionForce(CudaVehicleState& car, CudaDynamicBodyState& body,
+                                                      const CudaWheelState& wheel, const CudaVehicleTuning& tuning)
+{
+    float force = 0.0f;
+    if (SuspensionForce(wheel, tuning, force)) {
+        AddVehicleForce(car, body, {0.0f, force, 0.0f}, wheel.forceApplicationPoint);
+    }
+}
+
 // The candidate as the car's handling steps see it.
 struct SlipResponseCandidate {
     CudaVehicleState& state;
@@ -64,14 +74,9 @@ struct SlipResponseCandidate {
     {
         return MaterialValuesFor(facts.materials, state.wheels.values[w].realTime.contactMaterial);
     }
-    // The suspension's force at the wheel's force point, for a touching wheel.
     VANTOREL_HOST_DEVICE void ApplySuspension(u32 w)
     {
-        const CudaWheelState& wheel = state.wheels.values[w];
-        float force = 0.0f;
-        if (SuspensionForce(wheel, *facts.tuning, force)) {
-            AddVehicleForce(state, body, {0.0f, force, 0.0f}, wheel.forceApplicationPoint);
-        }
+        ApplySuspensionForce(state, body, state.wheels.values[w], *facts.tuning);
     }
     VANTOREL_HOST_DEVICE void AddCentralForce(const GmVec3& force) { AddVehicleCentralForce(state, body, force); }
     VANTOREL_HOST_DEVICE void AddTorque(const GmVec3& torque) { AddVehicleTorque(body, torque); }
