@@ -1,6 +1,6 @@
-#include "engine/game/vehicle/ReplayVehicleSourceDefinition.h"
-#include "format/assets/vehicle/DefaultVehiclePackArchive.h"
-#include "format/assets/vehicle/VehicleTuningAssembly.h"
+#include "engine/game/vehicle_definition/ReplayVehicleSourceDefinition.h"
+#include "format/assets/vehicle_assets/DefaultVehiclePackArchive.h"
+#include "format/assets/vehicle_assets/VehicleTuningAssembly.h"
 #include "fuzz/support/FuzzPackInput.h"
 
 #include <cstddef>

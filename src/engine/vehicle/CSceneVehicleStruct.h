@@ -3,7 +3,7 @@
 #include "engine/core/Types.h"
 #include "engine/core/funckeys/CFuncKeysReal.h"
 #include "engine/core/nod/CMwNod.h"
-#include "engine/game/vehicle/VehicleWheelAxle.h"
+#include "engine/game/vehicle_definition/VehicleWheelAxle.h"
 #include "engine/vehicle/SSurfaceId.h"
 #include "engine/vehicle/tuning/CSceneVehicleTuningCurve.h"
 

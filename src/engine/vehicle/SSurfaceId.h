@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/nod/CMwId.h"
-#include "engine/game/vehicle/VehicleWheelSurfaceId.h"
+#include "engine/game/vehicle_definition/VehicleWheelSurfaceId.h"
 
 // Names a wheel's tree in the vehicle solid by number: the wheel's surface
 // id 1 to 4, or invalid.

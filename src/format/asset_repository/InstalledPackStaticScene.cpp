@@ -9,7 +9,7 @@
 #include "format/static_solid/loading/StaticSolidArchiveLoading.h"
 #include "format/static_solid/loading/StaticSolidNameQueues.h"
 #include "format/static_solid/loading/StaticSolidPendingNames.h"
-#include "format/static_solid/scene/StaticSceneBuilding.h"
+#include "format/static_solid/scene_building/StaticSceneBuilding.h"
 
 #include <new>
 #include <utility>

@@ -2,7 +2,7 @@
 
 #include "simulation/backends/SimulationBackendRouting.h"
 #include "simulation/backends/cuda/CudaReplayBackend.h"
-#include "simulation/backends/optimized_cpu/OptimizedCpuReplayBackend.h"
+#include "simulation/backends/optimized/OptimizedCpuReplayBackend.h"
 #include "simulation/backends/reference/ReferenceReplayBackend.h"
 #include "simulation/backends/speculative_ticking/SpeculativeTickingReplayBackend.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/HostDevice.h"
 #include "engine/core/Types.h"
-#include "engine/game/vehicle/VehicleFakeContactTextureDefinition.h"
+#include "engine/game/vehicle_definition/VehicleFakeContactTextureDefinition.h"
 #include "simulation/gpu_kernels/CarForces.h"
 #include "simulation/gpu_kernels/CandidateStepState.h"
 #include "simulation/gpu_kernels/CarStaticContacts.h"

@@ -3,7 +3,7 @@
 #include "engine/core/HostDevice.h"
 #include "engine/core/Types.h"
 #include "engine/core/math/GmVec3.h"
-#include "engine/game/vehicle/VehicleWheelAxle.h"
+#include "engine/game/vehicle_definition/VehicleWheelAxle.h"
 #include "engine/vehicle/car/CSceneVehicleCarHandling.h"
 #include "engine/vehicle/car/CarSlipResponseForces.h"
 #include "simulation/gpu_kernels/TuningCurves.h"

@@ -4,7 +4,7 @@
 #include "engine/core/Types.h"
 #include "engine/core/math/GmIso4.h"
 #include "engine/core/math/GmMath.h"
-#include "engine/game/vehicle/VehicleMaterialDefinition.h"
+#include "engine/game/vehicle_definition/VehicleMaterialDefinition.h"
 #include "engine/vehicle/car/CarAfterContacts.h"
 #include "simulation/gpu_kernels/VehicleForceApplication.h"
 #include "simulation/gpu_kernels/VehicleGround.h"

@@ -7,7 +7,7 @@
 #include "engine/core/binary32/PortableRemainder.h"
 #include "engine/core/math/GmIso4.h"
 #include "engine/core/math/GmMath.h"
-#include "engine/game/vehicle/VehicleMaterialDefinition.h"
+#include "engine/game/vehicle_definition/VehicleMaterialDefinition.h"
 #include "simulation/gpu_kernels/VehicleForceApplication.h"
 #include "simulation/gpu_kernels/VehicleGround.h"
 #include "simulation/gpu_layouts/CudaVehicleStateRecords.h"

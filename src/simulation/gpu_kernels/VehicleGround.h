@@ -5,7 +5,7 @@
 #include "engine/core/binary32/Binary32Narrowing.h"
 #include "engine/core/binary32/PortableElementaryFunctions.h"
 #include "engine/core/math/GmScalar.h"
-#include "engine/game/vehicle/VehicleMaterialDefinition.h"
+#include "engine/game/vehicle_definition/VehicleMaterialDefinition.h"
 #include "engine/vehicle/CSceneVehicleMaterial.h"
 #include "engine/vehicle/car/CarSlopeAdherence.h"
 #include "simulation/gpu_kernels/VehicleConstants.h"

@@ -1,6 +1,6 @@
 #include "simulation/gpu_layouts/CudaHostStaticConfiguration.h"
 
-#include "engine/game/vehicle/VehicleFakeContactTextureDefinition.h"
+#include "engine/game/vehicle_definition/VehicleFakeContactTextureDefinition.h"
 
 namespace vantorel::simulation {
 

@@ -2,10 +2,10 @@
 
 #include "engine/core/Types.h"
 #include "engine/core/math/GmVec4.h"
-#include "engine/game/vehicle/ReplayDynaParameters.h"
-#include "engine/game/vehicle/VehicleInitialParameters.h"
-#include "engine/game/vehicle/VehicleMaterialDefinition.h"
-#include "engine/game/vehicle/VehicleWheelSetDefinition.h"
+#include "engine/game/vehicle_definition/ReplayDynaParameters.h"
+#include "engine/game/vehicle_definition/VehicleInitialParameters.h"
+#include "engine/game/vehicle_definition/VehicleMaterialDefinition.h"
+#include "engine/game/vehicle_definition/VehicleWheelSetDefinition.h"
 #include "simulation/gpu_layouts/CudaStaticConfigurationRecords.h"
 
 #include <array>

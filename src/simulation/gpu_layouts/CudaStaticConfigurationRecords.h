@@ -6,7 +6,7 @@
 #include "engine/core/math/GmNat2.h"
 #include "engine/core/math/GmVec2.h"
 #include "engine/core/math/GmVec3.h"
-#include "engine/game/vehicle/ReplayVehicleTuningSections.h"
+#include "engine/game/vehicle_definition/ReplayVehicleTuningSections.h"
 
 #include <cstddef>
 #include <type_traits>

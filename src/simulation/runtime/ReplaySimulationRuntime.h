@@ -14,7 +14,7 @@
 #include "simulation/runtime/body/ReplayDynaFrameState.h"
 #include "simulation/runtime/body/ReplayVehicleBody.h"
 #include "simulation/runtime/definition/ReplaySimulationRunResult.h"
-#include "simulation/runtime/vehicle/ReplayVehicleSimulation.h"
+#include "simulation/runtime/vehicle_assembly/ReplayVehicleSimulation.h"
 #include "simulation/runtime/world/ReplayPhysicsWorld.h"
 #include "vantorel/finish_time/FinishTimeEstimate.h"
 #include "vantorel/simulation/SimulationBackend.h"

@@ -3,7 +3,7 @@
 #include "simulation/replay/ReplayMapScene.h"
 #include "simulation/runtime/ReplaySimulationRuntimeState.h"
 #include "simulation/runtime/definition/ReplaySimulationDefinition.h"
-#include "simulation/runtime/vehicle/ReplayValidationSpawnLocation.h"
+#include "simulation/runtime/vehicle_assembly/ReplayValidationSpawnLocation.h"
 
 ReplaySimulationRunResult ReplaySimulationRuntime::Start(const ReplaySimulationDefinition& definition,
                                                          ReplayMapScene& mapScene, const GmIso4& spawnLocation,

@@ -8,7 +8,7 @@
 #include "simulation/runtime/body/ReplayVehicleBody.h"
 #include "simulation/runtime/environment/ReplayEnvironment.h"
 #include "simulation/runtime/finish/FinishProbePhysicsPath.h"
-#include "simulation/runtime/vehicle/ReplayVehicleSimulation.h"
+#include "simulation/runtime/vehicle_assembly/ReplayVehicleSimulation.h"
 #include "simulation/runtime/world/ReplayPhysicsWorld.h"
 
 #include <memory>

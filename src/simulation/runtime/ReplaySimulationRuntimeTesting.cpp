@@ -4,8 +4,8 @@
 #include "engine/physics/collision/CHmsCollisionBuffer.h"
 #include "engine/physics/collision/CollisionResponseSort.h"
 #include "engine/physics/collision/SHmsPhysicalCollision.h"
-#include "simulation/backends/optimized_cpu/OptimizedCpuCorpusDetection.h"
-#include "simulation/backends/optimized_cpu/OptimizedCpuCorpusForces.h"
+#include "simulation/backends/optimized/OptimizedCpuCorpusDetection.h"
+#include "simulation/backends/optimized/OptimizedCpuCorpusForces.h"
 #include "simulation/optimized_cpu/OptimizedCpuVehicleForceAccess.h"
 
 #include <new>

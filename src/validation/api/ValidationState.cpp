@@ -2,11 +2,11 @@
 
 #include "format/archive/CSystemArchiveNod.h"
 #include "format/asset_repository/InstalledPackAssetRepository.h"
-#include "format/assets/vehicle/DefaultVehiclePackArchive.h"
+#include "format/assets/vehicle_assets/DefaultVehiclePackArchive.h"
 #include "format/pack/CPlugFilePack.h"
 #include "format/pack/InstalledPackKeyCatalog.h"
 #include "format/pack/PackLayout.h"
-#include "format/static_solid/vehicle/DefaultVehicleSolidArchive.h"
+#include "format/static_solid/vehicle_solid/DefaultVehicleSolidArchive.h"
 #include "validation/api/InstalledPackDirectoryProvider.h"
 #include "validation/api/ValidationErrors.h"
 #include "validation/planning/ReplayAssetRoute.h"

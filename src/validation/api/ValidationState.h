@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/resources/system/MappedFile.h"
-#include "format/assets/vehicle/InstalledVehicleAssetGraph.h"
-#include "format/assets/vehicle/ReplayVehicleSourceBundle.h"
+#include "format/assets/vehicle_assets/InstalledVehicleAssetGraph.h"
+#include "format/assets/vehicle_assets/ReplayVehicleSourceBundle.h"
 #include "format/replay/ReplayNames.h"
 #include "vantorel/validation/AssetSource.h"
 

@@ -1,6 +1,6 @@
 #include "viewer/loading/StaticVisualScene.h"
 
-#include "viewer/scene/RaceViewerVisualScene.h"
+#include "viewer/visual_scene/RaceViewerVisualScene.h"
 
 #include <utility>
 

@@ -7,7 +7,7 @@
 #include "simulation/runtime/ReplaySimulationRuntime.h"
 #include "simulation/runtime/gpu/BuildCudaHostStaticConfiguration.h"
 #include "simulation/runtime/gpu/CudaCandidateStateConversion.h"
-#include "simulation/runtime/vehicle/ReplayVehicleCollisionModel.h"
+#include "simulation/runtime/vehicle_assembly/ReplayVehicleCollisionModel.h"
 #include "simulation/gpu_kernels/ReferenceShapePlacement.h"
 #include "simulation/gpu_kernels/SyntheticCarContacts.h"
 #include "support/installed_game/SyntheticReplayRun.h"

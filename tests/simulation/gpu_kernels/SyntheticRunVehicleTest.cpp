@@ -8,8 +8,8 @@
 #include "simulation/gpu_kernels/VehicleWheels.h"
 #include "simulation/runtime/gpu/BuildCudaHostStaticConfiguration.h"
 #include "simulation/runtime/gpu/CudaCandidateStateConversion.h"
-#include "simulation/runtime/vehicle/ReplayVehicleMaterials.h"
-#include "simulation/runtime/vehicle/ReplayVehicleTuningInstallation.h"
+#include "simulation/runtime/vehicle_assembly/ReplayVehicleMaterials.h"
+#include "simulation/runtime/vehicle_assembly/ReplayVehicleTuningInstallation.h"
 #include "support/installed_game/SyntheticReplayRun.h"
 #include "support/vehicle/CarOnGroundScene.h"
 

@@ -1,13 +1,13 @@
 #include "simulation/gpu_kernels/VehicleFakeContacts.h"
 
-#include "engine/game/vehicle/VehicleMaterialSetDefinition.h"
+#include "engine/game/vehicle_definition/VehicleMaterialSetDefinition.h"
 #include "engine/physics/collision/CHmsPhysicalContact.h"
 #include "engine/physics/dynamics/CHmsDyna.h"
 #include "engine/physics/world/CHmsCorpus.h"
 #include "engine/physics/world/CHmsItem.h"
 #include "simulation/gpu_kernels/KernelTestDraws.h"
 #include "simulation/gpu_kernels/VehicleReferenceAccess.h"
-#include "simulation/runtime/vehicle/ReplayVehicleMaterials.h"
+#include "simulation/runtime/vehicle_assembly/ReplayVehicleMaterials.h"
 #include "support/vehicle/CarOnGroundScene.h"
 
 #include <gtest/gtest.h>

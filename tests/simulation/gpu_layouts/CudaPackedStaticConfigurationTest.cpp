@@ -1,6 +1,6 @@
 #include "simulation/gpu_layouts/CudaPackedStaticConfiguration.h"
 
-#include "engine/game/vehicle/VehicleFakeContactTextureDefinition.h"
+#include "engine/game/vehicle_definition/VehicleFakeContactTextureDefinition.h"
 #include "simulation/gpu_layouts/CudaDeviceStaticConfiguration.h"
 
 #include <gtest/gtest.h>

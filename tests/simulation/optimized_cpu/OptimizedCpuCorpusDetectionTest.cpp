@@ -2,8 +2,8 @@
 
 #include "engine/core/binary32/Binary32.h"
 #include "engine/core/execution/DeterministicExecutionScope.h"
-#include "simulation/backends/optimized_cpu/OptimizedCpuCachedCorpusDetection.h"
-#include "simulation/backends/optimized_cpu/OptimizedCpuCorpusDetection.h"
+#include "simulation/backends/optimized/OptimizedCpuCachedCorpusDetection.h"
+#include "simulation/backends/optimized/OptimizedCpuCorpusDetection.h"
 #include "simulation/optimized_cpu/OptimizedCpuDetectionDeclines.h"
 #include "simulation/optimized_cpu/OptimizedCpuEllipsoidMeshPacket.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticSurfaceTransformCache.h"

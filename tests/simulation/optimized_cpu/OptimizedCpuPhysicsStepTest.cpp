@@ -2,7 +2,7 @@
 
 #include "engine/core/execution/DeterministicExecutionScope.h"
 #include "engine/physics/world/CHmsCollisionSubstepObserver.h"
-#include "simulation/backends/optimized_cpu/OptimizedCpuPhysicsStep.h"
+#include "simulation/backends/optimized/OptimizedCpuPhysicsStep.h"
 #include "simulation/optimized_cpu/OptimizedCpuDetectionDeclines.h"
 #include "simulation/optimized_cpu/OptimizedCpuEllipsoidMeshPacket.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticSurfaceTransformCache.h"

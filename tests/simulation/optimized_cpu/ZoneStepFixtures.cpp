@@ -3,7 +3,7 @@
 #include "engine/core/binary32/Binary32.h"
 #include "engine/physics/collision/SHmsPhysicalCollision.h"
 #include "engine/physics/dynamics/CHmsDyna.h"
-#include "simulation/backends/optimized_cpu/OptimizedCpuPhysicsStep.h"
+#include "simulation/backends/optimized/OptimizedCpuPhysicsStep.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticSurfaceTransformCache.h"
 #include "support/physics/CollisionSolids.h"
 #include "support/physics/ShapeFixtures.h"

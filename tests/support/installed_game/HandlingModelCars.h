@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/game/vehicle/ReplayVehicleTuningDefinition.h"
+#include "engine/game/vehicle_definition/ReplayVehicleTuningDefinition.h"
 
 #include <array>
 

@@ -40,7 +40,7 @@
 #include "engine/core/math/GmVec3.h"
 #include "engine/core/nod/CMwNodRef.h"
 #include "engine/game/challenge/EChallengePlayMode.h"
-#include "engine/game/vehicle/ReplayVehicleTuningDefinition.h"
+#include "engine/game/vehicle_definition/ReplayVehicleTuningDefinition.h"
 #include "engine/resources/catalog/ECardinalDir.h"
 #include "format/pack/InstalledPackKeyCatalog.h"
 #include "support/replay/ChallengeWriter.h"

@@ -1,6 +1,6 @@
 #include "support/vehicle/DrivableCarTuning.h"
 
-#include "engine/game/vehicle/ReplayVehicleTuningDefinition.h"
+#include "engine/game/vehicle_definition/ReplayVehicleTuningDefinition.h"
 
 namespace vehicletest {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "format/assets/vehicle/ReplayVehicleSourceBundle.h"
+#include "format/assets/vehicle_assets/ReplayVehicleSourceBundle.h"
 
 namespace vehicletest {
 

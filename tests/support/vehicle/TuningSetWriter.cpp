@@ -1,6 +1,6 @@
 #include "support/vehicle/TuningSetWriter.h"
 
-#include "format/assets/vehicle/CarTuningChunkSchema.h"
+#include "format/assets/vehicle_assets/CarTuningChunkSchema.h"
 
 #include <algorithm>
 #include <bit>

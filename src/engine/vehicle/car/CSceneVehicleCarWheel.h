@@ -3,7 +3,7 @@
 #include "engine/core/Types.h"
 #include "engine/core/math/GmMat3.h"
 #include "engine/core/math/GmVec3.h"
-#include "engine/game/vehicle/VehicleWheelAxle.h"
+#include "engine/game/vehicle_definition/VehicleWheelAxle.h"
 #include "engine/physics/world/CHmsCorpusId.h"
 #include "engine/resources/material/EPlugSurfaceMaterialId.h"
 #include "engine/vehicle/CSceneVehicleSurfaceHandler.h"

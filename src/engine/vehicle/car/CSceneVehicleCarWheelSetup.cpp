@@ -1,4 +1,4 @@
-#include "engine/game/vehicle/VehicleWheelRestBounds.h"
+#include "engine/game/vehicle_definition/VehicleWheelRestBounds.h"
 #include "engine/physics/world/CHmsItem.h"
 #include "engine/rendering/tree/CPlugTree.h"
 #include "engine/solid/CPlugSolid.h"

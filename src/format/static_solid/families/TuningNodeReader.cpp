@@ -1,7 +1,7 @@
 #include "format/archive/ids/FunctionIds.h"
 #include "format/archive/ids/SceneIds.h"
 #include "format/archive/LittleEndian.h"
-#include "format/assets/vehicle/CarTuningChunkSchema.h"
+#include "format/assets/vehicle_assets/CarTuningChunkSchema.h"
 #include "format/static_solid/body/ArchiveBodyReader.h"
 #include "format/static_solid/dispatch/ArchiveChunkContext.h"
 #include "format/static_solid/dispatch/ArchiveFamilyReaders.h"

@@ -1,6 +1,6 @@
 #include "simulation/backends/speculative_ticking/SpeculativeTickingReplayBackend.h"
 
-#include "simulation/backends/optimized_cpu/OptimizedCpuReplayBackend.h"
+#include "simulation/backends/optimized/OptimizedCpuReplayBackend.h"
 #include "simulation/backends/speculative_ticking/SpeculativeTicking.h"
 
 namespace vantorel::simulation {

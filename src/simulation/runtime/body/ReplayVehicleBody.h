@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/math/GmIso4.h"
-#include "engine/game/vehicle/ReplayDynaParameters.h"
+#include "engine/game/vehicle_definition/ReplayDynaParameters.h"
 #include "engine/physics/dynamics/CHmsDyna.h"
 #include "engine/physics/world/CHmsCorpus.h"
 #include "engine/physics/world/CHmsItem.h"

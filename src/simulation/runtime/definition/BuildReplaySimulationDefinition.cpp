@@ -1,6 +1,6 @@
 #include "simulation/runtime/definition/BuildReplaySimulationDefinition.h"
 
-#include "engine/game/vehicle/VehiclePhysicsDefinitionBuilders.h"
+#include "engine/game/vehicle_definition/VehiclePhysicsDefinitionBuilders.h"
 
 #include <new>
 #include <utility>

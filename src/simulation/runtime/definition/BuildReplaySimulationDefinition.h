@@ -1,6 +1,6 @@
 #pragma once
 
-#include "format/assets/vehicle/ReplayVehicleSourceBundle.h"
+#include "format/assets/vehicle_assets/ReplayVehicleSourceBundle.h"
 #include "simulation/runtime/definition/ReplaySimulationDefinition.h"
 #include "simulation/runtime/environment/ReplayWaterDefinition.h"
 #include "vantorel/result/DiscriminatedResult.h"

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "engine/game/vehicle/ReplayDynaParameters.h"
-#include "engine/game/vehicle/ReplayVehicleTuningDefinition.h"
-#include "engine/game/vehicle/VehicleCollisionModelDefinition.h"
-#include "engine/game/vehicle/VehicleInitialParameters.h"
-#include "engine/game/vehicle/VehicleMaterialSetDefinition.h"
-#include "engine/game/vehicle/VehicleWheelSetDefinition.h"
+#include "engine/game/vehicle_definition/ReplayDynaParameters.h"
+#include "engine/game/vehicle_definition/ReplayVehicleTuningDefinition.h"
+#include "engine/game/vehicle_definition/VehicleCollisionModelDefinition.h"
+#include "engine/game/vehicle_definition/VehicleInitialParameters.h"
+#include "engine/game/vehicle_definition/VehicleMaterialSetDefinition.h"
+#include "engine/game/vehicle_definition/VehicleWheelSetDefinition.h"
 #include "simulation/runtime/environment/ReplayEnvironmentDefinition.h"
 
 // Everything about the car that a run reads and never changes.

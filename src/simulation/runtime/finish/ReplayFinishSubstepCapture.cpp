@@ -2,7 +2,7 @@
 
 #include "engine/core/binary32/Binary32.h"
 #include "engine/physics/collision/CHmsCollisionBuffer.h"
-#include "simulation/backends/optimized_cpu/OptimizedCpuCorpusForces.h"
+#include "simulation/backends/optimized/OptimizedCpuCorpusForces.h"
 #include "simulation/runtime/finish/FinishTimeRefinement.h"
 
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include "format/replay/ReplayChallengeMetadata.h"
 #include "simulation/backends/ReplayBackends.h"
-#include "simulation/runtime/scene/StaticRenderScene.h"
+#include "simulation/runtime/render_scene/StaticRenderScene.h"
 #include "simulation/runtime/session/ReplaySimulationSessionImpl.h"
 
 #include <new>

@@ -9,7 +9,7 @@
 #include "simulation/gpu_layouts/CudaTimelineBatch.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticSceneFingerprint.h"
 #include "simulation/runtime/definition/ReplaySimulationRunResult.h"
-#include "simulation/runtime/scene/StaticCollisionTriangles.h"
+#include "simulation/runtime/render_scene/StaticCollisionTriangles.h"
 #include "simulation/runtime/session/ReplayCudaVehiclePrefixDifferential.h"
 #include "simulation/runtime/session/ReplaySimulationInstanceClone.h"
 #include "simulation/runtime/session/ReplaySimulationStateView.h"

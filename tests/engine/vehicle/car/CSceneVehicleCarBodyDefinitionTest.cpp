@@ -1,4 +1,4 @@
-#include "engine/game/vehicle/VehiclePhysicsDefinitionBuilders.h"
+#include "engine/game/vehicle_definition/VehiclePhysicsDefinitionBuilders.h"
 #include "engine/solid/CPlugSolid.h"
 #include "engine/vehicle/car/CSceneVehicleCar.h"
 

@@ -1,6 +1,6 @@
 #include "engine/core/func/GmFunc.h"
 #include "engine/core/math/GmBoxInertia.h"
-#include "engine/game/vehicle/VehicleWheelRestBounds.h"
+#include "engine/game/vehicle_definition/VehicleWheelRestBounds.h"
 #include "engine/physics/surface/CPlugSurface.h"
 #include "engine/physics/surface/CPlugSurfaceMaterialLibrary.h"
 #include "engine/solid/CPlugSolid.h"

@@ -7,7 +7,7 @@
 #include "simulation/gpu_kernels/CarShapePoses.h"
 #include "simulation/gpu_kernels/CarStaticContacts.h"
 #include "simulation/gpu_kernels/ReferenceShapePlacement.h"
-#include "simulation/runtime/vehicle/ReplayVehicleCollisionModel.h"
+#include "simulation/runtime/vehicle_assembly/ReplayVehicleCollisionModel.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/binary32/Binary32.h"
 #include "engine/physics/world/CHmsItem.h"
-#include "simulation/backends/optimized_cpu/OptimizedCpuReplayBackend.h"
+#include "simulation/backends/optimized/OptimizedCpuReplayBackend.h"
 #include "simulation/control/ReplayControlTick.h"
 #include "simulation/runtime/body/ReplayVehicleBody.h"
 #include "simulation/runtime/environment/ReplayEnvironment.h"

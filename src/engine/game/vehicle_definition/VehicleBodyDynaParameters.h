@@ -1,0 +1,23 @@
+#pragma once
+
+#include "engine/core/math/GmBoxInertia.h"
+#include "engine/game/vehicle_definition/ReplayDynaParameters.h"
+#include "engine/game/vehicle_definition/VehicleWheelRestBounds.h"
+
+// The body's parameters from its wheels and its tuning's body response. The
+// car, the vehicle definition and the vehicle simulation each hold the
+// response in their own tuning record (the same field names), so this takes
+// any of them; only with a wheel added to the bounds.
+template <typename BodyAirResponse>
+ReplayDynaParameters VehicleBodyDynaParameters(const VehicleWheelRestBounds& wheels, const BodyAirResponse& body)
+{
+    ReplayDynaParameters parameters;
+    parameters.mass = body.solidPhysicalMass;
+    parameters.linearDampingScale = 0.0f;
+    parameters.angularDampingScale = 0.0f;
+    parameters.maxStepDistance = body.solidPhysicalResponseCoefB;
+    parameters.forceScale = body.groundedSolidFeedback1;
+    parameters.localCenterOfMass = wheels.CenterOfMass(body.solidCenterZHalfExtentScale, body.solidCenterYOffset);
+    parameters.inverseBodyInertia = GmBoxInverseInertia(body.solidInertiaMass, body.solidInertiaBoxSize);
+    return parameters;
+}

@@ -1,0 +1,211 @@
+#include "simulation/backends/optimized/OptimizedCpuCachedCorpusDetection.h"
+
+#include "engine/physics/collision/CHmsCollisionZoneDetectionBody.h"
+#include "simulation/backends/optimized/OptimizedCpuCorpusDetection.h"
+#include "simulation/backends/optimized/OptimizedCpuWholeTreeSkip.h"
+#include "simulation/optimized_cpu/OptimizedCpuDetectionDeclines.h"
+#include "simulation/optimized_cpu/OptimizedCpuInlineSurfacePairCollision.h"
+#include "simulation/optimized_cpu/OptimizedCpuStaticBounds.h"
+#include "simulation/optimized_cpu/OptimizedCpuStaticGroupEllipsoidPacket.h"
+#include "simulation/optimized_cpu/OptimizedCpuStaticSurfaceTransformCache.h"
+#include "simulation/optimized_cpu/OptimizedCpuStaticSurfaceTransformGroup.h"
+#include "simulation/optimized_cpu/OptimizedCpuStaticTriangleMeshQuery.h"
+
+namespace optimized_cpu_cached_corpus_detection_detail {
+
+using SZone = CHmsCollisionManager::SZone;
+using SGroup = CHmsCollisionManager::SGroup;
+using Group = OptimizedCpuStaticSurfaceTransformGroup;
+using Record = Group::Record;
+using vantorel::simulation::CountOptimizedCpuDetectionDecline;
+using vantorel::simulation::OptimizedCpuDetectionDecline;
+using vantorel::simulation::OptimizedCpuStaticBoundsOverlap;
+
+// One moving surface against one static record, for the cached walks.
+struct MovingSurface {
+    CPlugTree* node;
+    const CPlugSurface* surface;
+    const GmIso4* location;
+    const GmBoxAligned* box;
+};
+
+struct ReferenceArithmeticCachedPair {
+    static int Collide(const SPlugSurfaceLocatedPair& surfaces, const GmIso4& inverse,
+                       const OptimizedCpuStaticMeshTriangleSidecar* sidecar, CHmsCollisionBuffer& output)
+    {
+        return ComputeCollisionOptimizedCpuWithStaticMeshTriangleSidecar(surfaces, inverse, sidecar, output);
+    }
+};
+
+struct NativeBinary32CachedPair {
+    static int Collide(const SPlugSurfaceLocatedPair& surfaces, const GmIso4& inverse,
+                       const OptimizedCpuStaticMeshTriangleSidecar* sidecar, CHmsCollisionBuffer& output)
+    {
+        return ComputePlugSurfaceCollisionInlineMathOptimizedCpuNativeBinary32WithStaticCache(surfaces, inverse,
+                                                                                             sidecar, output);
+    }
+};
+
+// The record step of the static walk. The cache's certificate holds that
+// every surface record's tree collides, so that is not asked again.
+template <class Pair>
+[[gnu::always_inline]] inline void CollideWithRecord(SZone& zone, const MovingSurface& moving, const Group& group,
+                                                     u32 index, bool surfaceIsKnown)
+{
+    const Record& record = group.RecordData()[index];
+    if (OptimizedCpuStaticBoundsOverlap(*moving.box, record.Bounds()) == 0
+        || (!surfaceIsKnown && !record.ContainsSurface())) {
+        return;
+    }
+    const Record::StaticSurface& target = record.SurfaceData();
+    SHmsSphereBufferContact* sphere = nullptr;
+    CHmsCollisionBuffer& output = zone.ChooseCollisionOutputBuffer(moving.node, *moving.surface, sphere);
+    const u32 firstNew = output.PhysicalCollisionCount();
+    const SPlugSurfaceLocatedPair surfaces(*moving.surface, *moving.location, *target.surface, target.location);
+    if (Pair::Collide(surfaces, group.InverseData()[index], group.TriangleSidecarData()[index], output) != 0) {
+        if (sphere != nullptr) {
+            zone.AddSphereContactOnce(*sphere);
+        }
+        zone.TagNewStaticCollisions(output, firstNew, moving.node, record);
+    }
+}
+
+// The whole static tree in the reference's order, for a node without a
+// candidate list.
+template <class Pair>
+[[gnu::noinline]] void WalkAllRecords(SZone& zone, const MovingSurface& moving, const Group& group)
+{
+    const Record* records = group.RecordData();
+    const std::size_t count = group.RecordCount();
+    std::size_t index = 0;
+    while (index < count) {
+        const Record& record = records[index];
+        if (OptimizedCpuStaticBoundsOverlap(*moving.box, record.Bounds()) == 0) {
+            index += record.SubtreeEntryCount();
+            continue;
+        }
+        CollideWithRecord<Pair>(zone, moving, group, static_cast<u32>(index), false);
+        index += 1;
+    }
+}
+
+template <class Pair>
+void WalkSpan(SZone& zone, const MovingSurface& moving, const Group& group, const Group::TemporalCandidateSpan& span)
+{
+    for (std::size_t k = 0; k < span.size; ++k) {
+        CollideWithRecord<Pair>(zone, moving, group, span.data[k], true);
+    }
+}
+
+// The uncached detection's walk with ordinals: children first, then the
+// node's own surface against its candidates, or against everything when no
+// list can be had.
+template <class Pair>
+void WalkCached(SZone& zone, const GmIso4& parentIso, CPlugTree* node, u32& counter, const Group& group)
+{
+    if (node == nullptr) {
+        return;
+    }
+    const u32 ordinal = counter++;
+    if (!node->HasWorldBox()) {
+        return;
+    }
+    GmIso4 localIso;
+    node->ComposeCollisionIso(parentIso, localIso);
+    const u32 childCount = node->GetChildCount();
+    for (u32 i = 0; i < childCount; ++i) {
+        WalkCached<Pair>(zone, localIso, node->GetChild(i), counter, group);
+    }
+    const CPlugSurface* surface = CPlugSurface::Of(node->Surface());
+    if (surface == nullptr || zone.ActiveStaticTargetGroup() == nullptr) {
+        return;
+    }
+    GmBoxAligned movingBox;
+    node->GetTransformedCollisionBox(parentIso, movingBox);
+    const MovingSurface moving{node, surface, &localIso, &movingBox};
+    Group::TemporalCandidateSpan span;
+    if (group.TemporalCandidateSpanFor(node, ordinal, movingBox, &span)) {
+        WalkSpan<Pair>(zone, moving, group, span);
+        return;
+    }
+    CountOptimizedCpuDetectionDecline(OptimizedCpuDetectionDecline::NoTemporalCandidateSpan);
+    WalkAllRecords<Pair>(zone, moving, group);
+}
+
+struct ReferenceArithmeticCachedPass {
+    const OptimizedCpuStaticSurfaceTransformCache& cache;
+
+    void operator()(SZone& zone, const GmIso4& location, CPlugTree& tree, SGroup& target) const
+    {
+        const Group* group = cache.GroupFor(target);
+        if (group == nullptr) {
+            CountOptimizedCpuDetectionDecline(OptimizedCpuDetectionDecline::GroupNotCovered);
+            DetectCollisionBetweenTreeAndStaticCollisionTreeOptimizedCpu(zone, location, &tree);
+            return;
+        }
+        u32 counter = 0;
+        WalkCached<ReferenceArithmeticCachedPair>(zone, location, &tree, counter, *group);
+    }
+};
+
+struct NativeBinary32CachedPass {
+    const OptimizedCpuStaticSurfaceTransformCache& cache;
+
+    void operator()(SZone& zone, const GmIso4& location, CPlugTree& tree, SGroup& target) const
+    {
+        const Group* group = cache.GroupFor(target);
+        if (group == nullptr) {
+            CountOptimizedCpuDetectionDecline(OptimizedCpuDetectionDecline::GroupNotCovered);
+            DetectCollisionBetweenTreeAndStaticCollisionTreeOptimizedCpuNativeBinary32(zone, location, &tree);
+            return;
+        }
+        bool empty = false;
+        if (group->ShouldRefreshWholePassPrediction(&tree)) {
+            empty = TrySkipWholeTreeBoundsEmpty(location, tree, *group);
+            group->ObserveWholePassResult(&tree, empty);
+        }
+        if (empty) {
+            return;
+        }
+        if (DetectEllipsoidPacketAgainstStaticGroup(zone, location, tree, cache.MovingEllipsoidPacketPlanFor(&tree),
+                                                    *group)) {
+            return;
+        }
+        CountOptimizedCpuDetectionDecline(OptimizedCpuDetectionDecline::StaticGroupPacket);
+        u32 counter = 0;
+        WalkCached<NativeBinary32CachedPair>(zone, location, &tree, counter, *group);
+    }
+};
+
+}  // namespace optimized_cpu_cached_corpus_detection_detail
+
+void DetectCollisionsCorpusOptimizedCpuCached(CHmsCollisionManager::SZone& zone, CHmsCollisionBuffer& buffer,
+                                              CHmsCorpus& corpus, const OptimizedCpuStaticSurfaceTransformCache& cache)
+{
+    optimized_cpu_cached_corpus_detection_detail::ReferenceArithmeticCachedPass pass{cache};
+    zone.DetectCollisionsCorpusWith(buffer, corpus, pass);
+}
+
+void DetectCollisionsCorpusOptimizedCpuNativeBinary32Cached(CHmsCollisionManager::SZone& zone,
+                                                            CHmsCollisionBuffer& buffer, CHmsCorpus& corpus,
+                                                            const OptimizedCpuStaticSurfaceTransformCache& cache)
+{
+    optimized_cpu_cached_corpus_detection_detail::NativeBinary32CachedPass pass{cache};
+    zone.DetectCollisionsCorpusWith(buffer, corpus, pass);
+}
+
+void DetectCollisionBetweenTreeAndStaticCollisionTreeOptimizedCpuCached(
+    CHmsCollisionManager::SZone& zone, const GmIso4& parentIso, CPlugTree* movingTree, u32& ordinalCounter,
+    const OptimizedCpuStaticSurfaceTransformGroup& group)
+{
+    namespace d = optimized_cpu_cached_corpus_detection_detail;
+    d::WalkCached<d::ReferenceArithmeticCachedPair>(zone, parentIso, movingTree, ordinalCounter, group);
+}
+
+void DetectCollisionBetweenTreeAndStaticCollisionTreeOptimizedCpuNativeBinary32Cached(
+    CHmsCollisionManager::SZone& zone, const GmIso4& parentIso, CPlugTree* movingTree, u32& ordinalCounter,
+    const OptimizedCpuStaticSurfaceTransformGroup& group)
+{
+    namespace d = optimized_cpu_cached_corpus_detection_detail;
+    d::WalkCached<d::NativeBinary32CachedPair>(zone, parentIso, movingTree, ordinalCounter, group);
+}
