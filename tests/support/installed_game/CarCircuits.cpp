@@ -68,7 +68,7 @@ DriveTimes CarDriveTimes(ReplayVehicleHandlingModel model)
     case ReplayVehicleHandlingModel::Lateral: return {7300, 9700};
     case ReplayVehicleHandlingModel::RadiusSteering: return {7370, 9360};
     case ReplayVehicleHandlingModel::SlipResponse: return {TurningDriveCheckpointTimeMs, TurningDriveRaceTimeMs};
-    case ReplayVehicleHandlingModel::GearedDrive: return {5690, 7400};
+    case ReplayVehicleHandlingModel::GearedDrive: return {5480, 7140};
     }
     return {};
 }

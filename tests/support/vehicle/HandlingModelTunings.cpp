@@ -48,6 +48,9 @@ void AddLateralSlowDown(CarTuningSpec& spec)
 void AddGearedEngine(CarTuningSpec& spec)
 {
     spec.SetArray(Chunk(0x05D), 0, {0.0f, 0.05f, 0.03f, 0.02f, 0.015f, 0.012f});
+    // The feedback's force divisor, which the geared drive scales its
+    // feedback force back by; a divisor of 0 would make that force NaN.
+    spec.SetReal(Chunk(0x05D), 0, 5.0f);
     spec.Add(Chunk(0x056));
     for (u32 i = 0; i < 3; ++i) {
         spec.SetReal(Chunk(0x056), i, GearedEngineInputRate);
