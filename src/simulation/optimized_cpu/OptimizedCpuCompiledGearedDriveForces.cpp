@@ -16,10 +16,7 @@ namespace compiled_geared_drive_forces_detail {
 
 namespace math = vantorel::simulation::native_vehicle_math;
 
-struct NativeArithmetic {
-    static float Sqrt(float v) { return math::VehicleSqrt<true>(v); }
-    static float Sin(float v) { return math::VehicleSin<true>(v); }
-};
+using math::NativeArithmetic;
 
 }  // namespace compiled_geared_drive_forces_detail
 

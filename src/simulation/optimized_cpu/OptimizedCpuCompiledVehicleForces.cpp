@@ -56,13 +56,7 @@ inline float AsinSafe(float value)
     return math::VehicleAsin<true>(value);
 }
 
-// The native leaves of the shared car steps.
-struct NativeArithmetic {
-    static float Sqrt(float v) { return math::VehicleSqrt<true>(v); }
-    static float Sin(float v) { return math::VehicleSin<true>(v); }
-    static float Cos(float v) { return math::VehicleCos<true>(v); }
-    static float FromDouble(double v) { return math::VehicleFromDouble<true>(v); }
-};
+using math::NativeArithmetic;
 
 // GmMat3::RotateY on the native sine and cosine.
 inline void RotateY(GmMat3& m, float angle)
@@ -143,11 +137,6 @@ struct NativeSlipResponseCurves {
 inline float HalfWheelSpan(const Car::SSimulationWheel& wheel, float span)
 {
     return (wheel.IsFront() ? span : -span) * 0.5f;
-}
-
-inline bool IsPedalPressed(float pedal)
-{
-    return pedal > dynamics::LowSpeedGateThreshold;
 }
 
 }  // namespace compiled_vehicle_forces_detail
@@ -499,19 +488,8 @@ inline void OptimizedCpuVehicleForceAccess::ApplyWheelSteeringTorque(
 
 inline void OptimizedCpuVehicleForceAccess::SelectReverseGear(CSceneVehicleCar& car, const GmVec3& linearSpeed)
 {
-    namespace math = compiled_vehicle_forces_detail::math;
-    using compiled_vehicle_forces_detail::IsPedalPressed;
-    if (car.controls_.forcedLowSpeedFriction) {
-        return;
-    }
-    const float speed = math::VehicleSqrt<true>(SceneVehicleMath::LengthSquared(linearSpeed));
-    if (!(speed < car.reverseGearSpeedThreshold_)) {
-        if (IsPedalPressed(car.controls_.lowSpeedGateA)) {
-            car.engine_.useLowSpeedGateB = false;
-        }
-        return;
-    }
-    car.engine_.useLowSpeedGateB = IsPedalPressed(car.controls_.lowSpeedGateB);
+    scene_vehicle_car::SelectReverseGear<compiled_vehicle_forces_detail::NativeArithmetic>(
+        car.controls_, car.engine_, car.reverseGearSpeedThreshold_, linearSpeed);
 }
 
 inline void OptimizedCpuVehicleForceAccess::ComputeModel3(CSceneVehicleCar& car, CHmsDyna& dyna,

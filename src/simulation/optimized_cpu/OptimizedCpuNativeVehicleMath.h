@@ -176,4 +176,12 @@ inline GmVec3 VehicleNormalizeOr(const GmVec3& value, const GmVec3& fallback, fl
     return {value.x * scale, value.y * scale, value.z * scale};
 }
 
+// The native leaves as the car's shared steps take their arithmetic.
+struct NativeArithmetic {
+    static float Sqrt(float v) { return VehicleSqrt<true>(v); }
+    static float Sin(float v) { return VehicleSin<true>(v); }
+    static float Cos(float v) { return VehicleCos<true>(v); }
+    static float FromDouble(double v) { return VehicleFromDouble<true>(v); }
+};
+
 }  // namespace vantorel::simulation::native_vehicle_math
