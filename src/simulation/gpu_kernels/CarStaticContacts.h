@@ -18,9 +18,8 @@
 
 // The car's contacts with the static scene in one detection, in the order
 // the collision response takes them: every target group's tree walked for
-// each shape in traversal order, each met surface queried (meshes by the
-// kernels' mesh queries, the other kinds by the engine's own), the spheres'
-// and ellipsoids' contacts thinned as their own buffers are merged, then
+// each shape in traversal order, each met surface queried by the engine's
+// own pair queries, the spheres' and ellipsoids' contacts thinned as their own buffers are merged, then
 // sorted.
 namespace vantorel::simulation::gpu_kernels {
 
@@ -81,21 +80,6 @@ VANTOREL_HOST_DEVICE inline bool UsesSphereContactBuffer(const CudaVehicleCollis
     const auto type = static_cast<GmSurf::EGmSurfType>(shape.surfaceType);
     return type == GmSurf::EGmSurfType::Sphere || type == GmSurf::EGmSurfType::Ellipsoid;
 }
-
-// The shared queries' sink over the raw contacts: each contact starts from
-// the default record, as the engine's buffer hands it out.
-struct FreshContactSink {
-    MeshContactSink& sink;
-
-    VANTOREL_HOST_DEVICE MeshContact* Add()
-    {
-        MeshContact* contact = sink.Add();
-        if (contact != nullptr) {
-            *contact = MeshContact{};
-        }
-        return contact;
-    }
-};
 
 VANTOREL_HOST_DEVICE inline primitive_pair_queries::PolygonShape<u16> PolygonOf(const CudaSceneSurface& surface)
 {

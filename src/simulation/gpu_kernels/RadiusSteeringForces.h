@@ -3,6 +3,7 @@
 #include "engine/core/HostDevice.h"
 #include "engine/core/Types.h"
 #include "engine/vehicle/car/CarRadiusSteering.h"
+#include "simulation/gpu_kernels/LegacyHandlingCandidate.h"
 #include "simulation/gpu_kernels/SlipResponseForces.h"
 #include "simulation/gpu_kernels/TuningCurves.h"
 #include "simulation/gpu_kernels/VehicleForceApplication.h"
@@ -31,38 +32,13 @@ struct Curves {
     }
 };
 
-struct Body {
-    CudaVehicleState& car;
-    CudaDynamicBodyState& body;
-    const CudaVehicleTuning& tuning;
-    VANTOREL_HOST_DEVICE void AddCentralForce(const GmVec3& force) { AddVehicleCentralForce(car, body, force); }
-    VANTOREL_HOST_DEVICE void AddTorque(const GmVec3& torque) { AddVehicleTorque(body, torque); }
-    VANTOREL_HOST_DEVICE u32 WheelCount() const { return car.wheels.count; }
-    VANTOREL_HOST_DEVICE CudaSimulationWheel::SRealTimeState& Wheel(u32 w) { return car.wheels.values[w].realTime; }
-    VANTOREL_HOST_DEVICE void AddSuspensionForce(u32 w) { ApplySuspensionForce(car, body, car.wheels.values[w], tuning); }
-    VANTOREL_HOST_DEVICE void SelectReverseGear(const GmVec3& speed) 
-    {
-        scene_vehicle_car::SelectReverseGear(car.controls, car.engine, car.reverseGearSpeedThreshold, speed);
-    }
-    VANTOREL_HOST_DEVICE float ActiveTurboScale() const { return scene_vehicle_car::ActiveTurboScale(car.turbo); }
-    VANTOREL_HOST_DEVICE float FreeWheelingDrive(float accel) const 
-    {
-        return scene_vehicle_car::FreeWheelingDrive(car.turbo, accel);
-    }
-    VANTOREL_HOST_DEVICE scene_vehicle_car::OpposingLongitudinalResult
-    OpposingForce(const VehicleMaterialValues& material, float forwardSpeed, int slipFlag) const
-    {
-        return scene_vehicle_car::OpposingLongitudinalForce(car.controls, tuning, material, forwardSpeed, slipFlag);
-    }
-    VANTOREL_HOST_DEVICE float LimitLongitudinalForce(const VehicleMaterialValues& material, float forwardSpeed,
-                                                      float drive, float opposing) const
-    {
-        return scene_vehicle_car::LimitLongitudinalForce(tuning, tuning.gearedDrive.reverseSpeedNorm, material,
-                                                         forwardSpeed, drive, opposing);
-    }
+struct Body : LegacyHandlingCandidate {
+    using LegacyHandlingCandidate::LegacyHandlingCandidate;
+
+    VANTOREL_HOST_DEVICE CudaSimulationWheel::SRealTimeState& Wheel(u32 w) { return WheelState(w); }
     VANTOREL_HOST_DEVICE void AddLongitudinalPitchTorque(float longitudinal)
     {
-        scene_vehicle_car::ApplyLongitudinalPitchTorque(*this, tuning, longitudinal);
+        scene_vehicle_car::ApplyLongitudinalPitchTorque(*this, *facts.tuning, longitudinal);
     }
 };
 
@@ -75,7 +51,7 @@ ComputeRadiusSteeringForces(CudaVehicleState& car, CudaDynamicBodyState& body, c
 {
     namespace d = radius_steering_forces_detail;
     const CudaVehicleTuning& tuning = *facts.tuning;
-    d::Body target{car, body, tuning};
+    d::Body target(car, body, facts);
     float surfaceFeedback = 0.0f;
     scene_vehicle_car::ComputeRadiusSteeringForces(car, tuning.radiusSteering, d::Curves{tuning, facts.curveKeys},
                                                    target, request, slipFlag, surfaceFeedback);

@@ -690,10 +690,49 @@ std::optional<CandidateTickSlot> SessionSlot(const CudaHostStaticConfiguration& 
                              configuration.tuning);
 }
 
+// The kernels' own stages over a GPU session of a run's map, with the
+// configuration and the force facts they read.
+class KernelWholeTick : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+#if !VANTOREL_WITH_CUDA
+        GTEST_SKIP() << "this build makes no GPU sessions";
+#endif
+    }
+
+    void OpenSession(const gametest::PreparedReplayRun& run,
+                     const gametest::SyntheticMap& map = gametest::SmallCircuit())
+    {
+        stages.reset();
+        slot.reset();
+        facts.reset();
+        ASSERT_EQ(BuildCudaHostStaticConfiguration(run.definition, &configuration),
+                  CudaStaticConfigurationBuildResult::Success);
+        facts.emplace(gpu_kernels_test::ForceFactsOf(configuration));
+        slot = SessionSlot(configuration, map);
+        ASSERT_TRUE(slot.has_value());
+        stages.emplace(KernelStagesOver(*facts, *slot));
+    }
+    Comparison Compare(gametest::PreparedReplayRun& run, const std::vector<ReplayControlTick>& ticks)
+    {
+        return CompareWithTheReference(run, ticks, *stages, *slot);
+    }
+    void ExpectRandomPlans(gametest::PreparedReplayRun& run, int plans, const char* what, int firstPlan = 0)
+    {
+        ExpectRandomPlansEqualTheReference(run, *stages, stages->failed, plans, what, &*slot, firstPlan);
+    }
+
+    CudaHostStaticConfiguration configuration;
+    std::optional<CarForceFacts> facts;
+    std::optional<CandidateTickSlot> slot;
+    std::optional<KernelStages> stages;
+};
+
 // The kernels' whole tick, every piece their own, is the reference's on
 // every tick of the replays from the run's very first on, its start, its
 // respawns and its finish included, and on a few thousand random plans.
-TEST(CandidateSimulationTick, TheKernelsWholeTickIsTheReferencesTickForTick)
+TEST_F(KernelWholeTick, TheKernelsWholeTickIsTheReferencesTickForTick)
 {
     dodo::simulation::DeterministicExecutionScope scope;
     const struct {
@@ -710,21 +749,13 @@ TEST(CandidateSimulationTick, TheKernelsWholeTickIsTheReferencesTickForTick)
     for (const auto& replay : replays) {
         SCOPED_TRACE(replay.name);
         gametest::PreparedReplayRun run = Prepared(replay.map, replay.drive);
-        CudaHostStaticConfiguration configuration;
-        ASSERT_EQ(BuildCudaHostStaticConfiguration(run.definition, &configuration),
-                  CudaStaticConfigurationBuildResult::Success);
-        const CarForceFacts facts = gpu_kernels_test::ForceFactsOf(configuration);
-        std::optional<CandidateTickSlot> slot = SessionSlot(configuration, replay.map);
-        if (!slot) {
-            GTEST_SKIP() << "this build makes no GPU sessions";
-        }
-        KernelStages stages = KernelStagesOver(facts, *slot);
-        const Comparison comparison = CompareWithTheReference(run, run.plan.ticks, stages, *slot);
+        ASSERT_NO_FATAL_FAILURE(OpenSession(run, replay.map));
+        const Comparison comparison = Compare(run, run.plan.ticks);
         EXPECT_EQ(comparison.finishTicks, replay.finishes);
         EXPECT_EQ(comparison.respawns, replay.respawns);
-        EXPECT_FALSE(stages.failed);
+        EXPECT_FALSE(stages->failed);
         EXPECT_EQ(comparison.ticks, run.plan.ticks.size());
-        EXPECT_GT(stages.pieces.raceLineContacts, 0u);
+        EXPECT_GT(stages->pieces.raceLineContacts, 0u);
         ExpectTheReferencesStates(comparison, std::string("the kernels' whole tick, ") + replay.name);
     }
 }
@@ -744,7 +775,7 @@ std::vector<ReplayControlTick> StuntsPlan(std::vector<ReplayControlTick> ticks, 
 // turning circuit's first turn scores a jump (and pays for two respawns
 // after it), the respawning drive flies and respawns, and all pass the time
 // limit, tick for tick.
-TEST(CandidateSimulationTick, StuntRunsAreTheReferencesTickForTick)
+TEST_F(KernelWholeTick, StuntRunsAreTheReferencesTickForTick)
 {
     dodo::simulation::DeterministicExecutionScope scope;
     const struct {
@@ -767,17 +798,9 @@ TEST(CandidateSimulationTick, StuntRunsAreTheReferencesTickForTick)
             ASSERT_LT(t, ticks.size());
             ticks[t].actions.respawnAtCheckpointCount = 1;
         }
-        CudaHostStaticConfiguration configuration;
-        ASSERT_EQ(BuildCudaHostStaticConfiguration(run.definition, &configuration),
-                  CudaStaticConfigurationBuildResult::Success);
-        const CarForceFacts facts = gpu_kernels_test::ForceFactsOf(configuration);
-        std::optional<CandidateTickSlot> slot = SessionSlot(configuration, map);
-        if (!slot) {
-            GTEST_SKIP() << "this build makes no GPU sessions";
-        }
-        KernelStages stages = KernelStagesOver(facts, *slot);
-        const Comparison comparison = CompareWithTheReference(run, ticks, stages, *slot);
-        EXPECT_FALSE(stages.failed);
+        ASSERT_NO_FATAL_FAILURE(OpenSession(run, map));
+        const Comparison comparison = Compare(run, ticks);
+        EXPECT_FALSE(stages->failed);
         EXPECT_EQ(comparison.ticks, ticks.size());
         EXPECT_EQ(comparison.respawns, drive.respawns);
         ExpectTheReferencesStates(comparison, std::string("stunts, ") + drive.name);
@@ -796,7 +819,7 @@ TEST(CandidateSimulationTick, StuntRunsAreTheReferencesTickForTick)
 // forces, without its handlers after the contacts and without the zone's
 // force fields (gravity among them): stretches of such ticks before and
 // after the start, with a ball field besides gravity, tick for tick.
-TEST(CandidateSimulationTick, TicksWithoutTheCarsForceCallbacksAreTheReferences)
+TEST_F(KernelWholeTick, TicksWithoutTheCarsForceCallbacksAreTheReferences)
 {
     dodo::simulation::DeterministicExecutionScope scope;
     gametest::PreparedReplayRun run = Prepared();
@@ -805,18 +828,10 @@ TEST(CandidateSimulationTick, TicksWithoutTheCarsForceCallbacksAreTheReferences)
     for (std::size_t t = 0; t < ticks.size(); ++t) {
         ticks[t].actions.suppressVehicleForceCallbacks = t < 40 || (t >= 300 && t < 420) || (t >= 600 && t < 640);
     }
-    CudaHostStaticConfiguration configuration;
-    ASSERT_EQ(BuildCudaHostStaticConfiguration(run.definition, &configuration),
-              CudaStaticConfigurationBuildResult::Success);
+    ASSERT_NO_FATAL_FAILURE(OpenSession(run));
     ASSERT_EQ(configuration.forceFields.size(), 2u);
-    const CarForceFacts facts = gpu_kernels_test::ForceFactsOf(configuration);
-    std::optional<CandidateTickSlot> slot = SessionSlot(configuration);
-    if (!slot) {
-        GTEST_SKIP() << "this build makes no GPU sessions";
-    }
-    KernelStages stages = KernelStagesOver(facts, *slot);
-    const Comparison comparison = CompareWithTheReference(run, ticks, stages, *slot);
-    EXPECT_FALSE(stages.failed);
+    const Comparison comparison = Compare(run, ticks);
+    EXPECT_FALSE(stages->failed);
     EXPECT_EQ(comparison.ticks, ticks.size());
     ExpectTheReferencesStates(comparison, "ticks without the car's force callbacks");
 }
@@ -825,23 +840,14 @@ TEST(CandidateSimulationTick, TicksWithoutTheCarsForceCallbacksAreTheReferences)
 constexpr int kWholeTickPlanBlocks = 8;
 constexpr int kWholeTickPlansPerBlock = 250;
 
-class KernelsWholeTickOnRandomPlans : public ::testing::TestWithParam<int> {};
+class KernelsWholeTickOnRandomPlans : public KernelWholeTick, public ::testing::WithParamInterface<int> {};
 
 TEST_P(KernelsWholeTickOnRandomPlans, EveryTickIsTheReferences)
 {
     dodo::simulation::DeterministicExecutionScope scope;
     gametest::PreparedReplayRun run = Prepared();
-    CudaHostStaticConfiguration configuration;
-    ASSERT_EQ(BuildCudaHostStaticConfiguration(run.definition, &configuration),
-              CudaStaticConfigurationBuildResult::Success);
-    const CarForceFacts facts = gpu_kernels_test::ForceFactsOf(configuration);
-    std::optional<CandidateTickSlot> slot = SessionSlot(configuration);
-    if (!slot) {
-        GTEST_SKIP() << "this build makes no GPU sessions";
-    }
-    KernelStages stages = KernelStagesOver(facts, *slot);
-    ExpectRandomPlansEqualTheReference(run, stages, stages.failed, kWholeTickPlansPerBlock, "the kernels' whole tick",
-                                       &*slot, GetParam() * kWholeTickPlansPerBlock);
+    ASSERT_NO_FATAL_FAILURE(OpenSession(run));
+    ExpectRandomPlans(run, kWholeTickPlansPerBlock, "the kernels' whole tick", GetParam() * kWholeTickPlansPerBlock);
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, KernelsWholeTickOnRandomPlans, ::testing::Range(0, kWholeTickPlanBlocks));
@@ -975,7 +981,8 @@ namespace candidate_simulation_tick_test {
 // The standard and the lateral cars, which the kernels simulate through the
 // engine's own force steps: every tick of each one's circuit from the run's
 // first on, and random plans on it.
-class LegacyHandlingWholeTick : public ::testing::TestWithParam<ReplayVehicleHandlingModel> {};
+class LegacyHandlingWholeTick : public KernelWholeTick,
+                                public ::testing::WithParamInterface<ReplayVehicleHandlingModel> {};
 
 TEST_P(LegacyHandlingWholeTick, EveryTickOfTheCircuitAndOfRandomPlansIsTheReferences)
 {
@@ -984,21 +991,13 @@ TEST_P(LegacyHandlingWholeTick, EveryTickOfTheCircuitAndOfRandomPlansIsTheRefere
     const gametest::SyntheticMap map = gametest::CarCircuit(model);
     gametest::PreparedReplayRun run = Prepared(map, gametest::CarDrive(model));
     ASSERT_EQ(run.definition.vehicle.tuning.handlingModel, model);
-    CudaHostStaticConfiguration configuration;
-    ASSERT_EQ(BuildCudaHostStaticConfiguration(run.definition, &configuration),
-              CudaStaticConfigurationBuildResult::Success);
-    const CarForceFacts facts = gpu_kernels_test::ForceFactsOf(configuration);
-    std::optional<CandidateTickSlot> slot = SessionSlot(configuration, map);
-    if (!slot) {
-        GTEST_SKIP() << "this build makes no GPU sessions";
-    }
-    KernelStages stages = KernelStagesOver(facts, *slot);
-    const Comparison comparison = CompareWithTheReference(run, run.plan.ticks, stages, *slot);
-    EXPECT_FALSE(stages.failed);
+    ASSERT_NO_FATAL_FAILURE(OpenSession(run, map));
+    const Comparison comparison = Compare(run, run.plan.ticks);
+    EXPECT_FALSE(stages->failed);
     EXPECT_EQ(comparison.ticks, run.plan.ticks.size());
     EXPECT_EQ(comparison.finishTicks, 1u);
     ExpectTheReferencesStates(comparison, "the circuit's drive");
-    ExpectRandomPlansEqualTheReference(run, stages, stages.failed, 40, "random plans", &*slot);
+    ExpectRandomPlans(run, 40, "random plans");
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, LegacyHandlingWholeTick,
@@ -1029,26 +1028,18 @@ std::vector<HandlingModelRun> GearedDriveAndRadiusSteeringRuns()
 // The kernels' whole tick for the geared-drive and radius-steering cars:
 // every tick of their circuits (the geared one through water as well), then
 // random plans on each, where both pedals at once start burnouts and donuts.
-TEST(CandidateSimulationTick, TheGearedDriveAndRadiusSteeringCarsAreTheReferencesTickForTick)
+TEST_F(KernelWholeTick, TheGearedDriveAndRadiusSteeringCarsAreTheReferencesTickForTick)
 {
     dodo::simulation::DeterministicExecutionScope scope;
     for (const HandlingModelRun& replay : GearedDriveAndRadiusSteeringRuns()) {
         SCOPED_TRACE(replay.name);
         gametest::PreparedReplayRun run = Prepared(replay.map, replay.drive);
-        CudaHostStaticConfiguration configuration;
-        ASSERT_EQ(BuildCudaHostStaticConfiguration(run.definition, &configuration),
-                  CudaStaticConfigurationBuildResult::Success);
-        const CarForceFacts facts = gpu_kernels_test::ForceFactsOf(configuration);
-        std::optional<CandidateTickSlot> slot = SessionSlot(configuration, replay.map);
-        if (!slot) {
-            GTEST_SKIP() << "this build makes no GPU sessions";
-        }
-        KernelStages stages = KernelStagesOver(facts, *slot);
-        const Comparison comparison = CompareWithTheReference(run, run.plan.ticks, stages, *slot);
-        EXPECT_FALSE(stages.failed);
+        ASSERT_NO_FATAL_FAILURE(OpenSession(run, replay.map));
+        const Comparison comparison = Compare(run, run.plan.ticks);
+        EXPECT_FALSE(stages->failed);
         EXPECT_EQ(comparison.ticks, run.plan.ticks.size());
         ExpectTheReferencesStates(comparison, std::string("the kernels' whole tick, ") + replay.name);
-        ExpectRandomPlansEqualTheReference(run, stages, stages.failed, 60, replay.name, &*slot);
+        ExpectRandomPlans(run, 60, replay.name);
     }
 }
 

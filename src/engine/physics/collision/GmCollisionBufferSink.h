@@ -7,4 +7,6 @@ struct GmCollisionBufferSink {
     CGmCollisionBuffer& buffer;
 
     GmCollision* Add() { return &buffer.AddCollision(); }
+    u32 Count() const { return buffer.GetCurrentCount(); }
+    GmCollision& At(u32 index) { return buffer.GetCollision(index); }
 };

@@ -1,8 +1,7 @@
 #include "engine/physics/collision/MeshCollisionQueries.h"
 
-#include "engine/core/math/GmMath.h"
-#include "engine/core/math/PhysicsTolerance.h"
 #include "engine/physics/collision/GmCollisionBufferSink.h"
+#include "engine/physics/collision/MeshPairQueries.h"
 #include "engine/physics/collision/SphereTriangleQuery.h"
 
 namespace mesh_collision_queries_detail {
@@ -35,25 +34,13 @@ int SSphereMeshCollide::EmitEndpointBCollision(const GmVec3& f, float minimumDis
 
 void TransformMeshCollisionsToWorldForGmSurf(CGmCollisionBuffer& buffer, u32 firstNew, const GmIso4& meshIso)
 {
-    const u32 count = buffer.GetCurrentCount();
-    for (u32 i = firstNew; i < count; ++i) {
-        GmCollision& contact = buffer.GetCollision(i);
-        contact.impulseNormal = GmMath::TransformDirection(meshIso.rotation, contact.impulseNormal);
-        contact.separation = GmMath::TransformDirection(meshIso.rotation, contact.separation);
-        contact.contactPoint = GmMath::TransformPoint(meshIso, contact.contactPoint);
-    }
+    GmCollisionBufferSink sink{buffer};
+    mesh_pair_queries::MoveContactsToWorld(sink, firstNew, meshIso);
 }
 
 void TransformEllipsoidMeshCollisionsToWorldForGmSurf(CGmCollisionBuffer& buffer, u32 firstNew,
                                                       const GmIso4& contactIso, const GmIso4& normalIso)
 {
-    const u32 count = buffer.GetCurrentCount();
-    for (u32 i = firstNew; i < count; ++i) {
-        GmCollision& contact = buffer.GetCollision(i);
-        contact.contactPoint = GmMath::TransformPoint(contactIso, contact.contactPoint);
-        contact.impulseNormal.MultEllipsoidMeshWorldNormalForGmSurf(normalIso.rotation);
-        contact.impulseNormal =
-            contact.impulseNormal.NormalizeForCollision(PhysicsTolerance::SurfaceDirectionLengthSquared);
-        contact.separation = GmMath::TransformDirection(contactIso.rotation, contact.separation);
-    }
+    GmCollisionBufferSink sink{buffer};
+    mesh_pair_queries::MoveUnitSphereContactsToWorld(sink, firstNew, contactIso, normalIso);
 }

@@ -4,6 +4,7 @@
 #include "engine/core/math/GmBoxAligned.h"
 #include "engine/core/math/GmIso4.h"
 #include "engine/physics/collision/CGmCollisionBuffer.h"
+#include "engine/physics/collision/MeshPairQueries.h"
 #include "engine/physics/geometry/SMeshOctreeCell.h"
 
 #include <span>
@@ -32,25 +33,24 @@ struct SSphereMeshCollide {
     int EmitEndpointBCollision(const GmVec3& f, float minimumDistance) const;
 };
 
+// The octree cells of a mesh as the shared mesh queries walk them.
+struct MeshOctreeCellsView {
+    std::span<const SMeshOctreeCell> cells;
+
+    u32 CellCount() const { return static_cast<u32>(cells.size()); }
+    const GmBoxAligned& CellBounds(u32 i) const { return cells[i].Bounds(); }
+    u32 CellSubtreeEntryCount(u32 i) const { return cells[i].SubtreeEntryCount(); }
+    bool CellHoldsTriangle(u32 i) const { return cells[i].ContainsTriangle(); }
+    u32 CellTriangle(u32 i) const { return cells[i].TriangleIndex(); }
+};
+
 // Visits the triangle of every leaf whose cell meets the query box, in cell
 // order; a missed cell skips its subtree. visit returns false to stop.
 template <typename CellOverlap, typename Visit>
 void WalkMeshOctree(std::span<const SMeshOctreeCell> cells, const GmBoxAligned& query, CellOverlap overlaps,
                     Visit visit)
 {
-    const u32 count = static_cast<u32>(cells.size());
-    u32 i = 0;
-    while (i < count) {
-        const SMeshOctreeCell& cell = cells[i];
-        if (!overlaps(query, cell.Bounds())) {
-            i += cell.SubtreeEntryCount();
-            continue;
-        }
-        if (cell.ContainsTriangle() && !visit(cell.TriangleIndex())) {
-            return;
-        }
-        ++i;
-    }
+    mesh_pair_queries::ForEachTriangleMet(MeshOctreeCellsView{cells}, query, overlaps, visit);
 }
 
 // Normal and separation rotated, contact point moved by the mesh's
