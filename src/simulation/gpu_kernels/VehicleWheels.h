@@ -8,6 +8,9 @@
 #include "engine/core/math/GmMat3.h"
 #include "engine/core/math/GmMath.h"
 #include "engine/core/math/GmScalar.h"
+#include "engine/vehicle/car/CarReferenceArithmetic.h"
+#include "engine/vehicle/car/CarSteering.h"
+#include "engine/vehicle/car/CarWheelSpin.h"
 #include "simulation/gpu_kernels/TuningCurves.h"
 #include "simulation/gpu_kernels/VehicleConstants.h"
 #include "simulation/gpu_layouts/CudaStaticConfigurationRecords.h"
@@ -116,46 +119,14 @@ VANTOREL_HOST_DEVICE inline bool SuspensionForce(const CudaWheelState& wheel, co
     }
 }
 
-// The wheel's angular speed: rolling with the car on contact (or the
-// burnout's override), otherwise spun up by the gas, down by the brake, or
-// slowing by itself.
+// The wheel's angular speed, as the car's own step.
 VANTOREL_HOST_DEVICE inline void UpdateWheelSpinSpeed(CudaWheelState& wheel, const scene_vehicle_car::SControls& controls,
                                                       const scene_vehicle_car::SGearedDriveState& geared,
                                                       const CudaVehicleTuning& tuning, float forward, float dt)
 {
-    namespace dynamics = vehicle_wheels_detail::dynamics;
-    CudaSimulationWheel::SRealTimeState& state = wheel.realTime;
-    if (state.contactPresent) {
-        if (geared.wheelSpeedOverrideActive && !geared.wheelDriveSpeedInhibited) {
-            state.wheelAngularSpeed = tuning.gearedDrive.burnout.wheelAngularSpeedOverride;
-        } else {
-            state.wheelAngularSpeed = forward / wheel.rollingRadius;
-        }
-        return;
-    }
-    float target = 0.0f;
-    float acceleration = 0.0f;
-    if (controls.lowSpeedGateB > dynamics::ScalarEpsilon) {
-        const float released = 1.0f - controls.lowSpeedGateB;
-        target = released <= 0.0f ? 0.0f : (released >= 1.0f ? 1.0f : released);
-        acceleration = dynamics::WheelAngularAccelNegative;
-    } else if (controls.lowSpeedGateA > dynamics::ScalarEpsilon && !geared.wheelDriveSpeedInhibited &&
-               !controls.forcedLowSpeedFriction) {
-        target = Binary32::NarrowDouble(static_cast<double>(controls.lowSpeedGateA) *
-                                        dynamics::WheelLowSpeedGateASpeedScale);
-        acceleration = dynamics::WheelAngularAccelPositive;
-    } else {
-        state.wheelAngularSpeed =
-            Binary32::NarrowDouble(static_cast<double>(state.wheelAngularSpeed) * dynamics::WheelNoContactDamping);
-    }
-    if (GmMath::Abs(acceleration) < dynamics::ScalarEpsilon) {
-        return;
-    }
-    const float next = acceleration * dt + state.wheelAngularSpeed;
-    state.wheelAngularSpeed = next;
-    if ((acceleration > 0.0f && next > target) || (acceleration < 0.0f && next < target)) {
-        state.wheelAngularSpeed = target;
-    }
+    scene_vehicle_car::UpdateWheelSpinSpeed<scene_vehicle_car::ReferenceArithmetic>(
+        wheel.realTime, wheel.rollingRadius, controls, geared,
+        [&] { return tuning.gearedDrive.burnout.wheelAngularSpeedOverride; }, forward, dt);
 }
 
 // The spin angle over dt, wrapped at the spin period.
@@ -250,20 +221,7 @@ VANTOREL_HOST_DEVICE inline void UpdateWheelVisualState(CudaWheelState& wheel, c
 VANTOREL_HOST_DEVICE inline void UpdateCurrentSteering(scene_vehicle_car::SControls& controls,
                                                        const CudaVehicleTuning& tuning, float dt)
 {
-    const float slewRate = tuning.steering.slewRate;
-    const float control = controls.steeringControl;
-    const float current = controls.currentSteering;
-    if (slewRate <= 0.0f) {
-        controls.currentSteering = control;
-        return;
-    }
-    const float direction = current - control < 0.0f ? 1.0f : -1.0f;
-    const float candidate = (slewRate * direction) * dt + current;
-    if (control <= current) {
-        controls.currentSteering = candidate < control ? control : candidate;
-    } else {
-        controls.currentSteering = candidate > control ? control : candidate;
-    }
+    scene_vehicle_car::UpdateCurrentSteering(controls, tuning.steering.slewRate, dt);
 }
 
 }  // namespace vantorel::simulation::gpu_kernels

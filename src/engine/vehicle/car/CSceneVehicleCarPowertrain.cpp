@@ -2,6 +2,7 @@
 #include "engine/physics/world/CHmsItem.h"
 #include "engine/vehicle/SceneVehicleMath.h"
 #include "engine/vehicle/car/CSceneVehicleCar.h"
+#include "engine/vehicle/car/CarSteering.h"
 #include "engine/vehicle/car/SceneVehicleCarDynamics.h"
 #include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
 
@@ -63,20 +64,7 @@ void CSceneVehicleCar::UpdateWheelVisualState(SSimulationWheel& wheel, const CSc
 
 void CSceneVehicleCar::UpdateCurrentSteering(const CSceneVehicleCarTuning& tuning, float dt)
 {
-    const float slewRate = tuning.steering.slewRate;
-    const float control = controls_.steeringControl;
-    const float current = controls_.currentSteering;
-    if (slewRate <= 0.0f) {
-        controls_.currentSteering = control;
-        return;
-    }
-    const float direction = current - control < 0.0f ? 1.0f : -1.0f;
-    const float candidate = (slewRate * direction) * dt + current;
-    if (control <= current) {
-        controls_.currentSteering = candidate < control ? control : candidate;
-    } else {
-        controls_.currentSteering = candidate > control ? control : candidate;
-    }
+    scene_vehicle_car::UpdateCurrentSteering(controls_, tuning.steering.slewRate, dt);
 }
 
 void CSceneVehicleCar::EngineIntegrate(float input, float dt)
