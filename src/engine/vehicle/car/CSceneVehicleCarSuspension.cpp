@@ -1,6 +1,7 @@
 #include "engine/core/binary32/Binary32.h"
 #include "engine/vehicle/SceneVehicleMath.h"
 #include "engine/vehicle/car/CSceneVehicleCar.h"
+#include "engine/vehicle/car/CarWheelSpin.h"
 #include "engine/vehicle/car/SceneVehicleCarDynamics.h"
 #include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
 
@@ -72,40 +73,14 @@ void CSceneVehicleCar::WheelIntegrate(SSimulationWheel& wheel, float dt)
     }
 }
 
+// The processor's narrowing where a native scope allows it: the same bits.
+struct WheelSpinNarrowing {
+    static float FromDouble(double value) { return Binary32::FromDouble(value); }
+};
+
 void CSceneVehicleCar::WheelUpdateSpeedFromVehicleSpeed(SSimulationWheel& wheel, float vehicleForwardSpeed, float dt)
 {
-    namespace dynamics = SceneVehicleCarDynamics;
-    SSimulationWheel::SRealTimeState& state = wheel.realTimeState;
-    if (state.contactPresent) {
-        if (gearedDrive_.wheelSpeedOverrideActive && !gearedDrive_.wheelDriveSpeedInhibited) {
-            state.wheelAngularSpeed = GetVehicleTuning().gearedDrive.burnout.wheelAngularSpeedOverride;
-        } else {
-            state.wheelAngularSpeed = vehicleForwardSpeed / wheel.rollingRadius;
-        }
-        return;
-    }
-
-    float target = 0.0f;
-    float acceleration = 0.0f;
-    if (controls_.lowSpeedGateB > dynamics::ScalarEpsilon) {
-        const float released = 1.0f - controls_.lowSpeedGateB;
-        target = released <= 0.0f ? 0.0f : (released >= 1.0f ? 1.0f : released);
-        acceleration = dynamics::WheelAngularAccelNegative;
-    } else if (controls_.lowSpeedGateA > dynamics::ScalarEpsilon && !gearedDrive_.wheelDriveSpeedInhibited
-               && !controls_.forcedLowSpeedFriction) {
-        target = Binary32::FromDouble(static_cast<double>(controls_.lowSpeedGateA)
-                                      * dynamics::WheelLowSpeedGateASpeedScale);
-        acceleration = dynamics::WheelAngularAccelPositive;
-    } else {
-        state.wheelAngularSpeed =
-            Binary32::FromDouble(static_cast<double>(state.wheelAngularSpeed) * dynamics::WheelNoContactDamping);
-    }
-    if (std::fabs(acceleration) < dynamics::ScalarEpsilon) {
-        return;
-    }
-    const float next = acceleration * dt + state.wheelAngularSpeed;
-    state.wheelAngularSpeed = next;
-    if ((acceleration > 0.0f && next > target) || (acceleration < 0.0f && next < target)) {
-        state.wheelAngularSpeed = target;
-    }
+    scene_vehicle_car::UpdateWheelSpinSpeed<WheelSpinNarrowing>(
+        wheel.realTimeState, wheel.rollingRadius, controls_, gearedDrive_,
+        [this] { return GetVehicleTuning().gearedDrive.burnout.wheelAngularSpeedOverride; }, vehicleForwardSpeed, dt);
 }
