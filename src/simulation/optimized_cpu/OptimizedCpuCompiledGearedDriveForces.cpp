@@ -21,10 +21,11 @@ using math::NativeArithmetic;
 }  // namespace compiled_geared_drive_forces_detail
 
 void OptimizedCpuVehicleForceAccess::ComputeModel6Compiled(
-    CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
-    const vantorel::simulation::OptimizedCpuCompiledModel6Tuning& model6,
+    Steps& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
+    const vantorel::simulation::OptimizedCpuCompiledModel6Tuning* compiledTuning,
     const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag, float& outSurfaceFeedback)
 {
+    const vantorel::simulation::OptimizedCpuCompiledModel6Tuning& model6 = *compiledTuning;
     namespace detail = compiled_geared_drive_forces_detail;
 
     struct Curves : CSceneVehicleCar::GearedDriveCurves {
@@ -54,26 +55,23 @@ void OptimizedCpuVehicleForceAccess::ComputeModel6Compiled(
     // The front wheels' steer turn is taken once per step.
     struct Body : CSceneVehicleCar::GearedDriveBody {
         CHmsDyna& dyna;
-        bool steerComputed = false;
-        float cosine = 0.0f;
-        float sine = 0.0f;
-        void AddCentralForce(const GmVec3& force) { OptimizedCpuVehicleForceAccess::AddVehicleCentralForce(car, dyna, force); }
+        KeptSteerTurn steerTurn;
+        Steps& steps;
+        void AddCentralForce(const GmVec3& force)
+        {
+            OptimizedCpuVehicleForceAccess::AddVehicleCentralForce(steps, dyna, force);
+        }
         void AddTorque(const GmVec3& torque) { OptimizedCpuVehicleForceAccess::AddVehicleTorque(dyna, torque); }
         GmVec3 WheelContactSideAxis(u32 w, float steerYaw)
         {
-            const CSceneVehicleCar::SSimulationWheel& wheel = car.wheels_[w];
-            if (wheel.IsFront() && !steerComputed) {
-                cosine = detail::math::VehicleCos<true>(steerYaw);
-                sine = -detail::math::VehicleSin<true>(steerYaw);
-                steerComputed = true;
-            }
-            return OptimizedCpuVehicleForceAccess::WheelContactSideAxis(wheel, cosine, sine);
+            return scene_vehicle_car::WheelContactSideAxis<detail::NativeArithmetic>(Wheel(w), IsFrontWheel(w),
+                                                                                    steerYaw, steerTurn);
         }
     };
 
-    CSceneVehicleCar::GearedDriveRecords records(car);
-    Body body{{car, tuning}, dyna};
+    CSceneVehicleCar::GearedDriveRecords records(car.car);
+    Body body{{car.car, tuning}, dyna, {}, car};
     const Curves curves{{tuning}, model6};
     scene_vehicle_car::ComputeGearedDriveForces<detail::NativeArithmetic>(
-        records, tuning, curves, body, request, CSceneVehicleCar::EngineTick(), outSlipFlag, outSurfaceFeedback);
+        records, tuning, curves, body, request, Steps::EngineTick(), outSlipFlag, outSurfaceFeedback);
 }

@@ -3,6 +3,7 @@
 #include "engine/physics/dynamics/CHmsDyna.h"
 #include "engine/vehicle/SceneVehicleMath.h"
 #include "engine/vehicle/car/CSceneVehicleCar.h"
+#include "engine/vehicle/car/CarHandlingRules.h"
 #include "engine/vehicle/car/SceneVehicleCarDynamics.h"
 #include "simulation/optimized_cpu/OptimizedCpuNativeVehicleMath.h"
 #include "simulation/optimized_cpu/OptimizedCpuVehicleForceAccess.h"
@@ -11,11 +12,11 @@
 
 // ---- force application: one corpus, so straight into its dynamics ----
 
-inline void OptimizedCpuVehicleForceAccess::AddVehicleCentralForce(CSceneVehicleCar& car, CHmsDyna& dyna,
+inline void OptimizedCpuVehicleForceAccess::AddVehicleCentralForce(Steps& car, CHmsDyna& dyna,
                                                                    const GmVec3& localForce)
 {
     dyna.AddLocalForce(localForce);
-    SceneVehicleMath::Accumulate(car.forceAccumulators_.force, localForce);
+    SceneVehicleMath::Accumulate(car.forceAccumulators.force, localForce);
 }
 
 inline void OptimizedCpuVehicleForceAccess::AddVehicleTorque(CHmsDyna& dyna, const GmVec3& localTorque)
@@ -23,17 +24,19 @@ inline void OptimizedCpuVehicleForceAccess::AddVehicleTorque(CHmsDyna& dyna, con
     dyna.AddLocalTorque(localTorque);
 }
 
-// The wheel's side direction on its contact normal, turned by the steer
-// angle's cosine and negated sine for a front wheel.
-inline GmVec3 OptimizedCpuVehicleForceAccess::WheelContactSideAxis(const CSceneVehicleCar::SSimulationWheel& wheel,
-                                                                   float cosine, float sine)
-{
-    const GmVec3& n = wheel.realTimeState.accumulatedContactNormal;
-    GmVec3 lateral =
-        vantorel::simulation::native_vehicle_math::VehicleNormalizeOr<true>({n.y, -n.x, 0.0f}, {1.0f, 0.0f, 0.0f}, SceneVehicleCarDynamics::VectorEpsilonSquared);
-    if (wheel.IsFront()) {
-        lateral = {cosine * lateral.x, cosine * lateral.y, sine + cosine * lateral.z};
-    }
-    return lateral;
-}
+// The front wheels' steer turn on the native leaves, taken at the first
+// front wheel and kept for the rest of the force pass.
+struct OptimizedCpuVehicleForceAccess::KeptSteerTurn {
+    mutable bool known = false;
+    mutable scene_vehicle_car::SteerTurn turn;
 
+    scene_vehicle_car::SteerTurn operator()(float visualSteerYaw) const
+    {
+        if (!known) {
+            turn = scene_vehicle_car::SteerTurnOf<vantorel::simulation::native_vehicle_math::NativeArithmetic>(
+                visualSteerYaw);
+            known = true;
+        }
+        return turn;
+    }
+};

@@ -9,10 +9,13 @@
 #include "engine/vehicle/SceneVehicleMath.h"
 #include "engine/vehicle/car/CSceneVehicleCar.h"
 #include "engine/vehicle/car/CSceneVehicleCarHandlingSteps.h"
+#include "engine/vehicle/car/CarBurnout.h"
 #include "engine/vehicle/car/CarFeedback.h"
+#include "engine/vehicle/car/CarHandlingRules.h"
 #include "engine/vehicle/car/CarSlipResponseForces.h"
 #include "engine/vehicle/car/CarSlopeAdherence.h"
 #include "engine/vehicle/car/CarStandardLateralForces.h"
+#include "engine/vehicle/car/CarWheelSpin.h"
 #include "engine/vehicle/car/SceneVehicleCarDynamics.h"
 #include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
 #include "engine/vehicle/tuning/CSceneVehicleTunings.h"
@@ -92,10 +95,14 @@ private:
     float value_ = 0.0f;
 };
 
-// The slip-response curves on the compiled lookups, for one force computation.
-struct NativeSlipResponseCurves {
+// The older models' curves on the compiled lookups, for one force
+// computation. The lateral model reads its drive curves as linear speed
+// curves (switched to constant interpolation first), the slip response as
+// plain speed curves.
+template <bool LinearDriveCurves>
+struct NativeHandlingCurves {
     using Access = OptimizedCpuVehicleForceAccess;
-    explicit NativeSlipResponseCurves(const CSceneVehicleCarTuning& carTuning) : tuning(carTuning) {}
+    explicit NativeHandlingCurves(const CSceneVehicleCarTuning& carTuning) : tuning(carTuning) {}
 
     const CSceneVehicleCarTuning& tuning;
     mutable RememberedCurveValue maxSideFriction;
@@ -121,7 +128,11 @@ struct NativeSlipResponseCurves {
     }
     float Accel(float speed) const
     {
-        return Access::EvaluateSpeedCurve<true>(tuning.slipResponse.accelFromSpeedCurve, speed);
+        if constexpr (LinearDriveCurves) {
+            return Access::AccelFromSpeed<true>(tuning, speed);
+        } else {
+            return Access::EvaluateSpeedCurve<true>(tuning.slipResponse.accelFromSpeedCurve, speed);
+        }
     }
     float SlippingAccel(float speed) const
     {
@@ -130,14 +141,14 @@ struct NativeSlipResponseCurves {
     }
     float SteerSlowDown(float speed) const
     {
-        return Access::EvaluateSpeedCurve<true>(tuning.steering.slowDownFromSpeedCurve, speed);
+        if constexpr (LinearDriveCurves) {
+            return Access::SteerSlowDownFromSpeed<true>(tuning, speed);
+        } else {
+            return Access::EvaluateSpeedCurve<true>(tuning.steering.slowDownFromSpeedCurve, speed);
+        }
     }
 };
 
-inline float HalfWheelSpan(const Car::SSimulationWheel& wheel, float span)
-{
-    return (wheel.IsFront() ? span : -span) * 0.5f;
-}
 
 }  // namespace compiled_vehicle_forces_detail
 
@@ -168,7 +179,7 @@ bool OptimizedCpuVehicleForceAccess::HasRequiredModel6Configuration(const CScene
                                                                     const CSceneVehicleCarTuning& tuning) noexcept
 {
     return tuning.handlingModel == CSceneVehicleCarHandlingModel_GearedDrive
-           && car.wheels_.size() == CSceneVehicleCar::SimulationWheelCount
+           && car.WheelGetCount() == CSceneVehicleCar::SimulationWheelCount
            && tuning.maxSideFrictionFromSpeedCurve.IsBound() && tuning.suspension.damperAbsorbModulationCurve.IsBound()
            && tuning.steering.driveTorqueFromSpeedCurve.IsBound()
            && tuning.gearedDrive.burnout.rolloverLateralFromSpeedRatioCurve.IsBound()
@@ -195,14 +206,15 @@ bool OptimizedCpuVehicleForceAccess::HasStableEligibility(const CSceneVehicleCar
 bool OptimizedCpuVehicleForceAccess::CanUseModel6CommonPath(const CSceneVehicleCar& car, const CHmsDyna& dyna) noexcept
 {
     using compiled_vehicle_forces_detail::dynamics::LowSpeedGateThreshold;
-    if (car.gearedDrive_.burnoutPhase == CSceneVehicleCarBurnoutPhase_CircularDrift) {
+    if (car.GearedDrive().burnoutPhase == CSceneVehicleCarBurnoutPhase_CircularDrift) {
         return false;
     }
-    if (car.controls_.lowSpeedGateA > LowSpeedGateThreshold && car.controls_.lowSpeedGateB > LowSpeedGateThreshold) {
+    const CSceneVehicleCar::SControls& controls = car.Controls();
+    if (controls.lowSpeedGateA > LowSpeedGateThreshold && controls.lowSpeedGateB > LowSpeedGateThreshold) {
         return false;
     }
-    for (const CSceneVehicleCar::SSimulationWheel& wheel : car.wheels_) {
-        if (wheel.realTimeState.contactMaterial == EPlugSurfaceMaterialId_Dirt) {
+    for (u32 w = 0; w < car.WheelGetCount(); ++w) {
+        if (car.WheelAt(w).realTimeState.contactMaterial == EPlugSurfaceMaterialId_Dirt) {
             return false;
         }
     }
@@ -218,51 +230,19 @@ const CSceneVehicleCarTuning* OptimizedCpuVehicleForceAccess::ActiveTuning(const
 CSceneVehicleCarWheelSurfaceObserver* OptimizedCpuVehicleForceAccess::WheelSurfaceObserver(
     const CSceneVehicleCar& car) noexcept
 {
-    return car.wheelSurfaceObserver_;
+    return car.WheelSurfaceObserver();
 }
 
 // ---- the frame of the force computation ----
 
-inline void OptimizedCpuVehicleForceAccess::WheelUpdateSpeedFromVehicleSpeed(CSceneVehicleCar& car,
+inline void OptimizedCpuVehicleForceAccess::WheelUpdateSpeedFromVehicleSpeed(Steps& car,
                                                                              CSceneVehicleCar::SSimulationWheel& wheel,
                                                                              const CSceneVehicleCarTuning& tuning,
                                                                              float forward, float dt)
 {
-    namespace dynamics = compiled_vehicle_forces_detail::dynamics;
-    namespace math = compiled_vehicle_forces_detail::math;
-    CSceneVehicleCar::SSimulationWheel::SRealTimeState& state = wheel.realTimeState;
-    if (state.contactPresent) {
-        if (car.gearedDrive_.wheelSpeedOverrideActive && !car.gearedDrive_.wheelDriveSpeedInhibited) {
-            state.wheelAngularSpeed = tuning.gearedDrive.burnout.wheelAngularSpeedOverride;
-        } else {
-            state.wheelAngularSpeed = forward / wheel.rollingRadius;
-        }
-        return;
-    }
-    const CSceneVehicleCar::SControls& controls = car.controls_;
-    float target = 0.0f;
-    float acceleration = 0.0f;
-    if (controls.lowSpeedGateB > dynamics::ScalarEpsilon) {
-        const float released = 1.0f - controls.lowSpeedGateB;
-        target = released <= 0.0f ? 0.0f : (released >= 1.0f ? 1.0f : released);
-        acceleration = dynamics::WheelAngularAccelNegative;
-    } else if (controls.lowSpeedGateA > dynamics::ScalarEpsilon && !car.gearedDrive_.wheelDriveSpeedInhibited
-               && !controls.forcedLowSpeedFriction) {
-        target = math::VehicleFromDouble<true>(static_cast<double>(controls.lowSpeedGateA)
-                                               * dynamics::WheelLowSpeedGateASpeedScale);
-        acceleration = dynamics::WheelAngularAccelPositive;
-    } else {
-        state.wheelAngularSpeed = math::VehicleFromDouble<true>(static_cast<double>(state.wheelAngularSpeed)
-                                                                * dynamics::WheelNoContactDamping);
-    }
-    if (std::fabs(acceleration) < dynamics::ScalarEpsilon) {
-        return;
-    }
-    const float next = acceleration * dt + state.wheelAngularSpeed;
-    state.wheelAngularSpeed = next;
-    if ((acceleration > 0.0f && next > target) || (acceleration < 0.0f && next < target)) {
-        state.wheelAngularSpeed = target;
-    }
+    scene_vehicle_car::UpdateWheelSpinSpeed<compiled_vehicle_forces_detail::NativeArithmetic>(
+        wheel.realTimeState, wheel.rollingRadius, car.controls, car.gearedDrive,
+        [&tuning] { return tuning.gearedDrive.burnout.wheelAngularSpeedOverride; }, forward, dt);
 }
 
 // The wheel's real-time integration with the contact frame built as
@@ -298,7 +278,7 @@ inline void OptimizedCpuVehicleForceAccess::IntegrateWheelState(CSceneVehicleCar
     }
 }
 
-inline void OptimizedCpuVehicleForceAccess::UpdateWheelVisualState(CSceneVehicleCar& car,
+inline void OptimizedCpuVehicleForceAccess::UpdateWheelVisualState(Steps& car,
                                                                    CSceneVehicleCar::SSimulationWheel& wheel,
                                                                    const CSceneVehicleCarTuning& tuning, float forward,
                                                                    float dt, float denominator)
@@ -308,7 +288,7 @@ inline void OptimizedCpuVehicleForceAccess::UpdateWheelVisualState(CSceneVehicle
     state.visualRotation = wheel.surfaceHandler.RestRotation();
     float target = 0.0f;
     if (wheel.IsFront()) {
-        const float steering = car.controls_.currentSteering;
+        const float steering = car.controls.currentSteering;
         const float yaw = denominator < dynamics::ScalarEpsilon ? 0.0f : -steering / denominator;
         compiled_vehicle_forces_detail::RotateY(state.visualRotation, yaw);
         float maxDegrees = dynamics::WheelVisualDefaultMaxSteerDegrees;
@@ -325,31 +305,31 @@ inline void OptimizedCpuVehicleForceAccess::UpdateWheelVisualState(CSceneVehicle
     IntegrateWheelState(wheel, dt);
 }
 
-inline void OptimizedCpuVehicleForceAccess::IntegrateVehicle(CSceneVehicleCar& car, CHmsDyna& dyna,
+inline void OptimizedCpuVehicleForceAccess::IntegrateVehicle(Steps& car, CHmsDyna& dyna,
                                                              const CSceneVehicleCarTuning& tuning, float dt,
                                                              const OptimizedCpuVehicleCollisionBoundsPlan* plan,
                                                              GmVec3& linearSpeed)
 {
     linearSpeed = dyna.GetLocalLinearSpeed();
     const float forward = linearSpeed.z;
-    const CSceneVehicleCar::SIntegration& integration = car.integration_;
+    const CSceneVehicleCar::SIntegration& integration = car.integration;
     if (integration.updateWheelVisuals) {
         const float denominator = std::fabs(forward) * tuning.visual.wheelSpeedScale + tuning.visual.wheelSpeedBase;
-        for (CSceneVehicleCar::SSimulationWheel& wheel : car.wheels_) {
+        for (CSceneVehicleCar::SSimulationWheel& wheel : car.wheels) {
             UpdateWheelVisualState(car, wheel, tuning, forward, dt, denominator);
         }
     }
     if (integration.integrateWheels) {
-        for (CSceneVehicleCar::SSimulationWheel& wheel : car.wheels_) {
+        for (CSceneVehicleCar::SSimulationWheel& wheel : car.wheels) {
             car.WheelIntegrate(wheel, dt);
         }
     }
     if (integration.integrateEngine) {
-        if (!car.controls_.forcedLowSpeedFriction) {
-            car.EngineIntegrate(car.engine_.useLowSpeedGateB ? car.controls_.lowSpeedGateB : car.controls_.lowSpeedGateA,
+        if (!car.controls.forcedLowSpeedFriction) {
+            car.EngineIntegrate(car.engine.useLowSpeedGateB ? car.controls.lowSpeedGateB : car.controls.lowSpeedGateA,
                                 dt);
         } else {
-            car.engine_.engineInputMemory = 0.0f;
+            car.engine.engineInputMemory = 0.0f;
         }
     }
     car.UpdateCurrentSteering(tuning, dt);
@@ -367,7 +347,7 @@ inline void OptimizedCpuVehicleForceAccess::GetSlopeAdherence(const CSceneVehicl
                                                                                         outFirst, outSecond);
 }
 
-inline float OptimizedCpuVehicleForceAccess::ComputeVisualSteerYaw(const CSceneVehicleCar& car,
+inline float OptimizedCpuVehicleForceAccess::ComputeVisualSteerYaw(const Steps& car,
                                                                    const CSceneVehicleCarTuning& tuning,
                                                                    const GmVec3& linearSpeed)
 {
@@ -376,10 +356,10 @@ inline float OptimizedCpuVehicleForceAccess::ComputeVisualSteerYaw(const CSceneV
         std::fabs(linearSpeed.z) * tuning.visual.wheelSpeedScale + tuning.visual.wheelSpeedBase;
     const float angle =
         !(denominator < dynamics::ScalarEpsilon) ? compiled_vehicle_forces_detail::AsinSafe(1.0f / denominator) : 0.0f;
-    return -car.controls_.currentSteering * angle;
+    return -car.controls.currentSteering * angle;
 }
 
-inline void OptimizedCpuVehicleForceAccess::UpdateFeedbackTail(CSceneVehicleCar& car, const CHmsDyna& dyna,
+inline void OptimizedCpuVehicleForceAccess::UpdateFeedbackTail(Steps& car, const CHmsDyna& dyna,
                                                                const CSceneVehicleCarTuning& tuning, float dt,
                                                                const GmVec3& linearSpeed, const GmVec3& savedForce,
                                                                const GmVec3& savedImpulse, float surfaceFeedback)
@@ -396,158 +376,81 @@ inline void OptimizedCpuVehicleForceAccess::UpdateFeedbackTail(CSceneVehicleCar&
         float Ramp0(float x) const { return structure != nullptr ? At(structure->FeedbackRamp0Link(), x) : 0.0f; }
         float Ramp1(float x) const { return structure != nullptr ? At(structure->FeedbackRamp1Link(), x) : 0.0f; }
     };
-    scene_vehicle_car::UpdateScaledCurrentForce(car.gearedDrive_, dyna.GetLocalForce(), tuning.feedback.forceDivisor);
-    scene_vehicle_car::UpdateFeedbackSprings(car.feedback_, dt, savedForce, savedImpulse);
-    const bool onRampMaterial = car.IsAllWheelGroundContactId(dynamics::FeedbackRampContactId) != 0;
-    scene_vehicle_car::UpdateFeedbackSurfaceAndRamps(car.feedback_, Curves{tuning.feedback, car.vehicleStruct_},
+    scene_vehicle_car::UpdateScaledCurrentForce(car.gearedDrive, dyna.GetLocalForce(), tuning.feedback.forceDivisor);
+    scene_vehicle_car::UpdateFeedbackSprings(car.feedback, dt, savedForce, savedImpulse);
+    const bool onRampMaterial = car.car.IsAllWheelGroundContactId(dynamics::FeedbackRampContactId) != 0;
+    scene_vehicle_car::UpdateFeedbackSurfaceAndRamps(car.feedback, Curves{tuning.feedback, car.vehicleStruct},
                                                      tuning.feedback.surfaceBaseRate, dt, linearSpeed.z,
                                                      surfaceFeedback, onRampMaterial);
 }
 
 // ---- the lateral model ----
 
-// One wheel's suspension, side grip and roll. The steer angle's sine and
-// cosine are the same for every front wheel: computed once into steer.
-inline void OptimizedCpuVehicleForceAccess::ApplyWheelContactSideForce(
-    CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
-    CSceneVehicleCar::SSimulationWheel& wheel, const CSceneVehicleCar::LegacyForceRequest& request, SteerAxis& steer,
-    int& outSlipFlag)
+void OptimizedCpuVehicleForceAccess::ComputeModel3(Steps& car, CHmsDyna& dyna,
+                                                   const CSceneVehicleCarTuning& tuning,
+                                                   const OptimizedCpuCompiledModel6Tuning*,
+                                                   const CSceneVehicleCar::LegacyForceRequest& request,
+                                                   int& outSlipFlag, float& outSurfaceFeedback)
 {
-    namespace dynamics = compiled_vehicle_forces_detail::dynamics;
-    namespace math = compiled_vehicle_forces_detail::math;
-    const CSceneVehicleCarGearedDriveTuning& geared = tuning.gearedDrive;
-    car.WheelAddForceToVehicle(wheel);
-    CSceneVehicleCar::SSimulationWheel::SRealTimeState& state = wheel.realTimeState;
-    if (!state.contactPresent || !(geared.lateralForceScale > 0.0f)) {
-        return;
-    }
-    const float z = request.linearSpeed.z;
-    const float grip = state.slipping ? geared.slippingSideFrictionScale : 1.0f;
-    const float maxSide =
-        car.WheelMaterialVals(wheel).w * request.slopeAdherenceA * MaxSideFrictionFromSpeed<true>(tuning, z) * grip;
-    if (wheel.IsFront() && !steer.computed) {
-        steer.cosine = math::VehicleCos<true>(request.visualSteerYaw);
-        steer.sine = -math::VehicleSin<true>(request.visualSteerYaw);
-        steer.computed = true;
-    }
-    const GmVec3 lateral = WheelContactSideAxis(wheel, steer.cosine, steer.sine);
-    float side = -geared.lateralForceScale * 0.5f * SceneVehicleMath::Dot(request.linearSpeed, lateral);
-    if (!(maxSide < std::fabs(side))) {
-        state.slipping = false;
-    } else {
-        const float blend = geared.sideFrictionSlipBlend;
-        side = (1.0f - blend) * (dynamics::SignNonNegative(side) * maxSide) + blend * side;
-        state.slipping = true;
-        outSlipFlag = 1;
-    }
-    const GmVec3 force = SceneVehicleMath::Scale(lateral, side);
-    AddVehicleCentralForce(car, dyna, force);
-    const float roll = -RolloverLateralFromSpeed<true>(tuning, z) * request.slopeAdherenceA
-                       * RolloverLateralCoefficientFromAngle<true>(tuning, std::fabs(lateral.y));
-    AddVehicleTorque(dyna, {force.z * roll, 0.0f, -roll * force.x});
-}
-
-// One wheel's yaw torque. Speed, ramp, side limit and the steering's own
-// torque are the same for every wheel: computed once into factors.
-inline void OptimizedCpuVehicleForceAccess::ApplyWheelSteeringTorque(
-    const CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
-    const CSceneVehicleCar::SSimulationWheel& wheel, const CSceneVehicleCar::LegacyForceRequest& request,
-    SteeringFactors& factors)
-{
-    namespace dynamics = compiled_vehicle_forces_detail::dynamics;
-    namespace math = compiled_vehicle_forces_detail::math;
-    const CSceneVehicleCarGearedDriveTuning& geared = tuning.gearedDrive;
-    const GmVec3& v = request.linearSpeed;
-    if (!factors.computed) {
-        const float speed = math::VehicleSqrt<true>(SceneVehicleMath::LengthSquared(v));
-        const float assistFullSpeed = tuning.steering.assistFullSpeed;
-        factors.ramp = !(assistFullSpeed < speed)
-                           ? math::VehicleSin<true>((speed / assistFullSpeed) * SceneVehicleMath::HalfPi)
-                           : 1.0f;
-        factors.maxSide = MaxSideFrictionFromSpeed<true>(tuning, v.z) * request.materialVals.w;
-        factors.computed = true;
-    }
-    const float halfSpan = compiled_vehicle_forces_detail::HalfWheelSpan(wheel, car.gearedDrive_.wheelLongitudinalSpan);
-    float side = -geared.lateralForceScale * 0.5f * (v.x + request.angularSpeed.y * halfSpan);
-    if (factors.maxSide < std::fabs(side)) {
-        const float blend = geared.driveSideFrictionSlipBlend;
-        side = dynamics::SignNonNegative(side) * ((1.0f - blend) * factors.maxSide + blend * std::fabs(side));
-    }
-    float torque = geared.sideForceToDriveTorqueScale * side;
-    if (wheel.IsFront()) {
-        if (!factors.frontComputed) {
-            factors.steerTorque = SteerDriveTorqueFromSpeed<true>(tuning, v.z);
-            factors.frontComputed = true;
-        }
-        const float reverseSign = car.engine_.useLowSpeedGateB ? -1.0f : 1.0f;
-        const float slipScale = wheel.realTimeState.slipping ? geared.slippingSteerTorqueScale : 1.0f;
-        torque = torque - reverseSign * factors.ramp * car.controls_.currentSteering * factors.steerTorque * slipScale;
-    }
-    AddVehicleTorque(dyna, {0.0f, torque * halfSpan, 0.0f});
-}
-
-inline void OptimizedCpuVehicleForceAccess::SelectReverseGear(CSceneVehicleCar& car, const GmVec3& linearSpeed)
-{
-    scene_vehicle_car::SelectReverseGear<compiled_vehicle_forces_detail::NativeArithmetic>(
-        car.controls_, car.engine_, car.reverseGearSpeedThreshold_, linearSpeed);
-}
-
-inline void OptimizedCpuVehicleForceAccess::ComputeModel3(CSceneVehicleCar& car, CHmsDyna& dyna,
-                                                          const CSceneVehicleCarTuning& tuning,
-                                                          const CSceneVehicleCar::LegacyForceRequest& request,
-                                                          int& outSlipFlag, float& outSurfaceFeedback)
-{
+    namespace detail = compiled_vehicle_forces_detail;
     using Request = CSceneVehicleCar::LegacyForceRequest;
     using Material = CSceneVehicleMaterial::SBlendableVals;
-    struct Curves {
-        const CSceneVehicleCarTuning& tuning;
-        float Accel(float z) const { return AccelFromSpeed<true>(tuning, z); }
-        float MaxSideFriction(float z) const { return MaxSideFrictionFromSpeed<true>(tuning, z); }
-        float SteerSlowDown(float z) const { return SteerSlowDownFromSpeed<true>(tuning, z); }
-    };
-    struct Adapter {
-        CSceneVehicleCar& car;
+    using LateralCurves = detail::NativeHandlingCurves<true>;
+    // The shared rules' car, with the steer turn and the steering factors
+    // taken once for all wheels and forces straight into the one corpus.
+    struct Adapter : CSceneVehicleCar::HandlingSteps {
+        Steps& steps;
         CHmsDyna& dyna;
         const CSceneVehicleCarTuning& tuning;
-        CSceneVehicleCar::SControls& controls;
-        const CSceneVehicleCar::SEngine& engine;
-        SteerAxis steer;
-        SteeringFactors factors;
+        const LateralCurves& curves;
+        KeptSteerTurn steerTurn;
+        bool factorsKnown = false;
+        scene_vehicle_car::SteeringTorqueFactors factors;
 
-        u32 WheelCount() const { return static_cast<u32>(car.wheels_.size()); }
-        void AddSuspensionForce(u32 w) { car.WheelAddForceToVehicle(car.wheels_[w]); }
+        Adapter(Steps& carSteps, CHmsDyna& carDyna, const CSceneVehicleCarTuning& carTuning, const LateralCurves& carCurves)
+            : HandlingSteps(carSteps.car, carTuning), steps(carSteps), dyna(carDyna), tuning(carTuning),
+              curves(carCurves)
+        {
+        }
+        u32 WheelCount() const { return static_cast<u32>(steps.wheels.size()); }
+        void AddSuspensionForce(u32 w) { ApplySuspension(w); }
         void ApplyWheelContactSideForce(u32 w, const Request& request, int& slipFlag)
         {
-            OptimizedCpuVehicleForceAccess::ApplyWheelContactSideForce(car, dyna, tuning, car.wheels_[w], request,
-                                                                        steer, slipFlag);
+            scene_vehicle_car::ApplyWheelContactSideForce<detail::NativeArithmetic>(*this, w, tuning, curves, request,
+                                                                                   slipFlag, steerTurn);
         }
         void SelectReverseGear(const GmVec3& linearSpeed)
         {
-            OptimizedCpuVehicleForceAccess::SelectReverseGear(car, linearSpeed);
+            scene_vehicle_car::SelectReverseGear<detail::NativeArithmetic>(controls, engine, reverseGearSpeedThreshold,
+                                                                           linearSpeed);
         }
         void ApplyWheelSteeringTorque(u32 w, const Request& request)
         {
-            OptimizedCpuVehicleForceAccess::ApplyWheelSteeringTorque(car, dyna, tuning, car.wheels_[w], request,
-                                                                      factors);
+            if (!factorsKnown) {
+                factors = scene_vehicle_car::SteeringTorqueFactorsOf<detail::NativeArithmetic>(tuning, curves, request);
+                factorsKnown = true;
+            }
+            scene_vehicle_car::ApplyWheelSteeringTorque(*this, w, tuning, curves, request, factors);
         }
-        float ActiveTurboScale() const { return car.ActiveTurboScale(); }
-        float FreeWheelingDrive(float accel) const { return car.FreeWheelingDrive(accel); }
+        float ActiveTurboScale() const { return scene_vehicle_car::ActiveTurboScale(turbo); }
+        float FreeWheelingDrive(float accel) const { return scene_vehicle_car::FreeWheelingDrive(turbo, accel); }
         CSceneVehicleCar::OpposingLongitudinalResult OpposingForce(const Material& material, float z,
                                                                    int slipFlag) const
         {
-            return car.ComputeLegacyOpposingForce(tuning, material, z, slipFlag);
+            return scene_vehicle_car::OpposingLongitudinalForce(controls, tuning, material, z, slipFlag);
         }
-        void MarkAllWheelsSlipping() { car.MarkAllWheelsSlipping(); }
+        CSceneVehicleCar::SSimulationWheel::SRealTimeState& Wheel(u32 w) { return WheelState(w); }
+        void MarkAllWheelsSlipping() { scene_vehicle_car::MarkAllWheelsSlipping(*this); }
         float LimitLongitudinalForce(const Material& material, float z, float drive, float opposing) const
         {
-            return CSceneVehicleCar::LimitLongitudinalForce(tuning, material, z, drive, opposing);
+            return scene_vehicle_car::LimitLongitudinalForce(tuning, reverseSpeedNorm, material, z, drive, opposing);
         }
-        void AddCentralForce(const GmVec3& force) { AddVehicleCentralForce(car, dyna, force); }
+        void AddCentralForce(const GmVec3& force) { AddVehicleCentralForce(steps, dyna, force); }
         void AddTorque(const GmVec3& torque) { AddVehicleTorque(dyna, torque); }
     };
-    Adapter adapter{car, dyna, tuning, car.controls_, car.engine_, {}, {}};
-    scene_vehicle_car::ComputeStandardLateralForces(adapter, tuning, Curves{tuning}, request, outSlipFlag,
-                                                    outSurfaceFeedback);
+    const LateralCurves curves{tuning};
+    Adapter adapter(car, dyna, tuning, curves);
+    scene_vehicle_car::ComputeStandardLateralForces(adapter, tuning, curves, request, outSlipFlag, outSurfaceFeedback);
 }
 
 // ---- the slip-response model ----
@@ -556,80 +459,70 @@ inline void OptimizedCpuVehicleForceAccess::ComputeModel3(CSceneVehicleCar& car,
 // Wheels on the same material share one look-up of its values, which raises
 // no flags.
 struct OptimizedCpuVehicleForceAccess::SlipResponseCar : CSceneVehicleCar::HandlingSteps {
+    Steps& steps;
     CHmsDyna& dyna;
     bool materialKnown = false;
     EPlugSurfaceMaterialId materialId{};
     CSceneVehicleMaterial::SBlendableVals materialValues;
 
-    SlipResponseCar(CSceneVehicleCar& owner, CHmsDyna& ownerDyna, const CSceneVehicleCarTuning& tuning)
-        : HandlingSteps(owner, tuning), dyna(ownerDyna)
+    SlipResponseCar(Steps& owner, CHmsDyna& ownerDyna, const CSceneVehicleCarTuning& tuning)
+        : HandlingSteps(owner.car, tuning), steps(owner), dyna(ownerDyna)
     {
     }
     CSceneVehicleMaterial::SBlendableVals WheelMaterial(u32 w)
     {
-        const EPlugSurfaceMaterialId id = car.wheels_[w].realTimeState.contactMaterial;
+        const EPlugSurfaceMaterialId id = WheelState(w).contactMaterial;
         if (!materialKnown || id != materialId) {
-            materialValues = car.MaterialValsFor(id);
+            materialValues = MaterialVals(id);
             materialId = id;
             materialKnown = true;
         }
         return materialValues;
     }
-    void AddCentralForce(const GmVec3& force) { OptimizedCpuVehicleForceAccess::AddVehicleCentralForce(car, dyna, force); }
+    void AddCentralForce(const GmVec3& force) { OptimizedCpuVehicleForceAccess::AddVehicleCentralForce(steps, dyna, force); }
     void AddTorque(const GmVec3& torque) { OptimizedCpuVehicleForceAccess::AddVehicleTorque(dyna, torque); }
 };
 
-inline void OptimizedCpuVehicleForceAccess::ComputeModel5(CSceneVehicleCar& car, CHmsDyna& dyna,
-                                                          const CSceneVehicleCarTuning& tuning,
-                                                          const CSceneVehicleCar::LegacyForceRequest& request,
-                                                          int& outSlipFlag, float& outSurfaceFeedback)
+void OptimizedCpuVehicleForceAccess::ComputeModel5(Steps& car, CHmsDyna& dyna,
+                                                   const CSceneVehicleCarTuning& tuning,
+                                                   const OptimizedCpuCompiledModel6Tuning*,
+                                                   const CSceneVehicleCar::LegacyForceRequest& request,
+                                                   int& outSlipFlag, float& outSurfaceFeedback)
 {
     const bool waterActive = car.ApplyWaterForces(request.currentForce) != 0;
-    SlipResponseCar steps(car, dyna, tuning);
+    SlipResponseCar slipResponseCar(car, dyna, tuning);
     scene_vehicle_car::ComputeSlipResponseForces<compiled_vehicle_forces_detail::NativeArithmetic>(
-        steps, tuning, compiled_vehicle_forces_detail::NativeSlipResponseCurves{tuning}, request,
-        CSceneVehicleCar::EngineTick(), waterActive, outSlipFlag, outSurfaceFeedback);
+        slipResponseCar, tuning, compiled_vehicle_forces_detail::NativeHandlingCurves<false>{tuning}, request,
+        CSceneVehicleCar::ForceSteps::EngineTick(), waterActive, outSlipFlag, outSurfaceFeedback);
 }
 
 // ---- the covered models ----
 
-std::span<const OptimizedCpuVehicleForceAccess::CompiledModel> OptimizedCpuVehicleForceAccess::CompiledModels() noexcept
-{
-    static constexpr CompiledModel Models[] = {
-        {CSceneVehicleCarHandlingModel_Lateral,
-         [](const CSceneVehicleCar&, const CSceneVehicleCarTuning& tuning) noexcept {
-             return HasRequiredModel3Configuration(tuning);
-         },
-         false, nullptr,
-         [](CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
-            const OptimizedCpuCompiledModel6Tuning*, const CSceneVehicleCar::LegacyForceRequest& request,
-            int& outSlipFlag, float& outSurfaceFeedback) {
-             ComputeModel3(car, dyna, tuning, request, outSlipFlag, outSurfaceFeedback);
-         }},
-        {CSceneVehicleCarHandlingModel_SlipResponse,
-         [](const CSceneVehicleCar&, const CSceneVehicleCarTuning& tuning) noexcept {
-             return HasRequiredModel5Configuration(tuning);
-         },
-         false, nullptr,
-         [](CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
-            const OptimizedCpuCompiledModel6Tuning*, const CSceneVehicleCar::LegacyForceRequest& request,
-            int& outSlipFlag, float& outSurfaceFeedback) {
-             ComputeModel5(car, dyna, tuning, request, outSlipFlag, outSurfaceFeedback);
-         }},
-        {CSceneVehicleCarHandlingModel_GearedDrive, &HasRequiredModel6Configuration, true, &CanUseModel6CommonPath,
-         [](CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
-            const OptimizedCpuCompiledModel6Tuning* model6, const CSceneVehicleCar::LegacyForceRequest& request,
-            int& outSlipFlag, float& outSurfaceFeedback) {
-             ComputeModel6Compiled(car, dyna, tuning, *model6, request, outSlipFlag, outSurfaceFeedback);
-         }},
-    };
-    return Models;
-}
+namespace compiled_vehicle_forces_detail {
+
+using Access = OptimizedCpuVehicleForceAccess;
+
+constexpr Access::CompiledModel CompiledModels[] = {
+    {CSceneVehicleCarHandlingModel_Lateral,
+     [](const CSceneVehicleCar&, const CSceneVehicleCarTuning& tuning) noexcept {
+         return Access::HasRequiredModel3Configuration(tuning);
+     },
+     false, nullptr, &Access::ComputeModel3},
+    {CSceneVehicleCarHandlingModel_SlipResponse,
+     [](const CSceneVehicleCar&, const CSceneVehicleCarTuning& tuning) noexcept {
+         return Access::HasRequiredModel5Configuration(tuning);
+     },
+     false, nullptr, &Access::ComputeModel5},
+    {CSceneVehicleCarHandlingModel_GearedDrive, &Access::HasRequiredModel6Configuration, true,
+     &Access::CanUseModel6CommonPath, &Access::ComputeModel6Compiled},
+};
+
+}  // namespace compiled_vehicle_forces_detail
 
 const OptimizedCpuVehicleForceAccess::CompiledModel*
 OptimizedCpuVehicleForceAccess::FindCompiledModel(CSceneVehicleCarHandlingModel model) noexcept
 {
-    for (const CompiledModel& entry : CompiledModels()) {
+    for (const CompiledModel& entry : compiled_vehicle_forces_detail::CompiledModels) {
         if (entry.model == model) {
             return &entry;
         }
@@ -639,38 +532,48 @@ OptimizedCpuVehicleForceAccess::FindCompiledModel(CSceneVehicleCarHandlingModel 
 
 // ---- the force computation ----
 
-bool OptimizedCpuVehicleForceAccess::ComputeForcesPrefix(CSceneVehicleCar& car, CHmsDyna& dyna, float dt,
+bool OptimizedCpuVehicleForceAccess::ComputeForcesPrefix(CSceneVehicleCar& vehicle, CHmsDyna& dyna, float dt,
                                                          const OptimizedCpuVehicleCollisionBoundsPlan* plan,
                                                          GmVec3& savedForce, GmVec3& savedImpulse,
                                                          GmVec3& integratedLinearSpeed)
 {
+    Steps car(vehicle);
+    return ComputeForcesPrefix(car, dyna, dt, plan, savedForce, savedImpulse, integratedLinearSpeed);
+}
+
+inline bool OptimizedCpuVehicleForceAccess::ComputeForcesPrefix(Steps& car, CHmsDyna& dyna, float dt,
+                                                                const OptimizedCpuVehicleCollisionBoundsPlan* plan,
+                                                                GmVec3& savedForce, GmVec3& savedImpulse,
+                                                                GmVec3& integratedLinearSpeed)
+{
     car.SaveAndClearAccumulatedFeedback(savedForce, savedImpulse);
-    const CSceneVehicleCar::SIntegration& integration = car.integration_;
-    if (integration.speedBlocked || integration.speedBlockedSecondary || !car.HasWaterBox()) {
+    const CSceneVehicleCar::SIntegration& integration = car.integration;
+    if (integration.speedBlocked || integration.speedBlockedSecondary || !car.car.HasWaterBox()) {
         car.SetZeroDynamics();
         return false;
     }
     car.CreateFakeContacts();
-    IntegrateVehicle(car, dyna, *car.Tunings()->ActiveTuning(), dt, plan, integratedLinearSpeed);
+    IntegrateVehicle(car, dyna, *car.car.Tunings()->ActiveTuning(), dt, plan, integratedLinearSpeed);
     return true;
 }
 
-void OptimizedCpuVehicleForceAccess::ComputeForces(CSceneVehicleCar& car, CHmsDyna& dyna, float dt,
+void OptimizedCpuVehicleForceAccess::ComputeForces(CSceneVehicleCar& vehicle, CHmsDyna& dyna, float dt,
                                                    const OptimizedCpuCompiledModel6Tuning* model6,
                                                    bool reuseIntegratedLinearSpeed,
                                                    const OptimizedCpuVehicleCollisionBoundsPlan* plan)
 {
+    Steps car(vehicle);
     GmVec3 savedForce;
     GmVec3 savedImpulse;
     GmVec3 integratedLinearSpeed;
     if (!ComputeForcesPrefix(car, dyna, dt, plan, savedForce, savedImpulse, integratedLinearSpeed)) {
         return;
     }
-    const CSceneVehicleCar::SIntegration& integration = car.integration_;
-    const CSceneVehicleCarTuning& tuning = *car.Tunings()->ActiveTuning();
+    const CSceneVehicleCar::SIntegration& integration = car.integration;
+    const CSceneVehicleCarTuning& tuning = *car.car.Tunings()->ActiveTuning();
 
-    const u32 tick = CSceneVehicleCar::EngineTick();
-    const int isGroundContact = car.IsGroundContact();
+    const u32 tick = CSceneVehicleCar::ForceSteps::EngineTick();
+    const int isGroundContact = car.car.IsGroundContact();
     car.UpdateDynaParamsForGroundContact(tuning, isGroundContact);
     if (!integration.integrateWheels) {
         return;
@@ -685,11 +588,11 @@ void OptimizedCpuVehicleForceAccess::ComputeForces(CSceneVehicleCar& car, CHmsDy
     if (integration.zeroHorizontalSpeed) {
         request.linearSpeed.x = 0.0f;
         request.linearSpeed.z = 0.0f;
-        car.SetVehicleLinearSpeed(request.linearSpeed);
+        car.car.SetVehicleLinearSpeed(request.linearSpeed);
     } else {
         request.angularSpeed = dyna.GetLocalAngularSpeed();
         request.currentForce = dyna.GetLocalForce();
-        car.engine_.lowSpeedFeedbackForce = 0.0f;
+        car.engine.lowSpeedFeedbackForce = 0.0f;
         car.ApplyFrictionForces(request.linearSpeed);
         car.ClampLinearSpeed(request.linearSpeed);
         int hasGroundMaterial = 0;
@@ -697,7 +600,7 @@ void OptimizedCpuVehicleForceAccess::ComputeForces(CSceneVehicleCar& car, CHmsDy
         request.hasGroundMaterial = hasGroundMaterial != 0;
         GetSlopeAdherence(tuning, request.currentForce, request.slopeAdherenceA, request.slopeAdherenceB);
         request.visualSteerYaw = ComputeVisualSteerYaw(car, tuning, request.linearSpeed);
-        car.gearedDrive_.localSpeed = request.linearSpeed;
+        car.gearedDrive.localSpeed = request.linearSpeed;
         int modelSlipFlag = 0;
         // The lateral body is the default, as the reference's is for the
         // models it does not pick out.
@@ -714,10 +617,10 @@ void OptimizedCpuVehicleForceAccess::ComputeForces(CSceneVehicleCar& car, CHmsDy
         car.ComputeAirControl(request.angularSpeed, tick, isGroundContact, hasSideSpeedKillContact);
         car.ApplySpecialContactResponse(tuning, request.currentForce, tick, isGroundContact);
         car.UpdateImpactStates(tuning);
-        car.lastComputeForcesTick_ = tick;
+        car.SetLastComputeForcesTick(tick);
         car.ProcessTurboContacts(tuning, tick);
         car.UpdateTurbo(tick);
-        car.OtherVehicleForces();
+        car.car.OtherVehicleForces();
     }
     UpdateFeedbackTail(car, dyna, tuning, dt, request.linearSpeed, savedForce, savedImpulse, surfaceFeedback);
     car.ClearWheelContactScratch();

@@ -5,6 +5,7 @@
 #include "engine/core/funckeys/CFuncKeysReal.h"
 #include "engine/vehicle/SceneVehicleMath.h"
 #include "engine/vehicle/car/CSceneVehicleCar.h"
+#include "engine/vehicle/car/CSceneVehicleCarForceSteps.h"
 #include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
 #include "engine/vehicle/tuning/CSceneVehicleTuningCurve.h"
 #include "simulation/optimized_cpu/OptimizedCpuBinary32Math.h"
@@ -12,7 +13,6 @@
 
 #include <bit>
 #include <cmath>
-#include <span>
 
 class CHmsDyna;
 class CHmsItem;
@@ -23,12 +23,15 @@ class OptimizedCpuCompiledModel6Tuning;
 class OptimizedCpuVehicleCollisionBoundsPlan;
 }  // namespace vantorel::simulation
 
-// The compiled vehicle forces' privileged view of the car, and their curve
-// rules on the curves' public keys and cached key bounds. Each rule has the
+// The compiled vehicle forces, on the car's force steps and the shared
+// handling rules, and their curve rules on the curves' public keys and
+// cached key bounds. Each rule has the
 // reference and the native form of the vehicle math, and performs the
 // reference's key search step for step, starting at key 0.
 class OptimizedCpuVehicleForceAccess {
 public:
+    using Steps = CSceneVehicleCar::ForceSteps;
+
     // The reference's key tolerance (0x3727C5AC), widened for the sums.
     static constexpr float VehicleCurveKeyEpsilon = 1.0e-5f;
     static_assert(std::bit_cast<u32>(VehicleCurveKeyEpsilon) == 0x3727C5ACu);
@@ -169,6 +172,10 @@ public:
     // One handling model the compiled forces cover. Model3 serves the
     // lateral model (value 1), Model5 the slip response (value 4), Model6
     // the geared drive (value 5).
+    using ComputeModel = void (*)(Steps& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
+                                  const vantorel::simulation::OptimizedCpuCompiledModel6Tuning* compiledTuning,
+                                  const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag,
+                                  float& outSurfaceFeedback);
     struct CompiledModel {
         CSceneVehicleCarHandlingModel model;
         bool (*hasRequiredConfiguration)(const CSceneVehicleCar& car, const CSceneVehicleCarTuning& tuning) noexcept;
@@ -177,12 +184,8 @@ public:
         // Per computation, before anything is written; null when every
         // computation of a covered car is.
         bool (*canUseCommonPath)(const CSceneVehicleCar& car, const CHmsDyna& dyna) noexcept;
-        void (*compute)(CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
-                        const vantorel::simulation::OptimizedCpuCompiledModel6Tuning* model6,
-                        const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag,
-                        float& outSurfaceFeedback);
+        ComputeModel compute;
     };
-    static std::span<const CompiledModel> CompiledModels() noexcept;
     // Null for a model the compiled forces leave to the reference.
     static const CompiledModel* FindCompiledModel(CSceneVehicleCarHandlingModel model) noexcept;
 
@@ -214,69 +217,45 @@ public:
     static bool ComputeForcesPrefix(CSceneVehicleCar& car, CHmsDyna& dyna, float dt,
                                     const vantorel::simulation::OptimizedCpuVehicleCollisionBoundsPlan* plan,
                                     GmVec3& savedForce, GmVec3& savedImpulse, GmVec3& integratedLinearSpeed);
-    static void ComputeModel6Compiled(CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
-                                      const vantorel::simulation::OptimizedCpuCompiledModel6Tuning& model6,
+    // The covered models' bodies; compiledTuning is the geared drive's own.
+    static void ComputeModel3(Steps& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
+                              const vantorel::simulation::OptimizedCpuCompiledModel6Tuning* compiledTuning,
+                              const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag,
+                              float& outSurfaceFeedback);
+    static void ComputeModel5(Steps& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
+                              const vantorel::simulation::OptimizedCpuCompiledModel6Tuning* compiledTuning,
+                              const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag,
+                              float& outSurfaceFeedback);
+    static void ComputeModel6Compiled(Steps& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
+                                      const vantorel::simulation::OptimizedCpuCompiledModel6Tuning* compiledTuning,
                                       const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag,
                                       float& outSurfaceFeedback);
 
     // ---- force application straight into the single corpus ----
-    static void AddVehicleCentralForce(CSceneVehicleCar& car, CHmsDyna& dyna, const GmVec3& localForce);
+    static void AddVehicleCentralForce(Steps& car, CHmsDyna& dyna, const GmVec3& localForce);
     static void AddVehicleTorque(CHmsDyna& dyna, const GmVec3& localTorque);
 
 private:
-    static void IntegrateVehicle(CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning, float dt,
+    static bool ComputeForcesPrefix(Steps& car, CHmsDyna& dyna, float dt,
+                                    const vantorel::simulation::OptimizedCpuVehicleCollisionBoundsPlan* plan,
+                                    GmVec3& savedForce, GmVec3& savedImpulse, GmVec3& integratedLinearSpeed);
+    static void IntegrateVehicle(Steps& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning, float dt,
                                  const vantorel::simulation::OptimizedCpuVehicleCollisionBoundsPlan* plan,
                                  GmVec3& linearSpeed);
-    static void UpdateWheelVisualState(CSceneVehicleCar& car, CSceneVehicleCar::SSimulationWheel& wheel,
+    static void UpdateWheelVisualState(Steps& car, CSceneVehicleCar::SSimulationWheel& wheel,
                                        const CSceneVehicleCarTuning& tuning, float forward, float dt,
                                        float denominator);
-    static void WheelUpdateSpeedFromVehicleSpeed(CSceneVehicleCar& car, CSceneVehicleCar::SSimulationWheel& wheel,
+    static void WheelUpdateSpeedFromVehicleSpeed(Steps& car, CSceneVehicleCar::SSimulationWheel& wheel,
                                                  const CSceneVehicleCarTuning& tuning, float forward, float dt);
     static void IntegrateWheelState(CSceneVehicleCar::SSimulationWheel& wheel, float dt);
     static void GetSlopeAdherence(const CSceneVehicleCarTuning& tuning, const GmVec3& normal, float& outFirst,
                                   float& outSecond);
-    static float ComputeVisualSteerYaw(const CSceneVehicleCar& car, const CSceneVehicleCarTuning& tuning,
+    static float ComputeVisualSteerYaw(const Steps& car, const CSceneVehicleCarTuning& tuning,
                                        const GmVec3& linearSpeed);
-    static GmVec3 WheelContactSideAxis(const CSceneVehicleCar::SSimulationWheel& wheel, float cosine, float sine);
-    static void UpdateFeedbackTail(CSceneVehicleCar& car, const CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
+    static void UpdateFeedbackTail(Steps& car, const CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
                                    float dt, const GmVec3& linearSpeed, const GmVec3& savedForce,
                                    const GmVec3& savedImpulse, float surfaceFeedback);
-    static void ComputeModel3(CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
-                              const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag,
-                              float& outSurfaceFeedback);
-    // What the lateral model's wheels share within one force computation.
-    struct SteerAxis {
-        bool computed = false;
-        float cosine = 0.0f;
-        float sine = 0.0f;
-    };
-    struct SteeringFactors {
-        bool computed = false;
-        bool frontComputed = false;
-        float ramp = 0.0f;
-        float maxSide = 0.0f;
-        float steerTorque = 0.0f;
-    };
-    static void ApplyWheelContactSideForce(CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
-                                           CSceneVehicleCar::SSimulationWheel& wheel,
-                                           const CSceneVehicleCar::LegacyForceRequest& request, SteerAxis& steer,
-                                           int& outSlipFlag);
-    static void ApplyWheelSteeringTorque(const CSceneVehicleCar& car, CHmsDyna& dyna,
-                                         const CSceneVehicleCarTuning& tuning,
-                                         const CSceneVehicleCar::SSimulationWheel& wheel,
-                                         const CSceneVehicleCar::LegacyForceRequest& request,
-                                         SteeringFactors& factors);
-    static void SelectReverseGear(CSceneVehicleCar& car, const GmVec3& linearSpeed);
+    struct KeptSteerTurn;
     // The slip response: the car's own steps on the native leaves and the compiled curves.
     struct SlipResponseCar;
-    static void ComputeModel5(CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
-                              const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag,
-                              float& outSurfaceFeedback);
-    static void ApplyContactForces(CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
-                                   const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag);
-    static void ApplySteeringTorques(CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
-                                     const CSceneVehicleCar::LegacyForceRequest& request);
-    static void ApplyDriveForces(CSceneVehicleCar& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
-                                 const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag,
-                                 float& outSurfaceFeedback);
 };

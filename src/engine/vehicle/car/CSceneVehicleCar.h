@@ -30,7 +30,6 @@ class CSceneSoundSource;
 class CSceneVehicleCarTuning;
 class CSceneVehicleStruct;
 class CudaVehicleCpuReferenceAccess;
-class OptimizedCpuVehicleForceAccess;
 
 // The car: the vehicle the simulation drives. Its state is one record of
 // plain nested records plus its list of wheels; a runtime clone copies all
@@ -149,6 +148,8 @@ public:
     void BindTurboSound(CSceneSoundSource& source, CHmsSoundSource& sound);
     void BindWheelSurfaceObserver(CSceneVehicleCarWheelSurfaceObserver& observer) { wheelSurfaceObserver_ = &observer; }
     void ClearWheelSurfaceObserver() { wheelSurfaceObserver_ = nullptr; }
+    // Null when none is bound.
+    CSceneVehicleCarWheelSurfaceObserver* WheelSurfaceObserver() const noexcept { return wheelSurfaceObserver_; }
     // True without an observer.
     bool WheelSurfaceObserverPreservesDynamics() const noexcept;
 
@@ -200,12 +201,27 @@ public:
     const SGearedDriveState& GearedDrive() const { return gearedDrive_; }
     const SRadiusSteeringState& RadiusSteering() const { return radiusSteering_; }
 
+    // ---- the steps' adapters ----
+    // The car as the shared handling steps see it (CSceneVehicleCarHandlingSteps.h).
+    struct HandlingSteps;
+    // The car as the shared geared-drive steps read and move it
+    // (CSceneVehicleCarGearedDriveAdapters.h).
+    struct GearedDriveRecords;
+    struct GearedDriveWheels;
+    struct GearedDriveBody;
+    struct GearedDriveCurves;
+    // The force computation's own steps and the records they move, for a
+    // force path that takes some of them with other leaves
+    // (CSceneVehicleCarForceSteps.h).
+    struct ForceSteps;
+
     // ---- physics state sample ----
     // After the collision response of every physics step.
     void AfterContacts();
 
     // ---- controls and state ----
     SControlInput ControlInput() const;
+    const SControls& Controls() const { return controls_; }
     // Into the controls and the current physics state.
     void ApplyControlInput(const SControlInput& input);
     SConditionState ConditionState() const;
@@ -337,11 +353,6 @@ protected:
     // ---- model steps ----
 
     // ---- the geared drive ----
-    // The car as the shared geared-drive steps read and move it.
-    struct GearedDriveRecords;
-    struct GearedDriveWheels;
-    struct GearedDriveBody;
-    struct GearedDriveCurves;
     GearedWheelSideForceResult ComputeGearedWheelSideForce(const CSceneVehicleCarTuning& tuning,
                                                            const SSimulationWheel& wheel,
                                                            const CSceneVehicleMaterial::SBlendableVals& materialVals,
@@ -377,7 +388,6 @@ protected:
 
 private:
     friend class ::CudaVehicleCpuReferenceAccess;
-    friend class ::OptimizedCpuVehicleForceAccess;
 
     // The solid of the car's physics item, or null.
     CPlugSolid* VehicleSolid() const;
@@ -386,8 +396,6 @@ private:
 
     // The car as the shared contact steps see it.
     struct ContactSteps;
-    // The car as the shared handling steps see it.
-    struct HandlingSteps;
 
     CSceneVehicleStruct* vehicleStruct_ = nullptr;
     CSceneSoundSource* turboSoundSource_ = nullptr;

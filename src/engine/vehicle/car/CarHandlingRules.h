@@ -88,28 +88,52 @@ VANTOREL_HOST_DEVICE void SelectReverseGear(const SControls& controls, SEngine& 
     engine.useLowSpeedGateB = IsPedalPressed(controls.lowSpeedGateB);
 }
 
-// The wheel's side direction on its contact normal, turned by the steer
-// angle for a front wheel.
+// The turn of the front wheels' side axes by the visual steer angle: its
+// cosine and negated sine, the same for every wheel of a force pass.
+struct SteerTurn {
+    float cosine = 0.0f;
+    float sine = 0.0f;
+};
+
 template <typename Arithmetic = ReferenceArithmetic>
+VANTOREL_HOST_DEVICE SteerTurn SteerTurnOf(float visualSteerYaw)
+{
+    const float c = Arithmetic::Cos(visualSteerYaw);
+    return {c, -Arithmetic::Sin(visualSteerYaw)};
+}
+
+// Takes the turn anew at every wheel; a pass that keeps it gives its own.
+template <typename Arithmetic>
+struct EachWheelSteerTurn {
+    VANTOREL_HOST_DEVICE SteerTurn operator()(float visualSteerYaw) const
+    {
+        return SteerTurnOf<Arithmetic>(visualSteerYaw);
+    }
+};
+
+// The wheel's side direction on its contact normal, turned for a front wheel;
+// turn(yaw) is asked only for a front wheel.
+template <typename Arithmetic = ReferenceArithmetic, typename Turn = EachWheelSteerTurn<Arithmetic>>
 VANTOREL_HOST_DEVICE GmVec3 WheelContactSideAxis(const SSimulationWheel::SRealTimeState& state, bool front,
-                                                 float visualSteerYaw)
+                                                 float visualSteerYaw, const Turn& turn = Turn{})
 {
     const GmVec3& n = state.accumulatedContactNormal;
     GmVec3 lateral =
         handling_rules_detail::NormalizeOr<Arithmetic>({n.y, -n.x, 0.0f}, {1.0f, 0.0f, 0.0f}, VectorEpsilonSquared);
     if (front) {
-        const float c = Arithmetic::Cos(visualSteerYaw);
-        const float s = -Arithmetic::Sin(visualSteerYaw);
-        lateral = {c * lateral.x, c * lateral.y, s + c * lateral.z};
+        const SteerTurn t = turn(visualSteerYaw);
+        lateral = {t.cosine * lateral.x, t.cosine * lateral.y, t.sine + t.cosine * lateral.z};
     }
     return lateral;
 }
 
 // The suspension of the wheel, then the side grip and roll of a touching
 // one; a grip overshoot marks the wheel slipping and raises the slip flag.
-template <typename Arithmetic = ReferenceArithmetic, typename Tuning, typename Curves, typename Car>
+template <typename Arithmetic = ReferenceArithmetic, typename Tuning, typename Curves, typename Car,
+          typename Turn = EachWheelSteerTurn<Arithmetic>>
 VANTOREL_HOST_DEVICE void ApplyWheelContactSideForce(Car& car, u32 w, const Tuning& tuning, const Curves& curves,
-                                                     const LegacyForceRequest& request, int& slipFlag)
+                                                     const LegacyForceRequest& request, int& slipFlag,
+                                                     const Turn& turn = Turn{})
 {
     namespace d = handling_rules_detail;
     car.ApplySuspension(w);
@@ -122,7 +146,7 @@ VANTOREL_HOST_DEVICE void ApplyWheelContactSideForce(Car& car, u32 w, const Tuni
     const float grip = state.slipping ? geared.slippingSideFrictionScale : 1.0f;
     const float maxSide = car.WheelMaterial(w).w * request.slopeAdherenceA * curves.MaxSideFriction(z) * grip;
 
-    const GmVec3 lateral = WheelContactSideAxis<Arithmetic>(state, car.IsFrontWheel(w), request.visualSteerYaw);
+    const GmVec3 lateral = WheelContactSideAxis<Arithmetic>(state, car.IsFrontWheel(w), request.visualSteerYaw, turn);
     float side = -geared.lateralForceScale * 0.5f * GmMath::Dot(request.linearSpeed, lateral);
     if (!(maxSide < GmMath::Abs(side))) {
         state.slipping = false;
@@ -140,12 +164,35 @@ VANTOREL_HOST_DEVICE void ApplyWheelContactSideForce(Car& car, u32 w, const Tuni
     car.AddTorque({force.z * roll, 0.0f, -roll * force.x});
 }
 
+// What every wheel's yaw torque shares within one force pass: the
+// steering's ramp up to the assist's full speed and the side grip limit.
+struct SteeringTorqueFactors {
+    float ramp = 0.0f;
+    float maxSide = 0.0f;
+};
+
+template <typename Arithmetic = ReferenceArithmetic, typename Tuning, typename Curves>
+VANTOREL_HOST_DEVICE SteeringTorqueFactors SteeringTorqueFactorsOf(const Tuning& tuning, const Curves& curves,
+                                                                   const LegacyForceRequest& request)
+{
+    const GmVec3& v = request.linearSpeed;
+    const float speed = Arithmetic::Sqrt(GmMath::LengthSquared(v));
+    const float assistFullSpeed = tuning.steering.assistFullSpeed;
+    SteeringTorqueFactors factors;
+    factors.ramp = !(assistFullSpeed < speed)
+                       ? Arithmetic::Sin((speed / assistFullSpeed) * handling_rules_detail::HalfPi)
+                       : 1.0f;
+    factors.maxSide = curves.MaxSideFriction(v.z) * request.materialVals.w;
+    return factors;
+}
+
 // The yaw torque of one wheel's side force, and for a front wheel the
-// steering's own, ramped in up to the assist's full speed.
-template <typename Arithmetic = ReferenceArithmetic, typename Tuning, typename Curves, typename Car>
+// steering's own, on the pass's factors.
+template <typename Tuning, typename Curves, typename Car>
 VANTOREL_HOST_DEVICE SteeringTorqueResult ApplyWheelSteeringTorque(Car& car, u32 w, const Tuning& tuning,
                                                                    const Curves& curves,
-                                                                   const LegacyForceRequest& request)
+                                                                   const LegacyForceRequest& request,
+                                                                   const SteeringTorqueFactors& factors)
 {
     namespace d = handling_rules_detail;
     const auto& geared = tuning.gearedDrive;
@@ -153,12 +200,9 @@ VANTOREL_HOST_DEVICE SteeringTorqueResult ApplyWheelSteeringTorque(Car& car, u32
     const bool front = car.IsFrontWheel(w);
     const float span = front ? car.wheelLongitudinalSpan : -car.wheelLongitudinalSpan;
     const float halfSpan = span * 0.5f;
-    const float speed = Arithmetic::Sqrt(GmMath::LengthSquared(v));
-    const float assistFullSpeed = tuning.steering.assistFullSpeed;
-    const float ramp = !(assistFullSpeed < speed) ? Arithmetic::Sin((speed / assistFullSpeed) * d::HalfPi) : 1.0f;
 
     SteeringTorqueResult result;
-    const float maxSide = curves.MaxSideFriction(v.z) * request.materialVals.w;
+    const float maxSide = factors.maxSide;
     float side = -geared.lateralForceScale * 0.5f * (v.x + request.angularSpeed.y * halfSpan);
     if (maxSide < GmMath::Abs(side)) {
         result.clipped = true;
@@ -172,10 +216,21 @@ VANTOREL_HOST_DEVICE SteeringTorqueResult ApplyWheelSteeringTorque(Car& car, u32
     if (front) {
         const float reverseSign = car.engine.useLowSpeedGateB ? -1.0f : 1.0f;
         const float slipScale = car.WheelState(w).slipping ? geared.slippingSteerTorqueScale : 1.0f;
-        torque = torque - reverseSign * ramp * car.controls.currentSteering * curves.SteerDriveTorque(v.z) * slipScale;
+        torque = torque
+                 - reverseSign * factors.ramp * car.controls.currentSteering * curves.SteerDriveTorque(v.z) * slipScale;
     }
     car.AddTorque({0.0f, torque * halfSpan, 0.0f});
     return result;
+}
+
+// The same with the factors taken at this wheel.
+template <typename Arithmetic = ReferenceArithmetic, typename Tuning, typename Curves, typename Car>
+VANTOREL_HOST_DEVICE SteeringTorqueResult ApplyWheelSteeringTorque(Car& car, u32 w, const Tuning& tuning,
+                                                                   const Curves& curves,
+                                                                   const LegacyForceRequest& request)
+{
+    return ApplyWheelSteeringTorque(car, w, tuning, curves, request,
+                                    SteeringTorqueFactorsOf<Arithmetic>(tuning, curves, request));
 }
 
 // The brake against forward travel, capped by the ground; rolling

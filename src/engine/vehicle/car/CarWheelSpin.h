@@ -5,22 +5,23 @@
 #include "engine/vehicle/car/CSceneVehicleCarRecords.h"
 #include "engine/vehicle/car/CSceneVehicleCarWheel.h"
 #include "engine/vehicle/car/CarDynamicsConstants.h"
+#include "engine/vehicle/car/CarReferenceArithmetic.h"
 
 namespace scene_vehicle_car {
 
-// The wheel's angular speed: rolling with the car on contact (or the
-// burnout's override), otherwise spun up by the gas, down by the brake, or
-// slowing by itself. Arithmetic gives FromDouble, the narrowing;
-// burnoutAngularSpeed() the override's speed, read only when it applies.
-template <typename Arithmetic, typename BurnoutAngularSpeed>
+// The wheel's spin from the car's forward speed: a touching wheel rolls (or
+// spins at the burnout's override), an airborne one spins up under the
+// accelerator, down under the brake, and decays otherwise. overrideSpeed()
+// gives the tuning's burnout spin, asked only when it applies.
+template <typename Arithmetic = ReferenceArithmetic, typename OverrideSpeed>
 VANTOREL_HOST_DEVICE void UpdateWheelSpinSpeed(SSimulationWheel::SRealTimeState& state, float rollingRadius,
-                                               const SControls& controls, const SGearedDriveState& geared,
-                                               BurnoutAngularSpeed&& burnoutAngularSpeed, float forward, float dt)
+                                               const SControls& controls, const SGearedDriveState& gearedDrive,
+                                               const OverrideSpeed& overrideSpeed, float forward, float dt)
 {
     namespace dynamics = SceneVehicleCarDynamics;
     if (state.contactPresent) {
-        if (geared.wheelSpeedOverrideActive && !geared.wheelDriveSpeedInhibited) {
-            state.wheelAngularSpeed = burnoutAngularSpeed();
+        if (gearedDrive.wheelSpeedOverrideActive && !gearedDrive.wheelDriveSpeedInhibited) {
+            state.wheelAngularSpeed = overrideSpeed();
         } else {
             state.wheelAngularSpeed = forward / rollingRadius;
         }
@@ -32,7 +33,7 @@ VANTOREL_HOST_DEVICE void UpdateWheelSpinSpeed(SSimulationWheel::SRealTimeState&
         const float released = 1.0f - controls.lowSpeedGateB;
         target = released <= 0.0f ? 0.0f : (released >= 1.0f ? 1.0f : released);
         acceleration = dynamics::WheelAngularAccelNegative;
-    } else if (controls.lowSpeedGateA > dynamics::ScalarEpsilon && !geared.wheelDriveSpeedInhibited
+    } else if (controls.lowSpeedGateA > dynamics::ScalarEpsilon && !gearedDrive.wheelDriveSpeedInhibited
                && !controls.forcedLowSpeedFriction) {
         target = Arithmetic::FromDouble(static_cast<double>(controls.lowSpeedGateA)
                                         * dynamics::WheelLowSpeedGateASpeedScale);
