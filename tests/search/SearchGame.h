@@ -17,9 +17,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The synthetic installed game with a replay of its turning circuit,
@@ -40,8 +42,19 @@ public:
     const std::vector<std::uint8_t>& ReplayBytes() const { return replayBytes_; }
     // The lateral car's circuit, driven by its script.
     std::string LateralReplayPath() const { return lateralReplayPath_.string(); }
+    // The geared-drive car's circuit, and the same car through the pool
+    // circuit's water; the radius-steering car's circuit. Each with its
+    // car's recorded drive.
+    std::string GearedDriveReplayPath() const { return gearedDrive_.path.string(); }
+    std::string GearedDrivePoolReplayPath() const { return gearedDrivePool_.path.string(); }
+    std::string RadiusSteeringReplayPath() const { return radiusSteering_.path.string(); }
     const std::vector<std::uint8_t>& ReplayBytesAt(std::string_view path) const
     {
+        for (const CarReplay* car : {&gearedDrive_, &gearedDrivePool_, &radiusSteering_}) {
+            if (path == car->path.string()) {
+                return car->bytes;
+            }
+        }
         return path == LateralReplayPath() ? lateralReplayBytes_ : replayBytes_;
     }
 
@@ -52,8 +65,28 @@ private:
           root_(replayPath_.parent_path()),
           replayBytes_(gametest::SyntheticReplayBytes(gametest::TurningCircuit(), gametest::TurningDrive())),
           lateralReplayPath_(game_->WriteReplay("LateralCircuit.Replay.Gbx", LateralCircuit(), LateralDrive())),
-          lateralReplayBytes_(gametest::SyntheticReplayBytes(LateralCircuit(), LateralDrive()))
+          lateralReplayBytes_(gametest::SyntheticReplayBytes(LateralCircuit(), LateralDrive())),
+          gearedDrive_(Write("GearedDriveCircuit.Replay.Gbx", ReplayVehicleHandlingModel::GearedDrive,
+                             gametest::CarCircuit(ReplayVehicleHandlingModel::GearedDrive))),
+          gearedDrivePool_(Write("GearedDrivePool.Replay.Gbx", ReplayVehicleHandlingModel::GearedDrive, GearedPool())),
+          radiusSteering_(Write("RadiusSteeringCircuit.Replay.Gbx", ReplayVehicleHandlingModel::RadiusSteering,
+                                gametest::CarCircuit(ReplayVehicleHandlingModel::RadiusSteering)))
     {
+    }
+    struct CarReplay {
+        std::filesystem::path path;
+        std::vector<std::uint8_t> bytes;
+    };
+    CarReplay Write(const char* name, ReplayVehicleHandlingModel model, const gametest::SyntheticMap& map) const
+    {
+        const gametest::SyntheticDrive drive = gametest::CarDrive(model);
+        return {game_->WriteReplay(name, map, drive), gametest::SyntheticReplayBytes(map, drive)};
+    }
+    static gametest::SyntheticMap GearedPool()
+    {
+        gametest::SyntheticMap pool = gametest::PoolCircuit();
+        pool.car = ReplayVehicleHandlingModel::GearedDrive;
+        return pool;
     }
     static gametest::SyntheticMap LateralCircuit()
     {
@@ -67,6 +100,9 @@ private:
     std::vector<std::uint8_t> replayBytes_;
     std::filesystem::path lateralReplayPath_;
     std::vector<std::uint8_t> lateralReplayBytes_;
+    CarReplay gearedDrive_;
+    CarReplay gearedDrivePool_;
+    CarReplay radiusSteering_;
 };
 
 // The script as the application parses it; a bad script fails the test.
@@ -88,17 +124,24 @@ inline std::string TurningDrive()
     return gametest::DriveScript(gametest::TurningDriveCommands());
 }
 
-// The same drive steering too little for a moment at 4.5 s into the first
-// turn: it still finishes, but later than with almost any other steering there.
-inline constexpr std::int64_t kBadSteeringMs = 4500;
-inline std::string BadlySteeredDrive()
+// The drive's script with steering commands (time, value) added, in time order.
+inline std::string DriveWithSteering(std::vector<gametest::DriveCommand> commands,
+                                     std::initializer_list<std::pair<u32, s32>> steering)
 {
-    std::vector<gametest::DriveCommand> commands = gametest::TurningDriveCommands();
-    commands.push_back({kBadSteeringMs, gametest::DriveCommand::Input::Steer, -40000});
-    commands.push_back({kBadSteeringMs + 300, gametest::DriveCommand::Input::Steer, -52000});
+    for (const auto& [timeMs, value] : steering) {
+        commands.push_back({timeMs, gametest::DriveCommand::Input::Steer, value});
+    }
     std::stable_sort(commands.begin(), commands.end(),
                      [](const auto& a, const auto& b) { return a.timeMs < b.timeMs; });
     return gametest::DriveScript(commands);
+}
+
+// The same drive steering too little for a moment at 4.5 s into the first
+// turn: it still finishes, but later than with almost any other steering there.
+inline constexpr std::int64_t kBadSteeringMs = 4500;
+inline std::string BadlySteeredDrive(std::vector<gametest::DriveCommand> commands = gametest::TurningDriveCommands())
+{
+    return DriveWithSteering(std::move(commands), {{kBadSteeringMs, -40000}, {kBadSteeringMs + 300, -52000}});
 }
 
 // A request over the game's replay with the given base script (the badly

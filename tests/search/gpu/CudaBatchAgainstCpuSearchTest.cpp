@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -304,6 +305,7 @@ TEST(CudaBatchAgainstCpuSearch, TheLateralCarsCandidatesScoreAndCommitAsOnTheCpu
     BatchAndCompare(search, 8, run);
     EXPECT_GT(run.Last().evaluatedCandidateCount, 0u);
     EXPECT_EQ(EncodingOf(run.device), Encoding::CompactSteering);
+    EXPECT_EQ(run.device.simulatedHandling, std::optional(sim::CudaHandlingSpecialization::Legacy));
 }
 
 // Existing events moved and retimed, steering held for a while: edits of a
@@ -454,6 +456,148 @@ TEST(CudaBatchAgainstCpuSearch, AWinnerThatFinishedIsCapturedWithItsFinish)
         EXPECT_NE(run.Last().best.state.finishTime.present, 0u) << windowStart;
     }
 }
+
+// The cars of the other handling models, each on its circuit: the geared
+// drive's on dry roads and through the pool's water, the radius steering's
+// on the turning circuit.
+enum class SearchedCarKind { GearedDriveDry, GearedDriveWater, RadiusSteering };
+
+// Such a car's search: its drive with one steering command that random
+// steering redraws, the specialisation its session chooses, and where its
+// targets lie along the drive.
+struct SearchedCar {
+    std::string replayPath;
+    std::string script;
+    std::string steeringMs;
+    sim::CudaHandlingSpecialization handling;
+    // A point and a pose (the yaw) past the steering, before the short horizon.
+    std::array<const char*, 3> point;
+    const char* poseYawDegrees;
+    std::uint32_t shortHorizonMs;
+    // A box the drive enters just before the checkpoint, and a horizon past it.
+    std::array<const char*, 3> checkpointBoxCenter;
+    std::array<const char*, 3> checkpointBoxSize;
+    std::uint32_t checkpointHorizonMs;
+    std::uint32_t finishHorizonMs;
+};
+
+SearchedCar SearchedCarOf(SearchedCarKind kind)
+{
+    using Model = ReplayVehicleHandlingModel;
+    const SearchGame& game = SearchGame::Get();
+    if (kind == SearchedCarKind::RadiusSteering) {
+        return {game.RadiusSteeringReplayPath(),
+                BadlySteeredDrive(gametest::CarDriveCommands(Model::RadiusSteering)),
+                std::to_string(kBadSteeringMs),
+                sim::CudaHandlingSpecialization::Generic,
+                {"60", "15.9", "105"},
+                "60",
+                6000,
+                {"100", "16", "110"},
+                {"4", "4", "8"},
+                8000,
+                10500};
+    }
+    // Full throttle along z, with a moment's steering at 1.5 s.
+    const bool water = kind == SearchedCarKind::GearedDriveWater;
+    return {water ? game.GearedDrivePoolReplayPath() : game.GearedDriveReplayPath(),
+            DriveWithSteering(gametest::CarDriveCommands(Model::GearedDrive), {{1500, 0}, {1600, 0}}),
+            "1500",
+            water ? sim::CudaHandlingSpecialization::GearedDriveWater : sim::CudaHandlingSpecialization::GearedDriveDry,
+            {"112", "15.9", "100"},
+            "0",
+            4000,
+            {"112", "16", "140"},
+            {"8", "4", "4"},
+            water ? 7000u : 6500u,
+            water ? 10000u : 8500u};
+}
+
+// The kinds of target the GPU search takes.
+enum class SearchedTarget { Velocity, Point, Pose, CheckpointEntry, FinishTime };
+
+struct CarAndTarget {
+    SearchedCarKind car;
+    SearchedTarget target;
+};
+
+SearchRequest CarRequest(const SearchedCar& car, SearchedTarget kind)
+{
+    const char* from = car.steeringMs.c_str();
+    std::uint32_t horizonMs = car.shortHorizonMs;
+    if (kind == SearchedTarget::CheckpointEntry) {
+        horizonMs = car.checkpointHorizonMs;
+    } else if (kind == SearchedTarget::FinishTime) {
+        horizonMs = car.finishHorizonMs;
+    }
+    const std::string to = std::to_string(horizonMs);
+    const auto& [x, y, z] = car.point;
+    SearchComponentConfiguration target;
+    switch (kind) {
+    case SearchedTarget::Velocity: target = Target("velocity", {{"maxTimeMs", to.c_str()}}); break;
+    case SearchedTarget::Point:
+        target = Target("point-target", {{"minTimeMs", from}, {"maxTimeMs", to.c_str()}, {"x", x}, {"y", y}, {"z", z}});
+        break;
+    case SearchedTarget::Pose:
+        target = Target("pose-target", {{"minTimeMs", from}, {"maxTimeMs", to.c_str()}, {"x", x}, {"y", y}, {"z", z},
+                                        {"yawDegrees", car.poseYawDegrees}, {"rotationWeightPercent", "30"}});
+        break;
+    case SearchedTarget::CheckpointEntry: {
+        const auto& [cx, cy, cz] = car.checkpointBoxCenter;
+        const auto& [sx, sy, sz] = car.checkpointBoxSize;
+        target = Target("volume-entry-time", {{"centerX", cx}, {"centerY", cy}, {"centerZ", cz},
+                                              {"sizeX", sx}, {"sizeY", sy}, {"sizeZ", sz}});
+        break;
+    }
+    case SearchedTarget::FinishTime: target = Target("precise-finish-time", {}); break;
+    }
+    SearchRequest request =
+        Request(car.script, horizonMs, {MutatorPass("random-steering", {{"minTimeMs", from}, {"maxTimeMs", from}})},
+                std::move(target));
+    request.replayPath = car.replayPath;
+    return request;
+}
+
+class OtherHandlingModelsAgainstCpuSearch : public ::testing::TestWithParam<CarAndTarget> {};
+
+// The geared-drive and radius-steering cars' candidates, through the
+// specialisation their sessions choose: each candidate scored, and the best
+// committed, as the CPU search scores and commits them, for every kind of
+// target; the drive itself scores on every one.
+TEST_P(OtherHandlingModelsAgainstCpuSearch, CandidatesScoreAndCommitAsOnTheCpu)
+{
+    const SearchedCar car = SearchedCarOf(GetParam().car);
+    HostKernelSearch search(CarRequest(car, GetParam().target));
+    HostRun run;
+    StartAndCompare(search, 4, run);
+    EXPECT_TRUE(run.cpuBaseline.score.has_value());
+    BatchAndCompare(search, 4, run);
+    EXPECT_EQ(run.device.simulatedHandling, std::optional(car.handling));
+    EXPECT_GT(run.Last().evaluatedCandidateCount, 0u);
+}
+
+std::vector<CarAndTarget> EveryCarAndTarget()
+{
+    std::vector<CarAndTarget> cases;
+    for (SearchedCarKind car :
+         {SearchedCarKind::GearedDriveDry, SearchedCarKind::GearedDriveWater, SearchedCarKind::RadiusSteering}) {
+        for (SearchedTarget target : {SearchedTarget::Velocity, SearchedTarget::Point, SearchedTarget::Pose,
+                                      SearchedTarget::CheckpointEntry, SearchedTarget::FinishTime}) {
+            cases.push_back({car, target});
+        }
+    }
+    return cases;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<CarAndTarget>& info)
+{
+    static constexpr const char* cars[] = {"GearedDriveDry", "GearedDriveWater", "RadiusSteering"};
+    static constexpr const char* targets[] = {"Velocity", "Point", "Pose", "CheckpointEntry", "FinishTime"};
+    return std::string(cars[static_cast<int>(info.param.car)]) + targets[static_cast<int>(info.param.target)];
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCarAndTarget, OtherHandlingModelsAgainstCpuSearch, ::testing::ValuesIn(EveryCarAndTarget()),
+                         CaseName);
 
 }  // namespace cuda_batch_against_cpu_search_test
 }  // namespace quenwick::test

@@ -11,6 +11,7 @@
 #include "simulation/runtime/gpu/BuildCudaHostStaticConfiguration.h"
 #include "simulation/runtime/gpu/CudaCandidateStateConversion.h"
 #include "support/installed_game/SyntheticReplayRun.h"
+#include "support/runtime/RandomControlPlans.h"
 #include "support/runtime/ReplaySimulationInternals.h"
 
 #include <algorithm>
@@ -115,39 +116,13 @@ inline std::unique_ptr<vantorel::simulation::CudaCandidateState> EncodedCandidat
     return state;
 }
 
-// The first tick from which on the plan asks for nothing but controls, the
-// race simulation that every tick after the start enables and the race's
-// end (which only the stunt rules read).
-inline std::size_t FirstPlainTick(const std::vector<ReplayControlTick>& ticks)
-{
-    std::size_t first = 1;
-    for (std::size_t t = 1; t < ticks.size(); ++t) {
-        const vantorel::simulation::CudaControlTick flat = vantorel::simulation::FlattenCudaControlTick(ticks[t]);
-        const u32 plain =
-            vantorel::simulation::CudaControlActionEnableRaceSimulation | vantorel::simulation::CudaControlActionFinishRace;
-        if ((flat.actionFlags & ~plain) != 0 || flat.respawnAtCheckpointCount != 0) {
-            first = t + 1;
-        }
-    }
-    return first;
-}
+using random_control_plans::FirstPlainTick;
 
-// The replay's plan with every plain tick's controls drawn afresh: pedals
-// and steering held for a few ticks each, as a driver's inputs are.
+// The shared random plan, drawn from the draw's stream.
 inline std::vector<ReplayControlTick> RandomPlan(const std::vector<ReplayControlTick>& replay, std::size_t first,
                                                  Draw& draw)
 {
-    std::vector<ReplayControlTick> ticks = replay;
-    ReplayVehicleControlState held = ticks[first - 1].controls;
-    for (std::size_t t = first; t < ticks.size(); ++t) {
-        if (draw.Chance(0.2)) {
-            held.lowSpeedGateA = draw.Chance(0.8) ? 1.0f : 0.0f;
-            held.lowSpeedGateB = draw.Chance(0.15) ? 1.0f : 0.0f;
-            held.steering = draw.Chance(0.3) ? 0.0f : draw.Uniform(-1.0f, 1.0f);
-        }
-        ticks[t].controls = held;
-    }
-    return ticks;
+    return random_control_plans::RandomPlan(replay, first, draw.random);
 }
 
 }  // namespace gpu_kernels_test

@@ -9,12 +9,14 @@
 #include "support/installed_game/SyntheticInstalledGame.h"
 #include "support/installed_game/SyntheticReplayRun.h"
 #include "support/runtime/PreparedRunTicks.h"
+#include "support/runtime/RandomControlPlans.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -332,6 +334,36 @@ TEST_P(CompiledForceModelRunsTest, EveryTickOfTheWholeRunHashesAsTheReference)
     ASSERT_TRUE(referenceWhole.finishTime.has_value());
     ASSERT_TRUE(optimizedWhole.finishTime.has_value());
     EXPECT_EQ(optimizedWhole.finishTime->estimatedNs, referenceWhole.finishTime->estimatedNs);
+}
+
+// Random drivers' plans on the same circuits, where the car leaves the
+// road, spins and brakes: every tick still hashes as on the reference, each
+// force computation through the compiled force model.
+TEST_P(CompiledForceModelRunsTest, RandomPlansHashAsTheReferenceAtEveryTick)
+{
+    const ReplayVehicleHandlingModel model = GetParam();
+    const std::unique_ptr<SyntheticInstalledGame> game = SyntheticInstalledGame::Create(model);
+    const std::vector<u8> bytes =
+        gametest::SyntheticReplayBytes(gametest::VudirizCarCircuit(model), gametest::CarDrive(model));
+    auto [reference, optimized, failure] = prepared_run_ticks::PrepareOnBothBackends(*game, bytes);
+    ASSERT_TRUE(reference && optimized) << failure;
+
+    dodo::simulation::DeterministicExecutionScope scope;
+    std::mt19937 random(71);
+    const std::size_t first = random_control_plans::FirstPlainTick(reference->plan.ticks);
+    for (int plan = 0; plan < 12; ++plan) {
+        SCOPED_TRACE("plan " + std::to_string(plan));
+        const std::vector<ReplayControlTick> ticks = random_control_plans::RandomPlan(reference->plan.ticks, first, random);
+        const std::vector<u64> expected = TickHashes(*reference->session, *reference, ticks);
+        ExpectSameTickHashes(expected, TickHashes(*optimized->session, *optimized, ticks));
+        if (HasFatalFailure()) {
+            return;
+        }
+        const OptimizedCpuVehicleForceContext::Counts counts =
+            optimized->session->Runtime()->OptimizedCpuVehicleForceCountsForTesting();
+        EXPECT_GE(counts.compiled, expected.size());
+        EXPECT_EQ(counts.declined, 0u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(LateralAndGearedDrive, CompiledForceModelRunsTest,

@@ -246,6 +246,7 @@ int HostKernelSearchDevice::LaunchRegisteredSimulation(const CudaRegisteredSimul
 {
     Announce(HostKernel::SimulateSearchCandidates);
     simulation = p;
+    simulatedHandling = handling;
     const bool runs = kernels::SimulationVariantRunsCandidates(variant.withStunts, handling);
     const kernels::UploadedSessionFacts facts = device_detail::FactsOf(p.deviceScene, p.deviceStaticConfiguration);
     device_detail::ForEachThread(blocks, cuda_search_detail::SearchSimulationBlockSize, [&](u32 slot) {

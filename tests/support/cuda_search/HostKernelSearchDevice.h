@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace cudasearchtest {
@@ -46,6 +47,8 @@ public:
     // executor keeps: what a batch left per candidate can be read there.
     vantorel::simulation::cuda_search_detail::GenerateSearchCandidatesParameters generation;
     vantorel::simulation::CudaSimulationKernelArguments simulation;
+    // The handling specialisation the last simulation launch named.
+    std::optional<vantorel::simulation::CudaHandlingSpecialization> simulatedHandling;
     vantorel::simulation::cuda_search_detail::FinalizeSearchBatchParameters finalization;
     std::vector<HostKernel> launched;
     // Bytes allocated and not yet freed.

@@ -36,10 +36,11 @@ inline RunsOnBothBackends PrepareOnBothBackends(const gametest::SyntheticInstall
     return runs;
 }
 
-// The instance hash after every tick of the run to its horizon.
-inline std::vector<u64> TickHashes(ReplaySimulationSession& session, const gametest::PreparedReplayRun& run)
+// The instance hash after every tick of the run's plan, or of the given
+// plan over its map, to its horizon.
+inline std::vector<u64> TickHashes(ReplaySimulationSession& session, const gametest::PreparedReplayRun& run,
+                                   const std::vector<ReplayControlTick>& ticks)
 {
-    const std::vector<ReplayControlTick>& ticks = run.plan.ticks;
     EXPECT_EQ(session.StartIncremental(run.definition, ticks.front(), run.validationSeed),
               ReplaySimulationRunResult::Success);
     std::vector<u64> hashes;
@@ -51,6 +52,11 @@ inline std::vector<u64> TickHashes(ReplaySimulationSession& session, const gamet
         hashes.push_back(clone ? ReplaySimulationInstanceSemanticHash(*clone) : 0);
     }
     return hashes;
+}
+
+inline std::vector<u64> TickHashes(ReplaySimulationSession& session, const gametest::PreparedReplayRun& run)
+{
+    return TickHashes(session, run, run.plan.ticks);
 }
 
 // Names the first tick where the two runs part.
