@@ -159,6 +159,7 @@ quenwick_layer(search SUBSYSTEMS 17 18
 quenwick_layer(app SUBSYSTEMS 20 21
   FOLDERS app/settings app/configuration app/controller app/validation app/worker app/extraction
     app/discovery app/dialogs app/text app/wheel app/results app/targets app/records
+    app/run
   USES search)
 
 quenwick_layer(viewer SUBSYSTEMS 22 23 24

@@ -63,6 +63,7 @@ SearchController::SearchController(SearchControllerServices services, QObject* p
       fileChooser_(services.fileChooser ? std::move(services.fileChooser)
                                         : std::shared_ptr<FileChooser>(makeSystemFileChooser()))
 {
+    connectRun();
     QStringList notices{services.startupNotice};
     initializeFromSettings(services.discoveryCandidates, notices);
     notices += describeTargetLoads(targets_.loads());
@@ -218,17 +219,7 @@ void SearchController::stopBackgroundThreads()
             *thread = nullptr;
         }
     }
-    if (stopRequested_) {
-        stopRequested_->store(true);
-    }
-    if (startupAbortRequested_) {
-        startupAbortRequested_->store(true);
-    }
-    if (!searchThread_.isNull()) {
-        searchThread_->quit();
-        searchThread_->wait();
-        searchThread_ = nullptr;
-    }
+    run_.shutDown();
 }
 
 }  // namespace quenwick::app

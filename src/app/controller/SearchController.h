@@ -3,13 +3,13 @@
 #include "app/configuration/SearchConfigurationStore.h"
 #include "app/controller/SimulationBackendChoice.h"
 #include "app/results/SearchResultRecords.h"
+#include "app/run/SearchRun.h"
 #include "app/targets/cuboid/CuboidTargetModel.h"
 #include "app/targets/custom_volume/CustomVolumeTargetModel.h"
 #include "app/targets/pose/PoseTargetModel.h"
 #include "app/targets/TargetKinds.h"
 #include "app/targets/TargetModelSet.h"
 #include "app/validation/SearchRequestValidation.h"
-#include "app/worker/SearchWorker.h"
 #include "inputs/script/DebuggerInputScript.h"
 
 #include <QtCore/QObject>
@@ -152,26 +152,26 @@ public:
     CustomVolumeTargetModel* customVolumeTargets() const { return targets_.typed<CustomVolumeTargetModel>(); }
     bool customVolumeDrawing() const { return customVolumeTargets()->drawing(); }
     PoseTargetModel* poseTargets() const { return targets_.typed<PoseTargetModel>(); }
-    bool canStart() const { return validationPassed_ && !running_ && !extractingReplayInputs_; }
-    bool running() const { return running_; }
-    bool stopping() const { return stopping_; }
-    bool progressIndeterminate() const { return progressIndeterminate_; }
-    double progressValue() const { return progressValue_; }
+    bool canStart() const { return validationPassed_ && !run_.running() && !extractingReplayInputs_; }
+    bool running() const { return run_.running(); }
+    bool stopping() const { return run_.stopping(); }
+    bool progressIndeterminate() const { return run_.progressIndeterminate(); }
+    double progressValue() const { return run_.progressValue(); }
     QString validationMessage() const { return validationMessage_; }
     QString statusText() const { return statusText_; }
-    bool liveMetricsVisible() const { return liveMetricsVisible_; }
-    QString iterationCountText() const { return iterationCountText_; }
-    QString throughputText() const { return throughputText_; }
-    QString elapsedText() const { return elapsedText_; }
-    QString resultText() const { return resultText_; }
-    QString bestInputsText() const { return bestInputsText_; }
+    bool liveMetricsVisible() const { return run_.liveMetricsVisible(); }
+    QString iterationCountText() const { return run_.iterationCountText(); }
+    QString throughputText() const { return run_.throughputText(); }
+    QString elapsedText() const { return run_.elapsedText(); }
+    QString resultText() const { return run_.resultText(); }
+    QString bestInputsText() const { return run_.bestInputsText(); }
 
     // The model of the kind with that id, for QML and for kinds without a
     // property of their own; null for an unknown id. The controller keeps it.
     Q_INVOKABLE QObject* targetModel(const QString& kindId) const { return targets_.modelOf(kindId); }
 
     // The last successful search's result; released at each start.
-    SearchCompletionPtr lastCompletion() const { return lastCompletion_; }
+    SearchCompletionPtr lastCompletion() const { return run_.lastCompletion(); }
     // The current settings as the search would run them, or the first problem.
     SearchRequestValidation validateSearchRequest() const;
 
@@ -277,19 +277,9 @@ private:
     void setText(QString& field, const QString& value, void (SearchController::*changed)());
 
     // The run.
-    void setRunning(bool value);
-    void setLiveMetrics(const QString& iterationCount, const QString& throughput, const QString& elapsed,
-                        bool visible);
-    void setProgress(bool indeterminate, double value);
-    void connectWorker(SearchWorker* worker, QThread* thread);
-    void onStageChanged(const QString& status, bool indeterminate);
-    void onProgressChanged(double value, const QString& status);
+    void connectRun();
+    void onRunningChanged();
     void onCudaBatchSizeChanged(std::uint32_t batchSize);
-    void onBestChanged(const QString& summary, const QString& inputsText);
-    void onSearchSucceeded(const SearchCompletionPtr& completion);
-    void onSearchCancelled();
-    void onSearchFailed(const QString& message);
-    void onSearchThreadFinished(QThread* thread);
 
     // Replay input extraction.
     void onReplayInputsExtracted(const QString& packsDirectory, const QString& replayPath, const QString& script,
@@ -326,30 +316,15 @@ private:
     TargetModelSet targets_;
     QString validationMessage_;
     QString statusText_;
-    QString iterationCountText_;
-    QString throughputText_;
-    QString elapsedText_;
-    QString resultText_;
-    QString bestInputsText_;
     bool validationPassed_ = false;
-    bool liveMetricsVisible_ = false;
-    bool running_ = false;
-    bool stopping_ = false;
-    bool progressIndeterminate_ = false;
     bool discoveryScheduled_ = false;
-    double progressValue_ = 0.0;
     QPointer<QThread> discoveryThread_;
     // Set at teardown: the walk of the disks stops at its next directory.
     std::shared_ptr<std::atomic<bool>> discoveryCancelled_;
     QPointer<QThread> extractionThread_;
-    QPointer<QThread> searchThread_;
     QTimer* baseScriptSaveTimer_ = nullptr;
     bool extractingReplayInputs_ = false;
-    SharedFlag stopRequested_;
-    SharedFlag startupAbortRequested_;
-    SharedPhase iterationPhase_;
-    SearchCompletionPtr lastCompletion_;
-    std::uint64_t searchCounter_ = 0;
+    SearchRun run_;
     std::shared_ptr<FileChooser> fileChooser_;
 };
 

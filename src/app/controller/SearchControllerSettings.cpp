@@ -40,7 +40,7 @@ QString SearchController::simulationBackendId() const
 
 bool SearchController::canExtractReplayInputs() const
 {
-    return !running_ && !extractingReplayInputs_ &&
+    return !run_.running() && !extractingReplayInputs_ &&
            search_controller_settings_detail::isReadableDirectory(packsDirectory_) &&
            search_controller_settings_detail::isReadableFile(replayPath_) &&
            replayPath_.endsWith(QLatin1String(".Replay.Gbx"), Qt::CaseInsensitive);

@@ -5,7 +5,6 @@
 #include "viewer/geometry/ViewerGeometry.h"
 #include "viewer/telemetry/TelemetryTemplate.h"
 
-#include <QtCore/QSettings>
 
 #include <algorithm>
 #include <cmath>
@@ -21,11 +20,6 @@ QVector3D ToQt(const vantorel::Vector3& value)
     return {value.x, value.y, value.z};
 }
 
-int ClampedPreset(int value)
-{
-    return value < 2 ? 1 : (value > 3 ? 3 : value);
-}
-
 }  // namespace race_viewer_controller_detail
 
 RaceViewerController::RaceViewerController(QObject* parent)
@@ -34,16 +28,10 @@ RaceViewerController::RaceViewerController(QObject* parent)
 }
 
 RaceViewerController::RaceViewerController(const SimulationDebuggerTools& debuggerTools, QObject* parent)
-    : QObject(parent), simulationDebugger_(debuggerTools, this)
+    : QObject(parent), simulationDebugger_(debuggerTools, this), playback_(this, [this] { playbackStep(); })
 {
     using namespace race_viewer_controller_detail;
-    cameraPreset_ = ClampedPreset(QSettings().value(QStringLiteral("viewer/cameraPreset"), 1).toInt());
-    telemetryScript_ =
-        QSettings().value(QStringLiteral("viewer/telemetryScript"), DefaultTelemetryTemplate()).toString();
 
-    playbackTimer_.setInterval(5);
-    playbackTimer_.setTimerType(Qt::PreciseTimer);
-    connect(&playbackTimer_, &QTimer::timeout, this, &RaceViewerController::playbackStep);
     manualDriveTimer_.setInterval(5);
     manualDriveTimer_.setTimerType(Qt::PreciseTimer);
     connect(&manualDriveTimer_, &QTimer::timeout, this, &RaceViewerController::manualDriveStep);
@@ -72,7 +60,7 @@ RaceViewerController::RaceViewerController(const SimulationDebuggerTools& debugg
 
 RaceViewerController::~RaceViewerController()
 {
-    playbackTimer_.stop();
+    playback_.stop();
     manualDriveTimer_.stop();
     // Its last signals must not reach a controller being torn down.
     disconnect(&simulationDebugger_, nullptr, this, nullptr);
@@ -81,7 +69,8 @@ RaceViewerController::~RaceViewerController()
     // to its end. Whatever they post afterwards is dropped with this object.
     retireInputPreview();
     retireStoredRunRebuilds();
-    for (QThread** thread : {&previewThread_, &rebuildThread_, &mapLoadThread_}) {
+    mapLoads_.interrupt();
+    for (QThread** thread : {&previewThread_, &rebuildThread_}) {
         if (*thread) {
             (*thread)->requestInterruption();
             (*thread)->quit();
@@ -105,7 +94,7 @@ QQuick3DGeometry* RaceViewerController::selectedEllipsoidFilledGeometry() const
     if (ellipsoidGeometries_.empty()) {
         return nullptr;
     }
-    const int index = std::max(selectedRunIndex(), 0);
+    const int index = std::max(runs_.selectedIndex(), 0);
     return ellipsoidGeometries_[static_cast<std::size_t>(index) % ellipsoidGeometries_.size()].get();
 }
 
@@ -149,23 +138,21 @@ void RaceViewerController::applyLoadedMap(const RaceViewerLoadedMap& map)
     const QVector3D diagonal = sceneBoundsMax_ - sceneBoundsMin_;
     const float diagonalLength = std::hypot(diagonal.x(), diagonal.y(), diagonal.z());
     sceneRadius_ = std::max(0.5 * static_cast<double>(diagonalLength), 1.0);
-    timeMs_ = 0;
+    playback_.placeAt(0);
     loadedPacksDirectory_ = map.packsDirectory;
     loadedReplayPath_ = map.replayPath;
     loadedBackend_ = map.backend;
     ++appliedMapGeneration_;
     manualDriveRuntime_ = map.runtime;
-    raceCameraResources_ = map.cameraResources;
-    freshCarCameraState();
+    carCamera_.useResources(map.cameraResources);
     previewRuntime_.reset();
     clearTakeoverRecord();
     simulationDebugger_.setBackendName(QStringLiteral("Reference"));
     loaded_ = true;
     runs_.clear();
-    selectedRunId_ = QString();
     clearTrajectories();
     previewPathShown_ = false;
-    durationMs_ = 0;
+    playback_.setSpan(0, 0);
 
     const auto ofThisMap = [&](const QString& packsDirectory, const QString& replayPath) {
         return packsDirectory == loadedPacksDirectory_ && replayPath == loadedReplayPath_;
@@ -196,17 +183,12 @@ void RaceViewerController::applyLoadedMap(const RaceViewerLoadedMap& map)
     emit trajectoriesChanged();
     emit timelineChanged();
     emit timeChanged();
-    if (!pendingMapLoad_ && loading_) {
+    if (!mapLoads_.hasWaiting() && loading_) {
         loading_ = false;
         emit stateChanged();
     }
     emit sceneChanged();
     emit stateChanged();
-}
-
-void RaceViewerController::freshCarCameraState()
-{
-    carCameraState_ = raceCameraResources_ ? std::make_unique<CarCameraState>(raceCameraResources_) : nullptr;
 }
 
 }  // namespace quenwick::viewer

@@ -1,15 +1,19 @@
 #pragma once
 
 #include "search/records/SearchTimelineSample.h"
-#include "viewer/cameras/CarCameraState.h"
+#include "viewer/cameras/CarCameraRig.h"
 #include "viewer/cameras/RaceCameraResources.h"
 #include "viewer/debugger/SimulationDebuggerModel.h"
 #include "viewer/debugger/SimulationDebuggerTools.h"
 #include "viewer/geometry/RaceGeometry.h"
+#include "viewer/loading/MapLoadQueue.h"
 #include "viewer/loading/RaceViewerSceneLoadResult.h"
+#include "viewer/manual/ManualDriveTakeover.h"
+#include "viewer/playback/PlaybackClock.h"
 #include "viewer/preview/InputPreviewBuild.h"
 #include "viewer/runs/PhysicsBackend.h"
-#include "viewer/runs/RaceViewerRun.h"
+#include "viewer/runs/RaceViewerRunList.h"
+#include "viewer/telemetry/TelemetryOverlay.h"
 #include "viewer/whiteboard/WhiteboardModel.h"
 
 #include "vantorel/experimental/PhysicsSandboxInputs.h"
@@ -54,22 +58,17 @@ struct RaceViewerLoadedMap {
     std::shared_ptr<ManualDriveRuntime> runtime;
 };
 
-// A map the viewer is asked to load.
-struct RaceViewerMapLoadRequest {
-    QString packsDirectory;
-    QString replayPath;
-    PhysicsBackend backend = PhysicsBackend::OptimizedCpu;
-
-    bool operator==(const RaceViewerMapLoadRequest&) const = default;
-};
-
 // The race viewer as QML sees it: the runs on the loaded map and the one
 // selected, playback time and the car's pose, the car cameras, telemetry
 // text and the trajectories drawn into the scene. Lives on the GUI thread.
 //
 // The members are spread over files by concern: this object with its scene
 // and status; playback, time and the car camera; runs and their timing;
-// trajectories; telemetry; the reference debugger's run.
+// trajectories; telemetry; the reference debugger's run. Each feature keeps
+// its state in an object of its own folder (the run list, the playback
+// clock, the camera rig, the telemetry overlay, the map-load queue, the
+// manual drive's takeover); this object ties them together and announces
+// what changed.
 class RaceViewerController : public QObject {
     Q_OBJECT
     Q_PROPERTY(quenwick::viewer::SimulationDebuggerModel* simulationDebugger READ simulationDebugger CONSTANT)
@@ -169,35 +168,35 @@ public:
     QVariantList runOptions() const;
     QVariantList runPoses() const;
     qlonglong runCount() const { return static_cast<qlonglong>(runs_.size()); }
-    QString selectedRunId() const { return selectedRunId_; }
-    int selectedRunIndex() const;
+    QString selectedRunId() const { return runs_.selectedId(); }
+    int selectedRunIndex() const { return runs_.selectedIndex(); }
     QVector3D carPosition() const { return carPosition_; }
     QQuaternion carRotation() const { return carRotation_; }
-    int cameraPreset() const { return cameraPreset_; }
-    bool carCameraAvailable() const { return carCameraAvailable_; }
-    QVector3D carCameraPosition() const { return carCameraPosition_; }
-    QQuaternion carCameraRotation() const { return carCameraRotation_; }
-    QVector3D carCameraTarget() const { return carCameraTarget_; }
-    double carCameraFieldOfView() const { return carCameraFieldOfView_; }
-    bool hideSelectedCar() const { return cameraPreset_ == 3 && carCameraAvailable_; }
-    QString telemetryScript() const { return telemetryScript_; }
+    int cameraPreset() const { return carCamera_.preset(); }
+    bool carCameraAvailable() const { return carCamera_.available(); }
+    QVector3D carCameraPosition() const { return carCamera_.pose().position; }
+    QQuaternion carCameraRotation() const { return carCamera_.pose().rotation; }
+    QVector3D carCameraTarget() const { return carCamera_.pose().target; }
+    double carCameraFieldOfView() const { return carCamera_.pose().fieldOfView; }
+    bool hideSelectedCar() const { return carCamera_.hidesSelectedCar(); }
+    QString telemetryScript() const { return telemetry_.script(); }
     QString defaultTelemetryScript() const;
-    qlonglong durationMs() const { return durationMs_; }
-    qlonglong timeMs() const { return timeMs_; }
+    qlonglong durationMs() const { return playback_.durationMs(); }
+    qlonglong timeMs() const { return playback_.timeMs(); }
     qlonglong currentTick() const;
     qlonglong tickCount() const;
     int tickDurationMs() const { return 10; }
     QString timeText() const;
     QVariantList checkpointSplits() const;
-    bool playing() const { return playing_; }
+    bool playing() const { return playback_.playing(); }
     bool takeOverOnInput() const { return takeOverOnInput_; }
     bool manualDriving() const { return manualDriving_; }
-    bool manualSteeringTakenOver() const { return steeringTakeoverTimeMs_.has_value() && takeoverActive_; }
-    bool manualLongitudinalTakenOver() const { return longitudinalTakeoverTimeMs_.has_value() && takeoverActive_; }
-    bool manualLeft() const { return manualLeft_; }
-    bool manualRight() const { return manualRight_; }
-    bool manualAccelerate() const { return manualAccelerate_; }
-    bool manualBrake() const { return manualBrake_; }
+    bool manualSteeringTakenOver() const { return takeover_.steeringTakenOver(); }
+    bool manualLongitudinalTakenOver() const { return takeover_.longitudinalTakenOver(); }
+    bool manualLeft() const { return takeover_.held[ManualDriveTakeover::Left]; }
+    bool manualRight() const { return takeover_.held[ManualDriveTakeover::Right]; }
+    bool manualAccelerate() const { return takeover_.held[ManualDriveTakeover::Accelerate]; }
+    bool manualBrake() const { return takeover_.held[ManualDriveTakeover::Brake]; }
     bool canCopyCurrentInputs() const;
     bool loaded() const { return loaded_; }
     bool loading() const { return loading_; }
@@ -226,7 +225,7 @@ public:
     PhysicsBackend loadedBackend() const { return loadedBackend_; }
     const QString& loadedPacksDirectory() const { return loadedPacksDirectory_; }
     const QString& loadedReplayPath() const { return loadedReplayPath_; }
-    const std::vector<RaceViewerRun>& runs() const { return runs_; }
+    const std::vector<RaceViewerRun>& runs() const { return runs_.all(); }
     void updatePoses();
     void updateCarCamera();
 
@@ -314,13 +313,14 @@ signals:
     void telemetryScriptChanged();
 
 private:
-    const RaceViewerRun* selectedRun() const;
-    RaceViewerRun* findRun(const QString& id);
+    const RaceViewerRun* selectedRun() const { return runs_.selected(); }
+    RaceViewerRun* findRun(const QString& id) { return runs_.find(id); }
+    // Takes the selected run's duration, the time kept within it.
+    void fitTimelineToSelectedRun();
     void haltPlayback();
     void playbackStep();
     // Moves the time and announces it when it changed.
     void moveTimeTo(std::int64_t timeMs);
-    void freshCarCameraState();
     // Map loads: one worker at a time, the newest waiting request next.
     void beginMapLoad(const QString& packsDirectory, const QString& replayPath, PhysicsBackend backend);
     void queueMapLoad(const RaceViewerMapLoadRequest& request);
@@ -358,8 +358,6 @@ private:
                                  const vantorel::experimental::PhysicsSandboxInputEvents& savedInputs);
     void finishManualDrive(const QString& text, bool releaseInputs);
     void clearManualKeys();
-    // left, right, accelerate, brake.
-    bool* manualKeyFlag(int index);
     void clearTakeoverRecord();
     void clearTrajectories();
     // The reference debugger's session, seen as the run "debug".
@@ -377,7 +375,7 @@ private:
     std::shared_ptr<const RayTracingSceneData> rayTracingScene_;
     std::vector<std::unique_ptr<RaceGeometry>> ellipsoidGeometries_;
     RaceGeometry ellipsoidWireGeometry_;
-    std::vector<RaceViewerRun> runs_;
+    RaceViewerRunList runs_;
     std::optional<RaceViewerPendingBestRun> pendingBestRun_;
     std::vector<RaceViewerPendingImprovement> pendingImprovements_;
     QVariantList carEllipsoids_;
@@ -390,24 +388,13 @@ private:
     std::vector<QString> improvementTrajectoryIds_;
     QVector3D carPosition_;
     QQuaternion carRotation_;
-    QVector3D carCameraPosition_;
-    QQuaternion carCameraRotation_;
-    QVector3D carCameraTarget_;
-    double carCameraFieldOfView_ = 75.0;
-    int cameraPreset_ = 1;
-    bool carCameraAvailable_ = false;
-    QString telemetryScript_;
+    TelemetryOverlay telemetry_;
     QString statusText_ = QStringLiteral("No map loaded");
     QString mapLoadError_;
-    QString selectedRunId_;
     QString loadedPacksDirectory_;
     QString loadedReplayPath_;
     QString previewInputScript_;
     qint64 simulationHorizonMs_ = 6000;
-    std::optional<std::int32_t> steeringTakeoverTimeMs_;
-    std::optional<std::int32_t> longitudinalTakeoverTimeMs_;
-    qint64 durationMs_ = 0;
-    qint64 timeMs_ = 0;
     qint64 triangleCount_ = 0;
     qint64 visualTriangleCount_ = 0;
     qint64 sourceVisualObjectCount_ = 0;
@@ -417,35 +404,21 @@ private:
     double sceneRadius_ = 1.0;
     QVector3D sceneBoundsMin_;
     QVector3D sceneBoundsMax_;
-    qint64 playbackStartTick_ = 0;
     bool loaded_ = false;
     bool loading_ = false;
-    bool playing_ = false;
     bool takeOverOnInput_ = false;
     bool manualDriving_ = false;
-    bool takeoverActive_ = false;
-    bool manualLeft_ = false;
-    bool manualRight_ = false;
-    bool manualAccelerate_ = false;
-    bool manualBrake_ = false;
-    QTimer playbackTimer_;
-    QElapsedTimer playbackClock_;
+    PlaybackClock playback_;
     std::shared_ptr<ManualDriveRuntime> manualDriveRuntime_;
     std::shared_ptr<ManualDriveRuntime> previewRuntime_;
     bool previewPathShown_ = false;
-    vantorel::experimental::PhysicsSandboxInputEvents takeoverBaseInputs_;
-    QString takeoverSourceRunId_;
+    ManualDriveTakeover takeover_;
     qint64 manualDriveStartTick_ = 0;
     QTimer manualDriveTimer_;
     QElapsedTimer manualDriveClock_;
-    std::optional<RaceViewerMapLoadRequest> pendingMapLoad_;
-    // The request whose load failed last: waiting results of its map do not
-    // start it again.
-    std::optional<RaceViewerMapLoadRequest> failedMapLoad_;
-    QThread* mapLoadThread_ = nullptr;
+    MapLoadQueue mapLoads_;
     QThread* previewThread_ = nullptr;
     QThread* rebuildThread_ = nullptr;
-    std::uint64_t mapLoadGeneration_ = 0;
     // Grows with every map applied. Preview and rebuild results carry the
     // value of the map they simulated: a load starts before its map is
     // applied, so its own generation cannot tell the maps apart.
@@ -454,8 +427,7 @@ private:
     std::uint64_t rebuildGeneration_ = 0;
     bool previewRestartPending_ = false;
     bool rebuildRestartPending_ = false;
-    std::shared_ptr<const RaceCameraResources> raceCameraResources_;
-    std::unique_ptr<CarCameraState> carCameraState_;
+    CarCameraRig carCamera_;
     PhysicsBackend loadedBackend_ = PhysicsBackend::OptimizedCpu;
 };
 

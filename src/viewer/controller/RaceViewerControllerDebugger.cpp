@@ -4,7 +4,6 @@
 
 #include "viewer/runs/DebuggerStateFrame.h"
 #include "viewer/runs/ManualDriveRuntime.h"
-#include "viewer/timing/RaceViewerCheckpointSplit.h"
 
 #include <algorithm>
 
@@ -31,10 +30,9 @@ bool RaceViewerController::startSimulationDebugger()
     // The seed frame makes the run exist and be selected; the session then
     // shows only what it reports from tick zero.
     addOrReplaceRun(DebugRunId, DebugRunLabel, {FrameFromStateView(manualDriveRuntime_->view)}, {}, true, nullptr);
-    if (selectedRunId_ == DebugRunId) {
+    if (runs_.selectedId() == DebugRunId) {
         findRun(DebugRunId)->frames.clear();
-        durationMs_ = 0;
-        timeMs_ = 0;
+        playback_.setSpan(0, 0);
         updatePoses();
         emit timelineChanged();
         emit timeChanged();
@@ -67,35 +65,29 @@ void RaceViewerController::consumeDebuggerFrame(const QVariantMap& state)
     const RaceViewerFrame& frame = reported->frame;
 
     RaceViewerRun* run = findRun(DebugRunId);
-    if (!run) {
-        RaceViewerRun created;
-        created.id = DebugRunId;
-        created.label = DebugRunLabel;
-        created.frames = {frame};
-        AppendCheckpointSplits(created.checkpointSplits, 0, frame);
-        runs_.push_back(std::move(created));
-        run = &runs_.back();
-        emit runsChanged();
-    } else if (!run->frames.empty() && run->frames.back().timeMs == frame.timeMs) {
-        run->frames.back() = frame;
-        run->checkpointSplits = CheckpointSplitsOf(run->frames);
-    } else if (!run->frames.empty() && run->frames.back().timeMs > frame.timeMs) {
+    const bool created = run == nullptr;
+    if (created) {
+        RaceViewerRun fresh;
+        fresh.id = DebugRunId;
+        fresh.label = DebugRunLabel;
+        run = &runs_.append(std::move(fresh));
+    }
+    // A fresh run has no frame to be out of order with.
+    if (!TakeDebuggerFrame(*run, frame)) {
         setStatusText(QStringLiteral("Native debugger returned a non-monotonic simulation frame."));
         simulationDebugger_.pause();
         return;
-    } else {
-        const std::uint32_t handled = run->frames.empty() ? 0 : run->frames.back().checkpointsCollected;
-        run->frames.push_back(frame);
-        AppendCheckpointSplits(run->checkpointSplits, handled, frame);
+    }
+    if (created) {
+        emit runsChanged();
     }
 
-    if (selectedRunId_ != DebugRunId) {
-        selectedRunId_ = DebugRunId;
+    if (runs_.selectedId() != DebugRunId) {
+        runs_.select(DebugRunId);
         emit selectedRunChanged();
     }
     const std::int64_t newest = run->frames.back().timeMs;
-    durationMs_ = std::max(reported->horizonMs, newest);
-    timeMs_ = newest;
+    playback_.setSpan(std::max(reported->horizonMs, newest), newest);
     updatePoses();
     setStatusText(simulationDebugger_.statusText());
     emit timelineChanged();
@@ -104,24 +96,21 @@ void RaceViewerController::consumeDebuggerFrame(const QVariantMap& state)
 
 void RaceViewerController::followDebuggerState()
 {
-    bool playing = playing_;
+    bool changed = false;
     if (simulationDebugger_.active()) {
-        playing = simulationDebugger_.running();
-    } else if (selectedRunId_ == race_viewer_controller_debugger_detail::DebugRunId) {
+        changed = playback_.follow(simulationDebugger_.running());
+    } else if (runs_.selectedId() == race_viewer_controller_debugger_detail::DebugRunId) {
         // The session's run stops with the session; a stopped playback has no timer.
-        playbackTimer_.stop();
-        playing = false;
+        changed = playback_.stop();
     }
-    if (playing != playing_) {
-        playing_ = playing;
+    if (changed) {
         emit playbackChanged();
     }
 }
 
 void RaceViewerController::finishDebuggerSession()
 {
-    if (playing_) {
-        playing_ = false;
+    if (playback_.follow(false)) {
         emit playbackChanged();
     }
     setStatusText(simulationDebugger_.statusText());

@@ -13,6 +13,7 @@
 #include <array>
 #include <exception>
 #include <limits>
+#include <utility>
 
 namespace quenwick::viewer {
 
@@ -97,19 +98,13 @@ bool LastGasNonZero(const PhysicsSandboxInputEvents& events)
 
 }  // namespace race_viewer_controller_manual_drive_detail
 
-bool* RaceViewerController::manualKeyFlag(int index)
-{
-    bool* const flags[] = {&manualLeft_, &manualRight_, &manualAccelerate_, &manualBrake_};
-    return flags[index];
-}
-
 vantorel::experimental::PhysicsSandboxInputEvents RaceViewerController::composeManualInputs() const
 {
     if (!manualDriveRuntime_) {
         return {};
     }
-    return ComposeManualDriveInputs(takeoverActive_ ? takeoverBaseInputs_ : manualDriveRuntime_->baseInputs,
-                                    takeoverActive_, steeringTakeoverTimeMs_, longitudinalTakeoverTimeMs_,
+    return ComposeManualDriveInputs(takeover_.active ? takeover_.baseInputs : manualDriveRuntime_->baseInputs,
+                                    takeover_.active, takeover_.steeringTimeMs, takeover_.longitudinalTimeMs,
                                     manualDriveRuntime_->manualInputs);
 }
 
@@ -131,7 +126,7 @@ void RaceViewerController::recordHeldManualKeys(std::int32_t timeMs)
 {
     using namespace race_viewer_controller_manual_drive_detail;
     for (std::size_t index = 0; index < ManualKeys.size(); ++index) {
-        if (*manualKeyFlag(static_cast<int>(index))) {
+        if (takeover_.held[index]) {
             manualDriveRuntime_->manualInputs.push_back(SwitchEvent(timeMs, ManualKeys[index].action, true));
         }
     }
@@ -139,21 +134,14 @@ void RaceViewerController::recordHeldManualKeys(std::int32_t timeMs)
 
 void RaceViewerController::clearManualKeys()
 {
-    const bool anyHeld = manualLeft_ || manualRight_ || manualAccelerate_ || manualBrake_;
-    manualLeft_ = manualRight_ = manualAccelerate_ = manualBrake_ = false;
-    if (anyHeld) {
+    if (takeover_.releaseKeys()) {
         emit manualInputChanged();
     }
 }
 
 void RaceViewerController::clearTakeoverRecord()
 {
-    const bool marked = takeoverActive_ || steeringTakeoverTimeMs_ || longitudinalTakeoverTimeMs_;
-    takeoverActive_ = false;
-    takeoverBaseInputs_.clear();
-    takeoverSourceRunId_ = QString();
-    steeringTakeoverTimeMs_.reset();
-    longitudinalTakeoverTimeMs_.reset();
+    const bool marked = takeover_.clear();
     manualDriveStartTick_ = 0;
     if (marked) {
         emit manualInputChanged();
@@ -224,7 +212,7 @@ void RaceViewerController::manualDriveStep()
         return;
     }
     RaceViewerRun* run = findRun(ManualRunId);
-    if (!run || selectedRunId_ != ManualRunId || run->frames.empty()) {
+    if (!run || runs_.selectedId() != ManualRunId || run->frames.empty()) {
         finishManualDrive(QStringLiteral("Manual drive stopped: run is unavailable."), false);
         return;
     }
@@ -249,8 +237,7 @@ void RaceViewerController::manualDriveStep()
         const std::uint32_t handled = manual->frames.back().checkpointsCollected;
         manual->frames.push_back(frame);
         AppendCheckpointSplits(manual->checkpointSplits, handled, frame);
-        durationMs_ = frame.timeMs;
-        timeMs_ = frame.timeMs;
+        playback_.setSpan(frame.timeMs, frame.timeMs);
         appended = true;
         if (frame.raceCompleted) {
             finishManualDrive(QStringLiteral("Manual drive complete"), true);
@@ -277,7 +264,7 @@ void RaceViewerController::setManualInput(const QString& input, bool active)
         }
         return;
     }
-    if (takeOverOnInput_ && playing_) {
+    if (takeOverOnInput_ && playback_.playing()) {
         takeOverSelectedRun(input, active);
     }
 }
@@ -289,11 +276,9 @@ bool RaceViewerController::applyManualInput(const QString& input, bool active)
     if (!key) {
         return true;
     }
-    const int keyIndex = static_cast<int>(key - ManualKeys.data());
-    bool& flag = *manualKeyFlag(keyIndex);
-    std::optional<std::int32_t>& takeoverTime =
-        key->channel == ManualDriveChannel::Steering ? steeringTakeoverTimeMs_ : longitudinalTakeoverTimeMs_;
-    const bool firstTakeover = takeoverActive_ && !takeoverTime;
+    bool& flag = takeover_.held[static_cast<std::size_t>(key - ManualKeys.data())];
+    std::optional<std::int32_t>& takeoverTime = takeover_.takenAt(key->channel);
+    const bool firstTakeover = takeover_.active && !takeoverTime;
     if (!firstTakeover && flag == active) {
         return true;
     }
@@ -305,14 +290,14 @@ bool RaceViewerController::applyManualInput(const QString& input, bool active)
     }
     const std::int32_t recordAt = static_cast<std::int32_t>(viewTimeMs + TickMs);
     const std::size_t recordedBefore = runtime.manualInputs.size();
-    const std::array<bool, 4> flagsBefore = {manualLeft_, manualRight_, manualAccelerate_, manualBrake_};
+    const auto heldBefore = takeover_.held;
     const std::optional<std::int32_t> takeoverTimeBefore = takeoverTime;
 
     if (firstTakeover) {
         takeoverTime = recordAt;
-        const PhysicsSandboxInputEvents sourceSoFar = UpTo(takeoverBaseInputs_, recordAt);
+        const PhysicsSandboxInputEvents sourceSoFar = UpTo(takeover_.baseInputs, recordAt);
         if (key->channel == ManualDriveChannel::Steering) {
-            manualLeft_ = manualRight_ = false;
+            takeover_.held[ManualDriveTakeover::Left] = takeover_.held[ManualDriveTakeover::Right] = false;
             runtime.manualInputs.push_back(AnalogEvent(recordAt, PhysicsSandboxInputAction::Steer, 0));
             for (const PhysicsSandboxInputAction action :
                  {PhysicsSandboxInputAction::SteerLeft, PhysicsSandboxInputAction::SteerRight}) {
@@ -321,7 +306,7 @@ bool RaceViewerController::applyManualInput(const QString& input, bool active)
                 }
             }
         } else {
-            manualAccelerate_ = manualBrake_ = false;
+            takeover_.held[ManualDriveTakeover::Accelerate] = takeover_.held[ManualDriveTakeover::Brake] = false;
             if (LastGasNonZero(sourceSoFar)) {
                 runtime.manualInputs.push_back(AnalogEvent(recordAt, PhysicsSandboxInputAction::Gas, 0));
             }
@@ -342,10 +327,7 @@ bool RaceViewerController::applyManualInput(const QString& input, bool active)
         return true;
     }
     runtime.manualInputs.resize(recordedBefore);
-    manualLeft_ = flagsBefore[0];
-    manualRight_ = flagsBefore[1];
-    manualAccelerate_ = flagsBefore[2];
-    manualBrake_ = flagsBefore[3];
+    takeover_.held = heldBefore;
     takeoverTime = takeoverTimeBefore;
     return false;
 }
@@ -395,7 +377,7 @@ bool RaceViewerController::takeOverSelectedRun(const QString& input, bool active
 {
     using namespace race_viewer_controller_manual_drive_detail;
     const RaceViewerRun* selected = selectedRun();
-    if (!takeOverOnInput_ || !playing_ || !loaded_ || loading_ || !manualDriveRuntime_ || !selected
+    if (!takeOverOnInput_ || !playback_.playing() || !loaded_ || loading_ || !manualDriveRuntime_ || !selected
         || selected->frames.empty() || !FindKey(input)) {
         return false;
     }
@@ -449,33 +431,17 @@ bool RaceViewerController::takeOverSelectedRun(const QString& input, bool active
     }
 
     // Kept for a key that cannot be applied: the takeover is then undone.
-    PhysicsSandboxInputEvents previousBaseInputs = std::move(takeoverBaseInputs_);
+    ManualDriveTakeover previousTakeover = std::exchange(takeover_, ManualDriveTakeover{});
     PhysicsSandboxInputEvents previousManualInputs = std::move(runtime.manualInputs);
-    const auto previousSteeringTime = steeringTakeoverTimeMs_;
-    const auto previousLongitudinalTime = longitudinalTakeoverTimeMs_;
-    const bool previousActive = takeoverActive_;
-    const QString previousSourceRunId = takeoverSourceRunId_;
-    const std::array<bool, 4> previousFlags = {manualLeft_, manualRight_, manualAccelerate_, manualBrake_};
 
-    takeoverBaseInputs_ = std::move(baseInputs);
-    takeoverSourceRunId_ = sourceRunId;
+    takeover_.baseInputs = std::move(baseInputs);
+    takeover_.sourceRunId = sourceRunId;
+    takeover_.active = true;
     runtime.manualInputs.clear();
-    steeringTakeoverTimeMs_.reset();
-    longitudinalTakeoverTimeMs_.reset();
-    takeoverActive_ = true;
-    manualLeft_ = manualRight_ = manualAccelerate_ = manualBrake_ = false;
 
     if (!applyManualInput(input, active)) {
-        takeoverBaseInputs_ = std::move(previousBaseInputs);
+        takeover_ = std::move(previousTakeover);
         runtime.manualInputs = std::move(previousManualInputs);
-        steeringTakeoverTimeMs_ = previousSteeringTime;
-        longitudinalTakeoverTimeMs_ = previousLongitudinalTime;
-        takeoverActive_ = previousActive;
-        takeoverSourceRunId_ = previousSourceRunId;
-        manualLeft_ = previousFlags[0];
-        manualRight_ = previousFlags[1];
-        manualAccelerate_ = previousFlags[2];
-        manualBrake_ = previousFlags[3];
         if (restoreTakeoverPlayback(savedState.Value(), savedInputs.Value())) {
             play();
         }
@@ -507,8 +473,8 @@ bool RaceViewerController::giveUpManualDrive()
     if (!manualDriving_ || !manualDriveRuntime_) {
         return false;
     }
-    if (takeoverActive_) {
-        const RaceViewerRun* source = findRun(takeoverSourceRunId_);
+    if (takeover_.active) {
+        const RaceViewerRun* source = findRun(takeover_.sourceRunId);
         if (!source) {
             setStatusText(QStringLiteral("Restarting the source race failed because it is no longer available."));
             return false;
@@ -569,7 +535,7 @@ void RaceViewerController::releaseManualInputs()
         if (!manualDriving_) {
             return;
         }
-        if (!takeoverActive_ || *manualKeyFlag(static_cast<int>(index))) {
+        if (!takeover_.active || takeover_.held[index]) {
             setManualInput(QLatin1String(ManualKeys[index].name), false);
         }
     }
@@ -628,7 +594,7 @@ QString RaceViewerController::currentInputScript() const
             raceStart = raceStart ? std::min<std::int64_t>(*raceStart, event.timeMs) : event.timeMs;
         }
     }
-    std::int64_t cutoff = raceStart.value_or(0) + timeMs_ + (manual ? TickMs : 0);
+    std::int64_t cutoff = raceStart.value_or(0) + playback_.timeMs() + (manual ? TickMs : 0);
     if (cutoff < -2147483647) {
         cutoff = std::numeric_limits<std::int32_t>::min();
     }

@@ -37,8 +37,8 @@ void RaceViewerController::loadMap(const QString& packsDirectory, const QString&
     // An explicit load replaces whatever search results waited for a map.
     pendingBestRun_.reset();
     pendingImprovements_.clear();
-    failedMapLoad_.reset();
-    if (!mapLoadThread_) {
+    mapLoads_.forgetFailure();
+    if (!mapLoads_.busy()) {
         beginMapLoad(packsDirectory, replayPath, *backend);
         return;
     }
@@ -47,7 +47,7 @@ void RaceViewerController::loadMap(const QString& packsDirectory, const QString&
 
 void RaceViewerController::queueMapLoad(const RaceViewerMapLoadRequest& request)
 {
-    pendingMapLoad_ = request;
+    mapLoads_.wait(request);
     if (!loading_) {
         loading_ = true;
         emit stateChanged();
@@ -75,11 +75,11 @@ void RaceViewerController::clearMapLoadError()
 void RaceViewerController::beginMapLoad(const QString& packsDirectory, const QString& replayPath,
                                         PhysicsBackend backend)
 {
-    if (mapLoadThread_) {
+    if (mapLoads_.busy()) {
         queueMapLoad({packsDirectory, replayPath, backend});
         return;
     }
-    pendingMapLoad_.reset();
+    mapLoads_.dropWaiting();
     const QFileInfo directory(packsDirectory);
     const QFileInfo replay(replayPath);
     const bool directoryReadable = !packsDirectory.isEmpty() && directory.isDir() && directory.isReadable();
@@ -110,7 +110,7 @@ void RaceViewerController::beginMapLoad(const QString& packsDirectory, const QSt
     clearMapLoadError();
     setStatusText(QStringLiteral("Loading map geometry and materials..."));
 
-    const std::uint64_t generation = ++mapLoadGeneration_;
+    const std::uint64_t generation = mapLoads_.nextGeneration();
     const std::int32_t horizonMs = static_cast<std::int32_t>(simulationHorizonMs_);
     QThread* thread = QThread::create([this, packsDirectory, replayPath, backend, horizonMs, generation] {
         auto result = std::make_shared<RaceViewerSceneLoadResult>(
@@ -120,7 +120,7 @@ void RaceViewerController::beginMapLoad(const QString& packsDirectory, const QSt
             this, [this, generation, result] { finishMapLoad(generation, std::move(*result)); },
             Qt::QueuedConnection);
     });
-    mapLoadThread_ = thread;
+    mapLoads_.track(thread);
     connect(thread, &QThread::finished, this, [this, thread] { finishMapLoadThread(thread); });
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start(QThread::InheritPriority);
@@ -128,13 +128,9 @@ void RaceViewerController::beginMapLoad(const QString& packsDirectory, const QSt
 
 void RaceViewerController::finishMapLoadThread(QThread* thread)
 {
-    if (mapLoadThread_ == thread) {
-        mapLoadThread_ = nullptr;
-    }
-    if (pendingMapLoad_) {
-        const RaceViewerMapLoadRequest request = *pendingMapLoad_;
-        pendingMapLoad_.reset();
-        beginMapLoad(request.packsDirectory, request.replayPath, request.backend);
+    mapLoads_.finishThread(thread);
+    if (const std::optional<RaceViewerMapLoadRequest> request = mapLoads_.takeWaiting()) {
+        beginMapLoad(request->packsDirectory, request->replayPath, request->backend);
         return;
     }
     const auto isLoaded = [&](const QString& packsDirectory, const QString& replayPath) {
@@ -147,7 +143,7 @@ void RaceViewerController::finishMapLoadThread(QThread* thread)
     if (!pendingImprovements_.empty()) {
         const RaceViewerPendingImprovement& newest = pendingImprovements_.back();
         const RaceViewerMapLoadRequest request{newest.packsDirectory, newest.replayPath, newest.backend};
-        if (!isLoaded(request.packsDirectory, request.replayPath) && failedMapLoad_ != request) {
+        if (!isLoaded(request.packsDirectory, request.replayPath) && !mapLoads_.failedLast(request)) {
             beginMapLoad(request.packsDirectory, request.replayPath, request.backend);
         }
     }
@@ -155,7 +151,7 @@ void RaceViewerController::finishMapLoadThread(QThread* thread)
 
 void RaceViewerController::finishMapLoad(std::uint64_t generation, RaceViewerSceneLoadResult result)
 {
-    if (generation != mapLoadGeneration_) {
+    if (!mapLoads_.isNewest(generation)) {
         return;
     }
     haltPlayback();
@@ -163,18 +159,18 @@ void RaceViewerController::finishMapLoad(std::uint64_t generation, RaceViewerSce
         // The improvements wait on: a load of their map that works may still
         // come. Their failed request is not started again for them.
         pendingBestRun_.reset();
-        failedMapLoad_ = RaceViewerMapLoadRequest{result.packsDirectory, result.replayPath, result.backend};
+        mapLoads_.rememberFailure({result.packsDirectory, result.replayPath, result.backend});
         reportMapLoadFailure(result.error);
-        if (loaded_ && !pendingMapLoad_ && manualDriveRuntime_ && !manualDriving_) {
+        if (loaded_ && !mapLoads_.hasWaiting() && manualDriveRuntime_ && !manualDriving_) {
             requestInputPreview();
         }
-        if (!pendingMapLoad_ && loading_) {
+        if (!mapLoads_.hasWaiting() && loading_) {
             loading_ = false;
             emit stateChanged();
         }
         return;
     }
-    failedMapLoad_.reset();
+    mapLoads_.forgetFailure();
     stopManualDrive();
     installLoadedScene(result);
     applyLoadedMap({result.packsDirectory, result.replayPath, result.backend,

@@ -130,7 +130,7 @@ void RaceViewerController::applyInputPreviewResult(std::uint64_t previewGenerati
         emit stateChanged();
         return;
     }
-    const bool resume = playing_ && selectedRunId_ == PreviewRunId && !simulationDebugger_.active();
+    const bool resume = playback_.playing() && runs_.selectedId() == PreviewRunId && !simulationDebugger_.active();
     if (resume) {
         pause();
     }
@@ -188,24 +188,19 @@ void RaceViewerController::removeInputPreview()
     if (trajectoryPaths_.size() != before) {
         emit trajectoriesChanged();
     }
-    const auto preview = std::find_if(runs_.begin(), runs_.end(),
-                                      [](const RaceViewerRun& run) { return run.id == PreviewRunId; });
-    if (preview == runs_.end()) {
+    if (!runs_.find(PreviewRunId)) {
         return;
     }
-    if (selectedRunId_ == PreviewRunId) {
+    const bool wasSelected = runs_.selectedId() == PreviewRunId;
+    if (wasSelected) {
         haltPlayback();
-        runs_.erase(preview);
-        emit runsChanged();
-        selectedRunId_ = runs_.empty() ? QString() : runs_.front().id;
-        emit selectedRunChanged();
-    } else {
-        runs_.erase(preview);
-        emit runsChanged();
     }
-    const RaceViewerRun* selected = selectedRun();
-    durationMs_ = selected && !selected->frames.empty() ? selected->frames.back().timeMs : 0;
-    timeMs_ = timeMs_ > durationMs_ ? durationMs_ : (timeMs_ <= 0 ? 0 : timeMs_);
+    runs_.remove(PreviewRunId);
+    emit runsChanged();
+    if (wasSelected) {
+        emit selectedRunChanged();
+    }
+    fitTimelineToSelectedRun();
     updatePoses();
     emit timelineChanged();
     emit timeChanged();
@@ -217,7 +212,7 @@ void RaceViewerController::startStoredRunRebuilds()
         return;
     }
     std::vector<StoredRunRebuildJob> jobs;
-    for (const RaceViewerRun& run : runs_) {
+    for (const RaceViewerRun& run : runs_.all()) {
         if (run.id == QLatin1String("preview") || run.id == QLatin1String("debug") || run.inputs.empty()) {
             continue;
         }

@@ -18,37 +18,17 @@ void RaceViewerController::addOrReplaceRun(const QString& id, const QString& lab
     if (id == QLatin1String("best")) {
         updateBestTrajectory(label, frames);
     }
-    RaceViewerCheckpointSplits splits = CheckpointSplitsOf(frames);
-    if (RaceViewerRun* existing = findRun(id)) {
-        existing->label = label;
-        existing->frames = std::move(frames);
-        existing->inputs = std::move(inputs);
-        existing->checkpointSplits = std::move(splits);
-        if (runtime) {
-            existing->runtime = std::move(runtime);
-        }
-    } else {
-        RaceViewerRun run;
-        run.id = id;
-        run.label = label;
-        run.frames = std::move(frames);
-        run.inputs = std::move(inputs);
-        run.checkpointSplits = std::move(splits);
-        run.runtime = std::move(runtime);
-        runs_.push_back(std::move(run));
-    }
+    runs_.addOrReplace(id, label, std::move(frames), std::move(inputs), std::move(runtime));
     emit runsChanged();
 
-    if (selectedRunId_.isEmpty()) {
-        selectedRunId_ = id;
+    if (runs_.selectedId().isEmpty()) {
+        runs_.select(id);
         emit selectedRunChanged();
-    } else if (select && selectedRunId_ != id) {
+    } else if (select && runs_.selectedId() != id) {
         setSelectedRunId(id);
         return;
     }
-    const RaceViewerRun* selected = selectedRun();
-    durationMs_ = selected && !selected->frames.empty() ? selected->frames.back().timeMs : 0;
-    timeMs_ = timeMs_ > durationMs_ ? durationMs_ : (timeMs_ < 1 ? 0 : timeMs_);
+    fitTimelineToSelectedRun();
     updatePoses();
     emit timelineChanged();
     emit timeChanged();
@@ -80,7 +60,7 @@ void RaceViewerController::addSearchBestRun(const QString& packsDirectory, const
     }
     // Shown once its map is loaded; a newer best run replaces it.
     pendingBestRun_ = RaceViewerPendingBestRun{packsDirectory, replayPath, *backend, std::move(converted), bestInputs};
-    if (!mapLoadThread_) {
+    if (!mapLoads_.busy()) {
         beginMapLoad(packsDirectory, replayPath, *backend);
     }
 }
@@ -102,35 +82,17 @@ void RaceViewerController::applyPendingBestRun()
 
 QVariantList RaceViewerController::runOptions() const
 {
-    QVariantList options;
-    options.reserve(static_cast<qsizetype>(runs_.size()));
-    for (const RaceViewerRun& run : runs_) {
-        options.append(QVariantMap{{QStringLiteral("id"), run.id}, {QStringLiteral("name"), run.label}});
-    }
-    return options;
+    return runs_.options();
 }
 
 QVariantList RaceViewerController::runPoses() const
 {
-    QVariantList poses;
-    poses.reserve(static_cast<qsizetype>(runs_.size()));
-    for (std::size_t index = 0; index < runs_.size(); ++index) {
-        const RaceViewerRun& run = runs_[index];
-        poses.append(QVariantMap{
-            {QStringLiteral("id"), run.id},
-            {QStringLiteral("name"), run.label},
-            {QStringLiteral("index"), static_cast<qlonglong>(index)},
-            {QStringLiteral("position"), run.position},
-            {QStringLiteral("rotation"), run.rotation},
-            {QStringLiteral("selected"), run.id == selectedRunId_},
-        });
-    }
-    return poses;
+    return runs_.poses();
 }
 
 QString RaceViewerController::timeText() const
 {
-    return FormatClockTimeMs(timeMs_) + QStringLiteral(" / ") + FormatClockTimeMs(durationMs_);
+    return FormatClockTimeMs(playback_.timeMs()) + QStringLiteral(" / ") + FormatClockTimeMs(playback_.durationMs());
 }
 
 QVariantList RaceViewerController::checkpointSplits() const
@@ -141,7 +103,7 @@ QVariantList RaceViewerController::checkpointSplits() const
         return splits;
     }
     for (const RaceViewerCheckpointSplit& split : run->checkpointSplits) {
-        if (split.frameTimeMs > timeMs_) {
+        if (split.frameTimeMs > playback_.timeMs()) {
             break;
         }
         const std::uint64_t time = split.timeMs < 0 ? 0 : static_cast<std::uint64_t>(split.timeMs);

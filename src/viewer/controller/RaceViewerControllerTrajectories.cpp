@@ -184,7 +184,7 @@ void RaceViewerController::addSearchImprovementTrajectory(const QString& packsDi
         pendingImprovements_.push_back(
             {packsDirectory, replayPath, *backend, searchId, improvementNumber, std::move(converted)});
         const RaceViewerMapLoadRequest request{packsDirectory, replayPath, *backend};
-        if (!mapLoadThread_ && failedMapLoad_ != request) {
+        if (!mapLoads_.busy() && !mapLoads_.failedLast(request)) {
             beginMapLoad(packsDirectory, replayPath, *backend);
         }
     } catch (const std::exception& error) {
