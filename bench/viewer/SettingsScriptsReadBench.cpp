@@ -3,6 +3,8 @@
 // longest: ordinary lines, line breaks only, and control characters between
 // hex digits, each written by the settings file's own writer.
 #include "app/settings/SettingsFileFormat.h"
+#include "app/validation/SearchRequestValidation.h"
+#include "inputs/script/DebuggerInputScript.h"
 
 #include <benchmark/benchmark.h>
 
@@ -52,5 +54,31 @@ BENCHMARK(BM_SettingsFileReadOfTheLargestScripts)
     ->Arg(2)
     ->ArgName("lines_breaks_controls")
     ->Unit(benchmark::kMillisecond);
+
+// What the start does with a stored base script of a line per event
+// (1.2 million events): the bound and the check that gives the message under
+// the editor, next to reading its events, which only a search's start does.
+void BM_StartCheckOfTheLargestBaseScript(benchmark::State& state)
+{
+    const QString script = Script(0);
+    for (auto _ : state) {
+        if (!quenwick::app::isWithinScriptBound(script) ||
+            quenwick::CheckDebuggerInputScript(script.toStdString(), quenwick::app::kValidationTickMs)) {
+            state.SkipWithError("the script did not check");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_StartCheckOfTheLargestBaseScript)->Unit(benchmark::kMillisecond);
+
+void BM_EventsOfTheLargestBaseScript(benchmark::State& state)
+{
+    const QString script = Script(0);
+    for (auto _ : state) {
+        const quenwick::DebuggerInputScriptParseResult parsed = quenwick::ParseDebuggerInputScript(script.toStdString());
+        benchmark::DoNotOptimize(parsed.events.data());
+    }
+}
+BENCHMARK(BM_EventsOfTheLargestBaseScript)->Unit(benchmark::kMillisecond);
 
 }  // namespace

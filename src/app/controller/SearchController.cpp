@@ -112,7 +112,7 @@ void SearchController::initializeFromSettings(const std::optional<QStringList>& 
     packsDirectory_ = readStringSetting(search_controller_detail::kPacksDirectoryKey, QString());
     replayPath_ = readStringSetting(search_controller_detail::kReplayPathKey, QString());
     baseInputScript_ = loadedScript(search_controller_detail::kBaseScriptKey, "base input script", notices);
-    parseBaseInputScript();
+    checkBaseInputScript();
 
     baseScriptSaveTimer_ = new QTimer(this);
     baseScriptSaveTimer_->setSingleShot(true);
@@ -153,7 +153,7 @@ void SearchController::writeBaseInputScript() const
     writeSetting(search_controller_detail::kBaseScriptKey, baseInputScript_);
 }
 
-SearchRequestValidation SearchController::validateSearchRequest() const
+SearchRequestSettings SearchController::requestSettings() const
 {
     SearchRequestSettings settings;
     settings.packsDirectory = packsDirectory_;
@@ -165,15 +165,21 @@ SearchRequestValidation SearchController::validateSearchRequest() const
     settings.cudaCalibrationEnabled = cudaCalibrationEnabled_;
     settings.cudaSessionSpecializationEnabled = cudaSessionSpecializationEnabled_;
     settings.backend = simulationBackend_;
-    settings.baseInputEvents = baseInputEvents_;
+    settings.baseInputScript = baseInputScript_;
     settings.baseInputScriptError = baseInputScriptError_;
-    return ValidateSearchRequest(settings, store_);
+    return settings;
+}
+
+SearchRequestValidation SearchController::validateSearchRequest() const
+{
+    return ValidateSearchRequest(requestSettings(), store_);
 }
 
 void SearchController::refreshValidation()
 {
     const bool couldStart = canStart();
-    const QString message = validateSearchRequest().message;
+    // Only the message: the request would read the base script's events.
+    const QString message = SearchRequestProblem(requestSettings(), store_);
     validationPassed_ = message.isEmpty();
     if (message != validationMessage_) {
         validationMessage_ = message;

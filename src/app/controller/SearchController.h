@@ -260,6 +260,7 @@ private:
     void initializeFromSettings(const std::optional<QStringList>& discoveryCandidates, QStringList& notices);
     QString loadedScript(const char* key, const char* name, QStringList& notices) const;
     void refreshValidation();
+    SearchRequestSettings requestSettings() const;
     void syncEvaluationTargets();
     void syncEvaluationTarget(const TargetKind& kind, const QObject& model);
     // Each kind's own frame signal also reaches targetFocusRequested.
@@ -272,7 +273,7 @@ private:
     // False, with the reason as the status, for a script beyond the bound.
     bool acceptsScript(const QString& text, const char* name);
     void replaceBaseInputScript(const QString& text, bool recordUndo);
-    void parseBaseInputScript();
+    void checkBaseInputScript();
     void forwardEvaluationTargetSetting(const QString& key, const QString& value);
     void setText(QString& field, const QString& value, void (SearchController::*changed)());
 
@@ -298,7 +299,6 @@ private:
     QString baseInputScriptError_;
     QStringList baseScriptHistory_;
     QString replayInputStatusText_;
-    std::vector<DebuggerInputScriptEvent> baseInputEvents_;
     SearchBackend simulationBackend_ = SearchBackend::Reference;
     QString simulationHorizonMs_;
     QString conditionScript_;

@@ -115,22 +115,20 @@ void SearchController::replaceBaseInputScript(const QString& text, bool recordUn
         baseScriptHistory_.append(baseInputScript_);
     }
     baseInputScript_ = text;
-    parseBaseInputScript();
+    checkBaseInputScript();
     baseScriptSaveTimer_->start();
     emit baseInputScriptChanged();
     refreshValidation();
 }
 
-void SearchController::parseBaseInputScript()
+void SearchController::checkBaseInputScript()
 {
-    DebuggerInputScriptParseResult parsed = ParseDebuggerInputScript(baseInputScript_.toStdString());
-    if (!parsed.error) {
-        // Placed as a search places it, on a canonical timeline (its race
-        // starts at 0), so a time past the simulation's clock fails here.
-        parsed.error = MergeDebuggerInputScript({}, parsed.events, kValidationTickMs).error;
-    }
-    baseInputEvents_ = std::move(parsed.events);
-    baseInputScriptError_ = parsed.error ? QString::fromStdString(*parsed.error) : QString();
+    // Checked as a search places it, on a canonical timeline (its race
+    // starts at 0), so a time past the simulation's clock fails here. The
+    // events are read when a search starts.
+    const std::optional<std::string> error =
+        CheckDebuggerInputScript(baseInputScript_.toStdString(), kValidationTickMs);
+    baseInputScriptError_ = error ? QString::fromStdString(*error) : QString();
 }
 
 bool SearchController::undoBaseInputScript()

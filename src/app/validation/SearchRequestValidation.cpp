@@ -8,6 +8,7 @@
 #include <QtCore/QFileInfo>
 
 #include <cmath>
+#include <variant>
 
 namespace quenwick::app {
 
@@ -108,86 +109,121 @@ bool isWithinScriptBound(const QString& script)
     return bytes <= limit;
 }
 
-SearchRequestValidation ValidateSearchRequest(const SearchRequestSettings& settings,
-                                              const SearchConfigurationStore& store)
+namespace search_request_validation_detail {
+
+// What the checks found that the request is built from.
+struct CheckedSettings {
+    QFileInfo packs;
+    QFileInfo replay;
+    std::uint32_t horizonMs = 0;
+    SearchComponents components;
+    ConditionScriptCompilation condition;
+    std::uint32_t parallelCount = 1;
+};
+
+// The checks in their order: what the request needs, or the first problem.
+std::variant<CheckedSettings, QString> checkSettings(const SearchRequestSettings& settings,
+                                                    const SearchConfigurationStore& store)
 {
-    using namespace search_request_validation_detail;
+    CheckedSettings checked;
     if (settings.packsDirectory.isEmpty()) {
-        return failure(QStringLiteral("Select a Packs directory."));
+        return QStringLiteral("Select a Packs directory.");
     }
-    const QFileInfo packs(settings.packsDirectory);
-    if (!readableDirectory(packs)) {
-        return failure(QStringLiteral("The Packs path must be a readable directory."));
+    checked.packs = QFileInfo(settings.packsDirectory);
+    if (!readableDirectory(checked.packs)) {
+        return QStringLiteral("The Packs path must be a readable directory.");
     }
     if (settings.replayPath.isEmpty()) {
-        return failure(QStringLiteral("Select a replay or challenge file."));
+        return QStringLiteral("Select a replay or challenge file.");
     }
-    const QFileInfo replay(settings.replayPath);
-    if (!readableFile(replay)) {
-        return failure(QStringLiteral("The scenario path must be a readable file."));
+    checked.replay = QFileInfo(settings.replayPath);
+    if (!readableFile(checked.replay)) {
+        return QStringLiteral("The scenario path must be a readable file.");
     }
     const auto horizon = wholeNumber(settings.simulationHorizonMs);
     if (!horizon || *horizon % 10 != 0 || *horizon < 10 || *horizon > kMaximumSimulationHorizonMs) {
-        return failure(QStringLiteral("Simulation horizon must be a whole number of milliseconds between 10 and %1, "
-                                      "aligned to 10 ms.")
-                           .arg(kMaximumSimulationHorizonMs));
+        return QStringLiteral("Simulation horizon must be a whole number of milliseconds between 10 and %1, "
+                              "aligned to 10 ms.")
+            .arg(kMaximumSimulationHorizonMs);
     }
-    const auto horizonMs = static_cast<std::uint32_t>(*horizon);
-    SearchComponentsValidation components = BuildSearchComponents(store, kValidationTickMs, horizonMs);
+    checked.horizonMs = static_cast<std::uint32_t>(*horizon);
+    SearchComponentsValidation components = BuildSearchComponents(store, kValidationTickMs, checked.horizonMs);
     if (!components.components) {
-        return failure(components.message);
+        return components.message;
     }
+    checked.components = std::move(*components.components);
 
     ConditionExternalValues externals;
     if (store.evaluationTargetId() == QLatin1String("point-target")) {
         const auto point = targetPoint(store.evaluationTargetSettings());
         if (!point) {
-            return failure(QStringLiteral("Point target cannot be exposed to the condition script."));
+            return QStringLiteral("Point target cannot be exposed to the condition script.");
         }
         externals.emplace("bf_target_point", *point);
     }
-    ConditionScriptCompilation condition = CompileConditionScript(settings.conditionScript.toStdString(), externals);
-    if (condition.error) {
-        return failure(QString::fromStdString(*condition.error));
+    checked.condition = CompileConditionScript(settings.conditionScript.toStdString(), externals);
+    if (checked.condition.error) {
+        return QString::fromStdString(*checked.condition.error);
     }
     if (!settings.baseInputScriptError.isEmpty()) {
-        return failure(settings.baseInputScriptError);
+        return settings.baseInputScriptError;
     }
 
-    std::uint32_t parallelCount = 1;
     if (settings.backend == SearchBackend::MultiThreadedCpu) {
         const auto workers = wholeUnsigned(settings.cpuWorkerCount);
         if (!workers || *workers < 1 || *workers > kMaximumCpuWorkerCount) {
-            return failure(QStringLiteral("CPU worker threads must be a whole number between 1 and %1.")
-                               .arg(kMaximumCpuWorkerCount));
+            return QStringLiteral("CPU worker threads must be a whole number between 1 and %1.")
+                .arg(kMaximumCpuWorkerCount);
         }
-        parallelCount = *workers;
+        checked.parallelCount = *workers;
     }
     if (settings.backend == SearchBackend::Cuda) {
         if (store.evaluationTargetId() == QLatin1String("custom-volume-entry-time")) {
-            return failure(QStringLiteral("Custom volume targets currently require a CPU physics backend."));
+            return QStringLiteral("Custom volume targets currently require a CPU physics backend.");
         }
         if (!settings.cudaCalibrationEnabled) {
             const auto samples = wholeUnsigned(settings.cudaParallelSampleCount);
             if (!samples || *samples == 0) {
-                return failure(QStringLiteral("CUDA parallel samples must be a positive whole number."));
+                return QStringLiteral("CUDA parallel samples must be a positive whole number.");
             }
-            parallelCount = *samples;
+            checked.parallelCount = *samples;
         }
     }
+    return checked;
+}
 
-    SearchRequest request(packs.absoluteFilePath().toStdString(), replay.absoluteFilePath().toStdString());
+}  // namespace search_request_validation_detail
+
+SearchRequestValidation ValidateSearchRequest(const SearchRequestSettings& settings,
+                                              const SearchConfigurationStore& store)
+{
+    using namespace search_request_validation_detail;
+    auto outcome = checkSettings(settings, store);
+    if (const QString* problem = std::get_if<QString>(&outcome)) {
+        return failure(*problem);
+    }
+    CheckedSettings& checked = std::get<CheckedSettings>(outcome);
+    SearchRequest request(checked.packs.absoluteFilePath().toStdString(),
+                          checked.replay.absoluteFilePath().toStdString());
     request.backend = settings.backend;
-    request.concurrency = parallelCount;
+    request.concurrency = checked.parallelCount;
     request.cudaCalibrationEnabled = settings.backend == SearchBackend::Cuda && settings.cudaCalibrationEnabled;
-    request.searchAlgorithm = std::move(components.components->algorithm);
-    request.modifierPasses = std::move(components.components->modifiers);
-    request.evaluationTarget = std::move(components.components->evaluationTarget);
-    request.baseScriptEvents = settings.baseInputEvents;
+    request.searchAlgorithm = std::move(checked.components.algorithm);
+    request.modifierPasses = std::move(checked.components.modifiers);
+    request.evaluationTarget = std::move(checked.components.evaluationTarget);
+    // The checks found it readable, with every time placeable.
+    request.baseScriptEvents = ParseDebuggerInputScript(settings.baseInputScript.toStdString()).events;
     request.cudaSessionSpecializationEnabled = settings.cudaSessionSpecializationEnabled;
-    request.simulationHorizonMs = horizonMs;
-    request.conditionProgram = std::move(condition.condition);
+    request.simulationHorizonMs = checked.horizonMs;
+    request.conditionProgram = std::move(checked.condition.condition);
     return {std::move(request), QString()};
+}
+
+QString SearchRequestProblem(const SearchRequestSettings& settings, const SearchConfigurationStore& store)
+{
+    const auto outcome = search_request_validation_detail::checkSettings(settings, store);
+    const QString* problem = std::get_if<QString>(&outcome);
+    return problem != nullptr ? *problem : QString();
 }
 
 }  // namespace quenwick::app

@@ -8,14 +8,13 @@
 #include <QtCore/QString>
 
 #include <optional>
-#include <vector>
 
 namespace quenwick::app {
 
 class SearchConfigurationStore;
 
-// What the user set for a search, as the controller holds it: paths and
-// numbers as typed, the base script as parsed.
+// What the user set for a search, as the controller holds it: paths,
+// numbers and scripts as typed, and what checking the base script found.
 struct SearchRequestSettings {
     QString packsDirectory;
     QString replayPath;
@@ -26,7 +25,9 @@ struct SearchRequestSettings {
     bool cudaCalibrationEnabled = false;
     bool cudaSessionSpecializationEnabled = true;
     SearchBackend backend = SearchBackend::Reference;
-    std::vector<DebuggerInputScriptEvent> baseInputEvents;
+    // Read into events only for a request that is built: a script may hold
+    // millions of them.
+    QString baseInputScript;
     QString baseInputScriptError;
 };
 
@@ -49,5 +50,8 @@ bool isWithinScriptBound(const QString& script);
 // message; nothing is changed. Both paths are asked of the file system.
 SearchRequestValidation ValidateSearchRequest(const SearchRequestSettings& settings,
                                               const SearchConfigurationStore& store);
+
+// The message ValidateSearchRequest gives, without building the request.
+QString SearchRequestProblem(const SearchRequestSettings& settings, const SearchConfigurationStore& store);
 
 }  // namespace quenwick::app

@@ -51,6 +51,12 @@ struct DebuggerInputMergeResult {
 // Stops at the first bad line; its message names the line ("Line 3: ...").
 DebuggerInputScriptParseResult ParseDebuggerInputScript(std::string_view text);
 
+// What reading the script and then placing it on a scenario whose race
+// starts at 0 would report first, without keeping its events: the first bad
+// line, else the first time the timeline cannot hold. Nothing for a script
+// that places.
+std::optional<std::string> CheckDebuggerInputScript(std::string_view text, std::uint32_t tickMs);
+
 // Places the script on the canonical inputs of a loaded scenario: a script
 // time t lands at race start + tick + t. From the race start on, the
 // scenario's own driving and respawn events give way to the script's.

@@ -15,12 +15,6 @@ bool IsRaceEvent(const InputEvent& event)
            event.action == InputAction::FinishLine;
 }
 
-std::string UnrepresentableTimeMessage(const DebuggerInputScriptEvent& event)
-{
-    return "Line " + std::to_string(event.line) + ": input time " + input_script::FormatScriptSeconds(event.timeMs) +
-           " s cannot be represented on the simulation timeline.";
-}
-
 }  // namespace
 
 DebuggerInputMergeResult MergeDebuggerInputScript(const InputEventList& canonicalInputs,
@@ -29,15 +23,13 @@ DebuggerInputMergeResult MergeDebuggerInputScript(const InputEventList& canonica
 {
     DebuggerInputMergeResult result;
     const std::int32_t raceStartMs = input_script::RaceStartOf(canonicalInputs);
-    // The sandbox's own bound: a time placed here is one its timeline takes.
-    constexpr auto kLatestTimeMs = static_cast<std::uint64_t>(vantorel::experimental::PhysicsSandboxLatestInputTimeMs);
+    const auto offsetMs = static_cast<std::uint64_t>(raceStartMs) + tickMs;
 
     InputEventList converted;
     converted.reserve(script.size());
     for (const DebuggerInputScriptEvent& line : script) {
-        const auto offsetMs = static_cast<std::uint64_t>(raceStartMs) + tickMs;
-        if (tickMs == 0 || raceStartMs < 0 || line.timeMs > kLatestTimeMs - offsetMs) {
-            result.error = UnrepresentableTimeMessage(line);
+        if (!input_script::IsPlaceableScriptTime(line.timeMs, raceStartMs, tickMs)) {
+            result.error = input_script::UnplaceableTimeMessage(line);
             return result;
         }
         InputEvent event;

@@ -1,4 +1,5 @@
 #include "inputs/script/DebuggerInputScript.h"
+#include "inputs/script/ScriptTimeline.h"
 
 #include <algorithm>
 #include <array>
@@ -44,15 +45,20 @@ bool IsTokenSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c =
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string LowerCase(std::string_view text)
+// Whether the token is the name, letters compared without their case.
+bool IsNamed(std::string_view token, std::string_view lowerCaseName)
 {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
+    if (token.size() != lowerCaseName.size()) {
+        return false;
+    }
+    for (std::size_t index = 0; index < token.size(); ++index) {
+        const char c = token[index];
+        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        if (lower != lowerCaseName[index]) {
+            return false;
         }
     }
-    return lower;
+    return true;
 }
 
 std::string_view StripComment(std::string_view line)
@@ -62,7 +68,14 @@ std::string_view StripComment(std::string_view line)
     return line.substr(0, std::min(hash, slashes));
 }
 
-std::vector<std::string_view> Tokens(std::string_view line)
+// A command line has three tokens; only whether there are more matters.
+struct LineTokens {
+    std::array<std::string_view, 3> tokens;
+    std::size_t count = 0;
+};
+
+// Read without allocating: a script may hold millions of lines.
+LineTokens Tokens(std::string_view line)
 {
     while (!line.empty() && IsCSpace(line.front())) {
         line.remove_prefix(1);
@@ -70,19 +83,22 @@ std::vector<std::string_view> Tokens(std::string_view line)
     while (!line.empty() && IsCSpace(line.back())) {
         line.remove_suffix(1);
     }
-    std::vector<std::string_view> tokens;
+    LineTokens result;
     std::size_t begin = 0;
-    while (begin < line.size()) {
+    while (begin < line.size() && result.count <= result.tokens.size()) {
         std::size_t end = begin;
         while (end < line.size() && !IsTokenSeparator(line[end])) {
             ++end;
         }
         if (end > begin) {
-            tokens.push_back(line.substr(begin, end - begin));
+            if (result.count < result.tokens.size()) {
+                result.tokens[result.count] = line.substr(begin, end - begin);
+            }
+            ++result.count;
         }
         begin = end + 1;
     }
-    return tokens;
+    return result;
 }
 
 // Digits only, at most `limit`; false on anything else.
@@ -144,9 +160,8 @@ std::optional<std::int32_t> ReadAnalog(std::string_view token)
 
 std::optional<InputAction> ReadSwitch(std::string_view token)
 {
-    const std::string name = LowerCase(token);
     for (const SwitchName& known : kSwitchNames) {
-        if (known.name == name) {
+        if (IsNamed(token, known.name)) {
             return known.action;
         }
     }
@@ -154,26 +169,27 @@ std::optional<InputAction> ReadSwitch(std::string_view token)
 }
 
 // The event of one line with three tokens, or the message saying why not.
-std::string_view ReadCommand(const std::vector<std::string_view>& tokens, DebuggerInputScriptEvent& event)
+std::string_view ReadCommand(const std::array<std::string_view, 3>& tokens, DebuggerInputScriptEvent& event)
 {
     const std::optional<std::uint64_t> timeMs = ReadTimeMs(tokens[0]);
     if (!timeMs) {
         return kTimeMessage;
     }
     event.timeMs = *timeMs;
-    const std::string command = LowerCase(tokens[1]);
-    if (command == "steer" || command == "gas") {
+    const std::string_view command = tokens[1];
+    const bool steer = IsNamed(command, "steer");
+    if (steer || IsNamed(command, "gas")) {
         const std::optional<std::int32_t> analog = ReadAnalog(tokens[2]);
         if (!analog) {
             return kAnalogMessage;
         }
-        event.action = command == "steer" ? InputAction::Steer : InputAction::Gas;
+        event.action = steer ? InputAction::Steer : InputAction::Gas;
         event.kind = InputValueKind::Analog;
         event.analog = *analog;
         return {};
     }
-    const bool press = command == "press";
-    if (!press && command != "rel" && command != "release") {
+    const bool press = IsNamed(command, "press");
+    if (!press && !IsNamed(command, "rel") && !IsNamed(command, "release")) {
         return kCommandMessage;
     }
     const std::optional<InputAction> action = ReadSwitch(tokens[2]);
@@ -189,15 +205,11 @@ std::string_view ReadCommand(const std::vector<std::string_view>& tokens, Debugg
     return {};
 }
 
-}  // namespace
-
-DebuggerInputScriptParseResult ParseDebuggerInputScript(std::string_view text)
+// Hands each event to `onEvent` in line order; the first bad line's
+// message ends the reading.
+template <typename OnEvent>
+std::optional<std::string> ReadScriptLines(std::string_view text, OnEvent&& onEvent)
 {
-    DebuggerInputScriptParseResult result;
-    // An event takes a line of three tokens, six bytes at the least: room
-    // for them all at once, where a script of millions of lines would
-    // otherwise copy its events at each growth.
-    result.events.reserve(text.size() / 6 + 1);
     std::uint64_t lineNumber = 0;
     std::size_t begin = 0;
     while (begin < text.size()) {
@@ -208,19 +220,34 @@ DebuggerInputScriptParseResult ParseDebuggerInputScript(std::string_view text)
         if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
         }
-        const std::vector<std::string_view> tokens = Tokens(StripComment(line));
-        if (tokens.empty()) {
+        const LineTokens tokens = Tokens(StripComment(line));
+        if (tokens.count == 0) {
             continue;
         }
         DebuggerInputScriptEvent event;
         event.line = lineNumber;
-        const std::string_view failure = tokens.size() == 3 ? ReadCommand(tokens, event) : kTokenCountMessage;
+        const std::string_view failure = tokens.count == 3 ? ReadCommand(tokens.tokens, event) : kTokenCountMessage;
         if (!failure.empty()) {
-            result.events.clear();
-            result.error = "Line " + std::to_string(lineNumber) + ": " + std::string(failure);
-            return result;
+            return "Line " + std::to_string(lineNumber) + ": " + std::string(failure);
         }
-        result.events.push_back(event);
+        onEvent(event);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+DebuggerInputScriptParseResult ParseDebuggerInputScript(std::string_view text)
+{
+    DebuggerInputScriptParseResult result;
+    // An event takes a line of three tokens, six bytes at the least: room
+    // for them all at once, where a script of millions of lines would
+    // otherwise copy its events at each growth.
+    result.events.reserve(text.size() / 6 + 1);
+    result.error = ReadScriptLines(text, [&](const DebuggerInputScriptEvent& event) { result.events.push_back(event); });
+    if (result.error) {
+        result.events.clear();
+        return result;
     }
     // Kept reserved while the events fill most of it; a script of mostly
     // empty lines gives the room back.
@@ -228,6 +255,25 @@ DebuggerInputScriptParseResult ParseDebuggerInputScript(std::string_view text)
         result.events.shrink_to_fit();
     }
     return result;
+}
+
+std::optional<std::string> CheckDebuggerInputScript(std::string_view text, std::uint32_t tickMs)
+{
+    std::optional<DebuggerInputScriptEvent> firstUnplaceable;
+    std::optional<std::string> parseError = ReadScriptLines(text, [&](const DebuggerInputScriptEvent& event) {
+        if (!firstUnplaceable && !input_script::IsPlaceableScriptTime(event.timeMs, 0, tickMs)) {
+            firstUnplaceable = event;
+        }
+    });
+    // A bad line is told before a time, as reading and then placing the
+    // script tells them.
+    if (parseError) {
+        return parseError;
+    }
+    if (firstUnplaceable) {
+        return input_script::UnplaceableTimeMessage(*firstUnplaceable);
+    }
+    return std::nullopt;
 }
 
 }  // namespace quenwick

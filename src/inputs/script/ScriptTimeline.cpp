@@ -1,5 +1,7 @@
 #include "inputs/script/ScriptTimeline.h"
 
+#include "inputs/script/DebuggerInputScript.h"
+
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -19,6 +21,23 @@ std::int32_t RaceStartOf(const InputEventList& events)
         return event.action == InputAction::RaceRunning;
     });
     return raceRunning == events.end() ? 0 : raceRunning->timeMs;
+}
+
+bool IsPlaceableScriptTime(std::uint64_t timeMs, std::int32_t raceStartMs, std::uint32_t tickMs)
+{
+    // The sandbox's own bound: a time placed here is one its timeline takes.
+    constexpr auto kLatestTimeMs = static_cast<std::uint64_t>(vantorel::experimental::PhysicsSandboxLatestInputTimeMs);
+    if (tickMs == 0 || raceStartMs < 0) {
+        return false;
+    }
+    const auto offsetMs = static_cast<std::uint64_t>(raceStartMs) + tickMs;
+    return offsetMs <= kLatestTimeMs && timeMs <= kLatestTimeMs - offsetMs;
+}
+
+std::string UnplaceableTimeMessage(const DebuggerInputScriptEvent& event)
+{
+    return "Line " + std::to_string(event.line) + ": input time " + FormatScriptSeconds(event.timeMs) +
+           " s cannot be represented on the simulation timeline.";
 }
 
 }  // namespace quenwick::input_script

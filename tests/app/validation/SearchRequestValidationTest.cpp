@@ -155,6 +155,8 @@ private slots:
             QCOMPARE(validation.message, message);
         }
         QCOMPARE(validation.request.has_value(), validation.message.isEmpty());
+        // The window's refresh asks only for the message.
+        QCOMPARE(SearchRequestProblem(settings, store), validation.message);
     }
 
     void aValidRequestCarriesEverySetting()
@@ -165,7 +167,7 @@ private slots:
         settings.cudaCalibrationEnabled = true;
         settings.cudaSessionSpecializationEnabled = false;
         settings.simulationHorizonMs = "5000";
-        settings.baseInputEvents = ParseDebuggerInputScript("0.00 press up\n").events;
+        settings.baseInputScript = "0.00 press up\n# then\n1.50 steer -200\n";
         settings.conditionScript = "  \n\n";
         QSettings().setValue("selection/evaluationTarget", "maximum-speed");
         SearchConfigurationStore store;
@@ -184,7 +186,9 @@ private slots:
         QCOMPARE(request.modifierPasses.size(), std::size_t{1});
         // The typed window stays; the search limits it to the horizon itself.
         QCOMPARE(request.modifierPasses[0].settings.at("maxTimeMs"), std::string("5990"));
-        QCOMPARE(request.baseScriptEvents.size(), std::size_t{1});
+        QCOMPARE(request.baseScriptEvents.size(), std::size_t{2});
+        QCOMPARE(request.baseScriptEvents[1].timeMs, std::uint64_t{1500});
+        QCOMPARE(request.baseScriptEvents[1].analog, -200);
         QVERIFY(!request.conditionProgram);
     }
 

@@ -23,7 +23,7 @@ SearchRequest gameRequest(const QString& replayPath = AppSearchGame::get().repla
     settings.packsDirectory = AppSearchGame::get().packsDirectory();
     settings.replayPath = replayPath;
     settings.simulationHorizonMs = QStringLiteral("6000");
-    settings.baseInputEvents = ParseDebuggerInputScript(badlySteeredDrive().toStdString()).events;
+    settings.baseInputScript = badlySteeredDrive();
     SearchConfigurationStore store;
     store.setModifierPassSetting(0, "minTimeMs", QString::number(kBadSteeringMs));
     store.setModifierPassSetting(0, "maxTimeMs", QString::number(kBadSteeringMs));

@@ -77,6 +77,9 @@ TEST(MergeDebuggerInputScript, RefusesTimesTheTimelineCannotHold)
          "Line 1: input time 2147384.00 s cannot be represented on the simulation timeline."},
         {kCanonical, "9223372036854775.99 gas 1", 10,
          "Line 1: input time 9223372036854775.99 s cannot be represented on the simulation timeline."},
+        // The race starts after the latest input time: no script time is left.
+        {{Press(A::RaceRunning, 2147483640)}, "0 gas 1", 10,
+         "Line 1: input time 0.00 s cannot be represented on the simulation timeline."},
     };
     for (const Case& c : cases) {
         const DebuggerInputMergeResult merged = MergeDebuggerInputScript(c.canonical, Script(c.script), c.tickMs);
@@ -93,6 +96,31 @@ TEST(MergeDebuggerInputScript, TheLastRepresentableTimeIsTheSandboxsLatestInputT
     EXPECT_EQ(merged.events.back(), Gas(2147383640, 1));
     EXPECT_LE(merged.events.back().timeMs, vantorel::experimental::PhysicsSandboxLatestInputTimeMs);
     EXPECT_GT(merged.events.back().timeMs + 10, vantorel::experimental::PhysicsSandboxLatestInputTimeMs);
+}
+
+// The start's check of a stored script says what reading and then placing
+// it would, without keeping an event.
+TEST(CheckDebuggerInputScript, SaysWhatReadingAndPlacingTheScriptWouldSay)
+{
+    const std::string scripts[] = {
+        "",
+        "# nothing\n\n",
+        "0.00 press up\n1.23 steer -65536\n",
+        "2147383.63 gas 1",
+        "\n2147383.64 gas 1\n0.00 press up",
+        "0.00 press up\n1.00 press middle\n",
+        // A bad line is told before an earlier time that cannot be placed.
+        "2147384 gas 1\n0 gas\n",
+        "1.00 steer 5\n2147384 gas 1\n9223372036854775.99 gas 1",
+    };
+    for (const std::string& script : scripts) {
+        const DebuggerInputScriptParseResult parsed = ParseDebuggerInputScript(script);
+        const std::optional<std::string> expected =
+            parsed.error ? parsed.error : MergeDebuggerInputScript({}, parsed.events, 10).error;
+        EXPECT_EQ(CheckDebuggerInputScript(script, 10), expected) << script;
+    }
+    EXPECT_EQ(CheckDebuggerInputScript("0 gas 1", 0),
+              "Line 1: input time 0.00 s cannot be represented on the simulation timeline.");
 }
 
 }  // namespace merge_debugger_input_script_test

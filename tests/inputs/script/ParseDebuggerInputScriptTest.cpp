@@ -68,6 +68,7 @@ TEST(ParseDebuggerInputScript, RefusesABadLineWithItsMessage)
     const Case cases[] = {
         {"1.00 steer", kTokenCount},
         {"1.00 steer 1 2", kTokenCount},
+        {"1.00 steer 1 2 3 4", kTokenCount},
         {"1.234 gas 5", kTime},
         {"1.2345 gas 5", kTime},
         {"-1.00 gas 5", kTime},
@@ -88,6 +89,10 @@ TEST(ParseDebuggerInputScript, RefusesABadLineWithItsMessage)
         {"1.00 rel enter", kEnter},
         {"1.00 release ENTER", kEnter},
         {"1.00 hold up", kCommand},
+        {"1.00 steers 5", kCommand},
+        {"1.00 pres up", kCommand},
+        {"1.00 press upp", kSwitch},
+        {"1.00 press u", kSwitch},
         // The time is checked before the command.
         {"1.001 hold up", kTime},
     };
