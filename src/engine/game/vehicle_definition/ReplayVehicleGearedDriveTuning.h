@@ -3,8 +3,8 @@
 #include "engine/game/vehicle_definition/ReplayVehicleTransmissionTuning.h"
 #include "engine/game/vehicle_definition/ReplayVehicleTuningSections.h"
 
-// The geared-drive handling's constants, gearbox, burnout and engine input.
-struct ReplayVehicleGearedDriveTuning {
+// The geared drive's scalars, which every handling model reads.
+struct ReplayVehicleGearedDriveScalars {
     float forwardAccelBase = 0.0f;
     float forwardAccelSpeedCoef = 0.0f;
     float forwardAccelCapWhenSlipping = 0.0f;
@@ -29,7 +29,13 @@ struct ReplayVehicleGearedDriveTuning {
     float dirtSlideGateScale = 0.0f;
     float dirtSlideForwardForceScale = 0.0f;
     float dirtSlideForwardGateScale = 0.0f;
+};
+
+// The geared-drive handling's constants, gearbox, burnout and engine input.
+struct ReplayVehicleGearedDriveTuning : ReplayVehicleGearedDriveScalars {
     ReplayVehicleTransmissionTuning transmission;
     ReplayVehicleBurnoutTuning burnout;
     ReplayVehicleEngineInputTuning input;
 };
+
+static_assert(sizeof(ReplayVehicleGearedDriveScalars) == 96);

@@ -13,6 +13,13 @@ float GearTableAt(const std::vector<float>& table, s32 gear)
     return index < table.size() ? table[index] : 0.0f;
 }
 
+// A group from its constructor: a bare {} could also mean its section record.
+template <typename Group>
+void ResetGroup(Group& group)
+{
+    group = Group();
+}
+
 // Below this speed the geared drive gives no steering assist.
 constexpr float GearedSteerAssistMinSpeed = 0.7f;
 
@@ -31,6 +38,7 @@ void CSceneVehicleCarTuning::OnNodLoaded()
 
 void CSceneVehicleCarTuning::ResetToDefaults()
 {
+    using scene_vehicle_car_tuning_detail::ResetGroup;
     engineSpeedNorm = 200.0f / SceneVehicleMath::SpeedKilometersPerHourScale;
     lowSpeedFrictionMagnitude = 1.0f;
     lowSpeedLinearDamping = 0.0f;
@@ -40,17 +48,17 @@ void CSceneVehicleCarTuning::ResetToDefaults()
     rolloverLateralCoefFromAngleCurve.Reset();
     wheelForceMode = CSceneVehicleCarWheelForceMode_DirectSpring;
     handlingModel = CSceneVehicleCarHandlingModel_Standard;
-    visual = {};
-    steering = {};
-    suspension = {};
-    contactResponse = {};
-    bodyAirResponse = {};
-    radiusSteering = {};
-    slipResponse = {};
-    gearedDrive = {};
-    water = {};
-    turbo = {};
-    feedback = {};
+    ResetGroup(visual);
+    ResetGroup(steering);
+    ResetGroup(suspension);
+    ResetGroup(contactResponse);
+    ResetGroup(bodyAirResponse);
+    ResetGroup(radiusSteering);
+    ResetGroup(slipResponse);
+    ResetGroup(gearedDrive);
+    ResetGroup(water);
+    ResetGroup(turbo);
+    ResetGroup(feedback);
 }
 
 float CSceneVehicleCarTuning::GearRatio(s32 gear) const

@@ -14,6 +14,8 @@ namespace build_cuda_host_static_configuration_detail {
 
 using Result = CudaStaticConfigurationBuildResult;
 
+// The device record lists the geared drive's scalars itself: a base record
+// with fields would end the standard layout its image offsets are checked by.
 void CopyGearedDrive(const ReplayVehicleGearedDriveTuning& source, CudaVehicleGearedDriveTuning& out)
 {
     out.forwardAccelBase = source.forwardAccelBase;

@@ -1,7 +1,10 @@
 #include "simulation/runtime/gpu/BuildCudaHostStaticConfiguration.h"
 
 #include "engine/core/hash/Fnv1a64.h"
+#include "engine/vehicle/CSceneVehicleStruct.h"
+#include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
 #include "simulation/gpu_layouts/CudaPackedStaticConfiguration.h"
+#include "simulation/runtime/vehicle_assembly/ReplayVehicleTuningInstallation.h"
 #include "support/installed_game/SyntheticReplayRun.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 namespace build_cuda_host_static_configuration_test {
 
@@ -155,6 +159,114 @@ TEST(BuildCudaHostStaticConfiguration, TheSyntheticRunFlattensWithItsHashOverThe
     const CudaHostStaticConfiguration again = Built(definition);
     EXPECT_EQ(again.deterministicHash, configuration.deterministicHash);
     EXPECT_EQ(Image(again), Image(configuration));
+}
+
+// A section record's 4-byte words but the one holding a one-byte field
+// (skipped, set by name), each a value no other word of the tuning has.
+template <typename Record>
+void FillWords(Record& record, float& next, std::size_t byteFieldWord = sizeof(Record))
+{
+    static_assert(std::is_trivially_copyable_v<Record> && sizeof(Record) % 4 == 0);
+    auto* bytes = reinterpret_cast<unsigned char*>(&record);
+    for (std::size_t at = 0; at < sizeof(Record); at += 4) {
+        if (at != byteFieldWord) {
+            std::memcpy(bytes + at, &next, 4);
+            next += 1.0f;
+        }
+    }
+}
+
+template <typename Record>
+void ExpectSameWords(const Record& expected, const std::type_identity_t<Record>& actual, const char* section,
+                     std::size_t byteFieldWord = sizeof(Record))
+{
+    const auto* want = reinterpret_cast<const unsigned char*>(&expected);
+    const auto* got = reinterpret_cast<const unsigned char*>(&actual);
+    for (std::size_t at = 0; at < sizeof(Record); at += 4) {
+        if (at != byteFieldWord) {
+            EXPECT_EQ(std::memcmp(want + at, got + at, 4), 0) << section << " byte " << at;
+        }
+    }
+}
+
+TEST(InstalledTuning, EverySectionValueReachesTheEngineAndTheDeviceRecordAlike)
+{
+    ReplaySimulationDefinition definition = SyntheticDefinition();
+    ReplayVehicleTuningDefinition& t = definition.vehicle.tuning;
+    const std::size_t singleMaterialWord = offsetof(ReplayVehicleTuningContactResponse, singleMaterial);
+    const std::size_t slowdownWord = offsetof(ReplayVehicleSlipResponseTuning, slipSlowdownEnabled);
+    float next = 1.0f;
+    t.engineSpeedNorm = next++;
+    t.lowSpeedFrictionMagnitude = next++;
+    t.lowSpeedLinearDamping = next++;
+    t.wheelForceMode = ReplayVehicleWheelForceMode::FollowAbsorbWithImpulse;
+    t.handlingModel = ReplayVehicleHandlingModel::RadiusSteering;
+    FillWords(t.visual, next);
+    FillWords(t.steering, next);
+    FillWords(t.suspension, next);
+    FillWords(t.contactResponse, next, singleMaterialWord);
+    t.contactResponse.singleMaterial = EPlugSurfaceMaterialId_Dirt;
+    FillWords(t.bodyAirResponse, next);
+    FillWords(t.radiusSteering, next);
+    FillWords(t.slipResponse, next, slowdownWord);
+    t.slipResponse.slipSlowdownEnabled = true;
+    FillWords<ReplayVehicleGearedDriveScalars>(t.gearedDrive, next);
+    t.gearedDrive.transmission.reverseSpeedNorm = next++;
+    FillWords(t.gearedDrive.burnout, next);
+    FillWords(t.gearedDrive.input, next);
+    FillWords(t.water, next);
+    FillWords(t.turbo, next);
+    FillWords(t.feedback, next);
+
+    CSceneVehicleCarTuning engine;
+    CSceneVehicleStruct vehicleStruct;
+    ReplayVehicleTuningInstallation installation;
+    installation.Install(t, engine, vehicleStruct);
+    const CudaVehicleTuning device = Built(definition).tuning;
+
+    EXPECT_EQ(engine.engineSpeedNorm, t.engineSpeedNorm);
+    EXPECT_EQ(engine.lowSpeedFrictionMagnitude, t.lowSpeedFrictionMagnitude);
+    EXPECT_EQ(engine.lowSpeedLinearDamping, t.lowSpeedLinearDamping);
+    EXPECT_EQ(engine.wheelForceMode, CSceneVehicleCarWheelForceMode_FollowAbsorbWithImpulse);
+    EXPECT_EQ(engine.handlingModel, CSceneVehicleCarHandlingModel_RadiusSteering);
+    EXPECT_EQ(device.engineSpeedNorm, t.engineSpeedNorm);
+    EXPECT_EQ(device.lowSpeedFrictionMagnitude, t.lowSpeedFrictionMagnitude);
+    EXPECT_EQ(device.lowSpeedLinearDamping, t.lowSpeedLinearDamping);
+    EXPECT_EQ(device.wheelForceMode, 2u);
+    EXPECT_EQ(device.handlingModel, 3u);
+    const auto expectEverywhere = [](const auto& expected, const auto& inEngine, const auto& onDevice,
+                                     const char* section, std::size_t byteFieldWord) {
+        using Record = std::remove_cvref_t<decltype(expected)>;
+        ExpectSameWords<Record>(expected, inEngine, section, byteFieldWord);
+        ExpectSameWords<Record>(expected, onDevice, section, byteFieldWord);
+    };
+    const std::size_t none = std::numeric_limits<std::size_t>::max();
+    expectEverywhere(t.visual, engine.visual, device.visual, "visual", none);
+    expectEverywhere(t.steering, engine.steering, device.steering, "steering", none);
+    expectEverywhere(t.suspension, engine.suspension, device.suspension, "suspension", none);
+    expectEverywhere(t.contactResponse, engine.contactResponse, device.contactResponse, "contact", singleMaterialWord);
+    expectEverywhere(t.bodyAirResponse, engine.bodyAirResponse, device.bodyAirResponse, "body and air", none);
+    expectEverywhere(t.radiusSteering, engine.radiusSteering, device.radiusSteering, "radius steering", none);
+    expectEverywhere(t.slipResponse, engine.slipResponse, device.slipResponse, "slip response", slowdownWord);
+    expectEverywhere(t.gearedDrive.burnout, engine.gearedDrive.burnout, device.gearedDrive.burnout, "burnout", none);
+    expectEverywhere(t.gearedDrive.input, engine.gearedDrive.input, device.gearedDrive.input, "engine input", none);
+    expectEverywhere(t.water, engine.water, device.water, "water", none);
+    expectEverywhere(t.turbo, engine.turbo, device.turbo, "turbo", none);
+    expectEverywhere(t.feedback, engine.feedback, device.feedback, "feedback", none);
+    EXPECT_EQ(engine.contactResponse.singleMaterial, EPlugSurfaceMaterialId_Dirt);
+    EXPECT_EQ(device.contactResponse.singleMaterial, EPlugSurfaceMaterialId_Dirt);
+    EXPECT_TRUE(engine.slipResponse.slipSlowdownEnabled);
+    EXPECT_TRUE(device.slipResponse.slipSlowdownEnabled);
+
+    // The device lists the geared drive's scalars itself, ahead of the
+    // reverse speed its gearbox gives.
+    ExpectSameWords<ReplayVehicleGearedDriveScalars>(t.gearedDrive, engine.gearedDrive, "geared drive");
+    const ReplayVehicleGearedDriveScalars& scalars = t.gearedDrive;
+    EXPECT_EQ(std::memcmp(&device.gearedDrive, &scalars, sizeof scalars), 0);
+    EXPECT_EQ(engine.gearedDrive.transmission.reverseSpeedNorm, t.gearedDrive.transmission.reverseSpeedNorm);
+    EXPECT_EQ(device.gearedDrive.reverseSpeedNorm, t.gearedDrive.transmission.reverseSpeedNorm);
+    EXPECT_TRUE(static_cast<const ReplayVehicleTransmissionTuning&>(engine.gearedDrive.transmission) ==
+                t.gearedDrive.transmission);
 }
 
 TEST(BuildCudaHostStaticConfiguration, OneChangedValueChangesTheImageAndTheHash)
