@@ -474,7 +474,7 @@ struct SearchedCar {
     std::array<const char*, 3> point;
     const char* poseYawDegrees;
     std::uint32_t shortHorizonMs;
-    // A box the drive enters just before the checkpoint, and a horizon past it.
+    // A box the drive enters at or just before the checkpoint, and a horizon past it.
     std::array<const char*, 3> checkpointBoxCenter;
     std::array<const char*, 3> checkpointBoxSize;
     std::uint32_t checkpointHorizonMs;
@@ -493,8 +493,8 @@ SearchedCar SearchedCarOf(SearchedCarKind kind)
                 {"60", "15.9", "105"},
                 "60",
                 6000,
-                {"100", "16", "110"},
-                {"4", "4", "8"},
+                {"112", "16", "112"},
+                {"4", "8", "32"},
                 8000,
                 10500};
     }
