@@ -300,16 +300,27 @@ INSTANTIATE_TEST_SUITE_P(EveryPrimitiveKind, StaticPrimitiveRunTest,
 // given the lateral or the geared-drive tuning, every one of its force
 // computations over the whole run takes the compiled force model, and every
 // tick hashes as on the reference.
-class CompiledForceModelRunsTest : public ::testing::TestWithParam<ReplayVehicleHandlingModel> {};
+class CompiledForceModelRunsTest : public ::testing::TestWithParam<ReplayVehicleHandlingModel> {
+protected:
+    // The Vudiriz car with the model's tuning, on its circuit with its recorded drive.
+    void SetUp() override
+    {
+        const ReplayVehicleHandlingModel model = GetParam();
+        game_ = SyntheticInstalledGame::Create(model);
+        runs_ = prepared_run_ticks::PrepareOnBothBackends(
+            *game_, gametest::SyntheticReplayBytes(gametest::VudirizCarCircuit(model), gametest::CarDrive(model)));
+        ASSERT_TRUE(runs_.reference && runs_.optimized) << runs_.failure;
+    }
+
+    std::unique_ptr<SyntheticInstalledGame> game_;
+    prepared_run_ticks::RunsOnBothBackends runs_;
+};
 
 TEST_P(CompiledForceModelRunsTest, EveryTickOfTheWholeRunHashesAsTheReference)
 {
     const ReplayVehicleHandlingModel model = GetParam();
-    const std::unique_ptr<SyntheticInstalledGame> game = SyntheticInstalledGame::Create(model);
-    const std::vector<u8> bytes =
-        gametest::SyntheticReplayBytes(gametest::VudirizCarCircuit(model), gametest::CarDrive(model));
-    auto [reference, optimized, failure] = prepared_run_ticks::PrepareOnBothBackends(*game, bytes);
-    ASSERT_TRUE(reference && optimized) << failure;
+    std::optional<gametest::PreparedReplayRun>& reference = runs_.reference;
+    std::optional<gametest::PreparedReplayRun>& optimized = runs_.optimized;
     ASSERT_EQ(optimized->definition.vehicle.tuning.handlingModel, model);
 
     dodo::simulation::DeterministicExecutionScope scope;
@@ -342,12 +353,8 @@ TEST_P(CompiledForceModelRunsTest, EveryTickOfTheWholeRunHashesAsTheReference)
 // some of the geared car's, which then take the reference's pass.)
 TEST_P(CompiledForceModelRunsTest, RandomPlansHashAsTheReferenceAtEveryTick)
 {
-    const ReplayVehicleHandlingModel model = GetParam();
-    const std::unique_ptr<SyntheticInstalledGame> game = SyntheticInstalledGame::Create(model);
-    const std::vector<u8> bytes =
-        gametest::SyntheticReplayBytes(gametest::VudirizCarCircuit(model), gametest::CarDrive(model));
-    auto [reference, optimized, failure] = prepared_run_ticks::PrepareOnBothBackends(*game, bytes);
-    ASSERT_TRUE(reference && optimized) << failure;
+    std::optional<gametest::PreparedReplayRun>& reference = runs_.reference;
+    std::optional<gametest::PreparedReplayRun>& optimized = runs_.optimized;
 
     dodo::simulation::DeterministicExecutionScope scope;
     std::mt19937 random(71);
