@@ -42,6 +42,8 @@ public:
     const std::vector<std::uint8_t>& ReplayBytes() const { return replayBytes_; }
     // The lateral car's circuit, driven by its script.
     std::string LateralReplayPath() const { return lateralReplayPath_.string(); }
+    // The stunts map's drive over the jump, which scores its stunt points.
+    std::string StuntsReplayPath() const { return stuntsReplayPath_.string(); }
     // The geared-drive car's circuit, and the same car through the pool
     // circuit's water; the radius-steering car's circuit. Each with its
     // car's recorded drive.
@@ -50,6 +52,9 @@ public:
     std::string RadiusSteeringReplayPath() const { return radiusSteering_.path.string(); }
     const std::vector<std::uint8_t>& ReplayBytesAt(std::string_view path) const
     {
+        if (path == StuntsReplayPath()) {
+            return stuntsReplayBytes_;
+        }
         for (const CarReplay* car : {&gearedDrive_, &gearedDrivePool_, &radiusSteering_}) {
             if (path == car->path.string()) {
                 return car->bytes;
@@ -66,6 +71,9 @@ private:
           replayBytes_(gametest::SyntheticReplayBytes(gametest::TurningCircuit(), gametest::TurningDrive())),
           lateralReplayPath_(game_->WriteReplay("LateralCircuit.Replay.Gbx", LateralCircuit(), LateralDrive())),
           lateralReplayBytes_(gametest::SyntheticReplayBytes(LateralCircuit(), LateralDrive())),
+          stuntsReplayPath_(game_->WriteReplay("StuntsCircuit.Replay.Gbx", gametest::StuntsCircuit(),
+                                               gametest::StuntsDrive())),
+          stuntsReplayBytes_(gametest::SyntheticReplayBytes(gametest::StuntsCircuit(), gametest::StuntsDrive())),
           gearedDrive_(Write("GearedDriveCircuit.Replay.Gbx", ReplayVehicleHandlingModel::GearedDrive,
                              gametest::CarCircuit(ReplayVehicleHandlingModel::GearedDrive))),
           gearedDrivePool_(Write("GearedDrivePool.Replay.Gbx", ReplayVehicleHandlingModel::GearedDrive, GearedPool())),
@@ -100,6 +108,8 @@ private:
     std::vector<std::uint8_t> replayBytes_;
     std::filesystem::path lateralReplayPath_;
     std::vector<std::uint8_t> lateralReplayBytes_;
+    std::filesystem::path stuntsReplayPath_;
+    std::vector<std::uint8_t> stuntsReplayBytes_;
     CarReplay gearedDrive_;
     CarReplay gearedDrivePool_;
     CarReplay radiusSteering_;
@@ -134,6 +144,13 @@ inline std::string DriveWithSteering(std::vector<gametest::DriveCommand> command
     std::stable_sort(commands.begin(), commands.end(),
                      [](const auto& a, const auto& b) { return a.timeMs < b.timeMs; });
     return gametest::DriveScript(commands);
+}
+
+// The drive over the stunts map's jump, with the steering held straight at
+// a few times on the ramp for a search to redraw.
+inline std::string StuntsDriveWithSteering()
+{
+    return DriveWithSteering(gametest::StuntsDriveCommands(), {{3500, 0}, {4000, 0}, {4500, 0}, {5000, 0}});
 }
 
 // The same drive steering too little for a moment at 4.5 s into the first

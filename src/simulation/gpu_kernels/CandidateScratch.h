@@ -17,7 +17,9 @@
 // tiles' lanes: each candidate owns a contiguous share of each collision
 // scratch buffer (its 512 or 256 tiles' worth of one lane) and lays its own
 // records in it. A search candidate's step state lives there too; a
-// timeline candidate steps its full state in place.
+// timeline candidate steps its full state in place. A search candidate's
+// stunt records (2,292 bytes) do not fit beside its step state, so a search
+// under the stunt rules gives them a buffer of their own.
 namespace vantorel::simulation::gpu_kernels {
 
 // Contacts of one detection, raw and merged.
@@ -111,7 +113,26 @@ VANTOREL_HOST_DEVICE inline CudaCandidatePhysicsState& SearchCandidateKeptState(
     return *d::At<CudaCandidatePhysicsState>(scratch.tilesA, d::TilesAShare, slot, d::KeptStateAt);
 }
 
-// The tick's working memory for a search candidate's slot.
+// The stunt records of a search candidate's slot; null for a search without
+// the stunt rules.
+VANTOREL_HOST_DEVICE inline cuda_search_detail::SearchCandidateStunts* SearchCandidateStuntRecords(
+    const cuda_search_detail::SearchCollisionScratch& scratch, u32 slot)
+{
+    return scratch.stunts == nullptr ? nullptr : scratch.stunts + slot;
+}
+
+// A run's stunt records in a search candidate's slot.
+VANTOREL_HOST_DEVICE inline CandidateStuntStorage SearchCandidateStuntStorage(
+    cuda_search_detail::SearchCandidateStunts* stunts)
+{
+    if (stunts == nullptr) {
+        return {};
+    }
+    return {&stunts->run, &stunts->scoredCount, nullptr};
+}
+
+// The tick's working memory for a search candidate's slot, with its stunt
+// records where the search has them.
 VANTOREL_HOST_DEVICE inline CandidateTickWork SearchCandidateTickWork(
     const cuda_search_detail::SearchCollisionScratch& scratch, const FlatStaticScene& scene,
     const CudaVehicleCollisionShape* shapes, u32 shapeCount, u32 slot)
@@ -130,6 +151,7 @@ VANTOREL_HOST_DEVICE inline CandidateTickWork SearchCandidateTickWork(
                      d::At<cuda::collision::CudaCollision>(scratch.tilesA, d::TilesAShare, slot, d::ContactsAt),
                      CandidateContactCapacity};
     work.raceContacts = d::At<CandidateRaceContactQueue>(scratch.tilesA, d::TilesAShare, slot, d::RaceContactsAt);
+    work.stunts = SearchCandidateStuntStorage(SearchCandidateStuntRecords(scratch, slot));
     return work;
 }
 

@@ -7,6 +7,7 @@
 #include "simulation/gpu_kernels/CandidateStepState.h"
 #include "simulation/gpu_kernels/CarStaticContacts.h"
 #include "simulation/gpu_kernels/ContactResponse.h"
+#include "simulation/gpu_kernels/SearchKernelRecords.h"
 #include "simulation/gpu_layouts/CudaPackedScene.h"
 #include "simulation/gpu_layouts/CudaPackedStaticConfiguration.h"
 #include "simulation/gpu_layouts/CudaStateLayout.h"
@@ -129,6 +130,14 @@ VANTOREL_HOST_DEVICE inline void StartCandidateStepState(CandidateStepState& sta
     StartCandidateState(static_cast<CudaCandidatePhysicsState&>(state), branch, firstCandidateId, slot);
     // Only a substep fills the queue, and every substep empties it first.
     state.collisionReplacementOverflow.count = 0;
+}
+
+// A search candidate's stunt records, started where the branch's stand.
+VANTOREL_HOST_DEVICE inline void StartSearchCandidateStunts(cuda_search_detail::SearchCandidateStunts& stunts,
+                                                            const CudaCandidateState& branch)
+{
+    stunts.run = branch.stunts;
+    stunts.scoredCount = branch.stuntEvents.count;
 }
 
 }  // namespace vantorel::simulation::gpu_kernels

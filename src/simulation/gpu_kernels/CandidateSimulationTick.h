@@ -27,9 +27,11 @@
 // The state is any record with the candidate's physics and the overflow of
 // its replacement queue: the full record, or the one a search kernel steps.
 // Only the full record holds what a reset or a respawn puts back (the
-// presented frames) and the race's stunt records, so only it takes the
-// race's transitions, respawns, a run's first step and the stunt rules; the
-// other refuses them.
+// presented frames), so only it takes the race's transitions, respawns and
+// a run's first step; the other refuses them. The stunt rules run over the
+// full record's own stunt records, or over those the work keeps for the
+// other; a step record without them scores no stunts, which changes nothing
+// else of the run.
 // The car's own force computation, the contact response and the handlers
 // after the contacts come from the Stages argument:
 //   bool ComputeForces(State&, float h)
@@ -50,10 +52,6 @@ enum class CandidateTickStatus : u32 {
     StageFailed = 3,
     // More race-line contacts in one tick than the queue holds.
     RaceContactOverflow = 4,
-    // A record without the race's stunt records cannot take the stunt rules
-    // after the step; a stunts candidate is refused rather than scored
-    // without them.
-    UnsupportedStunts = 5,
     // A scored stunt found the record's stunt log full.
     StuntLogFull = 6,
 };
@@ -88,15 +86,17 @@ struct CandidateTickWork {
     GmBoxAligned* broadPhaseBounds = nullptr;
     CarContactStorage contacts;
     CandidateRaceContactQueue* raceContacts = nullptr;
+    // A step record's stunt records.
+    CandidateStuntStorage stunts;
 };
 
 namespace candidate_simulation_tick_detail {
 
 // What only the full record can take. The race simulation's enabling comes
 // with every tick after the start and only sets the car's integration
-// switches; the race's end only tells the stunt rules.
+// switches; the stunt rules' enabling comes with every tick of a stunts run
+// and counts at its start only; the race's end only tells the stunt rules.
 inline constexpr u32 TransitionActions = CudaControlActionEstablishRaceSpawn | CudaControlActionResetAtRaceStart |
-                                         CudaControlActionEnableStuntsSimulation |
                                          CudaControlActionSuppressVehicleForceCallbacks;
 
 template <typename State>
@@ -127,7 +127,7 @@ VANTOREL_HOST_DEVICE void PreparePlainStep(State& state, const CudaControlTick& 
 }
 
 // What the stunt rules read of the tick, from the car as the step left it.
-VANTOREL_HOST_DEVICE inline ReplayStuntSimulationState StuntRecordOf(const CudaCandidateState& state,
+VANTOREL_HOST_DEVICE inline ReplayStuntSimulationState StuntRecordOf(const CudaCandidatePhysicsState& state,
                                                                     const CudaControlTick& tick)
 {
     const CudaVehicleCarFrameState& car = state.vehicle.frameHistory.physicsCurrent;
@@ -148,9 +148,21 @@ VANTOREL_HOST_DEVICE inline ReplayStuntSimulationState StuntRecordOf(const CudaC
     return record;
 }
 
-VANTOREL_HOST_DEVICE inline CandidateStunts StuntsOf(CudaCandidateState& state)
+VANTOREL_HOST_DEVICE inline CandidateStunts StuntsOf(CudaCandidateState& state, const CandidateTickWork&)
 {
     return {state.stunts, state.stuntEvents, state.race.progress};
+}
+
+template <typename State>
+VANTOREL_HOST_DEVICE CandidateStunts StuntsOf(State& state, const CandidateTickWork& work)
+{
+    return {*work.stunts.run, *work.stunts.loggedCount, work.stunts.loggedEvents, state.race.progress};
+}
+
+template <typename State>
+VANTOREL_HOST_DEVICE bool RunsStuntRules(const State& state, const CandidateTickWork& work)
+{
+    return state.stuntsEnabled != 0 && (TakesTransitions<State> || work.stunts.run != nullptr);
 }
 
 VANTOREL_HOST_DEVICE inline CandidateTickOutcome Failed(CandidateTickStatus status, u32 detail, u32 substeps,
@@ -300,11 +312,6 @@ VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE CandidateTickOutcome SimulateCa
             return d::Failed(CandidateTickStatus::UnsupportedTransition, tick.actionFlags, 0);
         }
     }
-    if constexpr (!d::TakesTransitions<State>) {
-        if (state.stuntsEnabled != 0) {
-            return d::Failed(CandidateTickStatus::UnsupportedStunts, 0, 0);
-        }
-    }
     // The run's start prepared its first tick.
     if constexpr (d::TakesTransitions<State>) {
         if (state.firstStep == 0) {
@@ -325,7 +332,7 @@ VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE CandidateTickOutcome SimulateCa
         for (u32 r = 0; r < tick.respawnAtCheckpointCount; ++r) {
             if (RespawnCandidate(state, *work.tuning)) {
                 ++respawns;
-                ApplyCandidateStuntRespawnPenalty(d::StuntsOf(state));
+                ApplyCandidateStuntRespawnPenalty(d::StuntsOf(state, work));
             }
         }
     }
@@ -335,12 +342,11 @@ VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE CandidateTickOutcome SimulateCa
         return physics;
     }
     const u32 substeps = physics.substeps;
-    if constexpr (d::TakesTransitions<State>) {
-        if (state.stuntsEnabled != 0) {
-            SetCandidateStuntRecord(d::StuntsOf(state), d::StuntRecordOf(state, tick));
-            if (!UpdateCandidateStunts(d::StuntsOf(state))) {
-                return d::Failed(CandidateTickStatus::StuntLogFull, CudaStuntEventCapacity, substeps, respawns);
-            }
+    if (d::RunsStuntRules(state, work)) {
+        const CandidateStunts stunts = d::StuntsOf(state, work);
+        SetCandidateStuntRecord(stunts, d::StuntRecordOf(state, tick));
+        if (!UpdateCandidateStunts(stunts)) {
+            return d::Failed(CandidateTickStatus::StuntLogFull, CudaStuntEventCapacity, substeps, respawns);
         }
     }
     ++state.controlCursor;

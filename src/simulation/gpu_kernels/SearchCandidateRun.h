@@ -83,8 +83,6 @@ VANTOREL_HOST_DEVICE inline CudaSearchStatus CandidateTickFailureStatus(const Ca
     case CandidateTickStatus::StageFailed:
         return stages.responseStatus == ContactSolveStatus::ReplacementOverflow ? CudaSearchStatus::CapacityExceeded
                                                                                 : CudaSearchStatus::UnsupportedConfiguration;
-    case CandidateTickStatus::UnsupportedStunts:
-        return CudaSearchStatus::UnsupportedConfiguration;
     case CandidateTickStatus::StuntLogFull:
         return CudaSearchStatus::CapacityExceeded;
     }

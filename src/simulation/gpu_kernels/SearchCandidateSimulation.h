@@ -26,20 +26,22 @@ inline constexpr u32 NoFinishRefinement = 0xFFFFFFFFu;
 
 namespace search_candidate_simulation_detail {
 
-// The evaluation ticks of one run, scored under the condition program.
+// The evaluation ticks of one run, scored under the condition program; the
+// stunt points are those of the run's stunt records, when it has them.
 class EvaluationObserver {
 public:
     VANTOREL_HOST_DEVICE EvaluationObserver(const cuda_search_detail::SimulateSearchCandidatesParameters& p,
                                             const CudaCandidatePhysicsState& start, u64 iterations,
-                                            CudaCandidatePhysicsState* refinementState)
+                                            CudaCandidatePhysicsState* refinementState, const CudaStuntState* stunts)
         : p_(p),
           timeline_(CandidateRunTimelineOf(p)),
           firstTick_(FirstEvaluationBaselineTick(timeline_)),
           scoring_(*p.evaluator),
           search_{iterations, p.lastImprovementTimeSeconds, p.lastRestartTimeSeconds, p.currentTimeSeconds},
-          refinementState_(refinementState)
+          refinementState_(refinementState),
+          stunts_(stunts)
     {
-        previous_ = ScoredTickOf(start, static_cast<u64>(p.branchTimeMs), p.prestartDurationMs);
+        previous_ = ScoredTickOf(start, static_cast<u64>(p.branchTimeMs), p.prestartDurationMs, StuntsScore());
         if (HasCondition()) {
             previousCar_ = ConditionCarOf(start);
         }
@@ -55,7 +57,8 @@ public:
 
     VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE bool AfterTick(u32 tick, const CudaCandidatePhysicsState& state)
     {
-        const ScoredTick current = ScoredTickOf(state, RaceTimeAfterTick(timeline_, tick), p_.prestartDurationMs);
+        const ScoredTick current =
+            ScoredTickOf(state, RaceTimeAfterTick(timeline_, tick), p_.prestartDurationMs, StuntsScore());
         ConditionCar car;
         if (HasCondition()) {
             car = ConditionCarOf(state);
@@ -86,6 +89,7 @@ public:
 
 private:
     VANTOREL_HOST_DEVICE bool HasCondition() const { return p_.conditionProgram != nullptr; }
+    VANTOREL_HOST_DEVICE u32 StuntsScore() const { return stunts_ != nullptr ? stunts_->stuntsScore : 0; }
 
     const cuda_search_detail::SimulateSearchCandidatesParameters& p_;
     CandidateRunTimeline timeline_;
@@ -93,6 +97,7 @@ private:
     CandidateScoring scoring_;
     ConditionSearchValues search_;
     CudaCandidatePhysicsState* refinementState_;
+    const CudaStuntState* stunts_;
     ScoredTick previous_;
     ConditionCar previousCar_;
     u64 evaluatorCalls_ = 0;
@@ -107,28 +112,6 @@ VANTOREL_HOST_DEVICE inline void SetStatus(const cuda_search_detail::SimulateSea
 }
 
 }  // namespace search_candidate_simulation_detail
-
-// The kernels simulate the cars of every handling specialisation without
-// the stunt rules; a simulation variant with stunts cannot.
-VANTOREL_HOST_DEVICE constexpr bool SimulationVariantRunsCandidates(bool withStunts, CudaHandlingSpecialization)
-{
-    return !withStunts;
-}
-
-// A variant that cannot simulate the session's candidates: each generated
-// one is refused, unscored.
-VANTOREL_HOST_DEVICE inline void RefuseSearchCandidate(const cuda_search_detail::SimulateSearchCandidatesParameters& p,
-                                                       u32 slot)
-{
-    p.candidateSamples[CandidateSampleIndex(slot)] = UnscoredSearchSample(p.firstCandidateId, slot);
-    if (p.evaluator->kind == CudaSearchEvaluatorKind::FinishTime && p.refinementIndices != nullptr) {
-        p.refinementIndices[slot] = NoFinishRefinement;
-    }
-    const cuda_search_detail::DeviceCandidateStatus generated{p.candidateStatuses[slot]};
-    if (generated.Status() == static_cast<u32>(CudaSearchStatus::Success) && p.candidateFlags[slot] != 0) {
-        search_candidate_simulation_detail::SetStatus(p, slot, CudaSearchStatus::UnsupportedConfiguration, 0);
-    }
-}
 
 template <typename Facts>
 VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE void SimulateSearchCandidate(const Facts& facts,
@@ -158,13 +141,18 @@ VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE void SimulateSearchCandidate(co
     const CandidateSession session = ReadCandidateSession(facts);
     CandidateStepState& state = SearchCandidateStepState(p.collision, slot);
     StartCandidateStepState(state, branch, p.firstCandidateId, slot);
+    cuda_search_detail::SearchCandidateStunts* stunts = SearchCandidateStuntRecords(p.collision, slot);
+    if (stunts != nullptr) {
+        StartSearchCandidateStunts(*stunts, *static_cast<const CudaCandidateState*>(p.branchState));
+    }
     const CandidateTickWork work =
         SearchCandidateTickWork(p.collision, session.scene, session.shapes.shapes, session.shapes.count, slot);
     CandidateTickStages stages{session.forces, session.shapes.shapes, session.responseScene};
     const u64 candidateId = p.firstCandidateId + slot;
     auto* refinementState =
         finishTime ? static_cast<CudaCandidatePhysicsState*>(p.refinementStates) + slot : nullptr;
-    d::EvaluationObserver observer(p, state, p.baseline ? 0 : candidateId + 1, refinementState);
+    d::EvaluationObserver observer(p, state, p.baseline ? 0 : candidateId + 1, refinementState,
+                                   stunts != nullptr ? &stunts->run : nullptr);
     const CandidateRunTimeline timeline = CandidateRunTimelineOf(p);
 
     const CandidateRunResult run = VisitCandidateInputs(CandidateInputEncodingOf(p), slot, [&](auto inputs) {

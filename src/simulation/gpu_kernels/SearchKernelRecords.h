@@ -5,6 +5,7 @@
 #include "engine/core/math/GmBoxAligned.h"
 #include "engine/core/math/GmIso4.h"
 #include "simulation/gpu_layouts/CudaCollisionLayout.h"
+#include "simulation/gpu_layouts/CudaRaceStateRecords.h"
 #include "vantorel/finish_time/FinishTimeEstimate.h"
 
 #include <cstddef>
@@ -61,7 +62,16 @@ struct SearchInputFlags {
     bool sparseEvents = false;
 };
 
-// The per-candidate collision working memory, one slot per candidate.
+// A search candidate's stunt records, which its share of the collision
+// scratch has no room for: the race's stunt run and the number of stunts it
+// scored (the score does not read the stunts themselves).
+struct SearchCandidateStunts {
+    CudaStuntState run;
+    u32 scoredCount = 0;
+};
+
+// The per-candidate collision working memory, one slot per candidate, and
+// the candidates' stunt records where the search runs the stunt rules.
 struct SearchCollisionScratch {
     cuda::collision::CudaCollisionSearchTile* tilesA = nullptr;
     cuda::collision::CudaCollisionSearchTile* tilesB = nullptr;
@@ -73,6 +83,7 @@ struct SearchCollisionScratch {
     u16* shorts = nullptr;
     u32 capacity = 0;
     u32 collisionShapeCount = 0;
+    SearchCandidateStunts* stunts = nullptr;
 };
 
 // What the finalisation kernel reports of a batch.

@@ -47,9 +47,10 @@ VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE void CaptureSearchWinnerState(c
         return;
     }
     const u32 slot = winner.slotIndex;
-    // The tick changes nothing past the physics record and the replacement
-    // queue: the run goes in the slot's step state, and the full record
-    // takes those from it at the end.
+    // The tick changes nothing past the physics record, the replacement
+    // queue and the stunt records: the run goes in the slot's step state
+    // with the full record's own stunt records, and the full record takes
+    // the rest from it at the end.
     CudaCandidateState& captured = *p.winnerState;
     captured = *static_cast<const CudaCandidateState*>(p.branchState);
     CandidateStepState& state = SearchCandidateStepState(p.collision, slot);
@@ -60,8 +61,9 @@ VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE void CaptureSearchWinnerState(c
     const u32 lastTick = FirstEvaluationBaselineTick(timeline) + winner.evaluationTick;
     timeline.baselineTickCount = lastTick + 1;
     const CandidateSession session = ReadCandidateSession(facts);
-    const CandidateTickWork work =
+    CandidateTickWork work =
         SearchCandidateTickWork(p.collision, session.scene, session.shapes.shapes, session.shapes.count, slot);
+    work.stunts = {&captured.stunts, &captured.stuntEvents.count, captured.stuntEvents.values};
     CandidateTickStages stages{session.forces, session.shapes.shapes, session.responseScene};
     CudaCandidatePhysicsState& kept = SearchCandidateKeptState(p.collision, slot);
     search_winner_capture_detail::UntilTick observer{lastTick, kept};
@@ -90,6 +92,8 @@ VANTOREL_SHARED_DEVICE_BODY VANTOREL_HOST_DEVICE void CaptureSearchWinnerState(c
     // The step state is free again: the probes rerun the tick in it.
     static_cast<CudaCandidatePhysicsState&>(state) = kept;
     state.collisionReplacementOverflow.count = 0;
+    // The probes rerun the tick, which the stunt records have seen already.
+    work.stunts = {};
     const FinishBisection finish = RefineCandidateFinish(state, kept, tick, stages, work);
     if (finish.found) {
         captured.finishTime.present = 1;

@@ -39,6 +39,13 @@ __global__ void __launch_bounds__(cuda_search_detail::SearchSimulationBlockSize,
     if (slot >= candidateCount) {
         return;
     }
+#if !VANTOREL_SESSION_LINKED_FACTS
+    // The executor launches a registered variant without stunts only where
+    // the search runs no stunt rules; a session's kernel runs every search.
+    if constexpr (!WithStunts) {
+        collision.stunts = nullptr;
+    }
+#endif
     const cuda_search_detail::SimulateSearchCandidatesParameters parameters{
         deviceScene,         deviceStaticConfiguration, branchState,       branchControls,
         baselineTicks,       baselineTickCount,         evaluator,         conditionProgram,
@@ -50,12 +57,7 @@ __global__ void __launch_bounds__(cuda_search_detail::SearchSimulationBlockSize,
         compactValues,       compactOffsets,            compactInputCount, flags,
         editStorage,         sparseStorage,             candidateWordsA,   candidateStatuses,
         candidateFlags,      collision,                 cancellation};
-    // The refusing variants stay small to build.
-    if constexpr (SimulationVariantRunsCandidates(WithStunts, Handling)) {
-        SimulateSearchCandidate(KernelFacts(deviceScene, deviceStaticConfiguration), parameters, slot);
-    } else {
-        RefuseSearchCandidate(parameters, slot);
-    }
+    SimulateSearchCandidate(KernelFacts(deviceScene, deviceStaticConfiguration), parameters, slot);
 }
 
 // One variant's explicit instantiation; a variant is instantiated in one unit only.

@@ -308,6 +308,25 @@ TEST(CudaBatchAgainstCpuSearch, TheLateralCarsCandidatesScoreAndCommitAsOnTheCpu
     EXPECT_EQ(run.device.simulatedHandling, std::optional(sim::CudaHandlingSpecialization::Legacy));
 }
 
+// The stunts map's jump: the steering on the ramp redrawn, scored by the
+// stunt points once the car has landed. The candidates run the stunt rules
+// in records of their own and score and commit as on the CPU, whose best
+// state carries the race's stunts.
+TEST(CudaBatchAgainstCpuSearch, StuntPointCandidatesScoreAndCommitAsOnTheCpu)
+{
+    SearchRequest request = Request(StuntsDriveWithSteering(), 10000,
+                                    {MutatorPass("random-steering", {{"minTimeMs", "3500"}, {"maxTimeMs", "5000"}})},
+                                    Target("stunt-points", {{"targetTimeMs", "10000"}}));
+    request.replayPath = SearchGame::Get().StuntsReplayPath();
+    HostKernelSearch search(request);
+    HostRun run;
+    StartAndCompare(search, 8, run);
+    EXPECT_EQ(run.baseline.best.score, static_cast<double>(gametest::StuntsDriveScore));
+    BatchAndCompare(search, 8, run);
+    BatchAndCompare(search, 8, run);
+    EXPECT_NE(run.device.simulation.collision.stunts, nullptr);
+}
+
 // Existing events moved and retimed, steering held for a while: edits of a
 // canonical window, scored by the distance to a point past the first turn.
 TEST(CudaBatchAgainstCpuSearch, SparseEditsScoreAndCommitAsOnTheCpu)

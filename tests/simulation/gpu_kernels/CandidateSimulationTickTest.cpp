@@ -10,6 +10,7 @@
 #include "simulation/gpu_kernels/CandidateTickHarness.h"
 #include "simulation/gpu_kernels/KernelTestDraws.h"
 #include "simulation/gpu_kernels/PhysicsSubsteps.h"
+#include "simulation/gpu_kernels/SearchKernelRecords.h"
 #include "support/installed_game/CarCircuits.h"
 #include "support/installed_game/HandlingModelCars.h"
 #include "support/runtime/ReplaySimulationInternals.h"
@@ -156,6 +157,22 @@ struct Fixture {
         tick = FlattenCudaControlTick(ticks[ticksIn]);
         tick.controls = {1.0f, 0.0f, -0.25f};
     }
+
+    // The kernels' own pieces over the run's car and the slot's scene.
+    CandidateTickStages Pieces()
+    {
+        CudaHostStaticConfiguration configuration;
+        EXPECT_EQ(BuildCudaHostStaticConfiguration(run.definition, &configuration),
+                  CudaStaticConfigurationBuildResult::Success);
+        configuration_ = std::make_unique<CudaHostStaticConfiguration>(std::move(configuration));
+        facts_ = gpu_kernels_test::ForceFactsOf(*configuration_);
+        return {facts_, slot.shapes.data(),
+                {slot.scene.surfaces.data(), slot.scene.actors.data(), slot.scene.materials.data()}};
+    }
+
+private:
+    std::unique_ptr<CudaHostStaticConfiguration> configuration_;
+    CarForceFacts facts_;
 };
 
 TEST(CandidateSimulationTick, SplitsTheTickByTheBodysSpeedAndGivesTheLastSubstepWhatIsLeft)
@@ -221,10 +238,12 @@ TEST(CandidateSimulationTick, AnInactiveBodyTakesNoSubstepButTheHandlersAfterThe
 }
 
 // A search candidate's step record holds no presented frames for a reset to
-// put back and no stunt records: a tick that asks for more than controls is
-// refused before it changes anything, and so is a stunts candidate. The
-// race's end, which only the stunt rules read, is a plain tick.
-TEST(CandidateSimulationTick, AStepRecordRefusesTransitionsRespawnsFirstStepsAndStuntsUntouched)
+// put back: a tick that asks for more than controls is refused before it
+// changes anything. The race's end, which only the stunt rules read, and the
+// stunt rules' enabling, which counts at a run's start only, are plain
+// ticks; so is a stunts candidate's tick without stunt records, which only
+// scores no stunts.
+TEST(CandidateSimulationTick, AStepRecordRefusesTransitionsRespawnsAndFirstStepsUntouched)
 {
     dodo::simulation::DeterministicExecutionScope scope;
     Fixture fixture;
@@ -232,7 +251,7 @@ TEST(CandidateSimulationTick, AStepRecordRefusesTransitionsRespawnsFirstStepsAnd
     static_cast<CudaCandidatePhysicsState&>(*before) = *fixture.state;
     std::vector<std::pair<std::string, CudaControlTick>> ticks;
     for (const u32 flag : {CudaControlActionEstablishRaceSpawn, CudaControlActionSuppressVehicleForceCallbacks,
-                           CudaControlActionResetAtRaceStart, CudaControlActionEnableStuntsSimulation}) {
+                           CudaControlActionResetAtRaceStart}) {
         CudaControlTick tick = fixture.tick;
         tick.actionFlags = flag;
         ticks.emplace_back("action " + std::to_string(flag), tick);
@@ -255,16 +274,20 @@ TEST(CandidateSimulationTick, AStepRecordRefusesTransitionsRespawnsFirstStepsAnd
     EXPECT_EQ(SimulateCandidateTick(*first, fixture.tick, stages, fixture.slot.Work()).status,
               CandidateTickStatus::UnsupportedTransition);
 
-    auto stuntsBefore = std::make_unique<CandidateStepState>(*before);
-    stuntsBefore->stuntsEnabled = 1;
-    auto stunts = std::make_unique<CandidateStepState>(*stuntsBefore);
-    EXPECT_EQ(SimulateCandidateTick(*stunts, fixture.tick, stages, fixture.slot.Work()).status,
-              CandidateTickStatus::UnsupportedStunts);
-    EXPECT_EQ(std::memcmp(stunts.get(), stuntsBefore.get(), sizeof(CandidateStepState)), 0);
-    CudaControlTick finish = fixture.tick;
-    finish.actionFlags = CudaControlActionFinishRace;
+    CandidateTickStages pieces = fixture.Pieces();
     auto plain = std::make_unique<CandidateStepState>(*before);
-    EXPECT_EQ(SimulateCandidateTick(*plain, finish, stages, fixture.slot.Work()).status, CandidateTickStatus::Success);
+    ASSERT_EQ(SimulateCandidateTick(*plain, fixture.tick, pieces, fixture.slot.Work()).status,
+              CandidateTickStatus::Success);
+    for (const u32 flag : {CudaControlActionFinishRace, CudaControlActionEnableStuntsSimulation}) {
+        CudaControlTick tick = fixture.tick;
+        tick.actionFlags = flag;
+        auto state = std::make_unique<CandidateStepState>(*before);
+        state->stuntsEnabled = 1;
+        EXPECT_EQ(SimulateCandidateTick(*state, tick, pieces, fixture.slot.Work()).status, CandidateTickStatus::Success)
+            << flag;
+        state->stuntsEnabled = 0;
+        EXPECT_EQ(std::memcmp(state.get(), plain.get(), sizeof(CandidateStepState)), 0) << flag;
+    }
 }
 
 // A tick that resets the car needs its tuning; a work without it refuses
@@ -812,6 +835,104 @@ TEST_F(KernelWholeTick, StuntRunsAreTheReferencesTickForTick)
         if (drive.drive.raceTimeMs == gametest::SyntheticDriveRaceTimeMs) {
             EXPECT_GT(last->stuntEvents.count, 0u);
         }
+    }
+}
+
+// A search candidate's tick on the stunts map: its step record, with stunt
+// records of its own that keep only the number of the stunts scored, from
+// the first tick a step record takes on, each tick from the reference's
+// state before it. The last stunt records are left in `last`.
+Comparison CompareStepRecordsWithTheReference(gametest::PreparedReplayRun& run,
+                                              const std::vector<ReplayControlTick>& ticks, CandidateTickStages& stages,
+                                              CandidateTickSlot& slot, std::size_t first,
+                                              cuda_search_detail::SearchCandidateStunts& last)
+{
+    Comparison comparison;
+    EXPECT_EQ(run.session->StartIncremental(run.definition, ticks.front(), run.validationSeed),
+              ReplaySimulationRunResult::Success);
+    run.session->AdvanceIncremental(ticks, 0, first);
+    std::unique_ptr<CudaCandidateState> expected = gpu_kernels_test::EncodedCandidate(*run.session, run.validationSeed, first);
+    auto step = std::make_unique<CandidateStepState>();
+    for (std::size_t t = first; t < ticks.size() && expected != nullptr; ++t) {
+        static_cast<CudaCandidatePhysicsState&>(*step) = *expected;
+        step->collisionReplacementOverflow = expected->collisionReplacementOverflow;
+        last = {expected->stunts, expected->stuntEvents.count};
+        CandidateTickWork work = slot.Work();
+        work.tuning = nullptr;
+        work.stunts = {&last.run, &last.scoredCount, nullptr};
+        const CandidateTickOutcome outcome = SimulateCandidateTick(*step, FlattenCudaControlTick(ticks[t]), stages, work);
+        EXPECT_EQ(outcome.status, CandidateTickStatus::Success) << "tick " << t << ", detail " << outcome.detail;
+        EXPECT_EQ(run.session->AdvanceIncremental(ticks, t, 1).result, ReplaySimulationRunResult::Success);
+        std::unique_ptr<CudaCandidateState> next = gpu_kernels_test::EncodedCandidate(*run.session, run.validationSeed, t + 1);
+        EXPECT_NE(next, nullptr) << "tick " << t;
+        if (next == nullptr || ::testing::Test::HasFailure()) {
+            break;
+        }
+        ++comparison.ticks;
+        auto actual = std::make_unique<CudaCandidateState>(*next);
+        static_cast<CudaCandidatePhysicsState&>(*actual) = *step;
+        actual->collisionReplacementOverflow = step->collisionReplacementOverflow;
+        actual->stunts = last.run;
+        EXPECT_EQ(last.scoredCount, next->stuntEvents.count) << "tick " << t;
+        if (next->race.progress.raceCompleted && next->finishTime.present != 0 && actual->finishTime.present == 0) {
+            ++comparison.finishTicks;
+            actual->finishTime = next->finishTime;
+        }
+        ClearUnusedReplacementSlots(*actual);
+        ClearUnusedReplacementSlots(*next);
+        const std::optional<std::string> field = FirstDifferingField(*actual, *next);
+        if (!field) {
+            ++comparison.equalTicks;
+        } else if (!comparison.firstDifference) {
+            comparison.firstDifference.emplace(t, *field);
+            comparison.fieldsAtFirstDifference = gpu_kernels_test::DifferingFields(*actual, *next);
+        }
+        expected = std::move(next);
+    }
+    return comparison;
+}
+
+// The drive over the stunts map's jump, and random plans on the map, as
+// search candidates step them, tick for tick: the jump scores its points in
+// the candidate's own stunt records as in the reference's race.
+TEST(CandidateSimulationTick, AStepRecordWithItsOwnStuntRecordsIsTheReferencesTickForTick)
+{
+    dodo::simulation::DeterministicExecutionScope scope;
+    const gametest::SyntheticMap map = gametest::StuntsCircuit();
+    gametest::PreparedReplayRun run = Prepared(map, gametest::StuntsDrive());
+    CudaHostStaticConfiguration configuration;
+    ASSERT_EQ(BuildCudaHostStaticConfiguration(run.definition, &configuration),
+              CudaStaticConfigurationBuildResult::Success);
+    const CarForceFacts facts = gpu_kernels_test::ForceFactsOf(configuration);
+    std::optional<CandidateTickSlot> slot = SessionSlot(configuration, map);
+    if (!slot) {
+        GTEST_SKIP() << "this build makes no GPU sessions";
+    }
+    CandidateTickStages stages = KernelStagesOver(facts, *slot).pieces;
+    const std::size_t first = gpu_kernels_test::FirstPlainTick(run.plan.ticks);
+    ASSERT_LT(first, run.plan.ticks.size());
+
+    cuda_search_detail::SearchCandidateStunts last;
+    const Comparison drive = CompareStepRecordsWithTheReference(run, run.plan.ticks, stages, *slot, first, last);
+    EXPECT_EQ(drive.ticks, run.plan.ticks.size() - first);
+    EXPECT_EQ(drive.finishTicks, 1u);
+    EXPECT_EQ(last.run.stuntsScore, gametest::StuntsDriveScore);
+    EXPECT_GT(last.scoredCount, 0u);
+    ExpectTheReferencesStates(drive, "the drive over the jump");
+
+    // Drawn from the coast up the ramp on, so that the plans fly.
+    std::size_t coast = first;
+    while (coast < run.plan.ticks.size() && run.plan.ticks[coast].timeMs < run.plan.ticks[first].timeMs + 3000) {
+        ++coast;
+    }
+    Draw draw{std::mt19937(71)};
+    for (int plan = 0; plan < 12; ++plan) {
+        const std::vector<ReplayControlTick> ticks = gpu_kernels_test::RandomPlan(run.plan.ticks, coast, draw);
+        const Comparison comparison = CompareStepRecordsWithTheReference(run, ticks, stages, *slot, coast, last);
+        ASSERT_FALSE(::testing::Test::HasFailure()) << "plan " << plan;
+        ASSERT_FALSE(comparison.firstDifference.has_value())
+            << "plan " << plan << ", tick " << comparison.firstDifference->first << ", field "
+            << comparison.firstDifference->second << " (all differing: " << comparison.fieldsAtFirstDifference << ")";
     }
 }
 

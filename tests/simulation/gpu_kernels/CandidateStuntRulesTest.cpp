@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 namespace candidate_stunt_rules_test {
 
@@ -77,29 +78,39 @@ TEST(CandidateStuntRules, AFlownHalfSpinScoresPinnedBits)
 }
 
 // A stunt that finds the log full still counts, and is reported; the race
-// would have logged it.
+// would have logged it. A log that keeps only the number of the stunts (a
+// search candidate's) fills up at the same stunt and logs the same score.
 TEST(CandidateStuntRules, AStuntThatFindsTheLogFullCountsAndIsReported)
 {
-    const auto race = std::make_unique<CudaRaceState>();
-    CudaStuntState& s = race->stunts;
-    s.replayStuntsEnabled = true;
-    s.replayStuntsRaceStartTimeMs = 0;
-    s.stuntInProgress = true;
-    s.stuntTakeoffTick = 1000;
-    s.stuntLocationHistorySize = 1;
-    s.stuntLocationHistory[0].SetIdentity();
-    race->stuntEvents.count = CudaStuntEventCapacity;
-    ReplayStuntSimulationState landing;
-    landing.tickTimeMs = 2000;
-    landing.hasWheelContact = true;
-    landing.vehicleLocation.SetIdentity();
-    const CandidateStunts stunts{s, race->stuntEvents, race->progress};
-    SetCandidateStuntRecord(stunts, landing);
-    EXPECT_FALSE(UpdateCandidateStunts(stunts));
-    // Ten points for a second in the air, half as much again for landing
-    // straight (the car did not move).
-    EXPECT_EQ(s.stuntsScore, 15u);
-    EXPECT_EQ(race->stuntEvents.count, CudaStuntEventCapacity);
+    for (const bool countOnly : {false, true}) {
+        for (const u32 logged : {CudaStuntEventCapacity - 1, CudaStuntEventCapacity}) {
+            SCOPED_TRACE(std::string(countOnly ? "count only, " : "full log, ") + std::to_string(logged));
+            const auto race = std::make_unique<CudaRaceState>();
+            CudaStuntState& s = race->stunts;
+            s.replayStuntsEnabled = true;
+            s.replayStuntsRaceStartTimeMs = 0;
+            s.stuntInProgress = true;
+            s.stuntTakeoffTick = 1000;
+            s.stuntLocationHistorySize = 1;
+            s.stuntLocationHistory[0].SetIdentity();
+            race->stuntEvents.count = logged;
+            ReplayStuntSimulationState landing;
+            landing.tickTimeMs = 2000;
+            landing.hasWheelContact = true;
+            landing.vehicleLocation.SetIdentity();
+            u32 count = logged;
+            const CandidateStunts stunts = countOnly ? CandidateStunts{s, count, nullptr, race->progress}
+                                                     : CandidateStunts{s, race->stuntEvents, race->progress};
+            SetCandidateStuntRecord(stunts, landing);
+            EXPECT_EQ(UpdateCandidateStunts(stunts), logged < CudaStuntEventCapacity);
+            // Ten points for a second in the air, half as much again for
+            // landing straight (the car did not move).
+            EXPECT_EQ(s.stuntsScore, 15u);
+            EXPECT_EQ(stunts.loggedCount, CudaStuntEventCapacity);
+            const ReplayStuntEvent& last = race->stuntEvents.values[CudaStuntEventCapacity - 1];
+            EXPECT_EQ(last.score, countOnly || logged == CudaStuntEventCapacity ? 0u : 15u);
+        }
+    }
 }
 
 // The time-limit penalty from the score latched at the limit, or the

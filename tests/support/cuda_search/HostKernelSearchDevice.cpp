@@ -245,18 +245,16 @@ int HostKernelSearchDevice::LaunchRegisteredSimulation(const CudaRegisteredSimul
                                                        CudaSimulationKernelArguments& p) noexcept
 {
     Announce(HostKernel::SimulateSearchCandidates);
+    // As the registered variants without stunts take none of the stunt records.
+    if (!variant.withStunts) {
+        p.collision.stunts = nullptr;
+    }
     simulation = p;
     simulatedHandling = handling;
-    const bool runs = kernels::SimulationVariantRunsCandidates(variant.withStunts, handling);
     const kernels::UploadedSessionFacts facts = device_detail::FactsOf(p.deviceScene, p.deviceStaticConfiguration);
     device_detail::ForEachThread(blocks, cuda_search_detail::SearchSimulationBlockSize, [&](u32 slot) {
-        if (slot >= p.candidateCount) {
-            return;
-        }
-        if (runs) {
+        if (slot < p.candidateCount) {
             kernels::SimulateSearchCandidate(facts, p, slot);
-        } else {
-            kernels::RefuseSearchCandidate(p, slot);
         }
     });
     return Success;

@@ -14,15 +14,17 @@
 namespace random_control_plans {
 
 // The first tick from which on the plan asks for nothing but controls, the
-// race simulation that every tick after the start enables and the race's
-// end (which only the stunt rules read).
+// race simulation that every tick after the start enables, the stunt rules
+// that every tick of a stunts run enables and the race's end (which only the
+// stunt rules read).
 inline std::size_t FirstPlainTick(const std::vector<ReplayControlTick>& ticks)
 {
     std::size_t first = 1;
     for (std::size_t t = 1; t < ticks.size(); ++t) {
         const vantorel::simulation::CudaControlTick flat = vantorel::simulation::FlattenCudaControlTick(ticks[t]);
-        const u32 plain =
-            vantorel::simulation::CudaControlActionEnableRaceSimulation | vantorel::simulation::CudaControlActionFinishRace;
+        const u32 plain = vantorel::simulation::CudaControlActionEnableRaceSimulation |
+                          vantorel::simulation::CudaControlActionEnableStuntsSimulation |
+                          vantorel::simulation::CudaControlActionFinishRace;
         if ((flat.actionFlags & ~plain) != 0 || flat.respawnAtCheckpointCount != 0) {
             first = t + 1;
         }

@@ -42,7 +42,8 @@ CudaSearchBatchParameters::CudaSearchBatchParameters(CudaSearchExecutor::Impl& i
                   Data<u32>(C::CollisionWords),
                   Data<u16>(C::CollisionShorts),
                   impl.configuration.maximumBatchSize,
-                  plan.collisionShapeCount};
+                  plan.collisionShapeCount,
+                  Data<cuda_search_detail::SearchCandidateStunts>(C::CandidateStunts)};
 }
 
 // The branch the candidates start from and the clock they run on, as the

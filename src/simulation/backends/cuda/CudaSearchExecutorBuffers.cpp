@@ -104,6 +104,7 @@ CudaSearchCapacitySizes CudaSearchCapacityBufferSizes(const CudaSearchExecutorPl
     set(B::MeshRanges, 128 * a, sizeof(cuda::collision::CudaCollisionMeshRange));
     set(B::CollisionWords, 1024 * a, sizeof(u32));
     set(B::CollisionShorts, 512 * a, sizeof(u16));
+    set(B::CandidateStunts, plan.stuntRules ? a : 0, sizeof(cuda_search_detail::SearchCandidateStunts));
     return sizes;
 }
 

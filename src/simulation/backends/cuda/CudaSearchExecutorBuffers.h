@@ -64,6 +64,7 @@ enum class CudaSearchCapacityBuffer : std::size_t {
     MeshRanges,
     CollisionWords,
     CollisionShorts,
+    CandidateStunts,
     Count,
 };
 inline constexpr std::size_t CudaSearchCapacityBufferCount = static_cast<std::size_t>(CudaSearchCapacityBuffer::Count);

@@ -1,5 +1,6 @@
 #include "simulation/backends/cuda/CudaSearchExecutorPlan.h"
 
+#include "simulation/backends/cuda/CudaSearchLaunchPlan.h"
 #include "simulation/gpu_kernels/BranchControls.h"
 #include "simulation/search_arithmetic/EventListMutators.h"
 
@@ -280,6 +281,7 @@ const char* PlanCudaSearchExecutor(const CudaSearchExecutorConfiguration& config
                                   [](const CudaControlTick& tick) {
                                       return tick.actionFlags == 0 && tick.respawnAtCheckpointCount == 0;
                                   });
+    plan.stuntRules = CudaSearchRunsStuntRules(configuration.branchState.stuntsEnabled != 0, configuration.evaluator.kind);
     plan.canonicalInputs = d::Canonical(plan.windowInputs);
     const bool allRandomSteering = std::all_of(plan.modifiers.begin(), plan.modifiers.end(), [](const auto& modifier) {
         return modifier.kind == CudaSearchModifierKind::RandomSteering;

@@ -35,6 +35,8 @@ struct CudaSearchExecutorPlan {
     u32 collisionShapeCount = 0;
     CudaHandlingSpecialization handlingSpecialization = CudaHandlingSpecialization::Generic;
     bool plainTicks = false;
+    // The candidates take the stunt rules, in records of their own.
+    bool stuntRules = false;
     bool canonicalInputs = false;
     // Exactly one of these three, or none for the general path.
     bool compactSteering = false;

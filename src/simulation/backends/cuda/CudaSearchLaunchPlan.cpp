@@ -48,11 +48,16 @@ bool CudaSearchEvaluatorMaximises(CudaSearchEvaluatorKind kind) noexcept
     return kind == CudaSearchEvaluatorKind::Velocity || kind == CudaSearchEvaluatorKind::StuntPoints;
 }
 
+bool CudaSearchRunsStuntRules(bool branchStuntsEnabled, CudaSearchEvaluatorKind evaluator) noexcept
+{
+    return branchStuntsEnabled && evaluator != CudaSearchEvaluatorKind::FinishTime;
+}
+
 CudaRegisteredSimulationVariant ChooseCudaRegisteredSimulationVariant(bool branchStuntsEnabled,
                                                                       CudaSearchEvaluatorKind evaluator,
                                                                       bool plainTicks) noexcept
 {
-    if (branchStuntsEnabled && evaluator != CudaSearchEvaluatorKind::FinishTime) {
+    if (CudaSearchRunsStuntRules(branchStuntsEnabled, evaluator)) {
         return {CudaSimulationStateType::Full, true, false};
     }
     return {CudaSimulationStateType::Physics, false, plainTicks};

@@ -30,6 +30,10 @@ u32 ChooseCudaSimulationMinimumBlocks(u32 simulationBlocks, u32 multiprocessorCo
 // Velocity and stunt points are maximised; the other targets minimised.
 bool CudaSearchEvaluatorMaximises(CudaSearchEvaluatorKind kind) noexcept;
 
+// Whether the candidates take the stunt rules: the branch runs them and the
+// target may read their points (the finish time does not).
+bool CudaSearchRunsStuntRules(bool branchStuntsEnabled, CudaSearchEvaluatorKind evaluator) noexcept;
+
 // Which of the registered simulation kernels fits a branch: the full state
 // with stunts, or the physics state alone, plain when the ticks allow it.
 enum class CudaSimulationStateType : u32 { Physics, Full };

@@ -89,6 +89,7 @@ void ExpectSameCollision(const cuda_search_detail::SearchCollisionScratch& a,
     EXPECT_EQ(a.shorts, b.shorts);
     EXPECT_EQ(a.capacity, b.capacity);
     EXPECT_EQ(a.collisionShapeCount, b.collisionShapeCount);
+    EXPECT_EQ(a.stunts, b.stunts);
 }
 
 // The branch and clock of the kernels that simulate.

@@ -238,6 +238,21 @@ TEST(CudaSearchExecutorBuffers, CapacityBuffersFollowTheCandidateCount)
     EXPECT_EQ(At(finish, B::FinishRefinements).count, 33u);
     EXPECT_EQ(At(finish, B::FinishRefinements).elementSize, 32u);
     EXPECT_EQ(At(finish, B::RefinementStates).count, 33u);
+    EXPECT_EQ(At(sizes, B::CandidateStunts).count, 0u);
+
+    // A branch under the stunt rules gives each candidate its own stunt
+    // records, unless the target is the finish time, which does not read them.
+    fixture.configuration->branchState.stuntsEnabled = 1;
+    for (const auto& [kind, records] : {std::pair{CudaSearchEvaluatorKind::StuntPoints, 33u},
+                                        std::pair{CudaSearchEvaluatorKind::Velocity, 33u},
+                                        std::pair{CudaSearchEvaluatorKind::FinishTime, 0u}}) {
+        fixture.configuration->evaluator.kind = kind;
+        ASSERT_EQ(PlanCudaSearchExecutor(*fixture.configuration, fixture.header, plan), nullptr);
+        const CudaSearchCapacitySizes stunts =
+            CudaSearchCapacityBufferSizes(plan, 33, kind == CudaSearchEvaluatorKind::FinishTime);
+        EXPECT_EQ(At(stunts, B::CandidateStunts).count, records) << static_cast<u32>(kind);
+        EXPECT_EQ(At(stunts, B::CandidateStunts).elementSize, 2292u);
+    }
 }
 
 }  // namespace cuda_search_executor_plan_test

@@ -124,8 +124,9 @@ TEST(ReplayCudaDifferentials, TheCandidateBatchOnTheDeviceIsTheCpusBitForBit)
 }
 
 // Through the finish: the finish estimate and the observed finish ticks
-// agree too; for the slip-response car on the small circuit and for the
-// standard and the lateral cars on theirs.
+// agree too; for the slip-response car on the small circuit, for the
+// standard and the lateral cars on theirs, and over the stunts map's jump,
+// whose stunt records and points agree as well.
 TEST(ReplayCudaDifferentials, ACandidateBatchThroughTheFinishIsTheCpusBitForBit)
 {
     dodo::simulation::DeterministicExecutionScope scope;
@@ -134,12 +135,14 @@ TEST(ReplayCudaDifferentials, ACandidateBatchThroughTheFinishIsTheCpusBitForBit)
         gametest::SyntheticMap map;
         gametest::SyntheticDrive drive;
         u32 candidates;
+        u32 stuntsScore;
     } runs[] = {
-        {"slip response", gametest::SmallCircuit(), gametest::StraightDrive(), 3},
+        {"slip response", gametest::SmallCircuit(), gametest::StraightDrive(), 3, 0},
         {"standard", gametest::CarCircuit(ReplayVehicleHandlingModel::Standard),
-         gametest::CarDrive(ReplayVehicleHandlingModel::Standard), 8},
+         gametest::CarDrive(ReplayVehicleHandlingModel::Standard), 8, 0},
         {"lateral", gametest::CarCircuit(ReplayVehicleHandlingModel::Lateral),
-         gametest::CarDrive(ReplayVehicleHandlingModel::Lateral), 8},
+         gametest::CarDrive(ReplayVehicleHandlingModel::Lateral), 8, 0},
+        {"stunts", gametest::StuntsCircuit(), gametest::StuntsDrive(), 8, gametest::StuntsDriveScore},
     };
     for (const auto& drive : runs) {
         SCOPED_TRACE(drive.name);
@@ -157,6 +160,7 @@ TEST(ReplayCudaDifferentials, ACandidateBatchThroughTheFinishIsTheCpusBitForBit)
             run.Session(), run.On(host), run.FromBegin(rest), 1, false, 0, run.begin, false);
         ASSERT_EQ(batch.candidates.size(), 1u);
         EXPECT_TRUE(batch.candidates[0].finalState.race.progress.raceCompleted);
+        EXPECT_EQ(batch.candidates[0].finalState.stunts.stuntsScore, drive.stuntsScore);
     }
 }
 
