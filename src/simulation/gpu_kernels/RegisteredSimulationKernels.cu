@@ -11,14 +11,10 @@
 
 namespace vantorel::simulation::gpu_kernels {
 
-#define VANTOREL_SEARCH_KERNEL_HANDLINGS(State, Stunts, Plain)                                                      \
-    VANTOREL_SEARCH_KERNEL(State, Stunts, Plain, Generic, VANTOREL_SIMULATION_MINIMUM_BLOCKS)                      \
-    VANTOREL_SEARCH_KERNEL(State, Stunts, Plain, Legacy, VANTOREL_SIMULATION_MINIMUM_BLOCKS)                       \
-    VANTOREL_SEARCH_KERNEL(State, Stunts, Plain, GearedDriveDry, VANTOREL_SIMULATION_MINIMUM_BLOCKS)               \
-    VANTOREL_SEARCH_KERNEL(State, Stunts, Plain, GearedDriveWater, VANTOREL_SIMULATION_MINIMUM_BLOCKS)
-
-VANTOREL_SEARCH_KERNEL_HANDLINGS(CudaCandidatePhysicsState, false, true)
-VANTOREL_SEARCH_KERNEL_HANDLINGS(CudaCandidatePhysicsState, false, false)
-VANTOREL_SEARCH_KERNEL_HANDLINGS(CudaCandidateState, true, false)
+// The executor's 36 keys (state type, stunts, plain ticks, handling, launch
+// bound) meet two instances per bound: the plain-ticks and handling keys of a
+// state type all run its one body.
+VANTOREL_SEARCH_KERNEL(CudaCandidatePhysicsState, false, VANTOREL_SIMULATION_MINIMUM_BLOCKS)
+VANTOREL_SEARCH_KERNEL(CudaCandidateState, true, VANTOREL_SIMULATION_MINIMUM_BLOCKS)
 
 }  // namespace vantorel::simulation::gpu_kernels

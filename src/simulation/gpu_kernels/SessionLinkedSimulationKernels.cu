@@ -13,8 +13,8 @@ namespace vantorel::simulation::gpu_kernels {
 
 // A session kernel runs every search of its session: physics states, any
 // tick encoding, the handling its facts name; one at each launch bound.
-VANTOREL_SEARCH_KERNEL(CudaCandidatePhysicsState, false, false, Generic, 16)
-VANTOREL_SEARCH_KERNEL(CudaCandidatePhysicsState, false, false, Generic, 17)
-VANTOREL_SEARCH_KERNEL(CudaCandidatePhysicsState, false, false, Generic, 24)
+VANTOREL_SEARCH_KERNEL(CudaCandidatePhysicsState, false, 16)
+VANTOREL_SEARCH_KERNEL(CudaCandidatePhysicsState, false, 17)
+VANTOREL_SEARCH_KERNEL(CudaCandidatePhysicsState, false, 24)
 
 }  // namespace vantorel::simulation::gpu_kernels

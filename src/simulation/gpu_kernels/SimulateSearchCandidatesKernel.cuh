@@ -1,9 +1,12 @@
 #pragma once
 
-// The search's simulation kernel, a template over the state type, stunts,
-// plain ticks, handling specialisation and launch bound; the units that
-// instantiate it choose the variants and how the kernel reads its facts
-// (KernelFacts.cuh). CUDA only.
+// The search's simulation kernel, a template over the state type, stunts and
+// launch bound; the units that instantiate it choose the variants and how the
+// kernel reads its facts (KernelFacts.cuh). The handling and the tick encoding
+// come from those facts, so no template parameter names them: ptxas compiles
+// every entry's whole call graph anew, and instances that differed only in
+// such a name would multiply the build without changing a machine
+// instruction. CUDA only.
 
 #include "simulation/gpu_kernels/KernelFacts.cuh"
 #include "simulation/gpu_kernels/SearchCandidateSimulation.h"
@@ -20,7 +23,7 @@ using cuda_search_detail::DeviceSample;
 using cuda_search_detail::SearchCollisionScratch;
 using cuda_search_detail::SearchInputFlags;
 
-template <typename State, bool WithStunts, bool PlainTicks, CudaHandlingSpecialization Handling, u32 MinimumBlocks>
+template <typename State, bool WithStunts, u32 MinimumBlocks>
 __global__ void __launch_bounds__(cuda_search_detail::SearchSimulationBlockSize, MinimumBlocks) SimulateSearchCandidatesKernel(
     const u8* deviceScene, const u8* deviceStaticConfiguration, const State* branchState,
     const DeviceControlState* branchControls, const CudaControlTick* baselineTicks, u32 baselineTickCount,
@@ -61,9 +64,8 @@ __global__ void __launch_bounds__(cuda_search_detail::SearchSimulationBlockSize,
 }
 
 // One variant's explicit instantiation; a variant is instantiated in one unit only.
-#define VANTOREL_SEARCH_KERNEL(State, Stunts, Plain, Handling, Blocks)                                              \
-    template __global__ void SimulateSearchCandidatesKernel<State, Stunts, Plain, CudaHandlingSpecialization::Handling, \
-                                                            Blocks>(                                                \
+#define VANTOREL_SEARCH_KERNEL(State, Stunts, Blocks)                                                               \
+    template __global__ void SimulateSearchCandidatesKernel<State, Stunts, Blocks>(                                 \
         const u8*, const u8*, const State*, const DeviceControlState*, const CudaControlTick*, u32,                 \
         const CudaSearchEvaluatorConfiguration*, const CudaSearchConditionInstruction*, u32, double, double, double, \
         u32, u32, s64, s64, s64, u32, u64, u32, bool, u32, DeviceSample*, State*, u32*, const CudaSearchInputEvent*,  \

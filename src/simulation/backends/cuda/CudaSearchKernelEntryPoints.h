@@ -31,7 +31,7 @@ void GenerateSearchCandidatesKernel(
     cuda::sparse_candidate_events::Storage sparseStorage, u32* candidateWordsA, u32* candidateWordsB,
     u32* candidateStatuses, u8* candidateFlags, const volatile u32* cancellation);
 
-template<typename State, bool WithStunts, bool PlainTicks, CudaHandlingSpecialization Handling, u32 MinimumBlocks>
+template<typename State, bool WithStunts, u32 MinimumBlocks>
 void SimulateSearchCandidatesKernel(
     const u8* deviceScene, const u8* deviceStaticConfiguration, const State* branchState,
     const cuda_search_detail::DeviceControlState* branchControls, const CudaControlTick* baselineTicks,

@@ -10,7 +10,6 @@ namespace vantorel::simulation {
 namespace cuda_search_kernel_stubs_detail {
 
 namespace k = gpu_kernels;
-using H = CudaHandlingSpecialization;
 
 // A kernel's stub, once its record is known to pass exactly its parameters.
 template<typename Record, typename... Parameters>
@@ -27,35 +26,19 @@ const void* StubTaking(const Record&, void (*entry)(Parameters...)) noexcept
     return StubTaking<Record>(entry);
 }
 
-template<typename State, bool Stunts, bool Plain, H Handling>
+template<typename State, bool Stunts>
 const void* SimulationStub(u32 minimumBlocks) noexcept
 {
     switch (CudaSearchKernelVariantFor(minimumBlocks)) {
     case CudaSearchKernelVariant::Throughput:
         return StubTaking<CudaSimulationKernelArguments>(
-            &k::SimulateSearchCandidatesKernel<State, Stunts, Plain, Handling, CudaThroughputMinimumBlocks>);
+            &k::SimulateSearchCandidatesKernel<State, Stunts, CudaThroughputMinimumBlocks>);
     case CudaSearchKernelVariant::Tail:
         return StubTaking<CudaSimulationKernelArguments>(
-            &k::SimulateSearchCandidatesKernel<State, Stunts, Plain, Handling, CudaTailMinimumBlocks>);
+            &k::SimulateSearchCandidatesKernel<State, Stunts, CudaTailMinimumBlocks>);
     case CudaSearchKernelVariant::DenseTail:
         return StubTaking<CudaSimulationKernelArguments>(
-            &k::SimulateSearchCandidatesKernel<State, Stunts, Plain, Handling, CudaDenseTailMinimumBlocks>);
-    }
-    return nullptr;
-}
-
-template<typename State, bool Stunts, bool Plain>
-const void* SimulationStub(H handling, u32 minimumBlocks) noexcept
-{
-    switch (handling) {
-    case H::Generic:
-        return SimulationStub<State, Stunts, Plain, H::Generic>(minimumBlocks);
-    case H::Legacy:
-        return SimulationStub<State, Stunts, Plain, H::Legacy>(minimumBlocks);
-    case H::GearedDriveDry:
-        return SimulationStub<State, Stunts, Plain, H::GearedDriveDry>(minimumBlocks);
-    case H::GearedDriveWater:
-        return SimulationStub<State, Stunts, Plain, H::GearedDriveWater>(minimumBlocks);
+            &k::SimulateSearchCandidatesKernel<State, Stunts, CudaDenseTailMinimumBlocks>);
     }
     return nullptr;
 }
@@ -94,18 +77,16 @@ const void* CudaSearchKernelStub(const cuda_search_detail::FinalizeSearchBatchPa
 }
 
 const void* CudaRegisteredSimulationStub(const CudaRegisteredSimulationVariant& variant,
-                                         CudaHandlingSpecialization handling, u32 minimumBlocks) noexcept
+                                         CudaHandlingSpecialization, u32 minimumBlocks) noexcept
 {
     namespace d = cuda_search_kernel_stubs_detail;
     using State = CudaSimulationStateType;
-    if (variant == CudaRegisteredSimulationVariant{State::Physics, false, true}) {
-        return d::SimulationStub<CudaCandidatePhysicsState, false, true>(handling, minimumBlocks);
-    }
-    if (variant == CudaRegisteredSimulationVariant{State::Physics, false, false}) {
-        return d::SimulationStub<CudaCandidatePhysicsState, false, false>(handling, minimumBlocks);
+    if (variant == CudaRegisteredSimulationVariant{State::Physics, false, true} ||
+        variant == CudaRegisteredSimulationVariant{State::Physics, false, false}) {
+        return d::SimulationStub<CudaCandidatePhysicsState, false>(minimumBlocks);
     }
     if (variant == CudaRegisteredSimulationVariant{State::Full, true, false}) {
-        return d::SimulationStub<CudaCandidateState, true, false>(handling, minimumBlocks);
+        return d::SimulationStub<CudaCandidateState, true>(minimumBlocks);
     }
     return nullptr;
 }

@@ -20,8 +20,10 @@ const void* CudaSearchKernelStub(const cuda_search_detail::FinalizeSearchBatchPa
 
 // One of the 36 registered simulation variants: its state type, stunts and
 // tick encoding, its handling, and its launch bound (24 the dense tail, 17
-// the tail, any other value the throughput variant). Null for a state,
-// stunts and ticks that no variant combines.
+// the tail, any other value the throughput variant). The kernel reads the
+// handling and the tick encoding from its session, so the variants of one
+// state type and bound share its instance. Null for a state, stunts and
+// ticks that no variant combines.
 const void* CudaRegisteredSimulationStub(const CudaRegisteredSimulationVariant& variant,
                                          CudaHandlingSpecialization handling, u32 minimumBlocks) noexcept;
 

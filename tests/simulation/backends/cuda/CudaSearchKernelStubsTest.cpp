@@ -15,24 +15,30 @@ namespace k = cuda_search_detail;
 using H = CudaHandlingSpecialization;
 using S = CudaSimulationStateType;
 
-TEST(CudaSearchKernelStubs, EachOfTheThirtySixSimulationVariantsHasItsOwnStub)
+TEST(CudaSearchKernelStubs, EachOfTheThirtySixSimulationVariantsHasTheInstanceOfItsStateAndBound)
 {
     const CudaRegisteredSimulationVariant variants[] = {{S::Physics, false, true}, {S::Physics, false, false},
                                                         {S::Full, true, false}};
     std::set<const void*> stubs;
     for (const CudaRegisteredSimulationVariant& variant : variants) {
-        for (H handling : {H::Generic, H::Legacy, H::GearedDriveDry, H::GearedDriveWater}) {
-            for (u32 blocks : {CudaThroughputMinimumBlocks, CudaTailMinimumBlocks, CudaDenseTailMinimumBlocks}) {
-                const void* stub = CudaRegisteredSimulationStub(variant, handling, blocks);
-                EXPECT_NE(stub, nullptr);
-                stubs.insert(stub);
+        for (u32 blocks : {CudaThroughputMinimumBlocks, CudaTailMinimumBlocks, CudaDenseTailMinimumBlocks}) {
+            const void* instance = CudaRegisteredSimulationStub(variant, H::Generic, blocks);
+            ASSERT_NE(instance, nullptr);
+            stubs.insert(instance);
+            // The kernel reads the handling and the tick encoding from its session.
+            for (H handling : {H::Legacy, H::GearedDriveDry, H::GearedDriveWater}) {
+                EXPECT_EQ(CudaRegisteredSimulationStub(variant, handling, blocks), instance);
             }
-            // Any other bound is the throughput variant's, as for a session's kernels.
-            EXPECT_EQ(CudaRegisteredSimulationStub(variant, handling, 5),
-                      CudaRegisteredSimulationStub(variant, handling, CudaThroughputMinimumBlocks));
+            EXPECT_EQ(CudaRegisteredSimulationStub({variant.state, variant.withStunts, !variant.plainTicks}, H::Generic,
+                                                   blocks) == instance,
+                      variant.state == S::Physics);
         }
+        // Any other bound is the throughput variant's, as for a session's kernels.
+        EXPECT_EQ(CudaRegisteredSimulationStub(variant, H::Legacy, 5),
+                  CudaRegisteredSimulationStub(variant, H::Legacy, CudaThroughputMinimumBlocks));
     }
-    EXPECT_EQ(stubs.size(), 36u);
+    // One instance per state type and launch bound.
+    EXPECT_EQ(stubs.size(), 6u);
     EXPECT_EQ(CudaRegisteredSimulationStub({S::Full, false, false}, H::Generic, 16), nullptr);
     EXPECT_EQ(CudaRegisteredSimulationStub({S::Physics, true, false}, H::Generic, 16), nullptr);
 }
