@@ -477,9 +477,10 @@ TEST(CudaBatchAgainstCpuSearch, AWinnerThatFinishedIsCapturedWithItsFinish)
 }
 
 // The cars of the other handling models, each on its circuit: the geared
-// drive's on dry roads and through the pool's water, the radius steering's
-// on the turning circuit.
-enum class SearchedCarKind { GearedDriveDry, GearedDriveWater, RadiusSteering };
+// drive's on dry roads and through the pool's water, the standard car
+// rolling down its slope, the lateral, radius-steering and slip-response
+// cars on the turning circuit.
+enum class SearchedCarKind { GearedDriveDry, GearedDriveWater, Standard, Lateral, RadiusSteering, SlipResponse };
 
 // Such a car's search: its drive with one steering command that random
 // steering redraws, the specialisation its session chooses, and where its
@@ -498,31 +499,65 @@ struct SearchedCar {
     std::array<const char*, 3> checkpointBoxSize;
     std::uint32_t checkpointHorizonMs;
     std::uint32_t finishHorizonMs;
+    // Whether its inputs move it: the standard handling is suspension
+    // only, so its candidates all score as its drive.
+    bool steers = true;
 };
+
+// A car on the turning circuit, steering too little into the first turn:
+// the point and pose lie past it, the box spans the checkpoint, which the
+// drive crosses along x.
+SearchedCar TurningCircuitCar(std::string replayPath, ReplayVehicleHandlingModel model,
+                              sim::CudaHandlingSpecialization handling)
+{
+    return {std::move(replayPath),
+            BadlySteeredDrive(gametest::CarDriveCommands(model)),
+            std::to_string(kBadSteeringMs),
+            handling,
+            {"60", "15.9", "105"},
+            "60",
+            6000,
+            {"112", "16", "112"},
+            {"4", "8", "32"},
+            8000,
+            10500};
+}
 
 SearchedCar SearchedCarOf(SearchedCarKind kind)
 {
     using Model = ReplayVehicleHandlingModel;
+    using Handling = sim::CudaHandlingSpecialization;
     const SearchGame& game = SearchGame::Get();
-    if (kind == SearchedCarKind::RadiusSteering) {
-        return {game.RadiusSteeringReplayPath(),
-                BadlySteeredDrive(gametest::CarDriveCommands(Model::RadiusSteering)),
-                std::to_string(kBadSteeringMs),
-                sim::CudaHandlingSpecialization::Generic,
-                {"60", "15.9", "105"},
-                "60",
-                6000,
-                {"112", "16", "112"},
-                {"4", "8", "32"},
-                8000,
-                10500};
+    switch (kind) {
+    case SearchedCarKind::Lateral: return TurningCircuitCar(game.LateralReplayPath(), Model::Lateral, Handling::Legacy);
+    case SearchedCarKind::RadiusSteering:
+        return TurningCircuitCar(game.RadiusSteeringReplayPath(), Model::RadiusSteering, Handling::Generic);
+    case SearchedCarKind::SlipResponse:
+        return TurningCircuitCar(game.ReplayPath(), Model::SlipResponse, Handling::Generic);
+    case SearchedCarKind::Standard:
+        // No pedals: the car rolls down the slope and along z at x = 112;
+        // the steering at 4 s changes its controls and nothing else.
+        return {game.StandardReplayPath(),
+                DriveWithSteering(gametest::CarDriveCommands(Model::Standard), {{4000, 0}, {4100, 0}}),
+                "4000",
+                Handling::Legacy,
+                {"112", "15.9", "120"},
+                "0",
+                7000,
+                {"112", "16", "140"},
+                {"8", "4", "4"},
+                9000,
+                13500,
+                false};
+    case SearchedCarKind::GearedDriveDry:
+    case SearchedCarKind::GearedDriveWater: break;
     }
     // Full throttle along z, with a moment's steering at 1.5 s.
     const bool water = kind == SearchedCarKind::GearedDriveWater;
     return {water ? game.GearedDrivePoolReplayPath() : game.GearedDriveReplayPath(),
             DriveWithSteering(gametest::CarDriveCommands(Model::GearedDrive), {{1500, 0}, {1600, 0}}),
             "1500",
-            water ? sim::CudaHandlingSpecialization::GearedDriveWater : sim::CudaHandlingSpecialization::GearedDriveDry,
+            water ? Handling::GearedDriveWater : Handling::GearedDriveDry,
             {"112", "15.9", "100"},
             "0",
             4000,
@@ -577,29 +612,35 @@ SearchRequest CarRequest(const SearchedCar& car, SearchedTarget kind)
     return request;
 }
 
-class OtherHandlingModelsAgainstCpuSearch : public ::testing::TestWithParam<CarAndTarget> {};
+class HandlingModelsAgainstCpuSearch : public ::testing::TestWithParam<CarAndTarget> {};
 
-// The geared-drive and radius-steering cars' candidates, through the
-// specialisation their sessions choose: each candidate scored, and the best
-// committed, as the CPU search scores and commits them, for every kind of
-// target; the drive itself scores on every one.
-TEST_P(OtherHandlingModelsAgainstCpuSearch, CandidatesScoreAndCommitAsOnTheCpu)
+// Every handling model's candidates, through the specialisation their
+// sessions choose: each candidate scored, and the best committed, as the
+// CPU search scores and commits them, for every kind of target; the drive
+// itself scores on every one, and a car that steers scores otherwise when
+// steered otherwise.
+TEST_P(HandlingModelsAgainstCpuSearch, CandidatesScoreAndCommitAsOnTheCpu)
 {
     const SearchedCar car = SearchedCarOf(GetParam().car);
     HostKernelSearch search(CarRequest(car, GetParam().target));
     HostRun run;
     StartAndCompare(search, 4, run);
-    EXPECT_TRUE(run.cpuBaseline.score.has_value());
+    ASSERT_TRUE(run.cpuBaseline.score.has_value());
     BatchAndCompare(search, 4, run);
     EXPECT_EQ(run.device.simulatedHandling, std::optional(car.handling));
     EXPECT_GT(run.Last().evaluatedCandidateCount, 0u);
+    const auto scoresAsTheDrive = [&](const CpuCandidate& candidate) {
+        return candidate.score && SameBits(candidate.score->score, run.cpuBaseline.score->score);
+    };
+    EXPECT_EQ(std::all_of(run.cpu.begin(), run.cpu.end(), scoresAsTheDrive), !car.steers);
 }
 
 std::vector<CarAndTarget> EveryCarAndTarget()
 {
     std::vector<CarAndTarget> cases;
-    for (SearchedCarKind car :
-         {SearchedCarKind::GearedDriveDry, SearchedCarKind::GearedDriveWater, SearchedCarKind::RadiusSteering}) {
+    for (SearchedCarKind car : {SearchedCarKind::GearedDriveDry, SearchedCarKind::GearedDriveWater,
+                                SearchedCarKind::Standard, SearchedCarKind::Lateral, SearchedCarKind::RadiusSteering,
+                                SearchedCarKind::SlipResponse}) {
         for (SearchedTarget target : {SearchedTarget::Velocity, SearchedTarget::Point, SearchedTarget::Pose,
                                       SearchedTarget::CheckpointEntry, SearchedTarget::FinishTime}) {
             cases.push_back({car, target});
@@ -610,12 +651,13 @@ std::vector<CarAndTarget> EveryCarAndTarget()
 
 std::string CaseName(const ::testing::TestParamInfo<CarAndTarget>& info)
 {
-    static constexpr const char* cars[] = {"GearedDriveDry", "GearedDriveWater", "RadiusSteering"};
+    static constexpr const char* cars[] = {"GearedDriveDry", "GearedDriveWater", "Standard",
+                                           "Lateral",        "RadiusSteering",   "SlipResponse"};
     static constexpr const char* targets[] = {"Velocity", "Point", "Pose", "CheckpointEntry", "FinishTime"};
     return std::string(cars[static_cast<int>(info.param.car)]) + targets[static_cast<int>(info.param.target)];
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryCarAndTarget, OtherHandlingModelsAgainstCpuSearch, ::testing::ValuesIn(EveryCarAndTarget()),
+INSTANTIATE_TEST_SUITE_P(EveryCarAndTarget, HandlingModelsAgainstCpuSearch, ::testing::ValuesIn(EveryCarAndTarget()),
                          CaseName);
 
 }  // namespace cuda_batch_against_cpu_search_test
