@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <variant>
@@ -321,10 +322,24 @@ TEST(CudaBatchAgainstCpuSearch, StuntPointCandidatesScoreAndCommitAsOnTheCpu)
     HostKernelSearch search(request);
     HostRun run;
     StartAndCompare(search, 8, run);
+    ASSERT_TRUE(run.cpuBaseline.score.has_value());
     EXPECT_EQ(run.baseline.best.score, static_cast<double>(gametest::StuntsDriveScore));
     BatchAndCompare(search, 8, run);
     BatchAndCompare(search, 8, run);
     EXPECT_NE(run.device.simulation.collision.stunts, nullptr);
+    // The steering on the ramp changes the jump: most candidates land
+    // with stunt points other than the drive's, and they differ among
+    // themselves, so the scores above compare stunts, not one constant.
+    std::set<double> points;
+    std::size_t otherThanTheDrive = 0;
+    for (const CpuCandidate& candidate : run.cpu) {
+        ASSERT_TRUE(candidate.score.has_value());
+        points.insert(candidate.score->score);
+        otherThanTheDrive += SameBits(candidate.score->score, run.cpuBaseline.score->score) ? 0 : 1;
+    }
+    EXPECT_GT(otherThanTheDrive, run.cpu.size() / 2);
+    EXPECT_GT(points.size(), run.cpu.size() / 2);
+    EXPECT_TRUE(run.Last().best.mutation);
 }
 
 // Existing events moved and retimed, steering held for a while: edits of a
