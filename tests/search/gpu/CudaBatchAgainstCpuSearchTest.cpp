@@ -491,7 +491,7 @@ TEST(CudaBatchAgainstCpuSearch, AWinnerThatFinishedIsCapturedWithItsFinish)
     }
 }
 
-// The cars of the other handling models, each on its circuit: the geared
+// The car of every handling model, each on its circuit: the geared
 // drive's on dry roads and through the pool's water, the standard car
 // rolling down its slope, the lateral, radius-steering and slip-response
 // cars on the turning circuit.
@@ -538,6 +538,36 @@ SearchedCar TurningCircuitCar(std::string replayPath, ReplayVehicleHandlingModel
             10500};
 }
 
+// A car driving along z at x = 112 on a circuit in a line: the point and
+// pose lie on its way, facing along it, the box at the checkpoint.
+struct LineCircuitDrive {
+    std::string replayPath;
+    std::string script;
+    std::uint32_t steeringMs;
+    sim::CudaHandlingSpecialization handling;
+    const char* pointZ;
+    std::uint32_t shortHorizonMs;
+    std::uint32_t checkpointHorizonMs;
+    std::uint32_t finishHorizonMs;
+    bool steers;
+};
+
+SearchedCar LineCircuitCar(LineCircuitDrive drive)
+{
+    return {std::move(drive.replayPath),
+            std::move(drive.script),
+            std::to_string(drive.steeringMs),
+            drive.handling,
+            {"112", "15.9", drive.pointZ},
+            "0",
+            drive.shortHorizonMs,
+            {"112", "16", "140"},
+            {"8", "4", "4"},
+            drive.checkpointHorizonMs,
+            drive.finishHorizonMs,
+            drive.steers};
+}
+
 SearchedCar SearchedCarOf(SearchedCarKind kind)
 {
     using Model = ReplayVehicleHandlingModel;
@@ -550,36 +580,20 @@ SearchedCar SearchedCarOf(SearchedCarKind kind)
     case SearchedCarKind::SlipResponse:
         return TurningCircuitCar(game.ReplayPath(), Model::SlipResponse, Handling::Generic);
     case SearchedCarKind::Standard:
-        // No pedals: the car rolls down the slope and along z at x = 112;
-        // the steering at 4 s changes its controls and nothing else.
-        return {game.StandardReplayPath(),
-                DriveWithSteering(gametest::CarDriveCommands(Model::Standard), {{4000, 0}, {4100, 0}}),
-                "4000",
-                Handling::Legacy,
-                {"112", "15.9", "120"},
-                "0",
-                7000,
-                {"112", "16", "140"},
-                {"8", "4", "4"},
-                9000,
-                13500,
-                false};
+        // No pedals: the car rolls down the slope and on; the steering at
+        // 4 s changes its controls and nothing else.
+        return LineCircuitCar({game.StandardReplayPath(),
+                               DriveWithSteering(gametest::CarDriveCommands(Model::Standard), {{4000, 0}, {4100, 0}}),
+                               4000, Handling::Legacy, "120", 7000, 9000, 13500, false});
     case SearchedCarKind::GearedDriveDry:
     case SearchedCarKind::GearedDriveWater: break;
     }
-    // Full throttle along z, with a moment's steering at 1.5 s.
+    // Full throttle, with a moment's steering at 1.5 s.
     const bool water = kind == SearchedCarKind::GearedDriveWater;
-    return {water ? game.GearedDrivePoolReplayPath() : game.GearedDriveReplayPath(),
-            DriveWithSteering(gametest::CarDriveCommands(Model::GearedDrive), {{1500, 0}, {1600, 0}}),
-            "1500",
-            water ? Handling::GearedDriveWater : Handling::GearedDriveDry,
-            {"112", "15.9", "100"},
-            "0",
-            4000,
-            {"112", "16", "140"},
-            {"8", "4", "4"},
-            water ? 7000u : 6500u,
-            water ? 10000u : 8500u};
+    return LineCircuitCar({water ? game.GearedDrivePoolReplayPath() : game.GearedDriveReplayPath(),
+                           DriveWithSteering(gametest::CarDriveCommands(Model::GearedDrive), {{1500, 0}, {1600, 0}}),
+                           1500, water ? Handling::GearedDriveWater : Handling::GearedDriveDry, "100", 4000,
+                           water ? 7000u : 6500u, water ? 10000u : 8500u, true});
 }
 
 // The kinds of target the GPU search takes.
