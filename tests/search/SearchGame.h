@@ -45,17 +45,18 @@ public:
     // The stunts map's drive over the jump, which scores its stunt points.
     std::string StuntsReplayPath() const { return stuntsReplayPath_.string(); }
     // The geared-drive car's circuit, and the same car through the pool
-    // circuit's water; the radius-steering car's circuit. Each with its
-    // car's recorded drive.
+    // circuit's water; the radius-steering and standard cars' circuits.
+    // Each with its car's recorded drive.
     std::string GearedDriveReplayPath() const { return gearedDrive_.path.string(); }
     std::string GearedDrivePoolReplayPath() const { return gearedDrivePool_.path.string(); }
     std::string RadiusSteeringReplayPath() const { return radiusSteering_.path.string(); }
+    std::string StandardReplayPath() const { return standard_.path.string(); }
     const std::vector<std::uint8_t>& ReplayBytesAt(std::string_view path) const
     {
         if (path == StuntsReplayPath()) {
             return stuntsReplayBytes_;
         }
-        for (const CarReplay* car : {&gearedDrive_, &gearedDrivePool_, &radiusSteering_}) {
+        for (const CarReplay* car : {&gearedDrive_, &gearedDrivePool_, &radiusSteering_, &standard_}) {
             if (path == car->path.string()) {
                 return car->bytes;
             }
@@ -78,7 +79,9 @@ private:
                              gametest::CarCircuit(ReplayVehicleHandlingModel::GearedDrive))),
           gearedDrivePool_(Write("GearedDrivePool.Replay.Gbx", ReplayVehicleHandlingModel::GearedDrive, GearedPool())),
           radiusSteering_(Write("RadiusSteeringCircuit.Replay.Gbx", ReplayVehicleHandlingModel::RadiusSteering,
-                                gametest::CarCircuit(ReplayVehicleHandlingModel::RadiusSteering)))
+                                gametest::CarCircuit(ReplayVehicleHandlingModel::RadiusSteering))),
+          standard_(Write("StandardCircuit.Replay.Gbx", ReplayVehicleHandlingModel::Standard,
+                          gametest::CarCircuit(ReplayVehicleHandlingModel::Standard)))
     {
     }
     struct CarReplay {
@@ -113,6 +116,7 @@ private:
     CarReplay gearedDrive_;
     CarReplay gearedDrivePool_;
     CarReplay radiusSteering_;
+    CarReplay standard_;
 };
 
 // The script as the application parses it; a bad script fails the test.

@@ -22,6 +22,8 @@ struct CudaCollisionExecution {
     std::vector<cuda::collision::CudaCollision> collisions;
     CudaCandidateState finalState;
     u32 collisionCount = 0;
+    // The kernels' detection keeps no shape-collision or visit counters and
+    // no first-visit probes, so the fields below keep their defaults.
     u32 shapeCollisionCount = 0;
     u32 accelerationCellVisits = 0;
     u32 accelerationSurfaceVisits = 0;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <variant>
@@ -321,10 +322,24 @@ TEST(CudaBatchAgainstCpuSearch, StuntPointCandidatesScoreAndCommitAsOnTheCpu)
     HostKernelSearch search(request);
     HostRun run;
     StartAndCompare(search, 8, run);
+    ASSERT_TRUE(run.cpuBaseline.score.has_value());
     EXPECT_EQ(run.baseline.best.score, static_cast<double>(gametest::StuntsDriveScore));
     BatchAndCompare(search, 8, run);
     BatchAndCompare(search, 8, run);
     EXPECT_NE(run.device.simulation.collision.stunts, nullptr);
+    // The steering on the ramp changes the jump: most candidates land
+    // with stunt points other than the drive's, and they differ among
+    // themselves, so the scores above compare stunts, not one constant.
+    std::set<double> points;
+    std::size_t otherThanTheDrive = 0;
+    for (const CpuCandidate& candidate : run.cpu) {
+        ASSERT_TRUE(candidate.score.has_value());
+        points.insert(candidate.score->score);
+        otherThanTheDrive += SameBits(candidate.score->score, run.cpuBaseline.score->score) ? 0 : 1;
+    }
+    EXPECT_GT(otherThanTheDrive, run.cpu.size() / 2);
+    EXPECT_GT(points.size(), run.cpu.size() / 2);
+    EXPECT_TRUE(run.Last().best.mutation);
 }
 
 // Existing events moved and retimed, steering held for a while: edits of a
@@ -476,10 +491,11 @@ TEST(CudaBatchAgainstCpuSearch, AWinnerThatFinishedIsCapturedWithItsFinish)
     }
 }
 
-// The cars of the other handling models, each on its circuit: the geared
-// drive's on dry roads and through the pool's water, the radius steering's
-// on the turning circuit.
-enum class SearchedCarKind { GearedDriveDry, GearedDriveWater, RadiusSteering };
+// The car of every handling model, each on its circuit: the geared
+// drive's on dry roads and through the pool's water, the standard car
+// rolling down its slope, the lateral, radius-steering and slip-response
+// cars on the turning circuit.
+enum class SearchedCarKind { GearedDriveDry, GearedDriveWater, Standard, Lateral, RadiusSteering, SlipResponse };
 
 // Such a car's search: its drive with one steering command that random
 // steering redraws, the specialisation its session chooses, and where its
@@ -498,38 +514,86 @@ struct SearchedCar {
     std::array<const char*, 3> checkpointBoxSize;
     std::uint32_t checkpointHorizonMs;
     std::uint32_t finishHorizonMs;
+    // Whether its inputs move it: the standard handling is suspension
+    // only, so its candidates all score as its drive.
+    bool steers = true;
 };
+
+// A car on the turning circuit, steering too little into the first turn:
+// the point and pose lie past it, the box spans the checkpoint, which the
+// drive crosses along x.
+SearchedCar TurningCircuitCar(std::string replayPath, ReplayVehicleHandlingModel model,
+                              sim::CudaHandlingSpecialization handling)
+{
+    return {std::move(replayPath),
+            BadlySteeredDrive(gametest::CarDriveCommands(model)),
+            std::to_string(kBadSteeringMs),
+            handling,
+            {"60", "15.9", "105"},
+            "60",
+            6000,
+            {"112", "16", "112"},
+            {"4", "8", "32"},
+            8000,
+            10500};
+}
+
+// A car driving along z at x = 112 on a circuit in a line: the point and
+// pose lie on its way, facing along it, the box at the checkpoint.
+struct LineCircuitDrive {
+    std::string replayPath;
+    std::string script;
+    std::uint32_t steeringMs;
+    sim::CudaHandlingSpecialization handling;
+    const char* pointZ;
+    std::uint32_t shortHorizonMs;
+    std::uint32_t checkpointHorizonMs;
+    std::uint32_t finishHorizonMs;
+    bool steers;
+};
+
+SearchedCar LineCircuitCar(LineCircuitDrive drive)
+{
+    return {std::move(drive.replayPath),
+            std::move(drive.script),
+            std::to_string(drive.steeringMs),
+            drive.handling,
+            {"112", "15.9", drive.pointZ},
+            "0",
+            drive.shortHorizonMs,
+            {"112", "16", "140"},
+            {"8", "4", "4"},
+            drive.checkpointHorizonMs,
+            drive.finishHorizonMs,
+            drive.steers};
+}
 
 SearchedCar SearchedCarOf(SearchedCarKind kind)
 {
     using Model = ReplayVehicleHandlingModel;
+    using Handling = sim::CudaHandlingSpecialization;
     const SearchGame& game = SearchGame::Get();
-    if (kind == SearchedCarKind::RadiusSteering) {
-        return {game.RadiusSteeringReplayPath(),
-                BadlySteeredDrive(gametest::CarDriveCommands(Model::RadiusSteering)),
-                std::to_string(kBadSteeringMs),
-                sim::CudaHandlingSpecialization::Generic,
-                {"60", "15.9", "105"},
-                "60",
-                6000,
-                {"112", "16", "112"},
-                {"4", "8", "32"},
-                8000,
-                10500};
+    switch (kind) {
+    case SearchedCarKind::Lateral: return TurningCircuitCar(game.LateralReplayPath(), Model::Lateral, Handling::Legacy);
+    case SearchedCarKind::RadiusSteering:
+        return TurningCircuitCar(game.RadiusSteeringReplayPath(), Model::RadiusSteering, Handling::Generic);
+    case SearchedCarKind::SlipResponse:
+        return TurningCircuitCar(game.ReplayPath(), Model::SlipResponse, Handling::Generic);
+    case SearchedCarKind::Standard:
+        // No pedals: the car rolls down the slope and on; the steering at
+        // 4 s changes its controls and nothing else.
+        return LineCircuitCar({game.StandardReplayPath(),
+                               DriveWithSteering(gametest::CarDriveCommands(Model::Standard), {{4000, 0}, {4100, 0}}),
+                               4000, Handling::Legacy, "120", 7000, 9000, 13500, false});
+    case SearchedCarKind::GearedDriveDry:
+    case SearchedCarKind::GearedDriveWater: break;
     }
-    // Full throttle along z, with a moment's steering at 1.5 s.
+    // Full throttle, with a moment's steering at 1.5 s.
     const bool water = kind == SearchedCarKind::GearedDriveWater;
-    return {water ? game.GearedDrivePoolReplayPath() : game.GearedDriveReplayPath(),
-            DriveWithSteering(gametest::CarDriveCommands(Model::GearedDrive), {{1500, 0}, {1600, 0}}),
-            "1500",
-            water ? sim::CudaHandlingSpecialization::GearedDriveWater : sim::CudaHandlingSpecialization::GearedDriveDry,
-            {"112", "15.9", "100"},
-            "0",
-            4000,
-            {"112", "16", "140"},
-            {"8", "4", "4"},
-            water ? 7000u : 6500u,
-            water ? 10000u : 8500u};
+    return LineCircuitCar({water ? game.GearedDrivePoolReplayPath() : game.GearedDriveReplayPath(),
+                           DriveWithSteering(gametest::CarDriveCommands(Model::GearedDrive), {{1500, 0}, {1600, 0}}),
+                           1500, water ? Handling::GearedDriveWater : Handling::GearedDriveDry, "100", 4000,
+                           water ? 7000u : 6500u, water ? 10000u : 8500u, true});
 }
 
 // The kinds of target the GPU search takes.
@@ -577,29 +641,35 @@ SearchRequest CarRequest(const SearchedCar& car, SearchedTarget kind)
     return request;
 }
 
-class OtherHandlingModelsAgainstCpuSearch : public ::testing::TestWithParam<CarAndTarget> {};
+class HandlingModelsAgainstCpuSearch : public ::testing::TestWithParam<CarAndTarget> {};
 
-// The geared-drive and radius-steering cars' candidates, through the
-// specialisation their sessions choose: each candidate scored, and the best
-// committed, as the CPU search scores and commits them, for every kind of
-// target; the drive itself scores on every one.
-TEST_P(OtherHandlingModelsAgainstCpuSearch, CandidatesScoreAndCommitAsOnTheCpu)
+// Every handling model's candidates, through the specialisation their
+// sessions choose: each candidate scored, and the best committed, as the
+// CPU search scores and commits them, for every kind of target; the drive
+// itself scores on every one, and a car that steers scores otherwise when
+// steered otherwise.
+TEST_P(HandlingModelsAgainstCpuSearch, CandidatesScoreAndCommitAsOnTheCpu)
 {
     const SearchedCar car = SearchedCarOf(GetParam().car);
     HostKernelSearch search(CarRequest(car, GetParam().target));
     HostRun run;
     StartAndCompare(search, 4, run);
-    EXPECT_TRUE(run.cpuBaseline.score.has_value());
+    ASSERT_TRUE(run.cpuBaseline.score.has_value());
     BatchAndCompare(search, 4, run);
     EXPECT_EQ(run.device.simulatedHandling, std::optional(car.handling));
     EXPECT_GT(run.Last().evaluatedCandidateCount, 0u);
+    const auto scoresAsTheDrive = [&](const CpuCandidate& candidate) {
+        return candidate.score && SameBits(candidate.score->score, run.cpuBaseline.score->score);
+    };
+    EXPECT_EQ(std::all_of(run.cpu.begin(), run.cpu.end(), scoresAsTheDrive), !car.steers);
 }
 
 std::vector<CarAndTarget> EveryCarAndTarget()
 {
     std::vector<CarAndTarget> cases;
-    for (SearchedCarKind car :
-         {SearchedCarKind::GearedDriveDry, SearchedCarKind::GearedDriveWater, SearchedCarKind::RadiusSteering}) {
+    for (SearchedCarKind car : {SearchedCarKind::GearedDriveDry, SearchedCarKind::GearedDriveWater,
+                                SearchedCarKind::Standard, SearchedCarKind::Lateral, SearchedCarKind::RadiusSteering,
+                                SearchedCarKind::SlipResponse}) {
         for (SearchedTarget target : {SearchedTarget::Velocity, SearchedTarget::Point, SearchedTarget::Pose,
                                       SearchedTarget::CheckpointEntry, SearchedTarget::FinishTime}) {
             cases.push_back({car, target});
@@ -610,12 +680,13 @@ std::vector<CarAndTarget> EveryCarAndTarget()
 
 std::string CaseName(const ::testing::TestParamInfo<CarAndTarget>& info)
 {
-    static constexpr const char* cars[] = {"GearedDriveDry", "GearedDriveWater", "RadiusSteering"};
+    static constexpr const char* cars[] = {"GearedDriveDry", "GearedDriveWater", "Standard",
+                                           "Lateral",        "RadiusSteering",   "SlipResponse"};
     static constexpr const char* targets[] = {"Velocity", "Point", "Pose", "CheckpointEntry", "FinishTime"};
     return std::string(cars[static_cast<int>(info.param.car)]) + targets[static_cast<int>(info.param.target)];
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryCarAndTarget, OtherHandlingModelsAgainstCpuSearch, ::testing::ValuesIn(EveryCarAndTarget()),
+INSTANTIATE_TEST_SUITE_P(EveryCarAndTarget, HandlingModelsAgainstCpuSearch, ::testing::ValuesIn(EveryCarAndTarget()),
                          CaseName);
 
 }  // namespace cuda_batch_against_cpu_search_test
