@@ -120,6 +120,39 @@ private slots:
         QVERIFY(window.saveScreenshot(QStringLiteral("main-window-map-loaded.png")));
     }
 
+    void aDriveFromTheDockShowsItsKeysAndKeepsItsRun()
+    {
+        const AppSearchGame& game = AppSearchGame::get();
+        MainWindowFixture& window = MainWindowFixture::fresh();
+        window.controller().setPacksDirectory(game.packsDirectory());
+        window.controller().setReplayPath(game.replayPath());
+        QVERIFY(window.click("loadMapButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(window.viewer().loaded() && !window.viewer().loading(), kRunTimeoutMs);
+        viewer::RaceViewerController& viewer = window.viewer();
+
+        QVERIFY(window.click("manualDriveButton"));
+        QVERIFY(viewer.manualDriving());
+        QCOMPARE(viewer.selectedRunId(), QStringLiteral("manual"));
+        QVERIFY(visible(window, "manualDriveStatus"));
+        viewer.setManualInput(QStringLiteral("accelerate"), true);
+        viewer.setManualInput(QStringLiteral("left"), true);
+        QVERIFY(window.property("manualAccelerateKeyCap", "lit").toBool());
+        QVERIFY(window.property("manualLeftKeyCap", "lit").toBool());
+        QVERIFY(!window.property("manualBrakeKeyCap", "lit").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(viewer.timeMs() >= 1500 || !viewer.manualDriving(), kRunTimeoutMs);
+        QVERIFY(viewer.manualDriving());
+        QCOMPARE(window.property("manualDriveButton", "text").toString(), QStringLiteral("Stop"));
+        QVERIFY(window.saveScreenshot(QStringLiteral("main-window-manual-drive.png")));
+
+        // Stopping lets go of the keys; the run keeps what was driven.
+        QVERIFY(window.click("manualDriveButton"));
+        QVERIFY(!viewer.manualDriving());
+        QVERIFY(!visible(window, "manualDriveStatus"));
+        QVERIFY(!viewer.manualAccelerate() && !viewer.manualLeft());
+        QVERIFY(viewer.durationMs() >= 1500);
+        QVERIFY(viewer.currentInputScript().contains(QStringLiteral("press up")));
+    }
+
     void aFailedLoadIsToldWhereItWasAskedFor()
     {
         const AppSearchGame& game = AppSearchGame::get();

@@ -8,9 +8,10 @@
 #include "viewer/geometry/RaceGeometry.h"
 #include "viewer/loading/MapLoadQueue.h"
 #include "viewer/loading/RaceViewerSceneLoadResult.h"
-#include "viewer/manual/ManualDriveTakeover.h"
+#include "viewer/manual/ManualDriveSession.h"
 #include "viewer/playback/PlaybackClock.h"
 #include "viewer/preview/InputPreviewBuild.h"
+#include "viewer/runs/DebuggerRun.h"
 #include "viewer/runs/PhysicsBackend.h"
 #include "viewer/runs/RaceViewerRunList.h"
 #include "viewer/telemetry/TelemetryOverlay.h"
@@ -190,13 +191,13 @@ public:
     QVariantList checkpointSplits() const;
     bool playing() const { return playback_.playing(); }
     bool takeOverOnInput() const { return takeOverOnInput_; }
-    bool manualDriving() const { return manualDriving_; }
-    bool manualSteeringTakenOver() const { return takeover_.steeringTakenOver(); }
-    bool manualLongitudinalTakenOver() const { return takeover_.longitudinalTakenOver(); }
-    bool manualLeft() const { return takeover_.held[ManualDriveTakeover::Left]; }
-    bool manualRight() const { return takeover_.held[ManualDriveTakeover::Right]; }
-    bool manualAccelerate() const { return takeover_.held[ManualDriveTakeover::Accelerate]; }
-    bool manualBrake() const { return takeover_.held[ManualDriveTakeover::Brake]; }
+    bool manualDriving() const { return manual_.driving(); }
+    bool manualSteeringTakenOver() const { return manual_.takeover().steeringTakenOver(); }
+    bool manualLongitudinalTakenOver() const { return manual_.takeover().longitudinalTakenOver(); }
+    bool manualLeft() const { return manual_.takeover().held[ManualDriveTakeover::Left]; }
+    bool manualRight() const { return manual_.takeover().held[ManualDriveTakeover::Right]; }
+    bool manualAccelerate() const { return manual_.takeover().held[ManualDriveTakeover::Accelerate]; }
+    bool manualBrake() const { return manual_.takeover().held[ManualDriveTakeover::Brake]; }
     bool canCopyCurrentInputs() const;
     bool loaded() const { return loaded_; }
     bool loading() const { return loading_; }
@@ -346,19 +347,10 @@ private:
                                  const std::shared_ptr<StoredRunRebuildResults>& results);
     float pathHalfWidth() const;
     // Manual drive and takeover.
-    vantorel::experimental::PhysicsSandboxInputEvents composeManualInputs() const;
-    bool applyManualInputs();
-    void recordHeldManualKeys(std::int32_t timeMs);
     bool beginManualDrive(const QString& statusText, bool keepHeldKeys);
     void manualDriveStep();
-    bool applyManualInput(const QString& input, bool active);
     bool takeOverSelectedRun(const QString& input, bool active);
-    vantorel::experimental::PhysicsSandboxInputEvents takeoverBaseInputsFor(const RaceViewerRun& run) const;
-    bool restoreTakeoverPlayback(const vantorel::experimental::PhysicsSandboxState& savedState,
-                                 const vantorel::experimental::PhysicsSandboxInputEvents& savedInputs);
     void finishManualDrive(const QString& text, bool releaseInputs);
-    void clearManualKeys();
-    void clearTakeoverRecord();
     void clearTrajectories();
     // The reference debugger's session, seen as the run "debug".
     void consumeDebuggerFrame(const QVariantMap& state);
@@ -407,15 +399,11 @@ private:
     bool loaded_ = false;
     bool loading_ = false;
     bool takeOverOnInput_ = false;
-    bool manualDriving_ = false;
     PlaybackClock playback_;
-    std::shared_ptr<ManualDriveRuntime> manualDriveRuntime_;
+    // Holds the loaded map's live simulation.
+    ManualDriveSession manual_;
     std::shared_ptr<ManualDriveRuntime> previewRuntime_;
     bool previewPathShown_ = false;
-    ManualDriveTakeover takeover_;
-    qint64 manualDriveStartTick_ = 0;
-    QTimer manualDriveTimer_;
-    QElapsedTimer manualDriveClock_;
     MapLoadQueue mapLoads_;
     QThread* previewThread_ = nullptr;
     QThread* rebuildThread_ = nullptr;
@@ -428,6 +416,8 @@ private:
     bool previewRestartPending_ = false;
     bool rebuildRestartPending_ = false;
     CarCameraRig carCamera_;
+    // Over the debugger, the runs and playback, declared before it.
+    DebuggerRun debuggerRun_;
     PhysicsBackend loadedBackend_ = PhysicsBackend::OptimizedCpu;
 };
 

@@ -71,7 +71,7 @@ void RaceViewerController::retireStoredRunRebuilds()
 
 void RaceViewerController::startInputPreviewBuild()
 {
-    if (!previewRestartPending_ || previewThread_ || !loaded_ || !manualDriveRuntime_ || manualDriving_) {
+    if (!previewRestartPending_ || previewThread_ || !loaded_ || !manual_.runtime() || manual_.driving()) {
         return;
     }
     previewRestartPending_ = false;
@@ -208,12 +208,12 @@ void RaceViewerController::removeInputPreview()
 
 void RaceViewerController::startStoredRunRebuilds()
 {
-    if (!rebuildRestartPending_ || rebuildThread_ || !loaded_ || manualDriving_) {
+    if (!rebuildRestartPending_ || rebuildThread_ || !loaded_ || manual_.driving()) {
         return;
     }
     std::vector<StoredRunRebuildJob> jobs;
     for (const RaceViewerRun& run : runs_.all()) {
-        if (run.id == QLatin1String("preview") || run.id == QLatin1String("debug") || run.inputs.empty()) {
+        if (run.id == QLatin1String("preview") || run.id == DebuggerRun::RunId || run.inputs.empty()) {
             continue;
         }
         QString script;
