@@ -73,14 +73,8 @@ RaceViewerController::~RaceViewerController()
     retireInputPreview();
     retireStoredRunRebuilds();
     mapLoads_.interrupt();
-    for (QThread** thread : {&previewThread_, &rebuildThread_}) {
-        if (*thread) {
-            (*thread)->requestInterruption();
-            (*thread)->quit();
-            (*thread)->wait();
-            *thread = nullptr;
-        }
-    }
+    preview_.shutDown();
+    rebuilds_.shutDown();
 }
 
 void RaceViewerController::setStatusText(const QString& text)
@@ -153,8 +147,7 @@ void RaceViewerController::applyLoadedMap(const RaceViewerLoadedMap& map)
     simulationDebugger_.setBackendName(QStringLiteral("Reference"));
     loaded_ = true;
     runs_.clear();
-    clearTrajectories();
-    previewPathShown_ = false;
+    trajectories_.clear();
     playback_.setSpan(0, 0);
 
     const auto ofThisMap = [&](const QString& packsDirectory, const QString& replayPath) {

@@ -11,10 +11,12 @@
 #include "viewer/manual/ManualDriveSession.h"
 #include "viewer/playback/PlaybackClock.h"
 #include "viewer/preview/InputPreviewBuild.h"
+#include "viewer/preview/NewestBuildWorker.h"
 #include "viewer/runs/DebuggerRun.h"
 #include "viewer/runs/PhysicsBackend.h"
 #include "viewer/runs/RaceViewerRunList.h"
 #include "viewer/telemetry/TelemetryOverlay.h"
+#include "viewer/trajectories/TrajectoryList.h"
 #include "viewer/whiteboard/WhiteboardModel.h"
 
 #include "vantorel/experimental/PhysicsSandboxInputs.h"
@@ -162,8 +164,8 @@ public:
     QVariantList carEllipsoids() const { return carEllipsoids_; }
     QVariantList visualBatches() const { return visualBatches_; }
     QVariantList visualMaterials() const { return visualMaterials_; }
-    QVariantList trajectoryPaths() const { return trajectoryPaths_; }
-    qlonglong trajectoryCount() const { return trajectoryPaths_.size(); }
+    QVariantList trajectoryPaths() const { return trajectories_.paths(); }
+    qlonglong trajectoryCount() const { return trajectories_.paths().size(); }
     QString previewInputScript() const { return previewInputScript_; }
     qlonglong simulationHorizonMs() const { return simulationHorizonMs_; }
     QVariantList runOptions() const;
@@ -337,21 +339,18 @@ private:
     void retireInputPreview();
     void retireStoredRunRebuilds();
     void startInputPreviewBuild();
-    void finishInputPreviewThread(QThread* thread, std::uint64_t previewGeneration, std::uint64_t mapGeneration,
-                                  const std::shared_ptr<RaceViewerInputPreviewResult>& result);
     void applyInputPreviewResult(std::uint64_t previewGeneration, std::uint64_t mapGeneration,
                                  RaceViewerInputPreviewResult result);
     void removeInputPreview();
     void startStoredRunRebuilds();
-    void finishStoredRunRebuilds(QThread* thread, std::uint64_t rebuildGeneration, std::uint64_t mapGeneration,
-                                 const std::shared_ptr<StoredRunRebuildResults>& results);
+    void finishStoredRunRebuilds(std::uint64_t rebuildGeneration, std::uint64_t mapGeneration,
+                                 StoredRunRebuildResults& results);
     float pathHalfWidth() const;
     // Manual drive and takeover.
     bool beginManualDrive(const QString& statusText, bool keepHeldKeys);
     void manualDriveStep();
     bool takeOverSelectedRun(const QString& input, bool active);
     void finishManualDrive(const QString& text, bool releaseInputs);
-    void clearTrajectories();
     // The reference debugger's session, seen as the run "debug".
     void consumeDebuggerFrame(const QVariantMap& state);
     void followDebuggerState();
@@ -373,11 +372,7 @@ private:
     QVariantList carEllipsoids_;
     QVariantList visualBatches_;
     QVariantList visualMaterials_;
-    QVariantList trajectoryPaths_;
-    RaceGeometry previewTrajectoryGeometry_;
-    RaceGeometry bestTrajectoryGeometry_;
-    std::vector<std::unique_ptr<RaceGeometry>> improvementTrajectoryGeometries_;
-    std::vector<QString> improvementTrajectoryIds_;
+    TrajectoryList trajectories_;
     QVector3D carPosition_;
     QQuaternion carRotation_;
     TelemetryOverlay telemetry_;
@@ -403,18 +398,13 @@ private:
     // Holds the loaded map's live simulation.
     ManualDriveSession manual_;
     std::shared_ptr<ManualDriveRuntime> previewRuntime_;
-    bool previewPathShown_ = false;
     MapLoadQueue mapLoads_;
-    QThread* previewThread_ = nullptr;
-    QThread* rebuildThread_ = nullptr;
+    NewestBuildWorker preview_{this};
+    NewestBuildWorker rebuilds_{this};
     // Grows with every map applied. Preview and rebuild results carry the
     // value of the map they simulated: a load starts before its map is
     // applied, so its own generation cannot tell the maps apart.
     std::uint64_t appliedMapGeneration_ = 0;
-    std::uint64_t previewGeneration_ = 0;
-    std::uint64_t rebuildGeneration_ = 0;
-    bool previewRestartPending_ = false;
-    bool rebuildRestartPending_ = false;
     CarCameraRig carCamera_;
     // Over the debugger, the runs and playback, declared before it.
     DebuggerRun debuggerRun_;
