@@ -48,6 +48,15 @@ bool inSight(const MainWindowFixture& window, const char* objectName)
     return window.inSight(objectName);
 }
 
+// Loads the game's map from the settings panel's button and waits for it.
+bool loadTheGamesMap(MainWindowFixture& window, const AppSearchGame& game)
+{
+    window.controller().setPacksDirectory(game.packsDirectory());
+    window.controller().setReplayPath(game.replayPath());
+    return window.click("loadMapButton")
+           && QTest::qWaitFor([&] { return window.viewer().loaded() && !window.viewer().loading(); }, kRunTimeoutMs);
+}
+
 class MainWindowTest : public AppTestCase {
     Q_OBJECT
 
@@ -97,10 +106,7 @@ private slots:
     {
         const AppSearchGame& game = AppSearchGame::get();
         MainWindowFixture& window = MainWindowFixture::fresh();
-        window.controller().setPacksDirectory(game.packsDirectory());
-        window.controller().setReplayPath(game.replayPath());
-        QVERIFY(window.click("loadMapButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(window.viewer().loaded() && !window.viewer().loading(), kRunTimeoutMs);
+        QVERIFY(loadTheGamesMap(window, game));
         QCOMPARE(window.viewer().loadedReplayPath(), game.replayPath());
         QCOMPARE(window.property("viewerStatusLabel", "text").toString(), QStringLiteral("Map loaded"));
         // The header counts what the 3D view draws: the map's visual batches.
@@ -124,10 +130,7 @@ private slots:
     {
         const AppSearchGame& game = AppSearchGame::get();
         MainWindowFixture& window = MainWindowFixture::fresh();
-        window.controller().setPacksDirectory(game.packsDirectory());
-        window.controller().setReplayPath(game.replayPath());
-        QVERIFY(window.click("loadMapButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(window.viewer().loaded() && !window.viewer().loading(), kRunTimeoutMs);
+        QVERIFY(loadTheGamesMap(window, game));
         viewer::RaceViewerController& viewer = window.viewer();
 
         QVERIFY(window.click("manualDriveButton"));
@@ -157,10 +160,7 @@ private slots:
     {
         const AppSearchGame& game = AppSearchGame::get();
         MainWindowFixture& window = MainWindowFixture::fresh();
-        window.controller().setPacksDirectory(game.packsDirectory());
-        window.controller().setReplayPath(game.replayPath());
-        QVERIFY(window.click("loadMapButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(window.viewer().loaded() && !window.viewer().loading(), kRunTimeoutMs);
+        QVERIFY(loadTheGamesMap(window, game));
         QVERIFY(!visible(window, "mapLoadErrorLabel"));
 
         // With the map on show, a text file given as the map source.

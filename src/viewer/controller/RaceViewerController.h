@@ -21,11 +21,9 @@
 
 #include "vantorel/experimental/PhysicsSandboxInputs.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/QThread>
-#include <QtCore/QTimer>
 #include <QtCore/QVariantList>
 #include <QtCore/QVariantMap>
 #include <QtGui/QQuaternion>
@@ -70,8 +68,9 @@ struct RaceViewerLoadedMap {
 // trajectories; telemetry; the reference debugger's run. Each feature keeps
 // its state in an object of its own folder (the run list, the playback
 // clock, the camera rig, the telemetry overlay, the map-load queue, the
-// manual drive's takeover); this object ties them together and announces
-// what changed.
+// manual drive's session, the debugger's run, the trajectory list, the
+// preview and rebuild workers); this object ties them together and
+// announces what changed.
 class RaceViewerController : public QObject {
     Q_OBJECT
     Q_PROPERTY(quenwick::viewer::SimulationDebuggerModel* simulationDebugger READ simulationDebugger CONSTANT)
