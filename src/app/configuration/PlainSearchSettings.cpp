@@ -81,7 +81,8 @@ void PlainSearchSettings::read()
 
 bool PlainSearchSettings::setPacksDirectory(const QString& value)
 {
-    return plain_search_settings_detail::SetText(packsDirectory_, value, plain_search_settings_detail::kPacksDirectoryKey);
+    return plain_search_settings_detail::SetText(packsDirectory_, value,
+                                                 plain_search_settings_detail::kPacksDirectoryKey);
 }
 
 bool PlainSearchSettings::setReplayPath(const QString& value)
@@ -101,7 +102,8 @@ bool PlainSearchSettings::setSimulationBackend(SearchBackend backend, const QStr
 
 bool PlainSearchSettings::setSimulationHorizonMs(const QString& value)
 {
-    return plain_search_settings_detail::SetText(simulationHorizonMs_, value, plain_search_settings_detail::kHorizonKey);
+    return plain_search_settings_detail::SetText(simulationHorizonMs_, value,
+                                                 plain_search_settings_detail::kHorizonKey);
 }
 
 bool PlainSearchSettings::setCpuWorkerCount(const QString& value)

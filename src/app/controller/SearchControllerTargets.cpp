@@ -86,7 +86,8 @@ void SearchController::cancelCustomVolumeDrawing()
 void SearchController::browseForPacksDirectory()
 {
     const QString chosen = fileChooser_->chooseExistingDirectory(
-        QStringLiteral("Select Packs directory"), packsDirectoryDialogStart(plain_.packsDirectory(), autoDetectedPacksDirectory_));
+        QStringLiteral("Select Packs directory"),
+        packsDirectoryDialogStart(plain_.packsDirectory(), autoDetectedPacksDirectory_));
     if (!chosen.isEmpty()) {
         setPacksDirectory(chosen);
     }

@@ -96,13 +96,17 @@ bool RaceViewerController::takeOverSelectedRun(const QString& input, bool active
     const std::int64_t takeoverTick = std::max<std::int64_t>(currentTick(), 0);
     const std::size_t copied = std::min<std::size_t>(static_cast<std::size_t>(takeoverTick) + 1, selected->frames.size());
     RaceViewerFrames frames(selected->frames.begin(), selected->frames.begin() + static_cast<std::ptrdiff_t>(copied));
+    // Copies: pausing announces a change, after which the run may be gone.
+    vantorel::experimental::PhysicsSandboxInputEvents baseInputs = manual_.takeoverBaseInputsFor(*selected);
+    const QString sourceRunId = selected->id;
 
     const std::optional<ManualDriveSavedPlayback> saved = manual_.savePlayback();
     if (!saved) {
         return false;
     }
     pause();
-    switch (manual_.takeOver(*selected, takeoverTick, simulationHorizonMs_, input, active, *saved)) {
+    switch (manual_.takeOver(std::move(baseInputs), sourceRunId, takeoverTick, simulationHorizonMs_, input, active,
+                             *saved)) {
     case ManualTakeoverOutcome::Taken:
         break;
     case ManualTakeoverOutcome::RefusedPlaybackRestored:

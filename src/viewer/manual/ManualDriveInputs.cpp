@@ -27,7 +27,8 @@ bool SwitchHeldAt(const vantorel::experimental::PhysicsSandboxInputEvents& event
         if (event.timeMs > timeMs) {
             break;
         }
-        if (event.action == action && event.value.kind == vantorel::experimental::PhysicsSandboxInputValueKind::Switch) {
+        if (event.action == action
+            && event.value.kind == vantorel::experimental::PhysicsSandboxInputValueKind::Switch) {
             last = event.value.switchState;
         }
     }

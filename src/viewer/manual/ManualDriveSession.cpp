@@ -313,12 +313,12 @@ vantorel::experimental::PhysicsSandboxInputEvents ManualDriveSession::takeoverBa
     return WithMissingEventsOf(runtime_->baseInputs, source);
 }
 
-ManualTakeoverOutcome ManualDriveSession::takeOver(const RaceViewerRun& run, std::int64_t tick,
+ManualTakeoverOutcome ManualDriveSession::takeOver(vantorel::experimental::PhysicsSandboxInputEvents baseInputs,
+                                                   const QString& sourceRunId, std::int64_t tick,
                                                    std::int64_t horizonMs, const QString& input, bool active,
                                                    const ManualDriveSavedPlayback& saved)
 {
     using namespace manual_drive_session_detail;
-    PhysicsSandboxInputEvents baseInputs = takeoverBaseInputsFor(run);
     const auto refuse = [&](const QString& text) {
         hooks_.status(text);
         return restorePlayback(saved) ? ManualTakeoverOutcome::RefusedPlaybackRestored : ManualTakeoverOutcome::Refused;
@@ -349,7 +349,7 @@ ManualTakeoverOutcome ManualDriveSession::takeOver(const RaceViewerRun& run, std
     ManualDriveTakeover previousTakeover = std::exchange(takeover_, ManualDriveTakeover{});
     PhysicsSandboxInputEvents previousManualInputs = std::move(runtime.manualInputs);
     takeover_.baseInputs = std::move(baseInputs);
-    takeover_.sourceRunId = run.id;
+    takeover_.sourceRunId = sourceRunId;
     takeover_.active = true;
     runtime.manualInputs.clear();
     if (!applyKey(input, active)) {

@@ -91,10 +91,14 @@ public:
     void stopClock() { timer_.stop(); }
 
     std::optional<ManualDriveSavedPlayback> savePlayback();
-    // Replays the selected run to the tick from the race start and hands
-    // the channel of the key to the keys. A refused takeover leaves the
-    // sandbox at the saved playback when it can.
-    ManualTakeoverOutcome takeOver(const RaceViewerRun& run, std::int64_t tick, std::int64_t horizonMs,
+    // What a takeover of the run replays: its inputs, or those its frames
+    // give, over the scenario's.
+    vantorel::experimental::PhysicsSandboxInputEvents takeoverBaseInputsFor(const RaceViewerRun& run) const;
+    // Replays the base inputs of the run of that id to the tick from the
+    // race start and hands the channel of the key to the keys. A refused
+    // takeover leaves the sandbox at the saved playback when it can.
+    ManualTakeoverOutcome takeOver(vantorel::experimental::PhysicsSandboxInputEvents baseInputs,
+                                   const QString& sourceRunId, std::int64_t tick, std::int64_t horizonMs,
                                    const QString& input, bool active, const ManualDriveSavedPlayback& saved);
     // The run's script up to the time; the drive's own run reads the keys.
     QString scriptOf(const RaceViewerRun& run, std::int64_t timeMs) const;
@@ -105,7 +109,6 @@ private:
     // The sandbox at the race start under the horizon; the failure otherwise.
     std::optional<QString> rewind(std::int64_t horizonMs);
     bool restorePlayback(const ManualDriveSavedPlayback& saved);
-    vantorel::experimental::PhysicsSandboxInputEvents takeoverBaseInputsFor(const RaceViewerRun& run) const;
 
     ManualDriveHooks hooks_;
     std::shared_ptr<ManualDriveRuntime> runtime_;
