@@ -5,16 +5,27 @@ import QtTest
 // warning inside a test function fails it (see QmlWarningGuard).
 TestCase {
     when: windowShown
-    // What a test made goes in the reverse order, as in the window: a panel
-    // before the objects it is bound to, whose typed properties would otherwise
-    // turn null under live bindings. TestCase destroys in creation order.
-    function qtest_destroyTemporaryObjects() {
-        for (let i = qtest_temporaryObjects.length - 1; i >= 0; --i) {
-            const temporaryObject = qtest_temporaryObjects[i]
-            if (temporaryObject && typeof temporaryObject.destroy === "function")
-                temporaryObject.destroy()
-        }
-        qtest_temporaryObjects = []
+
+    // A panel bound to stand-ins the test made must go before them, as in the
+    // window: a stand-in destroyed first turns the panel's typed properties
+    // null under its live bindings. Temporary objects go in creation order.
+    property var panels: []
+
+    function createPanel(component, parent, properties) {
+        const panel = createTemporaryObject(component, parent, properties)
+        panels.push(panel)
+        return panel
+    }
+
+    // A test case with a cleanup() of its own calls this first.
+    function destroyPanels() {
+        for (let i = panels.length - 1; i >= 0; --i)
+            panels[i].destroy()
+        panels = []
+    }
+
+    function cleanup() {
+        destroyPanels()
     }
 
     onRunningChanged: {

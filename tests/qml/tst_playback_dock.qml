@@ -42,7 +42,7 @@ Item {
             const rig = createTemporaryObject(rigComponent, stage, { viewer: viewer })
             const controller = createTemporaryObject(controllerComponent, stage, controllerProperties || {})
             const focus = createTemporaryObject(focusComponent, stage)
-            const dock = createTemporaryObject(dockComponent, stage, {
+            const dock = createPanel(dockComponent, stage, {
                 viewer: viewer, viewport: rig, controller: controller, inputFocus: focus
             })
             return { dock: dock, viewer: viewer, rig: rig, controller: controller, focus: focus }

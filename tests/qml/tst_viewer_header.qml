@@ -42,7 +42,7 @@ Item {
             const rig = createTemporaryObject(rigComponent, stage, { viewer: viewer })
             const shell = createTemporaryObject(shellComponent, stage)
             const controller = createTemporaryObject(controllerComponent, stage)
-            const header = createTemporaryObject(headerComponent, stage, {
+            const header = createPanel(headerComponent, stage, {
                 viewer: viewer, viewport: rig, shell: shell, controller: controller, width: width || 900
             })
             return { header: header, viewer: viewer, rig: rig, shell: shell }

@@ -44,6 +44,7 @@ Item {
         name: "ViewerStatusOverlays"
 
         function cleanup() {
+            destroyPanels()
             AppTheme.dark = false
         }
 
@@ -57,7 +58,7 @@ Item {
 
         function test_keyCapsLightWithTheirInputs() {
             const viewer = makeViewer({ manualDriving: true, manualLeft: true, manualAccelerate: true })
-            const status = createTemporaryObject(statusComponent, stage, { viewer: viewer })
+            const status = createPanel(statusComponent, stage, { viewer: viewer })
             compare(status.width, 238)
             compare(status.height, 36)
             const lit = ["manualLeftKeyCap", "manualAccelerateKeyCap", "manualBrakeKeyCap", "manualRightKeyCap"]
@@ -81,7 +82,7 @@ Item {
 
         function test_loadingColumnShowsOneSituation(data) {
             const viewer = makeViewer(data.viewer)
-            const column = createTemporaryObject(loadingComponent, stage, { viewer: viewer, width: 430 })
+            const column = createPanel(loadingComponent, stage, { viewer: viewer, width: 430 })
             const prompt = "Select a replay or challenge and load its map from the settings panel."
             compare(part(column, "viewerLoadingIndicator").visible, data.spinner)
             compare(part(column, "viewerLoadingMessage").text, data.message === "prompt" ? prompt : data.message)
@@ -92,7 +93,7 @@ Item {
 
         function test_aFailedLoadIsTintedByTheme() {
             const viewer = makeViewer({ statusText: "Map load failed" })
-            const column = createTemporaryObject(loadingComponent, stage, { viewer: viewer, width: 430 })
+            const column = createPanel(loadingComponent, stage, { viewer: viewer, width: 430 })
             const label = part(column, "viewerStatusLabel")
             verify(Qt.colorEqual(label.color, "#e19b9b"))
             AppTheme.dark = true
@@ -115,7 +116,7 @@ Item {
 
         function makeSplits(rows, dockTop) {
             const viewer = makeViewer({ checkpointSplits: rows })
-            return createTemporaryObject(splitsComponent, stage, { viewer: viewer, y: 100, dockTop: dockTop })
+            return createPanel(splitsComponent, stage, { viewer: viewer, y: 100, dockTop: dockTop })
         }
 
         function test_panelHeightFollowsRowsAndRoom_data() {
@@ -185,7 +186,7 @@ Item {
             const viewer = makeViewer({ telemetryScript: script })
             const rig = createTemporaryObject(rigComponent, stage, { viewer: viewer })
             const shell = createTemporaryObject(shellComponent, stage)
-            return createTemporaryObject(telemetryComponent, stage, { viewer: viewer, viewport: rig, shell: shell })
+            return createPanel(telemetryComponent, stage, { viewer: viewer, viewport: rig, shell: shell })
         }
 
         function test_telemetryPanelSize_data() {

@@ -48,6 +48,15 @@ bool inSight(const MainWindowFixture& window, const char* objectName)
     return window.inSight(objectName);
 }
 
+// Loads the game's map from the settings panel's button and waits for it.
+bool loadTheGamesMap(MainWindowFixture& window, const AppSearchGame& game)
+{
+    window.controller().setPacksDirectory(game.packsDirectory());
+    window.controller().setReplayPath(game.replayPath());
+    return window.click("loadMapButton")
+           && QTest::qWaitFor([&] { return window.viewer().loaded() && !window.viewer().loading(); }, kRunTimeoutMs);
+}
+
 class MainWindowTest : public AppTestCase {
     Q_OBJECT
 
@@ -97,10 +106,7 @@ private slots:
     {
         const AppSearchGame& game = AppSearchGame::get();
         MainWindowFixture& window = MainWindowFixture::fresh();
-        window.controller().setPacksDirectory(game.packsDirectory());
-        window.controller().setReplayPath(game.replayPath());
-        QVERIFY(window.click("loadMapButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(window.viewer().loaded() && !window.viewer().loading(), kRunTimeoutMs);
+        QVERIFY(loadTheGamesMap(window, game));
         QCOMPARE(window.viewer().loadedReplayPath(), game.replayPath());
         QCOMPARE(window.property("viewerStatusLabel", "text").toString(), QStringLiteral("Map loaded"));
         // The header counts what the 3D view draws: the map's visual batches.
@@ -120,14 +126,41 @@ private slots:
         QVERIFY(window.saveScreenshot(QStringLiteral("main-window-map-loaded.png")));
     }
 
+    void aDriveFromTheDockShowsItsKeysAndKeepsItsRun()
+    {
+        const AppSearchGame& game = AppSearchGame::get();
+        MainWindowFixture& window = MainWindowFixture::fresh();
+        QVERIFY(loadTheGamesMap(window, game));
+        viewer::RaceViewerController& viewer = window.viewer();
+
+        QVERIFY(window.click("manualDriveButton"));
+        QVERIFY(viewer.manualDriving());
+        QCOMPARE(viewer.selectedRunId(), QStringLiteral("manual"));
+        QVERIFY(visible(window, "manualDriveStatus"));
+        viewer.setManualInput(QStringLiteral("accelerate"), true);
+        viewer.setManualInput(QStringLiteral("left"), true);
+        QVERIFY(window.property("manualAccelerateKeyCap", "lit").toBool());
+        QVERIFY(window.property("manualLeftKeyCap", "lit").toBool());
+        QVERIFY(!window.property("manualBrakeKeyCap", "lit").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(viewer.timeMs() >= 1500 || !viewer.manualDriving(), kRunTimeoutMs);
+        QVERIFY(viewer.manualDriving());
+        QCOMPARE(window.property("manualDriveButton", "text").toString(), QStringLiteral("Stop"));
+        QVERIFY(window.saveScreenshot(QStringLiteral("main-window-manual-drive.png")));
+
+        // Stopping lets go of the keys; the run keeps what was driven.
+        QVERIFY(window.click("manualDriveButton"));
+        QVERIFY(!viewer.manualDriving());
+        QVERIFY(!visible(window, "manualDriveStatus"));
+        QVERIFY(!viewer.manualAccelerate() && !viewer.manualLeft());
+        QVERIFY(viewer.durationMs() >= 1500);
+        QVERIFY(viewer.currentInputScript().contains(QStringLiteral("press up")));
+    }
+
     void aFailedLoadIsToldWhereItWasAskedFor()
     {
         const AppSearchGame& game = AppSearchGame::get();
         MainWindowFixture& window = MainWindowFixture::fresh();
-        window.controller().setPacksDirectory(game.packsDirectory());
-        window.controller().setReplayPath(game.replayPath());
-        QVERIFY(window.click("loadMapButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(window.viewer().loaded() && !window.viewer().loading(), kRunTimeoutMs);
+        QVERIFY(loadTheGamesMap(window, game));
         QVERIFY(!visible(window, "mapLoadErrorLabel"));
 
         // With the map on show, a text file given as the map source.

@@ -13,28 +13,8 @@ namespace quenwick::app {
 
 namespace search_controller_detail {
 
-constexpr auto kPacksDirectoryKey = "paths/packsDirectory";
-constexpr auto kReplayPathKey = "paths/replayPath";
 constexpr auto kBaseScriptKey = "inputs/baseScript";
-constexpr auto kParallelSampleCountKey = "backends/cuda/parallelSampleCount";
-constexpr auto kHorizonKey = "search/simulationHorizonMs";
 constexpr auto kConditionScriptKey = "search/conditionScript";
-constexpr auto kWorkerCountKey = "backends/cpu/workerCount";
-constexpr auto kCalibrationKey = "backends/cuda/calibrationEnabled";
-constexpr auto kSpecializationKey = "backends/cuda/sessionSpecializationEnabled";
-constexpr auto kRandomizeSeedsKey = "search/randomizeSeedsOnStart";
-constexpr auto kDrawThroughBlocksKey = "viewer/drawTargetsThroughBlocks";
-constexpr auto kDarkModeKey = "appearance/darkMode";
-constexpr auto kBackendKey = "selection/simulationBackend";
-
-const QString kDefaultHorizon = QStringLiteral("6000");
-const QString kDefaultSampleCount = QStringLiteral("256");
-
-bool readBoolSetting(const char* key, bool defaultValue)
-{
-    const QSettings settings;
-    return settings.value(key, defaultValue).toBool();
-}
 
 QString workerCountDefault()
 {
@@ -52,9 +32,7 @@ SearchController::SearchController(QObject* parent) : SearchController(SearchCon
 
 SearchController::SearchController(SearchControllerServices services, QObject* parent)
     : QObject(parent),
-      simulationHorizonMs_(search_controller_detail::kDefaultHorizon),
-      cpuWorkerCount_(search_controller_detail::workerCountDefault()),
-      cudaParallelSampleCount_(search_controller_detail::kDefaultSampleCount),
+      plain_(search_controller_detail::workerCountDefault()),
       targets_([this](const QString& evaluationTargetId) {
           return store_.storedEvaluationTargetSettings(evaluationTargetId);
       }),
@@ -109,8 +87,7 @@ void SearchController::initializeFromSettings(const std::optional<QStringList>& 
             &SearchController::customVolumeDrawingChanged);
     connectFocusSignals();
 
-    packsDirectory_ = readStringSetting(search_controller_detail::kPacksDirectoryKey, QString());
-    replayPath_ = readStringSetting(search_controller_detail::kReplayPathKey, QString());
+    plain_.read();
     baseInputScript_ = loadedScript(search_controller_detail::kBaseScriptKey, "base input script", notices);
     checkBaseInputScript();
 
@@ -119,28 +96,8 @@ void SearchController::initializeFromSettings(const std::optional<QStringList>& 
     baseScriptSaveTimer_->setInterval(kBaseScriptSaveDelayMs);
     connect(baseScriptSaveTimer_, &QTimer::timeout, this, &SearchController::writeBaseInputScript);
 
-    cudaParallelSampleCount_ = readStringSetting(search_controller_detail::kParallelSampleCountKey,
-                                                 search_controller_detail::kDefaultSampleCount);
-    simulationHorizonMs_ =
-        readStringSetting(search_controller_detail::kHorizonKey, search_controller_detail::kDefaultHorizon);
     conditionScript_ = loadedScript(search_controller_detail::kConditionScriptKey, "condition script", notices);
-    cpuWorkerCount_ =
-        readStringSetting(search_controller_detail::kWorkerCountKey, search_controller_detail::workerCountDefault());
-
-    cudaCalibrationEnabled_ =
-        search_controller_detail::readBoolSetting(search_controller_detail::kCalibrationKey, false);
-    cudaSessionSpecializationEnabled_ =
-        search_controller_detail::readBoolSetting(search_controller_detail::kSpecializationKey, true);
-    randomizeSeedsOnStart_ =
-        search_controller_detail::readBoolSetting(search_controller_detail::kRandomizeSeedsKey, true);
-    drawTargetsThroughBlocks_ =
-        search_controller_detail::readBoolSetting(search_controller_detail::kDrawThroughBlocksKey, false);
-    darkMode_ = search_controller_detail::readBoolSetting(search_controller_detail::kDarkModeKey, false);
-    applyApplicationPalette(darkMode_);
-
-    const auto backend =
-        simulationBackendFromId(readStringSetting(search_controller_detail::kBackendKey, QStringLiteral("reference")));
-    simulationBackend_ = backend.value_or(SearchBackend::Reference);
+    applyApplicationPalette(plain_.darkMode());
 
     scheduleAutoDetectPacksDirectory(discoveryCandidates);
     syncEvaluationTargets();
@@ -156,15 +113,15 @@ void SearchController::writeBaseInputScript() const
 SearchRequestSettings SearchController::requestSettings() const
 {
     SearchRequestSettings settings;
-    settings.packsDirectory = packsDirectory_;
-    settings.replayPath = replayPath_;
-    settings.simulationHorizonMs = simulationHorizonMs_;
+    settings.packsDirectory = plain_.packsDirectory();
+    settings.replayPath = plain_.replayPath();
+    settings.simulationHorizonMs = plain_.simulationHorizonMs();
     settings.conditionScript = conditionScript_;
-    settings.cpuWorkerCount = cpuWorkerCount_;
-    settings.cudaParallelSampleCount = cudaParallelSampleCount_;
-    settings.cudaCalibrationEnabled = cudaCalibrationEnabled_;
-    settings.cudaSessionSpecializationEnabled = cudaSessionSpecializationEnabled_;
-    settings.backend = simulationBackend_;
+    settings.cpuWorkerCount = plain_.cpuWorkerCount();
+    settings.cudaParallelSampleCount = plain_.cudaParallelSampleCount();
+    settings.cudaCalibrationEnabled = plain_.cudaCalibrationEnabled();
+    settings.cudaSessionSpecializationEnabled = plain_.cudaSessionSpecializationEnabled();
+    settings.backend = plain_.simulationBackend();
     settings.baseInputScript = baseInputScript_;
     settings.baseInputScriptError = baseInputScriptError_;
     return settings;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/configuration/PlainSearchSettings.h"
 #include "app/configuration/SearchConfigurationStore.h"
 #include "app/controller/SimulationBackendChoice.h"
 #include "app/results/SearchResultRecords.h"
@@ -120,9 +121,9 @@ public:
     explicit SearchController(SearchControllerServices services, QObject* parent = nullptr);
     ~SearchController() override;
 
-    QString packsDirectory() const { return packsDirectory_; }
+    QString packsDirectory() const { return plain_.packsDirectory(); }
     QString autoDetectedPacksDirectory() const { return autoDetectedPacksDirectory_; }
-    QString replayPath() const { return replayPath_; }
+    QString replayPath() const { return plain_.replayPath(); }
     QString baseInputScript() const { return baseInputScript_; }
     QString baseInputScriptError() const { return baseInputScriptError_; }
     bool canUndoBaseInputScript() const { return !baseScriptHistory_.isEmpty(); }
@@ -131,15 +132,15 @@ public:
     QString replayInputStatusText() const { return replayInputStatusText_; }
     QVariantList simulationBackendOptions() const;
     QString simulationBackendId() const;
-    QString simulationHorizonMs() const { return simulationHorizonMs_; }
+    QString simulationHorizonMs() const { return plain_.simulationHorizonMs(); }
     QString conditionScript() const { return conditionScript_; }
-    QString cpuWorkerCount() const { return cpuWorkerCount_; }
-    QString cudaParallelSampleCount() const { return cudaParallelSampleCount_; }
-    bool cudaCalibrationEnabled() const { return cudaCalibrationEnabled_; }
-    bool cudaSessionSpecializationEnabled() const { return cudaSessionSpecializationEnabled_; }
-    bool randomizeSeedsOnStart() const { return randomizeSeedsOnStart_; }
-    bool drawTargetsThroughBlocks() const { return drawTargetsThroughBlocks_; }
-    bool darkMode() const { return darkMode_; }
+    QString cpuWorkerCount() const { return plain_.cpuWorkerCount(); }
+    QString cudaParallelSampleCount() const { return plain_.cudaParallelSampleCount(); }
+    bool cudaCalibrationEnabled() const { return plain_.cudaCalibrationEnabled(); }
+    bool cudaSessionSpecializationEnabled() const { return plain_.cudaSessionSpecializationEnabled(); }
+    bool randomizeSeedsOnStart() const { return plain_.randomizeSeedsOnStart(); }
+    bool drawTargetsThroughBlocks() const { return plain_.drawTargetsThroughBlocks(); }
+    bool darkMode() const { return plain_.darkMode(); }
     QVariantList searchAlgorithmOptions() const { return store_.searchAlgorithmOptions(); }
     QVariantList modifierOptions() const { return store_.modifierOptions(); }
     QVariantList evaluationTargetOptions() const { return store_.evaluationTargetOptions(); }
@@ -275,7 +276,6 @@ private:
     void replaceBaseInputScript(const QString& text, bool recordUndo);
     void checkBaseInputScript();
     void forwardEvaluationTargetSetting(const QString& key, const QString& value);
-    void setText(QString& field, const QString& value, void (SearchController::*changed)());
 
     // The run.
     void connectRun();
@@ -292,25 +292,15 @@ private:
     void startPacksDirectoryDiscovery(const std::optional<QStringList>& candidates);
     void onPacksDirectoryDiscovered(const QString& directory);
 
-    QString packsDirectory_;
+    PlainSearchSettings plain_;
     QString autoDetectedPacksDirectory_;
-    QString replayPath_;
     QString baseInputScript_;
     QString baseInputScriptError_;
     QStringList baseScriptHistory_;
     QString replayInputStatusText_;
-    SearchBackend simulationBackend_ = SearchBackend::Reference;
-    QString simulationHorizonMs_;
     QString conditionScript_;
-    QString cpuWorkerCount_;
-    QString cudaParallelSampleCount_;
-    bool cudaCalibrationEnabled_ = false;
-    bool cudaSessionSpecializationEnabled_ = true;
-    bool randomizeSeedsOnStart_ = true;
     // Until the stored settings are read.
     bool loadingSettings_ = true;
-    bool drawTargetsThroughBlocks_ = false;
-    bool darkMode_ = false;
     SearchConfigurationStore store_;
     // Made from the store's settings, so after it.
     TargetModelSet targets_;

@@ -20,7 +20,7 @@ std::atomic<bool> defaultDiscoveryScheduled{false};
 
 void SearchController::scheduleAutoDetectPacksDirectory(const std::optional<QStringList>& candidates)
 {
-    if (discoveryScheduled_ || !packsDirectory_.trimmed().isEmpty()) {
+    if (discoveryScheduled_ || !plain_.packsDirectory().trimmed().isEmpty()) {
         return;
     }
     if (!candidates && search_controller_discovery_detail::defaultDiscoveryScheduled.exchange(true)) {
@@ -32,7 +32,7 @@ void SearchController::scheduleAutoDetectPacksDirectory(const std::optional<QStr
 
 void SearchController::startPacksDirectoryDiscovery(const std::optional<QStringList>& candidates)
 {
-    if (!packsDirectory_.trimmed().isEmpty() || !discoveryThread_.isNull()) {
+    if (!plain_.packsDirectory().trimmed().isEmpty() || !discoveryThread_.isNull()) {
         return;
     }
     QThread* thread = QThread::create([controller = this, candidates, cancelled = discoveryCancelled_] {
@@ -56,7 +56,7 @@ void SearchController::startPacksDirectoryDiscovery(const std::optional<QStringL
 
 void SearchController::onPacksDirectoryDiscovered(const QString& directory)
 {
-    if (directory.isEmpty() || !packsDirectory_.trimmed().isEmpty()) {
+    if (directory.isEmpty() || !plain_.packsDirectory().trimmed().isEmpty()) {
         return;
     }
     autoDetectedPacksDirectory_ = directory;

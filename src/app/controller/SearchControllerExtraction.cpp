@@ -26,8 +26,8 @@ void SearchController::extractReplayInputs()
     if (!canExtractReplayInputs() || !extractionThread_.isNull()) {
         return;
     }
-    const QString packs = search_controller_extraction_detail::absolute(packsDirectory_);
-    const QString replay = search_controller_extraction_detail::absolute(replayPath_);
+    const QString packs = search_controller_extraction_detail::absolute(plain_.packsDirectory());
+    const QString replay = search_controller_extraction_detail::absolute(plain_.replayPath());
     const bool couldStart = canStart();
     extractingReplayInputs_ = true;
     emit replayInputStateChanged();
@@ -67,8 +67,8 @@ void SearchController::extractReplayInputs()
 void SearchController::onReplayInputsExtracted(const QString& packsDirectory, const QString& replayPath,
                                                const QString& script, const QString& error)
 {
-    if (packsDirectory != search_controller_extraction_detail::absolute(packsDirectory_) ||
-        replayPath != search_controller_extraction_detail::absolute(replayPath_)) {
+    if (packsDirectory != search_controller_extraction_detail::absolute(plain_.packsDirectory()) ||
+        replayPath != search_controller_extraction_detail::absolute(plain_.replayPath())) {
         setReplayInputStatus(QStringLiteral("Replay selection changed; extracted inputs were discarded."));
     } else if (!error.isEmpty()) {
         setReplayInputStatus(QStringLiteral("Input extraction failed: %1").arg(error));

@@ -32,7 +32,7 @@ void SearchController::startSearch()
         refreshValidation();
         return;
     }
-    if (randomizeSeedsOnStart_ && store_.randomizeModifierSeeds(QRandomGenerator::system()->generate())) {
+    if (plain_.randomizeSeedsOnStart() && store_.randomizeModifierSeeds(QRandomGenerator::system()->generate())) {
         emit modifierPassesChanged();
         validation = validateSearchRequest();
         if (!validation.request) {
@@ -62,12 +62,9 @@ void SearchController::onRunningChanged()
 
 void SearchController::onCudaBatchSizeChanged(std::uint32_t batchSize)
 {
-    const QString text = QString::number(batchSize);
-    if (text == cudaParallelSampleCount_) {
+    if (!plain_.setCudaParallelSampleCount(QString::number(batchSize))) {
         return;
     }
-    cudaParallelSampleCount_ = text;
-    writeSetting("backends/cuda/parallelSampleCount", text);
     emit cudaParallelSampleCountChanged();
     refreshValidation();
 }

@@ -35,15 +35,15 @@ QVariantList SearchController::simulationBackendOptions() const
 
 QString SearchController::simulationBackendId() const
 {
-    return app::simulationBackendId(simulationBackend_);
+    return app::simulationBackendId(plain_.simulationBackend());
 }
 
 bool SearchController::canExtractReplayInputs() const
 {
     return !run_.running() && !extractingReplayInputs_ &&
-           search_controller_settings_detail::isReadableDirectory(packsDirectory_) &&
-           search_controller_settings_detail::isReadableFile(replayPath_) &&
-           replayPath_.endsWith(QLatin1String(".Replay.Gbx"), Qt::CaseInsensitive);
+           search_controller_settings_detail::isReadableDirectory(plain_.packsDirectory()) &&
+           search_controller_settings_detail::isReadableFile(plain_.replayPath()) &&
+           plain_.replayPath().endsWith(QLatin1String(".Replay.Gbx"), Qt::CaseInsensitive);
 }
 
 void SearchController::setPacksDirectory(const QString& value)
@@ -53,11 +53,9 @@ void SearchController::setPacksDirectory(const QString& value)
         autoDetectedPacksDirectory_.clear();
         emit autoDetectedPacksDirectoryChanged();
     }
-    if (value == packsDirectory_) {
+    if (!plain_.setPacksDirectory(value)) {
         return;
     }
-    packsDirectory_ = value;
-    writeSetting("paths/packsDirectory", value);
     emit packsDirectoryChanged();
     emit replayInputStateChanged();
     refreshValidation();
@@ -65,11 +63,9 @@ void SearchController::setPacksDirectory(const QString& value)
 
 void SearchController::setReplayPath(const QString& value)
 {
-    if (value == replayPath_) {
+    if (!plain_.setReplayPath(value)) {
         return;
     }
-    replayPath_ = value;
-    writeSetting("paths/replayPath", value);
     emit replayPathChanged();
     emit replayInputStateChanged();
     refreshValidation();
@@ -143,29 +139,20 @@ bool SearchController::undoBaseInputScript()
 void SearchController::setSimulationBackendId(const QString& value)
 {
     const auto backend = simulationBackendFromId(value);
-    if (!backend || *backend == simulationBackend_) {
+    if (!backend || !plain_.setSimulationBackend(*backend, value)) {
         return;
     }
-    simulationBackend_ = *backend;
-    writeSetting("selection/simulationBackend", value);
     emit simulationBackendIdChanged();
-    refreshValidation();
-}
-
-void SearchController::setText(QString& field, const QString& value, void (SearchController::*changed)())
-{
-    field = value;
-    emit(this->*changed)();
     refreshValidation();
 }
 
 void SearchController::setSimulationHorizonMs(const QString& value)
 {
-    if (value == simulationHorizonMs_) {
+    if (!plain_.setSimulationHorizonMs(value)) {
         return;
     }
-    writeSetting("search/simulationHorizonMs", value);
-    setText(simulationHorizonMs_, value, &SearchController::simulationHorizonMsChanged);
+    emit simulationHorizonMsChanged();
+    refreshValidation();
 }
 
 void SearchController::setConditionScript(const QString& value)
@@ -178,75 +165,67 @@ void SearchController::setConditionScript(const QString& value)
         return;
     }
     writeSetting("search/conditionScript", value);
-    setText(conditionScript_, value, &SearchController::conditionScriptChanged);
+    conditionScript_ = value;
+    emit conditionScriptChanged();
+    refreshValidation();
 }
 
 void SearchController::setCpuWorkerCount(const QString& value)
 {
-    if (value == cpuWorkerCount_) {
+    if (!plain_.setCpuWorkerCount(value)) {
         return;
     }
-    writeSetting("backends/cpu/workerCount", value);
-    setText(cpuWorkerCount_, value, &SearchController::cpuWorkerCountChanged);
+    emit cpuWorkerCountChanged();
+    refreshValidation();
 }
 
 void SearchController::setCudaParallelSampleCount(const QString& value)
 {
-    if (value == cudaParallelSampleCount_) {
+    if (!plain_.setCudaParallelSampleCount(value)) {
         return;
     }
-    writeSetting("backends/cuda/parallelSampleCount", value);
-    setText(cudaParallelSampleCount_, value, &SearchController::cudaParallelSampleCountChanged);
+    emit cudaParallelSampleCountChanged();
+    refreshValidation();
 }
 
 void SearchController::setCudaCalibrationEnabled(bool value)
 {
-    if (value == cudaCalibrationEnabled_) {
+    if (!plain_.setCudaCalibrationEnabled(value)) {
         return;
     }
-    cudaCalibrationEnabled_ = value;
-    writeSwitchSetting("backends/cuda/calibrationEnabled", value);
     emit cudaCalibrationEnabledChanged();
     refreshValidation();
 }
 
 void SearchController::setCudaSessionSpecializationEnabled(bool value)
 {
-    if (value == cudaSessionSpecializationEnabled_) {
+    if (!plain_.setCudaSessionSpecializationEnabled(value)) {
         return;
     }
-    cudaSessionSpecializationEnabled_ = value;
-    writeSwitchSetting("backends/cuda/sessionSpecializationEnabled", value);
     emit cudaSessionSpecializationEnabledChanged();
 }
 
 void SearchController::setRandomizeSeedsOnStart(bool value)
 {
-    if (value == randomizeSeedsOnStart_) {
+    if (!plain_.setRandomizeSeedsOnStart(value)) {
         return;
     }
-    randomizeSeedsOnStart_ = value;
-    writeSwitchSetting("search/randomizeSeedsOnStart", value);
     emit randomizeSeedsOnStartChanged();
 }
 
 void SearchController::setDrawTargetsThroughBlocks(bool value)
 {
-    if (value == drawTargetsThroughBlocks_) {
+    if (!plain_.setDrawTargetsThroughBlocks(value)) {
         return;
     }
-    drawTargetsThroughBlocks_ = value;
-    writeSwitchSetting("viewer/drawTargetsThroughBlocks", value);
     emit drawTargetsThroughBlocksChanged();
 }
 
 void SearchController::setDarkMode(bool value)
 {
-    if (value == darkMode_) {
+    if (!plain_.setDarkMode(value)) {
         return;
     }
-    darkMode_ = value;
-    writeSwitchSetting("appearance/darkMode", value);
     applyApplicationPalette(value);
     emit darkModeChanged();
 }

@@ -86,7 +86,8 @@ void SearchController::cancelCustomVolumeDrawing()
 void SearchController::browseForPacksDirectory()
 {
     const QString chosen = fileChooser_->chooseExistingDirectory(
-        QStringLiteral("Select Packs directory"), packsDirectoryDialogStart(packsDirectory_, autoDetectedPacksDirectory_));
+        QStringLiteral("Select Packs directory"),
+        packsDirectoryDialogStart(plain_.packsDirectory(), autoDetectedPacksDirectory_));
     if (!chosen.isEmpty()) {
         setPacksDirectory(chosen);
     }
@@ -102,7 +103,7 @@ void SearchController::applyAutoDetectedPacksDirectory()
 void SearchController::browseForReplay()
 {
     const QString chosen = fileChooser_->chooseExistingFile(QStringLiteral("Select replay or challenge"),
-                                                            replayDialogStart(replayPath_));
+                                                            replayDialogStart(plain_.replayPath()));
     if (!chosen.isEmpty()) {
         setReplayPath(chosen);
     }

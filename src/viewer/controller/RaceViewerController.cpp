@@ -28,13 +28,16 @@ RaceViewerController::RaceViewerController(QObject* parent)
 }
 
 RaceViewerController::RaceViewerController(const SimulationDebuggerTools& debuggerTools, QObject* parent)
-    : QObject(parent), simulationDebugger_(debuggerTools, this), playback_(this, [this] { playbackStep(); })
+    : QObject(parent),
+      simulationDebugger_(debuggerTools, this),
+      playback_(this, [this] { playbackStep(); }),
+      manual_(this, {.step = [this] { manualDriveStep(); },
+                     .status = [this](const QString& text) { setStatusText(text); },
+                     .keysChanged = [this] { emit manualInputChanged(); }}),
+      debuggerRun_(simulationDebugger_, runs_, playback_)
 {
     using namespace race_viewer_controller_detail;
 
-    manualDriveTimer_.setInterval(5);
-    manualDriveTimer_.setTimerType(Qt::PreciseTimer);
-    connect(&manualDriveTimer_, &QTimer::timeout, this, &RaceViewerController::manualDriveStep);
     connect(&simulationDebugger_, &SimulationDebuggerModel::frameProduced, this,
             &RaceViewerController::consumeDebuggerFrame);
     connect(&simulationDebugger_, &SimulationDebuggerModel::stateChanged, this,
@@ -61,7 +64,7 @@ RaceViewerController::RaceViewerController(const SimulationDebuggerTools& debugg
 RaceViewerController::~RaceViewerController()
 {
     playback_.stop();
-    manualDriveTimer_.stop();
+    manual_.stopClock();
     // Its last signals must not reach a controller being torn down.
     disconnect(&simulationDebugger_, nullptr, this, nullptr);
     simulationDebugger_.stop();
@@ -70,14 +73,8 @@ RaceViewerController::~RaceViewerController()
     retireInputPreview();
     retireStoredRunRebuilds();
     mapLoads_.interrupt();
-    for (QThread** thread : {&previewThread_, &rebuildThread_}) {
-        if (*thread) {
-            (*thread)->requestInterruption();
-            (*thread)->quit();
-            (*thread)->wait();
-            *thread = nullptr;
-        }
-    }
+    preview_.shutDown();
+    rebuilds_.shutDown();
 }
 
 void RaceViewerController::setStatusText(const QString& text)
@@ -119,8 +116,8 @@ bool RaceViewerController::canCopyCurrentInputs() const
     if (!run) {
         return false;
     }
-    if (run->id == QLatin1String("manual")) {
-        return manualDriveRuntime_ != nullptr;
+    if (run->id == ManualDriveSession::RunId) {
+        return manual_.runtime() != nullptr;
     }
     return !run->inputs.empty();
 }
@@ -143,15 +140,14 @@ void RaceViewerController::applyLoadedMap(const RaceViewerLoadedMap& map)
     loadedReplayPath_ = map.replayPath;
     loadedBackend_ = map.backend;
     ++appliedMapGeneration_;
-    manualDriveRuntime_ = map.runtime;
+    manual_.useRuntime(map.runtime);
     carCamera_.useResources(map.cameraResources);
     previewRuntime_.reset();
-    clearTakeoverRecord();
+    manual_.clearTakeover();
     simulationDebugger_.setBackendName(QStringLiteral("Reference"));
     loaded_ = true;
     runs_.clear();
-    clearTrajectories();
-    previewPathShown_ = false;
+    trajectories_.clear();
     playback_.setSpan(0, 0);
 
     const auto ofThisMap = [&](const QString& packsDirectory, const QString& replayPath) {
@@ -164,7 +160,7 @@ void RaceViewerController::applyLoadedMap(const RaceViewerLoadedMap& map)
                         return ofThisMap(entry.packsDirectory, entry.replayPath);
                     });
     applyPendingBestRun();
-    if (loaded_ && manualDriveRuntime_ && !manualDriving_) {
+    if (loaded_ && manual_.runtime() && !manual_.driving()) {
         requestInputPreview();
     }
     const bool improvementsApplied = applyPendingImprovements();

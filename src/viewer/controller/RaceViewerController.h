@@ -8,21 +8,22 @@
 #include "viewer/geometry/RaceGeometry.h"
 #include "viewer/loading/MapLoadQueue.h"
 #include "viewer/loading/RaceViewerSceneLoadResult.h"
-#include "viewer/manual/ManualDriveTakeover.h"
+#include "viewer/manual/ManualDriveSession.h"
 #include "viewer/playback/PlaybackClock.h"
 #include "viewer/preview/InputPreviewBuild.h"
+#include "viewer/preview/NewestBuildWorker.h"
+#include "viewer/runs/DebuggerRun.h"
 #include "viewer/runs/PhysicsBackend.h"
 #include "viewer/runs/RaceViewerRunList.h"
 #include "viewer/telemetry/TelemetryOverlay.h"
+#include "viewer/trajectories/TrajectoryList.h"
 #include "viewer/whiteboard/WhiteboardModel.h"
 
 #include "vantorel/experimental/PhysicsSandboxInputs.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/QThread>
-#include <QtCore/QTimer>
 #include <QtCore/QVariantList>
 #include <QtCore/QVariantMap>
 #include <QtGui/QQuaternion>
@@ -67,8 +68,9 @@ struct RaceViewerLoadedMap {
 // trajectories; telemetry; the reference debugger's run. Each feature keeps
 // its state in an object of its own folder (the run list, the playback
 // clock, the camera rig, the telemetry overlay, the map-load queue, the
-// manual drive's takeover); this object ties them together and announces
-// what changed.
+// manual drive's session, the debugger's run, the trajectory list, the
+// preview and rebuild workers); this object ties them together and
+// announces what changed.
 class RaceViewerController : public QObject {
     Q_OBJECT
     Q_PROPERTY(quenwick::viewer::SimulationDebuggerModel* simulationDebugger READ simulationDebugger CONSTANT)
@@ -161,8 +163,8 @@ public:
     QVariantList carEllipsoids() const { return carEllipsoids_; }
     QVariantList visualBatches() const { return visualBatches_; }
     QVariantList visualMaterials() const { return visualMaterials_; }
-    QVariantList trajectoryPaths() const { return trajectoryPaths_; }
-    qlonglong trajectoryCount() const { return trajectoryPaths_.size(); }
+    QVariantList trajectoryPaths() const { return trajectories_.paths(); }
+    qlonglong trajectoryCount() const { return trajectories_.paths().size(); }
     QString previewInputScript() const { return previewInputScript_; }
     qlonglong simulationHorizonMs() const { return simulationHorizonMs_; }
     QVariantList runOptions() const;
@@ -190,13 +192,13 @@ public:
     QVariantList checkpointSplits() const;
     bool playing() const { return playback_.playing(); }
     bool takeOverOnInput() const { return takeOverOnInput_; }
-    bool manualDriving() const { return manualDriving_; }
-    bool manualSteeringTakenOver() const { return takeover_.steeringTakenOver(); }
-    bool manualLongitudinalTakenOver() const { return takeover_.longitudinalTakenOver(); }
-    bool manualLeft() const { return takeover_.held[ManualDriveTakeover::Left]; }
-    bool manualRight() const { return takeover_.held[ManualDriveTakeover::Right]; }
-    bool manualAccelerate() const { return takeover_.held[ManualDriveTakeover::Accelerate]; }
-    bool manualBrake() const { return takeover_.held[ManualDriveTakeover::Brake]; }
+    bool manualDriving() const { return manual_.driving(); }
+    bool manualSteeringTakenOver() const { return manual_.takeover().steeringTakenOver(); }
+    bool manualLongitudinalTakenOver() const { return manual_.takeover().longitudinalTakenOver(); }
+    bool manualLeft() const { return manual_.takeover().held[ManualDriveTakeover::Left]; }
+    bool manualRight() const { return manual_.takeover().held[ManualDriveTakeover::Right]; }
+    bool manualAccelerate() const { return manual_.takeover().held[ManualDriveTakeover::Accelerate]; }
+    bool manualBrake() const { return manual_.takeover().held[ManualDriveTakeover::Brake]; }
     bool canCopyCurrentInputs() const;
     bool loaded() const { return loaded_; }
     bool loading() const { return loading_; }
@@ -336,30 +338,18 @@ private:
     void retireInputPreview();
     void retireStoredRunRebuilds();
     void startInputPreviewBuild();
-    void finishInputPreviewThread(QThread* thread, std::uint64_t previewGeneration, std::uint64_t mapGeneration,
-                                  const std::shared_ptr<RaceViewerInputPreviewResult>& result);
     void applyInputPreviewResult(std::uint64_t previewGeneration, std::uint64_t mapGeneration,
                                  RaceViewerInputPreviewResult result);
     void removeInputPreview();
     void startStoredRunRebuilds();
-    void finishStoredRunRebuilds(QThread* thread, std::uint64_t rebuildGeneration, std::uint64_t mapGeneration,
-                                 const std::shared_ptr<StoredRunRebuildResults>& results);
+    void finishStoredRunRebuilds(std::uint64_t rebuildGeneration, std::uint64_t mapGeneration,
+                                 StoredRunRebuildResults& results);
     float pathHalfWidth() const;
     // Manual drive and takeover.
-    vantorel::experimental::PhysicsSandboxInputEvents composeManualInputs() const;
-    bool applyManualInputs();
-    void recordHeldManualKeys(std::int32_t timeMs);
     bool beginManualDrive(const QString& statusText, bool keepHeldKeys);
     void manualDriveStep();
-    bool applyManualInput(const QString& input, bool active);
     bool takeOverSelectedRun(const QString& input, bool active);
-    vantorel::experimental::PhysicsSandboxInputEvents takeoverBaseInputsFor(const RaceViewerRun& run) const;
-    bool restoreTakeoverPlayback(const vantorel::experimental::PhysicsSandboxState& savedState,
-                                 const vantorel::experimental::PhysicsSandboxInputEvents& savedInputs);
     void finishManualDrive(const QString& text, bool releaseInputs);
-    void clearManualKeys();
-    void clearTakeoverRecord();
-    void clearTrajectories();
     // The reference debugger's session, seen as the run "debug".
     void consumeDebuggerFrame(const QVariantMap& state);
     void followDebuggerState();
@@ -381,11 +371,7 @@ private:
     QVariantList carEllipsoids_;
     QVariantList visualBatches_;
     QVariantList visualMaterials_;
-    QVariantList trajectoryPaths_;
-    RaceGeometry previewTrajectoryGeometry_;
-    RaceGeometry bestTrajectoryGeometry_;
-    std::vector<std::unique_ptr<RaceGeometry>> improvementTrajectoryGeometries_;
-    std::vector<QString> improvementTrajectoryIds_;
+    TrajectoryList trajectories_;
     QVector3D carPosition_;
     QQuaternion carRotation_;
     TelemetryOverlay telemetry_;
@@ -407,27 +393,20 @@ private:
     bool loaded_ = false;
     bool loading_ = false;
     bool takeOverOnInput_ = false;
-    bool manualDriving_ = false;
     PlaybackClock playback_;
-    std::shared_ptr<ManualDriveRuntime> manualDriveRuntime_;
+    // Holds the loaded map's live simulation.
+    ManualDriveSession manual_;
     std::shared_ptr<ManualDriveRuntime> previewRuntime_;
-    bool previewPathShown_ = false;
-    ManualDriveTakeover takeover_;
-    qint64 manualDriveStartTick_ = 0;
-    QTimer manualDriveTimer_;
-    QElapsedTimer manualDriveClock_;
     MapLoadQueue mapLoads_;
-    QThread* previewThread_ = nullptr;
-    QThread* rebuildThread_ = nullptr;
+    NewestBuildWorker preview_{this};
+    NewestBuildWorker rebuilds_{this};
     // Grows with every map applied. Preview and rebuild results carry the
     // value of the map they simulated: a load starts before its map is
     // applied, so its own generation cannot tell the maps apart.
     std::uint64_t appliedMapGeneration_ = 0;
-    std::uint64_t previewGeneration_ = 0;
-    std::uint64_t rebuildGeneration_ = 0;
-    bool previewRestartPending_ = false;
-    bool rebuildRestartPending_ = false;
     CarCameraRig carCamera_;
+    // Over the debugger, the runs and playback, declared before it.
+    DebuggerRun debuggerRun_;
     PhysicsBackend loadedBackend_ = PhysicsBackend::OptimizedCpu;
 };
 

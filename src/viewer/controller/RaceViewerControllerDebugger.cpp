@@ -1,38 +1,24 @@
-// The reference debugger's session as the run "debug": its start and stop,
-// the states it reports, and playback following its stepping.
+// The reference debugger's session as the run "debug", as the viewer shows
+// it: its start and stop, the states it reports, and what they tell.
 #include "viewer/controller/RaceViewerController.h"
 
-#include "viewer/runs/DebuggerStateFrame.h"
 #include "viewer/runs/ManualDriveRuntime.h"
-
-#include <algorithm>
 
 namespace quenwick::viewer {
 
-namespace race_viewer_controller_debugger_detail {
-
-const QString DebugRunId = QStringLiteral("debug");
-const QString DebugRunLabel = QStringLiteral("Reference source");
-
-}  // namespace race_viewer_controller_debugger_detail
-
 bool RaceViewerController::startSimulationDebugger()
 {
-    using namespace race_viewer_controller_debugger_detail;
-    if (!loaded_ || loading_ || !manualDriveRuntime_ || !simulationDebugger_.available()) {
+    if (!loaded_ || loading_ || !manual_.runtime() || !simulationDebugger_.available()) {
         setStatusText(QStringLiteral("Load a map before starting native source debugging."));
         return false;
     }
     haltPlayback();
-    if (manualDriving_) {
+    if (manual_.driving()) {
         stopManualDrive();
     }
-    // The seed frame makes the run exist and be selected; the session then
-    // shows only what it reports from tick zero.
-    addOrReplaceRun(DebugRunId, DebugRunLabel, {FrameFromStateView(manualDriveRuntime_->view)}, {}, true, nullptr);
-    if (runs_.selectedId() == DebugRunId) {
-        findRun(DebugRunId)->frames.clear();
-        playback_.setSpan(0, 0);
+    addOrReplaceRun(DebuggerRun::RunId, DebuggerRun::RunLabel, {FrameFromStateView(manual_.runtime()->view)}, {},
+                    true, nullptr);
+    if (debuggerRun_.emptySeededRun()) {
         updatePoses();
         emit timelineChanged();
         emit timeChanged();
@@ -55,39 +41,18 @@ void RaceViewerController::stopSimulationDebugger()
 
 void RaceViewerController::consumeDebuggerFrame(const QVariantMap& state)
 {
-    using namespace race_viewer_controller_debugger_detail;
-    const std::optional<DebuggerStateFrame> reported = FrameFromDebuggerState(state);
-    if (!reported) {
-        setStatusText(QStringLiteral("Native debugger returned an invalid car pose."));
+    const DebuggerFrameIntake intake = debuggerRun_.take(state);
+    if (intake.refusal) {
+        setStatusText(*intake.refusal);
         simulationDebugger_.pause();
         return;
     }
-    const RaceViewerFrame& frame = reported->frame;
-
-    RaceViewerRun* run = findRun(DebugRunId);
-    const bool created = run == nullptr;
-    if (created) {
-        RaceViewerRun fresh;
-        fresh.id = DebugRunId;
-        fresh.label = DebugRunLabel;
-        run = &runs_.append(std::move(fresh));
-    }
-    // A fresh run has no frame to be out of order with.
-    if (!TakeDebuggerFrame(*run, frame)) {
-        setStatusText(QStringLiteral("Native debugger returned a non-monotonic simulation frame."));
-        simulationDebugger_.pause();
-        return;
-    }
-    if (created) {
+    if (intake.runCreated) {
         emit runsChanged();
     }
-
-    if (runs_.selectedId() != DebugRunId) {
-        runs_.select(DebugRunId);
+    if (intake.selectionMoved) {
         emit selectedRunChanged();
     }
-    const std::int64_t newest = run->frames.back().timeMs;
-    playback_.setSpan(std::max(reported->horizonMs, newest), newest);
     updatePoses();
     setStatusText(simulationDebugger_.statusText());
     emit timelineChanged();
@@ -96,14 +61,7 @@ void RaceViewerController::consumeDebuggerFrame(const QVariantMap& state)
 
 void RaceViewerController::followDebuggerState()
 {
-    bool changed = false;
-    if (simulationDebugger_.active()) {
-        changed = playback_.follow(simulationDebugger_.running());
-    } else if (runs_.selectedId() == race_viewer_controller_debugger_detail::DebugRunId) {
-        // The session's run stops with the session; a stopped playback has no timer.
-        changed = playback_.stop();
-    }
-    if (changed) {
+    if (debuggerRun_.followSession()) {
         emit playbackChanged();
     }
 }

@@ -161,7 +161,7 @@ void RaceViewerController::finishMapLoad(std::uint64_t generation, RaceViewerSce
         pendingBestRun_.reset();
         mapLoads_.rememberFailure({result.packsDirectory, result.replayPath, result.backend});
         reportMapLoadFailure(result.error);
-        if (loaded_ && !mapLoads_.hasWaiting() && manualDriveRuntime_ && !manualDriving_) {
+        if (loaded_ && !mapLoads_.hasWaiting() && manual_.runtime() && !manual_.driving()) {
             requestInputPreview();
         }
         if (!mapLoads_.hasWaiting() && loading_) {

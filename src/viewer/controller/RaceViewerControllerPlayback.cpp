@@ -58,7 +58,7 @@ void RaceViewerController::moveTimeTo(std::int64_t timeMs)
 
 void RaceViewerController::setTimeMs(qlonglong value)
 {
-    if (manualDriving_) {
+    if (manual_.driving()) {
         return;
     }
     moveTimeTo(playback_.seekTime(value));
@@ -66,7 +66,7 @@ void RaceViewerController::setTimeMs(qlonglong value)
 
 void RaceViewerController::setCurrentTick(qlonglong tick)
 {
-    if (manualDriving_) {
+    if (manual_.driving()) {
         return;
     }
     const RaceViewerRun* run = selectedRun();
@@ -75,10 +75,10 @@ void RaceViewerController::setCurrentTick(qlonglong tick)
 
 void RaceViewerController::setSelectedRunId(const QString& value)
 {
-    if (manualDriving_) {
+    if (manual_.driving()) {
         return;
     }
-    if (value != QLatin1String("debug")) {
+    if (value != DebuggerRun::RunId) {
         stopSimulationDebugger();
     }
     const RaceViewerRun* run = findRun(value);
@@ -140,7 +140,7 @@ void RaceViewerController::play()
     const RaceViewerRun* run = selectedRun();
     if (simulationDebugger_.active()) {
         // The session steps the run "debug" itself; playing follows its stepping.
-        if (!loaded_ || manualDriving_ || !run || playback_.playing() || run->id != QLatin1String("debug")) {
+        if (!loaded_ || manual_.driving() || !run || playback_.playing() || run->id != DebuggerRun::RunId) {
             return;
         }
         playback_.placeAt(run->frames.empty() ? 0 : run->frames.back().timeMs);
@@ -149,7 +149,7 @@ void RaceViewerController::play()
         simulationDebugger_.play();
         return;
     }
-    if (!loaded_ || !run || manualDriving_ || run->frames.empty() || playback_.playing()) {
+    if (!loaded_ || !run || manual_.driving() || run->frames.empty() || playback_.playing()) {
         return;
     }
     setCurrentTick(playback_.timeMs() < playback_.durationMs() ? currentTick() : 0);
@@ -168,7 +168,7 @@ void RaceViewerController::playbackStep()
         setCurrentTick(step.tick);
         return;
     }
-    if (!manualDriving_) {
+    if (!manual_.driving()) {
         moveTimeTo(std::max<qint64>(playback_.durationMs(), 0));
     }
     haltPlayback();
@@ -197,7 +197,7 @@ void RaceViewerController::jumpToStart()
 void RaceViewerController::jumpToEnd()
 {
     haltPlayback();
-    if (manualDriving_) {
+    if (manual_.driving()) {
         return;
     }
     moveTimeTo(std::max<qint64>(playback_.durationMs(), 0));
@@ -228,7 +228,7 @@ void RaceViewerController::setPreviewInputScript(const QString& value)
     }
     previewInputScript_ = value;
     emit previewInputScriptChanged();
-    if (loaded_ && !loading_ && !manualDriving_ && manualDriveRuntime_) {
+    if (loaded_ && !loading_ && !manual_.driving() && manual_.runtime()) {
         requestInputPreview();
     }
 }
@@ -247,10 +247,10 @@ void RaceViewerController::setSimulationHorizonMs(qlonglong value)
     }
     stopSimulationDebugger();
     stopManualDrive();
-    if (manualDriveRuntime_ && !manualDriving_) {
+    if (manual_.runtime() && !manual_.driving()) {
         requestInputPreview();
     }
-    if (!manualDriving_) {
+    if (!manual_.driving()) {
         requestStoredRunRebuilds();
     }
 }

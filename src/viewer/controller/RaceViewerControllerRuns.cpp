@@ -52,7 +52,7 @@ void RaceViewerController::addSearchBestRun(const QString& packsDirectory, const
     RaceViewerFrames converted = FramesFromTimeline(frames);
     if (loaded_ && loadedPacksDirectory_ == packsDirectory && loadedReplayPath_ == replayPath) {
         addOrReplaceRun(QStringLiteral("best"), QStringLiteral("Best"), std::move(converted), bestInputs, true, {});
-        if (!manualDriving_) {
+        if (!manual_.driving()) {
             requestStoredRunRebuilds();
         }
         setStatusText(QStringLiteral("Best run added"));
@@ -75,7 +75,7 @@ void RaceViewerController::applyPendingBestRun()
     pendingBestRun_.reset();
     addOrReplaceRun(QStringLiteral("best"), QStringLiteral("Best"), std::move(pending.frames),
                     std::move(pending.inputs), true, {});
-    if (loaded_ && !manualDriving_) {
+    if (loaded_ && !manual_.driving()) {
         requestStoredRunRebuilds();
     }
 }

@@ -18,6 +18,38 @@ std::int32_t ClampedTimeMs(std::int64_t timeMs)
                                                                std::numeric_limits<std::int32_t>::max()));
 }
 
+// Whether the last switch event of the action up to the time holds it down.
+bool SwitchHeldAt(const vantorel::experimental::PhysicsSandboxInputEvents& events, PhysicsSandboxInputAction action,
+                  std::int32_t timeMs)
+{
+    std::optional<vantorel::experimental::PhysicsSandboxSwitchState> last;
+    for (const auto& event : events) {
+        if (event.timeMs > timeMs) {
+            break;
+        }
+        if (event.action == action
+            && event.value.kind == vantorel::experimental::PhysicsSandboxInputValueKind::Switch) {
+            last = event.value.switchState;
+        }
+    }
+    return last && *last != vantorel::experimental::PhysicsSandboxSwitchState::Released;
+}
+
+bool GasNonZeroAt(const vantorel::experimental::PhysicsSandboxInputEvents& events, std::int32_t timeMs)
+{
+    std::optional<std::int32_t> last;
+    for (const auto& event : events) {
+        if (event.timeMs > timeMs) {
+            break;
+        }
+        if (event.action == PhysicsSandboxInputAction::Gas
+            && event.value.kind == vantorel::experimental::PhysicsSandboxInputValueKind::Analog) {
+            last = event.value.analog;
+        }
+    }
+    return last && *last != 0;
+}
+
 }  // namespace manual_drive_inputs_detail
 
 bool IsChannelAction(vantorel::experimental::PhysicsSandboxInputAction action, ManualDriveChannel channel)
@@ -96,6 +128,34 @@ vantorel::experimental::PhysicsSandboxInputEvents WithMissingEventsOf(
     }
     SortInputEventsByTime(base);
     return base;
+}
+
+vantorel::experimental::PhysicsSandboxInputEvents TakeoverReleaseEvents(
+    const vantorel::experimental::PhysicsSandboxInputEvents& baseInputs, ManualDriveChannel channel,
+    std::int32_t timeMs)
+{
+    using namespace manual_drive_inputs_detail;
+    vantorel::experimental::PhysicsSandboxInputEvents events;
+    if (channel == ManualDriveChannel::Steering) {
+        events.push_back(AnalogEvent(timeMs, PhysicsSandboxInputAction::Steer, 0));
+        for (const PhysicsSandboxInputAction action :
+             {PhysicsSandboxInputAction::SteerLeft, PhysicsSandboxInputAction::SteerRight}) {
+            if (SwitchHeldAt(baseInputs, action, timeMs)) {
+                events.push_back(SwitchEvent(timeMs, action, false));
+            }
+        }
+        return events;
+    }
+    if (GasNonZeroAt(baseInputs, timeMs)) {
+        events.push_back(AnalogEvent(timeMs, PhysicsSandboxInputAction::Gas, 0));
+    }
+    for (const PhysicsSandboxInputAction action :
+         {PhysicsSandboxInputAction::Accelerate, PhysicsSandboxInputAction::Gas, PhysicsSandboxInputAction::Brake}) {
+        if (SwitchHeldAt(baseInputs, action, timeMs)) {
+            events.push_back(SwitchEvent(timeMs, action, false));
+        }
+    }
+    return events;
 }
 
 vantorel::experimental::PhysicsSandboxInputEvent SwitchEvent(std::int32_t timeMs,

@@ -33,6 +33,13 @@ vantorel::experimental::PhysicsSandboxInputEvents WithMissingEventsOf(
     vantorel::experimental::PhysicsSandboxInputEvents base,
     const vantorel::experimental::PhysicsSandboxInputEvents& source);
 
+// What taking a channel over at that time adds before the first key: the
+// channel's analog value and every switch the base inputs hold by then,
+// released, so the key alone drives the channel from there.
+vantorel::experimental::PhysicsSandboxInputEvents TakeoverReleaseEvents(
+    const vantorel::experimental::PhysicsSandboxInputEvents& baseInputs, ManualDriveChannel channel,
+    std::int32_t timeMs);
+
 vantorel::experimental::PhysicsSandboxInputEvent SwitchEvent(std::int32_t timeMs,
                                                              vantorel::experimental::PhysicsSandboxInputAction action,
                                                              bool pressed);
