@@ -13,12 +13,12 @@ constexpr u64 MaximumPostingCount = 4294967295ull;
 constexpr double MaximumDimension = 4294967294.0;
 
 // By encoding, so an unusable box raises no status flag.
-bool IsFiniteFloat(float value)
+inline bool IsFiniteFloat(float value)
 {
     return (std::bit_cast<u32>(value) & 0x7F800000u) != 0x7F800000u;
 }
 
-bool IsUsableBounds(const GmBoxAligned& box)
+inline bool IsUsableBounds(const GmBoxAligned& box)
 {
     const GmVec3& c = box.center;
     const GmVec3& h = box.halfExtents;
