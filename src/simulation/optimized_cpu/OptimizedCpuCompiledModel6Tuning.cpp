@@ -77,20 +77,21 @@ bool OptimizedCpuCompiledModel6Tuning::TryBuild(const CSceneVehicleCarTuning& tu
 }
 
 // Every curve's mode counts, the accel curve's too: the geared drive reads
-// it in whatever mode it is installed in.
+// it in whatever mode it is installed in. Unrolled over the table, as the
+// router asks this on every force pass.
 bool OptimizedCpuCompiledModel6Tuning::IsFor(const CSceneVehicleCarTuning& tuning) const noexcept
 {
     using compiled_model6_tuning_detail::Curves;
     if (source != &tuning) {
         return false;
     }
-    for (const auto& entry : Curves) {
-        const CSceneVehicleTuningCurve& curve = entry.curve(tuning);
-        if (!curve.IsBound() || !(this->*entry.compiled).IsFor(curve.Value())) {
-            return false;
-        }
-    }
-    return true;
+    const auto matches = [&]<std::size_t... I>(std::index_sequence<I...>) {
+        const auto one = [&](const CSceneVehicleTuningCurve& curve, const OptimizedCpuCompiledTuningCurve& compiled) {
+            return curve.IsBound() && compiled.IsFor(curve.Value());
+        };
+        return (one(Curves[I].curve(tuning), this->*Curves[I].compiled) && ...);
+    };
+    return matches(std::make_index_sequence<Curves.size()>{});
 }
 
 }  // namespace vantorel::simulation

@@ -151,16 +151,6 @@ void OptimizedCpuCompiledTuningCurve::Clear() noexcept
     upperClampRaisesInexact_ = false;
 }
 
-bool OptimizedCpuCompiledTuningCurve::IsStorageFor(const CFuncKeysReal& curve) const noexcept
-{
-    return source_ == &curve && curve.StorageRevision() == sourceStorageRevision_;
-}
-
-bool OptimizedCpuCompiledTuningCurve::IsFor(const CFuncKeysReal& curve) const noexcept
-{
-    return IsStorageFor(curve) && static_cast<unsigned>(curve.Interpolation()) == interpolation_;
-}
-
 bool OptimizedCpuCompiledTuningCurve::TakesFastPath(float x) const noexcept
 {
     const u32 magnitude = std::bit_cast<u32>(x) & 0x7FFFFFFFu;

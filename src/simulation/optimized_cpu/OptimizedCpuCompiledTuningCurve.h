@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Types.h"
+#include "engine/core/funckeys/CFuncKeysReal.h"
 
 #include <cstddef>
 #include <vector>
@@ -31,9 +32,16 @@ public:
     void Clear() noexcept;
 
     // Compiled from this curve object, whose keys have not changed since.
-    bool IsStorageFor(const CFuncKeysReal& curve) const noexcept;
+    // Inline: owners check it on every force pass.
+    bool IsStorageFor(const CFuncKeysReal& curve) const noexcept
+    {
+        return source_ == &curve && curve.StorageRevision() == sourceStorageRevision_;
+    }
     // And its interpolation mode has not changed either.
-    bool IsFor(const CFuncKeysReal& curve) const noexcept;
+    bool IsFor(const CFuncKeysReal& curve) const noexcept
+    {
+        return IsStorageFor(curve) && static_cast<unsigned>(curve.Interpolation()) == interpolation_;
+    }
 
     // With the curve's compiled interpolation mode.
     float Evaluate(float x) const noexcept;

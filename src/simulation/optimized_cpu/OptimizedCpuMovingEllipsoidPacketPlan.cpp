@@ -20,8 +20,12 @@ bool OptimizedCpuMovingEllipsoidPacketPlan::TryBuild(const CPlugTree& root) noex
     OptimizedCpuMovingEllipsoidPacketPlan candidate;
     candidate.sourceRoot_ = &root;
     u32 visitCounter = 0;
-    if (!candidate.AppendTree(root, NoParent, &visitCounter) || candidate.laneCount_ < 2) {
+    const AppendResult result = candidate.AppendTree(root, NoParent, &visitCounter);
+    if (result != AppendResult::Appended || candidate.laneCount_ < 2) {
         Clear();
+        if (result != AppendResult::PlanDeclines) {
+            packetRuledOutRoot_ = &root;
+        }
         return false;
     }
     candidate.directLaneStar_ = candidate.ComputeIsDirectLaneStar();
@@ -32,23 +36,28 @@ bool OptimizedCpuMovingEllipsoidPacketPlan::TryBuild(const CPlugTree& root) noex
 void OptimizedCpuMovingEllipsoidPacketPlan::Clear() noexcept
 {
     sourceRoot_ = nullptr;
+    packetRuledOutRoot_ = nullptr;
     nodeCount_ = 0;
     laneCount_ = 0;
     operationCount_ = 0;
     directLaneStar_ = false;
 }
 
-bool OptimizedCpuMovingEllipsoidPacketPlan::AppendTree(const CPlugTree& tree, u8 parentNodeIndex,
-                                                       u32* visitCounter) noexcept
+// The walk matches the packet's lane walk node for node, so NoPacket is
+// that walk's decline too. PlanDeclines is the plan's own limit (size,
+// radii, a null child that the lane walk skips): the lane walk may still
+// find a packet.
+OptimizedCpuMovingEllipsoidPacketPlan::AppendResult OptimizedCpuMovingEllipsoidPacketPlan::AppendTree(
+    const CPlugTree& tree, u8 parentNodeIndex, u32* visitCounter) noexcept
 {
     using optimized_cpu_moving_ellipsoid_packet_plan_detail::IsUsableRadius;
     // Every visited tree takes an ordinal, as in the detection's own walk.
     const u32 ordinal = (*visitCounter)++;
     if (!tree.HasWorldBox()) {
-        return true;
+        return AppendResult::Appended;
     }
     if (nodeCount_ >= MaxNodeCount || operationCount_ >= MaxOperationCount) {
-        return false;
+        return AppendResult::PlanDeclines;
     }
     const u8 nodeIndex = static_cast<u8>(nodeCount_++);
     nodes_[nodeIndex] = Node{&tree, parentNodeIndex, tree.HasLocalTransform()};
@@ -57,28 +66,34 @@ bool OptimizedCpuMovingEllipsoidPacketPlan::AppendTree(const CPlugTree& tree, u8
     const u32 childCount = tree.GetChildCount();
     for (u32 i = 0; i < childCount; ++i) {
         const CPlugTree* child = tree.GetChild(i);
-        if (child == nullptr || !AppendTree(*child, nodeIndex, visitCounter)) {
-            return false;
+        if (child == nullptr) {
+            return AppendResult::PlanDeclines;
+        }
+        if (const AppendResult result = AppendTree(*child, nodeIndex, visitCounter); result != AppendResult::Appended) {
+            return result;
         }
     }
 
     const CPlugSurface* surface = CPlugSurface::Of(tree.Surface());
     if (surface == nullptr) {
-        return true;
+        return AppendResult::Appended;
     }
     const GmSurf* geometry = surface->Geometry();
     if (!GmSurf::IsExactly<GmSurfEllipsoid>(geometry) || surface->UsesSphereContactBuffer() == 0
-        || laneCount_ >= MaxLaneCount || operationCount_ >= MaxOperationCount) {
-        return false;
+        || laneCount_ >= MaxLaneCount) {
+        return AppendResult::NoPacket;
+    }
+    if (operationCount_ >= MaxOperationCount) {
+        return AppendResult::PlanDeclines;
     }
     const GmVec3& radii = static_cast<const GmSurfEllipsoid*>(geometry)->radii;
     if (!IsUsableRadius(radii.x) || !IsUsableRadius(radii.y) || !IsUsableRadius(radii.z)) {
-        return false;
+        return AppendResult::PlanDeclines;
     }
     const u8 laneIndex = static_cast<u8>(laneCount_++);
     lanes_[laneIndex] = Lane{&tree, surface, nodeIndex, ordinal};
     operations_[operationCount_++] = Operation{OperationKind::EmitLane, laneIndex};
-    return true;
+    return AppendResult::Appended;
 }
 
 bool OptimizedCpuMovingEllipsoidPacketPlan::ComputeIsDirectLaneStar() const noexcept

@@ -52,6 +52,14 @@ public:
     bool TryBuild(const CPlugTree& root) noexcept;
     void Clear() noexcept;
     bool IsFor(const CPlugTree* root) const noexcept { return root != nullptr && sourceRoot_ == root && laneCount_ >= 2; }
+    // The last build declined this tree for a reason the packet's own lane
+    // walk meets too (a surface other than a sphere-buffer ellipsoid, fewer
+    // than two or more than eight lanes), so no packet can be had for it
+    // while its topology, flags and surfaces stay as they were.
+    bool RulesOutPacketFor(const CPlugTree* root) const noexcept
+    {
+        return root != nullptr && packetRuledOutRoot_ == root;
+    }
 
     const Node* NodeData() const noexcept { return nodes_; }
     const Lane* LaneData() const noexcept { return lanes_; }
@@ -65,10 +73,13 @@ public:
     bool IsDirectLaneStar() const noexcept { return directLaneStar_; }
 
 private:
-    bool AppendTree(const CPlugTree& tree, u8 parentNodeIndex, u32* visitCounter) noexcept;
+    enum class AppendResult : u8 { Appended, PlanDeclines, NoPacket };
+
+    AppendResult AppendTree(const CPlugTree& tree, u8 parentNodeIndex, u32* visitCounter) noexcept;
     bool ComputeIsDirectLaneStar() const noexcept;
 
     const CPlugTree* sourceRoot_ = nullptr;
+    const CPlugTree* packetRuledOutRoot_ = nullptr;
     Node nodes_[MaxNodeCount];
     Lane lanes_[MaxLaneCount];
     Operation operations_[MaxOperationCount];

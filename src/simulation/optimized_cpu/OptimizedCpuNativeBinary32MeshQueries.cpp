@@ -84,13 +84,6 @@ GmVec3 NormalizeForCollisionNativeBinary32(const GmVec3& value, float epsilonSqu
     return value;
 }
 
-bool NativeBinary32BoundsIntersect(const GmBoxAligned& query, const GmBoxAligned& candidate)
-{
-    return !(candidate.halfExtents.z + query.halfExtents.z < std::fabs(candidate.center.z - query.center.z))
-        && !(candidate.halfExtents.y + query.halfExtents.y < std::fabs(candidate.center.y - query.center.y))
-        && !(candidate.halfExtents.x + query.halfExtents.x < std::fabs(candidate.center.x - query.center.x));
-}
-
 int SSphereMeshCollideOptimizedCpuNativeBinary32::CollideTriangle(const GmVec3& v0, const GmVec3& v1,
                                                                   const GmVec3& v2) const
 {

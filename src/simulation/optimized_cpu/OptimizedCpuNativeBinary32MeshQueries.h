@@ -7,6 +7,8 @@
 #include "engine/physics/collision/CGmCollisionBuffer.h"
 #include "engine/resources/material/GmLocalMaterialIndex.h"
 
+#include <cmath>
+
 struct LocatedGmSurf;
 class SPlugSurfaceLocatedPair;
 
@@ -39,7 +41,13 @@ private:
 
 float NativeBinary32Sqrt(float value);
 GmVec3 NormalizeForCollisionNativeBinary32(const GmVec3& value, float epsilonSquared);
-bool NativeBinary32BoundsIntersect(const GmBoxAligned& query, const GmBoxAligned& candidate);
+// Inline: every mesh query asks it per cell and per triangle posting.
+inline bool NativeBinary32BoundsIntersect(const GmBoxAligned& query, const GmBoxAligned& candidate)
+{
+    return !(candidate.halfExtents.z + query.halfExtents.z < std::fabs(candidate.center.z - query.center.z))
+        && !(candidate.halfExtents.y + query.halfExtents.y < std::fabs(candidate.center.y - query.center.y))
+        && !(candidate.halfExtents.x + query.halfExtents.x < std::fabs(candidate.center.x - query.center.x));
+}
 
 int GmCollision_Sphere_Mesh_OptimizedCpuNativeBinary32(const LocatedGmSurf& sphere, const LocatedGmSurf& mesh,
                                                        CGmCollisionBuffer& collisionBuffer);

@@ -58,6 +58,12 @@ public:
     // Null when the live group's record storage moved or changed length.
     const OptimizedCpuStaticSurfaceTransformGroup* GroupFor(const CHmsCollisionManager::SGroup& group) const noexcept;
     const OptimizedCpuMovingEllipsoidPacketPlan* MovingEllipsoidPacketPlanFor(const CPlugTree* movingTree) const noexcept;
+    // The certified moving tree can have no ellipsoid packet: its surfaces
+    // and flags are the runtime's for the certification's life.
+    bool MovingTreeRulesOutEllipsoidPacket(const CPlugTree* movingTree) const noexcept
+    {
+        return movingEllipsoidPacketPlan_.RulesOutPacketFor(movingTree);
+    }
 
     // Hashes the live source zone (not the cached copies). Empty without a
     // source zone or when a mesh octree cannot be measured.

@@ -10,14 +10,16 @@ namespace optimized_cpu_static_surface_transform_group_detail {
 
 using Record = OptimizedCpuStaticSurfaceTransformGroup::Record;
 
-bool AxisLiesInside(float innerCenter, float innerExtent, float outerCenter, float outerExtent)
+// Inline: the library is position-independent, so a helper of external
+// linkage would stay a call on every candidate-list check.
+inline bool AxisLiesInside(float innerCenter, float innerExtent, float outerCenter, float outerExtent)
 {
     return innerCenter - innerExtent >= outerCenter - outerExtent
         && innerCenter + innerExtent <= outerCenter + outerExtent;
 }
 
 // On x, then y, then z; touching faces count as inside.
-bool BoxLiesInside(const GmBoxAligned& inner, const GmBoxAligned& outer)
+inline bool BoxLiesInside(const GmBoxAligned& inner, const GmBoxAligned& outer)
 {
     return AxisLiesInside(inner.center.x, inner.halfExtents.x, outer.center.x, outer.halfExtents.x)
         && AxisLiesInside(inner.center.y, inner.halfExtents.y, outer.center.y, outer.halfExtents.y)

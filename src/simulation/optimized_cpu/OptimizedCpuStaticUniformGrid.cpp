@@ -13,12 +13,12 @@ constexpr u64 MaximumPostingCount = 4294967295ull;
 constexpr double MaximumDimension = 4294967294.0;
 
 // By encoding, so an unusable box raises no status flag.
-bool IsFiniteFloat(float value)
+inline bool IsFiniteFloat(float value)
 {
     return (std::bit_cast<u32>(value) & 0x7F800000u) != 0x7F800000u;
 }
 
-bool IsUsableBounds(const GmBoxAligned& box)
+inline bool IsUsableBounds(const GmBoxAligned& box)
 {
     const GmVec3& c = box.center;
     const GmVec3& h = box.halfExtents;
@@ -27,7 +27,9 @@ bool IsUsableBounds(const GmBoxAligned& box)
 }
 
 // Covers the rounding error of the caller's single-precision overlap test.
-double RoundingSlack(double center, double halfExtent)
+// Inline, as Component below: the library is position-independent, so a
+// helper of external linkage stays a call on the per-query path.
+inline double RoundingSlack(double center, double halfExtent)
 {
     return (8.0 * Binary32Epsilon) * ((std::fabs(center) + halfExtent) + 1.0);
 }
@@ -76,7 +78,7 @@ u32 Coordinate(double value, double origin, double inverseCellSize, u32 dimensio
     return static_cast<u32>(cell);
 }
 
-double Component(const GmVec3& v, int axis)
+inline double Component(const GmVec3& v, int axis)
 {
     return static_cast<double>(axis == 0 ? v.x : axis == 1 ? v.y : v.z);
 }
@@ -235,11 +237,14 @@ bool OptimizedCpuStaticUniformGrid::DirectCandidateSpan(const GmBoxAligned& quer
     if (result == nullptr || looseLevels_.empty() || !detail::IsUsableBounds(query)) {
         return false;
     }
+    // The bounds are finite with non-negative extents, so a compare is the
+    // maximum.
     double required = 0.0;
     for (int axis = 0; axis < 3; ++axis) {
         const double c = detail::Component(query.center, axis);
         const double h = detail::Component(query.halfExtents, axis);
-        required = std::fmax(required, h + detail::RoundingSlack(c, h));
+        const double reach = h + detail::RoundingSlack(c, h);
+        required = reach > required ? reach : required;
     }
     const LooseLevel* chosen = nullptr;
     for (const LooseLevel& level : looseLevels_) {

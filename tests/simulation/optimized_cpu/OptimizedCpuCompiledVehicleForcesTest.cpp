@@ -365,4 +365,44 @@ TEST(OptimizedCpuCompiledModel6Tuning, BuildsOnlyWithEveryCurveAndTracksEachCurv
     EXPECT_FALSE(model6.IsFor(other.tuning));
 }
 
+TEST(OptimizedCpuCompiledModel6Tuning, EachOfTheNineCurvesIsChecked)
+{
+    using Link = CSceneVehicleTuningCurve& (*)(CSceneVehicleCarTuning&);
+    const Link links[] = {
+        [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& { return t.maxSideFrictionFromSpeedCurve; },
+        [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& { return t.suspension.damperAbsorbModulationCurve; },
+        [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& { return t.steering.driveTorqueFromSpeedCurve; },
+        [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& {
+            return t.gearedDrive.burnout.rolloverLateralFromSpeedRatioCurve;
+        },
+        [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& { return t.slipResponse.slippingAccelFromSpeedCurve; },
+        [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& { return t.slipResponse.accelFromSpeedCurve; },
+        [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& {
+            return t.gearedDrive.transmission.rearGearAccelFromSpeedCurve;
+        },
+        [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& { return t.steering.slowDownFromSpeedCurve; },
+        [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& { return t.gearedDrive.burnout.rolloverFromSpeedCurve; },
+    };
+    HandlingScene scene;
+    compiled_force_test::Tune(scene, {CSceneVehicleCarHandlingModel_GearedDrive});
+    OptimizedCpuCompiledModel6Tuning model6;
+    ASSERT_TRUE(model6.TryBuild(scene.tuning));
+    for (std::size_t i = 0; i < std::size(links); ++i) {
+        SCOPED_TRACE(i);
+        CSceneVehicleTuningCurve& link = links[i](scene.tuning);
+        CFuncKeysReal& curve = link.Value();
+        const CFuncKeysReal::ERealInterp mode = curve.Interpolation();
+        curve.SetInterpolation(mode == CFuncKeysReal::Linear ? CFuncKeysReal::Constant : CFuncKeysReal::Linear);
+        EXPECT_FALSE(model6.IsFor(scene.tuning)) << "mode";
+        curve.SetInterpolation(mode);
+        CFuncKeysReal rebound;
+        link.Bind(rebound);
+        EXPECT_FALSE(model6.IsFor(scene.tuning)) << "another curve bound";
+        link.Reset();
+        EXPECT_FALSE(model6.IsFor(scene.tuning)) << "unbound";
+        link.Bind(curve);
+        EXPECT_TRUE(model6.IsFor(scene.tuning));
+    }
+}
+
 }  // namespace optimized_cpu_compiled_vehicle_forces_test

@@ -2,11 +2,13 @@
 
 #include "engine/physics/surface/GmSurfEllipsoid.h"
 #include "engine/rendering/tree/CPlugTree.h"
+#include "simulation/optimized_cpu/OptimizedCpuStaticGroupEllipsoidPacketLanes.h"
 #include "support/physics/CollisionSolids.h"
 #include "support/physics/ShapeFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -178,6 +180,106 @@ TEST(OptimizedCpuMovingEllipsoidPacketPlan, OtherSurfacesAndOversizedTreesDeclin
         tooMany.push_back(CollisionNode(nullptr));
     }
     EXPECT_FALSE(plan.TryBuild(*Root(std::move(tooMany))));
+}
+
+// What the packet's own lane walk makes of the tree: a packet needs two to
+// eight lanes.
+bool LaneWalkFindsAPacket(const CPlugTree& root)
+{
+    EllipsoidPacketTraversalLanes lanes;
+    std::size_t laneCount = 0;
+    u32 ordinal = 0;
+    return CollectEllipsoidPacketTraversalLanes(physics_support::Identity(), root, lanes, &laneCount, &ordinal)
+           && laneCount >= 2;
+}
+
+std::unique_ptr<CPlugTree> SphereLeaf()
+{
+    return CollisionNode(Owned(physics_support::Sphere(0.5f)));
+}
+
+// The detection skips the packet for a tree the plan rules out, so ruling
+// out must never hide a packet the lane walk would have found.
+TEST(OptimizedCpuMovingEllipsoidPacketPlan, RulesOutAPacketOnlyWhereTheLaneWalkDeclinesToo)
+{
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<CPlugTree>()> tree;
+        bool ruledOut;
+        bool laneWalkFindsAPacket;
+    };
+    const Case cases[] = {
+        {"spheres as wheels",
+         [] {
+             Trees children;
+             children.push_back(SphereLeaf());
+             children.push_back(EllipsoidLeaf());
+             children.push_back(SphereLeaf());
+             return Root(std::move(children));
+         },
+         true, false},
+        {"a box root",
+         [] { return CollisionNode(Owned(physics_support::Box({}, {1.0f, 1.0f, 1.0f})), nullptr, EllipsoidLeaves(2)); },
+         true, false},
+        {"nine lanes", [] { return Root(EllipsoidLeaves(9)); }, true, false},
+        {"one lane", [] { return Root(EllipsoidLeaves(1)); }, true, false},
+        {"no lane", [] { return Root({}); }, true, false},
+        {"a sphere under collision off",
+         [] {
+             Trees children = EllipsoidLeaves(2);
+             std::unique_ptr<CPlugTree> sphere = SphereLeaf();
+             sphere->SetCollisionEnabled(false);
+             children.push_back(std::move(sphere));
+             return Root(std::move(children));
+         },
+         false, true},
+        {"an unusable radius",
+         [] {
+             Trees children = EllipsoidLeaves(2);
+             children.push_back(EllipsoidLeaf({0.5f, 0.0f, 0.5f}));
+             return Root(std::move(children));
+         },
+         false, true},
+        {"more nodes than a plan holds",
+         [] {
+             Trees children = EllipsoidLeaves(2);
+             for (int i = 0; i < 30; ++i) {
+                 children.push_back(CollisionNode(nullptr));
+             }
+             return Root(std::move(children));
+         },
+         false, true},
+        {"a plan", [] { return Root(EllipsoidLeaves(3)); }, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<CPlugTree> root = c.tree();
+        Plan plan;
+        plan.TryBuild(*root);
+        EXPECT_EQ(plan.RulesOutPacketFor(root.get()), c.ruledOut);
+        EXPECT_EQ(LaneWalkFindsAPacket(*root), c.laneWalkFindsAPacket);
+        EXPECT_FALSE(plan.RulesOutPacketFor(nullptr));
+    }
+}
+
+TEST(OptimizedCpuMovingEllipsoidPacketPlan, RulingOutLastsUntilTheNextBuildOrClear)
+{
+    Trees children = EllipsoidLeaves(2);
+    children.push_back(SphereLeaf());
+    const std::unique_ptr<CPlugTree> withSphere = Root(std::move(children));
+    const std::unique_ptr<CPlugTree> star = Root(EllipsoidLeaves(2));
+    Plan plan;
+    EXPECT_FALSE(plan.TryBuild(*withSphere));
+    EXPECT_TRUE(plan.RulesOutPacketFor(withSphere.get()));
+    EXPECT_FALSE(plan.RulesOutPacketFor(star.get())) << "only the tree it was shown for";
+
+    ASSERT_TRUE(plan.TryBuild(*star));
+    EXPECT_FALSE(plan.RulesOutPacketFor(withSphere.get()));
+    EXPECT_FALSE(plan.RulesOutPacketFor(star.get()));
+
+    EXPECT_FALSE(plan.TryBuild(*withSphere));
+    plan.Clear();
+    EXPECT_FALSE(plan.RulesOutPacketFor(withSphere.get()));
 }
 
 TEST(OptimizedCpuMovingEllipsoidPacketPlan, ClearEmptiesThePlan)

@@ -24,11 +24,14 @@ using optimized_cpu_test::StaticScene;
 using optimized_cpu_test::UnitBoxSolid;
 using physics_support::Translation;
 
-std::unique_ptr<CPlugTree> EllipsoidPair()
+std::unique_ptr<CPlugTree> EllipsoidPair(bool withSphere = false)
 {
     std::vector<std::unique_ptr<CPlugTree>> leaves;
     for (int i = 0; i < 2; ++i) {
         leaves.push_back(physicstest::CollisionNode(physicstest::Owned(physics_support::Ellipsoid({0.5f, 0.4f, 0.3f}))));
+    }
+    if (withSphere) {
+        leaves.push_back(physicstest::CollisionNode(physicstest::Owned(physics_support::Sphere(0.5f))));
     }
     return physicstest::CollisionNode(nullptr, nullptr, std::move(leaves));
 }
@@ -180,6 +183,31 @@ TEST_F(SurfaceTransformCache, AMovingTreeWithoutAPlanStillCertifies)
     ASSERT_TRUE(cache.CertifyForRuntimeAdvance(scene.Zone(), pair.get())) << "another tree certifies anew";
     EXPECT_NE(cache.MovingEllipsoidPacketPlanFor(pair.get()), nullptr);
     EXPECT_EQ(cache.MovingEllipsoidPacketPlanFor(single.get()), nullptr);
+}
+
+// The ruling-out stands for the certified tree as it was; a full
+// certification looks at the tree again.
+TEST_F(SurfaceTransformCache, AMovingTreeWithSphereWheelsIsRuledOutUntilRecertified)
+{
+    ASSERT_TRUE(cache.TryRebuild(scene.Zone()));
+    const std::unique_ptr<CPlugTree> moving = EllipsoidPair(true);
+    ASSERT_TRUE(cache.CertifyForRuntimeAdvance(scene.Zone(), moving.get()));
+    EXPECT_EQ(cache.MovingEllipsoidPacketPlanFor(moving.get()), nullptr);
+    EXPECT_TRUE(cache.MovingTreeRulesOutEllipsoidPacket(moving.get()));
+
+    moving->GetChild(2)->SetCollisionEnabled(false);
+    ASSERT_TRUE(cache.CertifyForAdvance(scene.Zone(), moving.get()));
+    EXPECT_FALSE(cache.MovingTreeRulesOutEllipsoidPacket(moving.get()));
+    EXPECT_NE(cache.MovingEllipsoidPacketPlanFor(moving.get()), nullptr);
+
+    moving->GetChild(2)->SetCollisionEnabled(true);
+    ASSERT_TRUE(cache.CertifyForAdvance(scene.Zone(), moving.get()));
+    ASSERT_TRUE(cache.MovingTreeRulesOutEllipsoidPacket(moving.get()));
+    const std::unique_ptr<CPlugTree> pair = EllipsoidPair();
+    ASSERT_TRUE(cache.CertifyForRuntimeAdvance(scene.Zone(), pair.get()));
+    EXPECT_FALSE(cache.MovingTreeRulesOutEllipsoidPacket(moving.get())) << "another tree certified";
+    cache.ClearTemporalCandidates();
+    EXPECT_FALSE(cache.MovingTreeRulesOutEllipsoidPacket(pair.get()));
 }
 
 TEST_F(SurfaceTransformCache, ARebuildNeverLeavesTheCacheCertified)

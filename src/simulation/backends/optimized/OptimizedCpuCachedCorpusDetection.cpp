@@ -7,6 +7,7 @@
 #include "simulation/optimized_cpu/OptimizedCpuInlineSurfacePairCollision.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticBounds.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticGroupEllipsoidPacket.h"
+#include "simulation/optimized_cpu/OptimizedCpuStaticGroupEllipsoidPacketLanes.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticSurfaceTransformCache.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticSurfaceTransformGroup.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticTriangleMeshQuery.h"
@@ -20,6 +21,9 @@ using Record = Group::Record;
 using vantorel::simulation::CountOptimizedCpuDetectionDecline;
 using vantorel::simulation::OptimizedCpuDetectionDecline;
 using vantorel::simulation::OptimizedCpuStaticBoundsOverlap;
+
+// A plan's lane limit must be the packet's for its decline to stand for the packet's.
+static_assert(OptimizedCpuMovingEllipsoidPacketPlan::MaxLaneCount == EllipsoidPacketWidth);
 
 // One moving surface against one static record, for the cached walks.
 struct MovingSurface {
@@ -167,8 +171,9 @@ struct NativeBinary32CachedPass {
         if (empty) {
             return;
         }
-        if (DetectEllipsoidPacketAgainstStaticGroup(zone, location, tree, cache.MovingEllipsoidPacketPlanFor(&tree),
-                                                    *group)) {
+        if (!cache.MovingTreeRulesOutEllipsoidPacket(&tree)
+            && DetectEllipsoidPacketAgainstStaticGroup(zone, location, tree, cache.MovingEllipsoidPacketPlanFor(&tree),
+                                                       *group)) {
             return;
         }
         CountOptimizedCpuDetectionDecline(OptimizedCpuDetectionDecline::StaticGroupPacket);
