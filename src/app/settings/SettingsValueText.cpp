@@ -1,5 +1,7 @@
 #include "app/settings/SettingsValueText.h"
 
+#include "app/settings/SettingsByteScan.h"
+
 #include <QtCore/QDataStream>
 #include <QtCore/QDateTime>
 #include <QtCore/QIODevice>
@@ -10,31 +12,35 @@
 #include <QtCore/QStringList>
 #include <QtCore/QVariantList>
 
+#include <algorithm>
+#include <array>
+
 namespace quenwick::app::settings_text {
 
 namespace settings_value_text_detail {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-// What a backslash and the letter stand for; 0 for no named escape.
-char NamedEscape(char c)
-{
-    switch (c) {
-    case 'a': return '\a';
-    case 'b': return '\b';
-    case 'f': return '\f';
-    case 'n': return '\n';
-    case 'r': return '\r';
-    case 't': return '\t';
-    case 'v': return '\v';
-    case '"':
-    case '?':
-    case '\'':
-    case '\\':
-        return c;
-    default:
-        return 0;
+// What a backslash and the letter stand for; 0 for no named escape. A
+// table: a stored script may hold millions of escapes.
+constexpr std::array<char, 256> kNamedEscapes = [] {
+    std::array<char, 256> named{};
+    named['a'] = '\a';
+    named['b'] = '\b';
+    named['f'] = '\f';
+    named['n'] = '\n';
+    named['r'] = '\r';
+    named['t'] = '\t';
+    named['v'] = '\v';
+    for (const char c : {'"', '?', '\'', '\\'}) {
+        named[static_cast<unsigned char>(c)] = c;
     }
+    return named;
+}();
+
+inline char NamedEscape(char c)
+{
+    return kNamedEscapes[static_cast<unsigned char>(c)];
 }
 
 inline int HexValue(char16_t c)
@@ -49,11 +55,6 @@ inline int HexValue(char16_t c)
         return c - 'A' + 10;
     }
     return -1;
-}
-
-inline int OctalValue(char c)
-{
-    return c >= '0' && c <= '7' ? c - '0' : -1;
 }
 
 bool IsKeyCharacter(char16_t c)
@@ -293,14 +294,42 @@ void AppendEscapedTextList(const QStringList& texts, QByteArray& out)
     }
 }
 
-// One value's text: a single text, or a list when an unquoted comma splits
-// it. Quotes group, backslashes escape; blanks around unquoted parts go.
-// Each byte read gives at most one code unit, so the text is decoded into
-// one buffer of the input's size: a stored script runs to many megabytes.
+// Digit values of the escapes' numbers by byte; -1 for no digit.
+constexpr std::array<signed char, 256> DigitTable(int base)
+{
+    std::array<signed char, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        table[c] = -1;
+    }
+    for (int d = 0; d < 10 && d < base; ++d) {
+        table['0' + d] = static_cast<signed char>(d);
+    }
+    for (int d = 10; d < base; ++d) {
+        table['a' + d - 10] = static_cast<signed char>(d);
+        table['A' + d - 10] = static_cast<signed char>(d);
+    }
+    return table;
+}
+
+constexpr std::array<signed char, 256> kHexDigitValues = DigitTable(16);
+constexpr std::array<signed char, 256> kOctalDigitValues = DigitTable(8);
+
+inline int DigitValue(const std::array<signed char, 256>& table, char c)
+{
+    return table[static_cast<unsigned char>(c)];
+}
+
+// One value's text, from the start of the text to the end of its line (an
+// unquoted line break or ';', or the text's end): a single text, or a list
+// when an unquoted comma splits it. Quotes group, backslashes escape; blanks
+// around unquoted parts go. The text is decoded into one buffer that grows
+// as it fills: a stored script runs to many megabytes.
 class ValueReader {
 public:
     explicit ValueReader(QByteArrayView text)
-        : text_(text), current_(text.size() + kSpareUnits, Qt::Uninitialized), data_(current_.data())
+        : text_(text),
+          current_(std::min(text.size(), kFirstCapacityUnits) + kSpareUnits, Qt::Uninitialized),
+          data_(current_.data())
     {
     }
 
@@ -309,7 +338,8 @@ public:
     {
         SkipBlanks();
         bool chop = true;
-        while (index_ < text_.size() && chop) {
+        bool lineEnded = false;
+        while (index_ < text_.size() && chop && !lineEnded) {
             switch (text_[index_]) {
             case '\\':
                 chop = ReadEscape();
@@ -329,6 +359,14 @@ public:
                 }
                 ReadPlain();
                 break;
+            case '\n':
+            case '\r':
+            case ';':
+                lineEnded = !inQuotes_;
+                if (!lineEnded) {
+                    ReadPlain();
+                }
+                break;
             default:
                 ReadPlain();
             }
@@ -346,14 +384,35 @@ public:
         return isList_;
     }
 
+    // The bytes the value took, up to its line's end.
+    qsizetype Length() const { return index_; }
     const QString& Single() const { return current_; }
     const QStringList& List() const { return list_; }
 
 private:
+    // Short values take no more; a long one grows the buffer by doubling.
+    static constexpr qsizetype kFirstCapacityUnits = 1024;
     // Room past one unit a byte for what the decoder holds back between runs.
     static constexpr qsizetype kSpareUnits = 8;
 
-    void Put(QChar c) { data_[length_++] = c; }
+    // Room for `units` more: never more than the text left could give, as
+    // each byte gives at most one unit.
+    void Reserve(qsizetype units)
+    {
+        const qsizetype needed = length_ + units + kSpareUnits;
+        if (needed <= current_.size()) {
+            return;
+        }
+        const qsizetype most = length_ + units + (text_.size() - index_) + kSpareUnits;
+        current_.resize(std::max(needed, std::min(2 * current_.size(), most)));
+        data_ = current_.data();
+    }
+
+    void Put(QChar c)
+    {
+        Reserve(1);
+        data_[length_++] = c;
+    }
 
     void ChopTrailingBlanks()
     {
@@ -372,28 +431,23 @@ private:
 
     void ReadPlain()
     {
-        qsizetype end = index_ + 1;
-        bool ascii = static_cast<unsigned char>(text_[index_]) < 0x80;
-        while (end < text_.size() && text_[end] != '\\' && text_[end] != '"' && text_[end] != ',') {
-            ascii = ascii && static_cast<unsigned char>(text_[end]) < 0x80;
-            ++end;
-        }
-        const QByteArrayView run = text_.sliced(index_, end - index_);
+        const qsizetype end = settings_scan::FindFirstOf<'\\', '"', ',', '\n', '\r', ';'>(text_, index_ + 1);
+        QByteArrayView run = text_.sliced(index_, end - index_);
         index_ = end;
         // Until the first byte past ASCII the decoder holds nothing back, and
         // ASCII decodes to itself.
-        if (ascii && !decoding_) {
-            for (const char c : run) {
-                Put(QLatin1Char(c));
+        if (!decoding_) {
+            const qsizetype ascii = settings_scan::AsciiPrefixLength(run);
+            Reserve(ascii);
+            settings_scan::WidenLatin1(run.first(ascii), data_ + length_);
+            length_ += ascii;
+            if (ascii == run.size()) {
+                return;
             }
-            return;
+            run = run.sliced(ascii);
+            decoding_ = true;
         }
-        decoding_ = true;
-        if (length_ + utf8_.requiredSpace(run.size()) > current_.size()) {
-            // Not reached while a byte gives at most one unit; kept for safety.
-            current_.resize(length_ + utf8_.requiredSpace(run.size()) + kSpareUnits);
-            data_ = current_.data();
-        }
+        Reserve(utf8_.requiredSpace(run.size()));
         length_ = utf8_.appendToBuffer(data_ + length_, run) - data_;
     }
 
@@ -431,11 +485,11 @@ private:
             if (index_ >= text_.size()) {
                 return false;
             }
-            if (HexValue(static_cast<unsigned char>(text_[index_])) >= 0) {
-                return ReadNumber(0, 4, [](char d) { return HexValue(static_cast<unsigned char>(d)); });
+            if (DigitValue(kHexDigitValues, text_[index_]) >= 0) {
+                return ReadNumber(0, 4, kHexDigitValues);
             }
-        } else if (const int digit = OctalValue(c); digit >= 0) {
-            return ReadNumber(static_cast<char16_t>(digit), 3, OctalValue);
+        } else if (const int digit = DigitValue(kOctalDigitValues, c); digit >= 0) {
+            return ReadNumber(static_cast<char16_t>(digit), 3, kOctalDigitValues);
         } else if (c == '\n' || c == '\r') {
             // A continued line: \n, \r, \r\n and \n\r all end one.
             if (index_ < text_.size()) {
@@ -449,11 +503,11 @@ private:
         return true;
     }
 
-    template <class Digit>
-    bool ReadNumber(char16_t value, int bits, Digit digit)
+    // Every digit that follows; the value keeps its low 16 bits.
+    bool ReadNumber(char16_t value, int bits, const std::array<signed char, 256>& digits)
     {
         while (index_ < text_.size()) {
-            const int next = digit(text_[index_]);
+            const int next = DigitValue(digits, text_[index_]);
             if (next < 0) {
                 Put(QChar(value));
                 chopLimit_ = length_;
@@ -562,11 +616,13 @@ void AppendEscapedValue(const QVariant& value, QByteArray& out)
     AppendEscapedText(ValueText(value), out);
 }
 
-QVariant UnescapedValue(QByteArrayView text)
+QVariant UnescapedLineValue(QByteArrayView text, qsizetype& length)
 {
     using namespace settings_value_text_detail;
     ValueReader reader(text);
-    return reader.Read() ? TextListValue(reader.List()) : TextValue(reader.Single());
+    const bool list = reader.Read();
+    length = reader.Length();
+    return list ? TextListValue(reader.List()) : TextValue(reader.Single());
 }
 
 }  // namespace quenwick::app::settings_text

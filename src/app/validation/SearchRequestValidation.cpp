@@ -6,6 +6,7 @@
 #include "search/condition/ReadCLocaleNumber.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QStringView>
 
 #include <cmath>
 #include <variant>
@@ -85,7 +86,8 @@ bool isWithinScriptBound(const QString& script)
     if (script.size() > limit) {
         return false;
     }
-    if (script.size() * 3 <= limit) {
+    // Checked a block at a time: a stored script is mostly ASCII, one byte a unit.
+    if (script.size() * 3 <= limit || QtPrivate::isAscii(QStringView(script))) {
         return true;
     }
     // Counted, not converted: the script may run to many megabytes. A
