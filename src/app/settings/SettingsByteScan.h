@@ -12,68 +12,53 @@
 // time here. SSE2 is part of every x86-64; elsewhere the byte loop serves.
 namespace quenwick::app::settings_scan {
 
-// The index of the first byte at or after `from` that is one of `Bytes`,
-// or the text's size.
+inline constexpr bool kStopPastAscii = true;
+
+// The index of the first byte at or after `from` that is one of `Bytes`
+// (or, with `stopPastAscii`, is 0x80 or above), or the text's size.
 template <char... Bytes>
-qsizetype FindFirstOf(QByteArrayView text, qsizetype from)
+qsizetype FindFirstOf(QByteArrayView text, qsizetype from, bool stopPastAscii = false)
 {
     const char* data = text.data();
     const qsizetype size = text.size();
     qsizetype index = from;
 #if defined(__SSE2__)
+    const int pastAscii = stopPastAscii ? 0xffff : 0;
     for (; index + 16 <= size; index += 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + index));
         const __m128i hits = (_mm_cmpeq_epi8(block, _mm_set1_epi8(Bytes)) | ...);
-        if (const int mask = _mm_movemask_epi8(hits); mask != 0) {
+        const int mask = _mm_movemask_epi8(hits) | (_mm_movemask_epi8(block) & pastAscii);
+        if (mask != 0) {
             return index + __builtin_ctz(static_cast<unsigned>(mask));
         }
     }
 #endif
     for (; index < size; ++index) {
         const char c = data[index];
-        if (((c == Bytes) || ...)) {
+        if (((c == Bytes) || ...) || (stopPastAscii && static_cast<unsigned char>(c) >= 0x80)) {
             return index;
         }
     }
     return size;
 }
 
-// How many bytes the text starts with below 0x80.
-inline qsizetype AsciiPrefixLength(QByteArrayView text)
+// The ASCII bytes [from, end) of the text as code units. Whole blocks are
+// widened, so up to 15 units past the run's may be written: `out` has room
+// for them. Nothing is read past the text.
+inline void WidenAscii(QByteArrayView text, qsizetype from, qsizetype end, QChar* out)
 {
     const char* data = text.data();
-    const qsizetype size = text.size();
-    qsizetype index = 0;
-#if defined(__SSE2__)
-    for (; index + 16 <= size; index += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + index));
-        if (const int mask = _mm_movemask_epi8(block); mask != 0) {
-            return index + __builtin_ctz(static_cast<unsigned>(mask));
-        }
-    }
-#endif
-    while (index < size && static_cast<unsigned char>(data[index]) < 0x80) {
-        ++index;
-    }
-    return index;
-}
-
-// Each byte of `latin1` as one code unit; `out` has room for them all.
-inline void WidenLatin1(QByteArrayView latin1, QChar* out)
-{
-    const char* data = latin1.data();
-    const qsizetype size = latin1.size();
-    qsizetype index = 0;
+    qsizetype index = from;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    for (; index + 16 <= size; index += 16) {
+    for (; index < end && index + 16 <= text.size(); index += 16, out += 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + index));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + index), _mm_unpacklo_epi8(block, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + index + 8), _mm_unpackhi_epi8(block, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(block, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(block, zero));
     }
 #endif
-    for (; index < size; ++index) {
-        out[index] = QLatin1Char(data[index]);
+    for (; index < end; ++index) {
+        *out++ = QLatin1Char(data[index]);
     }
 }
 

@@ -392,18 +392,24 @@ public:
 private:
     // Short values take no more; a long one grows the buffer by doubling.
     static constexpr qsizetype kFirstCapacityUnits = 1024;
-    // Room past one unit a byte for what the decoder holds back between runs.
-    static constexpr qsizetype kSpareUnits = 8;
+    // Room past one unit a byte for what the decoder holds back between
+    // runs, and for the last block a run is widened by.
+    static constexpr qsizetype kSpareUnits = 16;
 
-    // Room for `units` more: never more than the text left could give, as
-    // each byte gives at most one unit.
+    // Room for `units` more.
     void Reserve(qsizetype units)
     {
-        const qsizetype needed = length_ + units + kSpareUnits;
-        if (needed <= current_.size()) {
-            return;
+        if (length_ + units + kSpareUnits > current_.size()) {
+            Grow(units);
         }
-        const qsizetype most = length_ + units + (text_.size() - index_) + kSpareUnits;
+    }
+
+    // Never more than the text left could give, as each byte gives at most
+    // one unit.
+    Q_DECL_COLD_FUNCTION void Grow(qsizetype units)
+    {
+        const qsizetype needed = length_ + units + kSpareUnits;
+        const qsizetype most = needed + (text_.size() - index_);
         current_.resize(std::max(needed, std::min(2 * current_.size(), most)));
         data_ = current_.data();
     }
@@ -429,24 +435,25 @@ private:
         chopLimit_ = length_;
     }
 
+    // Up to the next byte the value's reader looks at.
     void ReadPlain()
     {
-        const qsizetype end = settings_scan::FindFirstOf<'\\', '"', ',', '\n', '\r', ';'>(text_, index_ + 1);
-        QByteArrayView run = text_.sliced(index_, end - index_);
-        index_ = end;
+        using settings_scan::FindFirstOf;
         // Until the first byte past ASCII the decoder holds nothing back, and
         // ASCII decodes to itself.
+        decoding_ = decoding_ || static_cast<unsigned char>(text_[index_]) >= 0x80;
         if (!decoding_) {
-            const qsizetype ascii = settings_scan::AsciiPrefixLength(run);
-            Reserve(ascii);
-            settings_scan::WidenLatin1(run.first(ascii), data_ + length_);
-            length_ += ascii;
-            if (ascii == run.size()) {
-                return;
-            }
-            run = run.sliced(ascii);
-            decoding_ = true;
+            const qsizetype end =
+                FindFirstOf<'\\', '"', ',', '\n', '\r', ';'>(text_, index_ + 1, settings_scan::kStopPastAscii);
+            Reserve(end - index_);
+            settings_scan::WidenAscii(text_, index_, end, data_ + length_);
+            length_ += end - index_;
+            index_ = end;
+            return;
         }
+        const qsizetype end = FindFirstOf<'\\', '"', ',', '\n', '\r', ';'>(text_, index_ + 1);
+        const QByteArrayView run = text_.sliced(index_, end - index_);
+        index_ = end;
         Reserve(utf8_.requiredSpace(run.size()));
         length_ = utf8_.appendToBuffer(data_ + length_, run) - data_;
     }
@@ -485,11 +492,12 @@ private:
             if (index_ >= text_.size()) {
                 return false;
             }
-            if (DigitValue(kHexDigitValues, text_[index_]) >= 0) {
-                return ReadNumber(0, 4, kHexDigitValues);
+            if (const int digit = DigitValue(kHexDigitValues, text_[index_]); digit >= 0) {
+                ++index_;
+                return ReadNumber<4>(static_cast<char16_t>(digit));
             }
         } else if (const int digit = DigitValue(kOctalDigitValues, c); digit >= 0) {
-            return ReadNumber(static_cast<char16_t>(digit), 3, kOctalDigitValues);
+            return ReadNumber<3>(static_cast<char16_t>(digit));
         } else if (c == '\n' || c == '\r') {
             // A continued line: \n, \r, \r\n and \n\r all end one.
             if (index_ < text_.size()) {
@@ -503,21 +511,27 @@ private:
         return true;
     }
 
-    // Every digit that follows; the value keeps its low 16 bits.
-    bool ReadNumber(char16_t value, int bits, const std::array<signed char, 256>& digits)
+    // Every digit that follows; the value keeps its low 16 bits. Kept in
+    // locals: a stored script may be millions of these.
+    template <int Bits>
+    bool ReadNumber(char16_t value)
     {
-        while (index_ < text_.size()) {
-            const int next = DigitValue(digits, text_[index_]);
-            if (next < 0) {
-                Put(QChar(value));
-                chopLimit_ = length_;
-                return true;
-            }
-            value = static_cast<char16_t>((value << bits) + next);
-            ++index_;
+        constexpr const std::array<signed char, 256>& digits = Bits == 4 ? kHexDigitValues : kOctalDigitValues;
+        const char* text = text_.data();
+        const qsizetype size = text_.size();
+        qsizetype index = index_;
+        int next = 0;
+        while (index < size && (next = DigitValue(digits, text[index])) >= 0) {
+            value = static_cast<char16_t>((value << Bits) + next);
+            ++index;
         }
+        index_ = index;
         Put(QChar(value));
-        return false;
+        if (index == size) {
+            return false;
+        }
+        chopLimit_ = length_;
+        return true;
     }
 
     QByteArrayView text_;
