@@ -342,7 +342,9 @@ public:
         while (index_ < text_.size() && chop && !lineEnded) {
             switch (text_[index_]) {
             case '\\':
-                chop = ReadEscape();
+                if (!ReadWrittenEscapes()) {
+                    chop = ReadEscape();
+                }
                 break;
             case '"':
                 ++index_;
@@ -392,6 +394,8 @@ public:
 private:
     // Short values take no more; a long one grows the buffer by doubling.
     static constexpr qsizetype kFirstCapacityUnits = 1024;
+    // The most units a run of escapes reserves at once.
+    static constexpr qsizetype kEscapeRunUnits = 4096;
     // Room past one unit a byte for what the decoder holds back between
     // runs, and for the last block a run is widened by.
     static constexpr qsizetype kSpareUnits = 16;
@@ -474,9 +478,55 @@ private:
         SkipBlanks();
     }
 
+    // A run of the escapes the writer makes (a named one, or \x and its
+    // digits), decoded in locals: a stored script may hold millions of them
+    // in a row. Stops at any other byte or escape, and before digits that
+    // run to the text's end, which ReadEscape tells; false when it read none.
+    bool ReadWrittenEscapes()
+    {
+        const char* text = text_.data();
+        const qsizetype size = text_.size();
+        // Each escape takes two bytes at the least.
+        const qsizetype most = std::min((size - index_) / 2, kEscapeRunUnits);
+        Reserve(most);
+        QChar* const first = data_ + length_;
+        QChar* out = first;
+        qsizetype index = index_;
+        while (out < first + most && index + 1 < size && text[index] == '\\') {
+            const char c = text[index + 1];
+            if (const char named = NamedEscape(c); named != 0) {
+                *out++ = QLatin1Char(named);
+                index += 2;
+                continue;
+            }
+            if (c != 'x') {
+                break;
+            }
+            qsizetype end = index + 2;
+            char16_t value = 0;
+            int digit = 0;
+            while (end < size && (digit = DigitValue(kHexDigitValues, text[end])) >= 0) {
+                value = static_cast<char16_t>((value << 4) + digit);
+                ++end;
+            }
+            if (end == index + 2 || end == size) {
+                break;
+            }
+            *out++ = QChar(value);
+            index = end;
+        }
+        if (out == first) {
+            return false;
+        }
+        index_ = index;
+        length_ += out - first;
+        chopLimit_ = length_;
+        return true;
+    }
+
     // Past the backslash; false when the text ended inside the escape,
     // which leaves the trailing blanks as they are.
-    bool ReadEscape()
+    Q_NEVER_INLINE bool ReadEscape()
     {
         ++index_;
         if (index_ >= text_.size()) {
@@ -492,9 +542,8 @@ private:
             if (index_ >= text_.size()) {
                 return false;
             }
-            if (const int digit = DigitValue(kHexDigitValues, text_[index_]); digit >= 0) {
-                ++index_;
-                return ReadNumber<4>(static_cast<char16_t>(digit));
+            if (DigitValue(kHexDigitValues, text_[index_]) >= 0) {
+                return ReadNumber<4>(0);
             }
         } else if (const int digit = DigitValue(kOctalDigitValues, c); digit >= 0) {
             return ReadNumber<3>(static_cast<char16_t>(digit));

@@ -187,6 +187,9 @@ private slots:
         QTest::newRow("continued line") << QByteArray("[a]\nk=one\\\ntwo\nm=x\\\r\ny\n");
         QTest::newRow("escapes") << QByteArray("[a]\nk=\\a\\b\\f\\n\\r\\t\\v\\\"\\?\\'\\\\\\q\\x41\\x4g\\101\\0\n"
                                                "m=\\x\nn=\\x41\no=tail\\");
+        QTest::newRow("digits to the text's end") << QByteArray("[a]\nk=a\\n\\x41");
+        QTest::newRow("no digit at the text's end") << QByteArray("[a]\nk=a\\t\\x");
+        QTest::newRow("escapes then blanks") << QByteArray("[a]\nk=\\n\\x41  \nm=\\t \\x20 \t\n");
         QTest::newRow("lists") << QByteArray("[a]\nk=a, b ,c\nm=\"a,b\", c\nn=,\no=@ByteArray(x), @@y\np=a,\\x20\n");
         QTest::newRow("windows lines and bom") << QByteArray("\xef\xbb\xbf[a]\r\nk=v\r\n\r\n[b]\r\nm=w\r\n");
         QTest::newRow("keys") << QByteArray("[a%2Fb]\nsub\\key=1\n%U00e9=2\n%zz=3\n%=4\n%U12=5\n");
