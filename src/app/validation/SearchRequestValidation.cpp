@@ -163,7 +163,7 @@ std::variant<CheckedSettings, QString> checkSettings(const SearchRequestSettings
         }
         externals.emplace("bf_target_point", *point);
     }
-    checked.condition = CompileConditionScript(settings.conditionScript.toStdString(), externals);
+    checked.condition = CompileConditionScript(textView(settings.conditionScript.toUtf8()), externals);
     if (checked.condition.error) {
         return QString::fromStdString(*checked.condition.error);
     }
@@ -214,7 +214,7 @@ SearchRequestValidation ValidateSearchRequest(const SearchRequestSettings& setti
     request.modifierPasses = std::move(checked.components.modifiers);
     request.evaluationTarget = std::move(checked.components.evaluationTarget);
     // The checks found it readable, with every time placeable.
-    request.baseScriptEvents = ParseDebuggerInputScript(settings.baseInputScript.toStdString()).events;
+    request.baseScriptEvents = ParseDebuggerInputScript(textView(settings.baseInputScript.toUtf8())).events;
     request.cudaSessionSpecializationEnabled = settings.cudaSessionSpecializationEnabled;
     request.simulationHorizonMs = checked.horizonMs;
     request.conditionProgram = std::move(checked.condition.condition);
