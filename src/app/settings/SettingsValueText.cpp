@@ -43,18 +43,34 @@ inline char NamedEscape(char c)
     return kNamedEscapes[static_cast<unsigned char>(c)];
 }
 
+// Digit values of the escapes' numbers by byte; -1 for no digit.
+constexpr std::array<signed char, 256> DigitTable(int base)
+{
+    std::array<signed char, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        table[c] = -1;
+    }
+    for (int d = 0; d < 10 && d < base; ++d) {
+        table['0' + d] = static_cast<signed char>(d);
+    }
+    for (int d = 10; d < base; ++d) {
+        table['a' + d - 10] = static_cast<signed char>(d);
+        table['A' + d - 10] = static_cast<signed char>(d);
+    }
+    return table;
+}
+
+constexpr std::array<signed char, 256> kHexDigitValues = DigitTable(16);
+constexpr std::array<signed char, 256> kOctalDigitValues = DigitTable(8);
+
+inline int DigitValue(const std::array<signed char, 256>& table, char c)
+{
+    return table[static_cast<unsigned char>(c)];
+}
+
 inline int HexValue(char16_t c)
 {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
+    return c < 256 ? kHexDigitValues[c] : -1;
 }
 
 bool IsKeyCharacter(char16_t c)
@@ -292,31 +308,6 @@ void AppendEscapedTextList(const QStringList& texts, QByteArray& out)
         }
         AppendEscapedText(texts.at(index), out);
     }
-}
-
-// Digit values of the escapes' numbers by byte; -1 for no digit.
-constexpr std::array<signed char, 256> DigitTable(int base)
-{
-    std::array<signed char, 256> table{};
-    for (int c = 0; c < 256; ++c) {
-        table[c] = -1;
-    }
-    for (int d = 0; d < 10 && d < base; ++d) {
-        table['0' + d] = static_cast<signed char>(d);
-    }
-    for (int d = 10; d < base; ++d) {
-        table['a' + d - 10] = static_cast<signed char>(d);
-        table['A' + d - 10] = static_cast<signed char>(d);
-    }
-    return table;
-}
-
-constexpr std::array<signed char, 256> kHexDigitValues = DigitTable(16);
-constexpr std::array<signed char, 256> kOctalDigitValues = DigitTable(8);
-
-inline int DigitValue(const std::array<signed char, 256>& table, char c)
-{
-    return table[static_cast<unsigned char>(c)];
 }
 
 // One value's text, from the start of the text to the end of its line (an
