@@ -5,6 +5,7 @@
 #include "app/settings/SettingsFileFormat.h"
 #include "app/validation/SearchRequestValidation.h"
 #include "inputs/script/DebuggerInputScript.h"
+#include "search/condition/CompileConditionScript.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +29,11 @@ QString Script(int form)
                               "a")
             .repeated(kScriptUnits / 2);
     }
+}
+
+bool CheckDebuggerInputScriptFails(const QString& script)
+{
+    return quenwick::CheckDebuggerInputScript(script.toStdString(), quenwick::app::kValidationTickMs).has_value();
 }
 
 void BM_SettingsFileReadOfTheLargestScripts(benchmark::State& state)
@@ -55,21 +61,42 @@ BENCHMARK(BM_SettingsFileReadOfTheLargestScripts)
     ->ArgName("lines_breaks_controls")
     ->Unit(benchmark::kMillisecond);
 
-// What the start does with a stored base script of a line per event
-// (1.2 million events): the bound and the check that gives the message under
-// the editor, next to reading its events, which only a search's start does.
+// What the start does with a stored base script: the bound and the check
+// that gives the message under the editor (a line per event is 1.2 million
+// events), next to reading its events, which only a search's start does.
 void BM_StartCheckOfTheLargestBaseScript(benchmark::State& state)
 {
-    const QString script = Script(0);
+    const QString script = Script(static_cast<int>(state.range(0)));
+    const bool readable = state.range(0) != 2;
     for (auto _ : state) {
         if (!quenwick::app::isWithinScriptBound(script) ||
-            quenwick::CheckDebuggerInputScript(script.toStdString(), quenwick::app::kValidationTickMs)) {
+            CheckDebuggerInputScriptFails(script) == readable) {
             state.SkipWithError("the script did not check");
             return;
         }
     }
 }
-BENCHMARK(BM_StartCheckOfTheLargestBaseScript)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartCheckOfTheLargestBaseScript)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgName("lines_breaks_controls")
+    ->Unit(benchmark::kMillisecond);
+
+// The condition script is compiled at the start's validation; a script of
+// line breaks only compiles to nothing.
+void BM_StartCompileOfTheLargestConditionScript(benchmark::State& state)
+{
+    const std::string script = QString(kScriptUnits, u'\n').toStdString();
+    for (auto _ : state) {
+        const quenwick::ConditionScriptCompilation compiled = quenwick::CompileConditionScript(script, {});
+        if (compiled.error || compiled.condition) {
+            state.SkipWithError("the script did not compile to nothing");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_StartCompileOfTheLargestConditionScript)->Unit(benchmark::kMillisecond);
 
 void BM_EventsOfTheLargestBaseScript(benchmark::State& state)
 {

@@ -27,18 +27,21 @@ void SearchController::startSearch()
     if (run_.running() || extractingReplayInputs_) {
         return;
     }
-    SearchRequestValidation validation = validateSearchRequest();
-    if (!validation.request) {
-        refreshValidation();
-        return;
-    }
-    if (plain_.randomizeSeedsOnStart() && store_.randomizeModifierSeeds(QRandomGenerator::system()->generate())) {
-        emit modifierPassesChanged();
-        validation = validateSearchRequest();
-        if (!validation.request) {
+    // New seeds only for a request that passes; its events are read once,
+    // with the seeds it runs with.
+    if (plain_.randomizeSeedsOnStart()) {
+        if (!SearchRequestProblem(requestSettings(), store_).isEmpty()) {
             refreshValidation();
             return;
         }
+        if (store_.randomizeModifierSeeds(QRandomGenerator::system()->generate())) {
+            emit modifierPassesChanged();
+        }
+    }
+    const SearchRequestValidation validation = validateSearchRequest();
+    if (!validation.request) {
+        refreshValidation();
+        return;
     }
     run_.start(*validation.request);
 }

@@ -123,7 +123,7 @@ void SearchController::checkBaseInputScript()
     // starts at 0), so a time past the simulation's clock fails here. The
     // events are read when a search starts.
     const std::optional<std::string> error =
-        CheckDebuggerInputScript(baseInputScript_.toStdString(), kValidationTickMs);
+        CheckDebuggerInputScript(textView(baseInputScript_.toUtf8()), kValidationTickMs);
     baseInputScriptError_ = error ? QString::fromStdString(*error) : QString();
 }
 

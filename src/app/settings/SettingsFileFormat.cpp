@@ -1,11 +1,11 @@
 #include "app/settings/SettingsFileFormat.h"
 
+#include "app/settings/SettingsByteScan.h"
 #include "app/settings/SettingsValueText.h"
 
 #include <QtCore/QFileDevice>
 #include <QtCore/QMap>
 
-#include <array>
 
 namespace quenwick::app {
 
@@ -16,23 +16,11 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
-// A table: the line reader asks it of every byte of the file.
-constexpr std::array<bool, 256> kSpecialBytes = [] {
-    std::array<bool, 256> special{};
-    for (const unsigned char c : {'\n', '\r', '"', ';', '=', '\\'}) {
-        special[c] = true;
-    }
-    return special;
-}();
-
-inline bool IsSpecial(char c)
-{
-    return kSpecialBytes[static_cast<unsigned char>(c)];
-}
-
 // One logical line from `position` on: quotes and backslashes may carry it
 // over line breaks, a ';' outside quotes starts a comment (a line that
-// begins with one is skipped whole). Empty when the text is used up.
+// begins with one is skipped whole). A setting's line ends at its first '='
+// outside quotes, where its value begins: the value's reader finds the
+// line's end. Empty when the text is used up.
 struct Line {
     qsizetype start = 0;
     qsizetype length = 0;
@@ -50,19 +38,19 @@ bool NextLine(QByteArrayView text, qsizetype& position, Line& line)
     }
     qsizetype index = line.start;
     while (index < size) {
-        char c = text[index];
-        while (!IsSpecial(c)) {
-            if (++index == size) {
-                position = index;
-                line.length = index - line.start;
-                return line.length > 0;
-            }
-            c = text[index];
+        index = settings_scan::FindFirstOf<'\n', '\r', '"', ';', '=', '\\'>(text, index);
+        if (index == size) {
+            break;
         }
-        ++index;
+        const char c = text[index++];
         if (c == '=') {
             if (!inQuotes && line.equals == -1) {
                 line.equals = index - 1;
+                // A section's name may hold one.
+                if (text[line.start] != '[') {
+                    --index;
+                    break;
+                }
             }
         } else if (c == '\n' || c == '\r') {
             if (index == line.start + 1) {
@@ -99,7 +87,7 @@ bool NextLine(QByteArrayView text, qsizetype& position, Line& line)
     }
     position = index;
     line.length = index - line.start;
-    return line.length > 0;
+    return line.length > 0 || line.equals >= 0;
 }
 
 // "[name]": the prefix of the section's keys; none for "General".
@@ -181,9 +169,10 @@ void ParseSettingsText(QByteArrayView text, QSettings::SettingsMap& map)
         if (line.equals < 0) {
             continue;
         }
-        const qsizetype equals = line.equals - line.start;
-        const QString key = prefix + settings_text::UnescapedKey(content.first(equals).trimmed());
-        map.insert(key, settings_text::UnescapedValue(content.sliced(equals + 1)));
+        const QString key = prefix + settings_text::UnescapedKey(content.trimmed());
+        qsizetype valueLength = 0;
+        map.insert(key, settings_text::UnescapedLineValue(text.sliced(line.equals + 1), valueLength));
+        position = line.equals + 1 + valueLength;
     }
 }
 

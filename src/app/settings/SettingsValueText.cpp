@@ -1,5 +1,7 @@
 #include "app/settings/SettingsValueText.h"
 
+#include "app/settings/SettingsByteScan.h"
+
 #include <QtCore/QDataStream>
 #include <QtCore/QDateTime>
 #include <QtCore/QIODevice>
@@ -10,50 +12,65 @@
 #include <QtCore/QStringList>
 #include <QtCore/QVariantList>
 
+#include <algorithm>
+#include <array>
+
 namespace quenwick::app::settings_text {
 
 namespace settings_value_text_detail {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-// What a backslash and the letter stand for; 0 for no named escape.
-char NamedEscape(char c)
-{
-    switch (c) {
-    case 'a': return '\a';
-    case 'b': return '\b';
-    case 'f': return '\f';
-    case 'n': return '\n';
-    case 'r': return '\r';
-    case 't': return '\t';
-    case 'v': return '\v';
-    case '"':
-    case '?':
-    case '\'':
-    case '\\':
-        return c;
-    default:
-        return 0;
+// What a backslash and the letter stand for; 0 for no named escape. A
+// table: a stored script may hold millions of escapes.
+constexpr std::array<char, 256> kNamedEscapes = [] {
+    std::array<char, 256> named{};
+    named['a'] = '\a';
+    named['b'] = '\b';
+    named['f'] = '\f';
+    named['n'] = '\n';
+    named['r'] = '\r';
+    named['t'] = '\t';
+    named['v'] = '\v';
+    for (const char c : {'"', '?', '\'', '\\'}) {
+        named[static_cast<unsigned char>(c)] = c;
     }
+    return named;
+}();
+
+inline char NamedEscape(char c)
+{
+    return kNamedEscapes[static_cast<unsigned char>(c)];
+}
+
+// Digit values of the escapes' numbers by byte; -1 for no digit.
+constexpr std::array<signed char, 256> DigitTable(int base)
+{
+    std::array<signed char, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        table[c] = -1;
+    }
+    for (int d = 0; d < 10 && d < base; ++d) {
+        table['0' + d] = static_cast<signed char>(d);
+    }
+    for (int d = 10; d < base; ++d) {
+        table['a' + d - 10] = static_cast<signed char>(d);
+        table['A' + d - 10] = static_cast<signed char>(d);
+    }
+    return table;
+}
+
+constexpr std::array<signed char, 256> kHexDigitValues = DigitTable(16);
+constexpr std::array<signed char, 256> kOctalDigitValues = DigitTable(8);
+
+inline int DigitValue(const std::array<signed char, 256>& table, char c)
+{
+    return table[static_cast<unsigned char>(c)];
 }
 
 inline int HexValue(char16_t c)
 {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-inline int OctalValue(char c)
-{
-    return c >= '0' && c <= '7' ? c - '0' : -1;
+    return c < 256 ? kHexDigitValues[c] : -1;
 }
 
 bool IsKeyCharacter(char16_t c)
@@ -293,14 +310,17 @@ void AppendEscapedTextList(const QStringList& texts, QByteArray& out)
     }
 }
 
-// One value's text: a single text, or a list when an unquoted comma splits
-// it. Quotes group, backslashes escape; blanks around unquoted parts go.
-// Each byte read gives at most one code unit, so the text is decoded into
-// one buffer of the input's size: a stored script runs to many megabytes.
+// One value's text, from the start of the text to the end of its line (an
+// unquoted line break or ';', or the text's end): a single text, or a list
+// when an unquoted comma splits it. Quotes group, backslashes escape; blanks
+// around unquoted parts go. The text is decoded into one buffer that grows
+// as it fills: a stored script runs to many megabytes.
 class ValueReader {
 public:
     explicit ValueReader(QByteArrayView text)
-        : text_(text), current_(text.size() + kSpareUnits, Qt::Uninitialized), data_(current_.data())
+        : text_(text),
+          current_(std::min(text.size(), kFirstCapacityUnits) + kSpareUnits, Qt::Uninitialized),
+          data_(current_.data())
     {
     }
 
@@ -309,10 +329,13 @@ public:
     {
         SkipBlanks();
         bool chop = true;
-        while (index_ < text_.size() && chop) {
+        bool lineEnded = false;
+        while (index_ < text_.size() && chop && !lineEnded) {
             switch (text_[index_]) {
             case '\\':
-                chop = ReadEscape();
+                if (!ReadWrittenEscapes()) {
+                    chop = ReadEscape();
+                }
                 break;
             case '"':
                 ++index_;
@@ -328,6 +351,14 @@ public:
                     break;
                 }
                 ReadPlain();
+                break;
+            case '\n':
+            case '\r':
+            case ';':
+                lineEnded = !inQuotes_;
+                if (!lineEnded) {
+                    ReadPlain();
+                }
                 break;
             default:
                 ReadPlain();
@@ -346,14 +377,43 @@ public:
         return isList_;
     }
 
+    // The bytes the value took, up to its line's end.
+    qsizetype Length() const { return index_; }
     const QString& Single() const { return current_; }
     const QStringList& List() const { return list_; }
 
 private:
-    // Room past one unit a byte for what the decoder holds back between runs.
-    static constexpr qsizetype kSpareUnits = 8;
+    // Short values take no more; a long one grows the buffer by doubling.
+    static constexpr qsizetype kFirstCapacityUnits = 1024;
+    // The most units a run of escapes reserves at once.
+    static constexpr qsizetype kEscapeRunUnits = 4096;
+    // Room past one unit a byte for what the decoder holds back between
+    // runs, and for the last block a run is widened by.
+    static constexpr qsizetype kSpareUnits = 16;
 
-    void Put(QChar c) { data_[length_++] = c; }
+    // Room for `units` more.
+    void Reserve(qsizetype units)
+    {
+        if (length_ + units + kSpareUnits > current_.size()) {
+            Grow(units);
+        }
+    }
+
+    // Never more than the text left could give, as each byte gives at most
+    // one unit.
+    Q_DECL_COLD_FUNCTION void Grow(qsizetype units)
+    {
+        const qsizetype needed = length_ + units + kSpareUnits;
+        const qsizetype most = needed + (text_.size() - index_);
+        current_.resize(std::max(needed, std::min(2 * current_.size(), most)));
+        data_ = current_.data();
+    }
+
+    void Put(QChar c)
+    {
+        Reserve(1);
+        data_[length_++] = c;
+    }
 
     void ChopTrailingBlanks()
     {
@@ -370,30 +430,26 @@ private:
         chopLimit_ = length_;
     }
 
+    // Up to the next byte the value's reader looks at.
     void ReadPlain()
     {
-        qsizetype end = index_ + 1;
-        bool ascii = static_cast<unsigned char>(text_[index_]) < 0x80;
-        while (end < text_.size() && text_[end] != '\\' && text_[end] != '"' && text_[end] != ',') {
-            ascii = ascii && static_cast<unsigned char>(text_[end]) < 0x80;
-            ++end;
-        }
-        const QByteArrayView run = text_.sliced(index_, end - index_);
-        index_ = end;
+        using settings_scan::FindFirstOf;
         // Until the first byte past ASCII the decoder holds nothing back, and
         // ASCII decodes to itself.
-        if (ascii && !decoding_) {
-            for (const char c : run) {
-                Put(QLatin1Char(c));
-            }
+        decoding_ = decoding_ || static_cast<unsigned char>(text_[index_]) >= 0x80;
+        if (!decoding_) {
+            const qsizetype end =
+                FindFirstOf<'\\', '"', ',', '\n', '\r', ';'>(text_, index_ + 1, settings_scan::kStopPastAscii);
+            Reserve(end - index_);
+            settings_scan::WidenAscii(text_, index_, end, data_ + length_);
+            length_ += end - index_;
+            index_ = end;
             return;
         }
-        decoding_ = true;
-        if (length_ + utf8_.requiredSpace(run.size()) > current_.size()) {
-            // Not reached while a byte gives at most one unit; kept for safety.
-            current_.resize(length_ + utf8_.requiredSpace(run.size()) + kSpareUnits);
-            data_ = current_.data();
-        }
+        const qsizetype end = FindFirstOf<'\\', '"', ',', '\n', '\r', ';'>(text_, index_ + 1);
+        const QByteArrayView run = text_.sliced(index_, end - index_);
+        index_ = end;
+        Reserve(utf8_.requiredSpace(run.size()));
         length_ = utf8_.appendToBuffer(data_ + length_, run) - data_;
     }
 
@@ -413,9 +469,55 @@ private:
         SkipBlanks();
     }
 
+    // A run of the escapes the writer makes (a named one, or \x and its
+    // digits), decoded in locals: a stored script may hold millions of them
+    // in a row. Stops at any other byte or escape, and before digits that
+    // run to the text's end, which ReadEscape tells; false when it read none.
+    bool ReadWrittenEscapes()
+    {
+        const char* text = text_.data();
+        const qsizetype size = text_.size();
+        // Each escape takes two bytes at the least.
+        const qsizetype most = std::min((size - index_) / 2, kEscapeRunUnits);
+        Reserve(most);
+        QChar* const first = data_ + length_;
+        QChar* out = first;
+        qsizetype index = index_;
+        while (out < first + most && index + 1 < size && text[index] == '\\') {
+            const char c = text[index + 1];
+            if (const char named = NamedEscape(c); named != 0) {
+                *out++ = QLatin1Char(named);
+                index += 2;
+                continue;
+            }
+            if (c != 'x') {
+                break;
+            }
+            qsizetype end = index + 2;
+            char16_t value = 0;
+            int digit = 0;
+            while (end < size && (digit = DigitValue(kHexDigitValues, text[end])) >= 0) {
+                value = static_cast<char16_t>((value << 4) + digit);
+                ++end;
+            }
+            if (end == index + 2 || end == size) {
+                break;
+            }
+            *out++ = QChar(value);
+            index = end;
+        }
+        if (out == first) {
+            return false;
+        }
+        index_ = index;
+        length_ += out - first;
+        chopLimit_ = length_;
+        return true;
+    }
+
     // Past the backslash; false when the text ended inside the escape,
     // which leaves the trailing blanks as they are.
-    bool ReadEscape()
+    Q_NEVER_INLINE bool ReadEscape()
     {
         ++index_;
         if (index_ >= text_.size()) {
@@ -431,11 +533,11 @@ private:
             if (index_ >= text_.size()) {
                 return false;
             }
-            if (HexValue(static_cast<unsigned char>(text_[index_])) >= 0) {
-                return ReadNumber(0, 4, [](char d) { return HexValue(static_cast<unsigned char>(d)); });
+            if (DigitValue(kHexDigitValues, text_[index_]) >= 0) {
+                return ReadNumber<4>(0);
             }
-        } else if (const int digit = OctalValue(c); digit >= 0) {
-            return ReadNumber(static_cast<char16_t>(digit), 3, OctalValue);
+        } else if (const int digit = DigitValue(kOctalDigitValues, c); digit >= 0) {
+            return ReadNumber<3>(static_cast<char16_t>(digit));
         } else if (c == '\n' || c == '\r') {
             // A continued line: \n, \r, \r\n and \n\r all end one.
             if (index_ < text_.size()) {
@@ -449,21 +551,27 @@ private:
         return true;
     }
 
-    template <class Digit>
-    bool ReadNumber(char16_t value, int bits, Digit digit)
+    // Every digit that follows; the value keeps its low 16 bits. Kept in
+    // locals: a stored script may be millions of these.
+    template <int Bits>
+    bool ReadNumber(char16_t value)
     {
-        while (index_ < text_.size()) {
-            const int next = digit(text_[index_]);
-            if (next < 0) {
-                Put(QChar(value));
-                chopLimit_ = length_;
-                return true;
-            }
-            value = static_cast<char16_t>((value << bits) + next);
-            ++index_;
+        constexpr const std::array<signed char, 256>& digits = Bits == 4 ? kHexDigitValues : kOctalDigitValues;
+        const char* text = text_.data();
+        const qsizetype size = text_.size();
+        qsizetype index = index_;
+        int next = 0;
+        while (index < size && (next = DigitValue(digits, text[index])) >= 0) {
+            value = static_cast<char16_t>((value << Bits) + next);
+            ++index;
         }
+        index_ = index;
         Put(QChar(value));
-        return false;
+        if (index == size) {
+            return false;
+        }
+        chopLimit_ = length_;
+        return true;
     }
 
     QByteArrayView text_;
@@ -562,11 +670,13 @@ void AppendEscapedValue(const QVariant& value, QByteArray& out)
     AppendEscapedText(ValueText(value), out);
 }
 
-QVariant UnescapedValue(QByteArrayView text)
+QVariant UnescapedLineValue(QByteArrayView text, qsizetype& length)
 {
     using namespace settings_value_text_detail;
     ValueReader reader(text);
-    return reader.Read() ? TextListValue(reader.List()) : TextValue(reader.Single());
+    const bool list = reader.Read();
+    length = reader.Length();
+    return list ? TextListValue(reader.List()) : TextValue(reader.Single());
 }
 
 }  // namespace quenwick::app::settings_text

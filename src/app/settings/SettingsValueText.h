@@ -19,6 +19,9 @@ QString UnescapedKey(QByteArrayView text);
 // @ByteArray(...), a list of several values as a comma-separated list, other
 // types as @Variant(...) of their data stream form.
 void AppendEscapedValue(const QVariant& value, QByteArray& out);
-QVariant UnescapedValue(QByteArrayView text);
+// The value the text starts with, which ends where its line does: at a line
+// break or ';' outside quotes, or at the text's end. `length` is set to the
+// bytes it took.
+QVariant UnescapedLineValue(QByteArrayView text, qsizetype& length);
 
 }  // namespace quenwick::app::settings_text

@@ -6,6 +6,7 @@
 #include "search/condition/ReadCLocaleNumber.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QStringView>
 
 #include <cmath>
 #include <variant>
@@ -85,7 +86,8 @@ bool isWithinScriptBound(const QString& script)
     if (script.size() > limit) {
         return false;
     }
-    if (script.size() * 3 <= limit) {
+    // Checked a block at a time: a stored script is mostly ASCII, one byte a unit.
+    if (script.size() * 3 <= limit || QtPrivate::isAscii(QStringView(script))) {
         return true;
     }
     // Counted, not converted: the script may run to many megabytes. A
@@ -161,7 +163,7 @@ std::variant<CheckedSettings, QString> checkSettings(const SearchRequestSettings
         }
         externals.emplace("bf_target_point", *point);
     }
-    checked.condition = CompileConditionScript(settings.conditionScript.toStdString(), externals);
+    checked.condition = CompileConditionScript(textView(settings.conditionScript.toUtf8()), externals);
     if (checked.condition.error) {
         return QString::fromStdString(*checked.condition.error);
     }
@@ -212,7 +214,7 @@ SearchRequestValidation ValidateSearchRequest(const SearchRequestSettings& setti
     request.modifierPasses = std::move(checked.components.modifiers);
     request.evaluationTarget = std::move(checked.components.evaluationTarget);
     // The checks found it readable, with every time placeable.
-    request.baseScriptEvents = ParseDebuggerInputScript(settings.baseInputScript.toStdString()).events;
+    request.baseScriptEvents = ParseDebuggerInputScript(textView(settings.baseInputScript.toUtf8())).events;
     request.cudaSessionSpecializationEnabled = settings.cudaSessionSpecializationEnabled;
     request.simulationHorizonMs = checked.horizonMs;
     request.conditionProgram = std::move(checked.condition.condition);

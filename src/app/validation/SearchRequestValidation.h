@@ -5,9 +5,11 @@
 #include "search/records/SearchRequest.h"
 #include "search/run/SearchSandboxOptions.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 
 #include <optional>
+#include <string_view>
 
 namespace quenwick::app {
 
@@ -41,6 +43,13 @@ inline constexpr std::uint32_t kValidationTickMs = kSearchTickMs;
 // What the search's sandboxes take, so that what passes here runs.
 inline constexpr std::uint32_t kMaximumSimulationHorizonMs = kSearchMaximumHorizonMs;
 inline constexpr std::uint32_t kMaximumCpuWorkerCount = 256;
+
+// The bytes of a script's UTF-8 form, for the readers of scripts: read in
+// place, as a copy of a script of many megabytes costs the start dearly.
+inline std::string_view textView(const QByteArray& utf8)
+{
+    return {utf8.constData(), static_cast<std::size_t>(utf8.size())};
+}
 
 // Whether a script fits the bound every reader of scripts has (the debug
 // worker's among them), counted in UTF-8 bytes.

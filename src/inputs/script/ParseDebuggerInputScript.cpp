@@ -214,6 +214,11 @@ std::optional<std::string> ReadScriptLines(std::string_view text, OnEvent&& onEv
     std::size_t begin = 0;
     while (begin < text.size()) {
         ++lineNumber;
+        // An empty line at once: a script may be millions of them.
+        if (text[begin] == '\n') {
+            ++begin;
+            continue;
+        }
         const std::size_t feed = text.find('\n', begin);
         std::string_view line = text.substr(begin, feed == std::string_view::npos ? text.npos : feed - begin);
         begin = feed == std::string_view::npos ? text.size() : feed + 1;

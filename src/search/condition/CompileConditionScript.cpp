@@ -31,6 +31,11 @@ ConditionScriptCompilation CompileConditionScript(std::string_view script, const
     std::size_t begin = 0;
     while (begin <= script.size()) {
         ++lineNumber;
+        // An empty line at once: a script may be millions of them.
+        if (begin < script.size() && script[begin] == '\n') {
+            ++begin;
+            continue;
+        }
         const std::size_t feed = std::min(script.find('\n', begin), script.size());
         const std::string_view raw = script.substr(begin, feed - begin);
         begin = feed + 1;

@@ -24,6 +24,20 @@ using quenwick::app::ParseSettingsText;
 using quenwick::app::WriteSettingsFile;
 using Map = QSettings::SettingsMap;
 
+// Qt's settings tidy the slashes of a key they are asked for, so a stored
+// key that is empty or has a leading, trailing or doubled one has no value
+// through them.
+bool isReachableKey(const QString& key)
+{
+    return !key.isEmpty() && !key.startsWith(u'/') && !key.endsWith(u'/') && !key.contains(QLatin1String("//"));
+}
+
+Map withoutUnreachableKeys(Map map)
+{
+    map.removeIf([](const auto& entry) { return !isReachableKey(entry.key()); });
+    return map;
+}
+
 // Qt's INI format on a file of its own (a fresh name each time: settings
 // objects share what they read of a path).
 class QtIniFile {
@@ -51,7 +65,9 @@ public:
         const QSettings settings(path_, QSettings::IniFormat);
         Map map;
         for (const QString& key : settings.allKeys()) {
-            map.insert(key, settings.value(key));
+            if (isReachableKey(key)) {
+                map.insert(key, settings.value(key));
+            }
         }
         return map;
     }
@@ -171,6 +187,9 @@ private slots:
         QTest::newRow("continued line") << QByteArray("[a]\nk=one\\\ntwo\nm=x\\\r\ny\n");
         QTest::newRow("escapes") << QByteArray("[a]\nk=\\a\\b\\f\\n\\r\\t\\v\\\"\\?\\'\\\\\\q\\x41\\x4g\\101\\0\n"
                                                "m=\\x\nn=\\x41\no=tail\\");
+        QTest::newRow("digits to the text's end") << QByteArray("[a]\nk=a\\n\\x41");
+        QTest::newRow("no digit at the text's end") << QByteArray("[a]\nk=a\\t\\x");
+        QTest::newRow("escapes then blanks") << QByteArray("[a]\nk=\\n\\x41  \nm=\\t \\x20 \t\n");
         QTest::newRow("lists") << QByteArray("[a]\nk=a, b ,c\nm=\"a,b\", c\nn=,\no=@ByteArray(x), @@y\np=a,\\x20\n");
         QTest::newRow("windows lines and bom") << QByteArray("\xef\xbb\xbf[a]\r\nk=v\r\n\r\n[b]\r\nm=w\r\n");
         QTest::newRow("keys") << QByteArray("[a%2Fb]\nsub\\key=1\n%U00e9=2\n%zz=3\n%=4\n%U12=5\n");
@@ -219,6 +238,24 @@ private slots:
             const QByteArray written = qt.written(map);
             QCOMPARE(ourText(map), written);
             QCOMPARE(ourRead(written), qt.read(written));
+        }
+    }
+
+    // Random texts of the format's own characters, in runs long enough to
+    // span the reader's blocks, read as Qt reads them.
+    void randomTextsReadAsQtReadsThem()
+    {
+        const QByteArray pieces[] = {"a",  "b9", " ",   ",",  ";",  "=",   "\"",   "\\", "\\x4", "\\1", "\\n",
+                                     "\n", "\r", "\t", "[s]", "@",  "%41", "\xc3", "\xa9", "\xe2\x82\xac",
+                                     QByteArray("plain text run ").repeated(3)};
+        QRandomGenerator random(7331);
+        for (int round = 0; round < 300; ++round) {
+            QByteArray text;
+            const int count = int(random.bounded(1, 40));
+            for (int piece = 0; piece < count; ++piece) {
+                text += pieces[random.bounded(int(std::size(pieces)))];
+            }
+            QCOMPARE(withoutUnreachableKeys(ourRead(text)), QtIniFile().read(text));
         }
     }
 

@@ -119,6 +119,10 @@ TEST(ParseDebuggerInputScript, CountsEveryLineAndStopsAtTheFirstBadOne)
     ASSERT_TRUE(result.error);
     EXPECT_EQ(*result.error, "Line 4: " + kSwitch);
     EXPECT_TRUE(result.events.empty());
+    // Runs of empty lines count line by line.
+    const DebuggerInputScriptParseResult afterEmptyLines = ParseDebuggerInputScript("\n\n\r\n\n\n1.00 press middle");
+    ASSERT_TRUE(afterEmptyLines.error);
+    EXPECT_EQ(*afterEmptyLines.error, "Line 6: " + kSwitch);
 }
 
 TEST(ParseDebuggerInputScript, KeepsFileOrderAndLineNumbers)

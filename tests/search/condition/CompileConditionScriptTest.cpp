@@ -144,6 +144,7 @@ TEST(CompileConditionScript, FailsWithLineAndColumn)
         {"var( limit ) > 0", "Condition line 1: unknown external variable 'limit ' at column 13"},
         // Blank lines count.
         {"car.speed > 1\n\n car.bogus > 1", "Condition line 3: unknown condition variable 'car.bogus' at column 2"},
+        {"\n\n\r\n\n car.bogus > 1", "Condition line 5: unknown condition variable 'car.bogus' at column 2"},
     };
     for (const Case& c : cases) {
         const ConditionScriptCompilation compiled = CompileConditionScript(c.script, kExternals);
