@@ -110,6 +110,10 @@ function(_vantorel_layer_library layer suffix)
     endif()
   endwhile()
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  # Position-independent, yet never a shared object whose functions another
+  # could interpose: without this, no function of external linkage would be
+  # inlined or specialised within its own unit.
+  target_compile_options(${target} PRIVATE -fno-semantic-interposition)
   vantorel_after_device_code_announcement(${target})
   if(suffix STREQUAL "")
     if(VANTOREL_HAS_CUDA)
