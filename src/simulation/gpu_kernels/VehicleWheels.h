@@ -68,7 +68,8 @@ VANTOREL_HOST_DEVICE inline void UpdateWheelVisualState(CudaWheelState& wheel, c
     CudaSimulationWheel::SRealTimeState& state = wheel.realTime;
     const TuningCurveView curve = CurveOf(tuning, keys, CudaTuningCurveId::WheelVisualSteerAngleFromSpeed);
     scene_vehicle_car::AimWheelVisual(state, wheel.restPose.rotation, vehicle_wheels_detail::IsFront(wheel),
-                                      controls.currentSteering, forward, denominator, curve.keyCount != 0,
+                                      controls.currentSteering, forward, denominator,
+                                      [&curve] { return curve.keyCount != 0; },
                                       [&curve](float speedKilometersPerHour) {
                                           u32 key = 0;
                                           return CurveValueOrArgument(curve, speedKilometersPerHour, key);

@@ -242,11 +242,11 @@ inline void OptimizedCpuVehicleForceAccess::UpdateWheelVisualState(Steps& car,
 {
     using compiled_vehicle_forces_detail::NativeArithmetic;
     const CSceneVehicleTuningCurve& curve = tuning.visual.wheelSteerAngleFromSpeedCurve;
-    // A curve without keys leaves the default, as the reference lookup does.
-    const bool hasSteerCurve = curve.IsBound() && curve.Value().KeyCount() != 0;
     scene_vehicle_car::AimWheelVisual<NativeArithmetic>(
         wheel.realTimeState, wheel.surfaceHandler.RestRotation(), wheel.IsFront(), car.controls.currentSteering,
-        forward, denominator, hasSteerCurve,
+        forward, denominator,
+        // A curve without keys leaves the default, as the reference lookup does.
+        [&curve] { return curve.IsBound() && curve.Value().KeyCount() != 0; },
         [&curve](float speedKilometersPerHour) { return EvaluateCurve<true>(curve.Value(), speedKilometersPerHour); });
     WheelUpdateSpeedFromVehicleSpeed(car, wheel, tuning, forward, dt);
     scene_vehicle_car::IntegrateWheelRealTimeState<NativeArithmetic>(wheel.realTimeState, dt);

@@ -24,6 +24,17 @@ VANTOREL_HOST_DEVICE inline float Sqrt(float value)
 #endif
 }
 
+// CIfmod on the CPU, kept out of line there so that its callers stay small;
+// its inline form in a kernel. Both give the same bits.
+VANTOREL_HOST_DEVICE inline float Fmod(float value, float period)
+{
+#if VANTOREL_DEVICE_PASS
+    return binary32_portable::Fmod(value, period);
+#else
+    return CIfmod(value, period);
+#endif
+}
+
 // value itself when strictly inside (minimum, maximum); otherwise value
 // wrapped into [minimum, maximum) by the remainder of the period.
 VANTOREL_HOST_DEVICE inline float WrapInto(float value, float minimum, float maximum)
@@ -32,7 +43,7 @@ VANTOREL_HOST_DEVICE inline float WrapInto(float value, float minimum, float max
         return value;
     }
     const float period = maximum - minimum;
-    float wrapped = binary32_portable::Fmod(value - minimum, period);
+    float wrapped = Fmod(value - minimum, period);
     if (wrapped < 0.0f) {
         wrapped = wrapped + period;
     }

@@ -47,7 +47,8 @@ void CSceneVehicleCar::UpdateWheelVisualState(SSimulationWheel& wheel, const CSc
     const CSceneVehicleTuningCurve& curve = tuning.visual.wheelSteerAngleFromSpeedCurve;
     scene_vehicle_car::AimWheelVisual(state, wheel.surfaceHandler.RestRotation(), wheel.IsFront(),
                                       controls_.currentSteering, vehicleForwardSpeed, visualSpeedDenominator,
-                                      curve.IsBound(), [&curve](float speedKilometersPerHour) {
+                                      [&curve] { return curve.IsBound(); },
+                                      [&curve](float speedKilometersPerHour) {
                                           // A curve without keys leaves the default.
                                           float degrees = dynamics::WheelVisualDefaultMaxSteerDegrees;
                                           u32 keyIndex = 0;

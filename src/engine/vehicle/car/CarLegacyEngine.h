@@ -23,8 +23,8 @@ VANTOREL_HOST_DEVICE inline float TransmissionWeightedSpeed(const GmVec3& localS
 // gear table's thresholds; in the air it follows the pedal. gears gives
 // GearRatio, UpshiftThreshold and DownshiftThreshold of a gear.
 template <typename GearTable>
-VANTOREL_HOST_DEVICE void IntegrateLegacyEngine(SEngine& engine, const GmVec3& localSpeed, float engineSpeedNorm,
-                                                const GearTable& gears, float input, float dt, bool blocked)
+VANTOREL_HOST_DEVICE inline void IntegrateLegacyEngine(SEngine& engine, const GmVec3& localSpeed, float engineSpeedNorm,
+                                                       const GearTable& gears, float input, float dt, bool blocked)
 {
     namespace dynamics = SceneVehicleCarDynamics;
     input = GmMath::Abs(input);

@@ -56,9 +56,9 @@ VANTOREL_HOST_DEVICE inline bool SuspensionForce(const SSimulationWheel::SRealTi
 // absorb. placeSurface(absorb) puts the wheel's surface at rest, lowered by
 // the new absorb. Another mode leaves the suspension and the surface.
 template <typename PlaceSurface>
-VANTOREL_HOST_DEVICE void IntegrateSuspension(SSimulationWheel::SRealTimeState& state, u32 wheelForceMode,
-                                              const ReplayVehicleTuningSuspension& suspension, float dt,
-                                              const PlaceSurface& placeSurface)
+VANTOREL_HOST_DEVICE inline void IntegrateSuspension(SSimulationWheel::SRealTimeState& state, u32 wheelForceMode,
+                                                     const ReplayVehicleTuningSuspension& suspension, float dt,
+                                                     const PlaceSurface& placeSurface)
 {
     switch (wheelForceMode) {
     case CSceneVehicleCarWheelForceMode_DirectSpring: {

@@ -17,7 +17,7 @@ namespace scene_vehicle_car {
 // give a direction leaves both), and the visual steer angle one radian per
 // second towards its target, never past it.
 template <typename Arithmetic = ReferenceArithmetic>
-VANTOREL_HOST_DEVICE void IntegrateWheelRealTimeState(SSimulationWheel::SRealTimeState& state, float dt)
+VANTOREL_HOST_DEVICE inline void IntegrateWheelRealTimeState(SSimulationWheel::SRealTimeState& state, float dt)
 {
     namespace dynamics = SceneVehicleCarDynamics;
     state.wheelSpinAngle =
@@ -45,12 +45,13 @@ VANTOREL_HOST_DEVICE void IntegrateWheelRealTimeState(SSimulationWheel::SRealTim
 // front wheel is its rest rotation turned about Y by the steering over the
 // visual speed term (not turned while that term is below epsilon) and aims
 // at the maximum steer angle at the forward speed: maxSteerDegrees(km/h)
-// when the tuning has a curve for it, 30 degrees otherwise. A rear wheel
-// keeps its rest rotation and aims straight.
-template <typename Arithmetic = ReferenceArithmetic, typename MaxSteerDegrees>
-VANTOREL_HOST_DEVICE void AimWheelVisual(SSimulationWheel::SRealTimeState& state, const GmMat3& restRotation,
-                                         bool front, float steering, float forward, float speedTerm,
-                                         bool hasSteerCurve, const MaxSteerDegrees& maxSteerDegrees)
+// when hasSteerCurve() says the tuning has a curve for it, 30 degrees
+// otherwise. A rear wheel keeps its rest rotation and aims straight.
+template <typename Arithmetic = ReferenceArithmetic, typename HasSteerCurve, typename MaxSteerDegrees>
+VANTOREL_HOST_DEVICE inline void AimWheelVisual(SSimulationWheel::SRealTimeState& state, const GmMat3& restRotation,
+                                                bool front, float steering, float forward, float speedTerm,
+                                                const HasSteerCurve& hasSteerCurve,
+                                                const MaxSteerDegrees& maxSteerDegrees)
 {
     namespace dynamics = SceneVehicleCarDynamics;
     state.visualRotation = restRotation;
@@ -60,7 +61,7 @@ VANTOREL_HOST_DEVICE void AimWheelVisual(SSimulationWheel::SRealTimeState& state
         state.visualRotation.RotateY(
             yaw, [](float value) { return Arithmetic::Sin(value); }, [](float value) { return Arithmetic::Cos(value); });
         float maxDegrees = dynamics::WheelVisualDefaultMaxSteerDegrees;
-        if (hasSteerCurve) {
+        if (hasSteerCurve()) {
             maxDegrees = maxSteerDegrees(GmMath::Abs(forward) * SpeedKilometersPerHourScale);
         }
         target = -steering * ((maxDegrees * dynamics::Pi) / dynamics::DegreesToRadiansDivisor);
