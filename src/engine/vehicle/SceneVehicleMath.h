@@ -110,22 +110,6 @@ inline float ZeroScaled(float)
     return 0.0f;
 }
 
-inline float DirectSpringForce(float restAbsorb, float damperAbsorb, float springCoefficient, float staticSpringScale)
-{
-    return (restAbsorb - damperAbsorb) * (springCoefficient * staticSpringScale);
-}
-
-inline float FollowAbsorbForce(float restAbsorb, float damperAbsorb, float springCoefficient,
-                               float damperCoefficient, float damperVelocity)
-{
-    return (restAbsorb - damperAbsorb) * springCoefficient - damperCoefficient * damperVelocity;
-}
-
-inline float FollowAbsorbTarget(float restAbsorb, float baseAbsorb, float deltaTime, float followCoefficient)
-{
-    return ((restAbsorb - baseAbsorb) * deltaTime) * followCoefficient + baseAbsorb;
-}
-
 }  // namespace SceneVehicleMath
 
 // Moves current towards target by at most maxStep.

@@ -23,8 +23,8 @@ using scene_vehicle_car::SpeedKilometersPerHourScale;
 inline constexpr u32 SlipResponseHandlingModel = 4;
 inline constexpr u32 GearedDriveHandlingModel = 5;
 
-// Wheels: a spin angle wraps at 256 turns.
-inline constexpr float WheelSpinAnglePeriod = 512.0f * Pi;
+// Wheels.
+using SceneVehicleCarDynamics::WheelSpinAnglePeriod;
 using SceneVehicleCarDynamics::WheelVisualDefaultMaxSteerDegrees;
 using SceneVehicleCarDynamics::DegreesToRadiansDivisor;
 using SceneVehicleCarDynamics::WheelLowSpeedGateASpeedScale;
@@ -40,7 +40,7 @@ inline constexpr float SpeedNormScale = SceneVehicleCarDynamics::LegacyEngineSpe
 inline constexpr float CooldownDecayScale = SceneVehicleCarDynamics::LegacyEngineCooldownDecayScale;
 inline constexpr float GroundInputRate = SceneVehicleCarDynamics::LegacyEngineGroundInputRate;
 inline constexpr float AirborneInputRate = SceneVehicleCarDynamics::LegacyEngineAirborneInputRate;
-inline constexpr s32 HighestGear = 5;
+inline constexpr s32 HighestGear = SceneVehicleCarDynamics::LegacyEngineHighestGear;
 
 // The slope adherence's cosine ramp and the steer angle's safe arcsine.
 inline constexpr double SlopeCosineRampPi = SceneVehicleCarDynamics::SlopeAdherenceCosineRampPi;

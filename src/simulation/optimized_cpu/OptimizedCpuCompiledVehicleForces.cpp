@@ -15,6 +15,7 @@
 #include "engine/vehicle/car/CarSlipResponseForces.h"
 #include "engine/vehicle/car/CarSlopeAdherence.h"
 #include "engine/vehicle/car/CarStandardLateralForces.h"
+#include "engine/vehicle/car/CarWheelIntegration.h"
 #include "engine/vehicle/car/CarWheelSpin.h"
 #include "engine/vehicle/car/SceneVehicleCarDynamics.h"
 #include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
@@ -60,17 +61,6 @@ inline float AsinSafe(float value)
 }
 
 using math::NativeArithmetic;
-
-// GmMat3::RotateY on the native sine and cosine.
-inline void RotateY(GmMat3& m, float angle)
-{
-    const float s = math::VehicleSin<true>(angle);
-    const float c = math::VehicleCos<true>(angle);
-    const GmVec3 rowX = m.Row(GmAxis::X);
-    const GmVec3 rowZ = m.Row(GmAxis::Z);
-    m.SetRow(GmAxis::X, GmMath::Add(GmMath::Scale(rowX, c), GmMath::Scale(rowZ, s)));
-    m.SetRow(GmAxis::Z, GmMath::Add(GmMath::Scale(rowX, -s), GmMath::Scale(rowZ, c)));
-}
 
 // A curve's value at the last argument it was read at. A lookup gives the
 // same bits and raises the same sticky flags for the same argument, so one
@@ -245,64 +235,21 @@ inline void OptimizedCpuVehicleForceAccess::WheelUpdateSpeedFromVehicleSpeed(Ste
         [&tuning] { return tuning.gearedDrive.burnout.wheelAngularSpeedOverride; }, forward, dt);
 }
 
-// The wheel's real-time integration with the contact frame built as
-// GmMat3::SetUpVandDOV builds it.
-inline void OptimizedCpuVehicleForceAccess::IntegrateWheelState(CSceneVehicleCar::SSimulationWheel& wheel, float dt)
-{
-    namespace dynamics = compiled_vehicle_forces_detail::dynamics;
-    namespace math = compiled_vehicle_forces_detail::math;
-    CSceneVehicleCar::SSimulationWheel::SRealTimeState& state = wheel.realTimeState;
-    state.wheelSpinAngle =
-        GmFunc::Mod(state.wheelAngularSpeed * dt + state.wheelSpinAngle, 0.0f, SceneVehicleMath::WheelSpinAnglePeriod);
-
-    const float normalSq = SceneVehicleMath::LengthSquaredYXZ(state.accumulatedContactNormal);
-    if (normalSq > dynamics::VectorEpsilonSquared) {
-        state.accumulatedContactNormal =
-            SceneVehicleMath::Scale(state.accumulatedContactNormal, 1.0f / math::VehicleSqrt<true>(normalSq));
-        const GmVec3& up = state.accumulatedContactNormal;
-        const float minimum = PhysicsTolerance::SurfaceDirectionLengthSquared;
-        const GmVec3 side = GmMath::Cross(up, {0.0f, -up.z, up.y});
-        const GmVec3 x = math::VehicleNormalizeOr<true>(side, side, minimum);
-        const GmVec3 y = math::VehicleNormalizeOr<true>(up, up, minimum);
-        state.contactFrame.basisX = x;
-        state.contactFrame.basisY = y;
-        state.contactFrame.basisZ = GmMath::Cross(x, y);
-    }
-
-    if (state.targetVisualSteerAngle > state.currentVisualSteerAngle) {
-        const float next = state.currentVisualSteerAngle + dt;
-        state.currentVisualSteerAngle = next > state.targetVisualSteerAngle ? state.targetVisualSteerAngle : next;
-    } else {
-        const float next = state.currentVisualSteerAngle - dt;
-        state.currentVisualSteerAngle = next < state.targetVisualSteerAngle ? state.targetVisualSteerAngle : next;
-    }
-}
-
 inline void OptimizedCpuVehicleForceAccess::UpdateWheelVisualState(Steps& car,
                                                                    CSceneVehicleCar::SSimulationWheel& wheel,
                                                                    const CSceneVehicleCarTuning& tuning, float forward,
                                                                    float dt, float denominator)
 {
-    namespace dynamics = compiled_vehicle_forces_detail::dynamics;
-    CSceneVehicleCar::SSimulationWheel::SRealTimeState& state = wheel.realTimeState;
-    state.visualRotation = wheel.surfaceHandler.RestRotation();
-    float target = 0.0f;
-    if (wheel.IsFront()) {
-        const float steering = car.controls.currentSteering;
-        const float yaw = denominator < dynamics::ScalarEpsilon ? 0.0f : -steering / denominator;
-        compiled_vehicle_forces_detail::RotateY(state.visualRotation, yaw);
-        float maxDegrees = dynamics::WheelVisualDefaultMaxSteerDegrees;
-        const CSceneVehicleTuningCurve& curve = tuning.visual.wheelSteerAngleFromSpeedCurve;
+    using compiled_vehicle_forces_detail::NativeArithmetic;
+    const CSceneVehicleTuningCurve& curve = tuning.visual.wheelSteerAngleFromSpeedCurve;
+    scene_vehicle_car::AimWheelVisual<NativeArithmetic>(
+        wheel.realTimeState, wheel.surfaceHandler.RestRotation(), wheel.IsFront(), car.controls.currentSteering,
+        forward, denominator,
         // A curve without keys leaves the default, as the reference lookup does.
-        if (curve.IsBound() && curve.Value().KeyCount() != 0) {
-            maxDegrees =
-                EvaluateCurve<true>(curve.Value(), std::fabs(forward) * SceneVehicleMath::SpeedKilometersPerHourScale);
-        }
-        target = -steering * ((maxDegrees * SceneVehicleMath::Pi) / dynamics::DegreesToRadiansDivisor);
-    }
-    state.targetVisualSteerAngle = target;
+        [&curve] { return curve.IsBound() && curve.Value().KeyCount() != 0; },
+        [&curve](float speedKilometersPerHour) { return EvaluateCurve<true>(curve.Value(), speedKilometersPerHour); });
     WheelUpdateSpeedFromVehicleSpeed(car, wheel, tuning, forward, dt);
-    IntegrateWheelState(wheel, dt);
+    scene_vehicle_car::IntegrateWheelRealTimeState<NativeArithmetic>(wheel.realTimeState, dt);
 }
 
 inline void OptimizedCpuVehicleForceAccess::IntegrateVehicle(Steps& car, CHmsDyna& dyna,

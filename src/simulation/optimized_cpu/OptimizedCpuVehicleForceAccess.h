@@ -247,7 +247,6 @@ private:
                                        float denominator);
     static void WheelUpdateSpeedFromVehicleSpeed(Steps& car, CSceneVehicleCar::SSimulationWheel& wheel,
                                                  const CSceneVehicleCarTuning& tuning, float forward, float dt);
-    static void IntegrateWheelState(CSceneVehicleCar::SSimulationWheel& wheel, float dt);
     static void GetSlopeAdherence(const CSceneVehicleCarTuning& tuning, const GmVec3& normal, float& outFirst,
                                   float& outSecond);
     static float ComputeVisualSteerYaw(const Steps& car, const CSceneVehicleCarTuning& tuning,

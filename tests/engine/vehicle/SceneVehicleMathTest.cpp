@@ -1,4 +1,5 @@
 #include "engine/vehicle/SceneVehicleMath.h"
+#include "engine/vehicle/car/CarSuspension.h"
 
 #include "support/math/GmBits.h"
 
@@ -35,9 +36,9 @@ TEST(SceneVehicleMath, SmoothValueStepsTowardsTheTarget)
 
 TEST(SceneVehicleMath, SuspensionForcesFollowTheirFormulas)
 {
-    EXPECT_EQ(SceneVehicleMath::DirectSpringForce(0.5f, 0.25f, 8.0f, 0.5f), 1.0f);
-    EXPECT_EQ(SceneVehicleMath::FollowAbsorbForce(0.5f, 0.25f, 8.0f, 2.0f, 0.5f), 1.0f);
-    EXPECT_EQ(SceneVehicleMath::FollowAbsorbTarget(0.5f, 0.25f, 0.5f, 4.0f), 0.75f);
+    EXPECT_EQ(scene_vehicle_car::DirectSpringForce(0.5f, 0.25f, 8.0f, 0.5f), 1.0f);
+    EXPECT_EQ(scene_vehicle_car::FollowAbsorbForce(0.5f, 0.25f, 8.0f, 2.0f, 0.5f), 1.0f);
+    EXPECT_EQ(scene_vehicle_car::FollowAbsorbTarget(0.5f, 0.25f, 0.5f, 4.0f), 0.75f);
     EXPECT_EQ(SceneVehicleMath::SubtractProducts(3.0f, 4.0f, 2.0f, 5.0f), 2.0f);
 }
 
@@ -59,9 +60,9 @@ TEST(SceneVehicleMath, SumsAndProductsKeepTheirGrouping)
         // y first, then x: (x + z) + y would keep both small squares.
         {"LengthSquaredYXZ", SceneVehicleMath::LengthSquaredYXZ({root, 1.0f, root}), Bits(1.0f)},
         // The coefficients are multiplied first: ((rest - absorb) * k) * s gives 0x3C656042.
-        {"DirectSpringForce", SceneVehicleMath::DirectSpringForce(0.3f, 0.1f, 7.0f, 0.01f), 0x3C656043u},
+        {"DirectSpringForce", scene_vehicle_car::DirectSpringForce(0.3f, 0.1f, 7.0f, 0.01f), 0x3C656043u},
         // (rest - base) * dt first: (rest - base) * (dt * k) gives 0x3E116873.
-        {"FollowAbsorbTarget", SceneVehicleMath::FollowAbsorbTarget(0.7f, 0.1f, 0.01f, 7.0f), 0x3E116872u},
+        {"FollowAbsorbTarget", scene_vehicle_car::FollowAbsorbTarget(0.7f, 0.1f, 0.01f, 7.0f), 0x3E116872u},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Bits(c.value), c.expectedBits) << c.name;

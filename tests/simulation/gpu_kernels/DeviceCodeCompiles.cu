@@ -131,10 +131,7 @@ __global__ void Wheels(CudaVehicleState* car, const CudaVehicleTuning* tuning, c
     values[1] = 0.0f;
     gpu_kernels::SuspensionForce(wheel, *tuning, values[1]);
     gpu_kernels::UpdateWheelSpinSpeed(wheel, car->controls, car->gearedDrive, *tuning, values[2], values[0]);
-    gpu_kernels::AdvanceWheelSpinAngle(wheel.realTime, values[0]);
-    wheel.realTime.targetVisualSteerAngle =
-        gpu_kernels::VisualSteerTarget(wheel, *tuning, keys, car->controls.currentSteering, values[2]);
-    gpu_kernels::AdvanceVisualSteerAngle(wheel.realTime, values[0]);
+    scene_vehicle_car::IntegrateWheelRealTimeState(wheel.realTime, values[0]);
     gpu_kernels::UpdateWheelVisualState(wheel, car->controls, car->gearedDrive, *tuning, keys, values[2], values[0],
                                         values[3]);
     gpu_kernels::UpdateCurrentSteering(car->controls, *tuning, values[0]);

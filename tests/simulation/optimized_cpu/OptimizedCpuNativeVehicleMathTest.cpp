@@ -5,6 +5,8 @@
 #include "engine/core/execution/DeterministicExecutionScope.h"
 #include "engine/core/funckeys/CFuncKeysReal.h"
 #include "engine/core/math/GmMath.h"
+#include "engine/vehicle/car/CarDynamicsConstants.h"
+#include "engine/vehicle/car/CarWheelIntegration.h"
 #include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
 #include "simulation/optimized_cpu/StatusFlagHarness.h"
 
@@ -13,6 +15,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -122,6 +125,55 @@ TEST(OptimizedCpuNativeVehicleMath, NormalizeOrMatchesTheReference)
     }
     EXPECT_EQ(math::VehicleNormalizeOr<true>({0, 0, 0}, fallback, 0.0f).x, 7.0f);
     EXPECT_EQ(math::VehicleNormalizeOr<true>({nan, 0, 0}, fallback, 0.0f).z, 9.0f);
+}
+
+// The wheel's real-time step on the native leaves against the reference's:
+// spins across the period and past it either way, normals too short, NaN or
+// huge, steer targets on both sides.
+TEST(OptimizedCpuNativeVehicleMath, WheelIntegrationMatchesTheReference)
+{
+    using State = scene_vehicle_car::SSimulationWheel::SRealTimeState;
+    optimized_cpu_test::MxcsrGuard guard;
+    DeterministicExecutionScope scope;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float period = SceneVehicleCarDynamics::WheelSpinAnglePeriod;
+    std::vector<State> states;
+    const auto add = [&states](float spin, float angularSpeed, GmVec3 normal, float steer, float target) {
+        State state;
+        state.ResetSimulationState();
+        state.wheelSpinAngle = spin;
+        state.wheelAngularSpeed = angularSpeed;
+        state.accumulatedContactNormal = normal;
+        state.currentVisualSteerAngle = steer;
+        state.targetVisualSteerAngle = target;
+        states.push_back(state);
+    };
+    add(period - 1.0f, 200.0f, {0.0f, 2.0f, 0.0f}, 0.0f, 0.015f);
+    add(0.5f, -200.0f, {1e-6f, 0.0f, 0.0f}, 0.02f, -0.3f);
+    add(0.0f, 0.0f, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f);
+    add(3.0f * period, 1e30f, {nan, 1.0f, 0.0f}, nan, 0.1f);
+    add(-period, 5.0f, {1e20f, -1e20f, 1e20f}, 0.1f, nan);
+    add(1.0f, 10.0f, {0.0f, 0.0f, 1.0f}, 0.0f, 0.0f);
+    std::mt19937 random(47);
+    std::uniform_real_distribution<float> component(-3.0f, 3.0f);
+    std::uniform_real_distribution<float> spin(-2.0f * period, 2.0f * period);
+    for (int i = 0; i < 2000; ++i) {
+        add(spin(random), component(random) * 400.0f, {component(random), component(random), component(random)},
+            component(random), component(random));
+    }
+    for (const State& original : states) {
+        for (const unsigned mxcsr : kPresetMxcsrs) {
+            State expected = original;
+            State actual = original;
+            const unsigned expectedFlags =
+                FlagsLeftBy(mxcsr, [&] { scene_vehicle_car::IntegrateWheelRealTimeState(expected, 0.01f); });
+            const unsigned actualFlags = FlagsLeftBy(mxcsr, [&] {
+                scene_vehicle_car::IntegrateWheelRealTimeState<math::NativeArithmetic>(actual, 0.01f);
+            });
+            ASSERT_EQ(std::memcmp(&actual, &expected, sizeof(State)), 0) << original.wheelSpinAngle;
+            ASSERT_EQ(actualFlags, expectedFlags);
+        }
+    }
 }
 
 CFuncKeysReal Curve(std::vector<CFuncKeysReal::Key> keys, CFuncKeysReal::ERealInterp interpolation)

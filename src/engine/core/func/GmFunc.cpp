@@ -2,6 +2,7 @@
 
 #include "engine/core/binary32/ElementaryFunctions.h"
 #include "engine/core/func/GameRandomSequence.h"
+#include "engine/core/math/GmScalar.h"
 
 #include <bit>
 
@@ -25,15 +26,7 @@ float GmFunc::AsinSafe(float value) {
 }
 
 float GmFunc::Mod(float value, float minimum, float maximum) {
-    if (minimum < value && value < maximum) {
-        return value;
-    }
-    const float period = maximum - minimum;
-    float wrapped = CIfmod(value - minimum, period);
-    if (wrapped < 0.0f) {
-        wrapped = wrapped + period;
-    }
-    return wrapped + minimum;
+    return GmMath::WrapInto(value, minimum, maximum);
 }
 
 u32 GmFunc::RandNat(u32 count) {

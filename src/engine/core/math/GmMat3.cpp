@@ -14,12 +14,7 @@ void GmMat3::SetRotateQuarterY(u32 quarterTurns)
 
 void GmMat3::RotateY(float angle)
 {
-    const float s = CIsin(angle);
-    const float c = CIcos(angle);
-    const GmVec3 rowX = Row(GmAxis::X);
-    const GmVec3 rowZ = Row(GmAxis::Z);
-    SetRow(GmAxis::X, GmMath::Add(GmMath::Scale(rowX, c), GmMath::Scale(rowZ, s)));
-    SetRow(GmAxis::Z, GmMath::Add(GmMath::Scale(rowX, -s), GmMath::Scale(rowZ, c)));
+    RotateY(angle, [](float value) { return CIsin(value); }, [](float value) { return CIcos(value); });
 }
 
 void GmMat3::RotateZ(float angle)

@@ -80,11 +80,18 @@ struct GmMat3 {
 
     // Turns rows X and Z (Y) or rows X and Y (Z) by the angle in radians.
     void RotateY(float angle);
+    // The same on the caller's sine and cosine, which must give CIsin's and CIcos's bits.
+    template <typename Sine, typename Cosine>
+    VANTOREL_HOST_DEVICE inline void RotateY(float angle, const Sine& sine, const Cosine& cosine);
     void RotateZ(float angle);
 
     // Columns: normalised up x directionOfView, normalised up, and their cross
     // product. A vector too short to normalise is kept as it is.
     VANTOREL_HOST_DEVICE inline void SetUpVandDOV(const GmVec3& up, const GmVec3& directionOfView);
+    // The same with the caller's square root, which must give GmMath::Sqrt's bits.
+    template <typename SquareRoot>
+    VANTOREL_HOST_DEVICE inline void SetUpVandDOV(const GmVec3& up, const GmVec3& directionOfView,
+                                                  const SquareRoot& squareRoot);
     // Element-wise from * (1 - blend) + to * blend.
     VANTOREL_HOST_DEVICE inline void SetBlend(const GmMat3& from, const GmMat3& to, float blend);
     // Re-orthogonalises the rows from row X and row Y; row Y is rebuilt as a
@@ -229,13 +236,31 @@ VANTOREL_HOST_DEVICE inline void GmMat3::LeftMult(const GmMat3& left)
 
 VANTOREL_HOST_DEVICE inline void GmMat3::SetUpVandDOV(const GmVec3& up, const GmVec3& directionOfView)
 {
+    SetUpVandDOV(up, directionOfView, [](float value) { return GmMath::Sqrt(value); });
+}
+
+template <typename SquareRoot>
+VANTOREL_HOST_DEVICE inline void GmMat3::SetUpVandDOV(const GmVec3& up, const GmVec3& directionOfView,
+                                                      const SquareRoot& squareRoot)
+{
     const float minimum = PhysicsTolerance::SurfaceDirectionLengthSquared;
     const GmVec3 side = GmMath::Cross(up, directionOfView);
-    const GmVec3 x = GmMath::NormalizeOr(side, side, minimum);
-    const GmVec3 y = GmMath::NormalizeOr(up, up, minimum);
+    const GmVec3 x = GmMath::NormalizeOr(side, side, minimum, squareRoot);
+    const GmVec3 y = GmMath::NormalizeOr(up, up, minimum, squareRoot);
     basisX = x;
     basisY = y;
     basisZ = GmMath::Cross(x, y);
+}
+
+template <typename Sine, typename Cosine>
+VANTOREL_HOST_DEVICE inline void GmMat3::RotateY(float angle, const Sine& sine, const Cosine& cosine)
+{
+    const float s = sine(angle);
+    const float c = cosine(angle);
+    const GmVec3 rowX = Row(GmAxis::X);
+    const GmVec3 rowZ = Row(GmAxis::Z);
+    SetRow(GmAxis::X, GmMath::Add(GmMath::Scale(rowX, c), GmMath::Scale(rowZ, s)));
+    SetRow(GmAxis::Z, GmMath::Add(GmMath::Scale(rowX, -s), GmMath::Scale(rowZ, c)));
 }
 
 VANTOREL_HOST_DEVICE inline void GmMat3::SetBlend(const GmMat3& from, const GmMat3& to, float blend)

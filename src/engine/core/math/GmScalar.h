@@ -3,6 +3,7 @@
 #include "engine/core/HostDevice.h"
 #include "engine/core/Types.h"
 #include "engine/core/binary32/PortableElementaryFunctions.h"
+#include "engine/core/binary32/PortableRemainder.h"
 
 #if !VANTOREL_DEVICE_PASS
 #include "engine/core/binary32/ElementaryFunctions.h"
@@ -21,6 +22,32 @@ VANTOREL_HOST_DEVICE inline float Sqrt(float value)
 #else
     return CIsqrt(value);
 #endif
+}
+
+// CIfmod on the CPU, kept out of line there so that its callers stay small;
+// its inline form in a kernel. Both give the same bits.
+VANTOREL_HOST_DEVICE inline float Fmod(float value, float period)
+{
+#if VANTOREL_DEVICE_PASS
+    return binary32_portable::Fmod(value, period);
+#else
+    return CIfmod(value, period);
+#endif
+}
+
+// value itself when strictly inside (minimum, maximum); otherwise value
+// wrapped into [minimum, maximum) by the remainder of the period.
+VANTOREL_HOST_DEVICE inline float WrapInto(float value, float minimum, float maximum)
+{
+    if (minimum < value && value < maximum) {
+        return value;
+    }
+    const float period = maximum - minimum;
+    float wrapped = Fmod(value - minimum, period);
+    if (wrapped < 0.0f) {
+        wrapped = wrapped + period;
+    }
+    return wrapped + minimum;
 }
 
 // The sign bit cleared, as fabs does, NaNs included.

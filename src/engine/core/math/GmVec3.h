@@ -174,14 +174,21 @@ VANTOREL_HOST_DEVICE inline GmVec3 Cross(const GmVec3& l, const GmVec3& r)
 }
 
 // v scaled to unit length when its squared length exceeds the minimum;
-// otherwise (NaN included) the fallback.
-VANTOREL_HOST_DEVICE inline GmVec3 NormalizeOr(const GmVec3& v, const GmVec3& fallback, float minimumLengthSquared)
+// otherwise (NaN included) the fallback. squareRoot must give Sqrt's bits.
+template <typename SquareRoot>
+VANTOREL_HOST_DEVICE inline GmVec3 NormalizeOr(const GmVec3& v, const GmVec3& fallback, float minimumLengthSquared,
+                                               const SquareRoot& squareRoot)
 {
     const float lengthSquared = LengthSquared(v);
     if (lengthSquared > minimumLengthSquared) {
-        return Scale(v, 1.0f / Sqrt(lengthSquared));
+        return Scale(v, 1.0f / squareRoot(lengthSquared));
     }
     return fallback;
+}
+
+VANTOREL_HOST_DEVICE inline GmVec3 NormalizeOr(const GmVec3& v, const GmVec3& fallback, float minimumLengthSquared)
+{
+    return NormalizeOr(v, fallback, minimumLengthSquared, [](float value) { return Sqrt(value); });
 }
 
 }  // namespace GmMath

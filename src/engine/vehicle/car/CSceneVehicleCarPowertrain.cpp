@@ -2,7 +2,9 @@
 #include "engine/physics/world/CHmsItem.h"
 #include "engine/vehicle/SceneVehicleMath.h"
 #include "engine/vehicle/car/CSceneVehicleCar.h"
+#include "engine/vehicle/car/CarLegacyEngine.h"
 #include "engine/vehicle/car/CarSteering.h"
+#include "engine/vehicle/car/CarWheelIntegration.h"
 #include "engine/vehicle/car/SceneVehicleCarDynamics.h"
 #include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
 
@@ -42,22 +44,17 @@ void CSceneVehicleCar::UpdateWheelVisualState(SSimulationWheel& wheel, const CSc
                                               float vehicleForwardSpeed, float dt, float visualSpeedDenominator)
 {
     SSimulationWheel::SRealTimeState& state = wheel.realTimeState;
-    state.visualRotation = wheel.surfaceHandler.RestRotation();
-    float target = 0.0f;
-    if (wheel.IsFront()) {
-        const float yaw =
-            visualSpeedDenominator < dynamics::ScalarEpsilon ? 0.0f : -controls_.currentSteering / visualSpeedDenominator;
-        state.visualRotation.RotateY(yaw);
-        float maxDegrees = dynamics::WheelVisualDefaultMaxSteerDegrees;
-        const CSceneVehicleTuningCurve& curve = tuning.visual.wheelSteerAngleFromSpeedCurve;
-        if (curve.IsBound()) {
-            u32 keyIndex = 0;
-            curve.Value().GetValue(std::fabs(vehicleForwardSpeed) * SceneVehicleMath::SpeedKilometersPerHourScale,
-                                   maxDegrees, keyIndex);
-        }
-        target = -controls_.currentSteering * ((maxDegrees * SceneVehicleMath::Pi) / dynamics::DegreesToRadiansDivisor);
-    }
-    state.targetVisualSteerAngle = target;
+    const CSceneVehicleTuningCurve& curve = tuning.visual.wheelSteerAngleFromSpeedCurve;
+    scene_vehicle_car::AimWheelVisual(state, wheel.surfaceHandler.RestRotation(), wheel.IsFront(),
+                                      controls_.currentSteering, vehicleForwardSpeed, visualSpeedDenominator,
+                                      [&curve] { return curve.IsBound(); },
+                                      [&curve](float speedKilometersPerHour) {
+                                          // A curve without keys leaves the default.
+                                          float degrees = dynamics::WheelVisualDefaultMaxSteerDegrees;
+                                          u32 keyIndex = 0;
+                                          curve.Value().GetValue(speedKilometersPerHour, degrees, keyIndex);
+                                          return degrees;
+                                      });
     WheelUpdateSpeedFromVehicleSpeed(wheel, vehicleForwardSpeed, dt);
     state.Integrate(dt);
 }
@@ -96,47 +93,11 @@ void CSceneVehicleCar::ClampEngineInput()
 
 float CSceneVehicleCar::TransmissionWeightedSpeed() const
 {
-    const GmVec3& speed = gearedDrive_.localSpeed;
-    return CIsqrt((speed.z * speed.z + (dynamics::LegacyEngineWeightedSpeedXScale * speed.x) * speed.x)
-                  + (dynamics::LegacyEngineWeightedSpeedYScale * speed.y) * speed.y);
+    return scene_vehicle_car::TransmissionWeightedSpeed(gearedDrive_.localSpeed);
 }
 
-// On the ground the engine speed follows what the wheels impose, in the air
-// it follows the pedal.
 void CSceneVehicleCar::IntegrateLegacyEngine(const CSceneVehicleCarTuning& tuning, float input, float dt, bool blocked)
 {
-    input = std::fabs(input);
-    const bool groundReady = !blocked && !(engine_.shiftCooldown > 0.0f);
-    const s32 storedGear = engine_.gearIndex;
-    const s32 ratioIndex = storedGear == 0 || storedGear == 1 ? 0 : storedGear - 1;
-    const float target = (TransmissionWeightedSpeed() / (tuning.engineSpeedNorm * dynamics::LegacyEngineSpeedNormScale))
-                         * tuning.GearRatio(ratioIndex);
-
-    if (groundReady) {
-        input = target;
-        s32 gear = storedGear;
-        if (!engine_.useLowSpeedGateB) {
-            if (storedGear == 0) {
-                gear = 1;
-            } else if (tuning.UpshiftThreshold(ratioIndex) < target && storedGear < 5) {
-                gear = storedGear + 1;
-            } else if (target < tuning.DownshiftThreshold(ratioIndex) && storedGear > 1) {
-                gear = storedGear - 1;
-            }
-        } else if (storedGear != 0) {
-            gear = 0;
-        }
-        if (gear != storedGear) {
-            engine_.gearIndex = gear;
-            engine_.shiftCooldown = dynamics::LegacyEngineGearChangeCooldown;
-        }
-    }
-
-    float& memory = engine_.engineInputMemory;
-    const float maximum = engine_.engineInputMax;
-    if (!groundReady && !(engine_.shiftCooldown < 0.0f) && !(dt + dt < engine_.shiftCooldown)) {
-        memory = memory - (maximum * dt) * dynamics::LegacyEngineCooldownDecayScale;
-    }
-    const float rate = groundReady ? dynamics::LegacyEngineGroundInputRate : dynamics::LegacyEngineAirborneInputRate;
-    memory = memory + (((maximum * input) - memory) * dt) * rate;
+    scene_vehicle_car::IntegrateLegacyEngine(engine_, gearedDrive_.localSpeed, tuning.engineSpeedNorm, tuning, input,
+                                             dt, blocked);
 }

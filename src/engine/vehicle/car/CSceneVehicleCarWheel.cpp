@@ -1,13 +1,11 @@
 #include "engine/vehicle/car/CSceneVehicleCarWheel.h"
 
-#include "engine/core/binary32/ElementaryFunctions.h"
-#include "engine/core/func/GmFunc.h"
 #include "engine/physics/surface/CPlugSurface.h"
 #include "engine/physics/surface/CPlugSurfaceMaterialLibrary.h"
 #include "engine/physics/surface/GmSurf.h"
 #include "engine/rendering/tree/CPlugTree.h"
 #include "engine/vehicle/SceneVehicleMath.h"
-#include "engine/vehicle/car/SceneVehicleCarDynamics.h"
+#include "engine/vehicle/car/CarWheelIntegration.h"
 #include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
 
 namespace scene_vehicle_car {
@@ -54,23 +52,7 @@ void SSimulationWheel::SRealTimeState::ResetSimulationState()
 
 void SSimulationWheel::SRealTimeState::Integrate(float dt)
 {
-    wheelSpinAngle = GmFunc::Mod(wheelAngularSpeed * dt + wheelSpinAngle, 0.0f, SceneVehicleMath::WheelSpinAnglePeriod);
-
-    const float normalSq = SceneVehicleMath::LengthSquaredYXZ(accumulatedContactNormal);
-    if (normalSq > SceneVehicleCarDynamics::VectorEpsilonSquared) {
-        accumulatedContactNormal = SceneVehicleMath::Scale(accumulatedContactNormal, 1.0f / CIsqrt(normalSq));
-        const GmVec3& normal = accumulatedContactNormal;
-        contactFrame.SetUpVandDOV(normal, {0.0f, -normal.z, normal.y});
-    }
-
-    // One radian per second towards the target, never past it.
-    if (targetVisualSteerAngle > currentVisualSteerAngle) {
-        const float next = currentVisualSteerAngle + dt;
-        currentVisualSteerAngle = next > targetVisualSteerAngle ? targetVisualSteerAngle : next;
-    } else {
-        const float next = currentVisualSteerAngle - dt;
-        currentVisualSteerAngle = next < targetVisualSteerAngle ? targetVisualSteerAngle : next;
-    }
+    IntegrateWheelRealTimeState(*this, dt);
 }
 
 int SSimulationWheel::GetSurfaceTreeRollingRadius(float& out) const

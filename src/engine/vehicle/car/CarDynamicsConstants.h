@@ -34,6 +34,7 @@ inline constexpr float LegacyEngineSpeedNormScale = 0.2f;
 inline constexpr float LegacyEngineCooldownDecayScale = 1.9f;
 inline constexpr float LegacyEngineGroundInputRate = 12.0f;
 inline constexpr float LegacyEngineAirborneInputRate = 3.5f;
+inline constexpr s32 LegacyEngineHighestGear = 5;
 inline constexpr float SlipRpmScaleMax = 1.15f;
 inline constexpr float SlipRpmScaleApproachRate = 0.3f;
 
@@ -52,7 +53,9 @@ inline constexpr double TurboRouletteBoostBase = 1.0;
 inline constexpr double SlopeAdherenceCosineRampPi = static_cast<double>(vantorel::BitCast<float>(0x40490FDBu));
 inline constexpr double SlopeAdherenceCosineRampHalf = 0.5;
 
-// Wheels.
+// Wheels: a spin angle wraps at 256 turns.
+inline constexpr float Pi = vantorel::BitCast<float>(0x40490FDBu);
+inline constexpr float WheelSpinAnglePeriod = 512.0f * Pi;
 inline constexpr float WheelVisualDefaultMaxSteerDegrees = 30.0f;
 inline constexpr float DegreesToRadiansDivisor = 180.0f;
 inline constexpr double WheelLowSpeedGateASpeedScale = 200.0;

@@ -43,11 +43,7 @@ VANTOREL_HOST_DEVICE inline float SignNonNegative(float v)
 template <typename Arithmetic>
 VANTOREL_HOST_DEVICE GmVec3 NormalizeOr(const GmVec3& v, const GmVec3& fallback, float minimumLengthSquared)
 {
-    const float lengthSquared = GmMath::LengthSquared(v);
-    if (lengthSquared > minimumLengthSquared) {
-        return GmMath::Scale(v, 1.0f / Arithmetic::Sqrt(lengthSquared));
-    }
-    return fallback;
+    return GmMath::NormalizeOr(v, fallback, minimumLengthSquared, [](float value) { return Arithmetic::Sqrt(value); });
 }
 
 }  // namespace handling_rules_detail

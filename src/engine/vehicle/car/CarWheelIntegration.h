@@ -1,0 +1,72 @@
+#pragma once
+
+#include "engine/core/HostDevice.h"
+#include "engine/core/math/GmMat3.h"
+#include "engine/core/math/GmScalar.h"
+#include "engine/core/math/GmVec3.h"
+#include "engine/vehicle/car/CSceneVehicleCarWheel.h"
+#include "engine/vehicle/car/CarDynamicsConstants.h"
+#include "engine/vehicle/car/CarReferenceArithmetic.h"
+#include "engine/vehicle/car/CarScalarRules.h"
+
+namespace scene_vehicle_car {
+
+// The wheel's real-time state over dt: the spin angle wrapped at the spin
+// period, the contact normal the last collision response summed brought to
+// unit length with the contact frame standing on it (a normal too short to
+// give a direction leaves both), and the visual steer angle one radian per
+// second towards its target, never past it.
+template <typename Arithmetic = ReferenceArithmetic>
+VANTOREL_HOST_DEVICE inline void IntegrateWheelRealTimeState(SSimulationWheel::SRealTimeState& state, float dt)
+{
+    namespace dynamics = SceneVehicleCarDynamics;
+    state.wheelSpinAngle =
+        GmMath::WrapInto(state.wheelAngularSpeed * dt + state.wheelSpinAngle, 0.0f, dynamics::WheelSpinAnglePeriod);
+
+    const float normalSq = state.accumulatedContactNormal.LengthSquaredYXZ();
+    if (normalSq > dynamics::VectorEpsilonSquared) {
+        state.accumulatedContactNormal =
+            GmMath::Scale(state.accumulatedContactNormal, 1.0f / Arithmetic::Sqrt(normalSq));
+        const GmVec3& normal = state.accumulatedContactNormal;
+        state.contactFrame.SetUpVandDOV(normal, {0.0f, -normal.z, normal.y},
+                                        [](float value) { return Arithmetic::Sqrt(value); });
+    }
+
+    if (state.targetVisualSteerAngle > state.currentVisualSteerAngle) {
+        const float next = state.currentVisualSteerAngle + dt;
+        state.currentVisualSteerAngle = next > state.targetVisualSteerAngle ? state.targetVisualSteerAngle : next;
+    } else {
+        const float next = state.currentVisualSteerAngle - dt;
+        state.currentVisualSteerAngle = next < state.targetVisualSteerAngle ? state.targetVisualSteerAngle : next;
+    }
+}
+
+// The wheel's visual rotation and steer target for the car's steering. A
+// front wheel is its rest rotation turned about Y by the steering over the
+// visual speed term (not turned while that term is below epsilon) and aims
+// at the maximum steer angle at the forward speed: maxSteerDegrees(km/h)
+// when hasSteerCurve() says the tuning has a curve for it, 30 degrees
+// otherwise. A rear wheel keeps its rest rotation and aims straight.
+template <typename Arithmetic = ReferenceArithmetic, typename HasSteerCurve, typename MaxSteerDegrees>
+VANTOREL_HOST_DEVICE inline void AimWheelVisual(SSimulationWheel::SRealTimeState& state, const GmMat3& restRotation,
+                                                bool front, float steering, float forward, float speedTerm,
+                                                const HasSteerCurve& hasSteerCurve,
+                                                const MaxSteerDegrees& maxSteerDegrees)
+{
+    namespace dynamics = SceneVehicleCarDynamics;
+    state.visualRotation = restRotation;
+    float target = 0.0f;
+    if (front) {
+        const float yaw = speedTerm < dynamics::ScalarEpsilon ? 0.0f : -steering / speedTerm;
+        state.visualRotation.RotateY(
+            yaw, [](float value) { return Arithmetic::Sin(value); }, [](float value) { return Arithmetic::Cos(value); });
+        float maxDegrees = dynamics::WheelVisualDefaultMaxSteerDegrees;
+        if (hasSteerCurve()) {
+            maxDegrees = maxSteerDegrees(GmMath::Abs(forward) * SpeedKilometersPerHourScale);
+        }
+        target = -steering * ((maxDegrees * dynamics::Pi) / dynamics::DegreesToRadiansDivisor);
+    }
+    state.targetVisualSteerAngle = target;
+}
+
+}  // namespace scene_vehicle_car
