@@ -109,9 +109,11 @@ protected:
         controls.lowSpeedGateB = draw_.Pedal();
         controls.forcedLowSpeedFriction = draw_.Chance(0.2);
         controls.steeringControl = draw_.Chance(0.3) ? 0.0f : draw_.Uniform(-1.0f, 1.0f);
-        CSceneVehicleCar::STurbo& turbo = Access::Turbo(car);
-        turbo.type = draw_.Chance(0.3) ? scene_vehicle_car::ETurboType_Direct : scene_vehicle_car::ETurboType_Inactive;
-        turbo.impulseScale = draw_.Uniform(0.0f, 3.0f);
+        Access::EditRecords(car, [&](Access::Clone& clone) {
+            clone.turbo.type =
+                draw_.Chance(0.3) ? scene_vehicle_car::ETurboType_Direct : scene_vehicle_car::ETurboType_Inactive;
+            clone.turbo.impulseScale = draw_.Uniform(0.0f, 3.0f);
+        });
         Access::Engine(car).useLowSpeedGateB = draw_.Chance(0.3);
         CSceneVehicleCar::SSlipMemoryState& memory = Access::SlipMemory(car);
         memory.active = draw_.Chance(0.5);
@@ -123,7 +125,7 @@ protected:
 
         CudaVehicleState candidate;
         candidate.controls = controls;
-        candidate.turbo = turbo;
+        candidate.turbo = Access::Turbo(car);
         candidate.engine = Access::Engine(car);
         candidate.slipMemory = memory;
         return candidate;

@@ -49,7 +49,7 @@ TEST(SyntheticRunVehicle, TheCarsPiecesOverTheSyntheticReplaysStatesEqualTheRefe
     vehicletest::CarOnGroundScene scene;
     CSceneVehicleCar& car = scene.Car();
     ReplayVehicleTuningInstallation installation;
-    installation.Install(run->definition.vehicle.tuning, scene.Tuning(), Access::VehicleStruct(car));
+    installation.Install(run->definition.vehicle.tuning, scene.Tuning(), scene.Structure());
     ReplayVehicleMaterials materials;
     materials.Install(car, run->definition.vehicle.materials);
     const kernels::VehicleMaterialTables tables{configuration.materials.data(),

@@ -49,23 +49,28 @@ protected:
 
     void RandomState()
     {
-        scene_vehicle_car::SContacts& c = Access::Contacts(Car());
-        c.bodyContactCount = draw_.Chance(0.5) ? 0 : draw_.Below(6);
-        c.bodyContactNormalSum = draw_.Chance(0.05) ? GmVec3{} : draw_.Vector(3.0f);
-        c.bodyContactPointSum = draw_.Vector(5.0f);
-        c.wheelContactCount = draw_.Below(5);
-        c.bodyImpactState = Impact();
-        c.frontWheelImpactState = Impact();
-        c.rearWheelImpactState = Impact();
-        c.lastWheelContactMaterial =
-            draw_.Chance(0.8) ? EPlugSurfaceMaterialId_Asphalt : static_cast<EPlugSurfaceMaterialId>(draw_.Below(20));
-        Access::AirControl(Car()).refreshMemory = draw_.Chance(0.5);
+        Access::EditRecords(Car(), [&](Access::Clone& clone) {
+            scene_vehicle_car::SContacts& c = clone.contacts;
+            c.bodyContactCount = draw_.Chance(0.5) ? 0 : draw_.Below(6);
+            c.bodyContactNormalSum = draw_.Chance(0.05) ? GmVec3{} : draw_.Vector(3.0f);
+            c.bodyContactPointSum = draw_.Vector(5.0f);
+            c.wheelContactCount = draw_.Below(5);
+            c.bodyImpactState = Impact();
+            c.frontWheelImpactState = Impact();
+            c.rearWheelImpactState = Impact();
+            c.lastWheelContactMaterial =
+                draw_.Chance(0.8) ? EPlugSurfaceMaterialId_Asphalt : static_cast<EPlugSurfaceMaterialId>(draw_.Below(20));
+            clone.airControl.refreshMemory = draw_.Chance(0.5);
+        });
         Access::Controls(Car()).steeringControl = draw_.Uniform(-1.0f, 1.0f);
         Access::Controls(Car()).noGroundFrictionGuard = draw_.Chance(0.2);
         Access::Engine(Car()).engineInputMemory = draw_.Uniform(0.0f, 10.0f);
         Access::Feedback(Car()).sideSpring.value = draw_.Uniform(-1.0f, 1.0f);
-        Access::Turbo(Car()).type = draw_.Chance(0.3) ? scene_vehicle_car::ETurboType_Direct : scene_vehicle_car::ETurboType_Inactive;
-        Access::Turbo(Car()).progressRatio = draw_.Uniform(0.0f, 1.0f);
+        Access::EditRecords(Car(), [&](Access::Clone& clone) {
+            clone.turbo.type =
+                draw_.Chance(0.3) ? scene_vehicle_car::ETurboType_Direct : scene_vehicle_car::ETurboType_Inactive;
+            clone.turbo.progressRatio = draw_.Uniform(0.0f, 1.0f);
+        });
         for (u32 w = 0; w < Car().WheelGetCount(); ++w) {
             CSceneVehicleCar::SSimulationWheel::SRealTimeState& state = Access::WheelAt(Car(), w).realTimeState;
             state.damperAbsorb = draw_.Uniform(-0.2f, 0.2f);

@@ -68,10 +68,11 @@ TEST(VehicleAirControl, TheYawMemoryAndTheAirDampingEqualTheReference)
         controls.steeringControl = draw.Chance(0.3) ? 0.0f : draw.Uniform(-1.0f, 1.0f);
         controls.lowSpeedGateB = draw.Chance(0.5) ? 0.0f : draw.Uniform(0.0f, 1.0f);
         controls.noGroundFrictionGuard = draw.Chance(0.1);
-        scene_vehicle_car::SAirControl& memory = Access::AirControl(car);
+        scene_vehicle_car::SAirControl memory = Access::AirControl(car);
         memory.refreshMemory = draw.Chance(0.2);
         memory.memoryTick = Tick - draw.Below(100);
         memory.memoryAngular = draw.Vector(3.0f);
+        Access::EditRecords(car, [&](Access::Clone& clone) { clone.airControl = memory; });
         CudaVehicleState candidate;
         candidate.controls = controls;
         candidate.airControl = memory;

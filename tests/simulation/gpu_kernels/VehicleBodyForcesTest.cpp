@@ -70,9 +70,11 @@ TEST(VehicleBodyForces, TheFrictionTheSpeedCapAndTheSideSpeedKillEqualTheReferen
         controls.forcedLowSpeedFriction = draw.Chance(0.2);
         controls.noGroundFrictionGuard = draw.Chance(0.3);
         Access::Engine(car).useLowSpeedGateB = draw.Chance(0.3);
-        Access::Contacts(car).lateralSlowDownContactActive = draw.Chance(0.4);
-        Access::Contacts(car).lateralSlowDownLastTick = Tick - draw.Below(60);
-        Access::LinearSpeedCap(car) = draw.Chance(0.1) ? 0.0f : draw.Uniform(20.0f, 80.0f);
+        Access::EditRecords(car, [&](Access::Clone& clone) {
+            clone.contacts.lateralSlowDownContactActive = draw.Chance(0.4);
+            clone.contacts.lateralSlowDownLastTick = Tick - draw.Below(60);
+            clone.linearSpeedCap = draw.Chance(0.1) ? 0.0f : draw.Uniform(20.0f, 80.0f);
+        });
         CudaVehicleState candidate;
         candidate.wheels.count = car.WheelGetCount();
         for (u32 w = 0; w < car.WheelGetCount(); ++w) {
@@ -146,7 +148,9 @@ TEST(VehicleBodyForces, TheSpecialContactResponsesEqualTheReference)
         CSceneVehicleCar::SControls& controls = Access::Controls(car);
         controls.specialContactResponseGate = draw.Chance(0.2) ? 0.0f : draw.Uniform(0.0f, 1.0f);
         controls.specialContactResponseMode = static_cast<CSceneVehicleCarSpecialContactMode>(draw.Below(4));
-        Access::Contacts(car).specialContactImpulseCooldownUntil = Tick - 50 + draw.Below(100);
+        Access::EditRecords(car, [&](Access::Clone& carClone) {
+            carClone.contacts.specialContactImpulseCooldownUntil = Tick - 50 + draw.Below(100);
+        });
         CHmsDyna::RuntimeClone clone = dyna.CaptureRuntimeClone();
         clone.dynamicType = draw.Chance(0.2) ? CHmsDyna::EDynamicType_Frozen : CHmsDyna::EDynamicType_FullAngularDynamics;
         clone.isDynamicActive = draw.Chance(0.5);

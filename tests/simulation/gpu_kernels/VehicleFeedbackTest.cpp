@@ -107,7 +107,7 @@ TEST_F(VehicleFeedbackTest, TheImpactStatesRiseAsTheReferenceRaisesThem)
         reference.bodyImpactFeedbackLowThreshold = response.bodyImpactFeedbackLowThreshold;
         reference.bodyImpactFeedbackHighThreshold = response.bodyImpactFeedbackHighThreshold;
 
-        scene_vehicle_car::SContacts& c = Access::Contacts(Car());
+        scene_vehicle_car::SContacts c = Access::Contacts(Car());
         c.frontWheelImpactBucket = draw_.Uniform(0.0f, 12.0f);
         c.rearWheelImpactBucket = draw_.Uniform(0.0f, 12.0f);
         c.bodyImpactBucket = draw_.Uniform(0.0f, 12.0f);
@@ -119,10 +119,12 @@ TEST_F(VehicleFeedbackTest, TheImpactStatesRiseAsTheReferenceRaisesThem)
         c.peakBodyImpactState = RandomImpact(draw_);
         c.lastWheelContactMaterial = static_cast<EPlugSurfaceMaterialId>(draw_.Below(8));
         c.lastBodyContactMaterial = static_cast<EPlugSurfaceMaterialId>(draw_.Below(8));
+        Access::EditRecords(Car(), [&](Access::Clone& clone) { clone.contacts = c; });
         CudaVehicleState candidate = Candidate();
         const scene_vehicle_car::SContacts before = c;
         Access::UpdateImpactStates(Car());
         kernels::UpdateImpactStates(candidate, tuning_);
+        c = Access::Contacts(Car());
         ASSERT_TRUE(SameBytes(candidate.contacts, c)) << i;
         raised += SameBytes(before, c) ? 0 : 1;
     }
@@ -134,7 +136,7 @@ TEST_F(VehicleFeedbackTest, TheImpactStatesRiseAsTheReferenceRaisesThem)
 TEST_F(VehicleFeedbackTest, TheScaledForceTheSurfaceAccumulatorAndTheRampsEqualTheReferenceTail)
 {
     CSceneVehicleCarTuning& reference = scene_.Tuning();
-    CSceneVehicleStruct& structure = Access::VehicleStruct(Car());
+    CSceneVehicleStruct& structure = scene_.Structure();
     for (int i = 0; i < 3000; ++i) {
         curves_.clear();
         keys_.clear();
@@ -222,13 +224,14 @@ TEST_F(VehicleFeedbackTest, TheAccumulatorsAndTheContactScratchAreClearedAsTheRe
         RandomWheelContacts();
         Access::Accumulators(Car()).force = {draw_.Uniform(-9.0f, 9.0f), 1.0f, 2.0f};
         Access::Accumulators(Car()).impulse = {3.0f, draw_.Uniform(-9.0f, 9.0f), 4.0f};
-        scene_vehicle_car::SContacts& c = Access::Contacts(Car());
-        c.frontWheelImpactBucket = 1.0f;
-        c.rearWheelImpactBucket = 2.0f;
-        c.bodyImpactBucket = 3.0f;
-        c.bodyContactPresent = true;
-        c.lateralSlowDownContactActive = true;
-        Access::AirControl(Car()).refreshMemory = true;
+        Access::EditRecords(Car(), [](Access::Clone& clone) {
+            clone.contacts.frontWheelImpactBucket = 1.0f;
+            clone.contacts.rearWheelImpactBucket = 2.0f;
+            clone.contacts.bodyImpactBucket = 3.0f;
+            clone.contacts.bodyContactPresent = true;
+            clone.contacts.lateralSlowDownContactActive = true;
+            clone.airControl.refreshMemory = true;
+        });
         CudaVehicleState candidate = Candidate();
 
         GmVec3 force;
@@ -247,7 +250,7 @@ TEST_F(VehicleFeedbackTest, TheAccumulatorsAndTheContactScratchAreClearedAsTheRe
         for (u32 w = 0; w < Car().WheelGetCount(); ++w) {
             ASSERT_TRUE(SameBytes(candidate.wheels.values[w].realTime, Access::WheelAt(Car(), w).realTimeState));
         }
-        ASSERT_TRUE(SameBytes(candidate.contacts, c));
+        ASSERT_TRUE(SameBytes(candidate.contacts, Access::Contacts(Car())));
         ASSERT_TRUE(SameBytes(candidate.airControl, Access::AirControl(Car())));
     }
 }

@@ -53,7 +53,7 @@ TEST(VehicleTurbo, ThePadsAndTheTurboStepEqualTheReference)
             state.peerCorpusId = CHmsCorpusId::FromValue(draw.Below(3));
             candidate.wheels.values[w].realTime = state;
         }
-        CSceneVehicleCar::STurbo& turbo = Access::Turbo(car);
+        CSceneVehicleCar::STurbo turbo = Access::Turbo(car);
         turbo.type = static_cast<scene_vehicle_car::ETurboType>(draw.Below(3));
         turbo.startTick = tick - draw.Below(3000);
         turbo.endTick = turbo.startTick + draw.Below(4000);
@@ -61,6 +61,7 @@ TEST(VehicleTurbo, ThePadsAndTheTurboStepEqualTheReference)
         turbo.sourceCorpusId = CHmsCorpusId::FromValue(draw.Below(3));
         turbo.impulseScale = draw.Uniform(0.0f, 3.0f);
         turbo.type2Phase = draw.Chance(0.5) ? 0.5f : 0.0f;
+        Access::EditRecords(car, [&](Access::Clone& clone) { clone.turbo = turbo; });
         Access::Controls(car).forcedLowSpeedFriction = false;
         candidate.turbo = turbo;
         candidate.controls = Access::Controls(car);
@@ -69,6 +70,7 @@ TEST(VehicleTurbo, ThePadsAndTheTurboStepEqualTheReference)
         Access::UpdateTurbo(car, tick);
         kernels::ProcessTurboContacts(candidate, tuning, tick);
         kernels::UpdateTurbo(candidate, tick);
+        turbo = Access::Turbo(car);
         ASSERT_TRUE(SameBytes(candidate.turbo, turbo)) << i;
         ASSERT_TRUE(SameBytes(candidate.controls, Access::Controls(car))) << i;
         ++types[static_cast<u32>(turbo.type)];

@@ -187,7 +187,7 @@ TEST_F(VehicleWaterTest, FloatingAndSplashingEqualTheReferenceCar)
         world.SetMult(box, {Dyna().CurrentState().rotation, Dyna().CurrentState().position});
         const float lower = world.center.y - std::fabs(world.halfExtents.y);
         RandomWater(draw_.Chance(0.4) ? lower + draw_.Uniform(0.5f, 0.9f) : draw_.Uniform(-2.0f, 4.0f));
-        Access::AirControl(Car()).refreshMemory = draw_.Chance(0.3);
+        Access::EditRecords(Car(), [&](Access::Clone& clone) { clone.airControl.refreshMemory = draw_.Chance(0.3); });
         Car().WaterState().splashPending = false;
         const GmVec3 forceToSubtract = draw_.Vector(2.0e4f);
 

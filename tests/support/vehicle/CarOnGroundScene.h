@@ -40,6 +40,8 @@ public:
     CSceneVehicleCar& Car() { return *car_; }
     // The car's active tuning, for tests that vary it.
     CSceneVehicleCarTuning& Tuning() { return tuning_; }
+    // The car's bound structure, for tests that give it feedback ramps or a tuning.
+    CSceneVehicleStruct& Structure() { return *definition_; }
     physicstest::RigidBody& Body() { return *body_; }
     // The zones, for tests that give them water.
     physicstest::RigidBodyScene& Physics() { return scene_; }
