@@ -10,9 +10,10 @@
 #include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
 
 // The reference car's own steps and state, for comparing the kernels' vehicle
-// code with them one operation at a time. Everything goes through the car's
-// public steps and records; the records it gives no handle to are edited
-// through its runtime clone.
+// code with them one operation at a time. The state and most steps go
+// through the car's force and handling steps and its public records, and the
+// records it gives no handle to through its runtime clone; only the four
+// private steps at the end need the car's friendship.
 class CudaVehicleCpuReferenceAccess {
 public:
     using Wheel = CSceneVehicleCar::SSimulationWheel;
@@ -144,7 +145,7 @@ public:
     }
     static void CreateFakeContacts(CSceneVehicleCar& car) { Steps(car).CreateFakeContacts(); }
 
-    // ---- no public route yet ----
+    // ---- the car's private steps ----
     static void UpdateWheelVisualState(CSceneVehicleCar& car, Wheel& wheel, float forward, float dt, float denominator)
     {
         car.UpdateWheelVisualState(wheel, car.GetVehicleTuning(), forward, dt, denominator);
