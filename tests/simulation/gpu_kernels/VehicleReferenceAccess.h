@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/physics/collision/CHmsPhysicalContact.h"
 #include "engine/physics/world/CHmsItem.h"
 #include "engine/vehicle/car/CSceneVehicleCar.h"
 #include "engine/vehicle/car/CSceneVehicleCarForceSteps.h"
@@ -12,7 +13,7 @@
 // The reference car's own steps and state, for comparing the kernels' vehicle
 // code with them one operation at a time. The state and most steps go
 // through the car's force and handling steps and its public records, and the
-// records it gives no handle to through its runtime clone; only the four
+// records it gives no handle to through its runtime clone; only the three
 // private steps at the end need the car's friendship.
 class CudaVehicleCpuReferenceAccess {
 public:
@@ -144,6 +145,13 @@ public:
         return Steps(car).ApplyWaterForces(forceToSubtract);
     }
     static void CreateFakeContacts(CSceneVehicleCar& car) { Steps(car).CreateFakeContacts(); }
+    // A contact on the wheel's own surface tree, sorted to the wheel as the
+    // collision response sorts it.
+    static void WheelAbsorbContact(CSceneVehicleCar& car, u32 wheel, CHmsPhysicalContact& contact)
+    {
+        contact.contactTree = car.WheelAt(wheel).surfaceHandler.Tree();
+        car.AbsorbContact(contact);
+    }
 
     // ---- the car's private steps ----
     static void UpdateWheelVisualState(CSceneVehicleCar& car, Wheel& wheel, float forward, float dt, float denominator)
@@ -158,10 +166,6 @@ public:
                                    const GmVec3& savedImpulse, float surfaceFeedback)
     {
         car.UpdateFeedbackTail(car.GetVehicleTuning(), dt, speed, savedForce, savedImpulse, surfaceFeedback);
-    }
-    static void WheelAbsorbContact(CSceneVehicleCar& car, u32 wheel, CHmsPhysicalContact& contact)
-    {
-        car.WheelAbsorbContact(car.WheelAt(wheel), contact);
     }
 
 private:
