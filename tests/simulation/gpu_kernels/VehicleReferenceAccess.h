@@ -6,15 +6,16 @@
 #include "engine/vehicle/car/CSceneVehicleCarForceSteps.h"
 #include "engine/vehicle/car/CSceneVehicleCarHandlingSteps.h"
 #include "engine/vehicle/car/CarHandlingRules.h"
+#include "engine/vehicle/car/CarRecordSteps.h"
 #include "engine/vehicle/car/CarSlipResponseForces.h"
 #include "engine/vehicle/car/CarSlopeAdherence.h"
+#include "engine/vehicle/car/SceneVehicleCarDynamics.h"
 #include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
 
 // The reference car's own steps and state, for comparing the kernels' vehicle
-// code with them one operation at a time. The state and most steps go
-// through the car's force and handling steps and its public records, and the
-// records it gives no handle to through its runtime clone; only the three
-// private steps at the end need the car's friendship.
+// code with them one operation at a time: through the car's force and
+// handling steps, its public records and its steps over explicit records;
+// the records it gives no handle to are edited through its runtime clone.
 class CudaVehicleCpuReferenceAccess {
 public:
     using Wheel = CSceneVehicleCar::SSimulationWheel;
@@ -153,19 +154,24 @@ public:
         car.AbsorbContact(contact);
     }
 
-    // ---- the car's private steps ----
     static void UpdateWheelVisualState(CSceneVehicleCar& car, Wheel& wheel, float forward, float dt, float denominator)
     {
-        car.UpdateWheelVisualState(wheel, car.GetVehicleTuning(), forward, dt, denominator);
+        CSceneVehicleCar::ForceSteps steps(car);
+        scene_vehicle_car::UpdateWheelVisualState(wheel, steps.controls, steps.gearedDrive, car.GetVehicleTuning(),
+                                                  forward, dt, denominator);
     }
     static float VisualSteerYaw(const CSceneVehicleCar& car, const CSceneVehicleCarTuning& tuning, const GmVec3& speed)
     {
-        return car.ComputeVisualSteerYaw(tuning, speed);
+        return scene_vehicle_car::VisualSteerYaw(tuning, car.Controls().currentSteering, speed);
     }
     static void UpdateFeedbackTail(CSceneVehicleCar& car, float dt, const GmVec3& speed, const GmVec3& savedForce,
                                    const GmVec3& savedImpulse, float surfaceFeedback)
     {
-        car.UpdateFeedbackTail(car.GetVehicleTuning(), dt, speed, savedForce, savedImpulse, surfaceFeedback);
+        CSceneVehicleCar::ForceSteps steps(car);
+        const bool onRamp = car.IsAllWheelGroundContactId(SceneVehicleCarDynamics::FeedbackRampContactId) != 0;
+        scene_vehicle_car::UpdateFeedbackTail(steps.feedback, steps.gearedDrive, car.GetVehicleTuning(),
+                                              steps.vehicleStruct, car.HmsItem()->GetForce(), onRamp, dt, speed,
+                                              savedForce, savedImpulse, surfaceFeedback);
     }
 
 private:

@@ -29,7 +29,6 @@ class CPlugTree;
 class CSceneSoundSource;
 class CSceneVehicleCarTuning;
 class CSceneVehicleStruct;
-class CudaVehicleCpuReferenceAccess;
 
 // The car: the vehicle the simulation drives. Its state is one record of
 // plain nested records plus its list of wheels; a runtime clone copies all
@@ -387,8 +386,6 @@ protected:
                                  float curveInput);
 
 private:
-    friend class ::CudaVehicleCpuReferenceAccess;
-
     // The solid of the car's physics item, or null.
     CPlugSolid* VehicleSolid() const;
     // Corpus 0 of the car's physics item, or null.

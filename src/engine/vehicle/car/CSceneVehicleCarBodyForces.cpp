@@ -6,6 +6,7 @@
 #include "engine/vehicle/CSceneVehicleMaterial.h"
 #include "engine/vehicle/SceneVehicleMath.h"
 #include "engine/vehicle/car/CSceneVehicleCar.h"
+#include "engine/vehicle/car/CarRecordSteps.h"
 #include "engine/vehicle/car/CarSlopeAdherence.h"
 #include "engine/vehicle/car/SceneVehicleCarDynamics.h"
 #include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
@@ -124,12 +125,18 @@ void CSceneVehicleCar::GetSlopeAdherence(const GmVec3& normal, float& outFirst, 
 }
 
 // The front wheels' steer angle.
-float CSceneVehicleCar::ComputeVisualSteerYaw(const CSceneVehicleCarTuning& tuning, const GmVec3& linearSpeed) const
+float scene_vehicle_car::VisualSteerYaw(const CSceneVehicleCarTuning& tuning, float currentSteering,
+                                        const GmVec3& linearSpeed)
 {
     const float denominator =
         std::fabs(linearSpeed.z) * tuning.visual.wheelSpeedScale + tuning.visual.wheelSpeedBase;
     const float angle = !(denominator < dynamics::ScalarEpsilon) ? GmFunc::AsinSafe(1.0f / denominator) : 0.0f;
-    return -controls_.currentSteering * angle;
+    return -currentSteering * angle;
+}
+
+float CSceneVehicleCar::ComputeVisualSteerYaw(const CSceneVehicleCarTuning& tuning, const GmVec3& linearSpeed) const
+{
+    return scene_vehicle_car::VisualSteerYaw(tuning, controls_.currentSteering, linearSpeed);
 }
 
 int CSceneVehicleCar::ScanWheelSideSpeedKillContacts(int& hasSideSpeedKillContact) const

@@ -2,6 +2,7 @@
 #include "engine/vehicle/CSceneVehicleStruct.h"
 #include "engine/vehicle/car/CSceneVehicleCar.h"
 #include "engine/vehicle/car/CarFeedback.h"
+#include "engine/vehicle/car/CarRecordSteps.h"
 #include "engine/vehicle/car/SceneVehicleCarDynamics.h"
 #include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
 
@@ -19,8 +20,11 @@ void CSceneVehicleCar::SaveAndClearAccumulatedFeedback(GmVec3& savedForce, GmVec
     scene_vehicle_car::TakeAccumulatedFeedback(forceAccumulators_, savedForce, savedImpulse);
 }
 
-void CSceneVehicleCar::UpdateFeedbackTail(const CSceneVehicleCarTuning& tuning, float dt, const GmVec3& linearSpeed,
-                                          const GmVec3& savedForce, const GmVec3& savedImpulse, float surfaceFeedback)
+void scene_vehicle_car::UpdateFeedbackTail(SFeedback& feedback, SGearedDriveState& gearedDrive,
+                                           const CSceneVehicleCarTuning& tuning, const CSceneVehicleStruct* structure,
+                                           const GmVec3& bodyForce, bool onRampMaterial, float dt,
+                                           const GmVec3& linearSpeed, const GmVec3& savedForce,
+                                           const GmVec3& savedImpulse, float surfaceFeedback)
 {
     struct Curves {
         const CSceneVehicleCarTuningFeedback& feedbackTuning;
@@ -29,14 +33,20 @@ void CSceneVehicleCar::UpdateFeedbackTail(const CSceneVehicleCarTuning& tuning, 
         float Ramp0(float x) const { return structure != nullptr ? structure->FeedbackRamp0At(x) : 0.0f; }
         float Ramp1(float x) const { return structure != nullptr ? structure->FeedbackRamp1At(x) : 0.0f; }
     };
+    UpdateScaledCurrentForce(gearedDrive, bodyForce, tuning.feedback.forceDivisor);
+    UpdateFeedbackSprings(feedback, dt, savedForce, savedImpulse);
+    UpdateFeedbackSurfaceAndRamps(feedback, Curves{tuning.feedback, structure}, tuning.feedback.surfaceBaseRate, dt,
+                                  linearSpeed.z, surfaceFeedback, onRampMaterial);
+}
+
+void CSceneVehicleCar::UpdateFeedbackTail(const CSceneVehicleCarTuning& tuning, float dt, const GmVec3& linearSpeed,
+                                          const GmVec3& savedForce, const GmVec3& savedImpulse, float surfaceFeedback)
+{
     const CHmsItem* item = HmsItem();
     const GmVec3 force = item != nullptr ? item->GetForce() : GmVec3::Zero();
-    scene_vehicle_car::UpdateScaledCurrentForce(gearedDrive_, force, tuning.feedback.forceDivisor);
-    scene_vehicle_car::UpdateFeedbackSprings(feedback_, dt, savedForce, savedImpulse);
     const bool onRampMaterial = IsAllWheelGroundContactId(SceneVehicleCarDynamics::FeedbackRampContactId) != 0;
-    scene_vehicle_car::UpdateFeedbackSurfaceAndRamps(feedback_, Curves{tuning.feedback, vehicleStruct_},
-                                                     tuning.feedback.surfaceBaseRate, dt, linearSpeed.z,
-                                                     surfaceFeedback, onRampMaterial);
+    scene_vehicle_car::UpdateFeedbackTail(feedback_, gearedDrive_, tuning, vehicleStruct_, force, onRampMaterial, dt,
+                                          linearSpeed, savedForce, savedImpulse, surfaceFeedback);
 }
 
 void CSceneVehicleCar::ClearWheelContactScratch()

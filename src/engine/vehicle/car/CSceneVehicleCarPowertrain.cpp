@@ -3,6 +3,7 @@
 #include "engine/vehicle/SceneVehicleMath.h"
 #include "engine/vehicle/car/CSceneVehicleCar.h"
 #include "engine/vehicle/car/CarLegacyEngine.h"
+#include "engine/vehicle/car/CarRecordSteps.h"
 #include "engine/vehicle/car/CarSteering.h"
 #include "engine/vehicle/car/CarWheelIntegration.h"
 #include "engine/vehicle/car/SceneVehicleCarDynamics.h"
@@ -43,20 +44,8 @@ void CSceneVehicleCar::IntegrateVehicle(float dt)
 void CSceneVehicleCar::UpdateWheelVisualState(SSimulationWheel& wheel, const CSceneVehicleCarTuning& tuning,
                                               float vehicleForwardSpeed, float dt, float visualSpeedDenominator)
 {
-    SSimulationWheel::SRealTimeState& state = wheel.realTimeState;
-    const CSceneVehicleTuningCurve& curve = tuning.visual.wheelSteerAngleFromSpeedCurve;
-    scene_vehicle_car::AimWheelVisual(state, wheel.surfaceHandler.RestRotation(), wheel.IsFront(),
-                                      controls_.currentSteering, vehicleForwardSpeed, visualSpeedDenominator,
-                                      [&curve] { return curve.IsBound(); },
-                                      [&curve](float speedKilometersPerHour) {
-                                          // A curve without keys leaves the default.
-                                          float degrees = dynamics::WheelVisualDefaultMaxSteerDegrees;
-                                          u32 keyIndex = 0;
-                                          curve.Value().GetValue(speedKilometersPerHour, degrees, keyIndex);
-                                          return degrees;
-                                      });
-    WheelUpdateSpeedFromVehicleSpeed(wheel, vehicleForwardSpeed, dt);
-    state.Integrate(dt);
+    scene_vehicle_car::UpdateWheelVisualState(wheel, controls_, gearedDrive_, tuning, vehicleForwardSpeed, dt,
+                                              visualSpeedDenominator);
 }
 
 void CSceneVehicleCar::UpdateCurrentSteering(const CSceneVehicleCarTuning& tuning, float dt)
