@@ -58,8 +58,8 @@ protected:
             c.bodyImpactState = Impact();
             c.frontWheelImpactState = Impact();
             c.rearWheelImpactState = Impact();
-            c.lastWheelContactMaterial =
-                draw_.Chance(0.8) ? EPlugSurfaceMaterialId_Asphalt : static_cast<EPlugSurfaceMaterialId>(draw_.Below(20));
+            c.lastWheelContactMaterial = draw_.Chance(0.8) ? EPlugSurfaceMaterialId_Asphalt
+                                                           : static_cast<EPlugSurfaceMaterialId>(draw_.Below(20));
             clone.airControl.refreshMemory = draw_.Chance(0.5);
         });
         Access::Controls(Car()).steeringControl = draw_.Uniform(-1.0f, 1.0f);

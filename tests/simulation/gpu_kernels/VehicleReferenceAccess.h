@@ -36,7 +36,10 @@ public:
 
     // Copies: the car keeps these records to itself.
     static const CSceneVehicleCar::STurbo& Turbo(const CSceneVehicleCar& car) { return car.Turbo(); }
-    static CSceneVehicleCar::SContacts Contacts(const CSceneVehicleCar& car) { return car.CaptureRuntimeClone().contacts; }
+    static CSceneVehicleCar::SContacts Contacts(const CSceneVehicleCar& car)
+    {
+        return car.CaptureRuntimeClone().contacts;
+    }
     static CSceneVehicleCar::SAirControl AirControl(const CSceneVehicleCar& car)
     {
         return car.CaptureRuntimeClone().airControl;
@@ -121,7 +124,10 @@ public:
     {
         car.ComputeForcesModel5(request, slipFlag, surfaceFeedback);
     }
-    static void ApplyFrictionForces(CSceneVehicleCar& car, const GmVec3& speed) { Steps(car).ApplyFrictionForces(speed); }
+    static void ApplyFrictionForces(CSceneVehicleCar& car, const GmVec3& speed)
+    {
+        Steps(car).ApplyFrictionForces(speed);
+    }
     static void ClampLinearSpeed(CSceneVehicleCar& car, GmVec3& speed) { Steps(car).ClampLinearSpeed(speed); }
     static void KillSideSpeed(CSceneVehicleCar& car, bool kill, GmVec3& speed)
     {
