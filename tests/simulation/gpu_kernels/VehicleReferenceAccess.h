@@ -34,7 +34,7 @@ public:
     static float ReverseGearSpeedThreshold(CSceneVehicleCar& car) { return Handling(car).reverseGearSpeedThreshold; }
     static CPlugSolid& Solid(const CSceneVehicleCar& car) { return *car.HmsItem()->Solid(); }
 
-    // Copies: the car keeps these records to itself.
+    // Read only: the car keeps these records to itself; EditRecords changes them.
     static const CSceneVehicleCar::STurbo& Turbo(const CSceneVehicleCar& car) { return car.Turbo(); }
     static CSceneVehicleCar::SContacts Contacts(const CSceneVehicleCar& car)
     {
