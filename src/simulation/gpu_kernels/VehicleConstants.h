@@ -32,16 +32,6 @@ using SceneVehicleCarDynamics::WheelNoContactDamping;
 using SceneVehicleCarDynamics::WheelAngularAccelNegative;
 using SceneVehicleCarDynamics::WheelAngularAccelPositive;
 
-// The engine of the cars without geared drive.
-inline constexpr float GearChangeCooldown = SceneVehicleCarDynamics::LegacyEngineGearChangeCooldown;
-inline constexpr float WeightedSpeedXScale = SceneVehicleCarDynamics::LegacyEngineWeightedSpeedXScale;
-inline constexpr float WeightedSpeedYScale = SceneVehicleCarDynamics::LegacyEngineWeightedSpeedYScale;
-inline constexpr float SpeedNormScale = SceneVehicleCarDynamics::LegacyEngineSpeedNormScale;
-inline constexpr float CooldownDecayScale = SceneVehicleCarDynamics::LegacyEngineCooldownDecayScale;
-inline constexpr float GroundInputRate = SceneVehicleCarDynamics::LegacyEngineGroundInputRate;
-inline constexpr float AirborneInputRate = SceneVehicleCarDynamics::LegacyEngineAirborneInputRate;
-inline constexpr s32 HighestGear = SceneVehicleCarDynamics::LegacyEngineHighestGear;
-
 // The slope adherence's cosine ramp and the steer angle's safe arcsine.
 inline constexpr double SlopeCosineRampPi = SceneVehicleCarDynamics::SlopeAdherenceCosineRampPi;
 inline constexpr double SlopeCosineRampHalf = SceneVehicleCarDynamics::SlopeAdherenceCosineRampHalf;

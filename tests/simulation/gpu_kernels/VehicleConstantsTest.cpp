@@ -32,13 +32,6 @@ static_assert(k::WheelLowSpeedGateASpeedScale == reference::WheelLowSpeedGateASp
 static_assert(k::WheelNoContactDamping == reference::WheelNoContactDamping);
 static_assert(k::WheelAngularAccelNegative == reference::WheelAngularAccelNegative);
 static_assert(k::WheelAngularAccelPositive == reference::WheelAngularAccelPositive);
-static_assert(k::GearChangeCooldown == reference::LegacyEngineGearChangeCooldown);
-static_assert(k::WeightedSpeedXScale == reference::LegacyEngineWeightedSpeedXScale);
-static_assert(k::WeightedSpeedYScale == reference::LegacyEngineWeightedSpeedYScale);
-static_assert(k::SpeedNormScale == reference::LegacyEngineSpeedNormScale);
-static_assert(k::CooldownDecayScale == reference::LegacyEngineCooldownDecayScale);
-static_assert(k::GroundInputRate == reference::LegacyEngineGroundInputRate);
-static_assert(k::AirborneInputRate == reference::LegacyEngineAirborneInputRate);
 static_assert(k::SlopeCosineRampPi == reference::SlopeAdherenceCosineRampPi);
 static_assert(k::SlopeCosineRampHalf == reference::SlopeAdherenceCosineRampHalf);
 static_assert(k::FeedbackRampContactId == reference::FeedbackRampContactId);
@@ -47,9 +40,9 @@ static_assert(k::TurboRouletteZeroPhaseEnd == reference::TurboRouletteZeroPhaseE
 static_assert(k::TurboRouletteHalfPhaseEnd == reference::TurboRouletteHalfPhaseEnd);
 static_assert(k::TurboRouletteBoostBase == reference::TurboRouletteBoostBase);
 
-// The engine keeps the safe arcsine's bounds in its sources (and the highest
-// gear, the air control's damping and the special impulse's cooldown, which
-// the behaviour tests pin): the clamp shows where they lie.
+// The engine keeps the safe arcsine's bounds in its sources (and the air
+// control's damping and the special impulse's cooldown, which the behaviour
+// tests pin): the clamp shows where they lie.
 TEST(VehicleConstants, TheSafeArcsineClampsWhereTheEnginesDoes)
 {
     EXPECT_EQ(GmFunc::AsinSafe(std::nextafter(k::AsinSafeLimit, 2.0f)), k::AsinSafeHalfPi);

@@ -5,7 +5,6 @@
 #include "engine/vehicle/car/CarLegacyEngine.h"
 #include "engine/vehicle/car/CarRecordSteps.h"
 #include "engine/vehicle/car/CarSteering.h"
-#include "engine/vehicle/car/CarWheelIntegration.h"
 #include "engine/vehicle/car/SceneVehicleCarDynamics.h"
 #include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
 
