@@ -29,20 +29,6 @@ bool IsFiniteDouble(double value)
     return (std::bit_cast<u64>(value) & 0x7FF0000000000000ull) != 0x7FF0000000000000ull;
 }
 
-void TransformEllipsoidCollisionsToWorld(CGmCollisionBuffer& buffer, u32 firstNew, const GmIso4& unitContactToWorld,
-                                         const GmIso4& unitNormalToWorld)
-{
-    const u32 count = buffer.GetCurrentCount();
-    for (u32 i = firstNew; i < count; ++i) {
-        GmCollision& contact = buffer.GetCollision(i);
-        contact.contactPoint = GmMath::TransformPoint(unitContactToWorld, contact.contactPoint);
-        contact.impulseNormal.MultEllipsoidMeshWorldNormalForGmSurf(unitNormalToWorld.rotation);
-        contact.impulseNormal =
-            NormalizeForCollisionNativeBinary32(contact.impulseNormal, PhysicsTolerance::SurfaceDirectionLengthSquared);
-        contact.separation = GmMath::TransformDirection(unitContactToWorld.rotation, contact.separation);
-    }
-}
-
 }  // namespace optimized_cpu_inline_ellipsoid_mesh_query_detail
 
 bool CanUseEllipsoidPlaneCertificate(const GmIso4& ellipsoidToMesh, const GmVec3& radii)
@@ -156,7 +142,8 @@ int RunInlineEllipsoidMeshQuery(const LocatedGmSurf& ellipsoid, const LocatedGmS
         const GmLocalMaterialIndex triangleMaterial = stored != nullptr ? stored->material : triangle.material;
         const SInlineSphereMeshCollide test{collisionBuffer, {}, 1.0f, material, unitNormal, triangleMaterial};
         if (test.CollideTriangle(u0, u1, u2) != 0) {
-            d::TransformEllipsoidCollisionsToWorld(collisionBuffer, firstNew, unitContactToWorld, unitNormalToWorld);
+            TransformEllipsoidMeshCollisionsToWorldNativeBinary32(collisionBuffer, firstNew, unitContactToWorld,
+                                                                  unitNormalToWorld);
             hit = 1;
         }
     };

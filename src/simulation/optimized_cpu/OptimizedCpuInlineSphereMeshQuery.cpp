@@ -3,26 +3,12 @@
 #include "engine/core/math/GmMath.h"
 #include "engine/core/math/PhysicsTolerance.h"
 #include "engine/physics/collision/LocatedGmSurf.h"
+#include "engine/physics/collision/MeshCollisionQueries.h"
 #include "engine/physics/surface/GmSurfMesh.h"
 #include "engine/physics/surface/GmSurfSphere.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticMeshTriangleSidecar.h"
 
 #include <vector>
-
-namespace optimized_cpu_inline_sphere_mesh_query_detail {
-
-void TransformSphereCollisionsToWorld(CGmCollisionBuffer& buffer, u32 firstNew, const GmIso4& meshIso)
-{
-    const u32 count = buffer.GetCurrentCount();
-    for (u32 i = firstNew; i < count; ++i) {
-        GmCollision& contact = buffer.GetCollision(i);
-        contact.impulseNormal = GmMath::TransformDirection(meshIso.rotation, contact.impulseNormal);
-        contact.separation = GmMath::TransformDirection(meshIso.rotation, contact.separation);
-        contact.contactPoint = GmMath::TransformPoint(meshIso, contact.contactPoint);
-    }
-}
-
-}  // namespace optimized_cpu_inline_sphere_mesh_query_detail
 
 int CollideInlineStaticTriangle(const SInlineSphereMeshCollide& test, const OptimizedCpuStaticMeshTriangleData& triangle)
 {
@@ -141,8 +127,7 @@ int RunInlineSphereMeshQuery(const LocatedGmSurf& sphere, const LocatedGmSurf& m
     }
     if (hit != 0) {
         // The mesh's transform, even when the mesh is not enabled.
-        optimized_cpu_inline_sphere_mesh_query_detail::TransformSphereCollisionsToWorld(collisionBuffer, firstNew,
-                                                                                       mesh.Iso());
+        TransformMeshCollisionsToWorldForGmSurf(collisionBuffer, firstNew, mesh.Iso());
     }
     return hit;
 }

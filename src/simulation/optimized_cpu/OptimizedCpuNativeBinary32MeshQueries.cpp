@@ -3,6 +3,7 @@
 #include "engine/core/math/GmMath.h"
 #include "engine/core/math/PhysicsTolerance.h"
 #include "engine/physics/collision/LocatedGmSurf.h"
+#include "engine/physics/collision/MeshCollisionQueries.h"
 #include "engine/physics/surface/CPlugSurface.h"
 #include "engine/physics/surface/GmSurfEllipsoid.h"
 #include "engine/physics/surface/GmSurfMesh.h"
@@ -42,16 +43,7 @@ void WalkMeshOctree(std::span<const SMeshOctreeCell> cells, const GmBoxAligned& 
     }
 }
 
-void TransformSphereMeshCollisionsToWorldNativeBinary32(CGmCollisionBuffer& buffer, u32 firstNew, const GmIso4& meshIso)
-{
-    const u32 count = buffer.GetCurrentCount();
-    for (u32 i = firstNew; i < count; ++i) {
-        GmCollision& contact = buffer.GetCollision(i);
-        contact.impulseNormal = GmMath::TransformDirection(meshIso.rotation, contact.impulseNormal);
-        contact.separation = GmMath::TransformDirection(meshIso.rotation, contact.separation);
-        contact.contactPoint = GmMath::TransformPoint(meshIso, contact.contactPoint);
-    }
-}
+}  // namespace optimized_cpu_native_binary32_mesh_queries_detail
 
 void TransformEllipsoidMeshCollisionsToWorldNativeBinary32(CGmCollisionBuffer& buffer, u32 firstNew,
                                                            const GmIso4& unitContactToWorld,
@@ -67,8 +59,6 @@ void TransformEllipsoidMeshCollisionsToWorldNativeBinary32(CGmCollisionBuffer& b
         contact.separation = GmMath::TransformDirection(unitContactToWorld.rotation, contact.separation);
     }
 }
-
-}  // namespace optimized_cpu_native_binary32_mesh_queries_detail
 
 float NativeBinary32Sqrt(float value)
 {
@@ -203,7 +193,7 @@ int GmCollision_Sphere_Mesh_OptimizedCpuNativeBinary32(const LocatedGmSurf& sphe
     });
     if (hit != 0) {
         // The mesh's transform, even when the mesh is not enabled.
-        d::TransformSphereMeshCollisionsToWorldNativeBinary32(collisionBuffer, firstNew, mesh.Iso());
+        TransformMeshCollisionsToWorldForGmSurf(collisionBuffer, firstNew, mesh.Iso());
     }
     return hit;
 }
@@ -245,8 +235,8 @@ int GmCollision_Ellipsoid_Mesh_OptimizedCpuNativeBinary32(const LocatedGmSurf& e
         const SSphereMeshCollideOptimizedCpuNativeBinary32 test{collisionBuffer, {},         1.0f,
                                                                material,        unitNormal, triangle.material};
         if (test.CollideTriangle(u0, u1, u2) != 0) {
-            d::TransformEllipsoidMeshCollisionsToWorldNativeBinary32(collisionBuffer, firstNew, unitContactToWorld,
-                                                                     unitNormalToWorld);
+            TransformEllipsoidMeshCollisionsToWorldNativeBinary32(collisionBuffer, firstNew, unitContactToWorld,
+                                                                  unitNormalToWorld);
             hit = 1;
         }
     });

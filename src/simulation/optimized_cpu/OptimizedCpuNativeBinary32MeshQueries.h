@@ -41,6 +41,11 @@ private:
 
 float NativeBinary32Sqrt(float value);
 GmVec3 NormalizeForCollisionNativeBinary32(const GmVec3& value, float epsilonSquared);
+// Unit-sphere contacts back to the world as the engine moves them, the normal
+// normalised on the native leaves.
+void TransformEllipsoidMeshCollisionsToWorldNativeBinary32(CGmCollisionBuffer& buffer, u32 firstNew,
+                                                           const GmIso4& unitContactToWorld,
+                                                           const GmIso4& unitNormalToWorld);
 // Inline: every mesh query asks it per cell and per triangle posting.
 inline bool NativeBinary32BoundsIntersect(const GmBoxAligned& query, const GmBoxAligned& candidate)
 {
