@@ -20,6 +20,8 @@ using namespace quenwick;
 // The demo's turning circuit, driven by its hand-written drive, searched
 // with random steering against the velocity target: every iteration
 // simulates the 500 ticks from 1 s to the 6 s horizon.
+constexpr double kTicksPerIteration = 500.0;
+
 class DemoSearch {
 public:
     static const DemoSearch& Get()
@@ -87,6 +89,7 @@ void BM_MultiThreadedSearchIterations(benchmark::State& state)
     const double perSecond = static_cast<double>(iterations * state.iterations()) / searching;
     iterationsPerSecondByWorkers[workers] = perSecond;
     state.counters["iterations/s"] = perSecond;
+    state.counters["ticks/s"] = perSecond * kTicksPerIteration;
     state.counters["set-up_ms"] = setUp * 1000.0;
     if (const auto one = iterationsPerSecondByWorkers.find(1); one != iterationsPerSecondByWorkers.end()) {
         state.counters["efficiency"] = perSecond / (one->second * workers);

@@ -2,13 +2,11 @@
 
 #include "engine/core/HostDevice.h"
 #include "engine/core/Types.h"
-#include "engine/core/binary32/Binary32Narrowing.h"
-#include "engine/core/math/GmBoxAligned.h"
-#include "engine/core/math/GmBoxInertia.h"
 #include "engine/core/math/GmIso4.h"
 #include "engine/core/math/GmMat3.h"
 #include "engine/core/math/GmQuat.h"
 #include "engine/core/math/GmVec3.h"
+#include "engine/game/vehicle_definition/VehicleBodyDynaParameters.h"
 #include "engine/vehicle/car/CarRaceStart.h"
 #include "simulation/gpu_kernels/CarReset.h"
 #include "simulation/gpu_layouts/CudaControlTimeline.h"
@@ -73,54 +71,16 @@ VANTOREL_HOST_DEVICE inline void InstallPhysicalParameters(CudaDynamicBodyState&
 }
 
 // The body's parameters from the wheels' rest points and the tuning's body
-// response, as the car's assembly derives them: the box around the rest
-// points (a wheel widens it only where strictly outside) and the mean of
-// the wheels' lowest points place the centre of mass.
+// response, as the car's assembly derives them.
 VANTOREL_HOST_DEVICE inline void WheelBodyParameters(const CudaVehicleState& car, const CudaVehicleTuning& tuning,
                                                      CHmsDynaParams& out)
 {
-    GmVec3 minimum;
-    GmVec3 maximum;
-    float bottomYSum = 0.0f;
-    const auto widen = [](float& low, float& high, float value) {
-        if (value < low) {
-            low = value;
-        }
-        if (value > high) {
-            high = value;
-        }
-    };
+    VehicleWheelRestBounds bounds;
     for (u32 w = 0; w < car.wheels.count; ++w) {
         const CudaWheelState& wheel = car.wheels.values[w];
-        const GmVec3& rest = wheel.restPose.translation;
-        const float bottomY = rest.y - wheel.rollingRadius;
-        if (w == 0) {
-            minimum = rest;
-            maximum = rest;
-            bottomYSum = bottomY;
-            continue;
-        }
-        widen(minimum.x, maximum.x, rest.x);
-        widen(minimum.y, maximum.y, rest.y);
-        widen(minimum.z, maximum.z, rest.z);
-        bottomYSum = bottomYSum + bottomY;
+        bounds.Add(wheel.restPose.translation, wheel.rollingRadius);
     }
-    GmBoxAligned box;
-    box.SetMinMax(minimum, maximum);
-    const ReplayVehicleTuningBodyAirResponse& air = tuning.bodyAirResponse;
-    GmVec3 center;
-    center.x = box.center.x;
-    center.z = box.center.z + air.solidCenterZHalfExtentScale * box.halfExtents.z;
-    center.y = (1.0f / Binary32::NarrowDouble(static_cast<double>(car.wheels.count))) * bottomYSum +
-               air.solidCenterYOffset;
-
-    out.mass = air.solidPhysicalMass;
-    out.bodyInertiaLike = GmBoxInverseInertia(air.solidInertiaMass, air.solidInertiaBoxSize);
-    out.linearDampingScale = 0.0f;
-    out.angularDampingScale = 0.0f;
-    out.maxStepDistance = air.solidPhysicalResponseCoefB;
-    out.forceScale = air.groundedSolidFeedback1;
-    out.localCenterOfMass = center;
+    InstallVehicleDynaParameters(out, VehicleBodyDynaParameters(bounds, tuning.bodyAirResponse));
 }
 
 // The write and current states placed at the location, with the world

@@ -30,15 +30,6 @@ VANTOREL_HOST_DEVICE inline void TakeEventValues(CudaVehicleCarFrameState& frame
     frame.waterSplashEventCounter = car.vehicleEvents[CSceneVehicle::EVehicleEvent_WaterSplash].value;
 }
 
-// A wheel snapshot at rest; its contact material outlives the reset.
-VANTOREL_HOST_DEVICE inline void ResetWheelSnapshot(CudaSimulationWheel::SState& snapshot)
-{
-    const EPlugSurfaceMaterialId kept = snapshot.contactMaterial;
-    snapshot = CudaSimulationWheel::SState{};
-    snapshot.contactMaterial = kept;
-    snapshot.visualRotation.SetIdentity();
-}
-
 // The wheel at rest with its damper at the tuning's rest absorb, its
 // surface at the rest pose lowered by it. The surface's tree moves with it,
 // which marks no update of the wheel's surface.
@@ -46,26 +37,13 @@ VANTOREL_HOST_DEVICE inline void ResetWheel(CudaWheelState& wheel, CudaWheelPass
                                             const CudaVehicleTuning& tuning)
 {
     CudaSimulationWheel::SRealTimeState& state = wheel.realTime;
-    state.maxReplacementY = 0.0f;
-    state.damperVelocity = 0.0f;
-    state.damperAbsorb = tuning.suspension.wheelRestDamperAbsorb;
+    scene_vehicle_car::ResetWheelRealTimeState(state, tuning.suspension.wheelRestDamperAbsorb);
     wheel.currentPose = wheel.restPose;
     wheel.currentPose.translation.y = wheel.currentPose.translation.y + -state.damperAbsorb;
-    state.wheelAngularSpeed = 0.0f;
-    state.wheelSpinAngle = 0.0f;
-    state.contactPresent = false;
-    state.contactFrame.SetIdentity();
-    state.accumulatedContactNormal = GmVec3{};
-    state.currentVisualSteerAngle = 0.0f;
-    state.targetVisualSteerAngle = 0.0f;
-    state.slipping = false;
-    state.contactNormalSampleCount = 0;
-    state.rejectedNormalContact = false;
-    state.rejectedNormalContactPoint = GmVec3{};
-    ResetWheelSnapshot(wheel.previousPhysics);
-    ResetWheelSnapshot(wheel.currentPhysics);
-    ResetWheelSnapshot(passthrough.previousAsync);
-    ResetWheelSnapshot(passthrough.currentAsync);
+    scene_vehicle_car::ResetWheelSnapshot(wheel.previousPhysics);
+    scene_vehicle_car::ResetWheelSnapshot(wheel.currentPhysics);
+    scene_vehicle_car::ResetWheelSnapshot(passthrough.previousAsync);
+    scene_vehicle_car::ResetWheelSnapshot(passthrough.currentAsync);
 }
 
 }  // namespace car_reset_detail

@@ -187,6 +187,7 @@ std::optional<u32> ReplaySimulationRuntime::ApplyReplayStuntTimePenalty(u32 over
     if (!state_->stuntsEnabled) {
         return std::nullopt;
     }
+    state_->ForgetRewindBase();
     state_->race.ApplyReplayStuntTimePenalty(overtimeMs);
     return state_->race.StuntsScore();
 }

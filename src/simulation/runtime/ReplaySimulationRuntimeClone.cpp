@@ -38,6 +38,7 @@ void ReplaySimulationRuntime::State::RestoreClone(RuntimeClone clone) noexcept
     stuntsEnabled = clone.stuntsEnabled;
     finishTime = clone.finishTime;
     phase = Phase::Idle;
+    ForgetRewindBase();
     // Remembered candidate lists describe where the car was before.
     if (staticTransforms != nullptr) {
         staticTransforms->ClearRuntimeTemporalCandidates(world.CollisionZone(), MovingCollisionTree());

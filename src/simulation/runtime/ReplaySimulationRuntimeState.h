@@ -11,6 +11,7 @@
 #include "simulation/runtime/vehicle_assembly/ReplayVehicleSimulation.h"
 #include "simulation/runtime/world/ReplayPhysicsWorld.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -54,6 +55,23 @@ struct ReplaySimulationRuntime::State final : CHmsCollisionSubstepObserver {
     void EstimateFinishTime(const ReplayControlTick& tick, FinishProbePhysicsPath path, RuntimeClone preTickRuntime,
                             VIdavuDerorOdor::RuntimeClone preTickRace);
     bool ProbeFinishSubstep(float dt, FinishProbePhysicsPath path);
+    // ---- the rewind to a finishing tick's start ----
+    // Copying the whole state before every tick costs more than re-running a
+    // few ticks on the rare tick that finishes, so the state is kept only
+    // every few ticks, with the ticks stepped since.
+    static constexpr u32 kTicksPerRewindBase = 10;
+    struct RewindTick {
+        ReplayControlTick tick;
+        StepKind kind = StepKind::Reference;
+    };
+    // True when the rewind base is this tick's start.
+    bool KeepRewindBaseBeforeTick();
+    void RecordRewindTick(const ReplayControlTick& tick, StepKind kind);
+    // The state before the last recorded tick's successor, rebuilt from the
+    // base; the runtime and the race end as they were.
+    bool RebuildPreTickSnapshot(Snapshot& preTick);
+    // After anything but a tick changes the runtime or the race.
+    void ForgetRewindBase() { rewindBaseKept = false; }
     // Race first, then the runtime; false, changing nothing, when either refuses.
     bool RestoreSnapshot(const Snapshot& snapshot);
 
@@ -86,5 +104,11 @@ struct ReplaySimulationRuntime::State final : CHmsCollisionSubstepObserver {
     double finishSubstepStartSeconds = 0.0;
     float finishSubstepDurationSeconds = 0.0f;
     std::optional<Snapshot> finishSubstepSnapshot;
+    // The rewind base and the ticks stepped from it, in order.
     Snapshot finishTickSnapshot;
+    std::array<RewindTick, kTicksPerRewindBase> rewindTicks{};
+    u32 rewindTickCount = 0;
+    bool rewindBaseKept = false;
+    // While recorded ticks are re-run: they neither record nor finish.
+    bool replayingRewindTicks = false;
 };

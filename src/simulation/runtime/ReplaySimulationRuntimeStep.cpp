@@ -5,6 +5,7 @@
 #include "simulation/runtime/definition/ReplaySimulationDefinition.h"
 
 #include <optional>
+#include <utility>
 
 namespace replay_simulation_runtime_step_detail {
 
@@ -44,13 +45,10 @@ ReplaySimulationStepExecution ReplaySimulationRuntime::State::RunStep(const Repl
         nativeNarrowing.emplace();
     }
 
-    // The state before the tick, kept until the race is completed: the tick
-    // that completes it is re-run from here to locate the finish.
-    bool preTickCaptured = false;
-    if (!captureFinishTransition && !race.Progress().raceCompleted && CaptureClone(finishTickSnapshot.runtime)) {
-        race.CaptureRuntimeClone(finishTickSnapshot.race);
-        preTickCaptured = true;
-    }
+    // Until the race is completed the tick that completes it is re-run from
+    // its start to locate the finish.
+    const bool finishOpen = !captureFinishTransition && !replayingRewindTicks && !race.Progress().raceCompleted;
+    const bool baseIsPreTick = finishOpen && KeepRewindBaseBeforeTick();
 
     phase = Phase::Stepping;
     if (!firstStep) {
@@ -110,8 +108,14 @@ ReplaySimulationStepExecution ReplaySimulationRuntime::State::RunStep(const Repl
     firstStep = false;
     phase = Phase::Idle;
 
-    if (preTickCaptured && race.Progress().raceCompleted) {
-        EstimateFinishTime(tick, d::ProbePathFor(kind), finishTickSnapshot.runtime, finishTickSnapshot.race);
+    if (finishOpen) {
+        if (!race.Progress().raceCompleted) {
+            RecordRewindTick(tick, kind);
+        } else if (baseIsPreTick) {
+            EstimateFinishTime(tick, d::ProbePathFor(kind), finishTickSnapshot.runtime, finishTickSnapshot.race);
+        } else if (Snapshot preTick; RebuildPreTickSnapshot(preTick)) {
+            EstimateFinishTime(tick, d::ProbePathFor(kind), std::move(preTick.runtime), std::move(preTick.race));
+        }
     }
     execution.finishTime = finishTime;
     return execution;

@@ -159,6 +159,7 @@ bool ReplaySimulationRuntime::ApplyCollisionResponseReferenceForTesting()
     if (!state.StartedAndIdle()) {
         return false;
     }
+    state.ForgetRewindBase();
     CHmsCollisionBuffer buffer;
     state.world.InstallSimulationTimeAsCurrent();
     state.world.CollisionZone().PrepareCollisions();
@@ -174,6 +175,7 @@ bool ReplaySimulationRuntime::StepPhysicsKernelReferenceForTesting(const ReplayC
     if (!state.StartedAndIdle() || state.definition == nullptr) {
         return false;
     }
+    state.ForgetRewindBase();
     CSceneVehicleCar& car = state.vehicle.Car();
     car.EnableAbsorbContactCallback(1);
     car.EnablePhysicsUpdates(1);
@@ -192,6 +194,7 @@ bool ReplaySimulationRuntime::PrepareStepForTesting(const ReplayControlTick& tic
     if (!state.StartedAndIdle()) {
         return false;
     }
+    state.ForgetRewindBase();
     if (!state.firstStep) {
         state.vehicle.PrepareStep(tick, state.body);
     }

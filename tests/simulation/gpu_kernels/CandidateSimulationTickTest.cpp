@@ -547,6 +547,7 @@ TEST(CandidateSimulationTick, WithTheReferencesOwnPiecesEveryTickOfTheReplaysIsT
     } replays[] = {
         {"the straight run", gametest::SmallCircuit(), gametest::StraightDrive(), 1},
         {"the turning run", gametest::TurningCircuit(), gametest::TurningDrive(), 1},
+        {"the respawning run", gametest::TurningCircuit(), gametest::RespawningDrive(), 0},
     };
     for (const auto& replay : replays) {
         gametest::PreparedReplayRun run = Prepared(replay.map, replay.drive);

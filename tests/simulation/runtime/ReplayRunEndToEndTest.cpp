@@ -184,6 +184,13 @@ TEST_F(ReplayRunEndToEndTest, RunsToItsHorizonAlikeTwiceAndOnTwoThreadsAtOnce)
     EXPECT_EQ(b, first);
 }
 
+// The replay of the turning drive or of the straight one.
+std::vector<u8> DriveBytes(bool turning)
+{
+    return turning ? gametest::SyntheticReplayBytes(gametest::TurningCircuit(), gametest::TurningDrive())
+                   : gametest::SyntheticReplayBytes(gametest::SmallCircuit(), gametest::StraightDrive());
+}
+
 // The optimized backend (native arithmetic, as a deterministic scope
 // selects) hashes like the reference after every tick of both drives, with
 // the static cache in use throughout.
@@ -192,10 +199,7 @@ TEST_F(ReplayRunEndToEndTest, TheOptimizedBackendMatchesTheReferenceAtEveryTick)
     using vantorel::simulation::OptimizedCpuDetectionDecline;
     for (const bool turning : {false, true}) {
         SCOPED_TRACE(turning ? "turning" : "straight");
-        const std::vector<u8> bytes =
-            turning ? gametest::SyntheticReplayBytes(gametest::TurningCircuit(), gametest::TurningDrive())
-                    : gametest::SyntheticReplayBytes(gametest::SmallCircuit(), gametest::StraightDrive());
-        auto [reference, optimized, failure] = prepared_run_ticks::PrepareOnBothBackends(*game_, bytes);
+        auto [reference, optimized, failure] = prepared_run_ticks::PrepareOnBothBackends(*game_, DriveBytes(turning));
         ASSERT_TRUE(reference && optimized) << failure;
 
         dodo::simulation::DeterministicExecutionScope scope;
@@ -213,6 +217,75 @@ TEST_F(ReplayRunEndToEndTest, TheOptimizedBackendMatchesTheReferenceAtEveryTick)
 
         // The finish located to the nanosecond by probes on each physics.
         prepared_run_ticks::ExpectSameWholeRunFinish(*reference, *optimized);
+    }
+}
+
+// The finish the run has located so far.
+std::optional<vantorel::FinishTimeEstimate> LocatedFinish(const ReplaySimulationSession& session)
+{
+    const std::shared_ptr<const ReplaySimulationInstanceClone> clone = session.CaptureRuntimeClone();
+    EXPECT_NE(clone, nullptr);
+    return clone ? clone->runtime.finishTime : std::nullopt;
+}
+
+// The tick that finishes is re-run from its start to locate the finish, and
+// that start may lie some ticks back from where the run was last restored or
+// kept: restored at every distance before the finishing tick, on both
+// physics, the run gives the straight run's state after every tick and its
+// finish to the nanosecond.
+TEST_F(ReplayRunEndToEndTest, TheFinishIsLocatedAlikeWhereverTheRunWasRestoredBeforeIt)
+{
+    for (const bool turning : {false, true}) {
+        SCOPED_TRACE(turning ? "turning" : "straight");
+        auto [reference, optimized, failure] = prepared_run_ticks::PrepareOnBothBackends(*game_, DriveBytes(turning));
+        ASSERT_TRUE(reference && optimized) << failure;
+        dodo::simulation::DeterministicExecutionScope scope;
+        for (PreparedReplayRun* run : {&*reference, &*optimized}) {
+            SCOPED_TRACE(run == &*reference ? "reference" : "optimized");
+            ReplaySimulationSession& session = *run->session;
+            const std::vector<ReplayControlTick>& ticks = run->plan.ticks;
+            const std::vector<u64> straight = TickHashes(session, *run);
+            const ReplayRaceProgress& progress = session.Race().Progress();
+            ASSERT_TRUE(progress.raceCompleted);
+            const std::optional<vantorel::FinishTimeEstimate> finish = LocatedFinish(session);
+            ASSERT_TRUE(finish && finish->IsValid());
+
+            // The finishing tick, by stepping again.
+            ASSERT_EQ(session.StartIncremental(run->definition, ticks.front(), run->validationSeed),
+                      ReplaySimulationRunResult::Success);
+            std::size_t finishing = 0;
+            while (!progress.raceCompleted) {
+                ASSERT_LT(finishing, ticks.size());
+                ASSERT_EQ(session.AdvanceIncremental(ticks, finishing++, 1).result, ReplaySimulationRunResult::Success);
+            }
+            --finishing;
+
+            // From the finishing tick's own start to past twice any keeping interval.
+            for (std::size_t back = 0; back <= 25 && back <= finishing; ++back) {
+                SCOPED_TRACE(back);
+                const std::size_t restoredAt = finishing - back;
+                ASSERT_EQ(session.StartIncremental(run->definition, ticks.front(), run->validationSeed),
+                          ReplaySimulationRunResult::Success);
+                ASSERT_EQ(session.AdvanceIncremental(ticks, 0, restoredAt).result, ReplaySimulationRunResult::Success);
+                const std::shared_ptr<const ReplaySimulationInstanceClone> clone = session.CaptureRuntimeClone();
+                ASSERT_NE(clone, nullptr);
+                ASSERT_TRUE(session.PrepareRuntimeCloneRestore(*clone));
+                session.RestoreRuntimeClone(*clone);
+                for (std::size_t index = restoredAt; index <= finishing + 2; ++index) {
+                    const ReplaySimulationTimelineResult step = session.AdvanceIncremental(ticks, index, 1);
+                    ASSERT_EQ(step.result, ReplaySimulationRunResult::Success);
+                    EXPECT_EQ(progress.raceCompleted, index >= finishing) << "tick " << index;
+                    const std::shared_ptr<const ReplaySimulationInstanceClone> now = session.CaptureRuntimeClone();
+                    ASSERT_NE(now, nullptr);
+                    ASSERT_EQ(ReplaySimulationInstanceSemanticHash(*now), straight[index]) << "tick " << index;
+                }
+                const std::optional<vantorel::FinishTimeEstimate> located = LocatedFinish(session);
+                ASSERT_TRUE(located.has_value());
+                EXPECT_EQ(located->lowerBoundNs, finish->lowerBoundNs);
+                EXPECT_EQ(located->upperBoundNs, finish->upperBoundNs);
+                EXPECT_EQ(located->estimatedNs, finish->estimatedNs);
+            }
+        }
     }
 }
 

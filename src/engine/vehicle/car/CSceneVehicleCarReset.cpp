@@ -58,23 +58,11 @@ void CSceneVehicleCar::WheelReset(SSimulationWheel& wheel)
 {
     const CSceneVehicleCarTuning* tuning = ActiveTuning();
     SSimulationWheel::SRealTimeState& state = wheel.realTimeState;
-    state.maxReplacementY = 0.0f;
-    state.damperVelocity = 0.0f;
-    state.damperAbsorb = tuning != nullptr ? tuning->suspension.wheelRestDamperAbsorb : 0.0f;
+    scene_vehicle_car::ResetWheelRealTimeState(state, tuning != nullptr ? tuning->suspension.wheelRestDamperAbsorb
+                                                                        : 0.0f);
     wheel.surfaceHandler.ResetCurrentPose();
     wheel.surfaceHandler.OffsetCurrentY(-state.damperAbsorb);
     wheel.surfaceHandler.UpdateSurface();
-    state.wheelAngularSpeed = 0.0f;
-    state.wheelSpinAngle = 0.0f;
-    state.contactPresent = false;
-    state.contactFrame.SetIdentity();
-    state.accumulatedContactNormal = GmVec3::Zero();
-    state.currentVisualSteerAngle = 0.0f;
-    state.targetVisualSteerAngle = 0.0f;
-    state.slipping = false;
-    state.contactNormalSampleCount = 0;
-    state.rejectedNormalContact = false;
-    state.rejectedNormalContactPoint = GmVec3::Zero();
     wheel.previousPhysicsState.Reset();
     wheel.currentPhysicsState.Reset();
     wheel.previousAsyncState.Reset();

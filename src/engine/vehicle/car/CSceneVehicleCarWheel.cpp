@@ -5,6 +5,7 @@
 #include "engine/physics/surface/GmSurf.h"
 #include "engine/rendering/tree/CPlugTree.h"
 #include "engine/vehicle/SceneVehicleMath.h"
+#include "engine/vehicle/car/CarResetSteps.h"
 #include "engine/vehicle/car/CarWheelIntegration.h"
 #include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
 
@@ -22,10 +23,7 @@ void OrderWindowedValues(float& first, float& second, float period)
 
 void SSimulationWheel::SState::Reset()
 {
-    const EPlugSurfaceMaterialId keptMaterial = contactMaterial;
-    *this = SState{};
-    contactMaterial = keptMaterial;
-    visualRotation.SetIdentity();
+    ResetWheelSnapshot(*this);
 }
 
 void SSimulationWheel::SState::SetBlend(const SState& from, const SState& to, float blend)

@@ -5,6 +5,7 @@
 #include "engine/solid/CPlugPhysicalParameters.h"
 #include "engine/vehicle/car/CSceneVehicleCarEnums.h"
 #include "engine/vehicle/car/CSceneVehicleCarRecords.h"
+#include "engine/vehicle/car/CSceneVehicleCarWheel.h"
 
 // The parts of the car's reset (at the race start and on every respawn)
 // that work on the car's own records, for the car and the GPU candidates
@@ -96,6 +97,37 @@ VANTOREL_HOST_DEVICE inline void ResetForceAccumulators(SForceAccumulators& accu
 {
     accumulators.force = GmVec3::Zero();
     accumulators.impulse = GmVec3::Zero();
+}
+
+// A wheel's presentation snapshot at rest; its contact material outlives
+// the reset.
+VANTOREL_HOST_DEVICE inline void ResetWheelSnapshot(SSimulationWheel::SState& snapshot)
+{
+    const EPlugSurfaceMaterialId kept = snapshot.contactMaterial;
+    snapshot = SSimulationWheel::SState{};
+    snapshot.contactMaterial = kept;
+    snapshot.visualRotation.SetIdentity();
+}
+
+// The wheel's physics at rest with its damper at the rest absorb; the
+// caller lowers the wheel's surface by that absorb.
+VANTOREL_HOST_DEVICE inline void ResetWheelRealTimeState(SSimulationWheel::SRealTimeState& state,
+                                                         float restDamperAbsorb)
+{
+    state.maxReplacementY = 0.0f;
+    state.damperVelocity = 0.0f;
+    state.damperAbsorb = restDamperAbsorb;
+    state.wheelAngularSpeed = 0.0f;
+    state.wheelSpinAngle = 0.0f;
+    state.contactPresent = false;
+    state.contactFrame.SetIdentity();
+    state.accumulatedContactNormal = GmVec3::Zero();
+    state.currentVisualSteerAngle = 0.0f;
+    state.targetVisualSteerAngle = 0.0f;
+    state.slipping = false;
+    state.contactNormalSampleCount = 0;
+    state.rejectedNormalContact = false;
+    state.rejectedNormalContactPoint = GmVec3::Zero();
 }
 
 // The car's solid feels contacts as the grounded car does and no fluid.

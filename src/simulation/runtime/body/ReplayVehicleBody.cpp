@@ -1,6 +1,7 @@
 #include "simulation/runtime/body/ReplayVehicleBody.h"
 
 #include "engine/core/nod/CMwNodRef.h"
+#include "engine/game/vehicle_definition/VehicleBodyDynaParameters.h"
 #include "engine/rendering/tree/CPlugTree.h"
 #include "engine/solid/CPlugSolid.h"
 
@@ -76,14 +77,7 @@ ReplayDynaParameters ReplayVehicleBody::CaptureDynaParameters() const
 
 void ReplayVehicleBody::InstallDynaParameters(const ReplayDynaParameters& parameters)
 {
-    CHmsDynaParams& target = dyna_.Parameters();
-    target.mass = parameters.mass;
-    target.bodyInertiaLike = parameters.inverseBodyInertia;
-    target.linearDampingScale = parameters.linearDampingScale;
-    target.angularDampingScale = parameters.angularDampingScale;
-    target.maxStepDistance = parameters.maxStepDistance;
-    target.forceScale = parameters.forceScale;
-    target.localCenterOfMass = parameters.localCenterOfMass;
+    InstallVehicleDynaParameters(dyna_.Parameters(), parameters);
 }
 
 void ReplayVehicleBody::InstallPhysicalParameters(const ReplayDynaParameters& parameters)

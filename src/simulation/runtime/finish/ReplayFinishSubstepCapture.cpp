@@ -39,6 +39,7 @@ void ReplaySimulationRuntime::State::ClearFinishCapture()
     finishSubstepStartSeconds = 0.0;
     finishSubstepDurationSeconds = 0.0f;
     finishSubstepSnapshot.reset();
+    ForgetRewindBase();
 }
 
 void ReplaySimulationRuntime::State::BeforeCollisionSubstep(CHmsCorpus& corpus, float)
