@@ -28,16 +28,6 @@ constexpr bool HasSupportedBinaryFormats()
         && Double::max_exponent == 1024 && sizeof(double) == 8;
 }
 
-constexpr u64 DoubleSignMask = 0x8000000000000000ull;
-// The largest finite binary32 value as a double: everything above it (and
-// every NaN) is left to the reference narrowing.
-constexpr u64 MaximumFloatAsDoubleBits = 0x47EFFFFFE0000000ull;
-// The largest subnormal double. The instruction raises the denormal-operand
-// flag for these, the software narrowing does not, so they take the latter.
-constexpr u64 LargestSubnormalDoubleBits = 0x000FFFFFFFFFFFFFull;
-constexpr u32 PositiveInfinityBits = 0x7F800000u;
-constexpr u32 NegativeZeroBits = 0x80000000u;
-
 #if VANTOREL_HAS_X86_SSE2_BINARY32
 bool CpuHasSse2() noexcept
 {
@@ -67,13 +57,25 @@ OptimizedCpuBinary32MathPath SelectOptimizedCpuBinary32MathPathForActiveExecutio
 #endif
 }
 
-#if VANTOREL_HAS_X86_SSE2_BINARY32
+#if defined(__x86_64__)
+
+float optimized_cpu_binary32_leaf_detail::ReferenceFromDouble(double value) noexcept
+{
+    return Binary32::FromDouble(value);
+}
+
+float optimized_cpu_binary32_leaf_detail::ReferenceSqrt(float value) noexcept
+{
+    return CIsqrt(value);
+}
+
+#elif VANTOREL_HAS_X86_SSE2_BINARY32
 
 __attribute__((noinline, target("sse2"))) float OptimizedCpuBinary32FromDoubleX86Sse2(double value) noexcept
 {
-    const u64 magnitude = std::bit_cast<u64>(value) & ~binary32_math::DoubleSignMask;
-    if (magnitude > binary32_math::MaximumFloatAsDoubleBits
-        || magnitude - 1u < binary32_math::LargestSubnormalDoubleBits) {
+    namespace leaf = optimized_cpu_binary32_leaf_detail;
+    const u64 magnitude = std::bit_cast<u64>(value) & leaf::DoubleMagnitudeMask;
+    if (magnitude > leaf::MaximumFloatAsDoubleBits || magnitude - 1u < leaf::LargestSubnormalDoubleBits) {
         return Binary32::FromDouble(value);
     }
     return _mm_cvtss_f32(_mm_cvtsd_ss(_mm_setzero_ps(), _mm_set_sd(value)));
@@ -81,8 +83,9 @@ __attribute__((noinline, target("sse2"))) float OptimizedCpuBinary32FromDoubleX8
 
 __attribute__((noinline, target("sse2"))) float OptimizedCpuBinary32SqrtX86Sse2(float value) noexcept
 {
+    namespace leaf = optimized_cpu_binary32_leaf_detail;
     const u32 bits = std::bit_cast<u32>(value);
-    if (bits > binary32_math::PositiveInfinityBits && bits != binary32_math::NegativeZeroBits) {
+    if (bits > leaf::PositiveInfinityBits && bits != leaf::NegativeZeroBits) {
         return CIsqrt(value);
     }
     return _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(value)));

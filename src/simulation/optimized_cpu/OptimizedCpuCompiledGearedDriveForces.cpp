@@ -28,9 +28,15 @@ void OptimizedCpuVehicleForceAccess::ComputeModel6Compiled(
     const vantorel::simulation::OptimizedCpuCompiledModel6Tuning& model6 = *compiledTuning;
     namespace detail = compiled_geared_drive_forces_detail;
 
+    // The speed curves every wheel reads are read once per step.
     struct Curves : CSceneVehicleCar::GearedDriveCurves {
         const vantorel::simulation::OptimizedCpuCompiledModel6Tuning& compiled;
-        float MaxSideFriction(float speed) const { return compiled.maxSideFriction.EvaluateSpeed(speed); }
+        mutable compiled_vehicle_forces_detail::RememberedCurveValue maxSideFriction;
+        mutable compiled_vehicle_forces_detail::RememberedCurveValue steerDriveTorque;
+        float MaxSideFriction(float speed) const
+        {
+            return maxSideFriction.At(speed, [this](float v) { return compiled.maxSideFriction.EvaluateSpeed(v); });
+        }
         float DamperModulation(float absorb) const
         {
             const float minimum = tuning.suspension.damperModulationMinAbsorb;
@@ -38,7 +44,10 @@ void OptimizedCpuVehicleForceAccess::ComputeModel6Compiled(
             const float normalised = minimum == maximum ? 0.0f : (absorb - minimum) / (maximum - minimum);
             return compiled.damperModulation.Evaluate(normalised);
         }
-        float SteerDriveTorque(float speed) const { return compiled.steerDriveTorque.EvaluateSpeed(speed); }
+        float SteerDriveTorque(float speed) const
+        {
+            return steerDriveTorque.At(speed, [this](float v) { return compiled.steerDriveTorque.EvaluateSpeed(v); });
+        }
         float RolloverLateralFromSpeedRatio(float ratio) const
         {
             return compiled.rolloverLateralFromSpeedRatio.EvaluateSpeed(ratio);
@@ -52,7 +61,8 @@ void OptimizedCpuVehicleForceAccess::ComputeModel6Compiled(
         float SteerSlowDown(float speed) const { return compiled.steerSlowdown.EvaluateSpeed(speed); }
         float BurnoutRollover(float speed) const { return compiled.burnoutRollover.EvaluateSpeed(speed); }
     };
-    // The front wheels' steer turn is taken once per step.
+    // The front wheels' steer turn is taken once per step; forces go
+    // straight into the one corpus.
     struct Body : CSceneVehicleCar::GearedDriveBody {
         CHmsDyna& dyna;
         KeptSteerTurn steerTurn;
@@ -62,6 +72,15 @@ void OptimizedCpuVehicleForceAccess::ComputeModel6Compiled(
             OptimizedCpuVehicleForceAccess::AddVehicleCentralForce(steps, dyna, force);
         }
         void AddTorque(const GmVec3& torque) { OptimizedCpuVehicleForceAccess::AddVehicleTorque(dyna, torque); }
+        void AddForceAt(u32 w, const GmVec3& force)
+        {
+            const GmVec3& point = steps.wheels[w].forceApplicationPoint;
+            OptimizedCpuVehicleForceAccess::AddVehicleForceAt(steps, dyna, force, point);
+        }
+        void AddSuspensionForce(u32 w)
+        {
+            OptimizedCpuVehicleForceAccess::AddVehicleSuspensionForce(steps, dyna, tuning, w);
+        }
         GmVec3 WheelContactSideAxis(u32 w, float steerYaw)
         {
             return scene_vehicle_car::WheelContactSideAxis<detail::NativeArithmetic>(Wheel(w), IsFrontWheel(w),
@@ -71,7 +90,7 @@ void OptimizedCpuVehicleForceAccess::ComputeModel6Compiled(
 
     CSceneVehicleCar::GearedDriveRecords records(car.car);
     Body body{{car.car, tuning}, dyna, {}, car};
-    const Curves curves{{tuning}, model6};
+    const Curves curves{{tuning}, model6, {}, {}};
     scene_vehicle_car::ComputeGearedDriveForces<detail::NativeArithmetic>(
         records, tuning, curves, body, request, Steps::EngineTick(), outSlipFlag, outSurfaceFeedback);
 }

@@ -151,13 +151,16 @@ void OptimizedCpuCompiledTuningCurve::Clear() noexcept
     upperClampRaisesInexact_ = false;
 }
 
-bool OptimizedCpuCompiledTuningCurve::TakesFastPath(float x) const noexcept
+// The three steps of an evaluation, inline into both evaluations: each
+// force pass makes a dozen.
+[[gnu::always_inline]] inline bool OptimizedCpuCompiledTuningCurve::TakesFastPath(float x) const noexcept
 {
     const u32 magnitude = std::bit_cast<u32>(x) & 0x7FFFFFFFu;
     return positionsAreNondecreasing_ && (magnitude == 0 || (magnitude >= 0x00800000u && magnitude < 0x7F800000u));
 }
 
-OptimizedCpuCompiledTuningCurve::Lookup OptimizedCpuCompiledTuningCurve::LookupFor(float x) const noexcept
+[[gnu::always_inline]] inline OptimizedCpuCompiledTuningCurve::Lookup
+OptimizedCpuCompiledTuningCurve::LookupFor(float x) const noexcept
 {
     const std::size_t count = positions_.size();
     if (count == 0) {
@@ -185,7 +188,8 @@ OptimizedCpuCompiledTuningCurve::Lookup OptimizedCpuCompiledTuningCurve::LookupF
     return {first - 1, orderedLookupRaisesInexact_[first - 1] != 0, false};
 }
 
-float OptimizedCpuCompiledTuningCurve::BlendFor(float x, const Lookup& lookup, std::size_t& next) const noexcept
+[[gnu::always_inline]] inline float OptimizedCpuCompiledTuningCurve::BlendFor(float x, const Lookup& lookup,
+                                                                           std::size_t& next) const noexcept
 {
     const std::size_t count = positions_.size();
     const std::size_t k = lookup.index;

@@ -4,9 +4,12 @@
 #include "engine/vehicle/SceneVehicleMath.h"
 #include "engine/vehicle/car/CSceneVehicleCar.h"
 #include "engine/vehicle/car/CarHandlingRules.h"
+#include "engine/vehicle/car/CarSuspension.h"
 #include "engine/vehicle/car/SceneVehicleCarDynamics.h"
 #include "simulation/optimized_cpu/OptimizedCpuNativeVehicleMath.h"
 #include "simulation/optimized_cpu/OptimizedCpuVehicleForceAccess.h"
+
+#include <bit>
 
 // What the lateral and the geared-drive bodies share, expanded into both.
 
@@ -23,6 +26,52 @@ inline void OptimizedCpuVehicleForceAccess::AddVehicleTorque(CHmsDyna& dyna, con
 {
     dyna.AddLocalTorque(localTorque);
 }
+
+inline void OptimizedCpuVehicleForceAccess::AddVehicleForceAt(Steps& car, CHmsDyna& dyna, const GmVec3& localForce,
+                                                              const GmVec3& localPoint)
+{
+    dyna.AddLocalForce(localForce, localPoint);
+    SceneVehicleMath::Accumulate(car.forceAccumulators.force, localForce);
+}
+
+// The wheel's suspension force at its application point, as the car's own
+// step adds it through the item.
+inline void OptimizedCpuVehicleForceAccess::AddVehicleSuspensionForce(Steps& car, CHmsDyna& dyna,
+                                                                      const CSceneVehicleCarTuning& tuning, u32 w)
+{
+    const CSceneVehicleCar::SSimulationWheel& wheel = car.wheels[w];
+    GmVec3 force;
+    if (scene_vehicle_car::SuspensionForce(wheel.realTimeState, tuning.wheelForceMode, tuning.suspension, force.y)) {
+        AddVehicleForceAt(car, dyna, force, wheel.forceApplicationPoint);
+    }
+}
+
+namespace compiled_vehicle_forces_detail {
+
+// A curve's value at the last argument it was read at. A lookup gives the
+// same bits and raises the same sticky flags for the same argument, so one
+// force computation reads each speed curve once for all its wheels.
+class RememberedCurveValue {
+public:
+    template <typename Lookup>
+    float At(float x, const Lookup& lookup)
+    {
+        const u32 bits = std::bit_cast<u32>(x);
+        if (!known_ || bits != argument_) {
+            value_ = lookup(x);
+            argument_ = bits;
+            known_ = true;
+        }
+        return value_;
+    }
+
+private:
+    bool known_ = false;
+    u32 argument_ = 0;
+    float value_ = 0.0f;
+};
+
+}  // namespace compiled_vehicle_forces_detail
 
 // The front wheels' steer turn on the native leaves, taken at the first
 // front wheel and kept for the rest of the force pass.

@@ -25,8 +25,10 @@
 #include "simulation/optimized_cpu/OptimizedCpuVehicleCollisionBoundsPlan.h"
 #include "simulation/optimized_cpu/OptimizedCpuVehicleForceAccess.h"
 
+#include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <typeinfo>
 
 // The car's force computation step for step as the reference car performs
@@ -61,29 +63,6 @@ inline float AsinSafe(float value)
 }
 
 using math::NativeArithmetic;
-
-// A curve's value at the last argument it was read at. A lookup gives the
-// same bits and raises the same sticky flags for the same argument, so one
-// force computation reads each speed curve once for all its wheels.
-class RememberedCurveValue {
-public:
-    template <typename Lookup>
-    float At(float x, const Lookup& lookup)
-    {
-        const u32 bits = std::bit_cast<u32>(x);
-        if (!known_ || bits != argument_) {
-            value_ = lookup(x);
-            argument_ = bits;
-            known_ = true;
-        }
-        return value_;
-    }
-
-private:
-    bool known_ = false;
-    u32 argument_ = 0;
-    float value_ = 0.0f;
-};
 
 // The older models' curves on the compiled lookups, for one force
 // computation. The lateral model reads its drive curves as linear speed
@@ -331,7 +310,7 @@ inline void OptimizedCpuVehicleForceAccess::UpdateFeedbackTail(Steps& car, const
                                                      surfaceFeedback, onRampMaterial);
 }
 
-// ---- the lateral model ----
+// ---- the standard and lateral models ----
 
 void OptimizedCpuVehicleForceAccess::ComputeModel3(Steps& car, CHmsDyna& dyna,
                                                    const CSceneVehicleCarTuning& tuning,
@@ -360,6 +339,7 @@ void OptimizedCpuVehicleForceAccess::ComputeModel3(Steps& car, CHmsDyna& dyna,
         {
         }
         u32 WheelCount() const { return static_cast<u32>(steps.wheels.size()); }
+        void ApplySuspension(u32 w) { AddVehicleSuspensionForce(steps, dyna, tuning, w); }
         void AddSuspensionForce(u32 w) { ApplySuspension(w); }
         void ApplyWheelContactSideForce(u32 w, const Request& request, int& slipFlag)
         {
@@ -412,8 +392,10 @@ struct OptimizedCpuVehicleForceAccess::SlipResponseCar : CSceneVehicleCar::Handl
     EPlugSurfaceMaterialId materialId{};
     CSceneVehicleMaterial::SBlendableVals materialValues;
 
-    SlipResponseCar(Steps& owner, CHmsDyna& ownerDyna, const CSceneVehicleCarTuning& tuning)
-        : HandlingSteps(owner.car, tuning), steps(owner), dyna(ownerDyna)
+    const CSceneVehicleCarTuning& tuning;
+
+    SlipResponseCar(Steps& owner, CHmsDyna& ownerDyna, const CSceneVehicleCarTuning& carTuning)
+        : HandlingSteps(owner.car, carTuning), steps(owner), dyna(ownerDyna), tuning(carTuning)
     {
     }
     CSceneVehicleMaterial::SBlendableVals WheelMaterial(u32 w)
@@ -426,6 +408,7 @@ struct OptimizedCpuVehicleForceAccess::SlipResponseCar : CSceneVehicleCar::Handl
         }
         return materialValues;
     }
+    void ApplySuspension(u32 w) { OptimizedCpuVehicleForceAccess::AddVehicleSuspensionForce(steps, dyna, tuning, w); }
     void AddCentralForce(const GmVec3& force) { OptimizedCpuVehicleForceAccess::AddVehicleCentralForce(steps, dyna, force); }
     void AddTorque(const GmVec3& torque) { OptimizedCpuVehicleForceAccess::AddVehicleTorque(dyna, torque); }
 };
@@ -449,12 +432,24 @@ namespace compiled_vehicle_forces_detail {
 
 using Access = OptimizedCpuVehicleForceAccess;
 
+// The standard body applies the suspension alone and reads no curve; the
+// radius steering's curve rules answer an unbound curve as the tuning does.
 constexpr Access::CompiledModel CompiledModels[] = {
+    {CSceneVehicleCarHandlingModel_Standard,
+     [](const CSceneVehicleCar&, const CSceneVehicleCarTuning& tuning) noexcept {
+         return tuning.handlingModel == CSceneVehicleCarHandlingModel_Standard;
+     },
+     false, nullptr, &Access::ComputeModel3},
     {CSceneVehicleCarHandlingModel_Lateral,
      [](const CSceneVehicleCar&, const CSceneVehicleCarTuning& tuning) noexcept {
          return Access::HasRequiredModel3Configuration(tuning);
      },
      false, nullptr, &Access::ComputeModel3},
+    {CSceneVehicleCarHandlingModel_RadiusSteering,
+     [](const CSceneVehicleCar&, const CSceneVehicleCarTuning& tuning) noexcept {
+         return tuning.handlingModel == CSceneVehicleCarHandlingModel_RadiusSteering;
+     },
+     false, nullptr, &Access::ComputeModel4},
     {CSceneVehicleCarHandlingModel_SlipResponse,
      [](const CSceneVehicleCar&, const CSceneVehicleCarTuning& tuning) noexcept {
          return Access::HasRequiredModel5Configuration(tuning);
@@ -464,17 +459,25 @@ constexpr Access::CompiledModel CompiledModels[] = {
      &Access::CanUseModel6CommonPath, &Access::ComputeModel6Compiled},
 };
 
+// The table by handling value, as the router looks a model up several
+// times a force pass; null for a value no entry claims.
+using CompiledModelsByValue = std::array<const Access::CompiledModel*, CSceneVehicleCarHandlingModel_GearedDrive + 1>;
+constexpr CompiledModelsByValue CompiledModelByValue = [] {
+    CompiledModelsByValue byValue{};
+    for (const Access::CompiledModel& entry : CompiledModels) {
+        byValue[entry.model] = &entry;
+    }
+    return byValue;
+}();
+
 }  // namespace compiled_vehicle_forces_detail
 
 const OptimizedCpuVehicleForceAccess::CompiledModel*
 OptimizedCpuVehicleForceAccess::FindCompiledModel(CSceneVehicleCarHandlingModel model) noexcept
 {
-    for (const CompiledModel& entry : compiled_vehicle_forces_detail::CompiledModels) {
-        if (entry.model == model) {
-            return &entry;
-        }
-    }
-    return nullptr;
+    using compiled_vehicle_forces_detail::CompiledModelByValue;
+    const auto value = static_cast<std::size_t>(model);
+    return value < CompiledModelByValue.size() ? CompiledModelByValue[value] : nullptr;
 }
 
 // ---- the force computation ----

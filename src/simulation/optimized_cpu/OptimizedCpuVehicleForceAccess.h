@@ -170,8 +170,9 @@ public:
 
     // ---- the compiled force model: which cars it covers ----
     // One handling model the compiled forces cover. Model3 serves the
-    // lateral model (value 1), Model5 the slip response (value 4), Model6
-    // the geared drive (value 5).
+    // standard and lateral models (values 0 and 1), Model4 the radius
+    // steering (value 3), Model5 the slip response (value 4), Model6 the
+    // geared drive (value 5).
     using ComputeModel = void (*)(Steps& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
                                   const vantorel::simulation::OptimizedCpuCompiledModel6Tuning* compiledTuning,
                                   const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag,
@@ -222,6 +223,10 @@ public:
                               const vantorel::simulation::OptimizedCpuCompiledModel6Tuning* compiledTuning,
                               const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag,
                               float& outSurfaceFeedback);
+    static void ComputeModel4(Steps& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
+                              const vantorel::simulation::OptimizedCpuCompiledModel6Tuning* compiledTuning,
+                              const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag,
+                              float& outSurfaceFeedback);
     static void ComputeModel5(Steps& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
                               const vantorel::simulation::OptimizedCpuCompiledModel6Tuning* compiledTuning,
                               const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag,
@@ -234,6 +239,8 @@ public:
     // ---- force application straight into the single corpus ----
     static void AddVehicleCentralForce(Steps& car, CHmsDyna& dyna, const GmVec3& localForce);
     static void AddVehicleTorque(CHmsDyna& dyna, const GmVec3& localTorque);
+    static void AddVehicleForceAt(Steps& car, CHmsDyna& dyna, const GmVec3& localForce, const GmVec3& localPoint);
+    static void AddVehicleSuspensionForce(Steps& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning, u32 w);
 
 private:
     static bool ComputeForcesPrefix(Steps& car, CHmsDyna& dyna, float dt,

@@ -34,19 +34,28 @@ void OptimizedCpuVehicleForceContext::ReleaseCompiled() noexcept
     compiledModel6_.reset();
 }
 
-void OptimizedCpuVehicleForceContext::Reset() noexcept
+// Everything compiled or decided for the previous identity goes with it.
+void OptimizedCpuVehicleForceContext::BindIdentity(const Identity& identity,
+                                                   CSceneVehicleCarWheelSurfaceObserver* observer,
+                                                   bool observerPreservesDynamics,
+                                                   const CHmsItem::CCallback* callback) noexcept
 {
-    car_ = nullptr;
-    item_ = nullptr;
-    tuning_ = nullptr;
-    collisionTree_ = nullptr;
-    wheelSurfaceObserver_ = nullptr;
-    canonicalCallback_ = nullptr;
+    car_ = identity.car;
+    item_ = identity.item;
+    tuning_ = identity.tuning;
+    collisionTree_ = identity.collisionTree;
+    wheelSurfaceObserver_ = observer;
+    wheelSurfaceObserverPreservesDynamics_ = observerPreservesDynamics;
+    canonicalCallback_ = callback;
     ReleaseCompiled();
     collisionBoundsPlan_.Clear();
     collisionBoundsPlanAttempted_ = false;
-    wheelSurfaceObserverPreservesDynamics_ = true;
     stableEligible_ = false;
+}
+
+void OptimizedCpuVehicleForceContext::Reset() noexcept
+{
+    BindIdentity({}, nullptr, true, nullptr);
     tickEligible_ = false;
     counts_ = {};
 }
@@ -71,17 +80,8 @@ void OptimizedCpuVehicleForceContext::BeginTick(CSceneVehicleCar& car,
     CSceneVehicleCarWheelSurfaceObserver* observer = Access::WheelSurfaceObserver(car);
 
     if (&car != car_ || item != item_ || tuning != tuning_ || collisionTree != collisionTree_) {
-        car_ = &car;
-        item_ = item;
-        tuning_ = tuning;
-        collisionTree_ = collisionTree;
-        wheelSurfaceObserver_ = observer;
-        wheelSurfaceObserverPreservesDynamics_ = car.WheelSurfaceObserverPreservesDynamics();
-        canonicalCallback_ = enabledComputeForcesCallback;
-        ReleaseCompiled();
-        collisionBoundsPlan_.Clear();
-        collisionBoundsPlanAttempted_ = false;
-        stableEligible_ = false;
+        BindIdentity({&car, item, tuning, collisionTree}, observer, car.WheelSurfaceObserverPreservesDynamics(),
+                     enabledComputeForcesCallback);
     } else if (canonicalCallback_ != enabledComputeForcesCallback) {
         // A callback swapped under the same identity keeps it ineligible
         // until the identity changes or the run restarts.

@@ -49,6 +49,15 @@ public:
     const Counts& ForceComputationCounts() const noexcept { return counts_; }
 
 private:
+    // What the cached state belongs to.
+    struct Identity {
+        CSceneVehicleCar* car = nullptr;
+        CHmsItem* item = nullptr;
+        const CSceneVehicleCarTuning* tuning = nullptr;
+        const CPlugTree* collisionTree = nullptr;
+    };
+    void BindIdentity(const Identity& identity, CSceneVehicleCarWheelSurfaceObserver* observer,
+                      bool observerPreservesDynamics, const CHmsItem::CCallback* callback) noexcept;
     void ReleaseCompiled() noexcept;
 
     CSceneVehicleCar* car_ = nullptr;

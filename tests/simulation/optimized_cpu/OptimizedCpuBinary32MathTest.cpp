@@ -154,6 +154,24 @@ TEST(OptimizedCpuBinary32Math, SquareRootLeafGivesTheReferenceBitsAndFlags)
               std::numeric_limits<float>::infinity());
 }
 
+// The leaves are inline: a result nobody reads must still raise its flags,
+// as the reference routine's call does, even for a constant argument.
+TEST(OptimizedCpuBinary32Math, ALeafWhoseResultGoesUnusedStillRaisesItsFlags)
+{
+    optimized_cpu_test::MxcsrGuard guard;
+    const unsigned referenceNarrowing =
+        FlagsLeftBy(optimized_cpu_test::kCleanMxcsr, [] { static_cast<void>(Binary32::FromDouble(0.1)); });
+    const unsigned nativeNarrowing =
+        FlagsLeftBy(optimized_cpu_test::kCleanMxcsr, [] { static_cast<void>(OptimizedCpuBinary32FromDoubleX86Sse2(0.1)); });
+    EXPECT_NE(referenceNarrowing, 0u);
+    EXPECT_EQ(nativeNarrowing, referenceNarrowing);
+    const unsigned referenceRoot = FlagsLeftBy(optimized_cpu_test::kCleanMxcsr, [] { static_cast<void>(CIsqrt(2.0f)); });
+    const unsigned nativeRoot =
+        FlagsLeftBy(optimized_cpu_test::kCleanMxcsr, [] { static_cast<void>(OptimizedCpuBinary32SqrtX86Sse2(2.0f)); });
+    EXPECT_NE(referenceRoot, 0u);
+    EXPECT_EQ(nativeRoot, referenceRoot);
+}
+
 TEST(OptimizedCpuBinary32Math, DispatchersTakeTheReferenceForAnyPathButTheNativeOne)
 {
     optimized_cpu_test::MxcsrGuard guard;

@@ -229,7 +229,9 @@ void ExpectCompiledMatchesReference(const TuningChoice& choice, const Setup& set
 const char* ModelName(CSceneVehicleCarHandlingModel model)
 {
     switch (model) {
+    case CSceneVehicleCarHandlingModel_Standard: return "standard";
     case CSceneVehicleCarHandlingModel_Lateral: return "lateral";
+    case CSceneVehicleCarHandlingModel_RadiusSteering: return "radius steering";
     case CSceneVehicleCarHandlingModel_SlipResponse: return "slip response";
     default: return "geared drive";
     }
@@ -237,9 +239,10 @@ const char* ModelName(CSceneVehicleCarHandlingModel model)
 
 TEST(OptimizedCpuCompiledVehicleForces, EveryModelWheelModeAndSituationMatchesTheReference)
 {
-    const CSceneVehicleCarHandlingModel models[] = {CSceneVehicleCarHandlingModel_Lateral,
-                                                    CSceneVehicleCarHandlingModel_SlipResponse,
-                                                    CSceneVehicleCarHandlingModel_GearedDrive};
+    const CSceneVehicleCarHandlingModel models[] = {
+        CSceneVehicleCarHandlingModel_Standard, CSceneVehicleCarHandlingModel_Lateral,
+        CSceneVehicleCarHandlingModel_RadiusSteering, CSceneVehicleCarHandlingModel_SlipResponse,
+        CSceneVehicleCarHandlingModel_GearedDrive};
     const CSceneVehicleCarWheelForceMode modes[] = {CSceneVehicleCarWheelForceMode_DirectSpring,
                                                     CSceneVehicleCarWheelForceMode_FollowAbsorb,
                                                     CSceneVehicleCarWheelForceMode_FollowAbsorbWithImpulse};

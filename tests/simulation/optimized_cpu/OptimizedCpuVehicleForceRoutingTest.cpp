@@ -55,10 +55,11 @@ void BeginNativeTick(OptimizedCpuVehicleForceContext& context, RoutedCarScene& s
     context.BeginTick(*scene.car, OptimizedCpuBinary32MathPath::X86Sse2, scene.ComputeForcesCallback());
 }
 
-TEST(OptimizedCpuVehicleForceRouting, ALateralSlipResponseOrGearedCarOnTheNativePathIsEligible)
+TEST(OptimizedCpuVehicleForceRouting, ACarOfEveryHandlingModelOnTheNativePathIsEligible)
 {
     DeterministicExecutionScope scope;
-    for (const auto model : {CSceneVehicleCarHandlingModel_Lateral, CSceneVehicleCarHandlingModel_SlipResponse,
+    for (const auto model : {CSceneVehicleCarHandlingModel_Standard, CSceneVehicleCarHandlingModel_Lateral,
+                             CSceneVehicleCarHandlingModel_RadiusSteering, CSceneVehicleCarHandlingModel_SlipResponse,
                              CSceneVehicleCarHandlingModel_GearedDrive}) {
         SCOPED_TRACE(static_cast<int>(model));
         RoutedCarScene scene;
@@ -111,7 +112,7 @@ TEST(OptimizedCpuVehicleForceRouting, ATickThatCannotBeTrustedIsNeverEligible)
     }
 }
 
-TEST(OptimizedCpuVehicleForceRouting, OtherHandlingModelsAndShapesStayWithTheCallback)
+TEST(OptimizedCpuVehicleForceRouting, OtherHandlingValuesAndShapesStayWithTheCallback)
 {
     DeterministicExecutionScope scope;
     struct Case {
@@ -120,8 +121,7 @@ TEST(OptimizedCpuVehicleForceRouting, OtherHandlingModelsAndShapesStayWithTheCal
         u32 wheels;
     };
     const Case cases[] = {
-        {"standard", CSceneVehicleCarHandlingModel_Standard, 4},
-        {"radius steering", CSceneVehicleCarHandlingModel_RadiusSteering, 4},
+        {"a handling value no model claims", static_cast<CSceneVehicleCarHandlingModel>(2), 4},
         {"geared drive on three wheels", CSceneVehicleCarHandlingModel_GearedDrive, 3},
         {"geared drive on five wheels", CSceneVehicleCarHandlingModel_GearedDrive, 5},
     };

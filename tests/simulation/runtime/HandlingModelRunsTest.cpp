@@ -297,9 +297,9 @@ INSTANTIATE_TEST_SUITE_P(EveryPrimitiveKind, StaticPrimitiveRunTest,
                          });
 
 // The optimized backend's specialised paths run for the Vudiriz car alone:
-// given the lateral or the geared-drive tuning, every one of its force
-// computations over the whole run takes the compiled force model, and every
-// tick hashes as on the reference.
+// given the standard, lateral, radius-steering or geared-drive tuning, every
+// one of its force computations over the whole run takes the compiled force
+// model, and every tick hashes as on the reference.
 class CompiledForceModelRunsTest : public ::testing::TestWithParam<ReplayVehicleHandlingModel> {
 protected:
     // The Vudiriz car with the model's tuning, on its circuit with its recorded drive.
@@ -373,8 +373,10 @@ TEST_P(CompiledForceModelRunsTest, RandomPlansHashAsTheReferenceAtEveryTick)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(LateralAndGearedDrive, CompiledForceModelRunsTest,
-                         ::testing::Values(ReplayVehicleHandlingModel::Lateral, ReplayVehicleHandlingModel::GearedDrive),
+INSTANTIATE_TEST_SUITE_P(CompiledModels, CompiledForceModelRunsTest,
+                         ::testing::Values(ReplayVehicleHandlingModel::Standard, ReplayVehicleHandlingModel::Lateral,
+                                           ReplayVehicleHandlingModel::RadiusSteering,
+                                           ReplayVehicleHandlingModel::GearedDrive),
                          [](const ::testing::TestParamInfo<ReplayVehicleHandlingModel>& param) {
                              return std::string(gametest::CarOfModel(param.param).modelName);
                          });

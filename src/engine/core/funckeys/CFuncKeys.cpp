@@ -31,14 +31,6 @@ float ProbeBound(float key, Bound bound, u8& effect)
     return result;
 }
 
-bool IsWithin(float x, float lower, float upper)
-{
-    if (std::isnan(x) || std::isnan(lower) || std::isnan(upper)) {
-        return false;
-    }
-    return lower <= x && x <= upper;
-}
-
 // The lookup of two or more keys, each bound taken (with its status
 // effect) in the order the tolerant scan needs it.
 template <typename LowerAt, typename UpperAt>
@@ -153,13 +145,6 @@ bool CFuncKeys::IsWithinKeyBounds(float x, float lowerKey, float upperKey)
     // Both bounds are always computed, lower first: their rounding flags count.
     const float lower = LowerKeyBound(lowerKey);
     const float upper = UpperKeyBound(upperKey);
-    return funckeys_detail::IsWithin(x, lower, upper);
-}
-
-bool CFuncKeys::IsWithinBoundsAt(float x, u32 lowerIndex, u32 upperIndex) const
-{
-    const float lower = LowerBoundAt(lowerIndex);
-    const float upper = UpperBoundAt(upperIndex);
     return funckeys_detail::IsWithin(x, lower, upper);
 }
 

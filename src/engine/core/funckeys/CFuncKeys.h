@@ -3,6 +3,7 @@
 #include "engine/core/Types.h"
 #include "engine/core/binary32/FloatStatusFlags.h"
 
+#include <cmath>
 #include <vector>
 
 namespace funckeys_detail {
@@ -18,6 +19,14 @@ inline float ReplayBound(float bound, u8 effect)
         binary32_flags::RaiseInexact();
     }
     return bound;
+}
+
+inline bool IsWithin(float x, float lower, float upper)
+{
+    if (std::isnan(x) || std::isnan(lower) || std::isnan(upper)) {
+        return false;
+    }
+    return lower <= x && x <= upper;
 }
 
 }  // namespace funckeys_detail
@@ -105,4 +114,12 @@ inline float CFuncKeys::UpperBoundAt(u32 index) const
         return UpperKeyBound(positions_[index]);
     }
     return funckeys_detail::ReplayBound(keyBounds_[index].upper, keyBounds_[index].upperEffect);
+}
+
+// Inline: the curve lookups of every force pass scan with it.
+inline bool CFuncKeys::IsWithinBoundsAt(float x, u32 lowerIndex, u32 upperIndex) const
+{
+    const float lower = LowerBoundAt(lowerIndex);
+    const float upper = UpperBoundAt(upperIndex);
+    return funckeys_detail::IsWithin(x, lower, upper);
 }

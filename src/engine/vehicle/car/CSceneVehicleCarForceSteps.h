@@ -14,6 +14,7 @@ struct CSceneVehicleCar::ForceSteps {
           controls(owner.controls_),
           engine(owner.engine_),
           gearedDrive(owner.gearedDrive_),
+          radiusSteering(owner.radiusSteering_),
           feedback(owner.feedback_),
           integration(owner.integration_),
           forceAccumulators(owner.forceAccumulators_),
@@ -26,6 +27,7 @@ struct CSceneVehicleCar::ForceSteps {
     SControls& controls;
     SEngine& engine;
     SGearedDriveState& gearedDrive;
+    SRadiusSteeringState& radiusSteering;
     SFeedback& feedback;
     const SIntegration& integration;
     SForceAccumulators& forceAccumulators;

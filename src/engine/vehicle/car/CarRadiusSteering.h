@@ -7,6 +7,7 @@
 #include "engine/core/math/GmVec3.h"
 #include "engine/vehicle/car/CSceneVehicleCarHandling.h"
 #include "engine/vehicle/car/CSceneVehicleCarRecords.h"
+#include "engine/vehicle/car/CarReferenceArithmetic.h"
 #include "engine/vehicle/car/CarScalarRules.h"
 
 // Radius steering: the car turns on a radius taken from its speed. A capped
@@ -23,7 +24,8 @@
 // AddTorque, WheelCount, Wheel(i) (the wheel's real-time state),
 // AddSuspensionForce(i), SelectReverseGear, ActiveTurboScale,
 // FreeWheelingDrive, OpposingForce, LimitLongitudinalForce and
-// AddLongitudinalPitchTorque.
+// AddLongitudinalPitchTorque. Arithmetic gives the square root, sine and
+// cosine of the steered frame.
 namespace scene_vehicle_car {
 
 namespace radius_steering_detail {
@@ -58,14 +60,14 @@ VANTOREL_HOST_DEVICE void RadiusSteeringLateralFriction(const Radius& radius, co
     }
 }
 
-template <typename Car, typename Radius, typename Curves, typename Body>
+template <typename Arithmetic = ReferenceArithmetic, typename Car, typename Radius, typename Curves, typename Body>
 VANTOREL_HOST_DEVICE void PrepareRadiusSteeringGroundForces(Car& car, const Radius& radius, const Curves& curves,
                                                             Body& body, const LegacyForceRequest& request,
                                                             Model4ForceState& state)
 {
     SRadiusSteeringState& steering = car.radiusSteering;
     const GmVec3& v = request.linearSpeed;
-    state.speedMagnitude = binary32_portable::Sqrt(GmMath::LengthSquared(v));
+    state.speedMagnitude = Arithmetic::Sqrt(GmMath::LengthSquared(v));
     body.SelectReverseGear(v);
     if (steering.phase == CSceneVehicleCarRadiusSteeringPhase_DirectInput
         && GmMath::Abs(car.controls.currentSteering) < ScalarEpsilon) {
@@ -83,8 +85,8 @@ VANTOREL_HOST_DEVICE void PrepareRadiusSteeringGroundForces(Car& car, const Radi
         state.steerAngle = 0.0f;
         break;
     }
-    state.steerAngleSin = binary32_portable::Sin(state.steerAngle);
-    state.steerAngleCos = binary32_portable::Cos(state.steerAngle);
+    state.steerAngleSin = Arithmetic::Sin(state.steerAngle);
+    state.steerAngleCos = Arithmetic::Cos(state.steerAngle);
     state.steeredSide = {state.steerAngleCos, 0.0f, -state.steerAngleSin};
     state.forwardSpeed = v.x * state.steerAngleSin + v.z * state.steerAngleCos;
     state.sideSpeedForExit = v.x;
@@ -204,7 +206,7 @@ VANTOREL_HOST_DEVICE void ApplyRadiusSteeringLongitudinalForce(Body& body, const
     body.AddLongitudinalPitchTorque(longitudinal);
 }
 
-template <typename Car, typename Radius, typename Curves, typename Body>
+template <typename Arithmetic = ReferenceArithmetic, typename Car, typename Radius, typename Curves, typename Body>
 VANTOREL_HOST_DEVICE void ComputeRadiusSteeringForces(Car& car, const Radius& radius, const Curves& curves,
                                                       Body& body, const LegacyForceRequest& request,
                                                       int& outSlipFlag, float& outSurfaceFeedback)
@@ -216,7 +218,7 @@ VANTOREL_HOST_DEVICE void ComputeRadiusSteeringForces(Car& car, const Radius& ra
     Model4ForceState state;
     state.wasRadiusSteeringActive = car.radiusSteering.phase != CSceneVehicleCarRadiusSteeringPhase_Idle ? 1 : 0;
     if (request.hasGroundMaterial) {
-        PrepareRadiusSteeringGroundForces(car, radius, curves, body, request, state);
+        PrepareRadiusSteeringGroundForces<Arithmetic>(car, radius, curves, body, request, state);
         ApplyRadiusSteeringTorque(car, radius, curves, body, state);
         ComputeRadiusSteeringDrive(car, curves, body, request, state, outSlipFlag);
         UpdateRadiusSteeringState(car, radius, request, state);
