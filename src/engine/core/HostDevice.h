@@ -20,6 +20,14 @@
 #define VANTOREL_SHARED_DEVICE_BODY
 #endif
 
+// A small routine the host's inliner would keep out of line although the hot
+// paths call it on every query. The CUDA compiler keeps its own judgement.
+#if defined(__CUDACC__)
+#define VANTOREL_HOT_INLINE
+#else
+#define VANTOREL_HOT_INLINE [[gnu::always_inline]]
+#endif
+
 // True while the device half of a CUDA compile reads the code.
 #if defined(__CUDA_ARCH__)
 #define VANTOREL_DEVICE_PASS 1

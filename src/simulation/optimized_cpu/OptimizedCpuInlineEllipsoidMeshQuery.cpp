@@ -3,9 +3,9 @@
 #include "engine/core/math/GmMath.h"
 #include "engine/core/math/PhysicsTolerance.h"
 #include "engine/physics/collision/LocatedGmSurf.h"
+#include "engine/physics/collision/MeshPairQueries.h"
 #include "engine/physics/surface/GmSurfEllipsoid.h"
 #include "engine/physics/surface/GmSurfMesh.h"
-#include "simulation/optimized_cpu/OptimizedCpuEllipsoidUnitFrames.h"
 #include "simulation/optimized_cpu/OptimizedCpuInlineSphereMeshQuery.h"
 #include "simulation/optimized_cpu/OptimizedCpuNativeBinary32MeshQueries.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticMeshTriangleSidecar.h"
@@ -104,11 +104,8 @@ int RunInlineEllipsoidMeshQuery(const LocatedGmSurf& ellipsoid, const LocatedGmS
     const bool canUsePlaneCertificate =
         staticTriangles != nullptr && CanUseEllipsoidPlaneCertificate(ellipsoidToMesh, radii);
 
-    const OptimizedCpuEllipsoidUnitFrames frames =
-        EllipsoidUnitFramesOf(ellipsoidToMesh, radii, inverseRadii, mesh.Iso());
-    const GmIso4& meshToUnitSphere = frames.meshToUnitSphere;
-    const GmIso4& unitContactToWorld = frames.unitContactToWorld;
-    const GmIso4& unitNormalToWorld = frames.unitNormalToWorld;
+    const mesh_pair_queries::SEllipsoidUnitFrames frames =
+        mesh_pair_queries::EllipsoidUnitFramesOf(ellipsoidToMesh, radii, inverseRadii, mesh.Iso());
 
     const GmSurfMesh& shape = mesh.Mesh();
     const std::span<const GmVec3> vertices = shape.Vertices();
@@ -127,23 +124,17 @@ int RunInlineEllipsoidMeshQuery(const LocatedGmSurf& ellipsoid, const LocatedGmS
         const GmVec3& v0 = stored != nullptr ? stored->vertices[0] : vertices[triangle.vertexIndex[0]];
         const GmVec3& v1 = stored != nullptr ? stored->vertices[1] : vertices[triangle.vertexIndex[1]];
         const GmVec3& v2 = stored != nullptr ? stored->vertices[2] : vertices[triangle.vertexIndex[2]];
-        const GmVec3 u0 = meshToUnitSphere.SetMultPointForGmSurf(v0);
-        const GmVec3 u1 = meshToUnitSphere.SetMultPointForGmSurf(v1);
-        const GmVec3 u2 = meshToUnitSphere.SetMultPointForGmSurf(v2);
-        const GmVec3 n = u1.SubtractForCollision(u0).Cross(u2.SubtractForCollision(u0));
-        const float lengthSquared = n.LengthSquaredForCollision();
-        if (!(lengthSquared > PhysicsTolerance::SurfaceDirectionLengthSquared)) {
-            // Degenerate in unit space.
+        mesh_pair_queries::SUnitSphereTriangle unit;
+        if (!mesh_pair_queries::MoveTriangleToUnitSphere<NativeBinary32TriangleRoots>(frames.meshToUnitSphere, v0, v1,
+                                                                                     v2, unit)) {
             return;
         }
-        const float inverse = 1.0f / NativeBinary32Sqrt(lengthSquared);
-        const GmVec3 unitNormal{n.x * inverse, n.y * inverse, inverse * n.z};
         const u32 firstNew = collisionBuffer.GetCurrentCount();
         const GmLocalMaterialIndex triangleMaterial = stored != nullptr ? stored->material : triangle.material;
-        const SInlineSphereMeshCollide test{collisionBuffer, {}, 1.0f, material, unitNormal, triangleMaterial};
-        if (test.CollideTriangle(u0, u1, u2) != 0) {
-            TransformEllipsoidMeshCollisionsToWorldNativeBinary32(collisionBuffer, firstNew, unitContactToWorld,
-                                                                  unitNormalToWorld);
+        const SInlineSphereMeshCollide test{collisionBuffer, {}, 1.0f, material, unit.normal, triangleMaterial};
+        if (test.CollideTriangle(unit.vertices[0], unit.vertices[1], unit.vertices[2]) != 0) {
+            TransformEllipsoidMeshCollisionsToWorldNativeBinary32(collisionBuffer, firstNew, frames.unitContactToWorld,
+                                                                  frames.unitNormalToWorld);
             hit = 1;
         }
     };

@@ -10,50 +10,11 @@
 
 #include <vector>
 
-int CollideInlineStaticTriangle(const SInlineSphereMeshCollide& test, const OptimizedCpuStaticMeshTriangleData& triangle)
+// Out of the query's loop: inlined there it costs more than the call.
+[[gnu::noinline]] int CollideInlineStaticTriangle(const SInlineSphereMeshCollide& test,
+                                                  const OptimizedCpuStaticMeshTriangleData& triangle)
 {
-    const GmVec3& c = test.sphereCenterMesh;
-    const GmVec3& n = test.triangleNormal;
-    const float r = test.radius;
-    const float planeDistance = c.SubtractForCollision(triangle.vertices[0]).Dot(n);
-    if (r < planeDistance || planeDistance < 0.0f) {
-        return 0;
-    }
-    const float edgeReach = NativeBinary32Sqrt(r * r - planeDistance * planeDistance);
-    const GmVec3 projected = c.AddForCollision(n.ScaleForCollision(-planeDistance));
-    for (u32 i = 0; i < 3; ++i) {
-        const GmVec3& start = triangle.vertices[i];
-        const GmVec3& end = triangle.vertices[i == 2 ? 0 : i + 1];
-        const GmVec3& direction = triangle.edgeDirections[i];
-        const GmVec3& edgeNormal = triangle.edgeNormals[i];
-        const GmVec3 fromStart = projected.SubtractForCollision(start);
-        const float edgeDistance = fromStart.Dot(edgeNormal);
-        if (edgeReach < edgeDistance) {
-            return 0;
-        }
-        if (edgeDistance > 0.0f) {
-            if (fromStart.Dot(direction) < 0.0f) {
-                return test.EmitFeatureCollision(start, PhysicsTolerance::SurfaceDirectionLengthSquared, true);
-            }
-            if (!(0.0f < projected.SubtractForCollision(end).Dot(direction))) {
-                return test.EmitFeatureCollision(projected.AddForCollision(edgeNormal.ScaleForCollision(-edgeDistance)),
-                                                 PhysicsTolerance::CollisionDistance, false);
-            }
-            return test.EmitEndpointBCollision(end, PhysicsTolerance::SurfaceDirectionLengthSquared);
-        }
-    }
-    if (!(planeDistance > 0.0f)) {
-        return 0;
-    }
-    GmCollision& contact = test.collisionBuffer.AddCollision();
-    contact.impulseNormal = n;
-    contact.separation = n.ScaleForCollision(planeDistance - r);
-    contact.contactPoint = projected;
-    contact.localMaterialA = test.materialA;
-    contact.localMaterialB = test.triangleMaterial;
-    contact.sphereMergePrimary = true;
-    contact.extraNegated = n;
-    return 1;
+    return CollideStoredTriangle(test, triangle);
 }
 
 int RunInlineSphereMeshQuery(const LocatedGmSurf& sphere, const LocatedGmSurf& mesh, const GmIso4* meshInverse,

@@ -5,7 +5,9 @@
 #include "engine/core/math/GmIso4.h"
 #include "engine/core/math/GmVec3.h"
 #include "engine/physics/collision/CGmCollisionBuffer.h"
+#include "engine/physics/collision/MeshCollisionQueries.h"
 #include "engine/resources/material/GmLocalMaterialIndex.h"
+#include "simulation/optimized_cpu/OptimizedCpuBinary32Math.h"
 
 #include <cmath>
 
@@ -18,28 +20,17 @@ class SPlugSurfaceLocatedPair;
 // deterministic scope and a Binary32::NativeSqrtScope, where the native and
 // the reference roots agree bit for bit and flag for flag.
 
-// The sphere test against one triangle in the triangle's frame; at most
-// one contact. Also serves the ellipsoid query in unit-sphere space.
-struct SSphereMeshCollideOptimizedCpuNativeBinary32 {
-    CGmCollisionBuffer& collisionBuffer;
-    GmVec3 sphereCenterMesh;
-    float radius;
-    GmLocalMaterialIndex materialA;
-    GmVec3 triangleNormal;
-    GmLocalMaterialIndex triangleMaterial;
+float NativeBinary32Sqrt(float value);
 
-    int CollideTriangle(const GmVec3& v0, const GmVec3& v1, const GmVec3& v2) const;
-    int EmitFeatureCollision(const GmVec3& featurePoint, float minimumDistanceSquared,
-                             bool requireRadiusContainment) const;
-    // The end vertex of an edge: its distance, not the square, is compared
-    // and rooted again.
-    int EmitEndpointBCollision(const GmVec3& featurePoint, float minimumDistance) const;
-
-private:
-    void AppendFeature(const GmVec3& fromFeature, float length, const GmVec3& contactPoint) const;
+// The processor's root where it is the reference's.
+struct NativeBinary32TriangleRoots {
+    static float Sqrt(float value) { return vantorel::simulation::OptimizedCpuBinary32SqrtX86Sse2(value); }
 };
 
-float NativeBinary32Sqrt(float value);
+// The engine's per-triangle sphere test on the native root; it also serves
+// the ellipsoid query in unit-sphere space.
+using SSphereMeshCollideOptimizedCpuNativeBinary32 = SSphereMeshCollideWith<NativeBinary32TriangleRoots>;
+
 GmVec3 NormalizeForCollisionNativeBinary32(const GmVec3& value, float epsilonSquared);
 // Unit-sphere contacts back to the world as the engine moves them, the normal
 // normalised on the native leaves.

@@ -4,6 +4,7 @@
 #include "engine/core/math/GmBoxAligned.h"
 #include "engine/core/math/GmVec3.h"
 #include "engine/core/math/GmVec4.h"
+#include "engine/physics/collision/SphereTriangleQuery.h"
 #include "engine/physics/geometry/SMeshOctreeCell.h"
 #include "engine/resources/material/GmLocalMaterialIndex.h"
 
@@ -22,6 +23,23 @@ struct OptimizedCpuStaticMeshTriangleData {
     GmVec3 geometricNormal;
     GmLocalMaterialIndex material;
 };
+
+// The stored edges, as the triangle test asks for them.
+struct StoredTriangleEdges {
+    const OptimizedCpuStaticMeshTriangleData& triangle;
+
+    const GmVec3& Direction(u32 i, const GmVec3&, const GmVec3&) const { return triangle.edgeDirections[i]; }
+    const GmVec3& Normal(u32 i, const GmVec3&, const GmVec3&) const { return triangle.edgeNormals[i]; }
+};
+
+// test's sphere against the stored triangle: the test's own steps with the
+// edges read, not recomputed.
+template <typename SphereTriangleTest>
+int CollideStoredTriangle(const SphereTriangleTest& test, const OptimizedCpuStaticMeshTriangleData& triangle)
+{
+    return test.CollideTriangleWithEdges(triangle.vertices[0], triangle.vertices[1], triangle.vertices[2],
+                                         StoredTriangleEdges{triangle});
+}
 
 // One octree leaf as a direct posting; postings keep cell order.
 struct OptimizedCpuStaticMeshDirectTrianglePosting {

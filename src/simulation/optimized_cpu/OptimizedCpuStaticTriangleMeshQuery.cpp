@@ -14,54 +14,6 @@
 
 namespace optimized_cpu_static_triangle_mesh_query_detail {
 
-// The sphere-versus-triangle test with the edge directions and normals read
-// from the sidecar; every other operation as the reference performs it.
-int CollideStaticTriangle(const SSphereMeshCollide& test, const OptimizedCpuStaticMeshTriangleData& triangle)
-{
-    const GmVec3& c = test.sphereCenterMesh;
-    const GmVec3& n = test.triangleNormal;
-    const float r = test.radius;
-    const float h = c.SubtractForCollision(triangle.vertices[0]).Dot(n);
-    if (r < h || h < 0.0f) {
-        return 0;
-    }
-    const float reach = CIsqrt(r * r - h * h);
-    const GmVec3 q = c.AddForCollision(n.ScaleForCollision(-h));
-    for (u32 i = 0; i < 3; ++i) {
-        const GmVec3& vi = triangle.vertices[i];
-        const GmVec3& vj = triangle.vertices[i == 2 ? 0 : i + 1];
-        const GmVec3& dir = triangle.edgeDirections[i];
-        const GmVec3& m = triangle.edgeNormals[i];
-        const GmVec3 fromVi = q.SubtractForCollision(vi);
-        const float s = fromVi.Dot(m);
-        if (reach < s) {
-            return 0;
-        }
-        if (s > 0.0f) {
-            if (fromVi.Dot(dir) < 0.0f) {
-                return test.EmitFeatureCollision(vi, PhysicsTolerance::SurfaceDirectionLengthSquared, true);
-            }
-            if (!(0.0f < q.SubtractForCollision(vj).Dot(dir))) {
-                return test.EmitFeatureCollision(q.AddForCollision(m.ScaleForCollision(-s)),
-                                                 PhysicsTolerance::CollisionDistance, false);
-            }
-            return test.EmitEndpointBCollision(vj, PhysicsTolerance::SurfaceDirectionLengthSquared);
-        }
-    }
-    if (!(h > 0.0f)) {
-        return 0;
-    }
-    GmCollision& contact = test.buffer.AddCollision();
-    contact.impulseNormal = n;
-    contact.separation = n.ScaleForCollision(h - r);
-    contact.contactPoint = q;
-    contact.localMaterialA = test.materialA;
-    contact.localMaterialB = test.triangleMaterial;
-    contact.sphereMergePrimary = true;
-    contact.extraNegated = n;
-    return 1;
-}
-
 // The mesh location's rotation taken once for all new contacts.
 void TransformStaticTriangleMeshCollisionsToWorldOptimizedCpu(CGmCollisionBuffer& buffer, u32 firstNew,
                                                               const GmIso4& meshIso)
@@ -101,7 +53,7 @@ int RunStaticTriangleSphereMeshQuery(const LocatedGmSurf& sphere, const LocatedG
     const auto triangleStep = [&](u32 triangleIndex) {
         const OptimizedCpuStaticMeshTriangleData& triangle = sidecar.TriangleAt(triangleIndex);
         const SSphereMeshCollide test{buffer, center, r, material, triangle.normal, triangle.material};
-        if (CollideStaticTriangle(test, triangle) != 0) {
+        if (CollideStoredTriangle(test, triangle) != 0) {
             hit = 1;
         }
     };

@@ -83,6 +83,18 @@ inline double Component(const GmVec3& v, int axis)
     return static_cast<double>(axis == 0 ? v.x : axis == 1 ? v.y : v.z);
 }
 
+// The cell of a query centre t cells from the origin, clamped to the grid.
+inline u32 CellOf(double t, u32 dimension)
+{
+    if (t <= 0.0) {
+        return 0;
+    }
+    if (t >= static_cast<double>(dimension)) {
+        return dimension - 1;
+    }
+    return static_cast<u32>(t);
+}
+
 struct CellRange {
     u32 first[3];
     u32 last[3];
@@ -237,15 +249,21 @@ bool OptimizedCpuStaticUniformGrid::DirectCandidateSpan(const GmBoxAligned& quer
     if (result == nullptr || looseLevels_.empty() || !detail::IsUsableBounds(query)) {
         return false;
     }
-    // The bounds are finite with non-negative extents, so a compare is the
-    // maximum.
+    // Axis by axis without a loop: this runs once per mesh query. The bounds
+    // are finite with non-negative extents, so a compare is the maximum.
+    const double cx = query.center.x;
+    const double cy = query.center.y;
+    const double cz = query.center.z;
+    const double hx = query.halfExtents.x;
+    const double hy = query.halfExtents.y;
+    const double hz = query.halfExtents.z;
     double required = 0.0;
-    for (int axis = 0; axis < 3; ++axis) {
-        const double c = detail::Component(query.center, axis);
-        const double h = detail::Component(query.halfExtents, axis);
-        const double reach = h + detail::RoundingSlack(c, h);
-        required = reach > required ? reach : required;
-    }
+    const double reachX = hx + detail::RoundingSlack(cx, hx);
+    required = reachX > required ? reachX : required;
+    const double reachY = hy + detail::RoundingSlack(cy, hy);
+    required = reachY > required ? reachY : required;
+    const double reachZ = hz + detail::RoundingSlack(cz, hz);
+    required = reachZ > required ? reachZ : required;
     const LooseLevel* chosen = nullptr;
     for (const LooseLevel& level : looseLevels_) {
         if (level.cellSize * 0.5 >= required) {
@@ -256,22 +274,11 @@ bool OptimizedCpuStaticUniformGrid::DirectCandidateSpan(const GmBoxAligned& quer
     if (chosen == nullptr) {
         return false;
     }
-    const double origins[3] = {originX_, originY_, originZ_};
-    const u32 dimensions[3] = {chosen->dimensionX, chosen->dimensionY, chosen->dimensionZ};
-    u32 coordinates[3];
-    for (int axis = 0; axis < 3; ++axis) {
-        const double t = (detail::Component(query.center, axis) - origins[axis]) * chosen->inverseCellSize;
-        if (t <= 0.0) {
-            coordinates[axis] = 0;
-        } else if (t >= static_cast<double>(dimensions[axis])) {
-            coordinates[axis] = dimensions[axis] - 1;
-        } else {
-            coordinates[axis] = static_cast<u32>(t);
-        }
-    }
-    const std::size_t cell =
-        (static_cast<std::size_t>(coordinates[2]) * chosen->dimensionY + coordinates[1]) * chosen->dimensionX
-        + coordinates[0];
+    const double inverse = chosen->inverseCellSize;
+    const u32 x = detail::CellOf((cx - originX_) * inverse, chosen->dimensionX);
+    const u32 y = detail::CellOf((cy - originY_) * inverse, chosen->dimensionY);
+    const u32 z = detail::CellOf((cz - originZ_) * inverse, chosen->dimensionZ);
+    const std::size_t cell = (static_cast<std::size_t>(z) * chosen->dimensionY + y) * chosen->dimensionX + x;
     const u32 begin = chosen->offsets[cell];
     const std::size_t size = chosen->offsets[cell + 1] - begin;
     result->size = size;

@@ -29,7 +29,7 @@ struct GmBoxAligned {
 
     // The axis-aligned box around the transformed box: the centre as a point,
     // the half extents through the absolute rotation.
-    VANTOREL_HOST_DEVICE void SetMult(const GmBoxAligned& box, const GmIso4& t)
+    VANTOREL_HOT_INLINE VANTOREL_HOST_DEVICE void SetMult(const GmBoxAligned& box, const GmIso4& t)
     {
         const GmBoxAligned source = box;
         const GmIso4 transform = t;

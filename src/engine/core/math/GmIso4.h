@@ -41,9 +41,9 @@ struct GmIso4 {
 
     // Exact only for rigid transforms: transposed rotation, translation the
     // transposed rotation applied to the negated translation.
-    VANTOREL_HOST_DEVICE inline void SetInverse(const GmIso4& t);
+    VANTOREL_HOT_INLINE VANTOREL_HOST_DEVICE inline void SetInverse(const GmIso4& t);
     // lhs applied first, then rhs. Either argument may be this object.
-    VANTOREL_HOST_DEVICE inline void SetMult(const GmIso4& lhs, const GmIso4& rhs);
+    VANTOREL_HOT_INLINE VANTOREL_HOST_DEVICE inline void SetMult(const GmIso4& lhs, const GmIso4& rhs);
     VANTOREL_HOST_DEVICE void Mult(const GmIso4& rhs) { SetMult(*this, rhs); }
     // Mult by the SetInverse of rhs.
     VANTOREL_HOST_DEVICE void MultInverse(const GmIso4& rhs)
@@ -99,7 +99,7 @@ VANTOREL_HOST_DEVICE inline void GmVec3::TransformAndNormalizeDirectionForGmSurf
     *this = NormalizeForCollision(epsilonSq);
 }
 
-VANTOREL_HOST_DEVICE inline void GmIso4::SetInverse(const GmIso4& t)
+VANTOREL_HOT_INLINE VANTOREL_HOST_DEVICE inline void GmIso4::SetInverse(const GmIso4& t)
 {
     const GmIso4 source = t;
     GmMat3 transposed;
@@ -108,7 +108,7 @@ VANTOREL_HOST_DEVICE inline void GmIso4::SetInverse(const GmIso4& t)
     translation = GmMath::TransformDirection(transposed, GmMath::Negate(source.translation));
 }
 
-VANTOREL_HOST_DEVICE inline void GmIso4::SetMult(const GmIso4& lhs, const GmIso4& rhs)
+VANTOREL_HOT_INLINE VANTOREL_HOST_DEVICE inline void GmIso4::SetMult(const GmIso4& lhs, const GmIso4& rhs)
 {
     // Copies first: the result may be either argument.
     const GmIso4 a = lhs;

@@ -10,3 +10,9 @@ struct GmCollisionBufferSink {
     u32 Count() const { return buffer.GetCurrentCount(); }
     GmCollision& At(u32 index) { return buffer.GetCollision(index); }
 };
+
+// A collision buffer as the sphere-triangle test's sink: it never fills.
+inline GmCollision* AddContactTo(CGmCollisionBuffer& buffer)
+{
+    return &buffer.AddCollision();
+}

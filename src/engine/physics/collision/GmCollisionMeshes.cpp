@@ -7,17 +7,6 @@
 
 namespace gm_collision_meshes_detail {
 
-// A mesh surface as the shared mesh queries read it.
-struct MeshView : MeshOctreeCellsView {
-    const GmSurfMesh& shape;
-
-    explicit MeshView(const GmSurfMesh& mesh) : MeshOctreeCellsView{mesh.OctreeCells()}, shape(mesh) {}
-
-    const GmVec3& Vertex(u32 triangle, u32 k) const { return shape.Vertex(shape.Triangle(triangle).vertexIndex[k]); }
-    const GmVec3& Normal(u32 triangle) const { return shape.Triangle(triangle).normal; }
-    GmLocalMaterialIndex Material(u32 triangle) const { return shape.Triangle(triangle).material; }
-};
-
 // The optimized path's own copy of the box test: z, y, x, apart when the
 // extents fall short of the centre distance.
 struct CellMeetsQueryInline {
@@ -37,7 +26,7 @@ int SphereAgainstMesh(const LocatedGmSurf& sphere, const LocatedGmSurf& mesh, Ce
 {
     GmCollisionBufferSink sink{buffer};
     return mesh_pair_queries::CollideSphereMesh(sphere.FrameInto(mesh), sphere.SphereRadius(), sphere.LocalMaterial(),
-                                                MeshView{mesh.Mesh()}, mesh.Iso(), overlaps, sink);
+                                                GmSurfMeshView{mesh.Mesh()}, mesh.Iso(), overlaps, sink);
 }
 
 template <typename CellOverlap>
@@ -46,7 +35,7 @@ int EllipsoidAgainstMesh(const LocatedGmSurf& ellipsoid, const LocatedGmSurf& me
 {
     GmCollisionBufferSink sink{buffer};
     return mesh_pair_queries::CollideEllipsoidMesh(ellipsoid.FrameInto(mesh), ellipsoid.EllipsoidRadii(),
-                                                   ellipsoid.LocalMaterial(), MeshView{mesh.Mesh()}, mesh.Iso(),
+                                                   ellipsoid.LocalMaterial(), GmSurfMeshView{mesh.Mesh()}, mesh.Iso(),
                                                    overlaps, sink);
 }
 
@@ -83,6 +72,6 @@ int GmCollision_Box_Mesh(const LocatedGmSurf& box, const LocatedGmSurf& mesh, CG
     using namespace gm_collision_meshes_detail;
     GmCollisionBufferSink sink{buffer};
     return mesh_pair_queries::CollideBoxMesh(box.FrameInto(mesh), box.BoxCenter(), box.BoxHalfExtents(),
-                                             box.LocalMaterial(), MeshView{mesh.Mesh()}, mesh.Iso(),
+                                             box.LocalMaterial(), GmSurfMeshView{mesh.Mesh()}, mesh.Iso(),
                                              mesh_pair_queries::BoxesMeet{}, sink);
 }

@@ -4,8 +4,11 @@
 #include "engine/core/math/GmBoxAligned.h"
 #include "engine/core/math/GmIso4.h"
 #include "engine/physics/collision/CGmCollisionBuffer.h"
+#include "engine/physics/collision/GmCollisionBufferSink.h"
 #include "engine/physics/collision/MeshPairQueries.h"
+#include "engine/physics/collision/SphereTriangleQuery.h"
 #include "engine/physics/geometry/SMeshOctreeCell.h"
+#include "engine/physics/surface/GmSurfMesh.h"
 
 #include <span>
 
@@ -13,25 +16,11 @@
 // of, shared with the optimized paths that must reproduce them.
 
 // The sphere test against one triangle, in the frame of the triangle's
-// vertices, over a collision buffer (SphereTriangleQuery.h does the work).
-// Meshes have no back side.
-struct SSphereMeshCollide {
-    CGmCollisionBuffer& buffer;
-    GmVec3 sphereCenterMesh;
-    float radius;
-    GmLocalMaterialIndex materialA;
-    // A unit normal of the triangle.
-    GmVec3 triangleNormal;
-    GmLocalMaterialIndex triangleMaterial;
-
-    // At most one contact: the face, or the edge or vertex nearest the
-    // centre's projection.
-    int CollideTriangle(const GmVec3& v0, const GmVec3& v1, const GmVec3& v2) const;
-    int EmitFeatureCollision(const GmVec3& f, float minimumDistanceSquared, bool radiusCheck) const;
-    // The vertex at the end of an edge: a second root, so the normal has the
-    // length sqrt(D) and the squared radius is compared with D itself.
-    int EmitEndpointBCollision(const GmVec3& f, float minimumDistance) const;
-};
+// vertices, over a collision buffer (SphereTriangleQuery.h). Roots gives the
+// square root; a faster path's must give the engine's bits and flags.
+template <typename Roots>
+using SSphereMeshCollideWith = SphereTriangleQuery<CGmCollisionBuffer, GmLocalMaterialIndex, Roots>;
+using SSphereMeshCollide = SSphereMeshCollideWith<EngineTriangleRoots>;
 
 // The octree cells of a mesh as the shared mesh queries walk them.
 struct MeshOctreeCellsView {
@@ -42,6 +31,17 @@ struct MeshOctreeCellsView {
     u32 CellSubtreeEntryCount(u32 i) const { return cells[i].SubtreeEntryCount(); }
     bool CellHoldsTriangle(u32 i) const { return cells[i].ContainsTriangle(); }
     u32 CellTriangle(u32 i) const { return cells[i].TriangleIndex(); }
+};
+
+// A mesh surface as the shared mesh queries read it.
+struct GmSurfMeshView : MeshOctreeCellsView {
+    const GmSurfMesh& shape;
+
+    explicit GmSurfMeshView(const GmSurfMesh& mesh) : MeshOctreeCellsView{mesh.OctreeCells()}, shape(mesh) {}
+
+    const GmVec3& Vertex(u32 triangle, u32 k) const { return shape.Vertex(shape.Triangle(triangle).vertexIndex[k]); }
+    const GmVec3& Normal(u32 triangle) const { return shape.Triangle(triangle).normal; }
+    GmLocalMaterialIndex Material(u32 triangle) const { return shape.Triangle(triangle).material; }
 };
 
 // Visits the triangle of every leaf whose cell meets the query box, in cell

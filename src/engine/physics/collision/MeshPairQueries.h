@@ -62,7 +62,7 @@ VANTOREL_HOST_DEVICE void MoveContactsToWorld(Sink& sink, u32 firstNew, const Gm
 
 // Unit-sphere contacts back to the world: points and separations through
 // contactToWorld, normals through normalToWorld and normalised again.
-template <typename Sink>
+template <typename Roots = EngineTriangleRoots, typename Sink>
 VANTOREL_HOST_DEVICE void MoveUnitSphereContactsToWorld(Sink& sink, u32 firstNew, const GmIso4& contactToWorld,
                                                         const GmIso4& normalToWorld)
 {
@@ -72,13 +72,70 @@ VANTOREL_HOST_DEVICE void MoveUnitSphereContactsToWorld(Sink& sink, u32 firstNew
         contact.contactPoint = GmMath::TransformPoint(contactToWorld, contact.contactPoint);
         contact.impulseNormal.MultEllipsoidMeshWorldNormalForGmSurf(normalToWorld.rotation);
         contact.impulseNormal =
-            contact.impulseNormal.NormalizeForCollision(PhysicsTolerance::SurfaceDirectionLengthSquared);
+            NormalizeForCollisionWith<Roots>(contact.impulseNormal, PhysicsTolerance::SurfaceDirectionLengthSquared);
         contact.separation = GmMath::TransformDirection(contactToWorld.rotation, contact.separation);
     }
 }
 
+// The frames of an ellipsoid against a mesh: mesh points into the space where
+// the ellipsoid is the unit sphere at the origin, and unit-sphere contacts
+// and normals back to the world.
+struct SEllipsoidUnitFrames {
+    GmIso4 meshToUnitSphere;
+    GmIso4 unitContactToWorld;
+    GmIso4 unitNormalToWorld;
+};
+
+VANTOREL_HOST_DEVICE inline SEllipsoidUnitFrames EllipsoidUnitFramesOf(const GmIso4& ellipsoidToMesh,
+                                                                      const GmVec3& radii,
+                                                                      const GmVec3& inverseRadii,
+                                                                      const GmIso4& meshToWorld)
+{
+    GmIso4 meshToEllipsoid;
+    meshToEllipsoid.SetInverse(ellipsoidToMesh);
+    SEllipsoidUnitFrames frames;
+    frames.meshToUnitSphere = meshToEllipsoid;
+    frames.meshToUnitSphere.ScaleRowsForGmSurf(inverseRadii);
+    frames.unitContactToWorld.SetNUScaleTrans(radii, {});
+    frames.unitContactToWorld.MultInverse(meshToEllipsoid);
+    frames.unitContactToWorld.Mult(meshToWorld);
+    frames.unitNormalToWorld.SetNUScaleTrans(inverseRadii, {});
+    frames.unitNormalToWorld.MultInverse(meshToEllipsoid);
+    frames.unitNormalToWorld.Mult(meshToWorld);
+    return frames;
+}
+
+// A mesh triangle moved into the ellipsoid's unit-sphere space, with its
+// normal there recomputed from the moved vertices.
+struct SUnitSphereTriangle {
+    GmVec3 vertices[3];
+    GmVec3 normal;
+};
+
+// False when the triangle is degenerate in unit space (or NaN).
+template <typename Roots = EngineTriangleRoots>
+VANTOREL_HOST_DEVICE bool MoveTriangleToUnitSphere(const GmIso4& meshToUnitSphere, const GmVec3& v0,
+                                                   const GmVec3& v1, const GmVec3& v2, SUnitSphereTriangle& out)
+{
+    const GmVec3 w0 = meshToUnitSphere.SetMultPointForGmSurf(v0);
+    const GmVec3 w1 = meshToUnitSphere.SetMultPointForGmSurf(v1);
+    const GmVec3 w2 = meshToUnitSphere.SetMultPointForGmSurf(v2);
+    const GmVec3 n = w1.SubtractForCollision(w0).Cross(w2.SubtractForCollision(w0));
+    const float lengthSquared = n.LengthSquaredForCollision();
+    if (!(lengthSquared > PhysicsTolerance::SurfaceDirectionLengthSquared)) {
+        return false;
+    }
+    const float k = 1.0f / Roots::Sqrt(lengthSquared);
+    out.vertices[0] = w0;
+    out.vertices[1] = w1;
+    out.vertices[2] = w2;
+    out.normal = GmVec3{n.x * k, n.y * k, k * n.z};
+    return true;
+}
+
 // The sphere of radius r against the mesh; 1 when it added a contact.
-template <typename Mesh, typename CellOverlap, typename Sink, typename Material>
+template <typename Roots = EngineTriangleRoots, typename Mesh, typename CellOverlap, typename Sink,
+          typename Material>
 VANTOREL_HOST_DEVICE int CollideSphereMesh(const GmIso4& sphereToMesh, float r, Material material, const Mesh& mesh,
                                            const GmIso4& meshToWorld, CellOverlap overlaps, Sink& sink)
 {
@@ -88,8 +145,9 @@ VANTOREL_HOST_DEVICE int CollideSphereMesh(const GmIso4& sphereToMesh, float r, 
     const GmVec3 center = sphereToMesh.translation;
     int hit = 0;
     ForEachTriangleMet(mesh, query, overlaps, [&](u32 t) {
-        const SphereTriangleQuery<Sink, Material> test{sink, center, r, material, mesh.Normal(t), mesh.Material(t)};
-        if (test.Collide(mesh.Vertex(t, 0), mesh.Vertex(t, 1), mesh.Vertex(t, 2)) != 0) {
+        const SphereTriangleQuery<Sink, Material, Roots> test{sink,           center,          r, material,
+                                                              mesh.Normal(t), mesh.Material(t)};
+        if (test.CollideTriangle(mesh.Vertex(t, 0), mesh.Vertex(t, 1), mesh.Vertex(t, 2)) != 0) {
             hit = 1;
         }
         return true;
@@ -103,7 +161,8 @@ VANTOREL_HOST_DEVICE int CollideSphereMesh(const GmIso4& sphereToMesh, float r, 
 // The ellipsoid of the given radii against the mesh; 1 when it added a
 // contact. Each candidate triangle moves into the space where the ellipsoid
 // is the unit sphere at the origin; its normal there comes from its vertices.
-template <typename Mesh, typename CellOverlap, typename Sink, typename Material>
+template <typename Roots = EngineTriangleRoots, typename Mesh, typename CellOverlap, typename Sink,
+          typename Material>
 VANTOREL_HOST_DEVICE int CollideEllipsoidMesh(const GmIso4& ellipsoidToMesh, const GmVec3& radii, Material material,
                                               const Mesh& mesh, const GmIso4& meshToWorld, CellOverlap overlaps,
                                               Sink& sink)
@@ -111,36 +170,19 @@ VANTOREL_HOST_DEVICE int CollideEllipsoidMesh(const GmIso4& ellipsoidToMesh, con
     const GmVec3 inverseRadii{1.0f / radii.x, 1.0f / radii.y, 1.0f / radii.z};
     GmBoxAligned query = GmBoxAligned::FromCenterHalfExtents({}, radii);
     query.Mult(ellipsoidToMesh);
-
-    GmIso4 meshToEllipsoid;
-    meshToEllipsoid.SetInverse(ellipsoidToMesh);
-    GmIso4 toUnit = meshToEllipsoid;
-    toUnit.ScaleRowsForGmSurf(inverseRadii);
-    GmIso4 contactToWorld;
-    contactToWorld.SetNUScaleTrans(radii, {});
-    contactToWorld.MultInverse(meshToEllipsoid);
-    contactToWorld.Mult(meshToWorld);
-    GmIso4 normalToWorld;
-    normalToWorld.SetNUScaleTrans(inverseRadii, {});
-    normalToWorld.MultInverse(meshToEllipsoid);
-    normalToWorld.Mult(meshToWorld);
+    const SEllipsoidUnitFrames frames = EllipsoidUnitFramesOf(ellipsoidToMesh, radii, inverseRadii, meshToWorld);
 
     int hit = 0;
     ForEachTriangleMet(mesh, query, overlaps, [&](u32 t) {
-        const GmVec3 w0 = toUnit.SetMultPointForGmSurf(mesh.Vertex(t, 0));
-        const GmVec3 w1 = toUnit.SetMultPointForGmSurf(mesh.Vertex(t, 1));
-        const GmVec3 w2 = toUnit.SetMultPointForGmSurf(mesh.Vertex(t, 2));
-        const GmVec3 n = w1.SubtractForCollision(w0).Cross(w2.SubtractForCollision(w0));
-        const float lengthSquared = n.LengthSquaredForCollision();
-        if (!(lengthSquared > PhysicsTolerance::SurfaceDirectionLengthSquared)) {
-            return true;  // degenerate in unit space
+        SUnitSphereTriangle unit;
+        if (!MoveTriangleToUnitSphere<Roots>(frames.meshToUnitSphere, mesh.Vertex(t, 0), mesh.Vertex(t, 1),
+                                             mesh.Vertex(t, 2), unit)) {
+            return true;
         }
-        const float k = 1.0f / GmMath::Sqrt(lengthSquared);
-        const GmVec3 unitNormal{n.x * k, n.y * k, k * n.z};
         const u32 firstNew = sink.Count();
-        const SphereTriangleQuery<Sink, Material> test{sink, {}, 1.0f, material, unitNormal, mesh.Material(t)};
-        if (test.Collide(w0, w1, w2) != 0) {
-            MoveUnitSphereContactsToWorld(sink, firstNew, contactToWorld, normalToWorld);
+        const SphereTriangleQuery<Sink, Material, Roots> test{sink, {}, 1.0f, material, unit.normal, mesh.Material(t)};
+        if (test.CollideTriangle(unit.vertices[0], unit.vertices[1], unit.vertices[2]) != 0) {
+            MoveUnitSphereContactsToWorld<Roots>(sink, firstNew, frames.unitContactToWorld, frames.unitNormalToWorld);
             hit = 1;
         }
         return true;

@@ -5,14 +5,54 @@
 #include "engine/core/math/GmMath.h"
 #include "engine/core/math/PhysicsTolerance.h"
 
+// The square root of the engine's mesh queries. A faster path passes its own
+// with the same bits and flags for every input.
+struct EngineTriangleRoots {
+    VANTOREL_HOST_DEVICE static float Sqrt(float value) { return GmMath::Sqrt(value); }
+};
+
+// GmVec3::NormalizeForCollision with the given root.
+template <typename Roots>
+VANTOREL_HOST_DEVICE GmVec3 NormalizeForCollisionWith(const GmVec3& value, float epsilonSquared)
+{
+    const float lengthSquared = value.Dot(value);
+    if (epsilonSquared < lengthSquared) {
+        return value.ScaleForCollision(1.0f / Roots::Sqrt(lengthSquared));
+    }
+    return value;
+}
+
+// Edges computed from the vertices when the test reaches them: the unit
+// direction of edge i from start to end, and its outward normal in the plane.
+template <typename Roots>
+struct ComputedTriangleEdges {
+    VANTOREL_HOST_DEVICE GmVec3 Direction(u32, const GmVec3& start, const GmVec3& end) const
+    {
+        return NormalizeForCollisionWith<Roots>(end.SubtractForCollision(start),
+                                                PhysicsTolerance::SurfaceDirectionLengthSquared);
+    }
+    VANTOREL_HOST_DEVICE GmVec3 Normal(u32, const GmVec3& direction, const GmVec3& triangleNormal) const
+    {
+        return direction.Cross(triangleNormal);
+    }
+};
+
+// The contact a sink gives to fill (null when full). A collision buffer
+// overloads it; a GPU sink gives its own Add().
+template <typename Sink>
+VANTOREL_HOST_DEVICE auto* AddContactTo(Sink& sink)
+{
+    return sink.Add();
+}
+
 // The sphere test against one mesh triangle, in the frame of the triangle's
-// vertices, for the engine's mesh queries and the GPU kernels' alike.
-// Meshes have no back side. A sink's Add() gives a contact to fill, or null
-// when it is full (the test then reports nothing; the sink says why).
-template <typename Sink, typename Material>
+// vertices, for the engine's mesh queries, the faster CPU paths and the GPU
+// kernels alike. Meshes have no back side. When the sink is full the test
+// reports nothing (the sink says why).
+template <typename Sink, typename Material, typename Roots = EngineTriangleRoots>
 struct SphereTriangleQuery {
-    Sink& sink;
-    GmVec3 center;
+    Sink& collisionBuffer;
+    GmVec3 sphereCenterMesh;
     float radius;
     Material materialA;
     // A unit normal of the triangle.
@@ -21,25 +61,33 @@ struct SphereTriangleQuery {
 
     // At most one contact: the face, or the edge or vertex nearest the
     // centre's projection.
-    VANTOREL_HOST_DEVICE int Collide(const GmVec3& v0, const GmVec3& v1, const GmVec3& v2) const
+    VANTOREL_HOST_DEVICE int CollideTriangle(const GmVec3& v0, const GmVec3& v1, const GmVec3& v2) const
     {
-        const GmVec3& c = center;
+        return CollideTriangleWithEdges(v0, v1, v2, ComputedTriangleEdges<Roots>{});
+    }
+
+    // edges gives edge i's Direction and Normal when the test reaches it
+    // (ComputedTriangleEdges); a faster path may hand over edges it stored.
+    template <typename Edges>
+    VANTOREL_HOST_DEVICE int CollideTriangleWithEdges(const GmVec3& v0, const GmVec3& v1, const GmVec3& v2,
+                                                      const Edges& edges) const
+    {
+        const GmVec3& c = sphereCenterMesh;
         const GmVec3& n = triangleNormal;
         const float r = radius;
         const float h = c.SubtractForCollision(v0).Dot(n);
         if (r < h || h < 0.0f) {
             return 0;
         }
-        const float reach = GmMath::Sqrt(r * r - h * h);
+        const float reach = Roots::Sqrt(r * r - h * h);
         const GmVec3 q = c.AddForCollision(n.ScaleForCollision(-h));
 
         const GmVec3* corners[3] = {&v0, &v1, &v2};
         for (u32 i = 0; i < 3; ++i) {
             const GmVec3& vi = *corners[i];
             const GmVec3& vj = *corners[i == 2 ? 0 : i + 1];
-            const GmVec3 dir = vj.SubtractForCollision(vi).NormalizeForCollision(
-                PhysicsTolerance::SurfaceDirectionLengthSquared);
-            const GmVec3 m = dir.Cross(n);
+            const auto& dir = edges.Direction(i, vi, vj);
+            const auto& m = edges.Normal(i, dir, n);
             const GmVec3 fromVi = q.SubtractForCollision(vi);
             const float s = fromVi.Dot(m);
             if (reach < s) {
@@ -47,19 +95,19 @@ struct SphereTriangleQuery {
             }
             if (s > 0.0f) {
                 if (fromVi.Dot(dir) < 0.0f) {
-                    return Feature(vi, PhysicsTolerance::SurfaceDirectionLengthSquared, true);
+                    return EmitFeatureCollision(vi, PhysicsTolerance::SurfaceDirectionLengthSquared, true);
                 }
                 if (!(0.0f < q.SubtractForCollision(vj).Dot(dir))) {
-                    return Feature(q.AddForCollision(m.ScaleForCollision(-s)), PhysicsTolerance::CollisionDistance,
-                                   false);
+                    return EmitFeatureCollision(q.AddForCollision(m.ScaleForCollision(-s)),
+                                                PhysicsTolerance::CollisionDistance, false);
                 }
-                return EndpointB(vj, PhysicsTolerance::SurfaceDirectionLengthSquared);
+                return EmitEndpointBCollision(vj, PhysicsTolerance::SurfaceDirectionLengthSquared);
             }
         }
         if (!(h > 0.0f)) {
             return 0;
         }
-        auto* contact = sink.Add();
+        auto* contact = AddContactTo(collisionBuffer);
         if (contact == nullptr) {
             return 0;
         }
@@ -73,26 +121,26 @@ struct SphereTriangleQuery {
         return 1;
     }
 
-    VANTOREL_HOST_DEVICE int Feature(const GmVec3& f, float minimumDistanceSquared, bool radiusCheck) const
+    VANTOREL_HOST_DEVICE int EmitFeatureCollision(const GmVec3& f, float minimumDistanceSquared, bool radiusCheck) const
     {
-        const GmVec3 g = center.SubtractForCollision(f);
+        const GmVec3 g = sphereCenterMesh.SubtractForCollision(f);
         const float q2 = g.Dot(g);
         if ((radiusCheck && radius * radius < q2) || !(minimumDistanceSquared < q2)) {
             return 0;
         }
-        return AppendFeature(g, GmMath::Sqrt(q2), f);
+        return AppendFeature(g, Roots::Sqrt(q2), f);
     }
 
     // The vertex at the end of an edge: a second root, so the normal has the
     // length sqrt(D) and the squared radius is compared with D itself.
-    VANTOREL_HOST_DEVICE int EndpointB(const GmVec3& f, float minimumDistance) const
+    VANTOREL_HOST_DEVICE int EmitEndpointBCollision(const GmVec3& f, float minimumDistance) const
     {
-        const GmVec3 g = center.SubtractForCollision(f);
-        const float distance = GmMath::Sqrt(g.Dot(g));
+        const GmVec3 g = sphereCenterMesh.SubtractForCollision(f);
+        const float distance = Roots::Sqrt(g.Dot(g));
         if (radius * radius < distance || !(minimumDistance < distance)) {
             return 0;
         }
-        return AppendFeature(g, GmMath::Sqrt(distance), f);
+        return AppendFeature(g, Roots::Sqrt(distance), f);
     }
 
     // g: from the feature to the centre; length: what g is divided by.
@@ -103,7 +151,7 @@ struct SphereTriangleQuery {
         const GmVec3 normal{g.x * k, g.y * k, g.z * k};
         const GmVec3 penetration{g.x * p, g.y * p, g.z * p};
         const GmVec3& n = triangleNormal;
-        auto* contact = sink.Add();
+        auto* contact = AddContactTo(collisionBuffer);
         if (contact == nullptr) {
             return 0;
         }

@@ -4,42 +4,12 @@
 #include "engine/physics/surface/GmSurfEllipsoid.h"
 #include "engine/physics/surface/GmSurfMesh.h"
 #include "engine/physics/surface/SPlugSurfaceLocatedPair.h"
+#include "engine/physics/surface/SurfacePairCollision.h"
 #include "engine/rendering/material/CPlugMaterial.h"
 
 #include <memory>
 #include <new>
 #include <stdexcept>
-
-namespace plug_surface_detail {
-
-LocatedGmSurf Located(const CPlugSurface& surface, const GmIso4& location)
-{
-    return {surface.Geometry(), &location, true};
-}
-
-// Runs the pair query on the two located shapes, then names the surface
-// materials of the contacts it added.
-template <typename Query>
-int CollideAndStamp(const SPlugSurfaceLocatedPair& pair, CGmCollisionBuffer& buffer, Query query)
-{
-    const u32 firstNew = buffer.GetCurrentCount();
-    const CPlugSurface& surfaceA = pair.FirstSurface();
-    const CPlugSurface& surfaceB = pair.SecondSurface();
-    const LocatedGmSurf b = Located(surfaceB, pair.SecondLocation());
-    const LocatedGmSurf a = Located(surfaceA, pair.FirstLocation());
-    if (query(a, b) == 0) {
-        return 0;
-    }
-    const u32 count = buffer.GetCurrentCount();
-    for (u32 i = firstNew; i < count; ++i) {
-        GmCollision& contact = buffer.GetCollision(i);
-        contact.materialA = surfaceA.SurfaceMaterialIdFromLocalIndex(contact.localMaterialA);
-        contact.materialB = surfaceB.SurfaceMaterialIdFromLocalIndex(contact.localMaterialB);
-    }
-    return 1;
-}
-
-}  // namespace plug_surface_detail
 
 CPlugSurface::CPlugSurface() = default;
 
@@ -207,20 +177,21 @@ CMwNodRef<CPlugSurface> CPlugSurface::CloneMeshSurface() const
 
 int CPlugSurface::ComputeCollision(const SPlugSurfaceLocatedPair& pair, CGmCollisionBuffer& buffer)
 {
-    return plug_surface_detail::CollideAndStamp(pair, buffer, [&buffer](const LocatedGmSurf& a, const LocatedGmSurf& b) {
+    return CollideLocatedPairAndStamp(pair, buffer, [&buffer](const LocatedGmSurf& a, const LocatedGmSurf& b) {
         return GmSurf::ComputeCollision(a, b, buffer);
     });
 }
 
 int CPlugSurface::ComputeCollisionOptimizedCpu(const SPlugSurfaceLocatedPair& pair, CGmCollisionBuffer& buffer)
 {
-    return plug_surface_detail::CollideAndStamp(pair, buffer, [&buffer](const LocatedGmSurf& a, const LocatedGmSurf& b) {
-        if (GmSurf::IsExactly<GmSurfMesh>(b.surf) && GmSurf::IsExactly<GmSurfSphere>(a.surf)) {
-            return GmCollision_Sphere_Mesh_OptimizedCpu(a, b, buffer);
-        }
-        if (GmSurf::IsExactly<GmSurfMesh>(b.surf) && GmSurf::IsExactly<GmSurfEllipsoid>(a.surf)) {
-            return GmCollision_Ellipsoid_Mesh_OptimizedCpu(a, b, buffer);
-        }
-        return GmSurf::ComputeCollision(a, b, buffer);
+    return CollideLocatedPairAndStamp(pair, buffer, [&buffer](const LocatedGmSurf& a, const LocatedGmSurf& b) {
+        return CollideWithMeshQueries(
+            a, b, buffer,
+            [&buffer](const LocatedGmSurf& sphere, const LocatedGmSurf& mesh) {
+                return GmCollision_Sphere_Mesh_OptimizedCpu(sphere, mesh, buffer);
+            },
+            [&buffer](const LocatedGmSurf& ellipsoid, const LocatedGmSurf& mesh) {
+                return GmCollision_Ellipsoid_Mesh_OptimizedCpu(ellipsoid, mesh, buffer);
+            });
     });
 }

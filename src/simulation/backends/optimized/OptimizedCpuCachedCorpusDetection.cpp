@@ -2,6 +2,7 @@
 
 #include "engine/physics/collision/CHmsCollisionZoneDetectionBody.h"
 #include "simulation/backends/optimized/OptimizedCpuCorpusDetection.h"
+#include "simulation/backends/optimized/OptimizedCpuNodePlacementMemo.h"
 #include "simulation/backends/optimized/OptimizedCpuWholeTreeSkip.h"
 #include "simulation/optimized_cpu/OptimizedCpuDetectionDeclines.h"
 #include "simulation/optimized_cpu/OptimizedCpuInlineSurfacePairCollision.h"
@@ -101,11 +102,29 @@ void WalkSpan(SZone& zone, const MovingSurface& moving, const Group& group, cons
     }
 }
 
+// The kept value when an earlier pass composed it; else composed, into the
+// memo when it has a place for it.
+template <typename Value, typename Compose>
+[[gnu::always_inline]] inline const Value* ComposedOnce(Value* keptValue, bool* isKept, Value& local, Compose compose)
+{
+    if (keptValue == nullptr) {
+        compose(local);
+        return &local;
+    }
+    if (!*isKept) {
+        compose(*keptValue);
+        *isKept = true;
+    }
+    return keptValue;
+}
+
 // The uncached detection's walk with ordinals: children first, then the
 // node's own surface against its candidates, or against everything when no
-// list can be had.
+// list can be had. A memo, when given, holds the placements of an earlier
+// pass of this detection.
 template <class Pair>
-void WalkCached(SZone& zone, const GmIso4& parentIso, CPlugTree* node, u32& counter, const Group& group)
+void WalkCached(SZone& zone, const GmIso4& parentIso, CPlugTree* node, u32& counter, const Group& group,
+                OptimizedCpuNodePlacementMemo* memo)
 {
     if (node == nullptr) {
         return;
@@ -114,21 +133,26 @@ void WalkCached(SZone& zone, const GmIso4& parentIso, CPlugTree* node, u32& coun
     if (!node->HasWorldBox()) {
         return;
     }
-    GmIso4 localIso;
-    node->ComposeCollisionIso(parentIso, localIso);
+    OptimizedCpuNodePlacementMemo::Entry* kept = memo != nullptr ? memo->EntryFor(ordinal) : nullptr;
+    GmIso4 composed;
+    const GmIso4* localIso = ComposedOnce(kept != nullptr ? &kept->placement : nullptr,
+                                          kept != nullptr ? &kept->hasPlacement : nullptr, composed,
+                                          [&](GmIso4& out) { node->ComposeCollisionIso(parentIso, out); });
     const u32 childCount = node->GetChildCount();
     for (u32 i = 0; i < childCount; ++i) {
-        WalkCached<Pair>(zone, localIso, node->GetChild(i), counter, group);
+        WalkCached<Pair>(zone, *localIso, node->GetChild(i), counter, group, memo);
     }
     const CPlugSurface* surface = CPlugSurface::Of(node->Surface());
     if (surface == nullptr || zone.ActiveStaticTargetGroup() == nullptr) {
         return;
     }
-    GmBoxAligned movingBox;
-    node->GetTransformedCollisionBox(parentIso, movingBox);
-    const MovingSurface moving{node, surface, &localIso, &movingBox};
+    GmBoxAligned transformed;
+    const GmBoxAligned* movingBox =
+        ComposedOnce(kept != nullptr ? &kept->box : nullptr, kept != nullptr ? &kept->hasBox : nullptr, transformed,
+                     [&](GmBoxAligned& out) { node->GetTransformedCollisionBox(parentIso, out); });
+    const MovingSurface moving{node, surface, localIso, movingBox};
     Group::TemporalCandidateSpan span;
-    if (group.TemporalCandidateSpanFor(node, ordinal, movingBox, &span)) {
+    if (group.TemporalCandidateSpanFor(node, ordinal, *movingBox, &span)) {
         WalkSpan<Pair>(zone, moving, group, span);
         return;
     }
@@ -138,8 +162,9 @@ void WalkCached(SZone& zone, const GmIso4& parentIso, CPlugTree* node, u32& coun
 
 struct ReferenceArithmeticCachedPass {
     const OptimizedCpuStaticSurfaceTransformCache& cache;
+    OptimizedCpuNodePlacementMemo placements;
 
-    void operator()(SZone& zone, const GmIso4& location, CPlugTree& tree, SGroup& target) const
+    void operator()(SZone& zone, const GmIso4& location, CPlugTree& tree, SGroup& target)
     {
         const Group* group = cache.GroupFor(target);
         if (group == nullptr) {
@@ -147,15 +172,17 @@ struct ReferenceArithmeticCachedPass {
             DetectCollisionBetweenTreeAndStaticCollisionTreeOptimizedCpu(zone, location, &tree);
             return;
         }
+        placements.BeginWalk(&tree, location);
         u32 counter = 0;
-        WalkCached<ReferenceArithmeticCachedPair>(zone, location, &tree, counter, *group);
+        WalkCached<ReferenceArithmeticCachedPair>(zone, location, &tree, counter, *group, &placements);
     }
 };
 
 struct NativeBinary32CachedPass {
     const OptimizedCpuStaticSurfaceTransformCache& cache;
+    OptimizedCpuNodePlacementMemo placements;
 
-    void operator()(SZone& zone, const GmIso4& location, CPlugTree& tree, SGroup& target) const
+    void operator()(SZone& zone, const GmIso4& location, CPlugTree& tree, SGroup& target)
     {
         const Group* group = cache.GroupFor(target);
         if (group == nullptr) {
@@ -177,8 +204,9 @@ struct NativeBinary32CachedPass {
             return;
         }
         CountOptimizedCpuDetectionDecline(OptimizedCpuDetectionDecline::StaticGroupPacket);
+        placements.BeginWalk(&tree, location);
         u32 counter = 0;
-        WalkCached<NativeBinary32CachedPair>(zone, location, &tree, counter, *group);
+        WalkCached<NativeBinary32CachedPair>(zone, location, &tree, counter, *group, &placements);
     }
 };
 
@@ -187,7 +215,7 @@ struct NativeBinary32CachedPass {
 void DetectCollisionsCorpusOptimizedCpuCached(CHmsCollisionManager::SZone& zone, CHmsCollisionBuffer& buffer,
                                               CHmsCorpus& corpus, const OptimizedCpuStaticSurfaceTransformCache& cache)
 {
-    optimized_cpu_cached_corpus_detection_detail::ReferenceArithmeticCachedPass pass{cache};
+    optimized_cpu_cached_corpus_detection_detail::ReferenceArithmeticCachedPass pass{cache, {}};
     zone.DetectCollisionsCorpusWith(buffer, corpus, pass);
 }
 
@@ -195,7 +223,7 @@ void DetectCollisionsCorpusOptimizedCpuNativeBinary32Cached(CHmsCollisionManager
                                                             CHmsCollisionBuffer& buffer, CHmsCorpus& corpus,
                                                             const OptimizedCpuStaticSurfaceTransformCache& cache)
 {
-    optimized_cpu_cached_corpus_detection_detail::NativeBinary32CachedPass pass{cache};
+    optimized_cpu_cached_corpus_detection_detail::NativeBinary32CachedPass pass{cache, {}};
     zone.DetectCollisionsCorpusWith(buffer, corpus, pass);
 }
 
@@ -204,7 +232,7 @@ void DetectCollisionBetweenTreeAndStaticCollisionTreeOptimizedCpuCached(
     const OptimizedCpuStaticSurfaceTransformGroup& group)
 {
     namespace d = optimized_cpu_cached_corpus_detection_detail;
-    d::WalkCached<d::ReferenceArithmeticCachedPair>(zone, parentIso, movingTree, ordinalCounter, group);
+    d::WalkCached<d::ReferenceArithmeticCachedPair>(zone, parentIso, movingTree, ordinalCounter, group, nullptr);
 }
 
 void DetectCollisionBetweenTreeAndStaticCollisionTreeOptimizedCpuNativeBinary32Cached(
@@ -212,5 +240,5 @@ void DetectCollisionBetweenTreeAndStaticCollisionTreeOptimizedCpuNativeBinary32C
     const OptimizedCpuStaticSurfaceTransformGroup& group)
 {
     namespace d = optimized_cpu_cached_corpus_detection_detail;
-    d::WalkCached<d::NativeBinary32CachedPair>(zone, parentIso, movingTree, ordinalCounter, group);
+    d::WalkCached<d::NativeBinary32CachedPair>(zone, parentIso, movingTree, ordinalCounter, group, nullptr);
 }
