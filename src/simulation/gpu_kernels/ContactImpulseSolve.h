@@ -5,8 +5,8 @@
 #include "engine/core/math/GmIso4.h"
 #include "engine/core/math/GmVec3.h"
 #include "engine/physics/dynamics/CHmsDyna.h"
+#include "engine/physics/dynamics/ContactPairImpulseSolve.h"
 #include "engine/physics/dynamics/ImpulseSolveMath.h"
-#include "engine/physics/surface/CPlugSurfaceMaterialData.h"
 #include "engine/physics/world/CHmsItem.h"
 #include "simulation/gpu_kernels/BodyReplacement.h"
 #include "simulation/gpu_kernels/CarContactHandler.h"
@@ -57,9 +57,9 @@ VANTOREL_HOST_DEVICE inline GmVec3 BodySpeedAt(const CudaDynamicBodyState& body,
     return out;
 }
 
-// An impulse at a world point: it activates the body and changes its speeds,
-// unless frozen.
-VANTOREL_HOST_DEVICE inline void AddBodyImpulseAt(CudaDynamicBodyState& body, const GmVec3& impulse, const GmVec3& point)
+// An impulse through the centre of mass, and one at a world point: each
+// activates the body and changes its speeds, unless frozen.
+VANTOREL_HOST_DEVICE inline void AddBodyImpulse(CudaDynamicBodyState& body, const GmVec3& impulse)
 {
     if (body.dynamicType == CHmsDyna::EDynamicType_Frozen) {
         return;
@@ -67,6 +67,14 @@ VANTOREL_HOST_DEVICE inline void AddBodyImpulseAt(CudaDynamicBodyState& body, co
     body.dynamicActive = 1;
     const float inverseMass = 1.0f / body.parameters.mass;
     body.current.linearSpeed = GmMath::Add(body.current.linearSpeed, GmMath::Scale(impulse, inverseMass));
+}
+
+VANTOREL_HOST_DEVICE inline void AddBodyImpulseAt(CudaDynamicBodyState& body, const GmVec3& impulse, const GmVec3& point)
+{
+    if (body.dynamicType == CHmsDyna::EDynamicType_Frozen) {
+        return;
+    }
+    AddBodyImpulse(body, impulse);
     if (body.dynamicType != CHmsDyna::EDynamicType_FullAngularDynamics) {
         return;
     }
@@ -92,27 +100,99 @@ VANTOREL_HOST_DEVICE inline void LocalizeContact(const cuda::collision::CudaColl
     contact.localContactPoint = point;
 }
 
-// The car's impulse: the speed it had before the handler ran, stopped along
-// the contact.
-VANTOREL_HOST_DEVICE inline void ApplyCarImpulse(CudaDynamicBodyState& body, const cuda::collision::CudaCollision& collision,
-                                                 const GmVec3& speed, float restitution, float friction)
-{
-    GmVec3 direction;
-    float length = 0.0f;
-    if (!impulse_solve_math::StoppingDirection(speed, collision.impulseNormal, friction, direction, length)) {
-        return;
+// The car's body under an impulse.
+struct CandidateImpulseBody {
+    CudaDynamicBodyState& body;
+
+    VANTOREL_HOST_DEVICE float InverseMass() const { return 1.0f / body.parameters.mass; }
+    VANTOREL_HOST_DEVICE bool UsesFullAngularDynamics() const
+    {
+        return body.dynamicType == CHmsDyna::EDynamicType_FullAngularDynamics;
     }
-    const float inverseMass = 1.0f / body.parameters.mass;
-    float denominator = inverseMass;
-    if (body.dynamicType == CHmsDyna::EDynamicType_FullAngularDynamics && !CarItemUsesLinearImpulseOnly) {
+    VANTOREL_HOST_DEVICE static bool LinearImpulseOnly() { return CarItemUsesLinearImpulseOnly; }
+    VANTOREL_HOST_DEVICE float AngularEffectiveMassTerm(const GmVec3& point, const GmVec3& direction, int sideB) const
+    {
         const GmVec3 com = GmMath::TransformPoint(BodyPose(body), body.parameters.localCenterOfMass);
-        denominator = impulse_solve_math::AngularEffectiveMassTerm(collision.contactPoint, com,
-                                                                   body.current.inverseInertiaWorld, inverseMass,
-                                                                   direction, 0);
+        return impulse_solve_math::AngularEffectiveMassTerm(point, com, body.current.inverseInertiaWorld,
+                                                            InverseMass(), direction, sideB);
     }
-    AddBodyImpulseAt(body, impulse_solve_math::ImpulseAlong(direction, length, restitution, denominator),
-                     collision.contactPoint);
-}
+    VANTOREL_HOST_DEVICE void AddImpulse(const GmVec3& impulse) { AddBodyImpulse(body, impulse); }
+    VANTOREL_HOST_DEVICE void AddImpulse(const GmVec3& impulse, const GmVec3& point)
+    {
+        AddBodyImpulseAt(body, impulse, point);
+    }
+};
+
+// The car's side of the pair: its body, its handler (when it has one) and the
+// candidate's replacement queue.
+template <typename State>
+struct CarSide {
+    State& state;
+    const CudaVehicleTuning& tuning;
+    CarContact* contact;
+
+    VANTOREL_HOST_DEVICE static u32 DynamicType() { return CarItemDynamicType; }
+    // The car's solid mass is its tuning's.
+    VANTOREL_HOST_DEVICE bool SolidMass(float& mass) const
+    {
+        mass = tuning.bodyAirResponse.solidPhysicalMass;
+        return true;
+    }
+    VANTOREL_HOST_DEVICE GmVec3 SpeedAt(const GmVec3& point) const { return BodySpeedAt(state.body, point); }
+    VANTOREL_HOST_DEVICE void RunHandler(GmVec3& replacement, GmVec3& relativeSpeed, bool sideA)
+    {
+        if (contact == nullptr) {
+            return;
+        }
+        // The static side's handler reads no speed.
+        contact_pair_impulse::RunSideHandler(
+            *contact, state.body.current.rotation, replacement, relativeSpeed, sideA,
+            [this](CarContact& shown) { AbsorbCarContact(state.vehicle, state.body, tuning, shown); }, false);
+    }
+    VANTOREL_HOST_DEVICE bool AddReplacement(const GmVec3& replacement)
+    {
+        return CandidateReplacements{state}.Add(replacement);
+    }
+    VANTOREL_HOST_DEVICE bool Vetoed() const { return contact != nullptr && !contact->accepted; }
+    VANTOREL_HOST_DEVICE void ApplyImpulse(const GmVec3& point, const GmVec3& normal, const GmVec3& speed,
+                                           float restitution, float friction, int sideB)
+    {
+        CandidateImpulseBody body{state.body};
+        contact_pair_impulse::ApplyStoppingImpulse(body, point, normal, speed, restitution, friction, sideB);
+    }
+    VANTOREL_HOST_DEVICE void Inform(const GmVec3& relativeSpeed)
+    {
+        if (contact == nullptr) {
+            return;
+        }
+        if (CarItemRequestsLocalContacts) {
+            GmVec3 local = relativeSpeed;
+            local.MultTranspose(state.body.current.rotation);
+            contact->localRelativeSpeed = local;
+        }
+        AbsorbCarContact(state.vehicle, state.body, tuning, *contact);
+    }
+};
+
+// The static side: it moves nothing, and its handler cannot veto.
+template <typename PeerHandler>
+struct StaticSide {
+    const StaticContactPeer& peer;
+    PeerHandler& handler;
+
+    VANTOREL_HOST_DEVICE u32 DynamicType() const { return peer.dynamicType; }
+    VANTOREL_HOST_DEVICE bool SolidMass(float& mass) const
+    {
+        mass = peer.solidMass;
+        return true;
+    }
+    VANTOREL_HOST_DEVICE static GmVec3 SpeedAt(const GmVec3&) { return {}; }
+    VANTOREL_HOST_DEVICE void RunHandler(GmVec3&, GmVec3&, bool) { handler(); }
+    VANTOREL_HOST_DEVICE static bool AddReplacement(const GmVec3&) { return true; }
+    VANTOREL_HOST_DEVICE static bool Vetoed() { return false; }
+    VANTOREL_HOST_DEVICE static void ApplyImpulse(const GmVec3&, const GmVec3&, const GmVec3&, float, float, int) {}
+    VANTOREL_HOST_DEVICE void Inform(const GmVec3&) { handler(); }
+};
 
 }  // namespace contact_impulse_solve_detail
 
@@ -143,50 +223,25 @@ VANTOREL_HOST_DEVICE ContactSolveStatus SolveCarStaticImpulse(State& state, cons
                                                               PeerHandler&& peerHandler)
 {
     namespace d = contact_impulse_solve_detail;
-    CudaDynamicBodyState& body = state.body;
-    const CPlugSurfaceMaterialData materialA = CPlugSurfaceMaterialData::ForMaterial(carMaterial);
-    const CPlugSurfaceMaterialData materialB = CPlugSurfaceMaterialData::ForMaterial(peer.material);
-    const float restitution = materialA.GetRestitutionCoefWith(materialB);
+    d::CarSide<State> car{state, tuning, carContact};
+    d::StaticSide<PeerHandler> staticSide{peer, peerHandler};
+    return contact_pair_impulse::SolvePair(collision, carMaterial, peer.material, car, staticSide)
+               ? ContactSolveStatus::Solved
+               : ContactSolveStatus::ReplacementOverflow;
+}
 
-    // The body of lower priority takes the whole correction; bodies of one
-    // priority share it by the masses of their solids (the car's is its
-    // tuning's). The static side's share moves nothing.
-    GmVec3 replacement;
-    if (peer.dynamicType < CarItemDynamicType) {
-        replacement = collision.separation.Negated();
-    } else if (peer.dynamicType == CarItemDynamicType) {
-        GmVec3 peerShare;
-        impulse_solve_math::SplitEqualPriorityReplacement(collision.separation,
-                                                          tuning.bodyAirResponse.solidPhysicalMass, peer.solidMass,
-                                                          replacement, peerShare);
-    }
-
-    const GmVec3 speed = BodySpeedAt(body, collision.contactPoint);
-    const GmVec3 zero;
-    const GmVec3 relative = zero - speed;
-
-    if (carContact != nullptr) {
-        const GmMat3 rotation = body.current.rotation;
-        carContact->accepted = true;
-        GmVec3 local = replacement;
-        local.MultTranspose(rotation);
-        carContact->replacement = local;
-        GmVec3 localSpeed = relative.Negated();
-        localSpeed.MultTranspose(rotation);
-        carContact->localRelativeSpeed = localSpeed;
-        AbsorbCarContact(state.vehicle, body, tuning, *carContact);
-        GmVec3 corrected = carContact->replacement;
-        corrected.LocalToWorldMat3SideAForSolveImpulse(rotation);
-        replacement = corrected;
-    }
-    if (!CandidateReplacements{state}.Add(replacement)) {
-        return ContactSolveStatus::ReplacementOverflow;
-    }
-    peerHandler();
-    if (carContact != nullptr && !carContact->accepted) {
-        return ContactSolveStatus::Solved;
-    }
-    d::ApplyCarImpulse(body, collision, speed, restitution, materialA.frictionCoef * materialB.frictionCoef);
+// One contact without impulses: only the handlers hear of it, with the
+// speed of the peer relative to the car.
+template <typename State, typename PeerHandler>
+VANTOREL_HOST_DEVICE ContactSolveStatus InformCarStaticContact(State& state, const CudaVehicleTuning& tuning,
+                                                               const cuda::collision::CudaCollision& collision,
+                                                               const StaticContactPeer& peer, CarContact* carContact,
+                                                               PeerHandler&& peerHandler)
+{
+    namespace d = contact_impulse_solve_detail;
+    d::CarSide<State> car{state, tuning, carContact};
+    d::StaticSide<PeerHandler> staticSide{peer, peerHandler};
+    contact_pair_impulse::InformPair(collision, car, staticSide);
     return ContactSolveStatus::Solved;
 }
 

@@ -85,27 +85,6 @@ VANTOREL_HOST_DEVICE inline EPlugSurfaceMaterialId CarMaterial(const CudaVehicle
     return local == 0 ? static_cast<EPlugSurfaceMaterialId>(shape.surfaceMaterial) : EPlugSurfaceMaterialId_Concrete;
 }
 
-// A contact without impulses: only the handlers hear of it, with the
-// speed of the peer relative to the car.
-template <typename State, typename PeerHandler>
-VANTOREL_HOST_DEVICE ContactSolveStatus InformHandlers(State& state, const CudaVehicleTuning& tuning,
-                                                       const cuda::collision::CudaCollision& collision,
-                                                       CarContact* carContact, PeerHandler&& peerHandler)
-{
-    if (carContact != nullptr) {
-        const GmVec3 zero;
-        const GmVec3 relative = zero - BodySpeedAt(state.body, collision.contactPoint);
-        if (CarItemRequestsLocalContacts) {
-            GmVec3 local = relative.Negated();
-            local.MultTranspose(state.body.current.rotation);
-            carContact->localRelativeSpeed = local;
-        }
-        AbsorbCarContact(state.vehicle, state.body, tuning, *carContact);
-    }
-    peerHandler();
-    return ContactSolveStatus::Solved;
-}
-
 }  // namespace contact_response_detail
 
 // Responds to count sorted contacts. onPeerContact(index) is called for each
@@ -154,7 +133,7 @@ VANTOREL_HOST_DEVICE CarContactResponseResult RespondToCarStaticContacts(
             rule.solveImpulse
                 ? SolveCarStaticImpulse(state, tuning, collision, d::CarMaterial(shape, collision.materialA), peer,
                                         carContact, peerHandler)
-                : d::InformHandlers(state, tuning, collision, carContact, peerHandler);
+                : InformCarStaticContact(state, tuning, collision, peer, carContact, peerHandler);
         if (status != ContactSolveStatus::Solved) {
             result.status = status;
             result.stoppedAt = i;

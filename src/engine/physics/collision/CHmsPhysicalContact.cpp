@@ -15,8 +15,7 @@ void InitForSide(CHmsPhysicalContact& contact, const SHmsPhysicalCollision& coll
     contact.contactTree = tree;
     contact.ownMaterial = ownMaterial;
     if (self != nullptr) {
-        contact.localImpulseNormal = self->LocalImpulseNormalForCollisionResponse(collision, nullptr);
-        contact.localContactPoint = self->LocalContactPointForCollisionResponse(collision, nullptr);
+        self->LocalContactGeometryForCollisionResponse(collision, contact.localImpulseNormal, contact.localContactPoint);
     }
     contact.peer = peer;
     contact.peerCollisionTree = peerTree;

@@ -86,9 +86,8 @@ public:
     bool RequestsLocalContactPayloadForCollisionResponse() const;
     // The record's impulse normal, and its contact point relative to this
     // corpus, in this corpus's frame; zero without the local payload.
-    // worldOut (when given) receives the vector before the rotation.
-    GmVec3 LocalImpulseNormalForCollisionResponse(const SHmsPhysicalCollision& collision, GmVec3* worldOut) const;
-    GmVec3 LocalContactPointForCollisionResponse(const SHmsPhysicalCollision& collision, GmVec3* worldOut) const;
+    void LocalContactGeometryForCollisionResponse(const SHmsPhysicalCollision& collision, GmVec3& normal,
+                                                  GmVec3& point) const;
     int WantsAbsorbContactForCollisionResponse() const;
     // 1 when the item's handler ran.
     int RunAbsorbContactForCollisionResponse(CHmsPhysicalContact* contact);
@@ -104,9 +103,9 @@ public:
     void RunContactHandlerAndApplyReplacementForSolveImpulse(CHmsPhysicalContact* contact, GmVec3& worldReplacement,
                                                              GmVec3& relativeSpeed, int sideAContact);
     // The impulse that reflects this body's speed at the contact along the
-    // record's normal, with restitution, its tangential part limited by the
-    // friction cone. Nothing without dynamics.
-    void ApplyImpulseForSolveImpulse(CHmsDyna* dyna, const SHmsPhysicalCollision& collision, const GmVec3& speed,
+    // normal (this side's view of it), with restitution, its tangential part
+    // limited by the friction cone. Nothing without dynamics.
+    void ApplyImpulseForSolveImpulse(CHmsDyna* dyna, const GmVec3& point, const GmVec3& normal, const GmVec3& speed,
                                      float restitution, float friction, int sideB);
 
 private:

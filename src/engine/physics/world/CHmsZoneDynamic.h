@@ -54,20 +54,27 @@ public:
     // Advances every body of the zone by the current command-buffer core's
     // tick period.
     void PhysicsStep2();
-    // The same tick with the routine that finds a corpus's forces and the one
-    // that detects its collisions exchanged (CHmsZoneDynamicStepBody.h);
+    // The same tick with the routines that find a corpus's forces, detect its
+    // collisions and respond to them exchanged (CHmsZoneDynamicStepBody.h);
     // everything else, orders and substep split included, is shared.
     //   routines.ComputeForces(CHmsZoneDynamic&, CHmsCorpus&, float dt)
     //   routines.DetectCollisions(CHmsCollisionManager::SZone&, CHmsCollisionBuffer&, CHmsCorpus&)
+    //   routines.RespondToCollisions(CHmsZoneDynamic&, CHmsCollisionBuffer&)
     template <class Routines>
     void PhysicsStep2With(Routines& routines);
     void SetCollisionSubstepObserver(CHmsCollisionSubstepObserver* observer) { collisionSubstepObserver_ = observer; }
-    // Responds to the contacts in the zone's buffer.
-    void ComputeCollisionResponse();
     // Sorts the buffer's contacts, then hands each, in that order, to the
     // impulse solver or (for rules without impulses) to the bodies'
     // contact handlers only.
     void ComputeCollisionResponse(CHmsCollisionBuffer& buffer);
+    // The same response with the impulse solver exchanged
+    // (CHmsZoneDynamicResponseBody.h):
+    //   solve(const SHmsPhysicalCollision&, CHmsPhysicalContact* contactA, CHmsPhysicalContact* contactB)
+    template <class Solve>
+    static void ComputeCollisionResponseWith(CHmsCollisionBuffer& buffer, Solve&& solve);
+    // One contact of a rule without impulses: the handlers only hear of it.
+    static void InformCollisionHandlers(const SHmsPhysicalCollision& collision, CHmsPhysicalContact* contactA,
+                                        CHmsPhysicalContact* contactB);
     // One contact of a rule with impulses: position corrections split by the
     // bodies' dynamic types (or masses), the handlers' say, then one impulse
     // for each body with dynamics. The record is not changed; a side's

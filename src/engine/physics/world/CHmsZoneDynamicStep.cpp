@@ -8,6 +8,10 @@ struct ReferenceStepRoutines {
     {
         zone.DetectCollisionsCorpus(buffer, corpus);
     }
+    void RespondToCollisions(CHmsZoneDynamic& zone, CHmsCollisionBuffer& buffer)
+    {
+        zone.ComputeCollisionResponse(buffer);
+    }
 };
 
 }  // namespace hms_step_detail

@@ -1,7 +1,7 @@
 #pragma once
 
 // The body of the physics tick, shared by the reference tick and the
-// optimized ones so that they cannot drift apart: only the two routines of
+// optimized ones so that they cannot drift apart: only the three routines of
 // the Routines argument differ between them.
 
 #include "engine/core/binary32/Binary32.h"
@@ -117,5 +117,5 @@ void CHmsZoneDynamic::DetectAndRespondWith(Routines& routines, CHmsCorpus& corpu
     if (collisionManagerZone_ != nullptr) {
         routines.DetectCollisions(*collisionManagerZone_, collisionBuffer_, corpus);
     }
-    ComputeCollisionResponse();
+    routines.RespondToCollisions(*this, collisionBuffer_);
 }

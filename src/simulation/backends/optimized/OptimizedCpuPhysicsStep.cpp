@@ -2,6 +2,7 @@
 
 #include "engine/physics/world/CHmsZoneDynamicStepBody.h"
 #include "simulation/backends/optimized/OptimizedCpuCachedCorpusDetection.h"
+#include "simulation/backends/optimized/OptimizedCpuCollisionResponse.h"
 #include "simulation/backends/optimized/OptimizedCpuCorpusDetection.h"
 #include "simulation/backends/optimized/OptimizedCpuCorpusForces.h"
 
@@ -9,7 +10,14 @@ namespace optimized_cpu_physics_step_detail {
 
 using SZone = CHmsCollisionManager::SZone;
 
-struct UncachedRoutines {
+struct NativeResponse {
+    void RespondToCollisions(CHmsZoneDynamic&, CHmsCollisionBuffer& buffer)
+    {
+        ComputeCollisionResponseOptimizedCpu(buffer);
+    }
+};
+
+struct UncachedRoutines : NativeResponse {
     void ComputeForces(CHmsZoneDynamic& zone, CHmsCorpus& corpus, float dt) { zone.ComputeCorpusForces(corpus, dt); }
     void DetectCollisions(SZone& zone, CHmsCollisionBuffer& buffer, CHmsCorpus& corpus)
     {
@@ -17,7 +25,7 @@ struct UncachedRoutines {
     }
 };
 
-struct NativeBinary32Routines {
+struct NativeBinary32Routines : NativeResponse {
     OptimizedCpuVehicleForceContext& forces;
 
     void ComputeForces(CHmsZoneDynamic& zone, CHmsCorpus& corpus, float dt)
@@ -32,7 +40,7 @@ struct NativeBinary32Routines {
 
 // Both cached ticks: the detector and the force routine are fixed for the
 // whole call by the flag and by whether a force context is given.
-struct CachedRoutines {
+struct CachedRoutines : NativeResponse {
     const OptimizedCpuStaticSurfaceTransformCache& cache;
     bool nativeBinary32;
     OptimizedCpuVehicleForceContext* forces;
@@ -58,7 +66,7 @@ struct CachedRoutines {
 void PhysicsStep2OptimizedCpuCachedImpl(CHmsZoneDynamic& zone, const OptimizedCpuStaticSurfaceTransformCache& cache,
                                         bool nativeBinary32, OptimizedCpuVehicleForceContext* forces)
 {
-    CachedRoutines routines{cache, nativeBinary32, forces};
+    CachedRoutines routines{{}, cache, nativeBinary32, forces};
     zone.PhysicsStep2With(routines);
 }
 
@@ -77,7 +85,7 @@ void PhysicsStep2OptimizedCpuCached(CHmsZoneDynamic& zone, const OptimizedCpuSta
 
 void PhysicsStep2OptimizedCpuNativeBinary32(CHmsZoneDynamic& zone, OptimizedCpuVehicleForceContext& forces)
 {
-    optimized_cpu_physics_step_detail::NativeBinary32Routines routines{forces};
+    optimized_cpu_physics_step_detail::NativeBinary32Routines routines{{}, forces};
     zone.PhysicsStep2With(routines);
 }
 

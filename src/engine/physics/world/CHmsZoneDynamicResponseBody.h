@@ -1,0 +1,67 @@
+#pragma once
+
+// The collision response's walk over the buffer, shared by the reference and
+// the optimized responses: only the impulse solver differs between them.
+
+#include "engine/physics/collision/CHmsCollisionBuffer.h"
+#include "engine/physics/collision/CHmsPhysicalContact.h"
+#include "engine/physics/collision/SHmsPhysicalCollision.h"
+#include "engine/physics/world/CHmsCorpus.h"
+#include "engine/physics/world/CHmsItem.h"
+#include "engine/physics/world/CHmsZoneDynamic.h"
+
+#include <optional>
+
+namespace collision_response_detail {
+
+inline u32 CollisionGroupOf(const CHmsCorpus& corpus)
+{
+    const CHmsItem* item = corpus.Item();
+    return item != nullptr ? item->CollisionGroupForCollisionResponse() : CHmsItem::ECollisionGroup_None;
+}
+
+}  // namespace collision_response_detail
+
+// The count is taken after the sort, so records a handler adds are not
+// visited; one that empties the buffer ends the loop, and each record is
+// copied before any handler runs, since a handler may make the buffer grow.
+template <class Solve>
+void CHmsZoneDynamic::ComputeCollisionResponseWith(CHmsCollisionBuffer& buffer, Solve&& solve)
+{
+    namespace d = collision_response_detail;
+    buffer.SortForCollisionResponse();
+    const u32 count = buffer.PhysicalCollisionCount();
+    for (u32 i = 0; i < count; ++i) {
+        const SHmsPhysicalCollision* stored = buffer.PhysicalCollisionAtOrNull(i);
+        if (stored == nullptr) {
+            break;
+        }
+        const SHmsPhysicalCollision collision = *stored;
+        const CHmsItem::SHmsCollisionGroupPair* row = collision.CollisionGroupPair();
+        CHmsCorpus* a = collision.CorpusA();
+        CHmsCorpus* b = collision.CorpusB();
+        if (row == nullptr || a == nullptr || b == nullptr) {
+            continue;
+        }
+        const bool handlerA = a->WantsAbsorbContactForCollisionResponse() != 0;
+        const bool handlerB = b->WantsAbsorbContactForCollisionResponse() != 0;
+        const CHmsCollisionContactSide side = row->ContactSideForCollisionResponse(d::CollisionGroupOf(*a));
+        const CHmsCollisionContactSide other = CHmsItem::SHmsCollisionGroupPair::OppositeContactSideForCollisionResponse(side);
+
+        std::optional<CHmsPhysicalContact> contactA;
+        std::optional<CHmsPhysicalContact> contactB;
+        if (row->ContactHandlerEnabledForResponse(side) && handlerA) {
+            contactA.emplace().InitForCollisionAResponse(collision);
+        }
+        if (row->ContactHandlerEnabledForResponse(other) && handlerB) {
+            contactB.emplace().InitForCollisionBResponse(collision);
+        }
+        CHmsPhysicalContact* sideA = contactA ? &*contactA : nullptr;
+        CHmsPhysicalContact* sideB = contactB ? &*contactB : nullptr;
+        if (row->solveImpulse) {
+            solve(collision, sideA, sideB);
+        } else {
+            InformCollisionHandlers(collision, sideA, sideB);
+        }
+    }
+}

@@ -1,0 +1,54 @@
+#include "simulation/backends/optimized/OptimizedCpuCollisionResponse.h"
+
+#include "engine/physics/dynamics/ContactPairImpulseSolve.h"
+#include "engine/physics/world/CHmsSolveImpulseSide.h"
+#include "engine/physics/world/CHmsZoneDynamicResponseBody.h"
+
+namespace optimized_cpu_collision_response_detail {
+
+// The handler's frame read from the body's state in place: the reference
+// builds the whole pose for it on every call. The speed the handler leaves
+// is carried back only for a peer's handler: the walk drops the contacts.
+class InPlaceFrameSide : public CHmsSolveImpulseSide {
+public:
+    InPlaceFrameSide(CHmsCorpus& corpus, CHmsPhysicalContact* contact, bool peerListens)
+        : CHmsSolveImpulseSide(corpus, contact), peerListens_(peerListens)
+    {
+    }
+
+    void RunHandler(GmVec3& replacement, GmVec3& relativeSpeed, bool sideA)
+    {
+        if (contact_ == nullptr) {
+            return;
+        }
+        const GmMat3 rotation =
+            dyna_ != nullptr ? dyna_->CurrentState().rotation : corpus_.LocationForCollisionResponse().rotation;
+        contact_pair_impulse::RunSideHandler(*contact_, rotation, replacement, relativeSpeed, sideA,
+                                             [this](CHmsPhysicalContact& shown) {
+                                                 corpus_.RunAbsorbContactForCollisionResponse(&shown);
+                                             },
+                                             sideA && peerListens_);
+    }
+
+private:
+    bool peerListens_;
+};
+
+}  // namespace optimized_cpu_collision_response_detail
+
+void SolveImpulseOptimizedCpu(const SHmsPhysicalCollision& collision, CHmsPhysicalContact* contactA,
+                              CHmsPhysicalContact* contactB)
+{
+    namespace d = optimized_cpu_collision_response_detail;
+    d::InPlaceFrameSide a(*collision.CorpusA(), contactA, contactB != nullptr);
+    d::InPlaceFrameSide b(*collision.CorpusB(), contactB, false);
+    contact_pair_impulse::SolvePair(collision, collision.materialA, collision.materialB, a, b);
+}
+
+void ComputeCollisionResponseOptimizedCpu(CHmsCollisionBuffer& buffer)
+{
+    // The walk's record is its own copy, which no handler reaches.
+    CHmsZoneDynamic::ComputeCollisionResponseWith(
+        buffer, [](const SHmsPhysicalCollision& collision, CHmsPhysicalContact* contactA,
+                   CHmsPhysicalContact* contactB) { SolveImpulseOptimizedCpu(collision, contactA, contactB); });
+}
