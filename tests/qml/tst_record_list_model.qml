@@ -107,6 +107,11 @@ Item {
             tryCompare(list, "count", 2)
             list.forceLayout()
             compare(list.itemAtIndex(1).text, "row 8")
+            // Qt 6.4's view can keep the row it was building when the rows
+            // went, and cancels it when it is destroyed: end with every row
+            // of a full list built, so that row is one the model still has.
+            listRecords.records = stage.numbered(60, 0)
+            tryVerify(() => list.itemAtIndex(59) !== null, 5000, "the whole list is built")
         }
     }
 }
