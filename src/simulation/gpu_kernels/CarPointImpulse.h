@@ -17,10 +17,8 @@ VANTOREL_HOST_DEVICE inline void AddCarPointImpulse(CudaVehicleState& car, CudaD
                                                     const ReplayVehicleTuningContactResponse& response,
                                                     const GmVec3& impulseLocal, const GmVec3& pointLocal)
 {
-    CHmsDyna::CHmsStateDyna state = body.current;
-    scene_vehicle_car::ApplyPointImpulseToSpeeds(state, body.parameters, response, impulseLocal, pointLocal);
-    body.current.linearSpeed = state.linearSpeed;
-    body.current.angularSpeed = state.angularSpeed;
+    scene_vehicle_car::PointImpulseSpeeds(body.current, body.parameters, response, impulseLocal, pointLocal,
+                                          body.current.linearSpeed, body.current.angularSpeed);
     car.forceAccumulators.impulse = GmMath::Add(car.forceAccumulators.impulse, impulseLocal);
 }
 

@@ -92,8 +92,6 @@ public:
     // 1 when the item's handler ran.
     int RunAbsorbContactForCollisionResponse(CHmsPhysicalContact* contact);
 
-    // The velocity of the body at a world point; zero without dynamics.
-    GmVec3 CollisionPointVelocityForSolveImpulse(const GmVec3& point) const;
     // The item forces point dynamic collision response: impulses act
     // linearly, without angular effect.
     bool UsesLinearImpulseOnlyForSolveImpulse() const;

@@ -52,7 +52,15 @@ public:
         mass = item->Solid()->Physical().Parameters().mass;
         return true;
     }
-    GmVec3 SpeedAt(const GmVec3& point) const { return corpus_.CollisionPointVelocityForSolveImpulse(point); }
+    // A body without dynamics stands still.
+    GmVec3 SpeedAt(const GmVec3& point) const
+    {
+        GmVec3 speed;
+        if (dyna_ != nullptr) {
+            dyna_->GetSpeed(point, speed);
+        }
+        return speed;
+    }
     void RunHandler(GmVec3& replacement, GmVec3& relativeSpeed, bool sideA)
     {
         corpus_.RunContactHandlerAndApplyReplacementForSolveImpulse(contact_, replacement, relativeSpeed,

@@ -45,11 +45,17 @@ void CHmsCorpus::LocalContactGeometryForCollisionResponse(const SHmsPhysicalColl
         point = {};
         return;
     }
-    const GmIso4 location = LocationForCollisionResponse();
-    normal = collision.impulseNormal;
-    normal.MultTranspose(location.rotation);
-    point = collision.contactPoint - location.translation;
-    point.MultTranspose(location.rotation);
+    // The frame copied straight from the state: no pose is built per contact,
+    // and the outputs are written last, so the rotation stays in registers.
+    const CHmsDyna::CHmsStateDyna* state = dyna_ != nullptr ? &dyna_->CurrentState() : nullptr;
+    const GmMat3 rotation = state != nullptr ? state->rotation : localIso_.rotation;
+    const GmVec3 translation = state != nullptr ? state->position : localIso_.translation;
+    GmVec3 localNormal = collision.impulseNormal;
+    localNormal.MultTranspose(rotation);
+    GmVec3 localPoint = collision.contactPoint - translation;
+    localPoint.MultTranspose(rotation);
+    normal = localNormal;
+    point = localPoint;
 }
 
 int CHmsCorpus::WantsAbsorbContactForCollisionResponse() const

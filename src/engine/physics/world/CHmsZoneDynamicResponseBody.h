@@ -10,8 +10,6 @@
 #include "engine/physics/world/CHmsItem.h"
 #include "engine/physics/world/CHmsZoneDynamic.h"
 
-#include <optional>
-
 namespace collision_response_detail {
 
 inline u32 CollisionGroupOf(const CHmsCorpus& corpus)
@@ -25,12 +23,16 @@ inline u32 CollisionGroupOf(const CHmsCorpus& corpus)
 // The count is taken after the sort, so records a handler adds are not
 // visited; one that empties the buffer ends the loop, and each record is
 // copied before any handler runs, since a handler may make the buffer grow.
+// The two contacts' storage serves every record: initialising one rewrites
+// all of it.
 template <class Solve>
 void CHmsZoneDynamic::ComputeCollisionResponseWith(CHmsCollisionBuffer& buffer, Solve&& solve)
 {
     namespace d = collision_response_detail;
     buffer.SortForCollisionResponse();
     const u32 count = buffer.PhysicalCollisionCount();
+    CHmsPhysicalContact contactA;
+    CHmsPhysicalContact contactB;
     for (u32 i = 0; i < count; ++i) {
         const SHmsPhysicalCollision* stored = buffer.PhysicalCollisionAtOrNull(i);
         if (stored == nullptr) {
@@ -48,16 +50,16 @@ void CHmsZoneDynamic::ComputeCollisionResponseWith(CHmsCollisionBuffer& buffer, 
         const CHmsCollisionContactSide side = row->ContactSideForCollisionResponse(d::CollisionGroupOf(*a));
         const CHmsCollisionContactSide other = CHmsItem::SHmsCollisionGroupPair::OppositeContactSideForCollisionResponse(side);
 
-        std::optional<CHmsPhysicalContact> contactA;
-        std::optional<CHmsPhysicalContact> contactB;
+        CHmsPhysicalContact* sideA = nullptr;
+        CHmsPhysicalContact* sideB = nullptr;
         if (row->ContactHandlerEnabledForResponse(side) && handlerA) {
-            contactA.emplace().InitForCollisionAResponse(collision);
+            contactA.InitForCollisionAResponse(collision);
+            sideA = &contactA;
         }
         if (row->ContactHandlerEnabledForResponse(other) && handlerB) {
-            contactB.emplace().InitForCollisionBResponse(collision);
+            contactB.InitForCollisionBResponse(collision);
+            sideB = &contactB;
         }
-        CHmsPhysicalContact* sideA = contactA ? &*contactA : nullptr;
-        CHmsPhysicalContact* sideB = contactB ? &*contactB : nullptr;
         if (row->solveImpulse) {
             solve(collision, sideA, sideB);
         } else {

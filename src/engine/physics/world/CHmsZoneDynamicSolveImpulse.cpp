@@ -24,15 +24,6 @@ void CHmsZoneDynamic::SolveImpulse(const SHmsPhysicalCollision& source, CHmsPhys
     contact_pair_impulse::SolvePair(collision, collision.materialA, collision.materialB, a, b);
 }
 
-GmVec3 CHmsCorpus::CollisionPointVelocityForSolveImpulse(const GmVec3& point) const
-{
-    GmVec3 speed;
-    if (dyna_ != nullptr) {
-        dyna_->GetSpeed(point, speed);
-    }
-    return speed;
-}
-
 bool CHmsCorpus::UsesLinearImpulseOnlyForSolveImpulse() const
 {
     return item_ != nullptr && item_->GetProperties().forcePointDynamicCollisionResponse;

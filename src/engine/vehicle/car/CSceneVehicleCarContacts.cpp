@@ -1,10 +1,23 @@
 #include "engine/core/binary32/ElementaryFunctions.h"
 #include "engine/physics/collision/CHmsPhysicalContact.h"
+#include "engine/physics/dynamics/CHmsDyna.h"
 #include "engine/physics/world/CHmsCorpus.h"
 #include "engine/solid/CPlugSolid.h"
 #include "engine/vehicle/car/CSceneVehicleCar.h"
 #include "engine/vehicle/car/CarContacts.h"
 #include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
+
+namespace car_contacts_detail {
+
+// The rotation LocationIso would give, read in place rather than through the
+// corpus's pose scratch.
+const GmMat3& CurrentRotationOf(const CHmsCorpus& corpus)
+{
+    const CHmsDyna* dyna = corpus.Dynamics();
+    return dyna != nullptr ? dyna->CurrentState().rotation : corpus.LocalLocation().rotation;
+}
+
+}  // namespace car_contacts_detail
 
 struct CSceneVehicleCar::ContactSteps {
     CSceneVehicleCar& car;
@@ -32,9 +45,10 @@ struct CSceneVehicleCar::ContactSteps {
         if (contact.peer == nullptr) {
             return false;
         }
-        axis = contact.peer->LocationIso().GetDir();
-        if (CHmsCorpus* own = car.VehicleCorpus()) {
-            axis.MultTranspose(own->LocationIso().rotation);
+        using car_contacts_detail::CurrentRotationOf;
+        axis = CurrentRotationOf(*contact.peer).basisZ;
+        if (const CHmsCorpus* own = car.VehicleCorpus()) {
+            axis.MultTranspose(CurrentRotationOf(*own));
         }
         id = contact.peer->Id();
         return true;

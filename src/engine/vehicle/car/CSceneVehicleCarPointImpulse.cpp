@@ -26,10 +26,11 @@ void CSceneVehicleCar::AddVehicleImpulse(const GmVec3& impulseLocal, const GmVec
     if (dyna == nullptr) {
         return;
     }
-    CHmsDyna::CHmsStateDyna state = dyna->CurrentState();
-    scene_vehicle_car::ApplyPointImpulseToSpeeds(state, dyna->Parameters(), GetVehicleTuning().contactResponse,
-                                                 impulseLocal, pointLocal);
-    dyna->SetLinearSpeed(state.linearSpeed);
-    dyna->SetAngularSpeed(state.angularSpeed);
+    GmVec3 linearSpeed;
+    GmVec3 angularSpeed;
+    scene_vehicle_car::PointImpulseSpeeds(dyna->CurrentState(), dyna->Parameters(), GetVehicleTuning().contactResponse,
+                                          impulseLocal, pointLocal, linearSpeed, angularSpeed);
+    dyna->SetLinearSpeed(linearSpeed);
+    dyna->SetAngularSpeed(angularSpeed);
     AccumulateCentralImpulse(impulseLocal);
 }

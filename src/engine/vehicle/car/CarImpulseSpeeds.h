@@ -16,13 +16,15 @@
 // impulse, so that a push that would make the body too fast stops it.
 namespace scene_vehicle_car {
 
-// The state's linear and angular speeds after the impulse at the point, both
-// in the car's frame. response is the tuning's contact response, in
-// whichever of its records the caller holds.
+// The linear and angular speeds after the impulse at the point, both in the
+// car's frame, from the state's pose, inertia and speeds. The state is only
+// read, and the speeds written last (they may be the state's own), so that a
+// caller need not copy the whole record. response is the tuning's contact response, in whichever of
+// its records the caller holds.
 template <typename ContactResponse>
-VANTOREL_HOST_DEVICE void ApplyPointImpulseToSpeeds(CHmsDyna::CHmsStateDyna& state, const CHmsDynaParams& params,
-                                                    const ContactResponse& response, const GmVec3& impulseLocal,
-                                                    const GmVec3& pointLocal)
+VANTOREL_HOST_DEVICE void PointImpulseSpeeds(const CHmsDyna::CHmsStateDyna& state, const CHmsDynaParams& params,
+                                             const ContactResponse& response, const GmVec3& impulseLocal,
+                                             const GmVec3& pointLocal, GmVec3& linearSpeed, GmVec3& angularSpeed)
 {
     GmVec3 j;
     j.SetMult(impulseLocal, state.rotation);
@@ -41,7 +43,6 @@ VANTOREL_HOST_DEVICE void ApplyPointImpulseToSpeeds(CHmsDyna::CHmsStateDyna& sta
     if (speedSq < candidateSq && response.pointImpulseLinearSpeedGrowthLimitSq < candidateSq - speedSq) {
         candidate = GmVec3{};
     }
-    state.linearSpeed = candidate;
 
     const GmVec3 r{worldPoint.x - worldCom.x, worldPoint.y - worldCom.y, worldPoint.z - worldCom.z};
     GmVec3 delta{r.y * j.z - r.z * j.y, r.z * j.x - j.z * r.x, j.y * r.x - r.y * j.x};
@@ -49,15 +50,17 @@ VANTOREL_HOST_DEVICE void ApplyPointImpulseToSpeeds(CHmsDyna::CHmsStateDyna& sta
     const float scale = response.pointImpulseAngularScale;
     delta = {scale * delta.x, scale * delta.y, scale * delta.z};
     delta.y = response.pointImpulseAngularYScale * delta.y;
-    state.angularSpeed = {state.angularSpeed.x + delta.x, state.angularSpeed.y + delta.y, state.angularSpeed.z + delta.z};
+    GmVec3 angular{state.angularSpeed.x + delta.x, state.angularSpeed.y + delta.y, state.angularSpeed.z + delta.z};
 
     const float maximum = response.pointImpulseAngularSpeedMax;
-    const float angularSq = state.angularSpeed.LengthSquaredYXZ();
+    const float angularSq = angular.LengthSquaredYXZ();
     if (angularSq > maximum * maximum) {
         const float limit =
             Binary32::NarrowDouble(static_cast<double>(maximum) / static_cast<double>(GmMath::Sqrt(angularSq)));
-        state.angularSpeed = {state.angularSpeed.x * limit, state.angularSpeed.y * limit, state.angularSpeed.z * limit};
+        angular = {angular.x * limit, angular.y * limit, angular.z * limit};
     }
+    linearSpeed = candidate;
+    angularSpeed = angular;
 }
 
 // The contact impulse along normal that gives speed the restitution, at a

@@ -91,6 +91,42 @@ TEST(CSceneVehicleCarContacts, AWheelContactFillsTheWheelsScratchAndItsAxlesBuck
     ExpectSameBits(wheel.latestContactPoint, contact.localContactPoint);
 }
 
+TEST(CSceneVehicleCarContacts, AWheelKeepsItsPeersAxisInTheCarsCurrentFrame)
+{
+    // The car turned a quarter about y by its dynamics only, its corpus's own
+    // location left at rest; the peer faces backwards, by its location when
+    // it stands still and by its dynamics when it moves.
+    GmIso4 turned;
+    turned.SetIdentity();
+    turned.rotation = GmMat3{{0.0f, 0.0f, -1.0f}, {0.0f, 1.0f, 0.0f}, {1.0f, 0.0f, 0.0f}};
+    GmIso4 backwards;
+    backwards.SetIdentity();
+    backwards.rotation = GmMat3{{-1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, -1.0f}};
+    for (const bool movingPeer : {false, true}) {
+        SCOPED_TRACE(movingPeer ? "moving peer" : "static peer");
+        CarOnBody fixture;
+        fixture.body.dyna.SetLocation(turned);
+        CHmsCorpus standing;
+        standing.SetLocation(backwards);
+        CHmsCorpus* peer = &standing;
+        if (movingPeer) {
+            physicstest::RigidBody& other = fixture.scene.AddBody(physicstest::DefaultBodySpec());
+            other.dyna.SetLocation(backwards);
+            peer = &other.corpus;
+        }
+        CHmsPhysicalContact contact = ContactOn(fixture.trees[2].get(), {0.0f, 1.0f, 0.0f}, {0.0f, -1.0f, 0.0f});
+        contact.peer = peer;
+        fixture.car->AbsorbContact(contact);
+
+        const Car::RuntimeClone state = fixture.car->CaptureRuntimeClone();
+        const Wheel::SRealTimeState& wheel = state.wheels[2].realTimeState;
+        EXPECT_EQ(wheel.peerZAxisInCarLocal.x, 1.0f);
+        EXPECT_EQ(wheel.peerZAxisInCarLocal.y, 0.0f);
+        EXPECT_EQ(wheel.peerZAxisInCarLocal.z, 0.0f);
+        EXPECT_EQ(wheel.peerCorpusId, peer->Id());
+    }
+}
+
 TEST(CSceneVehicleCarContacts, ASteepWheelContactIsABodyImpactYetTheWheelAbsorbsIt)
 {
     CarOnBody fixture;

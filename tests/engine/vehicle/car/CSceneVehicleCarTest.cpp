@@ -389,16 +389,16 @@ TEST(CSceneVehicleCarImpulse, PointImpulsesTurnTheBody)
     CSceneVehicleCarTuning tuning;
     tuning.contactResponse.pointImpulseAngularScale = 2.0f;
     tuning.contactResponse.pointImpulseAngularYScale = 0.5f;
-    scene_vehicle_car::ApplyPointImpulseToSpeeds(state, params, tuning.contactResponse, {0.0f, 0.0f, 4.0f},
-                                                 {3.0f, 2.0f, 1.0f});
+    scene_vehicle_car::PointImpulseSpeeds(state, params, tuning.contactResponse, {0.0f, 0.0f, 4.0f},
+                                          {3.0f, 2.0f, 1.0f}, state.linearSpeed, state.angularSpeed);
     gm_test::ExpectSameBits(state.linearSpeed, {0.0f, 0.0f, 4.0f});
     gm_test::ExpectSameBits(state.angularSpeed, {9.0f, -7.0f, 1.0f});
 
     // A push past the growth limit stops the body instead.
     tuning.contactResponse.pointImpulseLinearSpeedGrowthLimitSq = 15.0f;
     state.linearSpeed = {};
-    scene_vehicle_car::ApplyPointImpulseToSpeeds(state, params, tuning.contactResponse, {0.0f, 0.0f, 4.0f},
-                                                 {1.0f, 1.0f, 1.0f});
+    scene_vehicle_car::PointImpulseSpeeds(state, params, tuning.contactResponse, {0.0f, 0.0f, 4.0f},
+                                          {1.0f, 1.0f, 1.0f}, state.linearSpeed, state.angularSpeed);
     gm_test::ExpectSameBits(state.linearSpeed, {0.0f, 0.0f, 0.0f});
 }
 
