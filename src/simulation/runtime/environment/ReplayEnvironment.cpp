@@ -2,6 +2,7 @@
 
 #include "engine/physics/world/CHmsZoneDynamic.h"
 
+#include <bit>
 #include <type_traits>
 
 namespace replay_environment_detail {
@@ -24,6 +25,11 @@ std::unique_ptr<CHmsForceField> MakeField(const ReplayForceFieldDefinition& defi
         definition);
 }
 
+bool SameBits(float a, float b)
+{
+    return std::bit_cast<u32>(a) == std::bit_cast<u32>(b);
+}
+
 }  // namespace replay_environment_detail
 
 void ReplayForceFieldSet::BuildFromDefinition(const ReplayEnvironmentDefinition& definition)
@@ -35,9 +41,36 @@ void ReplayForceFieldSet::BuildFromDefinition(const ReplayEnvironmentDefinition&
     }
 }
 
+bool ReplayForceFieldSet::IsInstalledOn(const CHmsZoneDynamic& zone, bool itemHooksEnabled, float linearDamping,
+                                        float angularDamping) const
+{
+    namespace d = replay_environment_detail;
+    if (!d::SameBits(zone.LinearDampingCoef(), linearDamping) || !d::SameBits(zone.AngularDampingCoef(), angularDamping)) {
+        return false;
+    }
+    const std::vector<CHmsForceField*>& installed = zone.ForceFields();
+    if (!itemHooksEnabled) {
+        return installed.empty();
+    }
+    if (installed.size() != fields_.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        if (installed[i] != fields_[i].get() || fields_[i]->OwningZone() != &zone) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void ReplayForceFieldSet::InstallOnZone(CHmsZoneDynamic& zone, bool itemHooksEnabled, float linearDamping,
                                         float angularDamping)
 {
+    // Every tick installs the same environment: a zone that already holds
+    // it, in order and with the same damping bits, is left as it is.
+    if (IsInstalledOn(zone, itemHooksEnabled, linearDamping, angularDamping)) {
+        return;
+    }
     zone.ResetForceFields(linearDamping, angularDamping);
     if (!itemHooksEnabled) {
         return;

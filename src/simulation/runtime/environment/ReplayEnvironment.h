@@ -20,6 +20,9 @@ public:
     // back only with item hooks enabled, so a tick that suppresses the car's
     // force callbacks also runs without gravity.
     void InstallOnZone(CHmsZoneDynamic& zone, bool itemHooksEnabled, float linearDamping, float angularDamping);
+    // Whether the zone holds exactly what InstallOnZone would leave in it.
+    bool IsInstalledOn(const CHmsZoneDynamic& zone, bool itemHooksEnabled, float linearDamping,
+                       float angularDamping) const;
 
     const std::vector<std::unique_ptr<CHmsForceField>>& Fields() const { return fields_; }
 

@@ -116,9 +116,11 @@ void ReplaySimulationRuntime::State::EstimateFinishTime(const ReplayControlTick&
     substep.substepDurationSeconds = finishSubstepDurationSeconds;
 
     // The clones come from this runtime and race within one tick, so they
-    // are always accepted and the runtime ends in its post-tick state.
-    RestoreSnapshot(final);
+    // are always accepted and the runtime ends in its post-tick state. Every
+    // probe restores the substep's start first, so the post-tick state is
+    // restored once, after the last one.
     if (!usable) {
+        RestoreSnapshot(final);
         return;
     }
     const std::optional<vantorel::FinishTimeEstimate> refined =

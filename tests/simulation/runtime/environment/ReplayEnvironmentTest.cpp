@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace replay_environment_test {
 
 ReplayEnvironmentDefinition TwoFields()
@@ -54,6 +56,62 @@ TEST(ReplayEnvironment, WithoutItemHooksTheZoneKeepsItsDampingButLosesGravity)
     environment.InstallOnZone(zone, definition, true);
     environment.Build(ReplayEnvironmentDefinition{});
     EXPECT_TRUE(zone.ForceFields().empty());
+}
+
+// A zone already holding the environment is left alone; any difference,
+// down to the sign of a zero damping, is installed again.
+TEST(ReplayEnvironment, InstallingAgainRepairsWhateverChangedInTheZone)
+{
+    ReplayEnvironment environment;
+    ReplayEnvironmentDefinition definition = TwoFields();
+    environment.Build(definition);
+    const auto& fields = environment.ForceFields().Fields();
+    CHmsZoneDynamic zone;
+    const auto expectInstalled = [&](float linear, float angular) {
+        ASSERT_EQ(zone.ForceFields().size(), 2u);
+        EXPECT_EQ(zone.ForceFields()[0], fields[0].get());
+        EXPECT_EQ(zone.ForceFields()[1], fields[1].get());
+        EXPECT_EQ(fields[0]->OwningZone(), &zone);
+        EXPECT_EQ(fields[1]->OwningZone(), &zone);
+        EXPECT_EQ(std::signbit(zone.LinearDampingCoef()), std::signbit(linear));
+        EXPECT_EQ(zone.LinearDampingCoef(), linear);
+        EXPECT_EQ(zone.AngularDampingCoef(), angular);
+    };
+
+    environment.InstallOnZone(zone, definition, true);
+    environment.InstallOnZone(zone, definition, true);
+    expectInstalled(0.5f, 0.25f);
+
+    // Out of order.
+    zone.RemoveField(fields[0].get());
+    zone.AddField(fields[0].get());
+    environment.InstallOnZone(zone, definition, true);
+    expectInstalled(0.5f, 0.25f);
+
+    // Taken by another zone.
+    CHmsZoneDynamic other;
+    other.AddField(fields[1].get());
+    environment.InstallOnZone(zone, definition, true);
+    expectInstalled(0.5f, 0.25f);
+    EXPECT_TRUE(other.ForceFields().empty());
+
+    // A stranger in the zone.
+    CHmsForceFieldUniform stranger;
+    zone.AddField(&stranger);
+    environment.InstallOnZone(zone, definition, true);
+    expectInstalled(0.5f, 0.25f);
+    EXPECT_EQ(stranger.OwningZone(), nullptr);
+
+    // The damping's bits.
+    definition.zoneLinearDampingCoefficient = 0.0f;
+    environment.InstallOnZone(zone, definition, true);
+    expectInstalled(0.0f, 0.25f);
+    definition.zoneLinearDampingCoefficient = -0.0f;
+    environment.InstallOnZone(zone, definition, true);
+    expectInstalled(-0.0f, 0.25f);
+    zone.ResetForceFields(-0.0f, 0.125f);
+    environment.InstallOnZone(zone, definition, true);
+    expectInstalled(-0.0f, 0.25f);
 }
 
 TEST(ReplayEnvironment, WaterIsDisabledUnlessTheMapHasSome)
