@@ -251,12 +251,12 @@ bool OptimizedCpuStaticUniformGrid::DirectCandidateSpan(const GmBoxAligned& quer
     }
     // Axis by axis without a loop: this runs once per mesh query. The bounds
     // are finite with non-negative extents, so a compare is the maximum.
-    const double cx = query.center.x;
-    const double cy = query.center.y;
-    const double cz = query.center.z;
-    const double hx = query.halfExtents.x;
-    const double hy = query.halfExtents.y;
-    const double hz = query.halfExtents.z;
+    const double cx = static_cast<double>(query.center.x);
+    const double cy = static_cast<double>(query.center.y);
+    const double cz = static_cast<double>(query.center.z);
+    const double hx = static_cast<double>(query.halfExtents.x);
+    const double hy = static_cast<double>(query.halfExtents.y);
+    const double hz = static_cast<double>(query.halfExtents.z);
     double required = 0.0;
     const double reachX = hx + detail::RoundingSlack(cx, hx);
     required = reachX > required ? reachX : required;
