@@ -21,11 +21,10 @@ using math::NativeArithmetic;
 }  // namespace compiled_geared_drive_forces_detail
 
 void OptimizedCpuVehicleForceAccess::ComputeModel6Compiled(
-    Steps& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
-    const vantorel::simulation::OptimizedCpuCompiledModel6Tuning* compiledTuning,
+    Steps& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning, const Compiled& compiled,
     const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag, float& outSurfaceFeedback)
 {
-    const vantorel::simulation::OptimizedCpuCompiledModel6Tuning& model6 = *compiledTuning;
+    const vantorel::simulation::OptimizedCpuCompiledModel6Tuning& model6 = *compiled.model6;
     namespace detail = compiled_geared_drive_forces_detail;
 
     // The speed curves every wheel reads are read once per step.

@@ -12,8 +12,7 @@
 // curve rules, with forces going straight into the single corpus.
 
 void OptimizedCpuVehicleForceAccess::ComputeModel4(
-    Steps& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
-    const vantorel::simulation::OptimizedCpuCompiledModel6Tuning*,
+    Steps& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning, const Compiled&,
     const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag, float& outSurfaceFeedback)
 {
     using vantorel::simulation::native_vehicle_math::NativeArithmetic;

@@ -11,19 +11,11 @@
 #include <exception>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <xmmintrin.h>
-#endif
-
 namespace vantorel::simulation {
 
 namespace compiled_tuning_curve_detail {
 
-// The reference's key tolerance, a binary32 constant widened for the sums.
-constexpr float CurveKeyEpsilon = 1.0e-5f;
 constexpr double SpeedToKmh = static_cast<double>(3.6f);
-constexpr unsigned ConstantInterpolation = 1;
-constexpr u32 InexactFlag = 0x20u;
 
 struct Bound {
     float value = 0.0f;
@@ -47,26 +39,6 @@ Bound BuildBound(float position, bool upper)
     __asm__ volatile("" : "+x"(bound.value) : : "memory");
     bound.raisesInexact = std::fetestexcept(FE_INEXACT) != 0;
     return bound;
-}
-
-// One conditional register write: nothing when inexact is already raised.
-void RaiseInexactStatus()
-{
-#if defined(__SSE2__)
-    const u32 mxcsr = _mm_getcsr();
-    if ((mxcsr & InexactFlag) == 0) {
-        _mm_setcsr(mxcsr | InexactFlag);
-    }
-#else
-    std::feraiseexcept(FE_INEXACT);
-#endif
-}
-
-// Keeps an otherwise unused result, so the operations behind it and their
-// status flags happen as in the reference.
-void Keep(float value)
-{
-    __asm__ volatile("" : : "x"(value));
 }
 
 }  // namespace compiled_tuning_curve_detail
@@ -151,101 +123,19 @@ void OptimizedCpuCompiledTuningCurve::Clear() noexcept
     upperClampRaisesInexact_ = false;
 }
 
-// The three steps of an evaluation, inline into both evaluations: each
-// force pass makes a dozen.
-[[gnu::always_inline]] inline bool OptimizedCpuCompiledTuningCurve::TakesFastPath(float x) const noexcept
+float OptimizedCpuCompiledTuningCurve::EvaluateOnCurve(float x) const noexcept
 {
-    const u32 magnitude = std::bit_cast<u32>(x) & 0x7FFFFFFFu;
-    return positionsAreNondecreasing_ && (magnitude == 0 || (magnitude >= 0x00800000u && magnitude < 0x7F800000u));
+    return source_->GetValue(x);
 }
 
-[[gnu::always_inline]] inline OptimizedCpuCompiledTuningCurve::Lookup
-OptimizedCpuCompiledTuningCurve::LookupFor(float x) const noexcept
+float OptimizedCpuCompiledTuningCurve::EvaluateConstantOnCurve(float x) const noexcept
 {
-    const std::size_t count = positions_.size();
-    if (count == 0) {
-        return {0, false, false};
-    }
-    if (count == 1) {
-        return {0, false, true};
-    }
-    if (x < lowerBounds_[0]) {
-        return {0, lowerClampRaisesInexact_, true};
-    }
-    if (x > upperBounds_[count - 1]) {
-        return {count - 1, upperClampRaisesInexact_, true};
-    }
-    std::size_t first = 1;
-    std::size_t last = count;
-    while (first < last) {
-        const std::size_t middle = first + (last - first) / 2;
-        if (x <= upperBounds_[middle]) {
-            last = middle;
-        } else {
-            first = middle + 1;
-        }
-    }
-    return {first - 1, orderedLookupRaisesInexact_[first - 1] != 0, false};
-}
-
-[[gnu::always_inline]] inline float OptimizedCpuCompiledTuningCurve::BlendFor(float x, const Lookup& lookup,
-                                                                           std::size_t& next) const noexcept
-{
-    const std::size_t count = positions_.size();
-    const std::size_t k = lookup.index;
-    next = lookup.clamped ? k : (k + 1 < count ? k + 1 : 0);
-    if (k == next) {
-        return 0.0f;
-    }
-    const float x0 = positions_[k];
-    const float span = positions_[next] - x0;
-    return std::fabs(span) >= compiled_tuning_curve_detail::CurveKeyEpsilon ? (x - x0) / span : 0.0f;
-}
-
-float OptimizedCpuCompiledTuningCurve::Evaluate(float x) const noexcept
-{
-    if (source_ != nullptr && !TakesFastPath(x)) {
-        return source_->GetValue(x);
-    }
-    if (positions_.empty()) {
-        return 0.0f;
-    }
-    const Lookup lookup = LookupFor(x);
-    if (lookup.raisesInexact) {
-        compiled_tuning_curve_detail::RaiseInexactStatus();
-    }
-    std::size_t next = 0;
-    const float blend = BlendFor(x, lookup, next);
-    const std::size_t k = lookup.index;
-    if (k == next || interpolation_ == compiled_tuning_curve_detail::ConstantInterpolation) {
-        compiled_tuning_curve_detail::Keep(blend);
-        return values_[k];
-    }
-    const float weighted = (1.0f - blend) * values_[k];
-    const float weightedNext = blend * values_[next];
-    return weighted + weightedNext;
-}
-
-float OptimizedCpuCompiledTuningCurve::EvaluateConstant(float x) const noexcept
-{
-    if (source_ != nullptr && !TakesFastPath(x)) {
-        float out = 0.0f;
-        u32 keyIndex = 0;
-        u32 nextKeyIndex = 1;
-        float blend = 0.0f;
-        source_->GetRealAt(x, out, keyIndex, nextKeyIndex, blend, CFuncKeysReal::Constant, true);
-        return out;
-    }
-    if (positions_.empty()) {
-        return 0.0f;
-    }
-    const Lookup lookup = LookupFor(x);
-    if (lookup.raisesInexact) {
-        compiled_tuning_curve_detail::RaiseInexactStatus();
-    }
-    std::size_t next = 0;
-    compiled_tuning_curve_detail::Keep(BlendFor(x, lookup, next));
-    return values_[lookup.index];
+    float out = 0.0f;
+    u32 keyIndex = 0;
+    u32 nextKeyIndex = 1;
+    float blend = 0.0f;
+    source_->GetRealAt(x, out, keyIndex, nextKeyIndex, blend, CFuncKeysReal::Constant, true);
+    return out;
 }
 
 float OptimizedCpuCompiledTuningCurve::ConvertSpeedToKmh(float speed) noexcept

@@ -3,8 +3,15 @@
 #include "engine/core/Types.h"
 #include "engine/core/funckeys/CFuncKeysReal.h"
 
+#include <bit>
+#include <cfenv>
+#include <cmath>
 #include <cstddef>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 class CFuncKeysReal;
 
@@ -43,7 +50,8 @@ public:
         return IsStorageFor(curve) && static_cast<unsigned>(curve.Interpolation()) == interpolation_;
     }
 
-    // With the curve's compiled interpolation mode.
+    // With the curve's compiled interpolation mode. Inline, as each force
+    // pass makes a dozen.
     float Evaluate(float x) const noexcept;
     // With constant interpolation, whatever the curve's mode.
     float EvaluateConstant(float x) const noexcept;
@@ -56,6 +64,9 @@ public:
     float EvaluateSpeedConstant(float speed) const noexcept { return EvaluateConstant(ConvertSpeedToKmh(speed)); }
 
 private:
+    // The inputs the sidecar leaves to the curve itself.
+    float EvaluateOnCurve(float x) const noexcept;
+    float EvaluateConstantOnCurve(float x) const noexcept;
     Lookup LookupFor(float x) const noexcept;
     bool TakesFastPath(float x) const noexcept;
     // The lookup's blend between key k and its effective next key.
@@ -75,5 +86,126 @@ private:
     bool lowerClampRaisesInexact_ = false;
     bool upperClampRaisesInexact_ = false;
 };
+
+namespace compiled_tuning_curve_detail {
+
+// The reference's key tolerance, a binary32 constant widened for the sums.
+inline constexpr float CurveKeyEpsilon = 1.0e-5f;
+inline constexpr unsigned ConstantInterpolation = 1;
+inline constexpr u32 InexactFlag = 0x20u;
+
+// One conditional register write: nothing when inexact is already raised.
+inline void RaiseInexactStatus()
+{
+#if defined(__SSE2__)
+    const u32 mxcsr = _mm_getcsr();
+    if ((mxcsr & InexactFlag) == 0) {
+        _mm_setcsr(mxcsr | InexactFlag);
+    }
+#else
+    std::feraiseexcept(FE_INEXACT);
+#endif
+}
+
+// Keeps an otherwise unused result, so the operations behind it and their
+// status flags happen as in the reference.
+inline void Keep(float value)
+{
+    __asm__ volatile("" : : "x"(value));
+}
+
+}  // namespace compiled_tuning_curve_detail
+
+// The three steps of an evaluation, inline into both evaluations: each
+// force pass makes a dozen.
+[[gnu::always_inline]] inline bool OptimizedCpuCompiledTuningCurve::TakesFastPath(float x) const noexcept
+{
+    const u32 magnitude = std::bit_cast<u32>(x) & 0x7FFFFFFFu;
+    return positionsAreNondecreasing_ && (magnitude == 0 || (magnitude >= 0x00800000u && magnitude < 0x7F800000u));
+}
+
+[[gnu::always_inline]] inline OptimizedCpuCompiledTuningCurve::Lookup
+OptimizedCpuCompiledTuningCurve::LookupFor(float x) const noexcept
+{
+    const std::size_t count = positions_.size();
+    if (count == 0) {
+        return {0, false, false};
+    }
+    if (count == 1) {
+        return {0, false, true};
+    }
+    if (x < lowerBounds_[0]) {
+        return {0, lowerClampRaisesInexact_, true};
+    }
+    if (x > upperBounds_[count - 1]) {
+        return {count - 1, upperClampRaisesInexact_, true};
+    }
+    std::size_t first = 1;
+    std::size_t last = count;
+    while (first < last) {
+        const std::size_t middle = first + (last - first) / 2;
+        if (x <= upperBounds_[middle]) {
+            last = middle;
+        } else {
+            first = middle + 1;
+        }
+    }
+    return {first - 1, orderedLookupRaisesInexact_[first - 1] != 0, false};
+}
+
+[[gnu::always_inline]] inline float OptimizedCpuCompiledTuningCurve::BlendFor(float x, const Lookup& lookup,
+                                                                           std::size_t& next) const noexcept
+{
+    const std::size_t count = positions_.size();
+    const std::size_t k = lookup.index;
+    next = lookup.clamped ? k : (k + 1 < count ? k + 1 : 0);
+    if (k == next) {
+        return 0.0f;
+    }
+    const float x0 = positions_[k];
+    const float span = positions_[next] - x0;
+    return std::fabs(span) >= compiled_tuning_curve_detail::CurveKeyEpsilon ? (x - x0) / span : 0.0f;
+}
+
+inline float OptimizedCpuCompiledTuningCurve::Evaluate(float x) const noexcept
+{
+    if (source_ != nullptr && !TakesFastPath(x)) {
+        return EvaluateOnCurve(x);
+    }
+    if (positions_.empty()) {
+        return 0.0f;
+    }
+    const Lookup lookup = LookupFor(x);
+    if (lookup.raisesInexact) {
+        compiled_tuning_curve_detail::RaiseInexactStatus();
+    }
+    std::size_t next = 0;
+    const float blend = BlendFor(x, lookup, next);
+    const std::size_t k = lookup.index;
+    if (k == next || interpolation_ == compiled_tuning_curve_detail::ConstantInterpolation) {
+        compiled_tuning_curve_detail::Keep(blend);
+        return values_[k];
+    }
+    const float weighted = (1.0f - blend) * values_[k];
+    const float weightedNext = blend * values_[next];
+    return weighted + weightedNext;
+}
+
+inline float OptimizedCpuCompiledTuningCurve::EvaluateConstant(float x) const noexcept
+{
+    if (source_ != nullptr && !TakesFastPath(x)) {
+        return EvaluateConstantOnCurve(x);
+    }
+    if (positions_.empty()) {
+        return 0.0f;
+    }
+    const Lookup lookup = LookupFor(x);
+    if (lookup.raisesInexact) {
+        compiled_tuning_curve_detail::RaiseInexactStatus();
+    }
+    std::size_t next = 0;
+    compiled_tuning_curve_detail::Keep(BlendFor(x, lookup, next));
+    return values_[lookup.index];
+}
 
 }  // namespace vantorel::simulation

@@ -21,6 +21,7 @@
 #include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
 #include "engine/vehicle/tuning/CSceneVehicleTunings.h"
 #include "simulation/optimized_cpu/OptimizedCpuCompiledModel6Tuning.h"
+#include "simulation/optimized_cpu/OptimizedCpuCompiledVehicleCurves.h"
 #include "simulation/optimized_cpu/OptimizedCpuCompiledVehicleForceApplication.h"
 #include "simulation/optimized_cpu/OptimizedCpuVehicleCollisionBoundsPlan.h"
 #include "simulation/optimized_cpu/OptimizedCpuVehicleForceAccess.h"
@@ -64,57 +65,97 @@ inline float AsinSafe(float value)
 
 using math::NativeArithmetic;
 
-// The older models' curves on the compiled lookups, for one force
-// computation. The lateral model reads its drive curves as linear speed
-// curves (switched to constant interpolation first), the slip response as
-// plain speed curves.
+// A speed curve read in its own mode (Linear false) or switched to constant
+// interpolation for good first (Linear true), as the reference accessors
+// read them: from its compiled form where one follows the curve, else from
+// the curve itself.
+template <bool Linear>
+float ReadSpeedCurve(const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* compiled,
+                     vantorel::simulation::OptimizedCpuCompiledVehicleCurves::Curve which,
+                     const CSceneVehicleTuningCurve& link, float speed)
+{
+    using Access = OptimizedCpuVehicleForceAccess;
+    if constexpr (Linear) {
+        if (const auto* curve = compiled != nullptr ? compiled->ForConstant(which, link) : nullptr) {
+            link.Value().SetInterpolation(CFuncKeysReal::Constant);
+            return curve->EvaluateConstant(Access::KilometersPerHour<true>(speed));
+        }
+        return Access::EvaluateLinearSpeedCurve<true>(link, speed);
+    } else {
+        if (const auto* curve = compiled != nullptr ? compiled->For(which, link) : nullptr) {
+            return curve->Evaluate(Access::KilometersPerHour<true>(speed));
+        }
+        return Access::EvaluateSpeedCurve<true>(link, speed);
+    }
+}
+
+// A curve read at x in its own mode; 0 for an unbound link.
+inline float ReadCurve(const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* compiled,
+                       vantorel::simulation::OptimizedCpuCompiledVehicleCurves::Curve which,
+                       const CSceneVehicleTuningCurve& link, float x)
+{
+    if (const auto* curve = compiled != nullptr ? compiled->For(which, link) : nullptr) {
+        return curve->Evaluate(x);
+    }
+    return link.IsBound() ? OptimizedCpuVehicleForceAccess::EvaluateCurve<true>(link.Value(), x) : 0.0f;
+}
+
+// The older models' curves, for one force computation. The lateral model
+// reads its drive curves as linear speed curves (switched to constant
+// interpolation first), the slip response as plain speed curves.
 template <bool LinearDriveCurves>
 struct NativeHandlingCurves {
-    using Access = OptimizedCpuVehicleForceAccess;
-    explicit NativeHandlingCurves(const CSceneVehicleCarTuning& carTuning) : tuning(carTuning) {}
+    using Compiled = vantorel::simulation::OptimizedCpuCompiledVehicleCurves;
+    NativeHandlingCurves(const CSceneVehicleCarTuning& carTuning, const Compiled* compiledCurves)
+        : tuning(carTuning), compiled(compiledCurves)
+    {
+    }
 
     const CSceneVehicleCarTuning& tuning;
+    const Compiled* compiled;
     mutable RememberedCurveValue maxSideFriction;
     mutable RememberedCurveValue rolloverLateral;
     mutable RememberedCurveValue steerDriveTorque;
 
     float MaxSideFriction(float speed) const
     {
-        return maxSideFriction.At(speed, [this](float v) { return Access::MaxSideFrictionFromSpeed<true>(tuning, v); });
+        return maxSideFriction.At(speed, [this](float v) {
+            return ReadSpeedCurve<false>(compiled, Compiled::MaxSideFriction, tuning.maxSideFrictionFromSpeedCurve, v);
+        });
     }
     float RolloverLateral(float speed) const
     {
-        return rolloverLateral.At(speed, [this](float v) { return Access::RolloverLateralFromSpeed<true>(tuning, v); });
+        return rolloverLateral.At(speed, [this](float v) {
+            return ReadSpeedCurve<false>(compiled, Compiled::RolloverLateral, tuning.rolloverLateralFromSpeedCurve, v);
+        });
     }
     float RolloverLateralCoefficient(float angle) const
     {
-        return Access::RolloverLateralCoefficientFromAngle<true>(tuning, angle);
+        return ReadCurve(compiled, Compiled::RolloverLateralCoefficient, tuning.rolloverLateralCoefFromAngleCurve,
+                         angle);
     }
     float SteerDriveTorque(float speed) const
     {
-        return steerDriveTorque.At(speed,
-                                   [this](float v) { return Access::SteerDriveTorqueFromSpeed<true>(tuning, v); });
+        return steerDriveTorque.At(speed, [this](float v) {
+            return ReadSpeedCurve<false>(compiled, Compiled::SteerDriveTorque, tuning.steering.driveTorqueFromSpeedCurve,
+                                         v);
+        });
     }
     float Accel(float speed) const
     {
-        if constexpr (LinearDriveCurves) {
-            return Access::AccelFromSpeed<true>(tuning, speed);
-        } else {
-            return Access::EvaluateSpeedCurve<true>(tuning.slipResponse.accelFromSpeedCurve, speed);
-        }
+        return ReadSpeedCurve<LinearDriveCurves>(compiled, Compiled::Acceleration,
+                                                 tuning.slipResponse.accelFromSpeedCurve, speed);
     }
     float SlippingAccel(float speed) const
     {
         return tuning.slipResponse.slippingAccelScale
-               * Access::EvaluateSpeedCurve<true>(tuning.slipResponse.slippingAccelFromSpeedCurve, speed);
+               * ReadSpeedCurve<false>(compiled, Compiled::SlippingAcceleration,
+                                       tuning.slipResponse.slippingAccelFromSpeedCurve, speed);
     }
     float SteerSlowDown(float speed) const
     {
-        if constexpr (LinearDriveCurves) {
-            return Access::SteerSlowDownFromSpeed<true>(tuning, speed);
-        } else {
-            return Access::EvaluateSpeedCurve<true>(tuning.steering.slowDownFromSpeedCurve, speed);
-        }
+        return ReadSpeedCurve<LinearDriveCurves>(compiled, Compiled::SteerSlowdown,
+                                                 tuning.steering.slowDownFromSpeedCurve, speed);
     }
 };
 
@@ -214,19 +255,22 @@ inline void OptimizedCpuVehicleForceAccess::WheelUpdateSpeedFromVehicleSpeed(Ste
         [&tuning] { return tuning.gearedDrive.burnout.wheelAngularSpeedOverride; }, forward, dt);
 }
 
-inline void OptimizedCpuVehicleForceAccess::UpdateWheelVisualState(Steps& car,
-                                                                   CSceneVehicleCar::SSimulationWheel& wheel,
-                                                                   const CSceneVehicleCarTuning& tuning, float forward,
-                                                                   float dt, float denominator)
+inline void OptimizedCpuVehicleForceAccess::UpdateWheelVisualState(
+    Steps& car, CSceneVehicleCar::SSimulationWheel& wheel, const CSceneVehicleCarTuning& tuning,
+    const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* curves, float forward, float dt, float denominator)
 {
     using compiled_vehicle_forces_detail::NativeArithmetic;
+    using Curves = vantorel::simulation::OptimizedCpuCompiledVehicleCurves;
     const CSceneVehicleTuningCurve& curve = tuning.visual.wheelSteerAngleFromSpeedCurve;
     scene_vehicle_car::AimWheelVisual<NativeArithmetic>(
         wheel.realTimeState, wheel.surfaceHandler.RestRotation(), wheel.IsFront(), car.controls.currentSteering,
         forward, denominator,
         // A curve without keys leaves the default, as the reference lookup does.
         [&curve] { return curve.IsBound() && curve.Value().KeyCount() != 0; },
-        [&curve](float speedKilometersPerHour) { return EvaluateCurve<true>(curve.Value(), speedKilometersPerHour); });
+        [&curve, curves](float speedKilometersPerHour) {
+            return compiled_vehicle_forces_detail::ReadCurve(curves, Curves::WheelSteerAngle, curve,
+                                                             speedKilometersPerHour);
+        });
     WheelUpdateSpeedFromVehicleSpeed(car, wheel, tuning, forward, dt);
     scene_vehicle_car::IntegrateWheelRealTimeState<NativeArithmetic>(wheel.realTimeState, dt);
 }
@@ -234,6 +278,7 @@ inline void OptimizedCpuVehicleForceAccess::UpdateWheelVisualState(Steps& car,
 inline void OptimizedCpuVehicleForceAccess::IntegrateVehicle(Steps& car, CHmsDyna& dyna,
                                                              const CSceneVehicleCarTuning& tuning, float dt,
                                                              const OptimizedCpuVehicleCollisionBoundsPlan* plan,
+                                                             const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* curves,
                                                              GmVec3& linearSpeed)
 {
     linearSpeed = dyna.GetLocalLinearSpeed();
@@ -242,7 +287,7 @@ inline void OptimizedCpuVehicleForceAccess::IntegrateVehicle(Steps& car, CHmsDyn
     if (integration.updateWheelVisuals) {
         const float denominator = std::fabs(forward) * tuning.visual.wheelSpeedScale + tuning.visual.wheelSpeedBase;
         for (CSceneVehicleCar::SSimulationWheel& wheel : car.wheels) {
-            UpdateWheelVisualState(car, wheel, tuning, forward, dt, denominator);
+            UpdateWheelVisualState(car, wheel, tuning, curves, forward, dt, denominator);
         }
     }
     if (integration.integrateWheels) {
@@ -285,27 +330,35 @@ inline float OptimizedCpuVehicleForceAccess::ComputeVisualSteerYaw(const Steps& 
     return -car.controls.currentSteering * angle;
 }
 
-inline void OptimizedCpuVehicleForceAccess::UpdateFeedbackTail(Steps& car, const CHmsDyna& dyna,
-                                                               const CSceneVehicleCarTuning& tuning, float dt,
-                                                               const GmVec3& linearSpeed, const GmVec3& savedForce,
-                                                               const GmVec3& savedImpulse, float surfaceFeedback)
+inline void OptimizedCpuVehicleForceAccess::UpdateFeedbackTail(
+    Steps& car, const CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
+    const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* compiled, float dt, const GmVec3& linearSpeed,
+    const GmVec3& savedForce, const GmVec3& savedImpulse, float surfaceFeedback)
 {
     namespace dynamics = compiled_vehicle_forces_detail::dynamics;
+    using Compiled = vantorel::simulation::OptimizedCpuCompiledVehicleCurves;
     struct Curves {
         const CSceneVehicleCarTuningFeedback& feedbackTuning;
         const CSceneVehicleStruct* structure;
-        static float At(const CSceneVehicleTuningCurve& link, float x)
+        const Compiled* compiled;
+        float At(Compiled::Curve which, const CSceneVehicleTuningCurve& link, float x) const
         {
-            return link.IsBound() ? EvaluateCurve<true>(link.Value(), x) : 0.0f;
+            return compiled_vehicle_forces_detail::ReadCurve(compiled, which, link, x);
         }
-        float SurfaceRate(float x) const { return At(feedbackTuning.surfaceCurve, x); }
-        float Ramp0(float x) const { return structure != nullptr ? At(structure->FeedbackRamp0Link(), x) : 0.0f; }
-        float Ramp1(float x) const { return structure != nullptr ? At(structure->FeedbackRamp1Link(), x) : 0.0f; }
+        float SurfaceRate(float x) const { return At(Compiled::FeedbackSurface, feedbackTuning.surfaceCurve, x); }
+        float Ramp0(float x) const
+        {
+            return structure != nullptr ? At(Compiled::FeedbackRamp0, structure->FeedbackRamp0Link(), x) : 0.0f;
+        }
+        float Ramp1(float x) const
+        {
+            return structure != nullptr ? At(Compiled::FeedbackRamp1, structure->FeedbackRamp1Link(), x) : 0.0f;
+        }
     };
     scene_vehicle_car::UpdateScaledCurrentForce(car.gearedDrive, dyna.GetLocalForce(), tuning.feedback.forceDivisor);
     scene_vehicle_car::UpdateFeedbackSprings(car.feedback, dt, savedForce, savedImpulse);
     const bool onRampMaterial = car.car.IsAllWheelGroundContactId(dynamics::FeedbackRampContactId) != 0;
-    scene_vehicle_car::UpdateFeedbackSurfaceAndRamps(car.feedback, Curves{tuning.feedback, car.vehicleStruct},
+    scene_vehicle_car::UpdateFeedbackSurfaceAndRamps(car.feedback, Curves{tuning.feedback, car.vehicleStruct, compiled},
                                                      tuning.feedback.surfaceBaseRate, dt, linearSpeed.z,
                                                      surfaceFeedback, onRampMaterial);
 }
@@ -313,8 +366,7 @@ inline void OptimizedCpuVehicleForceAccess::UpdateFeedbackTail(Steps& car, const
 // ---- the standard and lateral models ----
 
 void OptimizedCpuVehicleForceAccess::ComputeModel3(Steps& car, CHmsDyna& dyna,
-                                                   const CSceneVehicleCarTuning& tuning,
-                                                   const OptimizedCpuCompiledModel6Tuning*,
+                                                   const CSceneVehicleCarTuning& tuning, const Compiled& compiled,
                                                    const CSceneVehicleCar::LegacyForceRequest& request,
                                                    int& outSlipFlag, float& outSurfaceFeedback)
 {
@@ -375,7 +427,7 @@ void OptimizedCpuVehicleForceAccess::ComputeModel3(Steps& car, CHmsDyna& dyna,
         void AddCentralForce(const GmVec3& force) { AddVehicleCentralForce(steps, dyna, force); }
         void AddTorque(const GmVec3& torque) { AddVehicleTorque(dyna, torque); }
     };
-    const LateralCurves curves{tuning};
+    const LateralCurves curves{tuning, compiled.curves};
     Adapter adapter(car, dyna, tuning, curves);
     scene_vehicle_car::ComputeStandardLateralForces(adapter, tuning, curves, request, outSlipFlag, outSurfaceFeedback);
 }
@@ -414,15 +466,14 @@ struct OptimizedCpuVehicleForceAccess::SlipResponseCar : CSceneVehicleCar::Handl
 };
 
 void OptimizedCpuVehicleForceAccess::ComputeModel5(Steps& car, CHmsDyna& dyna,
-                                                   const CSceneVehicleCarTuning& tuning,
-                                                   const OptimizedCpuCompiledModel6Tuning*,
+                                                   const CSceneVehicleCarTuning& tuning, const Compiled& compiled,
                                                    const CSceneVehicleCar::LegacyForceRequest& request,
                                                    int& outSlipFlag, float& outSurfaceFeedback)
 {
     const bool waterActive = car.ApplyWaterForces(request.currentForce) != 0;
     SlipResponseCar slipResponseCar(car, dyna, tuning);
     scene_vehicle_car::ComputeSlipResponseForces<compiled_vehicle_forces_detail::NativeArithmetic>(
-        slipResponseCar, tuning, compiled_vehicle_forces_detail::NativeHandlingCurves<false>{tuning}, request,
+        slipResponseCar, tuning, compiled_vehicle_forces_detail::NativeHandlingCurves<false>{tuning, compiled.curves}, request,
         CSceneVehicleCar::ForceSteps::EngineTick(), waterActive, outSlipFlag, outSurfaceFeedback);
 }
 
@@ -488,12 +539,12 @@ bool OptimizedCpuVehicleForceAccess::ComputeForcesPrefix(CSceneVehicleCar& vehic
                                                          GmVec3& integratedLinearSpeed)
 {
     Steps car(vehicle);
-    return ComputeForcesPrefix(car, dyna, dt, plan, savedForce, savedImpulse, integratedLinearSpeed);
+    return ComputeForcesPrefix(car, dyna, dt, plan, nullptr, savedForce, savedImpulse, integratedLinearSpeed);
 }
 
-inline bool OptimizedCpuVehicleForceAccess::ComputeForcesPrefix(Steps& car, CHmsDyna& dyna, float dt,
-                                                                const OptimizedCpuVehicleCollisionBoundsPlan* plan,
-                                                                GmVec3& savedForce, GmVec3& savedImpulse,
+inline bool OptimizedCpuVehicleForceAccess::ComputeForcesPrefix(
+    Steps& car, CHmsDyna& dyna, float dt, const OptimizedCpuVehicleCollisionBoundsPlan* plan,
+    const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* curves, GmVec3& savedForce, GmVec3& savedImpulse,
                                                                 GmVec3& integratedLinearSpeed)
 {
     car.SaveAndClearAccumulatedFeedback(savedForce, savedImpulse);
@@ -503,20 +554,21 @@ inline bool OptimizedCpuVehicleForceAccess::ComputeForcesPrefix(Steps& car, CHms
         return false;
     }
     car.CreateFakeContacts();
-    IntegrateVehicle(car, dyna, *car.car.Tunings()->ActiveTuning(), dt, plan, integratedLinearSpeed);
+    IntegrateVehicle(car, dyna, *car.car.Tunings()->ActiveTuning(), dt, plan, curves, integratedLinearSpeed);
     return true;
 }
 
 void OptimizedCpuVehicleForceAccess::ComputeForces(CSceneVehicleCar& vehicle, CHmsDyna& dyna, float dt,
                                                    const OptimizedCpuCompiledModel6Tuning* model6,
                                                    bool reuseIntegratedLinearSpeed,
-                                                   const OptimizedCpuVehicleCollisionBoundsPlan* plan)
+                                                   const OptimizedCpuVehicleCollisionBoundsPlan* plan,
+                                                   const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* curves)
 {
     Steps car(vehicle);
     GmVec3 savedForce;
     GmVec3 savedImpulse;
     GmVec3 integratedLinearSpeed;
-    if (!ComputeForcesPrefix(car, dyna, dt, plan, savedForce, savedImpulse, integratedLinearSpeed)) {
+    if (!ComputeForcesPrefix(car, dyna, dt, plan, curves, savedForce, savedImpulse, integratedLinearSpeed)) {
         return;
     }
     const CSceneVehicleCar::SIntegration& integration = car.integration;
@@ -558,7 +610,7 @@ void OptimizedCpuVehicleForceAccess::ComputeForces(CSceneVehicleCar& vehicle, CH
         if (model == nullptr || (model->usesCompiledTuning && model6 == nullptr)) {
             model = FindCompiledModel(CSceneVehicleCarHandlingModel_Lateral);
         }
-        model->compute(car, dyna, tuning, model6, request, modelSlipFlag, surfaceFeedback);
+        model->compute(car, dyna, tuning, Compiled{model6, curves}, request, modelSlipFlag, surfaceFeedback);
 
         int hasSideSpeedKillContact = 0;
         const int hasAnyContact = car.ScanWheelSideSpeedKillContacts(hasSideSpeedKillContact);
@@ -572,7 +624,7 @@ void OptimizedCpuVehicleForceAccess::ComputeForces(CSceneVehicleCar& vehicle, CH
         car.UpdateTurbo(tick);
         car.car.OtherVehicleForces();
     }
-    UpdateFeedbackTail(car, dyna, tuning, dt, request.linearSpeed, savedForce, savedImpulse, surfaceFeedback);
+    UpdateFeedbackTail(car, dyna, tuning, curves, dt, request.linearSpeed, savedForce, savedImpulse, surfaceFeedback);
     car.ClearWheelContactScratch();
     car.ResetPerTickContactFeedback();
 }

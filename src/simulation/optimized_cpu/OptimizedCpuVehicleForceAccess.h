@@ -20,6 +20,7 @@ class CSceneVehicleCarWheelSurfaceObserver;
 
 namespace vantorel::simulation {
 class OptimizedCpuCompiledModel6Tuning;
+class OptimizedCpuCompiledVehicleCurves;
 class OptimizedCpuVehicleCollisionBoundsPlan;
 }  // namespace vantorel::simulation
 
@@ -110,13 +111,19 @@ public:
         return weighted + weightedNext;
     }
 
-    // The curve at the speed in km/h: the double product with 3.6f,
-    // narrowed once. 0 for an unbound curve.
+    // The speed in km/h: the double product with 3.6f, narrowed once.
+    template <bool NativeBinary32>
+    static float KilometersPerHour(float speed)
+    {
+        return vantorel::simulation::native_vehicle_math::VehicleFromDouble<NativeBinary32>(
+            static_cast<double>(speed) * static_cast<double>(SceneVehicleMath::SpeedKilometersPerHourScale));
+    }
+
+    // The curve at the speed in km/h. 0 for an unbound curve.
     template <bool NativeBinary32>
     static float EvaluateSpeedCurve(const CSceneVehicleTuningCurve& curve, float speed)
     {
-        const float kilometersPerHour = vantorel::simulation::native_vehicle_math::VehicleFromDouble<NativeBinary32>(
-            static_cast<double>(speed) * static_cast<double>(SceneVehicleMath::SpeedKilometersPerHourScale));
+        const float kilometersPerHour = KilometersPerHour<NativeBinary32>(speed);
         return curve.IsBound() ? EvaluateCurve<NativeBinary32>(curve.Value(), kilometersPerHour) : 0.0f;
     }
 
@@ -173,10 +180,14 @@ public:
     // standard and lateral models (values 0 and 1), Model4 the radius
     // steering (value 3), Model5 the slip response (value 4), Model6 the
     // geared drive (value 5).
+    // The compiled forms a force computation may read; either may be null.
+    struct Compiled {
+        const vantorel::simulation::OptimizedCpuCompiledModel6Tuning* model6 = nullptr;
+        const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* curves = nullptr;
+    };
     using ComputeModel = void (*)(Steps& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
-                                  const vantorel::simulation::OptimizedCpuCompiledModel6Tuning* compiledTuning,
-                                  const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag,
-                                  float& outSurfaceFeedback);
+                                  const Compiled& compiled, const CSceneVehicleCar::LegacyForceRequest& request,
+                                  int& outSlipFlag, float& outSurfaceFeedback);
     struct CompiledModel {
         CSceneVehicleCarHandlingModel model;
         bool (*hasRequiredConfiguration)(const CSceneVehicleCar& car, const CSceneVehicleCarTuning& tuning) noexcept;
@@ -207,11 +218,13 @@ public:
     // ---- the compiled force model ----
     // The car's force computation of one substep on the native math path,
     // with the reference's bits. dyna is the dynamics of the car's only
-    // corpus; model6 is given for a geared-drive car; plan may be null.
+    // corpus; model6 is given for a geared-drive car; plan and curves may be
+    // null.
     static void ComputeForces(CSceneVehicleCar& car, CHmsDyna& dyna, float dt,
                               const vantorel::simulation::OptimizedCpuCompiledModel6Tuning* model6,
                               bool reuseIntegratedLinearSpeed,
-                              const vantorel::simulation::OptimizedCpuVehicleCollisionBoundsPlan* plan);
+                              const vantorel::simulation::OptimizedCpuVehicleCollisionBoundsPlan* plan,
+                              const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* curves = nullptr);
     // The start of ComputeForces: the last step's feedback taken, a blocked
     // car (or one without its water box) stopped, the fake ground contacts
     // and the car's integration. False when the car's forces end there.
@@ -220,19 +233,19 @@ public:
                                     GmVec3& savedForce, GmVec3& savedImpulse, GmVec3& integratedLinearSpeed);
     // The covered models' bodies; compiledTuning is the geared drive's own.
     static void ComputeModel3(Steps& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
-                              const vantorel::simulation::OptimizedCpuCompiledModel6Tuning* compiledTuning,
+                              const Compiled& compiled,
                               const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag,
                               float& outSurfaceFeedback);
     static void ComputeModel4(Steps& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
-                              const vantorel::simulation::OptimizedCpuCompiledModel6Tuning* compiledTuning,
+                              const Compiled& compiled,
                               const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag,
                               float& outSurfaceFeedback);
     static void ComputeModel5(Steps& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
-                              const vantorel::simulation::OptimizedCpuCompiledModel6Tuning* compiledTuning,
+                              const Compiled& compiled,
                               const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag,
                               float& outSurfaceFeedback);
     static void ComputeModel6Compiled(Steps& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
-                                      const vantorel::simulation::OptimizedCpuCompiledModel6Tuning* compiledTuning,
+                              const Compiled& compiled,
                                       const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag,
                                       float& outSurfaceFeedback);
 
@@ -245,13 +258,16 @@ public:
 private:
     static bool ComputeForcesPrefix(Steps& car, CHmsDyna& dyna, float dt,
                                     const vantorel::simulation::OptimizedCpuVehicleCollisionBoundsPlan* plan,
+                                    const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* curves,
                                     GmVec3& savedForce, GmVec3& savedImpulse, GmVec3& integratedLinearSpeed);
     static void IntegrateVehicle(Steps& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning, float dt,
                                  const vantorel::simulation::OptimizedCpuVehicleCollisionBoundsPlan* plan,
+                                 const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* curves,
                                  GmVec3& linearSpeed);
     static void UpdateWheelVisualState(Steps& car, CSceneVehicleCar::SSimulationWheel& wheel,
-                                       const CSceneVehicleCarTuning& tuning, float forward, float dt,
-                                       float denominator);
+                                       const CSceneVehicleCarTuning& tuning,
+                                       const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* curves,
+                                       float forward, float dt, float denominator);
     static void WheelUpdateSpeedFromVehicleSpeed(Steps& car, CSceneVehicleCar::SSimulationWheel& wheel,
                                                  const CSceneVehicleCarTuning& tuning, float forward, float dt);
     static void GetSlopeAdherence(const CSceneVehicleCarTuning& tuning, const GmVec3& normal, float& outFirst,
@@ -259,8 +275,9 @@ private:
     static float ComputeVisualSteerYaw(const Steps& car, const CSceneVehicleCarTuning& tuning,
                                        const GmVec3& linearSpeed);
     static void UpdateFeedbackTail(Steps& car, const CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
-                                   float dt, const GmVec3& linearSpeed, const GmVec3& savedForce,
-                                   const GmVec3& savedImpulse, float surfaceFeedback);
+                                   const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* curves, float dt,
+                                   const GmVec3& linearSpeed, const GmVec3& savedForce, const GmVec3& savedImpulse,
+                                   float surfaceFeedback);
     struct KeptSteerTurn;
     // The slip response: the car's own steps on the native leaves and the compiled curves.
     struct SlipResponseCar;

@@ -48,6 +48,7 @@ void OptimizedCpuVehicleForceContext::BindIdentity(const Identity& identity,
     wheelSurfaceObserverPreservesDynamics_ = observerPreservesDynamics;
     canonicalCallback_ = callback;
     ReleaseCompiled();
+    compiledCurves_.Clear();
     collisionBoundsPlan_.Clear();
     collisionBoundsPlanAttempted_ = false;
     stableEligible_ = false;
@@ -99,6 +100,9 @@ void OptimizedCpuVehicleForceContext::BeginTick(CSceneVehicleCar& car,
         if (CPlugSolid* solid = item->Solid(); solid != nullptr && solid->CollisionTree() != nullptr) {
             collisionBoundsPlan_.TryBuild(*solid->CollisionTree());
         }
+    }
+    if (stableEligible_) {
+        compiledCurves_.Refresh(*tuning, Access::Steps(car).vehicleStruct);
     }
     const Access::CompiledModel* model = stableEligible_ ? Access::FindCompiledModel(tuning->handlingModel) : nullptr;
     if (model != nullptr && model->usesCompiledTuning) {
@@ -166,7 +170,8 @@ bool OptimizedCpuVehicleForceContext::TryComputeOwnerForces(CHmsCorpus* corpus, 
     ++counts_.compiled;
     Access::ComputeForces(*car_, dyna, dt, model.usesCompiledTuning ? compiledModel6_.get() : nullptr,
                           wheelSurfaceObserverPreservesDynamics_,
-                          collisionBoundsPlan_.IsFor(collisionTree_) ? &collisionBoundsPlan_ : nullptr);
+                          collisionBoundsPlan_.IsFor(collisionTree_) ? &collisionBoundsPlan_ : nullptr,
+                          &compiledCurves_);
     return true;
 }
 

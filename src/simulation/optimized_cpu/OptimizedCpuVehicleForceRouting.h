@@ -4,6 +4,7 @@
 #include "engine/physics/world/CHmsItem.h"
 #include "simulation/optimized_cpu/OptimizedCpuBinary32Math.h"
 #include "simulation/optimized_cpu/OptimizedCpuCompiledModel6Tuning.h"
+#include "simulation/optimized_cpu/OptimizedCpuCompiledVehicleCurves.h"
 #include "simulation/optimized_cpu/OptimizedCpuVehicleCollisionBoundsPlan.h"
 
 #include <memory>
@@ -67,6 +68,7 @@ private:
     CSceneVehicleCarWheelSurfaceObserver* wheelSurfaceObserver_ = nullptr;
     const CHmsItem::CCallback* canonicalCallback_ = nullptr;
     std::unique_ptr<vantorel::simulation::OptimizedCpuCompiledModel6Tuning> compiledModel6_;
+    vantorel::simulation::OptimizedCpuCompiledVehicleCurves compiledCurves_;
     vantorel::simulation::OptimizedCpuVehicleCollisionBoundsPlan collisionBoundsPlan_;
     bool collisionBoundsPlanAttempted_ = false;
     bool wheelSurfaceObserverPreservesDynamics_ = true;

@@ -1,4 +1,5 @@
 #include "simulation/optimized_cpu/OptimizedCpuCompiledModel6Tuning.h"
+#include "simulation/optimized_cpu/OptimizedCpuCompiledVehicleCurves.h"
 #include "simulation/optimized_cpu/OptimizedCpuVehicleForceAccess.h"
 
 #include "engine/core/execution/DeterministicExecutionScope.h"
@@ -22,6 +23,7 @@ using compiled_force_test::HandlingScene;
 using compiled_force_test::TuningChoice;
 using dodo::simulation::DeterministicExecutionScope;
 using vantorel::simulation::OptimizedCpuCompiledModel6Tuning;
+using vantorel::simulation::OptimizedCpuCompiledVehicleCurves;
 using Access = OptimizedCpuVehicleForceAccess;
 
 template <typename T>
@@ -182,7 +184,9 @@ using Setup = std::function<void(HandlingScene&)>;
 
 // Runs the reference and the compiled computation side by side on two
 // scenes built alike, for a few steps (contacts renewed before each), and
-// holds every step's state and status flags against each other.
+// holds every step's state and status flags against each other. The
+// compiled curves are refreshed before each step, as the router does, and
+// left out of one step, which then reads the curves themselves.
 void ExpectCompiledMatchesReference(const TuningChoice& choice, const Setup& setup, const Setup& beforeStep = {})
 {
     optimized_cpu_test::MxcsrGuard guard;
@@ -204,6 +208,7 @@ void ExpectCompiledMatchesReference(const TuningChoice& choice, const Setup& set
     if (geared) {
         ASSERT_TRUE(model6.TryBuild(compiled.tuning));
     }
+    OptimizedCpuCompiledVehicleCurves curves;
     constexpr float dt = 0.01f;
     for (u32 step = 0; step < 4; ++step) {
         SCOPED_TRACE(testing::Message() << "step " << step);
@@ -213,13 +218,14 @@ void ExpectCompiledMatchesReference(const TuningChoice& choice, const Setup& set
                 beforeStep(*scene);
             }
         }
+        curves.Refresh(compiled.tuning, &*structures[1]);
         const unsigned referenceFlags = optimized_cpu_test::FlagsLeftBy(optimized_cpu_test::kCleanMxcsr, [&] {
             reference.car->ComputeForces(dt);
         });
         const unsigned compiledFlags = optimized_cpu_test::FlagsLeftBy(optimized_cpu_test::kCleanMxcsr, [&] {
             // Without an observer the speed read before wheel integration may be reused.
             Access::ComputeForces(*compiled.car, compiled.body.dyna, dt, geared ? &model6 : nullptr, step % 2 == 1,
-                                  nullptr);
+                                  nullptr, step == 2 ? nullptr : &curves);
         });
         EXPECT_EQ(referenceFlags, compiledFlags);
         ExpectSameState(reference, compiled);
@@ -406,6 +412,45 @@ TEST(OptimizedCpuCompiledModel6Tuning, EachOfTheNineCurvesIsChecked)
         link.Bind(curve);
         EXPECT_TRUE(model6.IsFor(scene.tuning));
     }
+}
+
+// Each read checks its own curve: a mode change leaves a curve read in
+// constant mode compiled, new keys or another curve leave neither, and the
+// next refresh compiles what changed.
+TEST(OptimizedCpuCompiledVehicleCurves, EachReadFollowsItsCurveUntilTheNextRefresh)
+{
+    using Curves = OptimizedCpuCompiledVehicleCurves;
+    HandlingScene scene;
+    compiled_force_test::Tune(scene, {CSceneVehicleCarHandlingModel_Lateral});
+    const CSceneVehicleTuningCurve& accel = scene.tuning.slipResponse.accelFromSpeedCurve;
+    Curves curves;
+    EXPECT_EQ(curves.For(Curves::Acceleration, accel), nullptr) << "before any refresh";
+    curves.Refresh(scene.tuning, nullptr);
+    ASSERT_NE(curves.For(Curves::Acceleration, accel), nullptr);
+    EXPECT_EQ(curves.For(Curves::FeedbackRamp0, CSceneVehicleTuningCurve{}), nullptr) << "unbound";
+
+    accel.Value().SetInterpolation(CFuncKeysReal::Constant);
+    EXPECT_EQ(curves.For(Curves::Acceleration, accel), nullptr) << "mode";
+    EXPECT_NE(curves.ForConstant(Curves::Acceleration, accel), nullptr) << "mode, read constant";
+    curves.Refresh(scene.tuning, nullptr);
+    EXPECT_NE(curves.For(Curves::Acceleration, accel), nullptr) << "mode, refreshed";
+
+    const CFuncKeysReal::Key keys[] = {{0.0f, 1.0f}, {10.0f, 2.0f}};
+    accel.Value().SetKeys(keys, CFuncKeysReal::Constant);
+    EXPECT_EQ(curves.For(Curves::Acceleration, accel), nullptr) << "keys";
+    EXPECT_EQ(curves.ForConstant(Curves::Acceleration, accel), nullptr) << "keys, read constant";
+    EXPECT_NE(curves.For(Curves::MaxSideFriction, scene.tuning.maxSideFrictionFromSpeedCurve), nullptr)
+        << "another curve";
+    curves.Refresh(scene.tuning, nullptr);
+    EXPECT_NE(curves.For(Curves::Acceleration, accel), nullptr) << "keys, refreshed";
+
+    HandlingScene other;
+    compiled_force_test::Tune(other, {CSceneVehicleCarHandlingModel_Lateral});
+    EXPECT_EQ(curves.For(Curves::Acceleration, other.tuning.slipResponse.accelFromSpeedCurve), nullptr)
+        << "another tuning's curve";
+    curves.Refresh(other.tuning, nullptr);
+    EXPECT_NE(curves.For(Curves::Acceleration, other.tuning.slipResponse.accelFromSpeedCurve), nullptr)
+        << "another tuning, refreshed";
 }
 
 }  // namespace optimized_cpu_compiled_vehicle_forces_test

@@ -37,6 +37,13 @@ GmIso4 Turned(float x, float y, float z)
     return iso;
 }
 
+// The node's transform, switched on.
+void Locate(CPlugTree& tree, const GmIso4& iso)
+{
+    tree.SetLocation(iso);
+    tree.SetUseLocation(1);
+}
+
 // An undecorated root over surface leaves, each a triangle mesh of its own;
 // the nodes are kept alive by the fixture.
 struct CarCollisionTree {
@@ -116,11 +123,11 @@ TEST(OptimizedCpuVehicleCollisionBoundsPlan, RefreshGivesTheRecursiveRefreshsBox
         SCOPED_TRACE(c.name);
         CarCollisionTree tree(4);
         if (c.leafTransforms) {
-            tree.Leaf(1).SetLocation(Turned(0.25f, -1.5f, 3.0f));
-            tree.Leaf(3).SetLocation(Turned(-2.0f, 0.5f, 0.125f));
+            Locate(tree.Leaf(1), Turned(0.25f, -1.5f, 3.0f));
+            Locate(tree.Leaf(3), Turned(-2.0f, 0.5f, 0.125f));
         }
         if (c.rootTransform) {
-            tree.root->SetLocation(Turned(10.0f, 0.3f, -7.0f));
+            Locate(*tree.root, Turned(10.0f, 0.3f, -7.0f));
         }
         OptimizedCpuVehicleCollisionBoundsPlan plan;
         ASSERT_TRUE(plan.TryBuild(*tree.root));
