@@ -67,6 +67,10 @@ private:
     // The inputs the sidecar leaves to the curve itself.
     float EvaluateOnCurve(float x) const noexcept;
     float EvaluateConstantOnCurve(float x) const noexcept;
+    // Both reads: the lookup, its inexact flag and the blend the key
+    // choice raises, then the key's value or the blend of two.
+    template <bool Constant>
+    float EvaluateAs(float x) const noexcept;
     Lookup LookupFor(float x) const noexcept;
     bool TakesFastPath(float x) const noexcept;
     // The lookup's blend between key k and its effective next key.
@@ -167,10 +171,11 @@ OptimizedCpuCompiledTuningCurve::LookupFor(float x) const noexcept
     return std::fabs(span) >= compiled_tuning_curve_detail::CurveKeyEpsilon ? (x - x0) / span : 0.0f;
 }
 
-inline float OptimizedCpuCompiledTuningCurve::Evaluate(float x) const noexcept
+template <bool Constant>
+inline float OptimizedCpuCompiledTuningCurve::EvaluateAs(float x) const noexcept
 {
     if (source_ != nullptr && !TakesFastPath(x)) {
-        return EvaluateOnCurve(x);
+        return Constant ? EvaluateConstantOnCurve(x) : EvaluateOnCurve(x);
     }
     if (positions_.empty()) {
         return 0.0f;
@@ -182,7 +187,7 @@ inline float OptimizedCpuCompiledTuningCurve::Evaluate(float x) const noexcept
     std::size_t next = 0;
     const float blend = BlendFor(x, lookup, next);
     const std::size_t k = lookup.index;
-    if (k == next || interpolation_ == compiled_tuning_curve_detail::ConstantInterpolation) {
+    if (Constant || k == next || interpolation_ == compiled_tuning_curve_detail::ConstantInterpolation) {
         compiled_tuning_curve_detail::Keep(blend);
         return values_[k];
     }
@@ -191,21 +196,14 @@ inline float OptimizedCpuCompiledTuningCurve::Evaluate(float x) const noexcept
     return weighted + weightedNext;
 }
 
+inline float OptimizedCpuCompiledTuningCurve::Evaluate(float x) const noexcept
+{
+    return EvaluateAs<false>(x);
+}
+
 inline float OptimizedCpuCompiledTuningCurve::EvaluateConstant(float x) const noexcept
 {
-    if (source_ != nullptr && !TakesFastPath(x)) {
-        return EvaluateConstantOnCurve(x);
-    }
-    if (positions_.empty()) {
-        return 0.0f;
-    }
-    const Lookup lookup = LookupFor(x);
-    if (lookup.raisesInexact) {
-        compiled_tuning_curve_detail::RaiseInexactStatus();
-    }
-    std::size_t next = 0;
-    compiled_tuning_curve_detail::Keep(BlendFor(x, lookup, next));
-    return values_[lookup.index];
+    return EvaluateAs<true>(x);
 }
 
 }  // namespace vantorel::simulation

@@ -49,31 +49,29 @@ public:
     // after asking for a rebuild. Inline: the force pass asks a dozen times.
     const OptimizedCpuCompiledTuningCurve* For(Curve curve, const CSceneVehicleTuningCurve& link) const noexcept
     {
-        if (!link.IsBound()) {
-            return nullptr;
-        }
-        const OptimizedCpuCompiledTuningCurve& compiled = curves_[curve];
-        if (compiled.IsFor(link.Value())) {
-            return &compiled;
-        }
-        rebuildWanted_ = true;
-        return nullptr;
+        return Following<false>(curve, link);
     }
     const OptimizedCpuCompiledTuningCurve* ForConstant(Curve curve,
                                                        const CSceneVehicleTuningCurve& link) const noexcept
+    {
+        return Following<true>(curve, link);
+    }
+
+private:
+    template <bool KeysOnly>
+    const OptimizedCpuCompiledTuningCurve* Following(Curve curve, const CSceneVehicleTuningCurve& link) const noexcept
     {
         if (!link.IsBound()) {
             return nullptr;
         }
         const OptimizedCpuCompiledTuningCurve& compiled = curves_[curve];
-        if (compiled.IsStorageFor(link.Value())) {
+        if (KeysOnly ? compiled.IsStorageFor(link.Value()) : compiled.IsFor(link.Value())) {
             return &compiled;
         }
         rebuildWanted_ = true;
         return nullptr;
     }
 
-private:
     // A curve that failed to compile, not tried again until its keys change.
     struct Failure {
         const CFuncKeysReal* curve = nullptr;
