@@ -2,7 +2,7 @@
 
 #include "engine/physics/collision/CHmsCollisionZoneDetectionBody.h"
 #include "simulation/backends/optimized/OptimizedCpuCorpusDetection.h"
-#include "simulation/backends/optimized/OptimizedCpuNodePlacementMemo.h"
+#include "simulation/backends/optimized/OptimizedCpuMovingTreeSurfaces.h"
 #include "simulation/backends/optimized/OptimizedCpuWholeTreeSkip.h"
 #include "simulation/optimized_cpu/OptimizedCpuDetectionDeclines.h"
 #include "simulation/optimized_cpu/OptimizedCpuInlineSurfacePairCollision.h"
@@ -102,29 +102,25 @@ void WalkSpan(SZone& zone, const MovingSurface& moving, const Group& group, cons
     }
 }
 
-// The kept value when an earlier pass composed it; else composed, into the
-// memo when it has a place for it.
-template <typename Value, typename Compose>
-[[gnu::always_inline]] inline const Value* ComposedOnce(Value* keptValue, bool* isKept, Value& local, Compose compose)
+// One moving surface against its candidate records, or against every
+// record when no list can be had.
+template <class Pair>
+[[gnu::always_inline]] inline void CollideMovingSurface(SZone& zone, const MovingSurface& moving, u32 ordinal,
+                                                        const Group& group)
 {
-    if (keptValue == nullptr) {
-        compose(local);
-        return &local;
+    Group::TemporalCandidateSpan span;
+    if (group.TemporalCandidateSpanFor(moving.node, ordinal, *moving.box, &span)) {
+        WalkSpan<Pair>(zone, moving, group, span);
+        return;
     }
-    if (!*isKept) {
-        compose(*keptValue);
-        *isKept = true;
-    }
-    return keptValue;
+    CountOptimizedCpuDetectionDecline(OptimizedCpuDetectionDecline::NoTemporalCandidateSpan);
+    WalkAllRecords<Pair>(zone, moving, group);
 }
 
 // The uncached detection's walk with ordinals: children first, then the
-// node's own surface against its candidates, or against everything when no
-// list can be had. A memo, when given, holds the placements of an earlier
-// pass of this detection.
+// node's own surface.
 template <class Pair>
-void WalkCached(SZone& zone, const GmIso4& parentIso, CPlugTree* node, u32& counter, const Group& group,
-                OptimizedCpuNodePlacementMemo* memo)
+void WalkCached(SZone& zone, const GmIso4& parentIso, CPlugTree* node, u32& counter, const Group& group)
 {
     if (node == nullptr) {
         return;
@@ -133,36 +129,44 @@ void WalkCached(SZone& zone, const GmIso4& parentIso, CPlugTree* node, u32& coun
     if (!node->HasWorldBox()) {
         return;
     }
-    OptimizedCpuNodePlacementMemo::Entry* kept = memo != nullptr ? memo->EntryFor(ordinal) : nullptr;
-    GmIso4 composed;
-    const GmIso4* localIso = ComposedOnce(kept != nullptr ? &kept->placement : nullptr,
-                                          kept != nullptr ? &kept->hasPlacement : nullptr, composed,
-                                          [&](GmIso4& out) { node->ComposeCollisionIso(parentIso, out); });
+    GmIso4 localIso;
+    node->ComposeCollisionIso(parentIso, localIso);
     const u32 childCount = node->GetChildCount();
     for (u32 i = 0; i < childCount; ++i) {
-        WalkCached<Pair>(zone, *localIso, node->GetChild(i), counter, group, memo);
+        WalkCached<Pair>(zone, localIso, node->GetChild(i), counter, group);
     }
     const CPlugSurface* surface = CPlugSurface::Of(node->Surface());
     if (surface == nullptr || zone.ActiveStaticTargetGroup() == nullptr) {
         return;
     }
-    GmBoxAligned transformed;
-    const GmBoxAligned* movingBox =
-        ComposedOnce(kept != nullptr ? &kept->box : nullptr, kept != nullptr ? &kept->hasBox : nullptr, transformed,
-                     [&](GmBoxAligned& out) { node->GetTransformedCollisionBox(parentIso, out); });
-    const MovingSurface moving{node, surface, localIso, movingBox};
-    Group::TemporalCandidateSpan span;
-    if (group.TemporalCandidateSpanFor(node, ordinal, *movingBox, &span)) {
-        WalkSpan<Pair>(zone, moving, group, span);
+    GmBoxAligned movingBox;
+    node->GetTransformedCollisionBox(parentIso, movingBox);
+    CollideMovingSurface<Pair>(zone, MovingSurface{node, surface, &localIso, &movingBox}, ordinal, group);
+}
+
+// The same walk over the surfaces gathered for this detection; a tree with
+// too many surfaces to gather is walked node by node.
+template <class Pair>
+void WalkGathered(SZone& zone, const GmIso4& location, CPlugTree& tree, const Group& group,
+                  OptimizedCpuMovingTreeSurfaces& surfaces)
+{
+    if (!surfaces.Gather(&tree, location)) {
+        u32 counter = 0;
+        WalkCached<Pair>(zone, location, &tree, counter, group);
         return;
     }
-    CountOptimizedCpuDetectionDecline(OptimizedCpuDetectionDecline::NoTemporalCandidateSpan);
-    WalkAllRecords<Pair>(zone, moving, group);
+    if (zone.ActiveStaticTargetGroup() == nullptr) {
+        return;
+    }
+    for (const OptimizedCpuMovingTreeSurfaces::Node& node : surfaces) {
+        CollideMovingSurface<Pair>(zone, MovingSurface{node.tree, node.surface, &node.placement, &node.box},
+                                   node.ordinal, group);
+    }
 }
 
 struct ReferenceArithmeticCachedPass {
     const OptimizedCpuStaticSurfaceTransformCache& cache;
-    OptimizedCpuNodePlacementMemo placements;
+    OptimizedCpuMovingTreeSurfaces surfaces;
 
     void operator()(SZone& zone, const GmIso4& location, CPlugTree& tree, SGroup& target)
     {
@@ -172,15 +176,13 @@ struct ReferenceArithmeticCachedPass {
             DetectCollisionBetweenTreeAndStaticCollisionTreeOptimizedCpu(zone, location, &tree);
             return;
         }
-        placements.BeginWalk(&tree, location);
-        u32 counter = 0;
-        WalkCached<ReferenceArithmeticCachedPair>(zone, location, &tree, counter, *group, &placements);
+        WalkGathered<ReferenceArithmeticCachedPair>(zone, location, tree, *group, surfaces);
     }
 };
 
 struct NativeBinary32CachedPass {
     const OptimizedCpuStaticSurfaceTransformCache& cache;
-    OptimizedCpuNodePlacementMemo placements;
+    OptimizedCpuMovingTreeSurfaces surfaces;
 
     void operator()(SZone& zone, const GmIso4& location, CPlugTree& tree, SGroup& target)
     {
@@ -204,9 +206,7 @@ struct NativeBinary32CachedPass {
             return;
         }
         CountOptimizedCpuDetectionDecline(OptimizedCpuDetectionDecline::StaticGroupPacket);
-        placements.BeginWalk(&tree, location);
-        u32 counter = 0;
-        WalkCached<NativeBinary32CachedPair>(zone, location, &tree, counter, *group, &placements);
+        WalkGathered<NativeBinary32CachedPair>(zone, location, tree, *group, surfaces);
     }
 };
 
@@ -232,7 +232,7 @@ void DetectCollisionBetweenTreeAndStaticCollisionTreeOptimizedCpuCached(
     const OptimizedCpuStaticSurfaceTransformGroup& group)
 {
     namespace d = optimized_cpu_cached_corpus_detection_detail;
-    d::WalkCached<d::ReferenceArithmeticCachedPair>(zone, parentIso, movingTree, ordinalCounter, group, nullptr);
+    d::WalkCached<d::ReferenceArithmeticCachedPair>(zone, parentIso, movingTree, ordinalCounter, group);
 }
 
 void DetectCollisionBetweenTreeAndStaticCollisionTreeOptimizedCpuNativeBinary32Cached(
@@ -240,5 +240,5 @@ void DetectCollisionBetweenTreeAndStaticCollisionTreeOptimizedCpuNativeBinary32C
     const OptimizedCpuStaticSurfaceTransformGroup& group)
 {
     namespace d = optimized_cpu_cached_corpus_detection_detail;
-    d::WalkCached<d::NativeBinary32CachedPair>(zone, parentIso, movingTree, ordinalCounter, group, nullptr);
+    d::WalkCached<d::NativeBinary32CachedPair>(zone, parentIso, movingTree, ordinalCounter, group);
 }
