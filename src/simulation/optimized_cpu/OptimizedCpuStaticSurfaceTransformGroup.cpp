@@ -153,16 +153,18 @@ bool OptimizedCpuStaticSurfaceTransformGroup::RefillTemporalEntry(TemporalCandid
         OptimizedCpuStaticUniformGrid::CandidateSpan span;
         if (surfaceBvh_.CandidateSpanFor(validity, &span)) {
             entry.candidateRecordIndices.assign(span.data, span.data + span.size);
-            return true;
+        } else {
+            WalkOverlappingSurfaceRecords(sourceRecords_, sourceRecordCount_, validity, [&](u32 index) {
+                entry.candidateRecordIndices.push_back(index);
+                return true;
+            });
         }
-        WalkOverlappingSurfaceRecords(sourceRecords_, sourceRecordCount_, validity, [&](u32 index) {
-            entry.candidateRecordIndices.push_back(index);
-            return true;
-        });
+        entry.triangleSpans.assign(entry.candidateRecordIndices.size(), OptimizedCpuStaticMeshTriangleSpanMemo{});
         return true;
     } catch (const std::bad_alloc&) {
         entry.movingTree = nullptr;
         entry.candidateRecordIndices.clear();
+        entry.triangleSpans.clear();
         return false;
     }
 }
@@ -196,6 +198,7 @@ void OptimizedCpuStaticSurfaceTransformGroup::ClearTemporalCandidates() const no
         entry.movingTree = nullptr;
         entry.validityBounds = GmBoxAligned{};
         entry.candidateRecordIndices.clear();
+        entry.triangleSpans.clear();
     }
     temporalCandidates_.clear();
 }

@@ -6,6 +6,7 @@
 #include "engine/physics/collision/SColOctreeCell.h"
 #include "simulation/optimized_cpu/OptimizedCpuCertifiedStaticMeshPacket.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticBvh.h"
+#include "simulation/optimized_cpu/OptimizedCpuStaticMeshTriangleSpanMemo.h"
 
 #include <array>
 #include <cstddef>
@@ -39,11 +40,16 @@ public:
         const CPlugTree* movingTree = nullptr;
         GmBoxAligned validityBounds;
         std::vector<u32> candidateRecordIndices;
+        // One per candidate, for the sphere queries against its mesh.
+        std::vector<OptimizedCpuStaticMeshTriangleSpanMemo> triangleSpans;
     };
 
+    // triangleSpans runs beside data (both null when size is 0); the memos
+    // change as queries use them.
     struct TemporalCandidateSpan {
         const u32* data = nullptr;
         std::size_t size = 0;
+        OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans = nullptr;
     };
 
     using Record = CHmsCollisionManager::SColOctreeCell;
@@ -92,7 +98,7 @@ public:
     {
         if (temporalSlotOrdinal < OrdinalTemporalCandidateCount && result != nullptr && movingTree != nullptr
             && sourceRecords_ != nullptr && sourceRecordCount_ != 0) {
-            const TemporalCandidateEntry& entry = ordinalTemporalCandidates_[temporalSlotOrdinal];
+            TemporalCandidateEntry& entry = ordinalTemporalCandidates_[temporalSlotOrdinal];
             if (entry.movingTree == movingTree && BoxLiesInside(movingBox, entry.validityBounds)) {
                 SpanOf(entry, result);
                 return true;
@@ -121,11 +127,12 @@ private:
             && AxisLiesInside(inner.center.y, inner.halfExtents.y, outer.center.y, outer.halfExtents.y)
             && AxisLiesInside(inner.center.z, inner.halfExtents.z, outer.center.z, outer.halfExtents.z);
     }
-    static void SpanOf(const TemporalCandidateEntry& entry, TemporalCandidateSpan* result) noexcept
+    static void SpanOf(TemporalCandidateEntry& entry, TemporalCandidateSpan* result) noexcept
     {
         const std::vector<u32>& list = entry.candidateRecordIndices;
         result->data = list.empty() ? nullptr : list.data();
         result->size = list.size();
+        result->triangleSpans = list.empty() ? nullptr : entry.triangleSpans.data();
     }
     // Every other case: a claimed, shared or refilled entry, or no span.
     [[gnu::noinline]] bool TemporalCandidateSpanForRefill(const CPlugTree* movingTree, u32 temporalSlotOrdinal,

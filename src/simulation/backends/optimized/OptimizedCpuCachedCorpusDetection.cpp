@@ -36,7 +36,8 @@ struct MovingSurface {
 
 struct ReferenceArithmeticCachedPair {
     static int Collide(const SPlugSurfaceLocatedPair& surfaces, const GmIso4& inverse,
-                       const OptimizedCpuStaticMeshTriangleSidecar* sidecar, CHmsCollisionBuffer& output)
+                       const OptimizedCpuStaticMeshTriangleSidecar* sidecar, CHmsCollisionBuffer& output,
+                       OptimizedCpuStaticMeshTriangleSpanMemo*)
     {
         return ComputeCollisionOptimizedCpuWithStaticMeshTriangleSidecar(surfaces, inverse, sidecar, output);
     }
@@ -44,18 +45,22 @@ struct ReferenceArithmeticCachedPair {
 
 struct NativeBinary32CachedPair {
     static int Collide(const SPlugSurfaceLocatedPair& surfaces, const GmIso4& inverse,
-                       const OptimizedCpuStaticMeshTriangleSidecar* sidecar, CHmsCollisionBuffer& output)
+                       const OptimizedCpuStaticMeshTriangleSidecar* sidecar, CHmsCollisionBuffer& output,
+                       OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans)
     {
         return ComputePlugSurfaceCollisionInlineMathOptimizedCpuNativeBinary32WithStaticCache(surfaces, inverse,
-                                                                                             sidecar, output);
+                                                                                             sidecar, output,
+                                                                                             triangleSpans);
     }
 };
 
 // The record step of the static walk. The cache's certificate holds that
-// every surface record's tree collides, so that is not asked again.
+// every surface record's tree collides, so that is not asked again. A
+// candidate list's record comes with its memo of candidate triangles.
 template <class Pair>
 [[gnu::always_inline]] inline void CollideWithRecord(SZone& zone, const MovingSurface& moving, const Group& group,
-                                                     u32 index, bool surfaceIsKnown)
+                                                     u32 index, bool surfaceIsKnown,
+                                                     OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans)
 {
     const Record& record = group.RecordData()[index];
     if (OptimizedCpuStaticBoundsOverlap(*moving.box, record.Bounds()) == 0
@@ -67,7 +72,9 @@ template <class Pair>
     CHmsCollisionBuffer& output = zone.ChooseCollisionOutputBuffer(moving.node, *moving.surface, sphere);
     const u32 firstNew = output.PhysicalCollisionCount();
     const SPlugSurfaceLocatedPair surfaces(*moving.surface, *moving.location, *target.surface, target.location);
-    if (Pair::Collide(surfaces, group.InverseData()[index], group.TriangleSidecarData()[index], output) != 0) {
+    if (Pair::Collide(surfaces, group.InverseData()[index], group.TriangleSidecarData()[index], output,
+                      triangleSpans)
+        != 0) {
         if (sphere != nullptr) {
             zone.AddSphereContactOnce(*sphere);
         }
@@ -89,7 +96,7 @@ template <class Pair>
             index += record.SubtreeEntryCount();
             continue;
         }
-        CollideWithRecord<Pair>(zone, moving, group, static_cast<u32>(index), false);
+        CollideWithRecord<Pair>(zone, moving, group, static_cast<u32>(index), false, nullptr);
         index += 1;
     }
 }
@@ -98,7 +105,7 @@ template <class Pair>
 void WalkSpan(SZone& zone, const MovingSurface& moving, const Group& group, const Group::TemporalCandidateSpan& span)
 {
     for (std::size_t k = 0; k < span.size; ++k) {
-        CollideWithRecord<Pair>(zone, moving, group, span.data[k], true);
+        CollideWithRecord<Pair>(zone, moving, group, span.data[k], true, span.triangleSpans + k);
     }
 }
 
