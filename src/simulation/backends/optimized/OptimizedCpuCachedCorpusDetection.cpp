@@ -117,7 +117,10 @@ template <class Pair>
 {
     Group::TemporalCandidateSpan span;
     if (group.TemporalCandidateSpanFor(moving.node, ordinal, *moving.box, &span)) {
-        WalkSpan<Pair>(zone, moving, group, span);
+        // Most lists of a group the node is far from are empty.
+        if (span.size != 0) {
+            WalkSpan<Pair>(zone, moving, group, span);
+        }
         return;
     }
     CountOptimizedCpuDetectionDecline(OptimizedCpuDetectionDecline::NoTemporalCandidateSpan);
