@@ -24,7 +24,8 @@ int CollideWithInlineQueries(const SPlugSurfaceLocatedPair& pair, const GmIso4* 
                 return RunInlineSphereMeshQuery(sphere, mesh, staticMeshInverse, triangles, buffer, triangleSpans);
             },
             [&](const LocatedGmSurf& ellipsoid, const LocatedGmSurf& mesh) {
-                return RunInlineEllipsoidMeshQuery(ellipsoid, mesh, staticMeshInverse, triangles, buffer);
+                return RunInlineEllipsoidMeshQuery(ellipsoid, mesh, staticMeshInverse, triangles, buffer,
+                                                   triangleSpans);
             });
     });
 }

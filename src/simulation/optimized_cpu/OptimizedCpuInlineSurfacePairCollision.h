@@ -14,8 +14,9 @@ int ComputePlugSurfaceCollisionInlineMathOptimizedCpuNativeBinary32(const SPlugS
                                                                     CGmCollisionBuffer& collisionBuffer);
 // staticMeshInverse must be SetInverse of the second location bit for bit
 // and triangles, when given, the second surface's mesh's sidecar: the
-// static cache guarantees both, nothing here checks them. A sphere's query
-// keeps its candidate triangles in the memo when one is given.
+// static cache guarantees both, nothing here checks them. The sphere and
+// ellipsoid queries keep their candidate triangles in the memo when one is
+// given.
 int ComputePlugSurfaceCollisionInlineMathOptimizedCpuNativeBinary32WithStaticCache(
     const SPlugSurfaceLocatedPair& pair, const GmIso4& staticMeshInverse,
     const OptimizedCpuStaticMeshTriangleSidecar* triangles, CGmCollisionBuffer& collisionBuffer,
