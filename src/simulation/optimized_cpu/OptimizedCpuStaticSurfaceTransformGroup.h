@@ -40,7 +40,7 @@ public:
         const CPlugTree* movingTree = nullptr;
         GmBoxAligned validityBounds;
         std::vector<u32> candidateRecordIndices;
-        // One per candidate, for the sphere queries against its mesh.
+        // One per candidate, for the sphere and ellipsoid queries against its mesh.
         std::vector<OptimizedCpuStaticMeshTriangleSpanMemo> triangleSpans;
     };
 
