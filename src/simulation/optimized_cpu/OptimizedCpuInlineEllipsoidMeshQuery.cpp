@@ -9,6 +9,7 @@
 #include "simulation/optimized_cpu/OptimizedCpuInlineSphereMeshQuery.h"
 #include "simulation/optimized_cpu/OptimizedCpuNativeBinary32MeshQueries.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticMeshTriangleSidecar.h"
+#include "simulation/optimized_cpu/OptimizedCpuStaticMeshTriangleSpanMemo.h"
 
 #include <bit>
 #include <vector>
@@ -78,7 +79,8 @@ int EllipsoidTrianglePlaneRejection(const GmIso4& ellipsoidToMesh, const GmVec3&
 
 int RunInlineEllipsoidMeshQuery(const LocatedGmSurf& ellipsoid, const LocatedGmSurf& mesh, const GmIso4* meshInverse,
                                 const OptimizedCpuStaticMeshTriangleSidecar* staticTriangles,
-                                CGmCollisionBuffer& collisionBuffer)
+                                CGmCollisionBuffer& collisionBuffer,
+                                OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans)
 {
     namespace d = optimized_cpu_inline_ellipsoid_mesh_query_detail;
     const GmVec3& radii = ellipsoid.EllipsoidRadii();
@@ -142,7 +144,8 @@ int RunInlineEllipsoidMeshQuery(const LocatedGmSurf& ellipsoid, const LocatedGmS
     // Direct spans only where they name exactly the leaves the walk reaches.
     OptimizedCpuStaticUniformGrid::CandidateSpan span;
     if (staticTriangles != nullptr && staticTriangles->HasNestedCellBounds()
-        && staticTriangles->DirectCandidateTriangleSpan(ellipsoidBox, &span)) {
+        && (triangleSpans != nullptr ? triangleSpans->CandidateSpan(*staticTriangles, ellipsoidBox, &span)
+                                     : staticTriangles->DirectCandidateTriangleSpan(ellipsoidBox, &span))) {
         for (std::size_t k = 0; k < span.size; ++k) {
             const OptimizedCpuStaticMeshDirectTrianglePosting& posting = staticTriangles->DirectTriangleAt(span.data[k]);
             if (NativeBinary32BoundsIntersect(ellipsoidBox, posting.bounds)) {

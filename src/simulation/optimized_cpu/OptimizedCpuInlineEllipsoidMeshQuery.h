@@ -7,6 +7,7 @@
 
 struct LocatedGmSurf;
 class OptimizedCpuStaticMeshTriangleSidecar;
+struct OptimizedCpuStaticMeshTriangleSpanMemo;
 
 // The ellipsoid-mesh query the native detection runs: the native query's
 // operations, optionally fed by the static cache (stored inverse, triangle
@@ -25,10 +26,13 @@ int GmCollision_Ellipsoid_Mesh_InlineMathOptimizedCpuNativeBinary32WithStaticCac
     const LocatedGmSurf& ellipsoid, const LocatedGmSurf& mesh, const GmIso4& meshInverse,
     const OptimizedCpuStaticMeshTriangleSidecar& triangles, CGmCollisionBuffer& collisionBuffer);
 // meshInverse must equal SetInverse of the mesh placement bit for bit and a
-// given sidecar must be this mesh's; either may be null.
+// given sidecar must be this mesh's; either may be null. A memo, used only
+// with the sidecar, keeps the candidate triangles between queries of the
+// same mesh.
 int RunInlineEllipsoidMeshQuery(const LocatedGmSurf& ellipsoid, const LocatedGmSurf& mesh, const GmIso4* meshInverse,
                                 const OptimizedCpuStaticMeshTriangleSidecar* staticTriangles,
-                                CGmCollisionBuffer& collisionBuffer);
+                                CGmCollisionBuffer& collisionBuffer,
+                                OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans = nullptr);
 
 // The plane test holds only for a transform keeping orientation and three
 // positive radii.

@@ -7,6 +7,7 @@
 #include "engine/physics/surface/GmSurfMesh.h"
 #include "engine/physics/surface/GmSurfSphere.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticMeshTriangleSidecar.h"
+#include "simulation/optimized_cpu/OptimizedCpuStaticMeshTriangleSpanMemo.h"
 
 #include <vector>
 
@@ -19,7 +20,7 @@
 
 int RunInlineSphereMeshQuery(const LocatedGmSurf& sphere, const LocatedGmSurf& mesh, const GmIso4* meshInverse,
                              const OptimizedCpuStaticMeshTriangleSidecar* staticTriangles,
-                             CGmCollisionBuffer& collisionBuffer)
+                             CGmCollisionBuffer& collisionBuffer, OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans)
 {
     const float r = sphere.SphereRadius();
     const GmLocalMaterialIndex material = sphere.LocalMaterial();
@@ -64,7 +65,8 @@ int RunInlineSphereMeshQuery(const LocatedGmSurf& sphere, const LocatedGmSurf& m
     // every cell's box holds its children's; without that, walk.
     OptimizedCpuStaticUniformGrid::CandidateSpan span;
     if (staticTriangles != nullptr && staticTriangles->HasNestedCellBounds()
-        && staticTriangles->DirectCandidateTriangleSpan(sphereBox, &span)) {
+        && (triangleSpans != nullptr ? triangleSpans->CandidateSpan(*staticTriangles, sphereBox, &span)
+                                     : staticTriangles->DirectCandidateTriangleSpan(sphereBox, &span))) {
         for (std::size_t k = 0; k < span.size; ++k) {
             const OptimizedCpuStaticMeshDirectTrianglePosting& posting = staticTriangles->DirectTriangleAt(span.data[k]);
             if (NativeBinary32BoundsIntersect(sphereBox, posting.bounds)) {

@@ -7,6 +7,7 @@
 
 struct LocatedGmSurf;
 class OptimizedCpuStaticMeshTriangleSidecar;
+struct OptimizedCpuStaticMeshTriangleSpanMemo;
 
 // The sphere-mesh query the native detection runs: the native query's
 // operations, optionally fed by the static cache (a stored inverse of the
@@ -25,7 +26,10 @@ int GmCollision_Sphere_Mesh_InlineMathOptimizedCpuNativeBinary32WithStaticCache(
     const LocatedGmSurf& sphere, const LocatedGmSurf& mesh, const GmIso4& meshInverse,
     const OptimizedCpuStaticMeshTriangleSidecar& triangles, CGmCollisionBuffer& collisionBuffer);
 // meshInverse must equal SetInverse of the mesh placement bit for bit and a
-// given sidecar must be this mesh's; either may be null.
+// given sidecar must be this mesh's; either may be null. A memo, used only
+// with the sidecar, keeps the candidate triangles between queries of the
+// same mesh.
 int RunInlineSphereMeshQuery(const LocatedGmSurf& sphere, const LocatedGmSurf& mesh, const GmIso4* meshInverse,
                              const OptimizedCpuStaticMeshTriangleSidecar* staticTriangles,
-                             CGmCollisionBuffer& collisionBuffer);
+                             CGmCollisionBuffer& collisionBuffer,
+                             OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans = nullptr);

@@ -14,16 +14,18 @@ namespace optimized_cpu_inline_surface_pair_collision_detail {
 
 // The pair with the inline mesh queries, optionally fed by the static cache.
 int CollideWithInlineQueries(const SPlugSurfaceLocatedPair& pair, const GmIso4* staticMeshInverse,
-                             const OptimizedCpuStaticMeshTriangleSidecar* triangles, CGmCollisionBuffer& buffer)
+                             const OptimizedCpuStaticMeshTriangleSidecar* triangles, CGmCollisionBuffer& buffer,
+                             OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans)
 {
     return CollideLocatedPairAndStamp(pair, buffer, [&](const LocatedGmSurf& a, const LocatedGmSurf& b) {
         return CollideWithMeshQueries(
             a, b, buffer,
             [&](const LocatedGmSurf& sphere, const LocatedGmSurf& mesh) {
-                return RunInlineSphereMeshQuery(sphere, mesh, staticMeshInverse, triangles, buffer);
+                return RunInlineSphereMeshQuery(sphere, mesh, staticMeshInverse, triangles, buffer, triangleSpans);
             },
             [&](const LocatedGmSurf& ellipsoid, const LocatedGmSurf& mesh) {
-                return RunInlineEllipsoidMeshQuery(ellipsoid, mesh, staticMeshInverse, triangles, buffer);
+                return RunInlineEllipsoidMeshQuery(ellipsoid, mesh, staticMeshInverse, triangles, buffer,
+                                                   triangleSpans);
             });
     });
 }
@@ -34,13 +36,14 @@ int ComputePlugSurfaceCollisionInlineMathOptimizedCpuNativeBinary32(const SPlugS
                                                                     CGmCollisionBuffer& collisionBuffer)
 {
     return optimized_cpu_inline_surface_pair_collision_detail::CollideWithInlineQueries(pair, nullptr, nullptr,
-                                                                                        collisionBuffer);
+                                                                                        collisionBuffer, nullptr);
 }
 
 int ComputePlugSurfaceCollisionInlineMathOptimizedCpuNativeBinary32WithStaticCache(
     const SPlugSurfaceLocatedPair& pair, const GmIso4& staticMeshInverse,
-    const OptimizedCpuStaticMeshTriangleSidecar* triangles, CGmCollisionBuffer& collisionBuffer)
+    const OptimizedCpuStaticMeshTriangleSidecar* triangles, CGmCollisionBuffer& collisionBuffer,
+    OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans)
 {
-    return optimized_cpu_inline_surface_pair_collision_detail::CollideWithInlineQueries(pair, &staticMeshInverse,
-                                                                                        triangles, collisionBuffer);
+    return optimized_cpu_inline_surface_pair_collision_detail::CollideWithInlineQueries(
+        pair, &staticMeshInverse, triangles, collisionBuffer, triangleSpans);
 }

@@ -5,6 +5,7 @@
 
 class OptimizedCpuStaticMeshTriangleSidecar;
 class SPlugSurfaceLocatedPair;
+struct OptimizedCpuStaticMeshTriangleSpanMemo;
 
 // The surface-pair collision of the native detection: the reference pair
 // with the inline sphere and ellipsoid mesh queries in place of the mesh
@@ -13,7 +14,10 @@ int ComputePlugSurfaceCollisionInlineMathOptimizedCpuNativeBinary32(const SPlugS
                                                                     CGmCollisionBuffer& collisionBuffer);
 // staticMeshInverse must be SetInverse of the second location bit for bit
 // and triangles, when given, the second surface's mesh's sidecar: the
-// static cache guarantees both, nothing here checks them.
+// static cache guarantees both, nothing here checks them. The sphere and
+// ellipsoid queries keep their candidate triangles in the memo when one is
+// given.
 int ComputePlugSurfaceCollisionInlineMathOptimizedCpuNativeBinary32WithStaticCache(
     const SPlugSurfaceLocatedPair& pair, const GmIso4& staticMeshInverse,
-    const OptimizedCpuStaticMeshTriangleSidecar* triangles, CGmCollisionBuffer& collisionBuffer);
+    const OptimizedCpuStaticMeshTriangleSidecar* triangles, CGmCollisionBuffer& collisionBuffer,
+    OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans = nullptr);

@@ -5,6 +5,7 @@
 #include "engine/physics/surface/GmSurfMesh.h"
 #include "simulation/optimized_cpu/FloatingEnvironmentRestore.h"
 
+#include <cmath>
 #include <exception>
 #include <utility>
 
@@ -58,6 +59,24 @@ OptimizedCpuStaticMeshTriangleData TriangleDataFor(std::span<const GmVec3> verti
         data.edgeNormals[i] = data.edgeDirections[i].Cross(data.normal);
     }
     return data;
+}
+
+// Every posting's reach on every axis is finite and within the limit; the
+// comparisons are false on a NaN.
+bool PostingsWithinMagnitudeLimit(const std::vector<OptimizedCpuStaticMeshDirectTrianglePosting>& postings)
+{
+    constexpr double limit = OptimizedCpuStaticMeshTriangleSidecar::PostingMagnitudeLimit;
+    const auto within = [](float center, float halfExtent) {
+        return halfExtent >= 0.0f && std::fabs(static_cast<double>(center)) + static_cast<double>(halfExtent) <= limit;
+    };
+    for (const OptimizedCpuStaticMeshDirectTrianglePosting& posting : postings) {
+        const GmVec3& c = posting.bounds.center;
+        const GmVec3& h = posting.bounds.halfExtents;
+        if (!within(c.x, h.x) || !within(c.y, h.y) || !within(c.z, h.z)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace optimized_cpu_static_mesh_triangle_sidecar_detail
@@ -119,6 +138,7 @@ bool OptimizedCpuStaticMeshTriangleSidecar::TryBuild(const GmSurfMesh& mesh) noe
                 gridEntries.push_back({postingIndex, cell.Bounds()});
             }
         }
+        fresh.postingsWithinMagnitudeLimit_ = detail::PostingsWithinMagnitudeLimit(fresh.directTrianglePostings_);
         fresh.nestedCellBounds_ = hierarchy::HasGridCompatibleHierarchy(cells.data(), cells.size());
         if (fresh.nestedCellBounds_) {
             fresh.triangleGrid_.TryBuild(gridEntries, gridEntries.size(), detail::TriangleGridCellBudget);
@@ -158,6 +178,7 @@ void OptimizedCpuStaticMeshTriangleSidecar::Clear() noexcept
     sourceCellCount_ = 0;
     maximumTraversalDepth_ = 0;
     nestedCellBounds_ = false;
+    postingsWithinMagnitudeLimit_ = false;
     traversalDepths_.clear();
     packetCells_.clear();
     packetGroups_.clear();

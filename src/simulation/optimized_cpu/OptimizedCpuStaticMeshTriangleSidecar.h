@@ -51,6 +51,17 @@ public:
     bool DirectCandidateTriangleSpan(const GmBoxAligned& query,
                                      OptimizedCpuStaticUniformGrid::CandidateSpan* result) const noexcept;
 
+    // The grid's answer alone, whose span lives as long as the sidecar;
+    // false whenever the grid gives none, and for a mesh whose triangles
+    // reach past PostingMagnitudeLimit, whose overlap tests round too
+    // coarsely for a list to serve boxes other than its own.
+    bool GridCandidateTriangleSpan(const GmBoxAligned& query,
+                                   OptimizedCpuStaticUniformGrid::CandidateSpan* result) const noexcept
+    {
+        return postingsWithinMagnitudeLimit_ && triangleGrid_.DirectCandidateSpan(query, result);
+    }
+    static constexpr float PostingMagnitudeLimit = 1048576.0f;
+
     bool TriangleHierarchyView(OptimizedCpuStaticMeshTriangleHierarchyView* view) const noexcept;
 
     // Every cell's box holds its children's: only then does every leaf a
@@ -67,6 +78,7 @@ private:
     std::size_t sourceCellCount_ = 0;
     std::size_t maximumTraversalDepth_ = 0;
     bool nestedCellBounds_ = false;
+    bool postingsWithinMagnitudeLimit_ = false;
     std::vector<u8> traversalDepths_;
     std::vector<OptimizedCpuStaticMeshPacketCell> packetCells_;
     std::vector<OptimizedCpuStaticMeshPacketGroup> packetGroups_;

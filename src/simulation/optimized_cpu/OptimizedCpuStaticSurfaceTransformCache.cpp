@@ -217,6 +217,12 @@ bool OptimizedCpuStaticSurfaceTransformCache::GroupStillMatches(u32 groupIndex,
         || cached.triangleSidecars_.size() != count || cached.certifiedMeshPackets_.size() != count) {
         return false;
     }
+    // Many records share a mesh and its sidecar, which nothing changes
+    // during the check: the pair last found matching is not asked again.
+    const OptimizedCpuStaticMeshTriangleSidecar* matchedSidecar = nullptr;
+    const GmSurfMesh* matchedMesh = nullptr;
+    OptimizedCpuStaticMeshTriangleHierarchyView matchedView;
+    bool matchedViewKnown = false;
     for (std::size_t r = 0; r < count; ++r) {
         const Record& record = records[r];
         // The cached detection relies on this and does not test it per record.
@@ -229,18 +235,30 @@ bool OptimizedCpuStaticSurfaceTransformCache::GroupStillMatches(u32 groupIndex,
             continue;
         }
         const GmSurfMesh* mesh = ExactMeshOf(record);
-        if (mesh == nullptr || !sidecar->IsFor(*mesh)) {
+        if (mesh == nullptr) {
             return false;
+        }
+        if (sidecar != matchedSidecar || mesh != matchedMesh) {
+            if (!sidecar->IsFor(*mesh)) {
+                return false;
+            }
+            matchedSidecar = sidecar;
+            matchedMesh = mesh;
+            matchedViewKnown = false;
         }
         const OptimizedCpuCertifiedStaticMeshPacket& packet = cached.certifiedMeshPackets_[r];
         if (!packet.IsAvailable()) {
             continue;
         }
-        OptimizedCpuStaticMeshTriangleHierarchyView view;
+        if (!matchedViewKnown) {
+            if (!sidecar->TriangleHierarchyView(&matchedView)) {
+                return false;
+            }
+            matchedViewKnown = true;
+        }
         if (packet.sourceMesh != mesh || packet.triangles != sidecar
             || !SameBytes(packet.meshIso, record.SurfaceData().location)
-            || !SameBytes(packet.meshInverse, cached.inverses_[r]) || !sidecar->TriangleHierarchyView(&view)
-            || !SameHierarchy(view, packet.hierarchy)) {
+            || !SameBytes(packet.meshInverse, cached.inverses_[r]) || !SameHierarchy(matchedView, packet.hierarchy)) {
             return false;
         }
     }

@@ -10,22 +10,6 @@ namespace optimized_cpu_static_surface_transform_group_detail {
 
 using Record = OptimizedCpuStaticSurfaceTransformGroup::Record;
 
-// Inline: the library is position-independent, so a helper of external
-// linkage would stay a call on every candidate-list check.
-inline bool AxisLiesInside(float innerCenter, float innerExtent, float outerCenter, float outerExtent)
-{
-    return innerCenter - innerExtent >= outerCenter - outerExtent
-        && innerCenter + innerExtent <= outerCenter + outerExtent;
-}
-
-// On x, then y, then z; touching faces count as inside.
-inline bool BoxLiesInside(const GmBoxAligned& inner, const GmBoxAligned& outer)
-{
-    return AxisLiesInside(inner.center.x, inner.halfExtents.x, outer.center.x, outer.halfExtents.x)
-        && AxisLiesInside(inner.center.y, inner.halfExtents.y, outer.center.y, outer.halfExtents.y)
-        && AxisLiesInside(inner.center.z, inner.halfExtents.z, outer.center.z, outer.halfExtents.z);
-}
-
 // The static tree's own walk: a record missing the box is skipped with its
 // subtree. A zero subtree count still advances, so a damaged tree cannot
 // stall the walk.
@@ -169,26 +153,27 @@ bool OptimizedCpuStaticSurfaceTransformGroup::RefillTemporalEntry(TemporalCandid
         OptimizedCpuStaticUniformGrid::CandidateSpan span;
         if (surfaceBvh_.CandidateSpanFor(validity, &span)) {
             entry.candidateRecordIndices.assign(span.data, span.data + span.size);
-            return true;
+        } else {
+            WalkOverlappingSurfaceRecords(sourceRecords_, sourceRecordCount_, validity, [&](u32 index) {
+                entry.candidateRecordIndices.push_back(index);
+                return true;
+            });
         }
-        WalkOverlappingSurfaceRecords(sourceRecords_, sourceRecordCount_, validity, [&](u32 index) {
-            entry.candidateRecordIndices.push_back(index);
-            return true;
-        });
+        entry.triangleSpans.assign(entry.candidateRecordIndices.size(), OptimizedCpuStaticMeshTriangleSpanMemo{});
         return true;
     } catch (const std::bad_alloc&) {
         entry.movingTree = nullptr;
         entry.candidateRecordIndices.clear();
+        entry.triangleSpans.clear();
         return false;
     }
 }
 
-bool OptimizedCpuStaticSurfaceTransformGroup::TemporalCandidateSpanFor(const CPlugTree* movingTree,
-                                                                      u32 temporalSlotOrdinal,
-                                                                      const GmBoxAligned& movingBox,
-                                                                      TemporalCandidateSpan* result) const noexcept
+bool OptimizedCpuStaticSurfaceTransformGroup::TemporalCandidateSpanForRefill(const CPlugTree* movingTree,
+                                                                            u32 temporalSlotOrdinal,
+                                                                            const GmBoxAligned& movingBox,
+                                                                            TemporalCandidateSpan* result) const noexcept
 {
-    using optimized_cpu_static_surface_transform_group_detail::BoxLiesInside;
     // A null tree would read as a free entry's tag.
     if (result == nullptr || movingTree == nullptr || sourceRecords_ == nullptr || sourceRecordCount_ == 0) {
         return false;
@@ -203,9 +188,7 @@ bool OptimizedCpuStaticSurfaceTransformGroup::TemporalCandidateSpanFor(const CPl
             return false;
         }
     }
-    const std::vector<u32>& list = entry->candidateRecordIndices;
-    result->data = list.empty() ? nullptr : list.data();
-    result->size = list.size();
+    SpanOf(*entry, result);
     return true;
 }
 
@@ -215,6 +198,7 @@ void OptimizedCpuStaticSurfaceTransformGroup::ClearTemporalCandidates() const no
         entry.movingTree = nullptr;
         entry.validityBounds = GmBoxAligned{};
         entry.candidateRecordIndices.clear();
+        entry.triangleSpans.clear();
     }
     temporalCandidates_.clear();
 }

@@ -6,6 +6,7 @@
 #include "engine/physics/collision/SColOctreeCell.h"
 #include "simulation/optimized_cpu/OptimizedCpuCertifiedStaticMeshPacket.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticBvh.h"
+#include "simulation/optimized_cpu/OptimizedCpuStaticMeshTriangleSpanMemo.h"
 
 #include <array>
 #include <cstddef>
@@ -39,11 +40,16 @@ public:
         const CPlugTree* movingTree = nullptr;
         GmBoxAligned validityBounds;
         std::vector<u32> candidateRecordIndices;
+        // One per candidate, for the sphere and ellipsoid queries against its mesh.
+        std::vector<OptimizedCpuStaticMeshTriangleSpanMemo> triangleSpans;
     };
 
+    // triangleSpans runs beside data (both null when size is 0); the memos
+    // change as queries use them.
     struct TemporalCandidateSpan {
         const u32* data = nullptr;
         std::size_t size = 0;
+        OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans = nullptr;
     };
 
     using Record = CHmsCollisionManager::SColOctreeCell;
@@ -85,8 +91,21 @@ public:
     // holds the moving box; reused while the box stays inside it. The span
     // lives until the entry is refilled or cleared. False (out of memory or
     // no records) sends the caller to its uncached path.
+    // The reuse of a node's own ordinal entry is inline: it is what nearly
+    // every call of a detection finds.
     bool TemporalCandidateSpanFor(const CPlugTree* movingTree, u32 temporalSlotOrdinal, const GmBoxAligned& movingBox,
-                                  TemporalCandidateSpan* result) const noexcept;
+                                  TemporalCandidateSpan* result) const noexcept
+    {
+        if (temporalSlotOrdinal < OrdinalTemporalCandidateCount && result != nullptr && movingTree != nullptr
+            && sourceRecords_ != nullptr && sourceRecordCount_ != 0) {
+            TemporalCandidateEntry& entry = ordinalTemporalCandidates_[temporalSlotOrdinal];
+            if (entry.movingTree == movingTree && BoxLiesInside(movingBox, entry.validityBounds)) {
+                SpanOf(entry, result);
+                return true;
+            }
+        }
+        return TemporalCandidateSpanForRefill(movingTree, temporalSlotOrdinal, movingBox, result);
+    }
     void ClearTemporalCandidates() const noexcept;
 
 private:
@@ -96,6 +115,29 @@ private:
     // Drops what was learnt about moving trees: a later tree may live at a
     // forgotten one's address.
     void ForgetMovingTrees() noexcept;
+    // On x, then y, then z; touching faces count as inside.
+    static bool AxisLiesInside(float innerCenter, float innerExtent, float outerCenter, float outerExtent) noexcept
+    {
+        return innerCenter - innerExtent >= outerCenter - outerExtent
+            && innerCenter + innerExtent <= outerCenter + outerExtent;
+    }
+    static bool BoxLiesInside(const GmBoxAligned& inner, const GmBoxAligned& outer) noexcept
+    {
+        return AxisLiesInside(inner.center.x, inner.halfExtents.x, outer.center.x, outer.halfExtents.x)
+            && AxisLiesInside(inner.center.y, inner.halfExtents.y, outer.center.y, outer.halfExtents.y)
+            && AxisLiesInside(inner.center.z, inner.halfExtents.z, outer.center.z, outer.halfExtents.z);
+    }
+    static void SpanOf(TemporalCandidateEntry& entry, TemporalCandidateSpan* result) noexcept
+    {
+        const std::vector<u32>& list = entry.candidateRecordIndices;
+        result->data = list.empty() ? nullptr : list.data();
+        result->size = list.size();
+        result->triangleSpans = list.empty() ? nullptr : entry.triangleSpans.data();
+    }
+    // Every other case: a claimed, shared or refilled entry, or no span.
+    [[gnu::noinline]] bool TemporalCandidateSpanForRefill(const CPlugTree* movingTree, u32 temporalSlotOrdinal,
+                                                          const GmBoxAligned& movingBox,
+                                                          TemporalCandidateSpan* result) const noexcept;
     TemporalCandidateEntry* ChooseTemporalEntry(const CPlugTree* movingTree, u32 temporalSlotOrdinal,
                                                 bool* tagMatches) const noexcept;
     bool RefillTemporalEntry(TemporalCandidateEntry& entry, const GmBoxAligned& movingBox) const noexcept;

@@ -193,6 +193,48 @@ TEST(OptimizedCpuCorpusDetection, EveryDetectorGivesTheReferenceContactsFromEver
     EXPECT_GT(touching, 20u);
 }
 
+// A tree with more surfaces than the cached detection gathers at once is
+// walked node by node, with the reference's contacts in the reference order.
+TEST(OptimizedCpuCorpusDetection, ATreeWithMoreSurfacesThanAreGatheredGivesTheReferenceContacts)
+{
+    dodo::simulation::DeterministicExecutionScope scope;
+    MovingBodyShape shape;
+    shape.ellipsoidCount = 17;
+    shape.withSphere = true;
+    ZoneStepScene scene(shape);
+    SZone& zone = scene.Scene().collisionZone;
+    CHmsCorpus& corpus = scene.Body().corpus;
+    OptimizedCpuStaticSurfaceTransformCache cache;
+    ASSERT_TRUE(cache.TryRebuild(zone));
+    ASSERT_TRUE(cache.CertifyForAdvance(zone, corpus.CollisionTree()));
+    zone.PrepareCollisions();
+
+    u32 touching = 0;
+    for (const PoseCase& c : PoseCases()) {
+        SCOPED_TRACE(c.name);
+        corpus.SetLocation(c.pose);
+        const Detection reference = Detect(zone, corpus, 0x1FA0u, [](SZone& z, CHmsCollisionBuffer& b, CHmsCorpus& k) {
+            z.DetectCollisionsCorpus(b, k);
+        });
+        touching += reference.contacts > 0 ? 1 : 0;
+        for (const Detector detector : {Detector::Cached, Detector::NativeBinary32Cached}) {
+            SCOPED_TRACE(Name(detector));
+            const Detection detection =
+                Detect(zone, corpus, 0x1FA0u, [&](SZone& z, CHmsCollisionBuffer& b, CHmsCorpus& k) {
+                    if (detector == Detector::Cached) {
+                        DetectCollisionsCorpusOptimizedCpuCached(z, b, k, cache);
+                        return;
+                    }
+                    const Binary32::NativeSqrtScope nativeSqrt;
+                    DetectCollisionsCorpusOptimizedCpuNativeBinary32Cached(z, b, k, cache);
+                });
+            EXPECT_EQ(detection.contacts, reference.contacts);
+            EXPECT_TRUE(detection.bytes == reference.bytes);
+        }
+    }
+    EXPECT_GT(touching, 5u);
+}
+
 }  // namespace optimized_cpu_corpus_detection_test
 
 namespace optimized_cpu_whole_pass_test {

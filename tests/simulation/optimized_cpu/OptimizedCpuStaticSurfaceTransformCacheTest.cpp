@@ -159,6 +159,44 @@ TEST_F(SurfaceTransformCache, APlacementChangedByOneBitFailsTheFullCertification
     EXPECT_EQ(cache.MovingEllipsoidPacketPlanFor(moving.get()), nullptr);
 }
 
+// Records that share a mesh are each checked on their own, and a record of
+// another mesh between them is checked against its own mesh.
+TEST_F(SurfaceTransformCache, EveryRecordOfASharedMeshIsCheckedOnItsOwn)
+{
+    struct Case {
+        const char* name;
+        u32 surface;
+        bool changeMesh;
+    };
+    const Case cases[] = {
+        {"the last placement of the shared mesh", 3, false},
+        {"the placement between two of the shared mesh", 2, false},
+        {"the other mesh, between the shared mesh's records", 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StaticScene fresh;
+        const CMwNodRef<CPlugSolid> freshShared = GridMeshSolid();
+        const CMwNodRef<CPlugSolid> freshOther = GridMeshSolid();
+        fresh.Add(freshShared.Get(), Translation(0.0f, 0.0f, 0.0f));
+        fresh.Add(freshOther.Get(), Translation(5.0f, 0.0f, 0.0f));
+        fresh.Add(freshShared.Get(), Translation(10.0f, 0.0f, 0.0f));
+        fresh.Add(freshShared.Get(), Translation(15.0f, 0.0f, 0.0f));
+        ASSERT_EQ(fresh.SurfaceRecordIndices().size(), 4u);
+        Cache certified;
+        ASSERT_TRUE(certified.TryRebuild(fresh.Zone()));
+        ASSERT_TRUE(certified.CertifyForAdvance(fresh.Zone()));
+        const u32 record = fresh.SurfaceRecordIndices()[c.surface];
+        if (c.changeMesh) {
+            MeshOf(fresh.Records()[record]).ClearGeometry();
+        } else {
+            float& x = fresh.MutableSurface(record).location.translation.x;
+            x = std::bit_cast<float>(std::bit_cast<u32>(x) ^ 1u);
+        }
+        EXPECT_FALSE(certified.CertifyForAdvance(fresh.Zone()));
+    }
+}
+
 TEST_F(SurfaceTransformCache, EverySurfaceRecordMustKeepSurfaceCollision)
 {
     const CMwNodRef<CPlugSolid> box = UnitBoxSolid();

@@ -40,7 +40,7 @@ const char* ZoneStepPathName(ZoneStepPath path);
 
 // What a moving body looks like and where it starts.
 struct MovingBodyShape {
-    // Ellipsoid children of a plain root, 1 to 9.
+    // Ellipsoid children of a plain root, at least 1.
     u32 ellipsoidCount = 1;
     // One more child holding a sphere.
     bool withSphere = false;

@@ -2,7 +2,7 @@
 
 #include "engine/physics/collision/CHmsCollisionZoneDetectionBody.h"
 #include "simulation/backends/optimized/OptimizedCpuCorpusDetection.h"
-#include "simulation/backends/optimized/OptimizedCpuNodePlacementMemo.h"
+#include "simulation/backends/optimized/OptimizedCpuMovingTreeSurfaces.h"
 #include "simulation/backends/optimized/OptimizedCpuWholeTreeSkip.h"
 #include "simulation/optimized_cpu/OptimizedCpuDetectionDeclines.h"
 #include "simulation/optimized_cpu/OptimizedCpuInlineSurfacePairCollision.h"
@@ -36,7 +36,8 @@ struct MovingSurface {
 
 struct ReferenceArithmeticCachedPair {
     static int Collide(const SPlugSurfaceLocatedPair& surfaces, const GmIso4& inverse,
-                       const OptimizedCpuStaticMeshTriangleSidecar* sidecar, CHmsCollisionBuffer& output)
+                       const OptimizedCpuStaticMeshTriangleSidecar* sidecar, CHmsCollisionBuffer& output,
+                       OptimizedCpuStaticMeshTriangleSpanMemo*)
     {
         return ComputeCollisionOptimizedCpuWithStaticMeshTriangleSidecar(surfaces, inverse, sidecar, output);
     }
@@ -44,18 +45,22 @@ struct ReferenceArithmeticCachedPair {
 
 struct NativeBinary32CachedPair {
     static int Collide(const SPlugSurfaceLocatedPair& surfaces, const GmIso4& inverse,
-                       const OptimizedCpuStaticMeshTriangleSidecar* sidecar, CHmsCollisionBuffer& output)
+                       const OptimizedCpuStaticMeshTriangleSidecar* sidecar, CHmsCollisionBuffer& output,
+                       OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans)
     {
         return ComputePlugSurfaceCollisionInlineMathOptimizedCpuNativeBinary32WithStaticCache(surfaces, inverse,
-                                                                                             sidecar, output);
+                                                                                             sidecar, output,
+                                                                                             triangleSpans);
     }
 };
 
 // The record step of the static walk. The cache's certificate holds that
-// every surface record's tree collides, so that is not asked again.
+// every surface record's tree collides, so that is not asked again. A
+// candidate list's record comes with its memo of candidate triangles.
 template <class Pair>
 [[gnu::always_inline]] inline void CollideWithRecord(SZone& zone, const MovingSurface& moving, const Group& group,
-                                                     u32 index, bool surfaceIsKnown)
+                                                     u32 index, bool surfaceIsKnown,
+                                                     OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans)
 {
     const Record& record = group.RecordData()[index];
     if (OptimizedCpuStaticBoundsOverlap(*moving.box, record.Bounds()) == 0
@@ -67,7 +72,9 @@ template <class Pair>
     CHmsCollisionBuffer& output = zone.ChooseCollisionOutputBuffer(moving.node, *moving.surface, sphere);
     const u32 firstNew = output.PhysicalCollisionCount();
     const SPlugSurfaceLocatedPair surfaces(*moving.surface, *moving.location, *target.surface, target.location);
-    if (Pair::Collide(surfaces, group.InverseData()[index], group.TriangleSidecarData()[index], output) != 0) {
+    if (Pair::Collide(surfaces, group.InverseData()[index], group.TriangleSidecarData()[index], output,
+                      triangleSpans)
+        != 0) {
         if (sphere != nullptr) {
             zone.AddSphereContactOnce(*sphere);
         }
@@ -89,7 +96,7 @@ template <class Pair>
             index += record.SubtreeEntryCount();
             continue;
         }
-        CollideWithRecord<Pair>(zone, moving, group, static_cast<u32>(index), false);
+        CollideWithRecord<Pair>(zone, moving, group, static_cast<u32>(index), false, nullptr);
         index += 1;
     }
 }
@@ -98,33 +105,32 @@ template <class Pair>
 void WalkSpan(SZone& zone, const MovingSurface& moving, const Group& group, const Group::TemporalCandidateSpan& span)
 {
     for (std::size_t k = 0; k < span.size; ++k) {
-        CollideWithRecord<Pair>(zone, moving, group, span.data[k], true);
+        CollideWithRecord<Pair>(zone, moving, group, span.data[k], true, span.triangleSpans + k);
     }
 }
 
-// The kept value when an earlier pass composed it; else composed, into the
-// memo when it has a place for it.
-template <typename Value, typename Compose>
-[[gnu::always_inline]] inline const Value* ComposedOnce(Value* keptValue, bool* isKept, Value& local, Compose compose)
+// One moving surface against its candidate records, or against every
+// record when no list can be had.
+template <class Pair>
+[[gnu::always_inline]] inline void CollideMovingSurface(SZone& zone, const MovingSurface& moving, u32 ordinal,
+                                                        const Group& group)
 {
-    if (keptValue == nullptr) {
-        compose(local);
-        return &local;
+    Group::TemporalCandidateSpan span;
+    if (group.TemporalCandidateSpanFor(moving.node, ordinal, *moving.box, &span)) {
+        // Most lists of a group the node is far from are empty.
+        if (span.size != 0) {
+            WalkSpan<Pair>(zone, moving, group, span);
+        }
+        return;
     }
-    if (!*isKept) {
-        compose(*keptValue);
-        *isKept = true;
-    }
-    return keptValue;
+    CountOptimizedCpuDetectionDecline(OptimizedCpuDetectionDecline::NoTemporalCandidateSpan);
+    WalkAllRecords<Pair>(zone, moving, group);
 }
 
 // The uncached detection's walk with ordinals: children first, then the
-// node's own surface against its candidates, or against everything when no
-// list can be had. A memo, when given, holds the placements of an earlier
-// pass of this detection.
+// node's own surface.
 template <class Pair>
-void WalkCached(SZone& zone, const GmIso4& parentIso, CPlugTree* node, u32& counter, const Group& group,
-                OptimizedCpuNodePlacementMemo* memo)
+void WalkCached(SZone& zone, const GmIso4& parentIso, CPlugTree* node, u32& counter, const Group& group)
 {
     if (node == nullptr) {
         return;
@@ -133,36 +139,44 @@ void WalkCached(SZone& zone, const GmIso4& parentIso, CPlugTree* node, u32& coun
     if (!node->HasWorldBox()) {
         return;
     }
-    OptimizedCpuNodePlacementMemo::Entry* kept = memo != nullptr ? memo->EntryFor(ordinal) : nullptr;
-    GmIso4 composed;
-    const GmIso4* localIso = ComposedOnce(kept != nullptr ? &kept->placement : nullptr,
-                                          kept != nullptr ? &kept->hasPlacement : nullptr, composed,
-                                          [&](GmIso4& out) { node->ComposeCollisionIso(parentIso, out); });
+    GmIso4 localIso;
+    node->ComposeCollisionIso(parentIso, localIso);
     const u32 childCount = node->GetChildCount();
     for (u32 i = 0; i < childCount; ++i) {
-        WalkCached<Pair>(zone, *localIso, node->GetChild(i), counter, group, memo);
+        WalkCached<Pair>(zone, localIso, node->GetChild(i), counter, group);
     }
     const CPlugSurface* surface = CPlugSurface::Of(node->Surface());
     if (surface == nullptr || zone.ActiveStaticTargetGroup() == nullptr) {
         return;
     }
-    GmBoxAligned transformed;
-    const GmBoxAligned* movingBox =
-        ComposedOnce(kept != nullptr ? &kept->box : nullptr, kept != nullptr ? &kept->hasBox : nullptr, transformed,
-                     [&](GmBoxAligned& out) { node->GetTransformedCollisionBox(parentIso, out); });
-    const MovingSurface moving{node, surface, localIso, movingBox};
-    Group::TemporalCandidateSpan span;
-    if (group.TemporalCandidateSpanFor(node, ordinal, *movingBox, &span)) {
-        WalkSpan<Pair>(zone, moving, group, span);
+    GmBoxAligned movingBox;
+    node->GetTransformedCollisionBox(parentIso, movingBox);
+    CollideMovingSurface<Pair>(zone, MovingSurface{node, surface, &localIso, &movingBox}, ordinal, group);
+}
+
+// The same walk over the surfaces gathered for this detection; a tree with
+// too many surfaces to gather is walked node by node.
+template <class Pair>
+void WalkGathered(SZone& zone, const GmIso4& location, CPlugTree& tree, const Group& group,
+                  OptimizedCpuMovingTreeSurfaces& surfaces)
+{
+    if (!surfaces.Gather(&tree, location)) {
+        u32 counter = 0;
+        WalkCached<Pair>(zone, location, &tree, counter, group);
         return;
     }
-    CountOptimizedCpuDetectionDecline(OptimizedCpuDetectionDecline::NoTemporalCandidateSpan);
-    WalkAllRecords<Pair>(zone, moving, group);
+    if (zone.ActiveStaticTargetGroup() == nullptr) {
+        return;
+    }
+    for (const OptimizedCpuMovingTreeSurfaces::Node& node : surfaces) {
+        CollideMovingSurface<Pair>(zone, MovingSurface{node.tree, node.surface, &node.placement, &node.box},
+                                   node.ordinal, group);
+    }
 }
 
 struct ReferenceArithmeticCachedPass {
     const OptimizedCpuStaticSurfaceTransformCache& cache;
-    OptimizedCpuNodePlacementMemo placements;
+    OptimizedCpuMovingTreeSurfaces surfaces;
 
     void operator()(SZone& zone, const GmIso4& location, CPlugTree& tree, SGroup& target)
     {
@@ -172,15 +186,13 @@ struct ReferenceArithmeticCachedPass {
             DetectCollisionBetweenTreeAndStaticCollisionTreeOptimizedCpu(zone, location, &tree);
             return;
         }
-        placements.BeginWalk(&tree, location);
-        u32 counter = 0;
-        WalkCached<ReferenceArithmeticCachedPair>(zone, location, &tree, counter, *group, &placements);
+        WalkGathered<ReferenceArithmeticCachedPair>(zone, location, tree, *group, surfaces);
     }
 };
 
 struct NativeBinary32CachedPass {
     const OptimizedCpuStaticSurfaceTransformCache& cache;
-    OptimizedCpuNodePlacementMemo placements;
+    OptimizedCpuMovingTreeSurfaces surfaces;
 
     void operator()(SZone& zone, const GmIso4& location, CPlugTree& tree, SGroup& target)
     {
@@ -204,9 +216,7 @@ struct NativeBinary32CachedPass {
             return;
         }
         CountOptimizedCpuDetectionDecline(OptimizedCpuDetectionDecline::StaticGroupPacket);
-        placements.BeginWalk(&tree, location);
-        u32 counter = 0;
-        WalkCached<NativeBinary32CachedPair>(zone, location, &tree, counter, *group, &placements);
+        WalkGathered<NativeBinary32CachedPair>(zone, location, tree, *group, surfaces);
     }
 };
 
@@ -232,7 +242,7 @@ void DetectCollisionBetweenTreeAndStaticCollisionTreeOptimizedCpuCached(
     const OptimizedCpuStaticSurfaceTransformGroup& group)
 {
     namespace d = optimized_cpu_cached_corpus_detection_detail;
-    d::WalkCached<d::ReferenceArithmeticCachedPair>(zone, parentIso, movingTree, ordinalCounter, group, nullptr);
+    d::WalkCached<d::ReferenceArithmeticCachedPair>(zone, parentIso, movingTree, ordinalCounter, group);
 }
 
 void DetectCollisionBetweenTreeAndStaticCollisionTreeOptimizedCpuNativeBinary32Cached(
@@ -240,5 +250,5 @@ void DetectCollisionBetweenTreeAndStaticCollisionTreeOptimizedCpuNativeBinary32C
     const OptimizedCpuStaticSurfaceTransformGroup& group)
 {
     namespace d = optimized_cpu_cached_corpus_detection_detail;
-    d::WalkCached<d::NativeBinary32CachedPair>(zone, parentIso, movingTree, ordinalCounter, group, nullptr);
+    d::WalkCached<d::NativeBinary32CachedPair>(zone, parentIso, movingTree, ordinalCounter, group);
 }
