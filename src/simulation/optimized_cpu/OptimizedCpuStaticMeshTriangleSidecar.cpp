@@ -65,7 +65,7 @@ OptimizedCpuStaticMeshTriangleData TriangleDataFor(std::span<const GmVec3> verti
 // comparisons are false on a NaN.
 bool PostingsWithinMagnitudeLimit(const std::vector<OptimizedCpuStaticMeshDirectTrianglePosting>& postings)
 {
-    constexpr double limit = OptimizedCpuStaticMeshTriangleSidecar::PostingMagnitudeLimit;
+    constexpr double limit = static_cast<double>(OptimizedCpuStaticMeshTriangleSidecar::PostingMagnitudeLimit);
     const auto within = [](float center, float halfExtent) {
         return halfExtent >= 0.0f && std::fabs(static_cast<double>(center)) + static_cast<double>(halfExtent) <= limit;
     };
