@@ -47,3 +47,27 @@ int ComputePlugSurfaceCollisionInlineMathOptimizedCpuNativeBinary32WithStaticCac
     return optimized_cpu_inline_surface_pair_collision_detail::CollideWithInlineQueries(
         pair, &staticMeshInverse, triangles, collisionBuffer, triangleSpans);
 }
+
+int CollideSphereWithStaticCachedMeshOptimizedCpuNativeBinary32(const SPlugSurfaceLocatedPair& pair,
+                                                                const GmIso4& staticMeshInverse,
+                                                                const OptimizedCpuStaticMeshTriangleSidecar& triangles,
+                                                                CGmCollisionBuffer& collisionBuffer,
+                                                                OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans)
+{
+    return CollideLocatedPairAndStamp(pair, collisionBuffer, [&](const LocatedGmSurf& sphere, const LocatedGmSurf& mesh) {
+        return RunInlineSphereMeshQuery(sphere, mesh, &staticMeshInverse, &triangles, collisionBuffer, triangleSpans);
+    });
+}
+
+int CollideEllipsoidWithStaticCachedMeshOptimizedCpuNativeBinary32(
+    const SPlugSurfaceLocatedPair& pair, const GmIso4& staticMeshInverse,
+    const OptimizedCpuStaticMeshTriangleSidecar& triangles, CGmCollisionBuffer& collisionBuffer,
+    OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans)
+{
+    return CollideLocatedPairAndStamp(pair, collisionBuffer,
+                                      [&](const LocatedGmSurf& ellipsoid, const LocatedGmSurf& mesh) {
+                                          return RunInlineEllipsoidMeshQuery(ellipsoid, mesh, &staticMeshInverse,
+                                                                             &triangles, collisionBuffer,
+                                                                             triangleSpans);
+                                      });
+}

@@ -21,3 +21,17 @@ int ComputePlugSurfaceCollisionInlineMathOptimizedCpuNativeBinary32WithStaticCac
     const SPlugSurfaceLocatedPair& pair, const GmIso4& staticMeshInverse,
     const OptimizedCpuStaticMeshTriangleSidecar* triangles, CGmCollisionBuffer& collisionBuffer,
     OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans = nullptr);
+
+// The same pair where the caller knows the kinds: the first surface is
+// exactly a sphere, or exactly an ellipsoid, and the second exactly the mesh
+// whose sidecar is given. Their contacts are the call above's, without
+// asking the kinds per pair.
+int CollideSphereWithStaticCachedMeshOptimizedCpuNativeBinary32(const SPlugSurfaceLocatedPair& pair,
+                                                                const GmIso4& staticMeshInverse,
+                                                                const OptimizedCpuStaticMeshTriangleSidecar& triangles,
+                                                                CGmCollisionBuffer& collisionBuffer,
+                                                                OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans);
+int CollideEllipsoidWithStaticCachedMeshOptimizedCpuNativeBinary32(
+    const SPlugSurfaceLocatedPair& pair, const GmIso4& staticMeshInverse,
+    const OptimizedCpuStaticMeshTriangleSidecar& triangles, CGmCollisionBuffer& collisionBuffer,
+    OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans);

@@ -82,6 +82,21 @@ bool OptimizedCpuStaticSurfaceTransformCache::TryReuseFor(const CHmsCollisionMan
     for (OptimizedCpuStaticSurfaceTransformGroup& group : groups_) {
         group.ForgetMovingTrees();
     }
+    return StillMatches(zone);
+}
+
+bool OptimizedCpuStaticSurfaceTransformCache::TryReuseAndCertifyFor(const CHmsCollisionManager::SZone& zone,
+                                                                    const CPlugTree* movingTree) noexcept
+{
+    if (!TryReuseFor(zone)) {
+        return false;
+    }
+    CertifyMatched(zone, movingTree);
+    return true;
+}
+
+bool OptimizedCpuStaticSurfaceTransformCache::StillMatches(const CHmsCollisionManager::SZone& zone) const noexcept
+{
     if (sourceZone_ != &zone) {
         return false;
     }
@@ -269,21 +284,22 @@ bool OptimizedCpuStaticSurfaceTransformCache::CertifyForAdvance(const CHmsCollis
                                                                 const CPlugTree* movingTree) noexcept
 {
     DropCertification();
-    if (sourceZone_ != &zone) {
+    if (!StillMatches(zone)) {
         return false;
     }
-    for (u32 g = 0; g < CHmsCollisionManager_GroupCount; ++g) {
-        if (!GroupStillMatches(g, zone)) {
-            return false;
-        }
-    }
+    CertifyMatched(zone, movingTree);
+    return true;
+}
+
+void OptimizedCpuStaticSurfaceTransformCache::CertifyMatched(const CHmsCollisionManager::SZone& zone,
+                                                             const CPlugTree* movingTree) noexcept
+{
     if (movingTree != nullptr) {
         // A tree without a plan is walked by the detection itself.
         movingEllipsoidPacketPlan_.TryBuild(*movingTree);
     }
     certifiedZone_ = &zone;
     certifiedMovingTree_ = movingTree;
-    return true;
 }
 
 bool OptimizedCpuStaticSurfaceTransformCache::CertifyForRuntimeAdvance(const CHmsCollisionManager::SZone& zone,

@@ -38,6 +38,9 @@ public:
     // uncertified as after a rebuild. False (the data stale) changes nothing
     // else: the caller rebuilds.
     bool TryReuseFor(const CHmsCollisionManager::SZone& zone) noexcept;
+    // TryReuseFor followed at once by CertifyForAdvance, with one check of
+    // the data against the zone for both: nothing runs between them.
+    bool TryReuseAndCertifyFor(const CHmsCollisionManager::SZone& zone, const CPlugTree* movingTree) noexcept;
     void Clear() noexcept;
     // Drops the certification and the moving plan, and every group's
     // remembered candidates.
@@ -74,6 +77,9 @@ private:
     bool RebuildGroup(u32 groupIndex, const CHmsCollisionManager::SGroup& group);
     const OptimizedCpuStaticMeshTriangleSidecar* SidecarFor(const GmSurfMesh& mesh);
     bool GroupStillMatches(u32 groupIndex, const CHmsCollisionManager::SZone& zone) const noexcept;
+    bool StillMatches(const CHmsCollisionManager::SZone& zone) const noexcept;
+    // Certifies a pair whose data was just found matching the zone.
+    void CertifyMatched(const CHmsCollisionManager::SZone& zone, const CPlugTree* movingTree) noexcept;
     void DropCertification() noexcept;
 
     const CHmsCollisionManager::SZone* sourceZone_ = nullptr;

@@ -40,18 +40,24 @@ ReplaySimulationRuntime::ReplaySimulationRuntime(VIdavuDerorOdor& race, const Re
 
 ReplaySimulationRuntime::~ReplaySimulationRuntime() = default;
 
-void ReplaySimulationRuntime::PrepareOptimizedCpuStaticTransforms()
+namespace replay_simulation_runtime_static_transforms_detail {
+
+// True when a reused cache was certified on the way (only when asked to).
+bool PrepareStaticTransforms(ReplaySimulationRuntime::State& state, bool certifyReused)
 {
-    State& state = *state_;
     if (state.definition == nullptr || !state.StartedAndIdle()) {
-        return;
+        return false;
     }
     state.staticTransformsReused = false;
     if (state.staticTransforms != nullptr && state.staticTransformsAdopted) {
         state.staticTransformsAdopted = false;
-        if (state.staticTransforms->TryReuseFor(state.world.CollisionZone())) {
+        const CHmsCollisionManager::SZone& zone = state.world.CollisionZone();
+        const bool reused = certifyReused
+            ? state.staticTransforms->TryReuseAndCertifyFor(zone, state.MovingCollisionTree())
+            : state.staticTransforms->TryReuseFor(zone);
+        if (reused) {
             state.staticTransformsReused = true;
-            return;
+            return certifyReused;
         }
     }
     state.staticTransforms.reset();
@@ -61,6 +67,21 @@ void ReplaySimulationRuntime::PrepareOptimizedCpuStaticTransforms()
         new (std::nothrow) OptimizedCpuStaticSurfaceTransformCache());
     if (cache != nullptr && cache->TryRebuild(state.world.CollisionZone())) {
         state.staticTransforms = std::move(cache);
+    }
+    return false;
+}
+
+}  // namespace replay_simulation_runtime_static_transforms_detail
+
+void ReplaySimulationRuntime::PrepareOptimizedCpuStaticTransforms()
+{
+    replay_simulation_runtime_static_transforms_detail::PrepareStaticTransforms(*state_, false);
+}
+
+void ReplaySimulationRuntime::PrepareAndCertifyOptimizedCpuStaticTransforms()
+{
+    if (!replay_simulation_runtime_static_transforms_detail::PrepareStaticTransforms(*state_, true)) {
+        CertifyOptimizedCpuStaticTransformsForAdvance();
     }
 }
 

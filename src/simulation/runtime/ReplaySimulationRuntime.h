@@ -109,6 +109,8 @@ public:
     // visibly, since the uncached optimized paths run without them.
     void PrepareOptimizedCpuStaticTransforms();
     void CertifyOptimizedCpuStaticTransformsForAdvance();
+    // Both, back to back; a reused cache is checked against the scene once.
+    void PrepareAndCertifyOptimizedCpuStaticTransforms();
     // Hands the cache to the session when the run ends, and a kept one to
     // the next run on the same installed scene: Prepare then reuses it if
     // it still matches the zone instead of building anew.

@@ -303,6 +303,40 @@ TEST_F(SurfaceTransformCache, RuntimeRestoresKeepOnlyTheSameCertification)
     EXPECT_TRUE(cache.IsFor(scene.Zone()));
 }
 
+// Reuse with certification checks the scene itself, whatever was certified
+// before, and leaves the cache as a reuse followed by a full certification.
+TEST_F(SurfaceTransformCache, ReuseWithCertificationChecksTheSceneOnce)
+{
+    const CMwNodRef<CPlugSolid> mesh = GridMeshSolid();
+    scene.Add(mesh.Get(), Translation(3.0f, 0.0f, 0.0f));
+    const std::unique_ptr<CPlugTree> moving = EllipsoidPair();
+    ASSERT_TRUE(cache.TryRebuild(scene.Zone()));
+    ASSERT_TRUE(cache.CertifyForRuntimeAdvance(scene.Zone(), moving.get()));
+    const GmBoxAligned box{{3.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}};
+    OptimizedCpuStaticSurfaceTransformGroup::TemporalCandidateSpan span;
+    ASSERT_TRUE(StaticGroup().TemporalCandidateSpanFor(moving.get(), 0, box, &span));
+    ASSERT_EQ(span.size, 1u);
+    span.triangleSpans[0].kept = true;
+
+    ASSERT_TRUE(cache.TryReuseAndCertifyFor(scene.Zone(), moving.get()));
+    EXPECT_TRUE(cache.IsCertifiedFor(scene.Zone()));
+    EXPECT_NE(cache.MovingEllipsoidPacketPlanFor(moving.get()), nullptr);
+    ASSERT_TRUE(StaticGroup().TemporalCandidateSpanFor(moving.get(), 0, box, &span));
+    EXPECT_FALSE(span.triangleSpans[0].kept) << "the earlier run's candidates are forgotten";
+
+    StaticScene other;
+    EXPECT_FALSE(cache.TryReuseAndCertifyFor(other.Zone(), moving.get()));
+    EXPECT_FALSE(cache.IsCertifiedFor(scene.Zone()));
+    EXPECT_FALSE(cache.IsCertifiedFor(other.Zone()));
+
+    ASSERT_TRUE(cache.CertifyForRuntimeAdvance(scene.Zone(), moving.get()));
+    float& x = scene.MutableSurface(scene.SurfaceRecordIndices().front()).location.translation.x;
+    x = std::bit_cast<float>(std::bit_cast<u32>(x) ^ 1u);
+    EXPECT_FALSE(cache.TryReuseAndCertifyFor(scene.Zone(), moving.get())) << "a certified cache is checked again";
+    EXPECT_FALSE(cache.IsCertifiedFor(scene.Zone()));
+    EXPECT_EQ(cache.MovingEllipsoidPacketPlanFor(moving.get()), nullptr);
+}
+
 TEST_F(SurfaceTransformCache, AMovedCacheKeepsItsDataAndCertification)
 {
     const CMwNodRef<CPlugSolid> mesh = GridMeshSolid();

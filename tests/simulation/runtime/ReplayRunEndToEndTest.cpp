@@ -324,11 +324,16 @@ TEST_F(ReplayRunEndToEndTest, WholeTimelinesKeepTheStaticCacheOfTheirMap)
         if (run == 2) {
             static_cast<void>(TickHashes(*optimized->session, *optimized));
         }
+        vantorel::simulation::ResetOptimizedCpuDetectionDeclinesOnThisThread();
         const ReplaySimulationTimelineResult whole =
             optimized->session->SimulateTimeline(optimized->definition, ticks, optimized->validationSeed);
         ASSERT_EQ(whole.result, ReplaySimulationRunResult::Success);
         ASSERT_NE(optimized->session->Runtime(), nullptr);
         EXPECT_EQ(optimized->session->Runtime()->ReusedOptimizedCpuStaticTransformsForTesting(), run > 0);
+        // Offered to the packet step: the cache was certified, built or kept.
+        EXPECT_GT(vantorel::simulation::OptimizedCpuDetectionDeclinesOnThisThread()
+                      [vantorel::simulation::OptimizedCpuDetectionDecline::StaticGroupPacket],
+                  0u);
         EXPECT_EQ(ObservedBits(whole), ObservedBits(expected));
         EXPECT_EQ(whole.finishTimeMs, expected.finishTimeMs);
         ASSERT_TRUE(whole.finishTime.has_value());

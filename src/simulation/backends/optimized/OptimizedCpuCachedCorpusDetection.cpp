@@ -1,6 +1,8 @@
 #include "simulation/backends/optimized/OptimizedCpuCachedCorpusDetection.h"
 
 #include "engine/physics/collision/CHmsCollisionZoneDetectionBody.h"
+#include "engine/physics/surface/GmSurfEllipsoid.h"
+#include "engine/physics/surface/GmSurfSphere.h"
 #include "simulation/backends/optimized/OptimizedCpuCorpusDetection.h"
 #include "simulation/backends/optimized/OptimizedCpuMovingTreeSurfaces.h"
 #include "simulation/backends/optimized/OptimizedCpuWholeTreeSkip.h"
@@ -34,20 +36,60 @@ struct MovingSurface {
     const GmBoxAligned* box;
 };
 
+// The moving surface's exact kind, asked at its first pair that reaches a
+// cached mesh: most listed records miss its box.
+class MovingSurfaceKind {
+public:
+    enum class Kind : u8 { Unknown, Sphere, Ellipsoid, Other };
+
+    explicit MovingSurfaceKind(const CPlugSurface& surface) : surface_(surface) {}
+
+    Kind Get()
+    {
+        if (kind_ == Kind::Unknown) {
+            const GmSurf* geometry = surface_.Geometry();
+            kind_ = GmSurf::IsExactly<GmSurfSphere>(geometry)      ? Kind::Sphere
+                  : GmSurf::IsExactly<GmSurfEllipsoid>(geometry) ? Kind::Ellipsoid
+                                                                  : Kind::Other;
+        }
+        return kind_;
+    }
+
+private:
+    const CPlugSurface& surface_;
+    Kind kind_ = Kind::Unknown;
+};
+
 struct ReferenceArithmeticCachedPair {
     static int Collide(const SPlugSurfaceLocatedPair& surfaces, const GmIso4& inverse,
                        const OptimizedCpuStaticMeshTriangleSidecar* sidecar, CHmsCollisionBuffer& output,
-                       OptimizedCpuStaticMeshTriangleSpanMemo*)
+                       OptimizedCpuStaticMeshTriangleSpanMemo*, MovingSurfaceKind*)
     {
         return ComputeCollisionOptimizedCpuWithStaticMeshTriangleSidecar(surfaces, inverse, sidecar, output);
     }
 };
 
 struct NativeBinary32CachedPair {
-    static int Collide(const SPlugSurfaceLocatedPair& surfaces, const GmIso4& inverse,
-                       const OptimizedCpuStaticMeshTriangleSidecar* sidecar, CHmsCollisionBuffer& output,
-                       OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans)
+    [[gnu::always_inline]] static int Collide(const SPlugSurfaceLocatedPair& surfaces, const GmIso4& inverse,
+                                              const OptimizedCpuStaticMeshTriangleSidecar* sidecar,
+                                              CHmsCollisionBuffer& output,
+                                              OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans,
+                                              MovingSurfaceKind* movingKind)
     {
+        // A record with a sidecar is exactly a mesh: the cache holds sidecars for no other.
+        if (sidecar != nullptr && movingKind != nullptr) {
+            switch (movingKind->Get()) {
+            case MovingSurfaceKind::Kind::Sphere:
+                return CollideSphereWithStaticCachedMeshOptimizedCpuNativeBinary32(surfaces, inverse, *sidecar,
+                                                                                  output, triangleSpans);
+            case MovingSurfaceKind::Kind::Ellipsoid:
+                return CollideEllipsoidWithStaticCachedMeshOptimizedCpuNativeBinary32(surfaces, inverse, *sidecar,
+                                                                                     output, triangleSpans);
+            case MovingSurfaceKind::Kind::Unknown:
+            case MovingSurfaceKind::Kind::Other:
+                break;
+            }
+        }
         return ComputePlugSurfaceCollisionInlineMathOptimizedCpuNativeBinary32WithStaticCache(surfaces, inverse,
                                                                                              sidecar, output,
                                                                                              triangleSpans);
@@ -60,7 +102,8 @@ struct NativeBinary32CachedPair {
 template <class Pair>
 [[gnu::always_inline]] inline void CollideWithRecord(SZone& zone, const MovingSurface& moving, const Group& group,
                                                      u32 index, bool surfaceIsKnown,
-                                                     OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans)
+                                                     OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans,
+                                                     MovingSurfaceKind* movingKind)
 {
     const Record& record = group.RecordData()[index];
     if (OptimizedCpuStaticBoundsOverlap(*moving.box, record.Bounds()) == 0
@@ -73,7 +116,7 @@ template <class Pair>
     const u32 firstNew = output.PhysicalCollisionCount();
     const SPlugSurfaceLocatedPair surfaces(*moving.surface, *moving.location, *target.surface, target.location);
     if (Pair::Collide(surfaces, group.InverseData()[index], group.TriangleSidecarData()[index], output,
-                      triangleSpans)
+                      triangleSpans, movingKind)
         != 0) {
         if (sphere != nullptr) {
             zone.AddSphereContactOnce(*sphere);
@@ -96,7 +139,7 @@ template <class Pair>
             index += record.SubtreeEntryCount();
             continue;
         }
-        CollideWithRecord<Pair>(zone, moving, group, static_cast<u32>(index), false, nullptr);
+        CollideWithRecord<Pair>(zone, moving, group, static_cast<u32>(index), false, nullptr, nullptr);
         index += 1;
     }
 }
@@ -104,8 +147,9 @@ template <class Pair>
 template <class Pair>
 void WalkSpan(SZone& zone, const MovingSurface& moving, const Group& group, const Group::TemporalCandidateSpan& span)
 {
+    MovingSurfaceKind movingKind(*moving.surface);
     for (std::size_t k = 0; k < span.size; ++k) {
-        CollideWithRecord<Pair>(zone, moving, group, span.data[k], true, span.triangleSpans + k);
+        CollideWithRecord<Pair>(zone, moving, group, span.data[k], true, span.triangleSpans + k, &movingKind);
     }
 }
 

@@ -119,8 +119,7 @@ const ReplayPhysicsStepTable& OptimizedCpuReplayBackend::PhysicsSteps() const
 
 void OptimizedCpuReplayBackend::PrepareForTimeline(ReplaySimulationRuntime& runtime) const
 {
-    runtime.PrepareOptimizedCpuStaticTransforms();
-    runtime.CertifyOptimizedCpuStaticTransformsForAdvance();
+    runtime.PrepareAndCertifyOptimizedCpuStaticTransforms();
 }
 
 void OptimizedCpuReplayBackend::PrepareForIncremental(ReplaySimulationRuntime& runtime) const
