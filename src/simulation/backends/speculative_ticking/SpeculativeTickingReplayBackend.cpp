@@ -12,8 +12,7 @@ const ReplayPhysicsStepTable& SpeculativeTickingReplayBackend::PhysicsSteps() co
 
 void SpeculativeTickingReplayBackend::PrepareForTimeline(ReplaySimulationRuntime& runtime) const
 {
-    PrepareSpeculativeTicking(runtime);
-    CertifySpeculativeTickingForAdvance(runtime);
+    runtime.PrepareAndCertifyOptimizedCpuStaticTransforms();
 }
 
 void SpeculativeTickingReplayBackend::PrepareForIncremental(ReplaySimulationRuntime& runtime) const
