@@ -158,6 +158,33 @@ TEST(OptimizedCpuVehicleForceRouting, OtherHandlingValuesAndShapesStayWithTheCal
     EXPECT_FALSE(context.IsTickEligible()) << "derived tuning";
 }
 
+// The configuration is asked again every tick, not only when the car
+// first became eligible.
+TEST(OptimizedCpuVehicleForceRouting, ACurveUnboundAfterEligibilityEndsItNextTick)
+{
+    DeterministicExecutionScope scope;
+    struct Case {
+        const char* name;
+        CSceneVehicleCarHandlingModel model;
+    };
+    const Case cases[] = {
+        {"slip response", CSceneVehicleCarHandlingModel_SlipResponse},
+        {"geared drive", CSceneVehicleCarHandlingModel_GearedDrive},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RoutedCarScene scene;
+        Prepare(scene, {c.model});
+        OptimizedCpuVehicleForceContext context;
+        BeginNativeTick(context, scene);
+        ASSERT_TRUE(context.IsTickEligible());
+        scene.tuning.slipResponse.slippingAccelFromSpeedCurve = CSceneVehicleTuningCurve{};
+        BeginNativeTick(context, scene);
+        EXPECT_FALSE(context.IsTickEligible());
+        EXPECT_FALSE(context.TryComputeOwnerForces(&scene.body.corpus, Dt));
+    }
+}
+
 TEST(OptimizedCpuVehicleForceRouting, ASwappedCallbackKeepsTheCarOnTheCallbackUntilReset)
 {
     DeterministicExecutionScope scope;
