@@ -28,7 +28,13 @@ public:
 
     ERealInterp Interpolation() const { return interpolation_; }
     // Changes the mode for later evaluations; the keys are untouched.
-    void SetInterpolation(ERealInterp interpolation) { interpolation_ = interpolation; }
+    void SetInterpolation(ERealInterp interpolation)
+    {
+        if (interpolation != interpolation_) {
+            interpolation_ = interpolation;
+            CountChange();
+        }
+    }
 
     // No range check: the caller stays below KeyCount.
     float ValueAt(u32 index) const { return values_[index]; }
