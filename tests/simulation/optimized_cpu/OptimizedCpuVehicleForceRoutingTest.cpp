@@ -329,6 +329,10 @@ TEST(OptimizedCpuVehicleForceRouting, GearedCasesTheCompiledBodyLeavesOutTakeThe
          }},
         {"both pedals down", [](RoutedCarScene& s) { s.SetControls(1.0f, 1.0f, 0.2f); }},
         {"a wheel on dirt", [](RoutedCarScene& s) { s.car->WheelAt(2).realTimeState.contactMaterial = EPlugSurfaceMaterialId_Dirt; }},
+        {"the last wheel on dirt",
+         [](RoutedCarScene& s) {
+             s.car->WheelAt(s.car->WheelGetCount() - 1).realTimeState.contactMaterial = EPlugSurfaceMaterialId_Dirt;
+         }},
         {"a non-finite speed",
          [](RoutedCarScene& s) {
              s.body.dyna.SetLinearSpeed({std::numeric_limits<float>::infinity(), 0.0f, 3.0f});
