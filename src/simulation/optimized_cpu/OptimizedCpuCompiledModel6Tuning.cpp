@@ -90,20 +90,21 @@ bool OptimizedCpuCompiledModel6Tuning::IsFor(const CSceneVehicleCarTuning& tunin
     }
     // Read before the full check: a change during it leaves the count behind.
     const u64 changeCount = FuncKeysChangeCount();
-    const auto linksMatch = [&]<std::size_t... I>(std::index_sequence<I...>) {
-        const auto one = [&](const CSceneVehicleTuningCurve& curve, const CFuncKeysReal* built) {
-            return curve.IsBound() && &curve.Value() == built;
+    const auto linksAndModesMatch = [&]<std::size_t... I>(std::index_sequence<I...>) {
+        const auto one = [&](const CSceneVehicleTuningCurve& curve, const CFuncKeysReal* built,
+                             const OptimizedCpuCompiledTuningCurve& compiled) {
+            return curve.IsBound() && &curve.Value() == built && compiled.HasModeOf(*built);
         };
-        return (one(Curves[I].curve(tuning), linked[I]) && ...);
+        return (one(Curves[I].curve(tuning), linked[I], this->*Curves[I].compiled) && ...);
     };
-    if (!linksMatch(std::make_index_sequence<Curves.size()>{})) {
+    if (!linksAndModesMatch(std::make_index_sequence<Curves.size()>{})) {
         return false;
     }
     if (changeCount == checkedAtChangeCount) {
         return true;
     }
     const auto matches = [&]<std::size_t... I>(std::index_sequence<I...>) {
-        return ((this->*Curves[I].compiled).IsFor(*linked[I]) && ...);
+        return ((this->*Curves[I].compiled).IsStorageFor(*linked[I]) && ...);
     };
     if (!matches(std::make_index_sequence<Curves.size()>{})) {
         return false;

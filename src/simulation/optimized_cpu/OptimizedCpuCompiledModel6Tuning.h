@@ -32,7 +32,8 @@ public:
     // The curves the tuning linked at the build, in the table's order.
     std::array<const CFuncKeysReal*, CurveCount> linked{};
     // The curve change count at the last full check that passed: while it
-    // holds and the links are the built ones, no curve needs comparing.
+    // holds and the links and modes are the built ones, no curve's keys need
+    // comparing.
     mutable u64 checkedAtChangeCount = NeverChecked;
     static constexpr u64 NeverChecked = ~u64{0};
     OptimizedCpuCompiledTuningCurve maxSideFriction;

@@ -30,16 +30,18 @@ inline bool IsWithin(float x, float lower, float upper)
     return lower <= x && x <= upper;
 }
 
-// Changes of any curve's keys or mode, on any thread, and curve
-// destructions (a new curve may take a destroyed one's address).
+// Changes of any curve's keys, on any thread, and curve destructions (a new
+// curve may take a destroyed one's address).
 inline std::atomic<u64> curveChanges{0};
 
 }  // namespace funckeys_detail
 
-// Raised by every change of any curve's keys or interpolation mode, by every
-// assignment and by every destruction: a cache that saw the same count at its
-// last full check knows no curve changed since. Relaxed: a curve is only used
-// on the thread that changes it, or after a hand-over that orders the two.
+// Raised by every change of any curve's keys, by every assignment and by
+// every destruction: a cache that saw the same count at its last full check
+// knows no curve's keys changed since. Not by a mode change, which the
+// reference makes on hot paths: caches compare the mode themselves. Relaxed:
+// a curve is only used on the thread that changes it, or after a hand-over
+// that orders the two.
 inline u64 FuncKeysChangeCount()
 {
     return funckeys_detail::curveChanges.load(std::memory_order_relaxed);

@@ -28,13 +28,7 @@ public:
 
     ERealInterp Interpolation() const { return interpolation_; }
     // Changes the mode for later evaluations; the keys are untouched.
-    void SetInterpolation(ERealInterp interpolation)
-    {
-        if (interpolation != interpolation_) {
-            interpolation_ = interpolation;
-            CountChange();
-        }
-    }
+    void SetInterpolation(ERealInterp interpolation) { interpolation_ = interpolation; }
 
     // No range check: the caller stays below KeyCount.
     float ValueAt(u32 index) const { return values_[index]; }

@@ -266,10 +266,10 @@ TEST(CFuncKeysReal, StorageRevisionFollowsKeyChangesOnly)
     EXPECT_EQ(curve.Interpolation(), CFuncKeysReal::Constant);
 }
 
-// Caches skip their own checks while the change count holds, so every way
-// a curve's keys or mode can change has to move it; an unchanged mode and
-// plain reads must not.
-TEST(CFuncKeysReal, EveryChangeOfKeysOrModeMovesTheChangeCount)
+// Caches skip their key checks while the change count holds, so every way a
+// curve's keys can change has to move it; mode changes (compared by the
+// caches themselves, and made on hot reference paths) and reads must not.
+TEST(CFuncKeysReal, EveryChangeOfKeysMovesTheChangeCount)
 {
     const std::vector<CFuncKeysReal::Key> keys = {{0.0f, 1.0f}, {1.0f, 2.0f}};
     const std::vector<CFuncKeysReal::Key> otherKeys = {{0.0f, 5.0f}, {3.0f, 6.0f}};
@@ -281,7 +281,7 @@ TEST(CFuncKeysReal, EveryChangeOfKeysOrModeMovesTheChangeCount)
     const Case cases[] = {
         {"new keys", [](CFuncKeysReal& c, CFuncKeysReal&) { c.SetKeys({}, CFuncKeysReal::Linear); }, true},
         {"reset", [](CFuncKeysReal& c, CFuncKeysReal&) { c.Reset(); }, true},
-        {"another mode", [](CFuncKeysReal& c, CFuncKeysReal&) { c.SetInterpolation(CFuncKeysReal::Constant); }, true},
+        {"another mode", [](CFuncKeysReal& c, CFuncKeysReal&) { c.SetInterpolation(CFuncKeysReal::Constant); }, false},
         {"copied over", [](CFuncKeysReal& c, CFuncKeysReal& o) { c = o; }, true},
         {"moved over", [](CFuncKeysReal& c, CFuncKeysReal& o) { c = std::move(o); }, true},
         {"moved away", [](CFuncKeysReal& c, CFuncKeysReal&) { CFuncKeysReal taken(std::move(c)); }, true},
