@@ -1,5 +1,6 @@
 #include "simulation/optimized_cpu/OptimizedCpuCompiledModel6Tuning.h"
 
+#include "engine/core/funckeys/CFuncKeys.h"
 #include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
 
 #include <array>
@@ -18,7 +19,7 @@ struct CurveSource {
 };
 
 // In the order the curves are compiled and compared.
-constexpr std::array<CurveSource, 9> Curves{{
+constexpr std::array<CurveSource, OptimizedCpuCompiledModel6Tuning::CurveCount> Curves{{
     {&OptimizedCpuCompiledModel6Tuning::maxSideFriction,
      [](const CSceneVehicleCarTuning& t) -> const CSceneVehicleTuningCurve& { return t.maxSideFrictionFromSpeedCurve; }},
     {&OptimizedCpuCompiledModel6Tuning::damperModulation,
@@ -67,10 +68,12 @@ bool OptimizedCpuCompiledModel6Tuning::TryBuild(const CSceneVehicleCarTuning& tu
     }
     OptimizedCpuCompiledModel6Tuning fresh;
     fresh.source = &tuning;
-    for (const auto& entry : Curves) {
-        if (!(fresh.*entry.compiled).TryBuild(entry.curve(tuning).Value())) {
+    for (std::size_t i = 0; i < Curves.size(); ++i) {
+        const CFuncKeysReal& curve = Curves[i].curve(tuning).Value();
+        if (!(fresh.*Curves[i].compiled).TryBuild(curve)) {
             return false;
         }
+        fresh.linked[i] = &curve;
     }
     *this = std::move(fresh);
     return true;
@@ -85,13 +88,29 @@ bool OptimizedCpuCompiledModel6Tuning::IsFor(const CSceneVehicleCarTuning& tunin
     if (source != &tuning) {
         return false;
     }
-    const auto matches = [&]<std::size_t... I>(std::index_sequence<I...>) {
-        const auto one = [&](const CSceneVehicleTuningCurve& curve, const OptimizedCpuCompiledTuningCurve& compiled) {
-            return curve.IsBound() && compiled.IsFor(curve.Value());
+    // Read before the full check: a change during it leaves the count behind.
+    const u64 changeCount = FuncKeysChangeCount();
+    const auto linksAndModesMatch = [&]<std::size_t... I>(std::index_sequence<I...>) {
+        const auto one = [&](const CSceneVehicleTuningCurve& curve, const CFuncKeysReal* built,
+                             const OptimizedCpuCompiledTuningCurve& compiled) {
+            return curve.IsBound() && &curve.Value() == built && compiled.HasModeOf(*built);
         };
-        return (one(Curves[I].curve(tuning), this->*Curves[I].compiled) && ...);
+        return (one(Curves[I].curve(tuning), linked[I], this->*Curves[I].compiled) && ...);
     };
-    return matches(std::make_index_sequence<Curves.size()>{});
+    if (!linksAndModesMatch(std::make_index_sequence<Curves.size()>{})) {
+        return false;
+    }
+    if (changeCount == checkedAtChangeCount) {
+        return true;
+    }
+    const auto matches = [&]<std::size_t... I>(std::index_sequence<I...>) {
+        return ((this->*Curves[I].compiled).IsStorageFor(*linked[I]) && ...);
+    };
+    if (!matches(std::make_index_sequence<Curves.size()>{})) {
+        return false;
+    }
+    checkedAtChangeCount = changeCount;
+    return true;
 }
 
 }  // namespace vantorel::simulation

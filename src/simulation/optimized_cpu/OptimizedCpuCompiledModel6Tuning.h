@@ -1,6 +1,10 @@
 #pragma once
 
+#include "engine/core/Types.h"
 #include "simulation/optimized_cpu/OptimizedCpuCompiledTuningCurve.h"
+
+#include <array>
+#include <cstddef>
 
 class CSceneVehicleCarTuning;
 
@@ -22,7 +26,16 @@ public:
     // Built from this tuning, and no curve's keys or mode changed since.
     bool IsFor(const CSceneVehicleCarTuning& tuning) const noexcept;
 
+    static constexpr std::size_t CurveCount = 9;
+
     const CSceneVehicleCarTuning* source = nullptr;
+    // The curves the tuning linked at the build, in the table's order.
+    std::array<const CFuncKeysReal*, CurveCount> linked{};
+    // The curve change count at the last full check that passed: while it
+    // holds and the links and modes are the built ones, no curve's keys need
+    // comparing.
+    mutable u64 checkedAtChangeCount = NeverChecked;
+    static constexpr u64 NeverChecked = ~u64{0};
     OptimizedCpuCompiledTuningCurve maxSideFriction;
     OptimizedCpuCompiledTuningCurve damperModulation;
     OptimizedCpuCompiledTuningCurve steerDriveTorque;

@@ -45,9 +45,10 @@ public:
         return source_ == &curve && curve.StorageRevision() == sourceStorageRevision_;
     }
     // And its interpolation mode has not changed either.
-    bool IsFor(const CFuncKeysReal& curve) const noexcept
+    bool IsFor(const CFuncKeysReal& curve) const noexcept { return IsStorageFor(curve) && HasModeOf(curve); }
+    bool HasModeOf(const CFuncKeysReal& curve) const noexcept
     {
-        return IsStorageFor(curve) && static_cast<unsigned>(curve.Interpolation()) == interpolation_;
+        return static_cast<unsigned>(curve.Interpolation()) == interpolation_;
     }
 
     // With the curve's compiled interpolation mode. Inline, as each force

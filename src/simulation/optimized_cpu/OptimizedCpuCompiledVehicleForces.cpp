@@ -223,7 +223,9 @@ bool OptimizedCpuVehicleForceAccess::CanUseModel6CommonPath(const CSceneVehicleC
     if (controls.lowSpeedGateA > LowSpeedGateThreshold && controls.lowSpeedGateB > LowSpeedGateThreshold) {
         return false;
     }
-    for (u32 w = 0; w < car.WheelGetCount(); ++w) {
+    // Counted once: the count is virtual and the loop changes nothing.
+    const u32 wheelCount = car.WheelGetCount();
+    for (u32 w = 0; w < wheelCount; ++w) {
         if (car.WheelAt(w).realTimeState.contactMaterial == EPlugSurfaceMaterialId_Dirt) {
             return false;
         }

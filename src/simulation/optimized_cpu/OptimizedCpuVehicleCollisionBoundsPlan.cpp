@@ -8,6 +8,10 @@
 #include <cstring>
 #include <typeinfo>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vantorel::simulation {
 
 namespace vehicle_collision_bounds_plan_detail {
@@ -82,6 +86,116 @@ bool OptimizedCpuVehicleCollisionBoundsPlan::TryRefresh() const noexcept
     return true;
 }
 
+#if defined(__SSE2__)
+namespace vehicle_collision_bounds_plan_detail {
+
+// A vector in four lanes, the fourth repeating the first: every lane then
+// computes what some scalar component computes, so the packed arithmetic
+// leaves the scalar's bits and status flags.
+inline __m128 Lanes(const GmVec3& v)
+{
+    return _mm_setr_ps(v.x, v.y, v.z, v.x);
+}
+
+inline GmVec3 Components(__m128 lanes)
+{
+    alignas(16) float out[4];
+    _mm_store_ps(out, lanes);
+    return {out[0], out[1], out[2]};
+}
+
+struct BoxLanes {
+    __m128 center;
+    __m128 halfExtents;
+};
+
+inline BoxLanes Lanes(const GmBoxAligned& box)
+{
+    return {Lanes(box.center), Lanes(box.halfExtents)};
+}
+
+inline GmBoxAligned Box(const BoxLanes& lanes)
+{
+    GmBoxAligned box;
+    box.center = Components(lanes.center);
+    box.halfExtents = Components(lanes.halfExtents);
+    return box;
+}
+
+// The columns' sum in the scalar order: (x d.x + y d.y) + z d.z.
+inline __m128 TransformDirection(__m128 x, __m128 y, __m128 z, const GmVec3& d)
+{
+    const __m128 xy = _mm_add_ps(_mm_mul_ps(x, _mm_set1_ps(d.x)), _mm_mul_ps(y, _mm_set1_ps(d.y)));
+    return _mm_add_ps(xy, _mm_mul_ps(z, _mm_set1_ps(d.z)));
+}
+
+// GmBoxAligned::SetMult.
+inline BoxLanes TransformedLanes(const GmBoxAligned& box, const GmIso4& iso)
+{
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 x = Lanes(iso.rotation.basisX);
+    const __m128 y = Lanes(iso.rotation.basisY);
+    const __m128 z = Lanes(iso.rotation.basisZ);
+    const __m128 center = _mm_add_ps(TransformDirection(x, y, z, box.center), Lanes(iso.translation));
+    const __m128 halfExtents = TransformDirection(_mm_and_ps(x, magnitude), _mm_and_ps(y, magnitude),
+                                                  _mm_and_ps(z, magnitude), box.halfExtents);
+    return {center, halfExtents};
+}
+
+inline BoxLanes TransformedLanes(const GmBoxAligned& box, const CPlugTree& tree)
+{
+    return tree.HasLocalTransform() ? TransformedLanes(box, tree.LocalIso()) : Lanes(box);
+}
+
+// GmBoxAligned::HullWith: minss and maxss keep the running corner unless the
+// other's is strictly beyond, lane by lane.
+inline void HullWith(BoxLanes& united, const BoxLanes& other)
+{
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 minimum = _mm_sub_ps(united.center, united.halfExtents);
+    const __m128 maximum = _mm_add_ps(united.center, united.halfExtents);
+    const __m128 otherMinimum = _mm_sub_ps(other.center, other.halfExtents);
+    const __m128 otherMaximum = _mm_add_ps(other.center, other.halfExtents);
+    const __m128 lo = _mm_min_ps(otherMinimum, minimum);
+    const __m128 hi = _mm_max_ps(otherMaximum, maximum);
+    united.center = _mm_mul_ps(_mm_add_ps(lo, hi), half);
+    united.halfExtents = _mm_mul_ps(_mm_sub_ps(hi, lo), half);
+}
+
+}  // namespace vehicle_collision_bounds_plan_detail
+
+// A leaf box that a transform made invalid is left out of the union, as the
+// recursive refresh leaves it out; with none left the root is invalid. The
+// boxes stay in packed lanes between the transforms and the hull.
+void OptimizedCpuVehicleCollisionBoundsPlan::RefreshRuntimeCertified() const noexcept
+{
+    namespace detail = vehicle_collision_bounds_plan_detail;
+    detail::BoxLanes united{};
+    bool started = false;
+    for (std::size_t i = 0; i < childCount_; ++i) {
+        const Child& child = children_[i];
+        const detail::BoxLanes lanes = detail::TransformedLanes(child.geometryBounds, *child.tree);
+        const GmBoxAligned box = detail::Box(lanes);
+        child.tree->SetTreeBounds(box);
+        if (box.IsValidForPlugTreeRefresh() == 0) {
+            continue;
+        }
+        if (!started) {
+            united = lanes;
+            started = true;
+        } else {
+            detail::HullWith(united, lanes);
+        }
+    }
+    if (!started) {
+        GmBoxAligned invalid;
+        invalid.SetInvalidForPlugTree();
+        root_->SetTreeBounds(invalid);
+        return;
+    }
+    root_->SetTreeBounds(detail::Box(detail::TransformedLanes(detail::Box(united), *root_)));
+}
+#else
 // A leaf box that a transform made invalid is left out of the union, as the
 // recursive refresh leaves it out; with none left the root is invalid.
 void OptimizedCpuVehicleCollisionBoundsPlan::RefreshRuntimeCertified() const noexcept
@@ -110,6 +224,7 @@ void OptimizedCpuVehicleCollisionBoundsPlan::RefreshRuntimeCertified() const noe
     }
     root_->SetTreeBounds(Transformed(united, *root_));
 }
+#endif
 
 void OptimizedCpuVehicleCollisionBoundsPlan::Clear() noexcept
 {

@@ -105,8 +105,10 @@ void OptimizedCpuVehicleForceContext::BeginTick(CSceneVehicleCar& car,
         compiledCurves_.Refresh(*tuning, Access::Steps(car).vehicleStruct);
     }
     const Access::CompiledModel* model = stableEligible_ ? Access::FindCompiledModel(tuning->handlingModel) : nullptr;
+    // Asked once: nothing below changes the car or its tuning.
+    const bool configured = model != nullptr && model->hasRequiredConfiguration(car, *tuning);
     if (model != nullptr && model->usesCompiledTuning) {
-        if (!model->hasRequiredConfiguration(car, *tuning)) {
+        if (!configured) {
             ReleaseCompiled();
             stableEligible_ = false;
             return;
@@ -123,8 +125,7 @@ void OptimizedCpuVehicleForceContext::BeginTick(CSceneVehicleCar& car,
             compiledModel6_ = std::move(compiled);
         }
     }
-    tickEligible_ = stableEligible_ && vehicle_force_routing_detail::IsOwnedBy(*item, car) && model != nullptr
-                    && model->hasRequiredConfiguration(car, *tuning)
+    tickEligible_ = stableEligible_ && vehicle_force_routing_detail::IsOwnedBy(*item, car) && configured
                     && (!model->usesCompiledTuning || compiledModel6_ != nullptr);
 }
 

@@ -372,6 +372,18 @@ TEST(OptimizedCpuCompiledModel6Tuning, BuildsOnlyWithEveryCurveAndTracksEachCurv
     HandlingScene other;
     compiled_force_test::Tune(other, {CSceneVehicleCarHandlingModel_GearedDrive});
     EXPECT_FALSE(model6.IsFor(other.tuning));
+
+    // After a check that passed, a curve copied over with the same revision.
+    ASSERT_TRUE(model6.TryBuild(scene.tuning));
+    ASSERT_TRUE(model6.IsFor(scene.tuning));
+    CFuncKeysReal& friction = scene.tuning.maxSideFrictionFromSpeedCurve.Value();
+    CFuncKeysReal twin;
+    while (twin.StorageRevision() < friction.StorageRevision()) {
+        twin.SetKeys(keys, friction.Interpolation());
+    }
+    ASSERT_EQ(twin.StorageRevision(), friction.StorageRevision());
+    friction = twin;
+    EXPECT_FALSE(model6.IsFor(scene.tuning));
 }
 
 TEST(OptimizedCpuCompiledModel6Tuning, EachOfTheNineCurvesIsChecked)

@@ -11,9 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <functional>
 #include <memory>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 namespace optimized_cpu_vehicle_collision_bounds_plan_test {
 
@@ -147,6 +152,78 @@ TEST(OptimizedCpuVehicleCollisionBoundsPlan, RefreshGivesTheRecursiveRefreshsBox
         ExpectSameBoxes(expected, tree.Boxes());
     }
 }
+
+#if defined(__SSE2__)
+// The six status flags the refresh can leave, denormal included.
+unsigned StatusFlagsAfter(const std::function<void()>& refresh)
+{
+    _mm_setcsr(_mm_getcsr() & ~0x3Fu);
+    refresh();
+    const unsigned flags = _mm_getcsr() & 0x3Fu;
+    _mm_setcsr(_mm_getcsr() & ~0x3Fu);
+    return flags;
+}
+
+// Extreme transforms: the plan's boxes and status flags are the recursive
+// refresh's, NaN corners in the hull included.
+TEST(OptimizedCpuVehicleCollisionBoundsPlan, ExtremeTransformsGiveTheRecursiveRefreshsBoxesAndFlags)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    using Change = std::function<void(CarCollisionTree&)>;
+    struct Case {
+        const char* name;
+        Change change;
+    };
+    const auto withTranslation = [](float x, float y, float z) {
+        return [=](CarCollisionTree& t) { Locate(t.Leaf(1), Turned(x, y, z)); };
+    };
+    const Case cases[] = {
+        {"an overflowing translation", withTranslation(3.4e38f, -3.4e38f, 1.0f)},
+        {"a NaN translation", withTranslation(nan, 0.5f, nan)},
+        {"a NaN in the first leaf",
+         [=](CarCollisionTree& t) {
+             Locate(t.Leaf(0), Turned(0.0f, nan, 0.0f));
+             Locate(t.Leaf(2), Turned(1.0f, 2.0f, 3.0f));
+         }},
+        {"an infinite rotation",
+         [=](CarCollisionTree& t) {
+             GmIso4 iso = Turned(0.5f, 0.5f, 0.5f);
+             iso.rotation.basisX.x = inf;
+             Locate(t.Leaf(2), iso);
+         }},
+        {"an infinite leaf under a root turned on every axis",
+         [=](CarCollisionTree& t) {
+             Locate(t.Leaf(1), Turned(inf, 0.5f, 0.5f));
+             GmIso4 iso;
+             iso.rotation.basisX = {0.6f, 0.5f, 0.4f};
+             iso.rotation.basisY = {0.3f, 0.7f, 0.2f};
+             iso.rotation.basisZ = {0.1f, 0.2f, 0.9f};
+             iso.translation = {1.0f, 2.0f, 3.0f};
+             Locate(*t.root, iso);
+         }},
+        {"a subnormal rotation under a turned root",
+         [=](CarCollisionTree& t) {
+             GmIso4 iso = Turned(0.5f, 0.5f, 0.5f);
+             iso.rotation.basisY = {1.0e-40f, 1.0f, -1.0e-40f};
+             Locate(t.Leaf(1), iso);
+             Locate(*t.root, Turned(1.0e30f, -2.0f, 7.0f));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CarCollisionTree tree(4);
+        c.change(tree);
+        OptimizedCpuVehicleCollisionBoundsPlan plan;
+        ASSERT_TRUE(plan.TryBuild(*tree.root));
+        const unsigned expectedFlags = StatusFlagsAfter([&] { tree.root->UpdateBoundingBox(0); });
+        const std::vector<GmBoxAligned> expected = tree.Boxes();
+        tree.Scramble();
+        EXPECT_EQ(StatusFlagsAfter([&] { plan.RefreshRuntimeCertified(); }), expectedFlags);
+        ExpectSameBoxes(expected, tree.Boxes());
+    }
+}
+#endif
 
 TEST(OptimizedCpuVehicleCollisionBoundsPlan, AnyOtherShapeGivesNoPlan)
 {

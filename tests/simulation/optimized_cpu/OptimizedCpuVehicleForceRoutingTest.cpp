@@ -158,6 +158,33 @@ TEST(OptimizedCpuVehicleForceRouting, OtherHandlingValuesAndShapesStayWithTheCal
     EXPECT_FALSE(context.IsTickEligible()) << "derived tuning";
 }
 
+// The configuration is asked again every tick, not only when the car
+// first became eligible.
+TEST(OptimizedCpuVehicleForceRouting, ACurveUnboundAfterEligibilityEndsItNextTick)
+{
+    DeterministicExecutionScope scope;
+    struct Case {
+        const char* name;
+        CSceneVehicleCarHandlingModel model;
+    };
+    const Case cases[] = {
+        {"slip response", CSceneVehicleCarHandlingModel_SlipResponse},
+        {"geared drive", CSceneVehicleCarHandlingModel_GearedDrive},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RoutedCarScene scene;
+        Prepare(scene, {c.model});
+        OptimizedCpuVehicleForceContext context;
+        BeginNativeTick(context, scene);
+        ASSERT_TRUE(context.IsTickEligible());
+        scene.tuning.slipResponse.slippingAccelFromSpeedCurve = CSceneVehicleTuningCurve{};
+        BeginNativeTick(context, scene);
+        EXPECT_FALSE(context.IsTickEligible());
+        EXPECT_FALSE(context.TryComputeOwnerForces(&scene.body.corpus, Dt));
+    }
+}
+
 TEST(OptimizedCpuVehicleForceRouting, ASwappedCallbackKeepsTheCarOnTheCallbackUntilReset)
 {
     DeterministicExecutionScope scope;
@@ -302,6 +329,10 @@ TEST(OptimizedCpuVehicleForceRouting, GearedCasesTheCompiledBodyLeavesOutTakeThe
          }},
         {"both pedals down", [](RoutedCarScene& s) { s.SetControls(1.0f, 1.0f, 0.2f); }},
         {"a wheel on dirt", [](RoutedCarScene& s) { s.car->WheelAt(2).realTimeState.contactMaterial = EPlugSurfaceMaterialId_Dirt; }},
+        {"the last wheel on dirt",
+         [](RoutedCarScene& s) {
+             s.car->WheelAt(s.car->WheelGetCount() - 1).realTimeState.contactMaterial = EPlugSurfaceMaterialId_Dirt;
+         }},
         {"a non-finite speed",
          [](RoutedCarScene& s) {
              s.body.dyna.SetLinearSpeed({std::numeric_limits<float>::infinity(), 0.0f, 3.0f});

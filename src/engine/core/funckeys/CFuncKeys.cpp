@@ -4,6 +4,7 @@
 
 #include <cfenv>
 #include <cmath>
+#include <utility>
 
 namespace funckeys_detail {
 
@@ -75,7 +76,59 @@ void ScanBoundingIndices(float x, u32 count, u32& keyIndex, u32& nextKeyIndex, b
 void CFuncKeys::MarkStorageChanged()
 {
     ++storageRevision_;
+    CountChange();
     RebuildKeyBounds();
+}
+
+// Assignment replaces the keys: the target's revision moves on rather than
+// taking the source's, which may equal one the target had before.
+CFuncKeys& CFuncKeys::operator=(const CFuncKeys& other)
+{
+    if (this != &other) {
+        positions_ = other.positions_;
+        keyBounds_ = other.keyBounds_;
+        uniformBoundEffect_ = other.uniformBoundEffect_;
+        ++storageRevision_;
+        CountChange();
+    }
+    return *this;
+}
+
+CFuncKeys& CFuncKeys::operator=(CFuncKeys&& other) noexcept
+{
+    if (this != &other) {
+        positions_ = std::move(other.positions_);
+        keyBounds_ = std::move(other.keyBounds_);
+        uniformBoundEffect_ = other.uniformBoundEffect_;
+        ++storageRevision_;
+        other.ClearMovedFrom();
+        CountChange();
+    }
+    return *this;
+}
+
+CFuncKeys::CFuncKeys(CFuncKeys&& other) noexcept
+    : positions_(std::move(other.positions_)),
+      keyBounds_(std::move(other.keyBounds_)),
+      uniformBoundEffect_(other.uniformBoundEffect_),
+      storageRevision_(other.storageRevision_)
+{
+    other.ClearMovedFrom();
+    CountChange();
+}
+
+// The source of a move is left without keys, and says so.
+void CFuncKeys::ClearMovedFrom() noexcept
+{
+    positions_.clear();
+    keyBounds_.clear();
+    uniformBoundEffect_ = funckeys_detail::BoundIsRecomputed;
+    ++storageRevision_;
+}
+
+CFuncKeys::~CFuncKeys()
+{
+    CountChange();
 }
 
 CFuncKeys::KeyBounds CFuncKeys::ComputeKeyBounds(float key)

@@ -3,6 +3,7 @@
 #include "engine/core/Types.h"
 #include "engine/core/binary32/FloatStatusFlags.h"
 
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -29,7 +30,22 @@ inline bool IsWithin(float x, float lower, float upper)
     return lower <= x && x <= upper;
 }
 
+// Changes of any curve's keys, on any thread, and curve destructions (a new
+// curve may take a destroyed one's address).
+inline std::atomic<u64> curveChanges{0};
+
 }  // namespace funckeys_detail
+
+// Raised by every change of any curve's keys, by every assignment and by
+// every destruction: a cache that saw the same count at its last full check
+// knows no curve's keys changed since. Not by a mode change, which the
+// reference makes on hot paths: caches compare the mode themselves. Relaxed:
+// a curve is only used on the thread that changes it, or after a hand-over
+// that orders the two.
+inline u64 FuncKeysChangeCount()
+{
+    return funckeys_detail::curveChanges.load(std::memory_order_relaxed);
+}
 
 // A key curve's positions and the lookup that places an x between two keys.
 // The storage revision lets derived caches tell when the keys changed.
@@ -37,10 +53,10 @@ class CFuncKeys {
 public:
     CFuncKeys() = default;
     CFuncKeys(const CFuncKeys&) = default;
-    CFuncKeys(CFuncKeys&&) = default;
-    CFuncKeys& operator=(const CFuncKeys&) = default;
-    CFuncKeys& operator=(CFuncKeys&&) = default;
-    virtual ~CFuncKeys() = default;
+    CFuncKeys(CFuncKeys&& other) noexcept;
+    CFuncKeys& operator=(const CFuncKeys& other);
+    CFuncKeys& operator=(CFuncKeys&& other) noexcept;
+    virtual ~CFuncKeys();
 
     // Removes every key.
     virtual void Reset();
@@ -78,6 +94,8 @@ public:
 protected:
     // Every change of positions_ ends here: it also renews the key bounds.
     void MarkStorageChanged();
+    void ClearMovedFrom() noexcept;
+    static void CountChange() { funckeys_detail::curveChanges.fetch_add(1, std::memory_order_relaxed); }
 
     std::vector<float> positions_;
 

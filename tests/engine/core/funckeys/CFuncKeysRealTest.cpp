@@ -8,6 +8,7 @@
 #include <cfenv>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -263,6 +264,58 @@ TEST(CFuncKeysReal, StorageRevisionFollowsKeyChangesOnly)
     EXPECT_EQ(curve.KeyCount(), 0u);
     EXPECT_EQ(Bits(curve.GetValue(0.5f)), Bits(0.0f));
     EXPECT_EQ(curve.Interpolation(), CFuncKeysReal::Constant);
+}
+
+// Caches skip their key checks while the change count holds, so every way a
+// curve's keys can change has to move it; mode changes (compared by the
+// caches themselves, and made on hot reference paths) and reads must not.
+TEST(CFuncKeysReal, EveryChangeOfKeysMovesTheChangeCount)
+{
+    const std::vector<CFuncKeysReal::Key> keys = {{0.0f, 1.0f}, {1.0f, 2.0f}};
+    const std::vector<CFuncKeysReal::Key> otherKeys = {{0.0f, 5.0f}, {3.0f, 6.0f}};
+    struct Case {
+        const char* name;
+        void (*change)(CFuncKeysReal& curve, CFuncKeysReal& other);
+        bool moves;
+    };
+    const Case cases[] = {
+        {"new keys", [](CFuncKeysReal& c, CFuncKeysReal&) { c.SetKeys({}, CFuncKeysReal::Linear); }, true},
+        {"reset", [](CFuncKeysReal& c, CFuncKeysReal&) { c.Reset(); }, true},
+        {"another mode", [](CFuncKeysReal& c, CFuncKeysReal&) { c.SetInterpolation(CFuncKeysReal::Constant); }, false},
+        {"copied over", [](CFuncKeysReal& c, CFuncKeysReal& o) { c = o; }, true},
+        {"moved over", [](CFuncKeysReal& c, CFuncKeysReal& o) { c = std::move(o); }, true},
+        {"moved away", [](CFuncKeysReal& c, CFuncKeysReal&) { CFuncKeysReal taken(std::move(c)); }, true},
+        {"a curve destroyed", [](CFuncKeysReal&, CFuncKeysReal&) { const CFuncKeysReal gone; }, true},
+        {"the same mode", [](CFuncKeysReal& c, CFuncKeysReal&) { c.SetInterpolation(CFuncKeysReal::Linear); }, false},
+        {"a read", [](CFuncKeysReal& c, CFuncKeysReal&) { static_cast<void>(c.GetValue(0.5f)); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFuncKeysReal curve = MakeCurve(keys);
+        CFuncKeysReal other = MakeCurve(otherKeys);
+        const u64 before = FuncKeysChangeCount();
+        c.change(curve, other);
+        EXPECT_EQ(FuncKeysChangeCount() != before, c.moves);
+    }
+}
+
+// A curve given another's keys gets a revision of its own, even when the
+// two revisions were equal.
+TEST(CFuncKeysReal, AssignedOrMovedFromCurvesMoveTheirRevision)
+{
+    CFuncKeysReal curve = MakeCurve({{0.0f, 1.0f}, {1.0f, 2.0f}});
+    CFuncKeysReal other = MakeCurve({{0.0f, 5.0f}, {3.0f, 6.0f}});
+    const u64 revision = curve.StorageRevision();
+    curve = other;
+    EXPECT_NE(curve.StorageRevision(), revision);
+    EXPECT_EQ(curve.ValueAt(0), 5.0f);
+
+    const u64 otherRevision = other.StorageRevision();
+    CFuncKeysReal taken(std::move(other));
+    EXPECT_NE(other.StorageRevision(), otherRevision);
+    EXPECT_EQ(other.KeyCount(), 0u);
+    EXPECT_EQ(taken.KeyCount(), 2u);
+    EXPECT_EQ(taken.ValueAt(1), 6.0f);
 }
 
 TEST(CFuncKeys, OnlyTheBoundsComputedRaiseInexact)
