@@ -8,8 +8,14 @@
 #include <cstring>
 #include <typeinfo>
 
-#if defined(__SSE2__)
+// The packed min and max signal on a quiet NaN as gcc's ordered compares in
+// the recursive refresh do; clang compiles those compares quiet, so its
+// builds take the scalar form, compiled as the refresh itself is.
+#if defined(__SSE2__) && !defined(__clang__)
+#define VANTOREL_PACKED_BOUNDS_REFRESH 1
 #include <emmintrin.h>
+#else
+#define VANTOREL_PACKED_BOUNDS_REFRESH 0
 #endif
 
 namespace vantorel::simulation {
@@ -86,7 +92,7 @@ bool OptimizedCpuVehicleCollisionBoundsPlan::TryRefresh() const noexcept
     return true;
 }
 
-#if defined(__SSE2__)
+#if VANTOREL_PACKED_BOUNDS_REFRESH
 namespace vehicle_collision_bounds_plan_detail {
 
 // A vector in four lanes, the fourth repeating the first: every lane then
