@@ -168,69 +168,75 @@ inline void HullWith(BoxLanes& united, const BoxLanes& other)
     united.halfExtents = _mm_mul_ps(_mm_sub_ps(hi, lo), half);
 }
 
+// The packed boxes: they stay in lanes between the transforms and the hull.
+struct RefreshBoxes {
+    using Box = BoxLanes;
+    static Box Transformed(const GmBoxAligned& box, const CPlugTree& tree) { return TransformedLanes(box, tree); }
+    static GmBoxAligned Plain(const Box& lanes) { return vehicle_collision_bounds_plan_detail::Box(lanes); }
+    static void HullWith(Box& united, const Box& other)
+    {
+        vehicle_collision_bounds_plan_detail::HullWith(united, other);
+    }
+};
+
 }  // namespace vehicle_collision_bounds_plan_detail
+#else
+namespace vehicle_collision_bounds_plan_detail {
+
+// The scalar boxes, compiled as the recursive refresh is.
+struct RefreshBoxes {
+    using Box = GmBoxAligned;
+    static Box Transformed(const GmBoxAligned& box, const CPlugTree& tree)
+    {
+        return vehicle_collision_bounds_plan_detail::Transformed(box, tree);
+    }
+    static const GmBoxAligned& Plain(const Box& box) { return box; }
+    static void HullWith(Box& united, const Box& other) { united.HullWith(other); }
+};
+
+}  // namespace vehicle_collision_bounds_plan_detail
+#endif
+
+namespace vehicle_collision_bounds_plan_detail {
 
 // A leaf box that a transform made invalid is left out of the union, as the
-// recursive refresh leaves it out; with none left the root is invalid. The
-// boxes stay in packed lanes between the transforms and the hull.
-void OptimizedCpuVehicleCollisionBoundsPlan::RefreshRuntimeCertified() const noexcept
+// recursive refresh leaves it out; with none left the root is invalid.
+template <typename Boxes, typename Child>
+void RefreshBounds(CPlugTree& root, const Child* children, std::size_t count)
 {
-    namespace detail = vehicle_collision_bounds_plan_detail;
-    detail::BoxLanes united{};
+    typename Boxes::Box united{};
     bool started = false;
-    for (std::size_t i = 0; i < childCount_; ++i) {
-        const Child& child = children_[i];
-        const detail::BoxLanes lanes = detail::TransformedLanes(child.geometryBounds, *child.tree);
-        const GmBoxAligned box = detail::Box(lanes);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Child& child = children[i];
+        const typename Boxes::Box transformed = Boxes::Transformed(child.geometryBounds, *child.tree);
+        const GmBoxAligned box = Boxes::Plain(transformed);
         child.tree->SetTreeBounds(box);
         if (box.IsValidForPlugTreeRefresh() == 0) {
             continue;
         }
         if (!started) {
-            united = lanes;
+            united = transformed;
             started = true;
         } else {
-            detail::HullWith(united, lanes);
+            Boxes::HullWith(united, transformed);
         }
     }
     if (!started) {
         GmBoxAligned invalid;
         invalid.SetInvalidForPlugTree();
-        root_->SetTreeBounds(invalid);
+        root.SetTreeBounds(invalid);
         return;
     }
-    root_->SetTreeBounds(detail::Box(detail::TransformedLanes(detail::Box(united), *root_)));
+    root.SetTreeBounds(Boxes::Plain(Boxes::Transformed(Boxes::Plain(united), root)));
 }
-#else
-// A leaf box that a transform made invalid is left out of the union, as the
-// recursive refresh leaves it out; with none left the root is invalid.
+
+}  // namespace vehicle_collision_bounds_plan_detail
+
 void OptimizedCpuVehicleCollisionBoundsPlan::RefreshRuntimeCertified() const noexcept
 {
-    using vehicle_collision_bounds_plan_detail::Transformed;
-    GmBoxAligned united;
-    bool started = false;
-    for (std::size_t i = 0; i < childCount_; ++i) {
-        const Child& child = children_[i];
-        const GmBoxAligned box = Transformed(child.geometryBounds, *child.tree);
-        child.tree->SetTreeBounds(box);
-        if (box.IsValidForPlugTreeRefresh() == 0) {
-            continue;
-        }
-        if (!started) {
-            united = box;
-            started = true;
-        } else {
-            united.HullWith(box);
-        }
-    }
-    if (!started) {
-        united.SetInvalidForPlugTree();
-        root_->SetTreeBounds(united);
-        return;
-    }
-    root_->SetTreeBounds(Transformed(united, *root_));
+    namespace detail = vehicle_collision_bounds_plan_detail;
+    detail::RefreshBounds<detail::RefreshBoxes>(*root_, children_.data(), childCount_);
 }
-#endif
 
 void OptimizedCpuVehicleCollisionBoundsPlan::Clear() noexcept
 {
