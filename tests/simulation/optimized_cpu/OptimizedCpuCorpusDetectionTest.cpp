@@ -51,6 +51,31 @@ bool RaisesTheReferenceFlags(Detector detector)
     return detector == Detector::OptimizedCpu || detector == Detector::NativeBinary32;
 }
 
+// One detection by the detector; the native ones run where the native ticks
+// run them, under the native square root.
+void RunDetector(Detector detector, SZone& zone, CHmsCollisionBuffer& buffer, CHmsCorpus& corpus,
+                 const OptimizedCpuStaticSurfaceTransformCache& cache)
+{
+    std::optional<Binary32::NativeSqrtScope> nativeSqrt;
+    if (detector == Detector::NativeBinary32 || detector == Detector::NativeBinary32Cached) {
+        nativeSqrt.emplace();
+    }
+    switch (detector) {
+    case Detector::OptimizedCpu:
+        DetectCollisionsCorpusOptimizedCpu(zone, buffer, corpus);
+        break;
+    case Detector::NativeBinary32:
+        DetectCollisionsCorpusOptimizedCpuNativeBinary32(zone, buffer, corpus);
+        break;
+    case Detector::Cached:
+        DetectCollisionsCorpusOptimizedCpuCached(zone, buffer, corpus, cache);
+        break;
+    case Detector::NativeBinary32Cached:
+        DetectCollisionsCorpusOptimizedCpuNativeBinary32Cached(zone, buffer, corpus, cache);
+        break;
+    }
+}
+
 struct Detection {
     std::vector<u8> bytes;
     u32 contacts = 0;
@@ -161,25 +186,7 @@ TEST(OptimizedCpuCorpusDetection, EveryDetectorGivesTheReferenceContactsFromEver
                 SCOPED_TRACE(Name(detector));
                 const Detection detection =
                     Detect(zone, corpus, mxcsr, [&](SZone& z, CHmsCollisionBuffer& b, CHmsCorpus& k) {
-                        // The native detectors run where the native ticks run them.
-                        std::optional<Binary32::NativeSqrtScope> nativeSqrt;
-                        if (detector == Detector::NativeBinary32 || detector == Detector::NativeBinary32Cached) {
-                            nativeSqrt.emplace();
-                        }
-                        switch (detector) {
-                        case Detector::OptimizedCpu:
-                            DetectCollisionsCorpusOptimizedCpu(z, b, k);
-                            break;
-                        case Detector::NativeBinary32:
-                            DetectCollisionsCorpusOptimizedCpuNativeBinary32(z, b, k);
-                            break;
-                        case Detector::Cached:
-                            DetectCollisionsCorpusOptimizedCpuCached(z, b, k, cache);
-                            break;
-                        case Detector::NativeBinary32Cached:
-                            DetectCollisionsCorpusOptimizedCpuNativeBinary32Cached(z, b, k, cache);
-                            break;
-                        }
+                        RunDetector(detector, z, b, k, cache);
                     });
                 EXPECT_EQ(detection.contacts, reference.contacts);
                 EXPECT_TRUE(detection.bytes == reference.bytes);
@@ -221,12 +228,7 @@ TEST(OptimizedCpuCorpusDetection, ATreeWithMoreSurfacesThanAreGatheredGivesTheRe
             SCOPED_TRACE(Name(detector));
             const Detection detection =
                 Detect(zone, corpus, 0x1FA0u, [&](SZone& z, CHmsCollisionBuffer& b, CHmsCorpus& k) {
-                    if (detector == Detector::Cached) {
-                        DetectCollisionsCorpusOptimizedCpuCached(z, b, k, cache);
-                        return;
-                    }
-                    const Binary32::NativeSqrtScope nativeSqrt;
-                    DetectCollisionsCorpusOptimizedCpuNativeBinary32Cached(z, b, k, cache);
+                    RunDetector(detector, z, b, k, cache);
                 });
             EXPECT_EQ(detection.contacts, reference.contacts);
             EXPECT_TRUE(detection.bytes == reference.bytes);
