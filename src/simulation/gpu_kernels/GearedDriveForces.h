@@ -120,7 +120,7 @@ struct Body {
     }
     VANTOREL_HOST_DEVICE float SlipAccelerationBlend(u32 tick, float limitTotal, float requestedTotal) const
     {
-        return scene_vehicle_car::SlipAccelerationBlend(car.slipMemory, tuning.gearedDrive.slipRatioScale, tick, limitTotal,
+        return scene_vehicle_car::SlipAccelerationBlend(car.slipMemory, tuning.gearedDrive.scalars.slipRatioScale, tick, limitTotal,
                                                         requestedTotal);
     }
     VANTOREL_HOST_DEVICE GmVec3 BodyCenterOfMass() const { return body.physicalParameters.localCenterOfMass; }

@@ -115,7 +115,7 @@ VANTOREL_HOST_DEVICE inline void KillSideSpeedForTaggedContact(CudaDynamicBodySt
                                                                const CudaVehicleTuning& tuning, bool sideSpeedKill,
                                                                GmVec3& linearSpeed)
 {
-    if (sideSpeedKill && tuning.gearedDrive.lateralForceScale < 0.0f) {
+    if (sideSpeedKill && tuning.gearedDrive.scalars.lateralForceScale < 0.0f) {
         linearSpeed.x = 0.0f;
         SetVehicleLinearSpeed(body, linearSpeed);
     }

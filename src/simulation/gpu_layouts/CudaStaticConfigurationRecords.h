@@ -87,30 +87,7 @@ struct CudaTransmissionArray {
 };
 
 struct CudaVehicleGearedDriveTuning {
-    float forwardAccelBase = 0.0f;
-    float forwardAccelSpeedCoef = 0.0f;
-    float forwardAccelCapWhenSlipping = 0.0f;
-    float forwardAccelCap = 0.0f;
-    float speedLimitForce = 0.0f;
-    float forceZScale = 0.0f;
-    float sideForceToDriveTorqueScale = 0.0f;
-    float slippingSteerTorqueScale = 0.0f;
-    float lateralForceScale = 0.0f;
-    float slippingSideFrictionScale = 0.0f;
-    float sideFrictionSlipBlend = 0.0f;
-    float driveSideFrictionSlipBlend = 0.0f;
-    float slipRatioScale = 0.0f;
-    float currentForceTorqueMin = 0.0f;
-    float currentTorqueXScale = 0.0f;
-    float currentTorqueZScale = 0.0f;
-    float perSlippingWheelAccelScale = 0.0f;
-    float lowSpeedBSlippingGripScale = 0.0f;
-    float forwardAccelCapWhenSlippingReverse = 0.0f;
-    float forwardAccelCapReverse = 0.0f;
-    float dirtSlideSideForceScale = 0.0f;
-    float dirtSlideGateScale = 0.0f;
-    float dirtSlideForwardForceScale = 0.0f;
-    float dirtSlideForwardGateScale = 0.0f;
+    ReplayVehicleGearedDriveScalars scalars;
     float reverseSpeedNorm = 0.0f;
     ReplayVehicleBurnoutTuning burnout;
     ReplayVehicleEngineInputTuning input;

@@ -68,13 +68,13 @@ protected:
                   CudaTuningCurveId::SlipResponseSlippingAccelFromSpeed);
         BindCurve(reference.steering.slowDownFromSpeedCurve, CudaTuningCurveId::SteerSlowDownFromSpeed);
 
-        CudaVehicleGearedDriveTuning& geared = tuning_.gearedDrive;
+        ReplayVehicleGearedDriveScalars& geared = tuning_.gearedDrive.scalars;
         geared.forwardAccelBase = draw_.Uniform(0.0f, 20.0f);
         geared.forwardAccelSpeedCoef = draw_.Uniform(-0.5f, 0.5f);
         geared.forwardAccelCap = draw_.Uniform(0.0f, 20.0f);
         geared.forwardAccelCapWhenSlipping = draw_.Uniform(0.0f, 20.0f);
         geared.speedLimitForce = draw_.Uniform(0.0f, 50.0f);
-        geared.reverseSpeedNorm = draw_.Uniform(5.0f, 20.0f);
+        tuning_.gearedDrive.reverseSpeedNorm = draw_.Uniform(5.0f, 20.0f);
         geared.slipRatioScale = draw_.Uniform(0.1f, 2.0f);
         tuning_.engineSpeedNorm = draw_.Uniform(20.0f, 90.0f);
         tuning_.steering.slowDownScale = draw_.Uniform(0.0f, 2.0f);
@@ -89,7 +89,7 @@ protected:
         reference.gearedDrive.forwardAccelCap = geared.forwardAccelCap;
         reference.gearedDrive.forwardAccelCapWhenSlipping = geared.forwardAccelCapWhenSlipping;
         reference.gearedDrive.speedLimitForce = geared.speedLimitForce;
-        reference.gearedDrive.transmission.reverseSpeedNorm = geared.reverseSpeedNorm;
+        reference.gearedDrive.transmission.reverseSpeedNorm = tuning_.gearedDrive.reverseSpeedNorm;
         reference.gearedDrive.slipRatioScale = geared.slipRatioScale;
         reference.engineSpeedNorm = tuning_.engineSpeedNorm;
         reference.steering.slowDownScale = tuning_.steering.slowDownScale;
@@ -175,7 +175,7 @@ TEST_F(SlipResponseDriveTest, TheOpposingAndLimitedLongitudinalForcesEqualTheRef
         ASSERT_TRUE(SameBits(net, Access::LimitLongitudinalForce(scene_.Tuning(), material, z, drive, expected.force)))
             << i;
         slipped += opposing.slipped ? 1 : 0;
-        limited += net == tuning_.gearedDrive.speedLimitForce || net == -tuning_.gearedDrive.speedLimitForce ? 1 : 0;
+        limited += net == tuning_.gearedDrive.scalars.speedLimitForce || net == -tuning_.gearedDrive.scalars.speedLimitForce ? 1 : 0;
     }
     EXPECT_GT(slipped, 200);
     EXPECT_GT(limited, 200);
@@ -206,7 +206,7 @@ TEST_F(SlipResponseDriveTest, TheDriveForceAndTheSlipMemoryEqualTheReferenceDriv
         ASSERT_EQ(std::memcmp(&candidate.slipMemory, &Access::SlipMemory(Car()), sizeof(candidate.slipMemory)), 0)
             << i;
         const float mix = scene_vehicle_car::SlipAccelerationBlend(candidate.slipMemory,
-                                                                   tuning_.gearedDrive.slipRatioScale, Tick,
+                                                                   tuning_.gearedDrive.scalars.slipRatioScale, Tick,
                                                                    overshoot.limitTotal, overshoot.requestedTotal);
         blended += mix > 0.0f && mix < 1.0f ? 1 : 0;
     }

@@ -79,7 +79,7 @@ protected:
                   0.0f, 8.0f);
         BindCurve(r.steering.slowDownFromSpeedCurve, CudaTuningCurveId::SteerSlowDownFromSpeed, 0.0f, 2.0f);
 
-        CudaVehicleGearedDriveTuning& g = tuning_.gearedDrive;
+        ReplayVehicleGearedDriveScalars& g = tuning_.gearedDrive.scalars;
         g.lateralForceScale = draw_.Chance(0.1) ? -1.0f : draw_.Uniform(0.5f, 4.0f);
         g.slippingSideFrictionScale = draw_.Uniform(0.3f, 1.0f);
         g.sideFrictionSlipBlend = draw_.Uniform(0.0f, 1.0f);
@@ -92,7 +92,7 @@ protected:
         g.forwardAccelCap = draw_.Uniform(0.0f, 20.0f);
         g.forwardAccelCapWhenSlipping = draw_.Uniform(0.0f, 20.0f);
         g.speedLimitForce = draw_.Uniform(0.0f, 50.0f);
-        g.reverseSpeedNorm = draw_.Uniform(5.0f, 20.0f);
+        tuning_.gearedDrive.reverseSpeedNorm = draw_.Uniform(5.0f, 20.0f);
         g.slipRatioScale = draw_.Uniform(0.1f, 2.0f);
         tuning_.engineSpeedNorm = draw_.Uniform(20.0f, 90.0f);
         tuning_.steering.assistFullSpeed = draw_.Uniform(1.0f, 30.0f);
@@ -129,7 +129,7 @@ protected:
         rg.forwardAccelCap = g.forwardAccelCap;
         rg.forwardAccelCapWhenSlipping = g.forwardAccelCapWhenSlipping;
         rg.speedLimitForce = g.speedLimitForce;
-        rg.transmission.reverseSpeedNorm = g.reverseSpeedNorm;
+        rg.transmission.reverseSpeedNorm = tuning_.gearedDrive.reverseSpeedNorm;
         rg.slipRatioScale = g.slipRatioScale;
         r.engineSpeedNorm = tuning_.engineSpeedNorm;
         r.steering.assistFullSpeed = tuning_.steering.assistFullSpeed;

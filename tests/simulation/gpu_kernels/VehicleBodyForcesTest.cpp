@@ -56,7 +56,7 @@ TEST(VehicleBodyForces, TheFrictionTheSpeedCapAndTheSideSpeedKillEqualTheReferen
         tuning.lowSpeedFrictionMagnitude = reference.lowSpeedFrictionMagnitude;
         tuning.lowSpeedLinearDamping = reference.lowSpeedLinearDamping;
         tuning.slipResponse.lateralSlowDownTickWindow = reference.slipResponse.lateralSlowDownTickWindow;
-        tuning.gearedDrive.lateralForceScale = reference.gearedDrive.lateralForceScale;
+        tuning.gearedDrive.scalars.lateralForceScale = reference.gearedDrive.lateralForceScale;
         CFuncKeysReal curve;
         const CFuncKeysReal::Key keys[] = {{0.0f, draw.Uniform(0.0f, 1.0f)}, {200.0f, draw.Uniform(0.0f, 1.0f)}};
         curve.SetKeys(keys, CFuncKeysReal::Linear);

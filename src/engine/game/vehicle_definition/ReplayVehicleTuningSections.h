@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/HostDevice.h"
 #include "engine/core/Types.h"
 #include "engine/core/math/GmVec3.h"
 #include "engine/resources/material/EPlugSurfaceMaterialId.h"
@@ -158,6 +159,47 @@ struct ReplayVehicleTuningFeedback {
     float forceDivisor = 0.0f;
 };
 
+// The geared drive's scalars, which every handling model reads.
+struct ReplayVehicleGearedDriveScalars {
+    float forwardAccelBase = 0.0f;
+    float forwardAccelSpeedCoef = 0.0f;
+    float forwardAccelCapWhenSlipping = 0.0f;
+    float forwardAccelCap = 0.0f;
+    float speedLimitForce = 0.0f;
+    float forceZScale = 0.0f;
+    float sideForceToDriveTorqueScale = 0.0f;
+    float slippingSteerTorqueScale = 0.0f;
+    float lateralForceScale = 0.0f;
+    float slippingSideFrictionScale = 0.0f;
+    float sideFrictionSlipBlend = 0.0f;
+    float driveSideFrictionSlipBlend = 0.0f;
+    float slipRatioScale = 0.0f;
+    float currentForceTorqueMin = 0.0f;
+    float currentTorqueXScale = 0.0f;
+    float currentTorqueZScale = 0.0f;
+    float perSlippingWheelAccelScale = 0.0f;
+    float lowSpeedBSlippingGripScale = 0.0f;
+    float forwardAccelCapWhenSlippingReverse = 0.0f;
+    float forwardAccelCapReverse = 0.0f;
+    float dirtSlideSideForceScale = 0.0f;
+    float dirtSlideGateScale = 0.0f;
+    float dirtSlideForwardForceScale = 0.0f;
+    float dirtSlideForwardGateScale = 0.0f;
+};
+
+// The scalars of a geared-drive tuning record: the engine's records derive
+// from them; the device's holds them as a member, which keeps its standard
+// layout.
+template <typename GearedDriveTuning>
+VANTOREL_HOST_DEVICE const ReplayVehicleGearedDriveScalars& GearedDriveScalars(const GearedDriveTuning& geared)
+{
+    if constexpr (requires { geared.scalars; }) {
+        return geared.scalars;
+    } else {
+        return geared;
+    }
+}
+
 static_assert(sizeof(ReplayVehicleTuningVisualSettings) == 8);
 static_assert(sizeof(ReplayVehicleTuningSteering) == 12);
 static_assert(sizeof(ReplayVehicleTuningSuspension) == 28);
@@ -169,6 +211,7 @@ static_assert(sizeof(ReplayVehicleSlipResponseTuning) == 28);
 static_assert(offsetof(ReplayVehicleSlipResponseTuning, slipSlowdownEnabled) == 16);
 static_assert(sizeof(ReplayVehicleBurnoutTuning) == 100);
 static_assert(sizeof(ReplayVehicleEngineInputTuning) == 48);
+static_assert(sizeof(ReplayVehicleGearedDriveScalars) == 96);
 static_assert(sizeof(ReplayVehicleTuningWater) == 20);
 static_assert(sizeof(ReplayVehicleTuningTurbo) == 16);
 static_assert(sizeof(ReplayVehicleTuningFeedback) == 8);

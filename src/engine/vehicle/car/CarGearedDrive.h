@@ -5,6 +5,7 @@
 #include "engine/core/binary32/PortableElementaryFunctions.h"
 #include "engine/core/math/GmMath.h"
 #include "engine/core/math/GmVec3.h"
+#include "engine/game/vehicle_definition/ReplayVehicleTuningSections.h"
 #include "engine/resources/material/EPlugSurfaceMaterialId.h"
 #include "engine/vehicle/CSceneVehicleMaterial.h"
 #include "engine/vehicle/car/CSceneVehicleCarHandling.h"
@@ -199,7 +200,7 @@ VANTOREL_HOST_DEVICE void ApplyGearedContactForces(Car& car, const Tuning& tunin
                                                    int& outSlipFlag)
 {
     namespace d = geared_drive_detail;
-    const auto& geared = tuning.gearedDrive;
+    const auto& geared = GearedDriveScalars(tuning.gearedDrive);
     const SGearedDriveState& drive = car.gearedDrive;
     const GmVec3& v = request.linearSpeed;
     const GmVec3 bodyCenter = body.BodyCenterOfMass();
@@ -222,7 +223,7 @@ VANTOREL_HOST_DEVICE void ApplyGearedContactForces(Car& car, const Tuning& tunin
             if (Arithmetic::Sqrt(GmMath::LengthSquared(force)) < geared.currentForceTorqueMin) {
                 force = GmVec3{};
             }
-            fade = BurnoutSideForceFade(drive, geared.burnout, state.tick);
+            fade = BurnoutSideForceFade(drive, tuning.gearedDrive.burnout, state.tick);
             maxSideFriction = curves.MaxSideFriction(v.z);
             sharedTermsComputed = true;
         }
@@ -304,7 +305,7 @@ VANTOREL_HOST_DEVICE OpposingLongitudinalResult ComputeGearedOpposingForce(
     const GmVec3& linearSpeed, float driveForce, float frameY, u32 tick, int slipFlag)
 {
     namespace d = geared_drive_detail;
-    const auto& geared = tuning.gearedDrive;
+    const auto& geared = GearedDriveScalars(tuning.gearedDrive);
     const SControls& controls = car.controls;
     const float z = linearSpeed.z;
     OpposingLongitudinalResult result;
@@ -314,7 +315,7 @@ VANTOREL_HOST_DEVICE OpposingLongitudinalResult ComputeGearedOpposingForce(
                        * SlippingWheelDriveScale(geared, body);
         cap = materialVals.z * (slipFlag != 0 ? geared.forwardAccelCapWhenSlipping : geared.forwardAccelCap);
     } else if (z < 0.0f && d::IsPedalPressed(controls.lowSpeedGateA)) {
-        TryEnterReverseBurnout(car, geared.burnout, tuning.feedback.forceDivisor, linearSpeed, driveForce, frameY,
+        TryEnterReverseBurnout(car, tuning.gearedDrive.burnout, tuning.feedback.forceDivisor, linearSpeed, driveForce, frameY,
                                tick);
         result.force = (geared.forwardAccelBase - geared.forwardAccelSpeedCoef * z) * controls.lowSpeedGateA
                        * SlippingWheelDriveScale(geared, body);
@@ -372,7 +373,7 @@ VANTOREL_HOST_DEVICE void ApplyGearedGroundForces(Car& car, const Tuning& tuning
                                                   int& outSlipFlag, float& outSurfaceFeedback)
 {
     namespace d = geared_drive_detail;
-    const auto& geared = tuning.gearedDrive;
+    const auto& geared = GearedDriveScalars(tuning.gearedDrive);
     SGearedDriveState& drive = car.gearedDrive;
     const SControls& controls = car.controls;
     const GmVec3& v = request.linearSpeed;
@@ -383,7 +384,7 @@ VANTOREL_HOST_DEVICE void ApplyGearedGroundForces(Car& car, const Tuning& tuning
         drive.burnoutPhase = CSceneVehicleCarBurnoutPhase_ExitFade;
         drive.burnoutExitStartTick = tick;
     }
-    TryEnterForwardBurnout(car, geared.burnout, curves, body, v, request.visualSteerYaw, state.frameY, tick,
+    TryEnterForwardBurnout(car, tuning.gearedDrive.burnout, curves, body, v, request.visualSteerYaw, state.frameY, tick,
                            request.hasGroundMaterial);
     UpdateGearDirection(car, v);
 
@@ -413,7 +414,7 @@ VANTOREL_HOST_DEVICE void ApplyGearedGroundForces(Car& car, const Tuning& tuning
     if (v.z > tuning.engineSpeedNorm * request.materialVals.x) {
         net = !(net < 0.0f) ? -geared.speedLimitForce : net - geared.speedLimitForce;
     }
-    if (v.z < -d::ReverseSpeedNorm(geared) * request.materialVals.x) {
+    if (v.z < -d::ReverseSpeedNorm(tuning.gearedDrive) * request.materialVals.x) {
         net = !(net > 0.0f) ? geared.speedLimitForce : net + geared.speedLimitForce;
     }
     body.AddCentralForce({0.0f, 0.0f, net * request.slopeAdherenceB});

@@ -5,6 +5,7 @@
 #include "engine/core/math/GmMath.h"
 #include "engine/core/math/GmScalar.h"
 #include "engine/core/math/GmVec3.h"
+#include "engine/game/vehicle_definition/ReplayVehicleTuningSections.h"
 #include "engine/vehicle/CSceneVehicleMaterial.h"
 #include "engine/vehicle/car/CSceneVehicleCarHandling.h"
 #include "engine/vehicle/car/CSceneVehicleCarRecords.h"
@@ -133,7 +134,7 @@ VANTOREL_HOST_DEVICE void ApplyWheelContactSideForce(Car& car, u32 w, const Tuni
 {
     namespace d = handling_rules_detail;
     car.ApplySuspension(w);
-    const auto& geared = tuning.gearedDrive;
+    const auto& geared = GearedDriveScalars(tuning.gearedDrive);
     SSimulationWheel::SRealTimeState& state = car.WheelState(w);
     if (!state.contactPresent || !(geared.lateralForceScale > 0.0f)) {
         return;
@@ -191,7 +192,7 @@ VANTOREL_HOST_DEVICE SteeringTorqueResult ApplyWheelSteeringTorque(Car& car, u32
                                                                    const SteeringTorqueFactors& factors)
 {
     namespace d = handling_rules_detail;
-    const auto& geared = tuning.gearedDrive;
+    const auto& geared = GearedDriveScalars(tuning.gearedDrive);
     const GmVec3& v = request.linearSpeed;
     const bool front = car.IsFrontWheel(w);
     const float span = front ? car.wheelLongitudinalSpan : -car.wheelLongitudinalSpan;
@@ -237,7 +238,7 @@ VANTOREL_HOST_DEVICE OpposingLongitudinalResult OpposingLongitudinalForce(const 
                                                                           const CSceneVehicleMaterial::SBlendableVals& material,
                                                                           float z, int slipFlag)
 {
-    const auto& geared = tuning.gearedDrive;
+    const auto& geared = GearedDriveScalars(tuning.gearedDrive);
     const float cap = material.z * (slipFlag == 0 ? geared.forwardAccelCap : geared.forwardAccelCapWhenSlipping);
     const bool freeWheeling = controls.forcedLowSpeedFriction;
     OpposingLongitudinalResult result;
@@ -271,10 +272,10 @@ VANTOREL_HOST_DEVICE float LimitLongitudinalForce(const Tuning& tuning, float re
 {
     float net = drive - opposing;
     if (tuning.engineSpeedNorm * material.x < z) {
-        net = -tuning.gearedDrive.speedLimitForce;
+        net = -GearedDriveScalars(tuning.gearedDrive).speedLimitForce;
     }
     if (z < -(reverseSpeedNorm * material.x)) {
-        net = tuning.gearedDrive.speedLimitForce;
+        net = GearedDriveScalars(tuning.gearedDrive).speedLimitForce;
     }
     return net;
 }
@@ -317,7 +318,7 @@ template <typename Tuning, typename Car>
 VANTOREL_HOST_DEVICE void ApplyGravityPitchCompensation(Car& car, const Tuning& tuning, const GmVec3& currentForce)
 {
     car.AddCentralForce({0.0f, 0.0f,
-                         (-tuning.gearedDrive.forceZScale * currentForce.z)
+                         (-GearedDriveScalars(tuning.gearedDrive).forceZScale * currentForce.z)
                              / tuning.bodyAirResponse.groundedSolidFeedback1});
 }
 

@@ -4,6 +4,7 @@
 #include "engine/core/Types.h"
 #include "engine/core/math/GmMath.h"
 #include "engine/core/math/GmVec3.h"
+#include "engine/game/vehicle_definition/ReplayVehicleTuningSections.h"
 #include "engine/vehicle/CSceneVehicleMaterial.h"
 #include "engine/vehicle/car/CSceneVehicleCarHandling.h"
 #include "engine/vehicle/car/CSceneVehicleCarRecords.h"
@@ -47,7 +48,7 @@ VANTOREL_HOST_DEVICE SlipResponseDrive ComputeSlipResponseDrive(Car& car, const 
     const SControls& controls = car.controls;
     UpdateSlipMemory(memory, tick, overshoot.slipSeen);
 
-    const float mix = SlipAccelerationBlend(memory, tuning.gearedDrive.slipRatioScale, tick, overshoot.limitTotal,
+    const float mix = SlipAccelerationBlend(memory, GearedDriveScalars(tuning.gearedDrive).slipRatioScale, tick, overshoot.limitTotal,
                                             overshoot.requestedTotal);
     const float accelSlip = curves.SlippingAccel(z);
     SlipResponseDrive result;

@@ -4,6 +4,7 @@
 #include "engine/core/Types.h"
 #include "engine/core/math/GmMath.h"
 #include "engine/core/math/GmVec3.h"
+#include "engine/game/vehicle_definition/ReplayVehicleTuningSections.h"
 #include "engine/vehicle/car/CSceneVehicleCarHandling.h"
 #include "engine/vehicle/car/CSceneVehicleCarRecords.h"
 #include "engine/vehicle/car/CarHandlingRules.h"
@@ -67,7 +68,7 @@ VANTOREL_HOST_DEVICE float ApplyLateralDriveForces(Car& car, const Tuning& tunin
     // Every curve is read even when free-wheeling replaces the drive: some
     // reads switch their curve's interpolation for good.
     const float accel = curves.Accel(z);
-    float sideInput = GmMath::Abs(tuning.gearedDrive.lateralForceScale * 0.5f * request.linearSpeed.x);
+    float sideInput = GmMath::Abs(GearedDriveScalars(tuning.gearedDrive).lateralForceScale * 0.5f * request.linearSpeed.x);
     const float sideLimit = curves.MaxSideFriction(z) * material.w;
     if (sideInput > sideLimit) {
         sideInput = sideLimit;

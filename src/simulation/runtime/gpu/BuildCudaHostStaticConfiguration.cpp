@@ -14,34 +14,9 @@ namespace build_cuda_host_static_configuration_detail {
 
 using Result = CudaStaticConfigurationBuildResult;
 
-// The device record lists the geared drive's scalars itself: a base record
-// with fields would end the standard layout its image offsets are checked by.
 void CopyGearedDrive(const ReplayVehicleGearedDriveTuning& source, CudaVehicleGearedDriveTuning& out)
 {
-    out.forwardAccelBase = source.forwardAccelBase;
-    out.forwardAccelSpeedCoef = source.forwardAccelSpeedCoef;
-    out.forwardAccelCapWhenSlipping = source.forwardAccelCapWhenSlipping;
-    out.forwardAccelCap = source.forwardAccelCap;
-    out.speedLimitForce = source.speedLimitForce;
-    out.forceZScale = source.forceZScale;
-    out.sideForceToDriveTorqueScale = source.sideForceToDriveTorqueScale;
-    out.slippingSteerTorqueScale = source.slippingSteerTorqueScale;
-    out.lateralForceScale = source.lateralForceScale;
-    out.slippingSideFrictionScale = source.slippingSideFrictionScale;
-    out.sideFrictionSlipBlend = source.sideFrictionSlipBlend;
-    out.driveSideFrictionSlipBlend = source.driveSideFrictionSlipBlend;
-    out.slipRatioScale = source.slipRatioScale;
-    out.currentForceTorqueMin = source.currentForceTorqueMin;
-    out.currentTorqueXScale = source.currentTorqueXScale;
-    out.currentTorqueZScale = source.currentTorqueZScale;
-    out.perSlippingWheelAccelScale = source.perSlippingWheelAccelScale;
-    out.lowSpeedBSlippingGripScale = source.lowSpeedBSlippingGripScale;
-    out.forwardAccelCapWhenSlippingReverse = source.forwardAccelCapWhenSlippingReverse;
-    out.forwardAccelCapReverse = source.forwardAccelCapReverse;
-    out.dirtSlideSideForceScale = source.dirtSlideSideForceScale;
-    out.dirtSlideGateScale = source.dirtSlideGateScale;
-    out.dirtSlideForwardForceScale = source.dirtSlideForwardForceScale;
-    out.dirtSlideForwardGateScale = source.dirtSlideForwardGateScale;
+    out.scalars = source;
     out.reverseSpeedNorm = source.transmission.reverseSpeedNorm;
     out.burnout = source.burnout;
     out.input = source.input;

@@ -110,7 +110,7 @@ TEST(BuildCudaHostStaticConfiguration, TheSyntheticRunFlattensWithItsHashOverThe
     EXPECT_EQ(configuration.tuning.engineSpeedNorm, vehicle.tuning.engineSpeedNorm);
     EXPECT_EQ(configuration.tuning.handlingModel, static_cast<u32>(vehicle.tuning.handlingModel));
     EXPECT_EQ(configuration.tuning.suspension.wheelSpringCoef, vehicle.tuning.suspension.wheelSpringCoef);
-    EXPECT_EQ(configuration.tuning.gearedDrive.forwardAccelCap, vehicle.tuning.gearedDrive.forwardAccelCap);
+    EXPECT_EQ(configuration.tuning.gearedDrive.scalars.forwardAccelCap, vehicle.tuning.gearedDrive.forwardAccelCap);
     EXPECT_EQ(configuration.tuning.gearedDrive.reverseSpeedNorm, vehicle.tuning.gearedDrive.transmission.reverseSpeedNorm);
     EXPECT_EQ(configuration.tuning.gearedDrive.input.groundInputRise, vehicle.tuning.gearedDrive.input.groundInputRise);
 
@@ -258,11 +258,10 @@ TEST(InstalledTuning, EverySectionValueReachesTheEngineAndTheDeviceRecordAlike)
     EXPECT_TRUE(engine.slipResponse.slipSlowdownEnabled);
     EXPECT_TRUE(device.slipResponse.slipSlowdownEnabled);
 
-    // The device lists the geared drive's scalars itself, ahead of the
-    // reverse speed its gearbox gives.
-    ExpectSameWords<ReplayVehicleGearedDriveScalars>(t.gearedDrive, engine.gearedDrive, "geared drive");
+    // The device holds the geared drive's scalars ahead of the reverse speed
+    // its gearbox gives.
     const ReplayVehicleGearedDriveScalars& scalars = t.gearedDrive;
-    EXPECT_EQ(std::memcmp(&device.gearedDrive, &scalars, sizeof scalars), 0);
+    expectEverywhere(scalars, engine.gearedDrive, device.gearedDrive.scalars, "geared drive", none);
     EXPECT_EQ(engine.gearedDrive.transmission.reverseSpeedNorm, t.gearedDrive.transmission.reverseSpeedNorm);
     EXPECT_EQ(device.gearedDrive.reverseSpeedNorm, t.gearedDrive.transmission.reverseSpeedNorm);
     EXPECT_TRUE(static_cast<const ReplayVehicleTransmissionTuning&>(engine.gearedDrive.transmission) ==
