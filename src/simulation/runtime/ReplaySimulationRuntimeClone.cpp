@@ -31,6 +31,15 @@ bool ReplaySimulationRuntime::State::PrepareCloneRestore(const RuntimeClone& clo
 
 void ReplaySimulationRuntime::State::RestoreClone(RuntimeClone clone) noexcept
 {
+    RestoreCloneKeepingCandidateLists(std::move(clone));
+    // Remembered candidate lists describe where the car was before.
+    if (staticTransforms != nullptr) {
+        staticTransforms->ClearRuntimeTemporalCandidates(world.CollisionZone(), MovingCollisionTree());
+    }
+}
+
+void ReplaySimulationRuntime::State::RestoreCloneKeepingCandidateLists(RuntimeClone clone) noexcept
+{
     world.RestoreRuntimeClone(clone.world);
     body.RestoreRuntimeClone(std::move(clone.body));
     vehicle.RestoreRuntimeClone(clone.vehicle);
@@ -39,10 +48,6 @@ void ReplaySimulationRuntime::State::RestoreClone(RuntimeClone clone) noexcept
     finishTime = clone.finishTime;
     phase = Phase::Idle;
     ForgetRewindBase();
-    // Remembered candidate lists describe where the car was before.
-    if (staticTransforms != nullptr) {
-        staticTransforms->ClearRuntimeTemporalCandidates(world.CollisionZone(), MovingCollisionTree());
-    }
 }
 
 std::optional<ReplaySimulationRuntime::RuntimeClone> ReplaySimulationRuntime::CaptureRuntimeClone() const

@@ -74,7 +74,7 @@ bool ReplaySimulationRuntime::State::RestoreSnapshot(const Snapshot& snapshot)
         return false;
     }
     race.RestoreRuntimeClone(snapshot.race);
-    RestoreClone(snapshot.runtime);
+    RestoreCloneKeepingCandidateLists(snapshot.runtime);
     return true;
 }
 
