@@ -31,17 +31,19 @@ bool ReplaySimulationRuntime::State::PrepareCloneRestore(const RuntimeClone& clo
 
 void ReplaySimulationRuntime::State::RestoreClone(RuntimeClone clone) noexcept
 {
-    RestoreCloneKeepingCandidateLists(std::move(clone));
+    ReplayVehicleBody::RuntimeClone bodyClone = std::move(clone.body);
+    RestoreCloneParts(clone, std::move(bodyClone));
     // Remembered candidate lists describe where the car was before.
     if (staticTransforms != nullptr) {
         staticTransforms->ClearRuntimeTemporalCandidates(world.CollisionZone(), MovingCollisionTree());
     }
 }
 
-void ReplaySimulationRuntime::State::RestoreCloneKeepingCandidateLists(RuntimeClone clone) noexcept
+void ReplaySimulationRuntime::State::RestoreCloneParts(const RuntimeClone& clone,
+                                                       ReplayVehicleBody::RuntimeClone bodyClone) noexcept
 {
     world.RestoreRuntimeClone(clone.world);
-    body.RestoreRuntimeClone(std::move(clone.body));
+    body.RestoreRuntimeClone(std::move(bodyClone));
     vehicle.RestoreRuntimeClone(clone.vehicle);
     firstStep = clone.firstStep;
     stuntsEnabled = clone.stuntsEnabled;
