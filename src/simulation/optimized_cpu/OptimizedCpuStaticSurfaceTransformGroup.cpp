@@ -4,6 +4,7 @@
 #include "simulation/optimized_cpu/OptimizedCpuStaticBounds.h"
 
 #include <algorithm>
+#include <bit>
 #include <new>
 
 namespace optimized_cpu_static_surface_transform_group_detail {
@@ -119,6 +120,7 @@ OptimizedCpuStaticSurfaceTransformGroup::ChooseTemporalEntry(const CPlugTree* mo
         }
         if (entry.movingTree == nullptr) {
             entry.movingTree = movingTree;
+            claimedOrdinalTemporalCandidates_ |= u64{1} << temporalSlotOrdinal;
             *tagMatches = false;
             return &entry;
         }
@@ -194,12 +196,15 @@ bool OptimizedCpuStaticSurfaceTransformGroup::TemporalCandidateSpanForRefill(con
 
 void OptimizedCpuStaticSurfaceTransformGroup::ClearTemporalCandidates() const noexcept
 {
-    for (TemporalCandidateEntry& entry : ordinalTemporalCandidates_) {
+    // An entry never claimed still holds its defaults.
+    for (u64 claimed = claimedOrdinalTemporalCandidates_; claimed != 0; claimed &= claimed - 1) {
+        TemporalCandidateEntry& entry = ordinalTemporalCandidates_[static_cast<std::size_t>(std::countr_zero(claimed))];
         entry.movingTree = nullptr;
         entry.validityBounds = GmBoxAligned{};
         entry.candidateRecordIndices.clear();
         entry.triangleSpans.clear();
     }
+    claimedOrdinalTemporalCandidates_ = 0;
     temporalCandidates_.clear();
 }
 

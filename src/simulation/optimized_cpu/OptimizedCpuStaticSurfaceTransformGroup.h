@@ -154,6 +154,10 @@ private:
     mutable std::size_t boundedMovingTreeCount_ = 0;
     mutable std::array<WholePassPredictionEntry, WholePassPredictionCapacity> wholePassPredictions_{};
     mutable std::array<TemporalCandidateEntry, OrdinalTemporalCandidateCount> ordinalTemporalCandidates_{};
+    // One bit per ordinal entry claimed since the last clear: a restore
+    // clears, and a tree uses few of the 64.
+    mutable u64 claimedOrdinalTemporalCandidates_ = 0;
+    static_assert(OrdinalTemporalCandidateCount <= 64);
     // A deque, so appending never moves the lists of spans held elsewhere.
     mutable std::deque<TemporalCandidateEntry> temporalCandidates_;
 };

@@ -31,18 +31,25 @@ bool ReplaySimulationRuntime::State::PrepareCloneRestore(const RuntimeClone& clo
 
 void ReplaySimulationRuntime::State::RestoreClone(RuntimeClone clone) noexcept
 {
+    ReplayVehicleBody::RuntimeClone bodyClone = std::move(clone.body);
+    RestoreCloneParts(clone, std::move(bodyClone));
+    // Remembered candidate lists describe where the car was before.
+    if (staticTransforms != nullptr) {
+        staticTransforms->ClearRuntimeTemporalCandidates(world.CollisionZone(), MovingCollisionTree());
+    }
+}
+
+void ReplaySimulationRuntime::State::RestoreCloneParts(const RuntimeClone& clone,
+                                                       ReplayVehicleBody::RuntimeClone bodyClone) noexcept
+{
     world.RestoreRuntimeClone(clone.world);
-    body.RestoreRuntimeClone(std::move(clone.body));
+    body.RestoreRuntimeClone(std::move(bodyClone));
     vehicle.RestoreRuntimeClone(clone.vehicle);
     firstStep = clone.firstStep;
     stuntsEnabled = clone.stuntsEnabled;
     finishTime = clone.finishTime;
     phase = Phase::Idle;
     ForgetRewindBase();
-    // Remembered candidate lists describe where the car was before.
-    if (staticTransforms != nullptr) {
-        staticTransforms->ClearRuntimeTemporalCandidates(world.CollisionZone(), MovingCollisionTree());
-    }
 }
 
 std::optional<ReplaySimulationRuntime::RuntimeClone> ReplaySimulationRuntime::CaptureRuntimeClone() const

@@ -46,6 +46,11 @@ struct ReplaySimulationRuntime::State final : CHmsCollisionSubstepObserver {
     void CaptureCloneParts(RuntimeClone& clone) const;
     bool PrepareCloneRestore(const RuntimeClone& clone);
     void RestoreClone(RuntimeClone clone) noexcept;
+    // The same without clearing the static cache's candidate lists: they
+    // hold every record near a box and each query still tests its own box,
+    // so lists made at any state give the same contacts. The body's part
+    // comes apart, so that a restore from a kept clone copies only that.
+    void RestoreCloneParts(const RuntimeClone& clone, ReplayVehicleBody::RuntimeClone bodyClone) noexcept;
 
     // ---- the finish to the nanosecond ----
     // No capture in progress, nothing captured.
@@ -72,7 +77,9 @@ struct ReplaySimulationRuntime::State final : CHmsCollisionSubstepObserver {
     bool RebuildPreTickSnapshot(Snapshot& preTick);
     // After anything but a tick changes the runtime or the race.
     void ForgetRewindBase() { rewindBaseKept = false; }
-    // Race first, then the runtime; false, changing nothing, when either refuses.
+    // Race first, then the runtime; false, changing nothing, when either
+    // refuses. The finish's restores go back a few ticks at most, to where
+    // the lists were made, so they keep them.
     bool RestoreSnapshot(const Snapshot& snapshot);
 
     ReplayPhysicsWorld world;

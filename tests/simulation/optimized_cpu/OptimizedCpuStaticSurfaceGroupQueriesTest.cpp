@@ -172,6 +172,29 @@ TEST_F(GroupQueries, ClearedCandidatesRefillAndNoRecordsOrNoTreeDecline)
     EXPECT_TRUE(empty->WholeTreeBoundsOverlapAnySurface(BoxAt(0.0f))) << "nothing proves the pass empty";
 }
 
+TEST_F(GroupQueries, ClearingDropsEveryEntryWhateverItsOrdinal)
+{
+    Build({0.0f, 18.0f});
+    const std::vector<u32> refilled{RecordAt(0.0f), RecordAt(18.0f)};
+    // The table's ends and an overflow entry, each claimed before the clear.
+    const u32 ordinals[] = {0, 1, 37, 63, 64};
+    for (int round = 0; round < 2; ++round) {
+        for (const u32 ordinal : ordinals) {
+            Span span;
+            ASSERT_TRUE(group->TemporalCandidateSpanFor(treeA.get(), ordinal, BoxAt(0.0f), &span));
+            ASSERT_EQ(Indices(span), std::vector<u32>{RecordAt(0.0f)}) << ordinal;
+        }
+        group->ClearTemporalCandidates();
+        // Inside every old validity box: only a refill reaches the record at 18.
+        for (const u32 ordinal : ordinals) {
+            Span span;
+            ASSERT_TRUE(group->TemporalCandidateSpanFor(treeA.get(), ordinal, BoxAt(8.0f), &span));
+            EXPECT_EQ(Indices(span), refilled) << "ordinal " << ordinal << ", round " << round;
+        }
+        group->ClearTemporalCandidates();
+    }
+}
+
 TEST_F(GroupQueries, AGroupWithRecordsButNoSurfacesGivesAnEmptyList)
 {
     // A collision node without a surface gives the group its lone root record.

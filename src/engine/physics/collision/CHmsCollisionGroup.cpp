@@ -252,12 +252,13 @@ void SGroup::ComputeNonStaticCorpusInfos()
 
 void SGroup::ComputeIsToPerformCollisions()
 {
-    if (disabled_) {
+    // Runs every tick: groups of static corpora alone have no pair to set.
+    if (disabled_ || movingCorpuses_.empty()) {
         return;
     }
     for (SAgainstGroup& entry : againstGroups_) {
         const SGroup* target = entry.TargetGroup();
-        if (target == nullptr) {
+        if (target == nullptr || target->NonStaticCorpusCount() == 0) {
             continue;
         }
         for (u32 i = 0; i < NonStaticCorpusCount(); ++i) {

@@ -74,7 +74,7 @@ bool ReplaySimulationRuntime::State::RestoreSnapshot(const Snapshot& snapshot)
         return false;
     }
     race.RestoreRuntimeClone(snapshot.race);
-    RestoreClone(snapshot.runtime);
+    RestoreCloneParts(snapshot.runtime, snapshot.runtime.body);
     return true;
 }
 
