@@ -46,10 +46,8 @@ struct ReplaySimulationRuntime::State final : CHmsCollisionSubstepObserver {
     void CaptureCloneParts(RuntimeClone& clone) const;
     bool PrepareCloneRestore(const RuntimeClone& clone);
     void RestoreClone(RuntimeClone clone) noexcept;
-    // The same without clearing the static cache's candidate lists: they
-    // hold every record near a box and each query still tests its own box,
-    // so lists made at any state give the same contacts. The body's part
-    // comes apart, so that a restore from a kept clone copies only that.
+    // The same with the body's part apart, so that a restore from a kept
+    // clone copies only that.
     void RestoreCloneParts(const RuntimeClone& clone, ReplayVehicleBody::RuntimeClone bodyClone) noexcept;
 
     // ---- the finish to the nanosecond ----
