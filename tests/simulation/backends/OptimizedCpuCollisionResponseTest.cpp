@@ -188,6 +188,13 @@ std::vector<Case> Cases()
                  contact.localRelativeSpeed = {1.0f, 2.0f, 3.0f};
              };
          }},
+        {"a handler vetoes against ground without a handler", spinning, silentGround,
+         [](std::vector<SHmsPhysicalCollision>&, ContactLog& logA, ContactLog&) {
+             logA.action = [](CHmsPhysicalContact& contact) {
+                 contact.accepted = false;
+                 contact.replacement.y = contact.replacement.y * 0.5f;
+             };
+         }},
         {"the peer's handler vetoes", spinning, heavy,
          [](std::vector<SHmsPhysicalCollision>&, ContactLog&, ContactLog& logB) {
              logB.action = [](CHmsPhysicalContact& contact) { contact.accepted = false; };

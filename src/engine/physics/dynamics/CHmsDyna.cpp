@@ -82,11 +82,6 @@ GmIso4 CHmsDyna::CurrentPose() const
     return pose;
 }
 
-GmVec3 CHmsDyna::WorldCenterOfMass() const
-{
-    return GmMath::TransformPoint(CurrentPose(), dynaParams_.localCenterOfMass);
-}
-
 GmVec3 CHmsDyna::LocalDirectionToWorld(const GmVec3& direction) const
 {
     return GmMath::TransformDirection(currentState_.rotation, direction);
@@ -207,20 +202,6 @@ void CHmsDyna::AddImpulse(const GmVec3& impulse, const GmVec3& point)
     const GmVec3 arm = GmMath::Subtract(p, WorldCenterOfMass());
     const GmVec3 change = GmMath::TransformDirection(currentState_.inverseInertiaWorld, GmMath::Cross(arm, i));
     currentState_.angularSpeed = GmMath::Add(currentState_.angularSpeed, change);
-}
-
-void CHmsDyna::GetSpeed(const GmVec3& point, GmVec3& out) const
-{
-    if (dynamicType_ == EDynamicType_Frozen) {
-        out = {};
-        return;
-    }
-    const GmVec3 p = point;
-    out = currentState_.linearSpeed;
-    if (dynamicType_ == EDynamicType_FullAngularDynamics) {
-        const GmVec3 arm = GmMath::Subtract(p, WorldCenterOfMass());
-        out = GmMath::Add(out, GmMath::Cross(currentState_.angularSpeed, arm));
-    }
 }
 
 float CHmsDyna::AngularEffectiveMassTermForSolveImpulse(const GmVec3& contactPoint, const GmVec3& direction,

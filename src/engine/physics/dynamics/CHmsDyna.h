@@ -150,8 +150,21 @@ public:
     void AddImpulse(const GmVec3& impulse);
     // Angular part only with full angular dynamics.
     void AddImpulse(const GmVec3& impulse, const GmVec3& point);
-    // Velocity of a world point of the body; zero for a frozen body.
-    void GetSpeed(const GmVec3& point, GmVec3& out) const;
+    // Velocity of a world point of the body; zero for a frozen body. Inline:
+    // the collision response asks it for every contact.
+    void GetSpeed(const GmVec3& point, GmVec3& out) const
+    {
+        if (dynamicType_ == EDynamicType_Frozen) {
+            out = {};
+            return;
+        }
+        const GmVec3 p = point;
+        out = currentState_.linearSpeed;
+        if (dynamicType_ == EDynamicType_FullAngularDynamics) {
+            const GmVec3 arm = GmMath::Subtract(p, WorldCenterOfMass());
+            out = GmMath::Add(out, GmMath::Cross(currentState_.angularSpeed, arm));
+        }
+    }
     // The impulse solver's effective inverse mass at the contact point for a
     // unit impulse direction: inverse mass plus the angular term (its dot
     // product summed in another order on side B).
@@ -188,7 +201,13 @@ public:
 
 private:
     GmIso4 CurrentPose() const;
-    GmVec3 WorldCenterOfMass() const;
+    // The current pose applied to the centre of mass, read from the state
+    // in place.
+    GmVec3 WorldCenterOfMass() const
+    {
+        return GmMath::Add(GmMath::TransformDirection(currentState_.rotation, dynaParams_.localCenterOfMass),
+                           currentState_.position);
+    }
     GmVec3 LocalDirectionToWorld(const GmVec3& direction) const;
     GmVec3 LocalPointToWorld(const GmVec3& point) const;
     GmVec3 WorldDirectionToLocal(const GmVec3& direction) const;

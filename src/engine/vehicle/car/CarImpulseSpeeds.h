@@ -28,12 +28,10 @@ VANTOREL_HOST_DEVICE void PointImpulseSpeeds(const CHmsDyna::CHmsStateDyna& stat
 {
     GmVec3 j;
     j.SetMult(impulseLocal, state.rotation);
-    GmIso4 pose;
-    pose.Set(state.rotation, state.position);
-    GmVec3 worldPoint;
-    worldPoint.SetMult(pointLocal, pose);
-    GmVec3 worldCom;
-    worldCom.SetMult(params.localCenterOfMass, pose);
+    // The state's pose applied in place, as GmIso4 would apply it.
+    const GmVec3 worldPoint = GmMath::Add(GmMath::TransformDirection(state.rotation, pointLocal), state.position);
+    const GmVec3 worldCom =
+        GmMath::Add(GmMath::TransformDirection(state.rotation, params.localCenterOfMass), state.position);
 
     const float inverseMass = 1.0f / params.mass;
     GmVec3 candidate{state.linearSpeed.x + j.x * inverseMass, state.linearSpeed.y + j.y * inverseMass,

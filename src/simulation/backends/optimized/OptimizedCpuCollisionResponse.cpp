@@ -34,6 +34,20 @@ private:
     bool peerListens_;
 };
 
+// The usual peer of a moving body, the static scene: no dynamics and no
+// handler of its own, so it stands still and takes neither correction nor
+// impulse.
+class StillSide : public CHmsSolveImpulseSide {
+public:
+    explicit StillSide(CHmsCorpus& corpus) : CHmsSolveImpulseSide(corpus, nullptr) {}
+
+    GmVec3 SpeedAt(const GmVec3&) const { return {}; }
+    void RunHandler(GmVec3&, GmVec3&, bool) {}
+    bool AddReplacement(const GmVec3&) { return true; }
+    bool Vetoed() const { return false; }
+    void ApplyImpulse(const GmVec3&, const GmVec3&, const GmVec3&, float, float, int) {}
+};
+
 }  // namespace optimized_cpu_collision_response_detail
 
 void SolveImpulseOptimizedCpu(const SHmsPhysicalCollision& collision, CHmsPhysicalContact* contactA,
@@ -41,7 +55,13 @@ void SolveImpulseOptimizedCpu(const SHmsPhysicalCollision& collision, CHmsPhysic
 {
     namespace d = optimized_cpu_collision_response_detail;
     d::InPlaceFrameSide a(*collision.CorpusA(), contactA, contactB != nullptr);
-    d::InPlaceFrameSide b(*collision.CorpusB(), contactB, false);
+    CHmsCorpus& corpusB = *collision.CorpusB();
+    if (contactB == nullptr && corpusB.Dynamics() == nullptr) {
+        d::StillSide b(corpusB);
+        contact_pair_impulse::SolvePair(collision, collision.materialA, collision.materialB, a, b);
+        return;
+    }
+    d::InPlaceFrameSide b(corpusB, contactB, false);
     contact_pair_impulse::SolvePair(collision, collision.materialA, collision.materialB, a, b);
 }
 
