@@ -6,6 +6,7 @@
 #include "engine/physics/collision/MeshCollisionQueries.h"
 #include "engine/physics/surface/GmSurfMesh.h"
 #include "engine/physics/surface/GmSurfSphere.h"
+#include "simulation/optimized_cpu/OptimizedCpuInlinePackedIso.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticMeshTriangleSidecar.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticMeshTriangleSpanMemo.h"
 
@@ -34,12 +35,13 @@ int RunInlineSphereMeshQuery(const LocatedGmSurf& sphere, const LocatedGmSurf& m
         if (meshInverse == nullptr) {
             sphereToMesh.MultInverse(mesh.Iso());
         } else {
-            sphereToMesh.Mult(*meshInverse);
+            optimized_cpu_inline_packed_iso::Compose(sphereToMesh, *meshInverse, sphereToMesh);
         }
     }
     const u32 firstNew = collisionBuffer.GetCurrentCount();
-    GmBoxAligned sphereBox = GmBoxAligned::FromCenterHalfExtents({}, {r, r, r});
-    sphereBox.Mult(sphereToMesh);
+    GmBoxAligned sphereBox;
+    optimized_cpu_inline_packed_iso::TransformBox(GmBoxAligned::FromCenterHalfExtents({}, {r, r, r}), sphereToMesh,
+                                                  sphereBox);
     const GmVec3 center = sphereToMesh.translation;
 
     const GmSurfMesh& shape = mesh.Mesh();
@@ -90,7 +92,10 @@ int RunInlineSphereMeshQuery(const LocatedGmSurf& sphere, const LocatedGmSurf& m
     }
     if (hit != 0) {
         // The mesh's transform, even when the mesh is not enabled.
-        TransformMeshCollisionsToWorldForGmSurf(collisionBuffer, firstNew, mesh.Iso());
+        const u32 count = collisionBuffer.GetCurrentCount();
+        for (u32 i = firstNew; i < count; ++i) {
+            optimized_cpu_inline_packed_iso::MoveContactToWorld(collisionBuffer.GetCollision(i), mesh.Iso());
+        }
     }
     return hit;
 }
