@@ -6,6 +6,7 @@
 #include "engine/physics/collision/MeshPairQueries.h"
 #include "engine/physics/surface/GmSurfEllipsoid.h"
 #include "engine/physics/surface/GmSurfMesh.h"
+#include "simulation/optimized_cpu/OptimizedCpuInlinePackedIso.h"
 #include "simulation/optimized_cpu/OptimizedCpuInlineSphereMeshQuery.h"
 #include "simulation/optimized_cpu/OptimizedCpuNativeBinary32MeshQueries.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticMeshTriangleSidecar.h"
@@ -96,11 +97,12 @@ int RunInlineEllipsoidMeshQuery(const LocatedGmSurf& ellipsoid, const LocatedGmS
         if (meshInverse == nullptr) {
             ellipsoidToMesh.MultInverse(mesh.Iso());
         } else {
-            ellipsoidToMesh.Mult(*meshInverse);
+            optimized_cpu_inline_packed_iso::Compose(ellipsoidToMesh, *meshInverse, ellipsoidToMesh);
         }
     }
-    GmBoxAligned ellipsoidBox = GmBoxAligned::FromCenterHalfExtents({}, radii);
-    ellipsoidBox.Mult(ellipsoidToMesh);
+    GmBoxAligned ellipsoidBox;
+    optimized_cpu_inline_packed_iso::TransformBox(GmBoxAligned::FromCenterHalfExtents({}, radii), ellipsoidToMesh,
+                                                  ellipsoidBox);
     // Only the cached path reads the certificate; its comparisons would
     // raise invalid on NaN operands the uncached path must not.
     const bool canUsePlaneCertificate =

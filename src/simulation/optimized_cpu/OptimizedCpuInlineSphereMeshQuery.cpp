@@ -45,9 +45,6 @@ int RunInlineSphereMeshQuery(const LocatedGmSurf& sphere, const LocatedGmSurf& m
     const GmVec3 center = sphereToMesh.translation;
 
     const GmSurfMesh& shape = mesh.Mesh();
-    const std::span<const GmVec3> vertices = shape.Vertices();
-    const std::span<const GmSurfMeshTriangle> triangles = shape.Triangles();
-    const std::span<const SMeshOctreeCell> cells = shape.OctreeCells();
 
     int hit = 0;
     const auto triangleStep = [&](u32 triangleIndex) {
@@ -57,7 +54,8 @@ int RunInlineSphereMeshQuery(const LocatedGmSurf& sphere, const LocatedGmSurf& m
             hit |= CollideInlineStaticTriangle(test, stored);
             return;
         }
-        const GmSurfMeshTriangle& triangle = triangles[triangleIndex];
+        const std::span<const GmVec3> vertices = shape.Vertices();
+        const GmSurfMeshTriangle& triangle = shape.Triangles()[triangleIndex];
         const SInlineSphereMeshCollide test{collisionBuffer, center, r, material, triangle.normal, triangle.material};
         hit |= test.CollideTriangle(vertices[triangle.vertexIndex[0]], vertices[triangle.vertexIndex[1]],
                                     vertices[triangle.vertexIndex[2]]);
@@ -76,6 +74,7 @@ int RunInlineSphereMeshQuery(const LocatedGmSurf& sphere, const LocatedGmSurf& m
             }
         }
     } else {
+        const std::span<const SMeshOctreeCell> cells = shape.OctreeCells();
         const u32 cellCount = static_cast<u32>(cells.size());
         u32 i = 0;
         while (i < cellCount) {
