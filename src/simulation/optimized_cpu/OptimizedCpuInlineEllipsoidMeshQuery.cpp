@@ -6,6 +6,7 @@
 #include "engine/physics/collision/MeshPairQueries.h"
 #include "engine/physics/surface/GmSurfEllipsoid.h"
 #include "engine/physics/surface/GmSurfMesh.h"
+#include "simulation/optimized_cpu/OptimizedCpuInlinePackedIso.h"
 #include "simulation/optimized_cpu/OptimizedCpuInlineSphereMeshQuery.h"
 #include "simulation/optimized_cpu/OptimizedCpuNativeBinary32MeshQueries.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticMeshTriangleSidecar.h"
@@ -96,18 +97,33 @@ int RunInlineEllipsoidMeshQuery(const LocatedGmSurf& ellipsoid, const LocatedGmS
         if (meshInverse == nullptr) {
             ellipsoidToMesh.MultInverse(mesh.Iso());
         } else {
-            ellipsoidToMesh.Mult(*meshInverse);
+            optimized_cpu_inline_packed_iso::Compose(ellipsoidToMesh, *meshInverse, ellipsoidToMesh);
         }
     }
-    GmBoxAligned ellipsoidBox = GmBoxAligned::FromCenterHalfExtents({}, radii);
-    ellipsoidBox.Mult(ellipsoidToMesh);
+    GmBoxAligned ellipsoidBox;
+    optimized_cpu_inline_packed_iso::TransformBox(GmBoxAligned::FromCenterHalfExtents({}, radii), ellipsoidToMesh,
+                                                  ellipsoidBox);
     // Only the cached path reads the certificate; its comparisons would
     // raise invalid on NaN operands the uncached path must not.
     const bool canUsePlaneCertificate =
         staticTriangles != nullptr && CanUseEllipsoidPlaneCertificate(ellipsoidToMesh, radii);
 
-    const mesh_pair_queries::SEllipsoidUnitFrames frames =
-        mesh_pair_queries::EllipsoidUnitFramesOf(ellipsoidToMesh, radii, inverseRadii, mesh.Iso());
+    // The certificate turns away most of a body's candidates, so the cached
+    // path makes the frames at the first triangle that needs them; the
+    // uncached one makes them up front, as the engine's query does, and so
+    // raises what it raises.
+    mesh_pair_queries::SEllipsoidUnitFrames frames;
+    bool framesMade = false;
+    const auto unitFrames = [&]() -> const mesh_pair_queries::SEllipsoidUnitFrames& {
+        if (!framesMade) {
+            frames = mesh_pair_queries::EllipsoidUnitFramesOf(ellipsoidToMesh, radii, inverseRadii, mesh.Iso());
+            framesMade = true;
+        }
+        return frames;
+    };
+    if (staticTriangles == nullptr) {
+        unitFrames();
+    }
 
     const GmSurfMesh& shape = mesh.Mesh();
     const std::span<const GmVec3> vertices = shape.Vertices();
@@ -127,8 +143,8 @@ int RunInlineEllipsoidMeshQuery(const LocatedGmSurf& ellipsoid, const LocatedGmS
         const GmVec3& v1 = stored != nullptr ? stored->vertices[1] : vertices[triangle.vertexIndex[1]];
         const GmVec3& v2 = stored != nullptr ? stored->vertices[2] : vertices[triangle.vertexIndex[2]];
         mesh_pair_queries::SUnitSphereTriangle unit;
-        if (!mesh_pair_queries::MoveTriangleToUnitSphere<NativeBinary32TriangleRoots>(frames.meshToUnitSphere, v0, v1,
-                                                                                     v2, unit)) {
+        if (!mesh_pair_queries::MoveTriangleToUnitSphere<NativeBinary32TriangleRoots>(unitFrames().meshToUnitSphere, v0,
+                                                                                     v1, v2, unit)) {
             return;
         }
         const u32 firstNew = collisionBuffer.GetCurrentCount();

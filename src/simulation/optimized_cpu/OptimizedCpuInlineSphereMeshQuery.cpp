@@ -6,6 +6,7 @@
 #include "engine/physics/collision/MeshCollisionQueries.h"
 #include "engine/physics/surface/GmSurfMesh.h"
 #include "engine/physics/surface/GmSurfSphere.h"
+#include "simulation/optimized_cpu/OptimizedCpuInlinePackedIso.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticMeshTriangleSidecar.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticMeshTriangleSpanMemo.h"
 
@@ -34,18 +35,16 @@ int RunInlineSphereMeshQuery(const LocatedGmSurf& sphere, const LocatedGmSurf& m
         if (meshInverse == nullptr) {
             sphereToMesh.MultInverse(mesh.Iso());
         } else {
-            sphereToMesh.Mult(*meshInverse);
+            optimized_cpu_inline_packed_iso::Compose(sphereToMesh, *meshInverse, sphereToMesh);
         }
     }
     const u32 firstNew = collisionBuffer.GetCurrentCount();
-    GmBoxAligned sphereBox = GmBoxAligned::FromCenterHalfExtents({}, {r, r, r});
-    sphereBox.Mult(sphereToMesh);
+    GmBoxAligned sphereBox;
+    optimized_cpu_inline_packed_iso::TransformBox(GmBoxAligned::FromCenterHalfExtents({}, {r, r, r}), sphereToMesh,
+                                                  sphereBox);
     const GmVec3 center = sphereToMesh.translation;
 
     const GmSurfMesh& shape = mesh.Mesh();
-    const std::span<const GmVec3> vertices = shape.Vertices();
-    const std::span<const GmSurfMeshTriangle> triangles = shape.Triangles();
-    const std::span<const SMeshOctreeCell> cells = shape.OctreeCells();
 
     int hit = 0;
     const auto triangleStep = [&](u32 triangleIndex) {
@@ -55,7 +54,8 @@ int RunInlineSphereMeshQuery(const LocatedGmSurf& sphere, const LocatedGmSurf& m
             hit |= CollideInlineStaticTriangle(test, stored);
             return;
         }
-        const GmSurfMeshTriangle& triangle = triangles[triangleIndex];
+        const std::span<const GmVec3> vertices = shape.Vertices();
+        const GmSurfMeshTriangle& triangle = shape.Triangles()[triangleIndex];
         const SInlineSphereMeshCollide test{collisionBuffer, center, r, material, triangle.normal, triangle.material};
         hit |= test.CollideTriangle(vertices[triangle.vertexIndex[0]], vertices[triangle.vertexIndex[1]],
                                     vertices[triangle.vertexIndex[2]]);
@@ -74,6 +74,7 @@ int RunInlineSphereMeshQuery(const LocatedGmSurf& sphere, const LocatedGmSurf& m
             }
         }
     } else {
+        const std::span<const SMeshOctreeCell> cells = shape.OctreeCells();
         const u32 cellCount = static_cast<u32>(cells.size());
         u32 i = 0;
         while (i < cellCount) {
@@ -90,7 +91,10 @@ int RunInlineSphereMeshQuery(const LocatedGmSurf& sphere, const LocatedGmSurf& m
     }
     if (hit != 0) {
         // The mesh's transform, even when the mesh is not enabled.
-        TransformMeshCollisionsToWorldForGmSurf(collisionBuffer, firstNew, mesh.Iso());
+        const u32 count = collisionBuffer.GetCurrentCount();
+        for (u32 i = firstNew; i < count; ++i) {
+            optimized_cpu_inline_packed_iso::MoveContactToWorld(collisionBuffer.GetCollision(i), mesh.Iso());
+        }
     }
     return hit;
 }

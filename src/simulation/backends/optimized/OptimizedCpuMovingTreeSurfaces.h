@@ -5,6 +5,7 @@
 #include "engine/core/math/GmIso4.h"
 #include "engine/physics/surface/CPlugSurface.h"
 #include "engine/rendering/tree/CPlugTree.h"
+#include "simulation/optimized_cpu/OptimizedCpuInlinePackedIso.h"
 
 #include <cstring>
 #include <new>
@@ -71,8 +72,13 @@ private:
         if (!node->HasWorldBox()) {
             return true;
         }
+        // The node's ComposeCollisionIso and GetTransformedCollisionBox, packed.
         GmIso4 placement;
-        node->ComposeCollisionIso(parentIso, placement);
+        if (node->HasLocalTransform()) {
+            optimized_cpu_inline_packed_iso::Compose(node->LocalIso(), parentIso, placement);
+        } else {
+            placement = parentIso;
+        }
         const u32 childCount = node->GetChildCount();
         for (u32 i = 0; i < childCount; ++i) {
             if (!GatherNode(placement, node->GetChild(i), counter)) {
@@ -88,7 +94,7 @@ private:
         }
         Node* out = ::new (static_cast<void*>(storage_ + count_ * sizeof(Node))) Node{node, surface, ordinal,
                                                                                      placement, {}};
-        node->GetTransformedCollisionBox(parentIso, out->box);
+        optimized_cpu_inline_packed_iso::TransformBox(node->Box(), parentIso, out->box);
         ++count_;
         return true;
     }

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "engine/core/math/GmBoxAligned.h"
+#include "engine/core/math/GmIso4.h"
+#include "engine/core/math/GmMat3.h"
+#include "engine/core/math/GmVec3.h"
+
+#include <cstddef>
+
+// The placements, boxes and contact moves of the cached detection, a column
+// per vector register. Each lane runs the scalar form's operations in its
+// order, and the fourth repeats the first, so the bits and the status flags
+// are the scalar's; without SSE2 the scalar forms themselves run.
+#if defined(__SSE2__)
+#define VANTOREL_INLINE_PACKED_ISO 1
+#include <emmintrin.h>
+#else
+#define VANTOREL_INLINE_PACKED_ISO 0
+#endif
+
+namespace optimized_cpu_inline_packed_iso {
+
+static_assert(sizeof(GmIso4) == 12 * sizeof(float) && offsetof(GmIso4, translation) == 9 * sizeof(float));
+static_assert(sizeof(GmBoxAligned) == 6 * sizeof(float) && offsetof(GmBoxAligned, halfExtents) == 3 * sizeof(float));
+
+#if VANTOREL_INLINE_PACKED_ISO
+
+// Three floats from p[offset] on, the fourth lane repeating the first. The
+// load starts at `start`, which must leave four floats inside the object.
+template <int Offset>
+inline __m128 LanesAt(const float* start)
+{
+    const __m128 raw = _mm_loadu_ps(start);
+    return _mm_shuffle_ps(raw, raw, _MM_SHUFFLE(Offset, Offset + 2, Offset + 1, Offset));
+}
+
+template <int Lane>
+inline __m128 Splat(__m128 v)
+{
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(Lane, Lane, Lane, Lane));
+}
+
+// Twelve bytes: the store must not reach past the vector.
+inline void Store(__m128 lanes, GmVec3& out)
+{
+    _mm_storel_pi(reinterpret_cast<__m64*>(&out.x), lanes);
+    _mm_store_ss(&out.z, _mm_movehl_ps(lanes, lanes));
+}
+
+struct MatLanes {
+    __m128 x;
+    __m128 y;
+    __m128 z;
+};
+
+inline MatLanes RotationLanes(const GmIso4& iso)
+{
+    const float* f = &iso.rotation.basisX.x;
+    return {LanesAt<0>(f), LanesAt<0>(f + 3), LanesAt<0>(f + 6)};
+}
+
+inline __m128 TranslationLanes(const GmIso4& iso)
+{
+    return LanesAt<1>(&iso.rotation.basisZ.z);
+}
+
+// GmMath::TransformDirection: (x d.x + y d.y) + z d.z, from splatted components.
+inline __m128 TransformDirection(const MatLanes& m, __m128 dx, __m128 dy, __m128 dz)
+{
+    const __m128 xy = _mm_add_ps(_mm_mul_ps(m.x, dx), _mm_mul_ps(m.y, dy));
+    return _mm_add_ps(xy, _mm_mul_ps(m.z, dz));
+}
+
+inline __m128 TransformDirection(const MatLanes& m, const GmVec3& d)
+{
+    return TransformDirection(m, _mm_set1_ps(d.x), _mm_set1_ps(d.y), _mm_set1_ps(d.z));
+}
+
+inline MatLanes Absolute(const MatLanes& m)
+{
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    return {_mm_and_ps(m.x, magnitude), _mm_and_ps(m.y, magnitude), _mm_and_ps(m.z, magnitude)};
+}
+
+#endif
+
+// GmIso4::SetMult(lhs, rhs): lhs applied first. out may be either argument.
+inline void Compose(const GmIso4& lhs, const GmIso4& rhs, GmIso4& out)
+{
+#if VANTOREL_INLINE_PACKED_ISO
+    const MatLanes b = RotationLanes(rhs);
+    const __m128 bt = TranslationLanes(rhs);
+    const float* a = &lhs.rotation.basisX.x;
+    const __m128 ax = _mm_loadu_ps(a);
+    const __m128 ay = _mm_loadu_ps(a + 3);
+    const __m128 az = _mm_loadu_ps(a + 6);
+    const __m128 at = _mm_loadu_ps(a + 8);
+    const __m128 x = TransformDirection(b, Splat<0>(ax), Splat<1>(ax), Splat<2>(ax));
+    const __m128 y = TransformDirection(b, Splat<0>(ay), Splat<1>(ay), Splat<2>(ay));
+    const __m128 z = TransformDirection(b, Splat<0>(az), Splat<1>(az), Splat<2>(az));
+    const __m128 t = _mm_add_ps(TransformDirection(b, Splat<1>(at), Splat<2>(at), Splat<3>(at)), bt);
+    // Each column's fourth lane lands on the next column's first, which the
+    // next store writes; the translation's store stops at the end.
+    float* o = &out.rotation.basisX.x;
+    _mm_storeu_ps(o, x);
+    _mm_storeu_ps(o + 3, y);
+    _mm_storeu_ps(o + 6, z);
+    Store(t, out.translation);
+#else
+    out.SetMult(lhs, rhs);
+#endif
+}
+
+// GmBoxAligned::SetMult(box, iso). out may be box.
+inline void TransformBox(const GmBoxAligned& box, const GmIso4& iso, GmBoxAligned& out)
+{
+#if VANTOREL_INLINE_PACKED_ISO
+    const MatLanes m = RotationLanes(iso);
+    const __m128 t = TranslationLanes(iso);
+    const float* f = &box.center.x;
+    const __m128 c = _mm_loadu_ps(f);
+    const __m128 h = _mm_loadu_ps(f + 2);
+    const __m128 center = _mm_add_ps(TransformDirection(m, Splat<0>(c), Splat<1>(c), Splat<2>(c)), t);
+    const __m128 halfExtents = TransformDirection(Absolute(m), Splat<1>(h), Splat<2>(h), Splat<3>(h));
+    _mm_storeu_ps(&out.center.x, center);
+    Store(halfExtents, out.halfExtents);
+#else
+    out.SetMult(box, iso);
+#endif
+}
+
+// A mesh query's contacts moved to the world as the engine's mesh queries
+// move them: normal and separation turned, point placed.
+template <typename Contact>
+inline void MoveContactToWorld(Contact& contact, const GmIso4& meshToWorld)
+{
+#if VANTOREL_INLINE_PACKED_ISO
+    const MatLanes m = RotationLanes(meshToWorld);
+    const __m128 normal = TransformDirection(m, contact.impulseNormal);
+    const __m128 separation = TransformDirection(m, contact.separation);
+    const __m128 point = _mm_add_ps(TransformDirection(m, contact.contactPoint), TranslationLanes(meshToWorld));
+    Store(normal, contact.impulseNormal);
+    Store(separation, contact.separation);
+    Store(point, contact.contactPoint);
+#else
+    contact.impulseNormal = GmMath::TransformDirection(meshToWorld.rotation, contact.impulseNormal);
+    contact.separation = GmMath::TransformDirection(meshToWorld.rotation, contact.separation);
+    contact.contactPoint = GmMath::TransformPoint(meshToWorld, contact.contactPoint);
+#endif
+}
+
+}  // namespace optimized_cpu_inline_packed_iso
