@@ -66,6 +66,7 @@ void OptimizedCpuVehicleForceAccess::ComputeModel6Compiled(
         CHmsDyna& dyna;
         KeptSteerTurn steerTurn;
         Steps& steps;
+        KeptWorldCenterOfMass worldCenter;
         void AddCentralForce(const GmVec3& force)
         {
             OptimizedCpuVehicleForceAccess::AddVehicleCentralForce(steps, dyna, force);
@@ -74,11 +75,11 @@ void OptimizedCpuVehicleForceAccess::ComputeModel6Compiled(
         void AddForceAt(u32 w, const GmVec3& force)
         {
             const GmVec3& point = steps.wheels[w].forceApplicationPoint;
-            OptimizedCpuVehicleForceAccess::AddVehicleForceAt(steps, dyna, force, point);
+            OptimizedCpuVehicleForceAccess::AddVehicleForceAt(steps, dyna, force, point, worldCenter);
         }
         void AddSuspensionForce(u32 w)
         {
-            OptimizedCpuVehicleForceAccess::AddVehicleSuspensionForce(steps, dyna, tuning, w);
+            OptimizedCpuVehicleForceAccess::AddVehicleSuspensionForce(steps, dyna, tuning, w, worldCenter);
         }
         GmVec3 WheelContactSideAxis(u32 w, float steerYaw)
         {
@@ -88,7 +89,7 @@ void OptimizedCpuVehicleForceAccess::ComputeModel6Compiled(
     };
 
     CSceneVehicleCar::GearedDriveRecords records(car.car);
-    Body body{{car.car, tuning}, dyna, {}, car};
+    Body body{{car.car, tuning}, dyna, {}, car, {}};
     const Curves curves{{tuning}, model6, {}, {}};
     scene_vehicle_car::ComputeGearedDriveForces<detail::NativeArithmetic>(
         records, tuning, curves, body, request, Steps::EngineTick(), outSlipFlag, outSurfaceFeedback);

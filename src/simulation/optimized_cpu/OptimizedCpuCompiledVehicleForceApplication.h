@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/math/GmIso4.h"
+#include "engine/core/math/GmMath.h"
 #include "engine/physics/dynamics/CHmsDyna.h"
 #include "engine/vehicle/SceneVehicleMath.h"
 #include "engine/vehicle/car/CSceneVehicleCar.h"
@@ -14,35 +16,79 @@
 // What the lateral and the geared-drive bodies share, expanded into both.
 
 // ---- force application: one corpus, so straight into its dynamics ----
+// Inline, with the operations of the corpus's own AddLocalForce and
+// AddLocalTorque on its current state.
+
+namespace compiled_vehicle_force_application_detail {
+
+inline GmVec3 LocalDirectionToWorld(const CHmsDyna& dyna, const GmVec3& local)
+{
+    return GmMath::TransformDirection(dyna.CurrentState().rotation, local);
+}
+
+inline GmVec3 LocalPointToWorld(const CHmsDyna& dyna, const GmVec3& local)
+{
+    const CHmsDyna::CHmsStateDyna& state = dyna.CurrentState();
+    return GmMath::Add(GmMath::TransformDirection(state.rotation, local), state.position);
+}
+
+}  // namespace compiled_vehicle_force_application_detail
+
+// The body's world centre of mass, taken at the first force applied at a
+// point and kept for the rest of the handling body: forces move neither
+// the pose nor the centre, and the same operations again raise no new flag.
+struct OptimizedCpuVehicleForceAccess::KeptWorldCenterOfMass {
+    bool known = false;
+    GmVec3 center;
+
+    const GmVec3& operator()(const CHmsDyna& dyna)
+    {
+        if (!known) {
+            center = compiled_vehicle_force_application_detail::LocalPointToWorld(dyna,
+                                                                                  dyna.Parameters().localCenterOfMass);
+            known = true;
+        }
+        return center;
+    }
+};
 
 inline void OptimizedCpuVehicleForceAccess::AddVehicleCentralForce(Steps& car, CHmsDyna& dyna,
                                                                    const GmVec3& localForce)
 {
-    dyna.AddLocalForce(localForce);
+    const GmVec3 world = compiled_vehicle_force_application_detail::LocalDirectionToWorld(dyna, localForce);
+    dyna.SetForce(GmMath::Add(dyna.GetForce(), world));
     SceneVehicleMath::Accumulate(car.forceAccumulators.force, localForce);
 }
 
 inline void OptimizedCpuVehicleForceAccess::AddVehicleTorque(CHmsDyna& dyna, const GmVec3& localTorque)
 {
-    dyna.AddLocalTorque(localTorque);
+    const GmVec3 world = compiled_vehicle_force_application_detail::LocalDirectionToWorld(dyna, localTorque);
+    dyna.SetTorque(GmMath::Add(dyna.CurrentState().torque, world));
 }
 
 inline void OptimizedCpuVehicleForceAccess::AddVehicleForceAt(Steps& car, CHmsDyna& dyna, const GmVec3& localForce,
-                                                              const GmVec3& localPoint)
+                                                              const GmVec3& localPoint,
+                                                              KeptWorldCenterOfMass& worldCenter)
 {
-    dyna.AddLocalForce(localForce, localPoint);
+    namespace detail = compiled_vehicle_force_application_detail;
+    const GmVec3 force = detail::LocalDirectionToWorld(dyna, localForce);
+    const GmVec3 point = detail::LocalPointToWorld(dyna, localPoint);
+    dyna.SetForce(GmMath::Add(dyna.GetForce(), force));
+    const GmVec3 arm = GmMath::Subtract(point, worldCenter(dyna));
+    dyna.SetTorque(GmMath::Add(dyna.CurrentState().torque, GmMath::Cross(arm, force)));
     SceneVehicleMath::Accumulate(car.forceAccumulators.force, localForce);
 }
 
 // The wheel's suspension force at its application point, as the car's own
 // step adds it through the item.
 inline void OptimizedCpuVehicleForceAccess::AddVehicleSuspensionForce(Steps& car, CHmsDyna& dyna,
-                                                                      const CSceneVehicleCarTuning& tuning, u32 w)
+                                                                      const CSceneVehicleCarTuning& tuning, u32 w,
+                                                                      KeptWorldCenterOfMass& worldCenter)
 {
     const CSceneVehicleCar::SSimulationWheel& wheel = car.wheels[w];
     GmVec3 force;
     if (scene_vehicle_car::SuspensionForce(wheel.realTimeState, tuning.wheelForceMode, tuning.suspension, force.y)) {
-        AddVehicleForceAt(car, dyna, force, wheel.forceApplicationPoint);
+        AddVehicleForceAt(car, dyna, force, wheel.forceApplicationPoint, worldCenter);
     }
 }
 

@@ -257,9 +257,24 @@ inline void OptimizedCpuVehicleForceAccess::WheelUpdateSpeedFromVehicleSpeed(Ste
         [&tuning] { return tuning.gearedDrive.burnout.wheelAngularSpeedOverride; }, forward, dt);
 }
 
+namespace compiled_vehicle_forces_detail {
+
+// The front wheels' visual yaw is the same for both: its sine and cosine
+// are taken at the first and kept for the other.
+struct KeptWheelVisualTurn {
+    mutable RememberedCurveValue sine;
+    mutable RememberedCurveValue cosine;
+
+    float Sine(float yaw) const { return sine.At(yaw, [](float v) { return math::VehicleSin<true>(v); }); }
+    float Cosine(float yaw) const { return cosine.At(yaw, [](float v) { return math::VehicleCos<true>(v); }); }
+};
+
+}  // namespace compiled_vehicle_forces_detail
+
 inline void OptimizedCpuVehicleForceAccess::UpdateWheelVisualState(
     Steps& car, CSceneVehicleCar::SSimulationWheel& wheel, const CSceneVehicleCarTuning& tuning,
-    const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* curves, float forward, float dt, float denominator)
+    const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* curves, float forward, float dt, float denominator,
+    const compiled_vehicle_forces_detail::KeptWheelVisualTurn& turn)
 {
     using compiled_vehicle_forces_detail::NativeArithmetic;
     using Curves = vantorel::simulation::OptimizedCpuCompiledVehicleCurves;
@@ -272,7 +287,8 @@ inline void OptimizedCpuVehicleForceAccess::UpdateWheelVisualState(
         [&curve, curves](float speedKilometersPerHour) {
             return compiled_vehicle_forces_detail::ReadCurve(curves, Curves::WheelSteerAngle, curve,
                                                              speedKilometersPerHour);
-        });
+        },
+        turn);
     WheelUpdateSpeedFromVehicleSpeed(car, wheel, tuning, forward, dt);
     scene_vehicle_car::IntegrateWheelRealTimeState<NativeArithmetic>(wheel.realTimeState, dt);
 }
@@ -288,8 +304,9 @@ inline void OptimizedCpuVehicleForceAccess::IntegrateVehicle(Steps& car, CHmsDyn
     const CSceneVehicleCar::SIntegration& integration = car.integration;
     if (integration.updateWheelVisuals) {
         const float denominator = std::fabs(forward) * tuning.visual.wheelSpeedScale + tuning.visual.wheelSpeedBase;
+        const compiled_vehicle_forces_detail::KeptWheelVisualTurn turn;
         for (CSceneVehicleCar::SSimulationWheel& wheel : car.wheels) {
-            UpdateWheelVisualState(car, wheel, tuning, curves, forward, dt, denominator);
+            UpdateWheelVisualState(car, wheel, tuning, curves, forward, dt, denominator, turn);
         }
     }
     if (integration.integrateWheels) {
@@ -384,6 +401,7 @@ void OptimizedCpuVehicleForceAccess::ComputeModel3(Steps& car, CHmsDyna& dyna,
         const CSceneVehicleCarTuning& tuning;
         const LateralCurves& curves;
         KeptSteerTurn steerTurn;
+        KeptWorldCenterOfMass worldCenter;
         bool factorsKnown = false;
         scene_vehicle_car::SteeringTorqueFactors factors;
 
@@ -393,7 +411,7 @@ void OptimizedCpuVehicleForceAccess::ComputeModel3(Steps& car, CHmsDyna& dyna,
         {
         }
         u32 WheelCount() const { return static_cast<u32>(steps.wheels.size()); }
-        void ApplySuspension(u32 w) { AddVehicleSuspensionForce(steps, dyna, tuning, w); }
+        void ApplySuspension(u32 w) { AddVehicleSuspensionForce(steps, dyna, tuning, w, worldCenter); }
         void AddSuspensionForce(u32 w) { ApplySuspension(w); }
         void ApplyWheelContactSideForce(u32 w, const Request& request, int& slipFlag)
         {
@@ -445,6 +463,7 @@ struct OptimizedCpuVehicleForceAccess::SlipResponseCar : CSceneVehicleCar::Handl
     bool materialKnown = false;
     EPlugSurfaceMaterialId materialId{};
     CSceneVehicleMaterial::SBlendableVals materialValues;
+    KeptWorldCenterOfMass worldCenter;
 
     const CSceneVehicleCarTuning& tuning;
 
@@ -462,7 +481,10 @@ struct OptimizedCpuVehicleForceAccess::SlipResponseCar : CSceneVehicleCar::Handl
         }
         return materialValues;
     }
-    void ApplySuspension(u32 w) { OptimizedCpuVehicleForceAccess::AddVehicleSuspensionForce(steps, dyna, tuning, w); }
+    void ApplySuspension(u32 w)
+    {
+        OptimizedCpuVehicleForceAccess::AddVehicleSuspensionForce(steps, dyna, tuning, w, worldCenter);
+    }
     void AddCentralForce(const GmVec3& force) { OptimizedCpuVehicleForceAccess::AddVehicleCentralForce(steps, dyna, force); }
     void AddTorque(const GmVec3& torque) { OptimizedCpuVehicleForceAccess::AddVehicleTorque(dyna, torque); }
 };
