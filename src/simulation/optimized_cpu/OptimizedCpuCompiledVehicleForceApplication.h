@@ -8,6 +8,7 @@
 #include "engine/vehicle/car/CarHandlingRules.h"
 #include "engine/vehicle/car/CarSuspension.h"
 #include "engine/vehicle/car/SceneVehicleCarDynamics.h"
+#include "simulation/optimized_cpu/OptimizedCpuCompiledVehicleCurves.h"
 #include "simulation/optimized_cpu/OptimizedCpuNativeVehicleMath.h"
 #include "simulation/optimized_cpu/OptimizedCpuVehicleForceAccess.h"
 
@@ -116,6 +117,53 @@ private:
     u32 argument_ = 0;
     float value_ = 0.0f;
 };
+
+// A curve read at x in its own mode; 0 for an unbound link.
+[[gnu::always_inline]] inline float ReadCurve(const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* compiled,
+                       vantorel::simulation::OptimizedCpuCompiledVehicleCurves::Curve which,
+                       const CSceneVehicleTuningCurve& link, float x)
+{
+    if (const auto* curve = compiled != nullptr ? compiled->For(which, link) : nullptr) {
+        return curve->Evaluate(x);
+    }
+    return link.IsBound() ? OptimizedCpuVehicleForceAccess::EvaluateCurve<true>(link.Value(), x) : 0.0f;
+}
+
+// A speed in km/h as the tuning's speed curves convert it, for the last
+// speed asked: a handling body reads most of its speed curves at the same
+// forward speed.
+class RememberedKilometersPerHour {
+public:
+    float operator()(float speed) const
+    {
+        return kilometersPerHour_.At(speed,
+                                     [](float v) { return OptimizedCpuVehicleForceAccess::KilometersPerHour<true>(v); });
+    }
+
+private:
+    mutable RememberedCurveValue kilometersPerHour_;
+};
+
+// A speed curve read in its own mode (Linear false) or switched to constant
+// interpolation for good first (Linear true), as the reference accessors
+// read them: from its compiled form where one follows the curve, else from
+// the curve itself.
+template <bool Linear>
+[[gnu::always_inline]] inline float ReadSpeedCurve(const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* compiled,
+                     vantorel::simulation::OptimizedCpuCompiledVehicleCurves::Curve which,
+                     const CSceneVehicleTuningCurve& link, float speed, const RememberedKilometersPerHour& kmh)
+{
+    if constexpr (Linear) {
+        if (link.IsBound()) {
+            link.Value().SetInterpolation(CFuncKeysReal::Constant);
+        }
+        // Keys alone: the mode was just set.
+        if (const auto* curve = compiled != nullptr ? compiled->ForConstant(which, link) : nullptr) {
+            return curve->EvaluateConstant(kmh(speed));
+        }
+    }
+    return ReadCurve(compiled, which, link, kmh(speed));
+}
 
 }  // namespace compiled_vehicle_forces_detail
 

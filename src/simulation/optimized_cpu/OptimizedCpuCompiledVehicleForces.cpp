@@ -65,41 +65,6 @@ inline float AsinSafe(float value)
 
 using math::NativeArithmetic;
 
-// A speed curve read in its own mode (Linear false) or switched to constant
-// interpolation for good first (Linear true), as the reference accessors
-// read them: from its compiled form where one follows the curve, else from
-// the curve itself.
-template <bool Linear>
-float ReadSpeedCurve(const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* compiled,
-                     vantorel::simulation::OptimizedCpuCompiledVehicleCurves::Curve which,
-                     const CSceneVehicleTuningCurve& link, float speed)
-{
-    using Access = OptimizedCpuVehicleForceAccess;
-    if constexpr (Linear) {
-        if (const auto* curve = compiled != nullptr ? compiled->ForConstant(which, link) : nullptr) {
-            link.Value().SetInterpolation(CFuncKeysReal::Constant);
-            return curve->EvaluateConstant(Access::KilometersPerHour<true>(speed));
-        }
-        return Access::EvaluateLinearSpeedCurve<true>(link, speed);
-    } else {
-        if (const auto* curve = compiled != nullptr ? compiled->For(which, link) : nullptr) {
-            return curve->Evaluate(Access::KilometersPerHour<true>(speed));
-        }
-        return Access::EvaluateSpeedCurve<true>(link, speed);
-    }
-}
-
-// A curve read at x in its own mode; 0 for an unbound link.
-inline float ReadCurve(const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* compiled,
-                       vantorel::simulation::OptimizedCpuCompiledVehicleCurves::Curve which,
-                       const CSceneVehicleTuningCurve& link, float x)
-{
-    if (const auto* curve = compiled != nullptr ? compiled->For(which, link) : nullptr) {
-        return curve->Evaluate(x);
-    }
-    return link.IsBound() ? OptimizedCpuVehicleForceAccess::EvaluateCurve<true>(link.Value(), x) : 0.0f;
-}
-
 // The older models' curves, for one force computation. The lateral model
 // reads its drive curves as linear speed curves (switched to constant
 // interpolation first), the slip response as plain speed curves.
@@ -113,20 +78,26 @@ struct NativeHandlingCurves {
 
     const CSceneVehicleCarTuning& tuning;
     const Compiled* compiled;
+    RememberedKilometersPerHour kmh;
     mutable RememberedCurveValue maxSideFriction;
     mutable RememberedCurveValue rolloverLateral;
     mutable RememberedCurveValue steerDriveTorque;
 
+    template <bool Linear>
+    float SpeedCurve(Compiled::Curve which, const CSceneVehicleTuningCurve& link, float speed) const
+    {
+        return ReadSpeedCurve<Linear>(compiled, which, link, speed, kmh);
+    }
     float MaxSideFriction(float speed) const
     {
         return maxSideFriction.At(speed, [this](float v) {
-            return ReadSpeedCurve<false>(compiled, Compiled::MaxSideFriction, tuning.maxSideFrictionFromSpeedCurve, v);
+            return SpeedCurve<false>(Compiled::MaxSideFriction, tuning.maxSideFrictionFromSpeedCurve, v);
         });
     }
     float RolloverLateral(float speed) const
     {
         return rolloverLateral.At(speed, [this](float v) {
-            return ReadSpeedCurve<false>(compiled, Compiled::RolloverLateral, tuning.rolloverLateralFromSpeedCurve, v);
+            return SpeedCurve<false>(Compiled::RolloverLateral, tuning.rolloverLateralFromSpeedCurve, v);
         });
     }
     float RolloverLateralCoefficient(float angle) const
@@ -137,28 +108,24 @@ struct NativeHandlingCurves {
     float SteerDriveTorque(float speed) const
     {
         return steerDriveTorque.At(speed, [this](float v) {
-            return ReadSpeedCurve<false>(compiled, Compiled::SteerDriveTorque, tuning.steering.driveTorqueFromSpeedCurve,
-                                         v);
+            return SpeedCurve<false>(Compiled::SteerDriveTorque, tuning.steering.driveTorqueFromSpeedCurve, v);
         });
     }
     float Accel(float speed) const
     {
-        return ReadSpeedCurve<LinearDriveCurves>(compiled, Compiled::Acceleration,
-                                                 tuning.slipResponse.accelFromSpeedCurve, speed);
+        return SpeedCurve<LinearDriveCurves>(Compiled::Acceleration, tuning.slipResponse.accelFromSpeedCurve, speed);
     }
     float SlippingAccel(float speed) const
     {
         return tuning.slipResponse.slippingAccelScale
-               * ReadSpeedCurve<false>(compiled, Compiled::SlippingAcceleration,
-                                       tuning.slipResponse.slippingAccelFromSpeedCurve, speed);
+               * SpeedCurve<false>(Compiled::SlippingAcceleration, tuning.slipResponse.slippingAccelFromSpeedCurve,
+                                   speed);
     }
     float SteerSlowDown(float speed) const
     {
-        return ReadSpeedCurve<LinearDriveCurves>(compiled, Compiled::SteerSlowdown,
-                                                 tuning.steering.slowDownFromSpeedCurve, speed);
+        return SpeedCurve<LinearDriveCurves>(Compiled::SteerSlowdown, tuning.steering.slowDownFromSpeedCurve, speed);
     }
 };
-
 
 }  // namespace compiled_vehicle_forces_detail
 

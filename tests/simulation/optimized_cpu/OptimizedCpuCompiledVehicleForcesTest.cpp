@@ -357,16 +357,21 @@ TEST(OptimizedCpuCompiledModel6Tuning, BuildsOnlyWithEveryCurveAndTracksEachCurv
     scene.tuning.gearedDrive.burnout.rolloverFromSpeedCurve = saved;
     EXPECT_TRUE(model6.IsFor(scene.tuning));
 
-    // Any curve's mode counts, the accel curve's included.
-    CFuncKeysReal& accel = scene.tuning.slipResponse.accelFromSpeedCurve.Value();
-    accel.SetInterpolation(CFuncKeysReal::Constant);
+    // Any of its curves' mode counts.
+    CFuncKeysReal& rearGear = scene.tuning.gearedDrive.transmission.rearGearAccelFromSpeedCurve.Value();
+    rearGear.SetInterpolation(CFuncKeysReal::Constant);
     EXPECT_FALSE(model6.IsFor(scene.tuning));
-    accel.SetInterpolation(CFuncKeysReal::Linear);
+    rearGear.SetInterpolation(CFuncKeysReal::Linear);
+    EXPECT_TRUE(model6.IsFor(scene.tuning));
+
+    // The curves the shared compiled curves follow are not its own.
+    const CFuncKeysReal::Key keys[] = {{0.0f, 1.0f}, {10.0f, 2.0f}};
+    scene.tuning.steering.driveTorqueFromSpeedCurve.Value().SetKeys(keys, CFuncKeysReal::Linear);
+    scene.tuning.slipResponse.accelFromSpeedCurve.Value().SetInterpolation(CFuncKeysReal::Constant);
     EXPECT_TRUE(model6.IsFor(scene.tuning));
 
     // New keys on one curve.
-    const CFuncKeysReal::Key keys[] = {{0.0f, 1.0f}, {10.0f, 2.0f}};
-    scene.tuning.steering.driveTorqueFromSpeedCurve.Value().SetKeys(keys, CFuncKeysReal::Linear);
+    scene.tuning.suspension.damperAbsorbModulationCurve.Value().SetKeys(keys, CFuncKeysReal::Linear);
     EXPECT_FALSE(model6.IsFor(scene.tuning));
 
     HandlingScene other;
@@ -376,7 +381,7 @@ TEST(OptimizedCpuCompiledModel6Tuning, BuildsOnlyWithEveryCurveAndTracksEachCurv
     // After a check that passed, a curve copied over with the same revision.
     ASSERT_TRUE(model6.TryBuild(scene.tuning));
     ASSERT_TRUE(model6.IsFor(scene.tuning));
-    CFuncKeysReal& friction = scene.tuning.maxSideFrictionFromSpeedCurve.Value();
+    CFuncKeysReal& friction = scene.tuning.gearedDrive.burnout.rolloverFromSpeedCurve.Value();
     CFuncKeysReal twin;
     while (twin.StorageRevision() < friction.StorageRevision()) {
         twin.SetKeys(keys, friction.Interpolation());
@@ -386,22 +391,17 @@ TEST(OptimizedCpuCompiledModel6Tuning, BuildsOnlyWithEveryCurveAndTracksEachCurv
     EXPECT_FALSE(model6.IsFor(scene.tuning));
 }
 
-TEST(OptimizedCpuCompiledModel6Tuning, EachOfTheNineCurvesIsChecked)
+TEST(OptimizedCpuCompiledModel6Tuning, EachOfItsCurvesIsChecked)
 {
     using Link = CSceneVehicleTuningCurve& (*)(CSceneVehicleCarTuning&);
     const Link links[] = {
-        [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& { return t.maxSideFrictionFromSpeedCurve; },
         [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& { return t.suspension.damperAbsorbModulationCurve; },
-        [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& { return t.steering.driveTorqueFromSpeedCurve; },
         [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& {
             return t.gearedDrive.burnout.rolloverLateralFromSpeedRatioCurve;
         },
-        [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& { return t.slipResponse.slippingAccelFromSpeedCurve; },
-        [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& { return t.slipResponse.accelFromSpeedCurve; },
         [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& {
             return t.gearedDrive.transmission.rearGearAccelFromSpeedCurve;
         },
-        [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& { return t.steering.slowDownFromSpeedCurve; },
         [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& { return t.gearedDrive.burnout.rolloverFromSpeedCurve; },
     };
     HandlingScene scene;

@@ -1,4 +1,5 @@
 #include "simulation/optimized_cpu/OptimizedCpuNativeVehicleMath.h"
+#include "simulation/optimized_cpu/OptimizedCpuCompiledTuningCurve.h"
 #include "simulation/optimized_cpu/OptimizedCpuVehicleForceAccess.h"
 
 #include "engine/core/binary32/ArctangentKernels.h"
@@ -125,6 +126,23 @@ TEST(OptimizedCpuNativeVehicleMath, ArctangentSeriesMatchesTheReference)
             }
         }
     }
+}
+
+// The speed curves' km/h on the native leaf, against the reference
+// narrowing and the compiled curves' own conversion, subnormal speeds too.
+TEST(OptimizedCpuNativeVehicleMath, SpeedConversionMatchesTheReference)
+{
+    DeterministicExecutionScope scope;
+    std::vector<float> speeds = AngleProbes();
+    for (const std::uint32_t bits : {1u, 2u, 0x007FFFFFu, 0x00400000u, 0x80000001u, 0x807FFFFFu}) {
+        speeds.push_back(std::bit_cast<float>(bits));
+    }
+    ExpectSameAsReference(
+        speeds, [](float speed) { return Access::KilometersPerHour<true>(speed); },
+        [](float speed) { return Binary32::FromDouble(static_cast<double>(speed) * 3.5999999046325684); });
+    ExpectSameAsReference(
+        speeds, [](float speed) { return Access::KilometersPerHour<true>(speed); },
+        [](float speed) { return vantorel::simulation::OptimizedCpuCompiledTuningCurve::ConvertSpeedToKmh(speed); });
 }
 
 TEST(OptimizedCpuNativeVehicleMath, NormalizeOrMatchesTheReference)
