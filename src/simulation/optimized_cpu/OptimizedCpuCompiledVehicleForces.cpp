@@ -31,6 +31,7 @@
 #include <cmath>
 #include <cstddef>
 #include <typeinfo>
+#include <vector>
 
 // The car's force computation step for step as the reference car performs
 // it, with the native binary32 kernels in place of the reference routines in
@@ -126,6 +127,27 @@ struct NativeHandlingCurves {
         return SpeedCurve<LinearDriveCurves>(Compiled::SteerSlowdown, tuning.steering.slowDownFromSpeedCurve, speed);
     }
 };
+
+}  // namespace compiled_vehicle_forces_detail
+
+namespace compiled_vehicle_forces_detail {
+
+// Whether a wheel's contact could start a turbo or the forced free wheeling;
+// without one the car's turbo contact step changes nothing.
+inline bool TouchesTurboContact(const std::vector<CSceneVehicleCar::SSimulationWheel>& wheels)
+{
+    for (const CSceneVehicleCar::SSimulationWheel& wheel : wheels) {
+        const CSceneVehicleCar::SSimulationWheel::SRealTimeState& state = wheel.realTimeState;
+        if (state.contactPresent
+            && (state.contactMaterial == dynamics::TurboDurationAContactId
+                || state.contactMaterial == dynamics::TurboDurationBContactId
+                || state.contactMaterial == dynamics::TurboRouletteContactId
+                || state.contactMaterial == dynamics::ForcedLowSpeedFrictionContactId)) {
+            return true;
+        }
+    }
+    return false;
+}
 
 }  // namespace compiled_vehicle_forces_detail
 
@@ -611,7 +633,9 @@ void OptimizedCpuVehicleForceAccess::ComputeForces(CSceneVehicleCar& vehicle, CH
         car.ApplySpecialContactResponse(tuning, request.currentForce, tick, isGroundContact);
         car.UpdateImpactStates(tuning);
         car.SetLastComputeForcesTick(tick);
-        car.ProcessTurboContacts(tuning, tick);
+        if (compiled_vehicle_forces_detail::TouchesTurboContact(car.wheels)) {
+            car.ProcessTurboContacts(tuning, tick);
+        }
         car.UpdateTurbo(tick);
         car.car.OtherVehicleForces();
     }

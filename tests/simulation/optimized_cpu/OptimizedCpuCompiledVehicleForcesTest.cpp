@@ -14,6 +14,8 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace optimized_cpu_compiled_vehicle_forces_test {
 
@@ -270,6 +272,38 @@ TEST(OptimizedCpuCompiledVehicleForces, EveryModelWheelModeAndSituationMatchesTh
                     });
                 }
             }
+        }
+    }
+}
+
+// Pads under some wheels start a turbo, a roulette turbo or the forced free
+// wheeling on the compiled path as on the reference; every model, every step.
+TEST(OptimizedCpuCompiledVehicleForces, TurboAndFreeWheelingPadsMatchTheReference)
+{
+    using PadsOnWheels = std::vector<std::pair<u32, EPlugSurfaceMaterialId>>;
+    const PadsOnWheels padSets[] = {
+        {{3, EPlugSurfaceMaterialId_Turbo}},
+        {{0, EPlugSurfaceMaterialId_Turbo2}, {2, EPlugSurfaceMaterialId_Turbo}},
+        {{1, EPlugSurfaceMaterialId_TurboRoulette}},
+        {{2, EPlugSurfaceMaterialId_FreeWheeling}},
+    };
+    for (const CSceneVehicleCarHandlingModel model :
+         {CSceneVehicleCarHandlingModel_Lateral, CSceneVehicleCarHandlingModel_SlipResponse,
+          CSceneVehicleCarHandlingModel_GearedDrive}) {
+        for (const PadsOnWheels& pads : padSets) {
+            SCOPED_TRACE(testing::Message() << ModelName(model) << ", first pad " << pads.front().second);
+            ExpectCompiledMatchesReference(
+                {model},
+                [](HandlingScene& s) {
+                    compiled_force_test::StartDriving(s, {0.0f, 0.0f, 12.0f});
+                    s.SetControls(1.0f, 0.0f, 0.1f);
+                },
+                [&pads](HandlingScene& s) {
+                    compiled_force_test::TouchGround(s);
+                    for (const auto& [wheel, material] : pads) {
+                        s.Touch(wheel, material, {0.0f, 1.0f, 0.0f});
+                    }
+                });
         }
     }
 }
