@@ -88,11 +88,17 @@ void OptimizedCpuVehicleForceAccess::ComputeModel6Compiled(
         KeptSteerTurn steerTurn;
         Steps& steps;
         KeptWorldCenterOfMass worldCenter;
+        compiled_vehicle_forces_detail::KeptWheelMaterial keptMaterial;
         void AddCentralForce(const GmVec3& force)
         {
             OptimizedCpuVehicleForceAccess::AddVehicleCentralForce(steps, dyna, force);
         }
         void AddTorque(const GmVec3& torque) { OptimizedCpuVehicleForceAccess::AddVehicleTorque(dyna, torque); }
+        CSceneVehicleMaterial::SBlendableVals WheelMaterial(u32 w)
+        {
+            return keptMaterial(Wheel(w).contactMaterial,
+                                [this, w](EPlugSurfaceMaterialId) { return GearedDriveBody::WheelMaterial(w); });
+        }
         void AddForceAt(u32 w, const GmVec3& force)
         {
             const GmVec3& point = steps.wheels[w].forceApplicationPoint;
@@ -110,7 +116,7 @@ void OptimizedCpuVehicleForceAccess::ComputeModel6Compiled(
     };
 
     CSceneVehicleCar::GearedDriveRecords records(car.car);
-    Body body{{car.car, tuning}, dyna, {}, car, {}};
+    Body body{{car.car, tuning}, dyna, {}, car, {}, {}};
     const Curves curves{{tuning}, model6, compiled.curves, {}, {}, {}};
     scene_vehicle_car::ComputeGearedDriveForces<detail::NativeArithmetic>(
         records, tuning, curves, body, request, Steps::EngineTick(), outSlipFlag, outSurfaceFeedback);

@@ -3,6 +3,7 @@
 #include "engine/core/math/GmIso4.h"
 #include "engine/core/math/GmMath.h"
 #include "engine/physics/dynamics/CHmsDyna.h"
+#include "engine/vehicle/CSceneVehicleMaterial.h"
 #include "engine/vehicle/SceneVehicleMath.h"
 #include "engine/vehicle/car/CSceneVehicleCar.h"
 #include "engine/vehicle/car/CarHandlingRules.h"
@@ -128,6 +129,27 @@ private:
     }
     return link.IsBound() ? OptimizedCpuVehicleForceAccess::EvaluateCurve<true>(link.Value(), x) : 0.0f;
 }
+
+// The values of the material under the last wheel asked: wheels on the same
+// material share one look-up, which raises no flags.
+class KeptWheelMaterial {
+public:
+    template <typename LookUp>
+    const CSceneVehicleMaterial::SBlendableVals& operator()(EPlugSurfaceMaterialId id, const LookUp& lookUp)
+    {
+        if (!known_ || id != id_) {
+            values_ = lookUp(id);
+            id_ = id;
+            known_ = true;
+        }
+        return values_;
+    }
+
+private:
+    bool known_ = false;
+    EPlugSurfaceMaterialId id_{};
+    CSceneVehicleMaterial::SBlendableVals values_;
+};
 
 // A speed in km/h as the tuning's speed curves convert it, for the last
 // speed asked: a handling body reads most of its speed curves at the same

@@ -391,6 +391,7 @@ void OptimizedCpuVehicleForceAccess::ComputeModel3(Steps& car, CHmsDyna& dyna,
         const LateralCurves& curves;
         KeptSteerTurn steerTurn;
         KeptWorldCenterOfMass worldCenter;
+        detail::KeptWheelMaterial keptMaterial;
         bool factorsKnown = false;
         scene_vehicle_car::SteeringTorqueFactors factors;
 
@@ -400,6 +401,11 @@ void OptimizedCpuVehicleForceAccess::ComputeModel3(Steps& car, CHmsDyna& dyna,
         {
         }
         u32 WheelCount() const { return static_cast<u32>(steps.wheels.size()); }
+        CSceneVehicleMaterial::SBlendableVals WheelMaterial(u32 w)
+        {
+            return keptMaterial(WheelState(w).contactMaterial,
+                                [this](EPlugSurfaceMaterialId id) { return MaterialVals(id); });
+        }
         void ApplySuspension(u32 w) { AddVehicleSuspensionForce(steps, dyna, tuning, w, worldCenter); }
         void AddSuspensionForce(u32 w) { ApplySuspension(w); }
         void ApplyWheelContactSideForce(u32 w, const Request& request, int& slipFlag)
@@ -444,14 +450,10 @@ void OptimizedCpuVehicleForceAccess::ComputeModel3(Steps& car, CHmsDyna& dyna,
 // ---- the slip-response model ----
 
 // The car's handling steps with its forces put straight into its one corpus.
-// Wheels on the same material share one look-up of its values, which raises
-// no flags.
 struct OptimizedCpuVehicleForceAccess::SlipResponseCar : CSceneVehicleCar::HandlingSteps {
     Steps& steps;
     CHmsDyna& dyna;
-    bool materialKnown = false;
-    EPlugSurfaceMaterialId materialId{};
-    CSceneVehicleMaterial::SBlendableVals materialValues;
+    compiled_vehicle_forces_detail::KeptWheelMaterial keptMaterial;
     KeptWorldCenterOfMass worldCenter;
 
     const CSceneVehicleCarTuning& tuning;
@@ -462,13 +464,8 @@ struct OptimizedCpuVehicleForceAccess::SlipResponseCar : CSceneVehicleCar::Handl
     }
     CSceneVehicleMaterial::SBlendableVals WheelMaterial(u32 w)
     {
-        const EPlugSurfaceMaterialId id = WheelState(w).contactMaterial;
-        if (!materialKnown || id != materialId) {
-            materialValues = MaterialVals(id);
-            materialId = id;
-            materialKnown = true;
-        }
-        return materialValues;
+        return keptMaterial(WheelState(w).contactMaterial,
+                                [this](EPlugSurfaceMaterialId id) { return MaterialVals(id); });
     }
     void ApplySuspension(u32 w)
     {
