@@ -4,6 +4,7 @@
 #include "engine/core/binary32/ArctangentKernels.h"
 #include "engine/core/binary32/Binary32.h"
 #include "engine/core/binary32/ElementaryFunctions.h"
+#include "engine/core/binary32/FloatStatusFlags.h"
 #include "engine/core/binary32/TrigKernels.h"
 #include "engine/core/math/GmVec3.h"
 #include "simulation/optimized_cpu/OptimizedCpuBinary32Math.h"
@@ -118,6 +119,12 @@ inline float VehicleCos(float angle)
     } else {
         if (VehicleTrigNeedsReference(angle)) {
             return CIcos(angle);
+        }
+        if (angle == 0.0f) {
+            // Everything at 0 is exact but the reduction's truncation of
+            // 0.5, which raises inexact.
+            binary32_flags::RaiseInexact();
+            return 1.0f;
         }
         const VehicleReducedAngle reduced = VehicleReduceSmallAngle(angle);
         double result = 0.0;
