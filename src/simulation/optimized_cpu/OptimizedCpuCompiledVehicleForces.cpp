@@ -563,7 +563,11 @@ inline bool OptimizedCpuVehicleForceAccess::ComputeForcesPrefix(
         car.SetZeroDynamics();
         return false;
     }
-    car.CreateFakeContacts();
+    // Otherwise the step only reads the body's speed, which the integration
+    // reads again at once: the same operations, so the same flags.
+    if (car.FakeContactsMayApply()) {
+        car.CreateFakeContacts();
+    }
     IntegrateVehicle(car, dyna, *car.car.Tunings()->ActiveTuning(), dt, plan, curves, integratedLinearSpeed);
     return true;
 }
