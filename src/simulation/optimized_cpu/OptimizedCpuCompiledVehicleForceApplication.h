@@ -28,6 +28,13 @@ inline GmVec3 LocalDirectionToWorld(const CHmsDyna& dyna, const GmVec3& local)
     return GmMath::TransformDirection(dyna.CurrentState().rotation, local);
 }
 
+// The corpus's GetLocalLinearSpeed, GetLocalAngularSpeed and GetLocalForce
+// of a world vector of its current state, inline.
+inline GmVec3 WorldDirectionToLocal(const CHmsDyna& dyna, const GmVec3& world)
+{
+    return GmMath::TransformDirectionTranspose(dyna.CurrentState().rotation, world);
+}
+
 inline GmVec3 LocalPointToWorld(const CHmsDyna& dyna, const GmVec3& local)
 {
     const CHmsDyna::CHmsStateDyna& state = dyna.CurrentState();

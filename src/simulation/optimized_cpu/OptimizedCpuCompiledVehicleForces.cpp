@@ -219,7 +219,7 @@ bool OptimizedCpuVehicleForceAccess::CanUseModel6CommonPath(const CSceneVehicleC
             return false;
         }
     }
-    const GmVec3 speed = dyna.GetLocalLinearSpeed();
+    const GmVec3 speed = compiled_vehicle_force_application_detail::WorldDirectionToLocal(dyna, dyna.GetLinearSpeed());
     return std::isfinite(speed.x) && std::isfinite(speed.y) && std::isfinite(speed.z);
 }
 
@@ -288,7 +288,7 @@ inline void OptimizedCpuVehicleForceAccess::IntegrateVehicle(Steps& car, CHmsDyn
                                                              const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* curves,
                                                              GmVec3& linearSpeed)
 {
-    linearSpeed = dyna.GetLocalLinearSpeed();
+    linearSpeed = compiled_vehicle_force_application_detail::WorldDirectionToLocal(dyna, dyna.GetLinearSpeed());
     const float forward = linearSpeed.z;
     const CSceneVehicleCar::SIntegration& integration = car.integration;
     if (integration.updateWheelVisuals) {
@@ -363,7 +363,9 @@ inline void OptimizedCpuVehicleForceAccess::UpdateFeedbackTail(
             return structure != nullptr ? At(Compiled::FeedbackRamp1, structure->FeedbackRamp1Link(), x) : 0.0f;
         }
     };
-    scene_vehicle_car::UpdateScaledCurrentForce(car.gearedDrive, dyna.GetLocalForce(), tuning.feedback.forceDivisor);
+    scene_vehicle_car::UpdateScaledCurrentForce(
+        car.gearedDrive, compiled_vehicle_force_application_detail::WorldDirectionToLocal(dyna, dyna.GetForce()),
+        tuning.feedback.forceDivisor);
     scene_vehicle_car::UpdateFeedbackSprings(car.feedback, dt, savedForce, savedImpulse);
     const bool onRampMaterial = car.car.IsAllWheelGroundContactId(dynamics::FeedbackRampContactId) != 0;
     scene_vehicle_car::UpdateFeedbackSurfaceAndRamps(car.feedback, Curves{tuning.feedback, car.vehicleStruct, compiled},
@@ -578,6 +580,7 @@ void OptimizedCpuVehicleForceAccess::ComputeForces(CSceneVehicleCar& vehicle, CH
                                                    const OptimizedCpuVehicleCollisionBoundsPlan* plan,
                                                    const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* curves)
 {
+    namespace application = compiled_vehicle_force_application_detail;
     Steps car(vehicle);
     GmVec3 savedForce;
     GmVec3 savedImpulse;
@@ -599,15 +602,16 @@ void OptimizedCpuVehicleForceAccess::ComputeForces(CSceneVehicleCar& vehicle, CH
     request.dt = dt;
     // Wheel integration leaves the body's speed alone unless the observer
     // it notifies changes it.
-    request.linearSpeed = reuseIntegratedLinearSpeed ? integratedLinearSpeed : dyna.GetLocalLinearSpeed();
+    request.linearSpeed = reuseIntegratedLinearSpeed ? integratedLinearSpeed
+                                                     : application::WorldDirectionToLocal(dyna, dyna.GetLinearSpeed());
     float surfaceFeedback = 0.0f;
     if (integration.zeroHorizontalSpeed) {
         request.linearSpeed.x = 0.0f;
         request.linearSpeed.z = 0.0f;
         car.car.SetVehicleLinearSpeed(request.linearSpeed);
     } else {
-        request.angularSpeed = dyna.GetLocalAngularSpeed();
-        request.currentForce = dyna.GetLocalForce();
+        request.angularSpeed = application::WorldDirectionToLocal(dyna, dyna.GetAngularSpeed());
+        request.currentForce = application::WorldDirectionToLocal(dyna, dyna.GetForce());
         car.engine.lowSpeedFeedbackForce = 0.0f;
         car.ApplyFrictionForces(request.linearSpeed);
         car.ClampLinearSpeed(request.linearSpeed);
