@@ -4,6 +4,7 @@
 #include "engine/vehicle/car/CarGearedDrive.h"
 #include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
 #include "simulation/optimized_cpu/OptimizedCpuCompiledModel6Tuning.h"
+#include "simulation/optimized_cpu/OptimizedCpuCompiledVehicleCurves.h"
 #include "simulation/optimized_cpu/OptimizedCpuCompiledVehicleForceApplication.h"
 #include "simulation/optimized_cpu/OptimizedCpuVehicleForceAccess.h"
 
@@ -27,14 +28,25 @@ void OptimizedCpuVehicleForceAccess::ComputeModel6Compiled(
     const vantorel::simulation::OptimizedCpuCompiledModel6Tuning& model6 = *compiled.model6;
     namespace detail = compiled_geared_drive_forces_detail;
 
-    // The speed curves every wheel reads are read once per step.
+    // The speed curves every wheel reads are read once per step. The curves
+    // the other models read too come from the car's shared compiled curves,
+    // each read checking its own curve; the rest from the geared tuning.
     struct Curves : CSceneVehicleCar::GearedDriveCurves {
+        using Shared = vantorel::simulation::OptimizedCpuCompiledVehicleCurves;
         const vantorel::simulation::OptimizedCpuCompiledModel6Tuning& compiled;
+        const Shared* shared;
+        compiled_vehicle_forces_detail::RememberedKilometersPerHour kmh;
         mutable compiled_vehicle_forces_detail::RememberedCurveValue maxSideFriction;
         mutable compiled_vehicle_forces_detail::RememberedCurveValue steerDriveTorque;
+        float SharedCurve(Shared::Curve which, const CSceneVehicleTuningCurve& link, float speed) const
+        {
+            return compiled_vehicle_forces_detail::ReadSpeedCurve<false>(shared, which, link, speed, kmh);
+        }
         float MaxSideFriction(float speed) const
         {
-            return maxSideFriction.At(speed, [this](float v) { return compiled.maxSideFriction.EvaluateSpeed(v); });
+            return maxSideFriction.At(speed, [this](float v) {
+                return SharedCurve(Shared::MaxSideFriction, tuning.maxSideFrictionFromSpeedCurve, v);
+            });
         }
         float DamperModulation(float absorb) const
         {
@@ -45,7 +57,9 @@ void OptimizedCpuVehicleForceAccess::ComputeModel6Compiled(
         }
         float SteerDriveTorque(float speed) const
         {
-            return steerDriveTorque.At(speed, [this](float v) { return compiled.steerDriveTorque.EvaluateSpeed(v); });
+            return steerDriveTorque.At(speed, [this](float v) {
+                return SharedCurve(Shared::SteerDriveTorque, tuning.steering.driveTorqueFromSpeedCurve, v);
+            });
         }
         float RolloverLateralFromSpeedRatio(float ratio) const
         {
@@ -53,11 +67,18 @@ void OptimizedCpuVehicleForceAccess::ComputeModel6Compiled(
         }
         float SlippingAccel(float speed) const
         {
-            return tuning.slipResponse.slippingAccelScale * compiled.slippingAcceleration.EvaluateSpeed(speed);
+            return tuning.slipResponse.slippingAccelScale
+                   * SharedCurve(Shared::SlippingAcceleration, tuning.slipResponse.slippingAccelFromSpeedCurve, speed);
         }
-        float Accel(float speed) const { return compiled.acceleration.EvaluateSpeed(speed); }
+        float Accel(float speed) const
+        {
+            return SharedCurve(Shared::Acceleration, tuning.slipResponse.accelFromSpeedCurve, speed);
+        }
         float RearGearAccel(float speed) const { return compiled.rearGearAcceleration.EvaluateSpeed(speed); }
-        float SteerSlowDown(float speed) const { return compiled.steerSlowdown.EvaluateSpeed(speed); }
+        float SteerSlowDown(float speed) const
+        {
+            return SharedCurve(Shared::SteerSlowdown, tuning.steering.slowDownFromSpeedCurve, speed);
+        }
         float BurnoutRollover(float speed) const { return compiled.burnoutRollover.EvaluateSpeed(speed); }
     };
     // The front wheels' steer turn is taken once per step; forces go
@@ -66,19 +87,26 @@ void OptimizedCpuVehicleForceAccess::ComputeModel6Compiled(
         CHmsDyna& dyna;
         KeptSteerTurn steerTurn;
         Steps& steps;
+        KeptWorldCenterOfMass worldCenter;
+        compiled_vehicle_forces_detail::KeptWheelMaterial keptMaterial;
         void AddCentralForce(const GmVec3& force)
         {
             OptimizedCpuVehicleForceAccess::AddVehicleCentralForce(steps, dyna, force);
         }
         void AddTorque(const GmVec3& torque) { OptimizedCpuVehicleForceAccess::AddVehicleTorque(dyna, torque); }
+        CSceneVehicleMaterial::SBlendableVals WheelMaterial(u32 w)
+        {
+            return keptMaterial(Wheel(w).contactMaterial,
+                                [this, w](EPlugSurfaceMaterialId) { return GearedDriveBody::WheelMaterial(w); });
+        }
         void AddForceAt(u32 w, const GmVec3& force)
         {
             const GmVec3& point = steps.wheels[w].forceApplicationPoint;
-            OptimizedCpuVehicleForceAccess::AddVehicleForceAt(steps, dyna, force, point);
+            OptimizedCpuVehicleForceAccess::AddVehicleForceAt(steps, dyna, force, point, worldCenter);
         }
         void AddSuspensionForce(u32 w)
         {
-            OptimizedCpuVehicleForceAccess::AddVehicleSuspensionForce(steps, dyna, tuning, w);
+            OptimizedCpuVehicleForceAccess::AddVehicleSuspensionForce(steps, dyna, tuning, w, worldCenter);
         }
         GmVec3 WheelContactSideAxis(u32 w, float steerYaw)
         {
@@ -88,8 +116,8 @@ void OptimizedCpuVehicleForceAccess::ComputeModel6Compiled(
     };
 
     CSceneVehicleCar::GearedDriveRecords records(car.car);
-    Body body{{car.car, tuning}, dyna, {}, car};
-    const Curves curves{{tuning}, model6, {}, {}};
+    Body body{{car.car, tuning}, dyna, {}, car, {}, {}};
+    const Curves curves{{tuning}, model6, compiled.curves, {}, {}, {}};
     scene_vehicle_car::ComputeGearedDriveForces<detail::NativeArithmetic>(
         records, tuning, curves, body, request, Steps::EngineTick(), outSlipFlag, outSurfaceFeedback);
 }

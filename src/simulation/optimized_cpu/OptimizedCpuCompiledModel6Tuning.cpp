@@ -20,35 +20,17 @@ struct CurveSource {
 
 // In the order the curves are compiled and compared.
 constexpr std::array<CurveSource, OptimizedCpuCompiledModel6Tuning::CurveCount> Curves{{
-    {&OptimizedCpuCompiledModel6Tuning::maxSideFriction,
-     [](const CSceneVehicleCarTuning& t) -> const CSceneVehicleTuningCurve& { return t.maxSideFrictionFromSpeedCurve; }},
     {&OptimizedCpuCompiledModel6Tuning::damperModulation,
      [](const CSceneVehicleCarTuning& t) -> const CSceneVehicleTuningCurve& {
          return t.suspension.damperAbsorbModulationCurve;
-     }},
-    {&OptimizedCpuCompiledModel6Tuning::steerDriveTorque,
-     [](const CSceneVehicleCarTuning& t) -> const CSceneVehicleTuningCurve& {
-         return t.steering.driveTorqueFromSpeedCurve;
      }},
     {&OptimizedCpuCompiledModel6Tuning::rolloverLateralFromSpeedRatio,
      [](const CSceneVehicleCarTuning& t) -> const CSceneVehicleTuningCurve& {
          return t.gearedDrive.burnout.rolloverLateralFromSpeedRatioCurve;
      }},
-    {&OptimizedCpuCompiledModel6Tuning::slippingAcceleration,
-     [](const CSceneVehicleCarTuning& t) -> const CSceneVehicleTuningCurve& {
-         return t.slipResponse.slippingAccelFromSpeedCurve;
-     }},
-    {&OptimizedCpuCompiledModel6Tuning::acceleration,
-     [](const CSceneVehicleCarTuning& t) -> const CSceneVehicleTuningCurve& {
-         return t.slipResponse.accelFromSpeedCurve;
-     }},
     {&OptimizedCpuCompiledModel6Tuning::rearGearAcceleration,
      [](const CSceneVehicleCarTuning& t) -> const CSceneVehicleTuningCurve& {
          return t.gearedDrive.transmission.rearGearAccelFromSpeedCurve;
-     }},
-    {&OptimizedCpuCompiledModel6Tuning::steerSlowdown,
-     [](const CSceneVehicleCarTuning& t) -> const CSceneVehicleTuningCurve& {
-         return t.steering.slowDownFromSpeedCurve;
      }},
     {&OptimizedCpuCompiledModel6Tuning::burnoutRollover,
      [](const CSceneVehicleCarTuning& t) -> const CSceneVehicleTuningCurve& {
@@ -79,9 +61,8 @@ bool OptimizedCpuCompiledModel6Tuning::TryBuild(const CSceneVehicleCarTuning& tu
     return true;
 }
 
-// Every curve's mode counts, the accel curve's too: the geared drive reads
-// it in whatever mode it is installed in. Unrolled over the table, as the
-// router asks this on every force pass.
+// Every curve's mode counts. Unrolled over the table, as the router asks
+// this on every force pass.
 bool OptimizedCpuCompiledModel6Tuning::IsFor(const CSceneVehicleCarTuning& tuning) const noexcept
 {
     using compiled_model6_tuning_detail::Curves;

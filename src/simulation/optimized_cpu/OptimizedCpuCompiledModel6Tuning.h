@@ -11,8 +11,10 @@ class CSceneVehicleCarTuning;
 namespace vantorel::simulation {
 
 // The geared drive's (model 6, CSceneVehicleCarHandlingModel_GearedDrive,
-// value 5) nine tuning curves compiled once per car, each evaluating exactly
-// like the tuning's own curve lookup.
+// value 5) own tuning curves compiled once per car, each evaluating exactly
+// like the tuning's own curve lookup. The curves it reads with the other
+// models (side friction, steer drive torque, the accel, slipping accel and
+// steer slowdown curves) come from the car's OptimizedCpuCompiledVehicleCurves.
 class OptimizedCpuCompiledModel6Tuning final {
 public:
     OptimizedCpuCompiledModel6Tuning() = default;
@@ -26,7 +28,7 @@ public:
     // Built from this tuning, and no curve's keys or mode changed since.
     bool IsFor(const CSceneVehicleCarTuning& tuning) const noexcept;
 
-    static constexpr std::size_t CurveCount = 9;
+    static constexpr std::size_t CurveCount = 4;
 
     const CSceneVehicleCarTuning* source = nullptr;
     // The curves the tuning linked at the build, in the table's order.
@@ -36,14 +38,9 @@ public:
     // comparing.
     mutable u64 checkedAtChangeCount = NeverChecked;
     static constexpr u64 NeverChecked = ~u64{0};
-    OptimizedCpuCompiledTuningCurve maxSideFriction;
     OptimizedCpuCompiledTuningCurve damperModulation;
-    OptimizedCpuCompiledTuningCurve steerDriveTorque;
     OptimizedCpuCompiledTuningCurve rolloverLateralFromSpeedRatio;
-    OptimizedCpuCompiledTuningCurve slippingAcceleration;
-    OptimizedCpuCompiledTuningCurve acceleration;
     OptimizedCpuCompiledTuningCurve rearGearAcceleration;
-    OptimizedCpuCompiledTuningCurve steerSlowdown;
     OptimizedCpuCompiledTuningCurve burnoutRollover;
 };
 

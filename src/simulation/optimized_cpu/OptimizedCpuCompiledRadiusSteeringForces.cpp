@@ -40,6 +40,7 @@ void OptimizedCpuVehicleForceAccess::ComputeModel4(
         Steps& steps;
         CHmsDyna& dyna;
         const CSceneVehicleCarTuning& tuning;
+        KeptWorldCenterOfMass worldCenter;
 
         Body(Steps& carSteps, CHmsDyna& carDyna, const CSceneVehicleCarTuning& carTuning)
             : HandlingSteps(carSteps.car, carTuning), steps(carSteps), dyna(carDyna), tuning(carTuning)
@@ -49,7 +50,7 @@ void OptimizedCpuVehicleForceAccess::ComputeModel4(
         void AddTorque(const GmVec3& torque) { AddVehicleTorque(dyna, torque); }
         u32 WheelCount() const { return static_cast<u32>(steps.wheels.size()); }
         CSceneVehicleCar::SSimulationWheel::SRealTimeState& Wheel(u32 w) { return WheelState(w); }
-        void AddSuspensionForce(u32 w) { AddVehicleSuspensionForce(steps, dyna, tuning, w); }
+        void AddSuspensionForce(u32 w) { AddVehicleSuspensionForce(steps, dyna, tuning, w, worldCenter); }
         void SelectReverseGear(const GmVec3& linearSpeed)
         {
             scene_vehicle_car::SelectReverseGear<NativeArithmetic>(controls, engine, reverseGearSpeedThreshold,

@@ -26,10 +26,11 @@ namespace vantorel::simulation {
 // IsStorageFor before use.
 class OptimizedCpuCompiledTuningCurve final {
 public:
+    // The key and its effective next key (the key itself when clamped).
     struct Lookup {
         std::size_t index = 0;
+        std::size_t next = 0;
         bool raisesInexact = false;
-        bool clamped = false;
     };
 
     // Leaves the caller's floating-point environment as found. False, with
@@ -75,7 +76,7 @@ private:
     Lookup LookupFor(float x) const noexcept;
     bool TakesFastPath(float x) const noexcept;
     // The lookup's blend between key k and its effective next key.
-    float BlendFor(float x, const Lookup& lookup, std::size_t& next) const noexcept;
+    float BlendFor(float x, const Lookup& lookup) const noexcept;
 
     const CFuncKeysReal* source_ = nullptr;
     std::vector<float> positions_;
@@ -133,42 +134,35 @@ inline void Keep(float value)
 OptimizedCpuCompiledTuningCurve::LookupFor(float x) const noexcept
 {
     const std::size_t count = positions_.size();
-    if (count == 0) {
-        return {0, false, false};
-    }
     if (count == 1) {
-        return {0, false, true};
+        return {0, 0, false};
     }
     if (x < lowerBounds_[0]) {
-        return {0, lowerClampRaisesInexact_, true};
+        return {0, 0, lowerClampRaisesInexact_};
     }
-    if (x > upperBounds_[count - 1]) {
-        return {count - 1, upperClampRaisesInexact_, true};
+    const float* upper = upperBounds_.data();
+    if (x > upper[count - 1]) {
+        return {count - 1, count - 1, upperClampRaisesInexact_};
     }
+    // x is within the last key's upper bound, so the search ends below the
+    // last key and the next key never wraps to the first.
     std::size_t first = 1;
     std::size_t last = count;
     while (first < last) {
         const std::size_t middle = first + (last - first) / 2;
-        if (x <= upperBounds_[middle]) {
+        if (x <= upper[middle]) {
             last = middle;
         } else {
             first = middle + 1;
         }
     }
-    return {first - 1, orderedLookupRaisesInexact_[first - 1] != 0, false};
+    return {first - 1, first, orderedLookupRaisesInexact_[first - 1] != 0};
 }
 
-[[gnu::always_inline]] inline float OptimizedCpuCompiledTuningCurve::BlendFor(float x, const Lookup& lookup,
-                                                                           std::size_t& next) const noexcept
+[[gnu::always_inline]] inline float OptimizedCpuCompiledTuningCurve::BlendFor(float x, const Lookup& lookup) const noexcept
 {
-    const std::size_t count = positions_.size();
-    const std::size_t k = lookup.index;
-    next = lookup.clamped ? k : (k + 1 < count ? k + 1 : 0);
-    if (k == next) {
-        return 0.0f;
-    }
-    const float x0 = positions_[k];
-    const float span = positions_[next] - x0;
+    const float x0 = positions_[lookup.index];
+    const float span = positions_[lookup.next] - x0;
     return std::fabs(span) >= compiled_tuning_curve_detail::CurveKeyEpsilon ? (x - x0) / span : 0.0f;
 }
 
@@ -185,15 +179,17 @@ inline float OptimizedCpuCompiledTuningCurve::EvaluateAs(float x) const noexcept
     if (lookup.raisesInexact) {
         compiled_tuning_curve_detail::RaiseInexactStatus();
     }
-    std::size_t next = 0;
-    const float blend = BlendFor(x, lookup, next);
     const std::size_t k = lookup.index;
-    if (Constant || k == next || interpolation_ == compiled_tuning_curve_detail::ConstantInterpolation) {
+    if (k == lookup.next) {
+        return values_[k];
+    }
+    const float blend = BlendFor(x, lookup);
+    if (Constant || interpolation_ == compiled_tuning_curve_detail::ConstantInterpolation) {
         compiled_tuning_curve_detail::Keep(blend);
         return values_[k];
     }
     const float weighted = (1.0f - blend) * values_[k];
-    const float weightedNext = blend * values_[next];
+    const float weightedNext = blend * values_[lookup.next];
     return weighted + weightedNext;
 }
 

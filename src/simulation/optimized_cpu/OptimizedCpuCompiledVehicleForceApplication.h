@@ -1,11 +1,15 @@
 #pragma once
 
+#include "engine/core/math/GmIso4.h"
+#include "engine/core/math/GmMath.h"
 #include "engine/physics/dynamics/CHmsDyna.h"
+#include "engine/vehicle/CSceneVehicleMaterial.h"
 #include "engine/vehicle/SceneVehicleMath.h"
 #include "engine/vehicle/car/CSceneVehicleCar.h"
 #include "engine/vehicle/car/CarHandlingRules.h"
 #include "engine/vehicle/car/CarSuspension.h"
 #include "engine/vehicle/car/SceneVehicleCarDynamics.h"
+#include "simulation/optimized_cpu/OptimizedCpuCompiledVehicleCurves.h"
 #include "simulation/optimized_cpu/OptimizedCpuNativeVehicleMath.h"
 #include "simulation/optimized_cpu/OptimizedCpuVehicleForceAccess.h"
 
@@ -14,35 +18,86 @@
 // What the lateral and the geared-drive bodies share, expanded into both.
 
 // ---- force application: one corpus, so straight into its dynamics ----
+// Inline, with the operations of the corpus's own AddLocalForce and
+// AddLocalTorque on its current state.
+
+namespace compiled_vehicle_force_application_detail {
+
+inline GmVec3 LocalDirectionToWorld(const CHmsDyna& dyna, const GmVec3& local)
+{
+    return GmMath::TransformDirection(dyna.CurrentState().rotation, local);
+}
+
+// The corpus's GetLocalLinearSpeed, GetLocalAngularSpeed and GetLocalForce
+// of a world vector of its current state, inline.
+inline GmVec3 WorldDirectionToLocal(const CHmsDyna& dyna, const GmVec3& world)
+{
+    return GmMath::TransformDirectionTranspose(dyna.CurrentState().rotation, world);
+}
+
+inline GmVec3 LocalPointToWorld(const CHmsDyna& dyna, const GmVec3& local)
+{
+    const CHmsDyna::CHmsStateDyna& state = dyna.CurrentState();
+    return GmMath::Add(GmMath::TransformDirection(state.rotation, local), state.position);
+}
+
+}  // namespace compiled_vehicle_force_application_detail
+
+// The body's world centre of mass, taken at the first force applied at a
+// point and kept for the rest of the handling body: forces move neither
+// the pose nor the centre, and the same operations again raise no new flag.
+struct OptimizedCpuVehicleForceAccess::KeptWorldCenterOfMass {
+    bool known = false;
+    GmVec3 center;
+
+    const GmVec3& operator()(const CHmsDyna& dyna)
+    {
+        if (!known) {
+            center = compiled_vehicle_force_application_detail::LocalPointToWorld(dyna,
+                                                                                  dyna.Parameters().localCenterOfMass);
+            known = true;
+        }
+        return center;
+    }
+};
 
 inline void OptimizedCpuVehicleForceAccess::AddVehicleCentralForce(Steps& car, CHmsDyna& dyna,
                                                                    const GmVec3& localForce)
 {
-    dyna.AddLocalForce(localForce);
+    const GmVec3 world = compiled_vehicle_force_application_detail::LocalDirectionToWorld(dyna, localForce);
+    dyna.SetForce(GmMath::Add(dyna.GetForce(), world));
     SceneVehicleMath::Accumulate(car.forceAccumulators.force, localForce);
 }
 
 inline void OptimizedCpuVehicleForceAccess::AddVehicleTorque(CHmsDyna& dyna, const GmVec3& localTorque)
 {
-    dyna.AddLocalTorque(localTorque);
+    const GmVec3 world = compiled_vehicle_force_application_detail::LocalDirectionToWorld(dyna, localTorque);
+    dyna.SetTorque(GmMath::Add(dyna.CurrentState().torque, world));
 }
 
 inline void OptimizedCpuVehicleForceAccess::AddVehicleForceAt(Steps& car, CHmsDyna& dyna, const GmVec3& localForce,
-                                                              const GmVec3& localPoint)
+                                                              const GmVec3& localPoint,
+                                                              KeptWorldCenterOfMass& worldCenter)
 {
-    dyna.AddLocalForce(localForce, localPoint);
+    namespace detail = compiled_vehicle_force_application_detail;
+    const GmVec3 force = detail::LocalDirectionToWorld(dyna, localForce);
+    const GmVec3 point = detail::LocalPointToWorld(dyna, localPoint);
+    dyna.SetForce(GmMath::Add(dyna.GetForce(), force));
+    const GmVec3 arm = GmMath::Subtract(point, worldCenter(dyna));
+    dyna.SetTorque(GmMath::Add(dyna.CurrentState().torque, GmMath::Cross(arm, force)));
     SceneVehicleMath::Accumulate(car.forceAccumulators.force, localForce);
 }
 
 // The wheel's suspension force at its application point, as the car's own
 // step adds it through the item.
 inline void OptimizedCpuVehicleForceAccess::AddVehicleSuspensionForce(Steps& car, CHmsDyna& dyna,
-                                                                      const CSceneVehicleCarTuning& tuning, u32 w)
+                                                                      const CSceneVehicleCarTuning& tuning, u32 w,
+                                                                      KeptWorldCenterOfMass& worldCenter)
 {
     const CSceneVehicleCar::SSimulationWheel& wheel = car.wheels[w];
     GmVec3 force;
     if (scene_vehicle_car::SuspensionForce(wheel.realTimeState, tuning.wheelForceMode, tuning.suspension, force.y)) {
-        AddVehicleForceAt(car, dyna, force, wheel.forceApplicationPoint);
+        AddVehicleForceAt(car, dyna, force, wheel.forceApplicationPoint, worldCenter);
     }
 }
 
@@ -70,6 +125,74 @@ private:
     u32 argument_ = 0;
     float value_ = 0.0f;
 };
+
+// A curve read at x in its own mode; 0 for an unbound link.
+[[gnu::always_inline]] inline float ReadCurve(const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* compiled,
+                       vantorel::simulation::OptimizedCpuCompiledVehicleCurves::Curve which,
+                       const CSceneVehicleTuningCurve& link, float x)
+{
+    if (const auto* curve = compiled != nullptr ? compiled->For(which, link) : nullptr) {
+        return curve->Evaluate(x);
+    }
+    return link.IsBound() ? OptimizedCpuVehicleForceAccess::EvaluateCurve<true>(link.Value(), x) : 0.0f;
+}
+
+// The values of the material under the last wheel asked: wheels on the same
+// material share one look-up, which raises no flags.
+class KeptWheelMaterial {
+public:
+    template <typename LookUp>
+    const CSceneVehicleMaterial::SBlendableVals& operator()(EPlugSurfaceMaterialId id, const LookUp& lookUp)
+    {
+        if (!known_ || id != id_) {
+            values_ = lookUp(id);
+            id_ = id;
+            known_ = true;
+        }
+        return values_;
+    }
+
+private:
+    bool known_ = false;
+    EPlugSurfaceMaterialId id_{};
+    CSceneVehicleMaterial::SBlendableVals values_;
+};
+
+// A speed in km/h as the tuning's speed curves convert it, for the last
+// speed asked: a handling body reads most of its speed curves at the same
+// forward speed.
+class RememberedKilometersPerHour {
+public:
+    float operator()(float speed) const
+    {
+        return kilometersPerHour_.At(speed,
+                                     [](float v) { return OptimizedCpuVehicleForceAccess::KilometersPerHour<true>(v); });
+    }
+
+private:
+    mutable RememberedCurveValue kilometersPerHour_;
+};
+
+// A speed curve read in its own mode (Linear false) or switched to constant
+// interpolation for good first (Linear true), as the reference accessors
+// read them: from its compiled form where one follows the curve, else from
+// the curve itself.
+template <bool Linear>
+[[gnu::always_inline]] inline float ReadSpeedCurve(const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* compiled,
+                     vantorel::simulation::OptimizedCpuCompiledVehicleCurves::Curve which,
+                     const CSceneVehicleTuningCurve& link, float speed, const RememberedKilometersPerHour& kmh)
+{
+    if constexpr (Linear) {
+        if (link.IsBound()) {
+            link.Value().SetInterpolation(CFuncKeysReal::Constant);
+        }
+        // Keys alone: the mode was just set.
+        if (const auto* curve = compiled != nullptr ? compiled->ForConstant(which, link) : nullptr) {
+            return curve->EvaluateConstant(kmh(speed));
+        }
+    }
+    return ReadCurve(compiled, which, link, kmh(speed));
+}
 
 }  // namespace compiled_vehicle_forces_detail
 

@@ -31,6 +31,7 @@
 #include <cmath>
 #include <cstddef>
 #include <typeinfo>
+#include <vector>
 
 // The car's force computation step for step as the reference car performs
 // it, with the native binary32 kernels in place of the reference routines in
@@ -65,41 +66,6 @@ inline float AsinSafe(float value)
 
 using math::NativeArithmetic;
 
-// A speed curve read in its own mode (Linear false) or switched to constant
-// interpolation for good first (Linear true), as the reference accessors
-// read them: from its compiled form where one follows the curve, else from
-// the curve itself.
-template <bool Linear>
-float ReadSpeedCurve(const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* compiled,
-                     vantorel::simulation::OptimizedCpuCompiledVehicleCurves::Curve which,
-                     const CSceneVehicleTuningCurve& link, float speed)
-{
-    using Access = OptimizedCpuVehicleForceAccess;
-    if constexpr (Linear) {
-        if (const auto* curve = compiled != nullptr ? compiled->ForConstant(which, link) : nullptr) {
-            link.Value().SetInterpolation(CFuncKeysReal::Constant);
-            return curve->EvaluateConstant(Access::KilometersPerHour<true>(speed));
-        }
-        return Access::EvaluateLinearSpeedCurve<true>(link, speed);
-    } else {
-        if (const auto* curve = compiled != nullptr ? compiled->For(which, link) : nullptr) {
-            return curve->Evaluate(Access::KilometersPerHour<true>(speed));
-        }
-        return Access::EvaluateSpeedCurve<true>(link, speed);
-    }
-}
-
-// A curve read at x in its own mode; 0 for an unbound link.
-inline float ReadCurve(const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* compiled,
-                       vantorel::simulation::OptimizedCpuCompiledVehicleCurves::Curve which,
-                       const CSceneVehicleTuningCurve& link, float x)
-{
-    if (const auto* curve = compiled != nullptr ? compiled->For(which, link) : nullptr) {
-        return curve->Evaluate(x);
-    }
-    return link.IsBound() ? OptimizedCpuVehicleForceAccess::EvaluateCurve<true>(link.Value(), x) : 0.0f;
-}
-
 // The older models' curves, for one force computation. The lateral model
 // reads its drive curves as linear speed curves (switched to constant
 // interpolation first), the slip response as plain speed curves.
@@ -113,20 +79,26 @@ struct NativeHandlingCurves {
 
     const CSceneVehicleCarTuning& tuning;
     const Compiled* compiled;
+    RememberedKilometersPerHour kmh;
     mutable RememberedCurveValue maxSideFriction;
     mutable RememberedCurveValue rolloverLateral;
     mutable RememberedCurveValue steerDriveTorque;
 
+    template <bool Linear>
+    float SpeedCurve(Compiled::Curve which, const CSceneVehicleTuningCurve& link, float speed) const
+    {
+        return ReadSpeedCurve<Linear>(compiled, which, link, speed, kmh);
+    }
     float MaxSideFriction(float speed) const
     {
         return maxSideFriction.At(speed, [this](float v) {
-            return ReadSpeedCurve<false>(compiled, Compiled::MaxSideFriction, tuning.maxSideFrictionFromSpeedCurve, v);
+            return SpeedCurve<false>(Compiled::MaxSideFriction, tuning.maxSideFrictionFromSpeedCurve, v);
         });
     }
     float RolloverLateral(float speed) const
     {
         return rolloverLateral.At(speed, [this](float v) {
-            return ReadSpeedCurve<false>(compiled, Compiled::RolloverLateral, tuning.rolloverLateralFromSpeedCurve, v);
+            return SpeedCurve<false>(Compiled::RolloverLateral, tuning.rolloverLateralFromSpeedCurve, v);
         });
     }
     float RolloverLateralCoefficient(float angle) const
@@ -137,28 +109,45 @@ struct NativeHandlingCurves {
     float SteerDriveTorque(float speed) const
     {
         return steerDriveTorque.At(speed, [this](float v) {
-            return ReadSpeedCurve<false>(compiled, Compiled::SteerDriveTorque, tuning.steering.driveTorqueFromSpeedCurve,
-                                         v);
+            return SpeedCurve<false>(Compiled::SteerDriveTorque, tuning.steering.driveTorqueFromSpeedCurve, v);
         });
     }
     float Accel(float speed) const
     {
-        return ReadSpeedCurve<LinearDriveCurves>(compiled, Compiled::Acceleration,
-                                                 tuning.slipResponse.accelFromSpeedCurve, speed);
+        return SpeedCurve<LinearDriveCurves>(Compiled::Acceleration, tuning.slipResponse.accelFromSpeedCurve, speed);
     }
     float SlippingAccel(float speed) const
     {
         return tuning.slipResponse.slippingAccelScale
-               * ReadSpeedCurve<false>(compiled, Compiled::SlippingAcceleration,
-                                       tuning.slipResponse.slippingAccelFromSpeedCurve, speed);
+               * SpeedCurve<false>(Compiled::SlippingAcceleration, tuning.slipResponse.slippingAccelFromSpeedCurve,
+                                   speed);
     }
     float SteerSlowDown(float speed) const
     {
-        return ReadSpeedCurve<LinearDriveCurves>(compiled, Compiled::SteerSlowdown,
-                                                 tuning.steering.slowDownFromSpeedCurve, speed);
+        return SpeedCurve<LinearDriveCurves>(Compiled::SteerSlowdown, tuning.steering.slowDownFromSpeedCurve, speed);
     }
 };
 
+}  // namespace compiled_vehicle_forces_detail
+
+namespace compiled_vehicle_forces_detail {
+
+// Whether a wheel's contact could start a turbo or the forced free wheeling;
+// without one the car's turbo contact step changes nothing.
+inline bool TouchesTurboContact(const std::vector<CSceneVehicleCar::SSimulationWheel>& wheels)
+{
+    for (const CSceneVehicleCar::SSimulationWheel& wheel : wheels) {
+        const CSceneVehicleCar::SSimulationWheel::SRealTimeState& state = wheel.realTimeState;
+        if (state.contactPresent
+            && (state.contactMaterial == dynamics::TurboDurationAContactId
+                || state.contactMaterial == dynamics::TurboDurationBContactId
+                || state.contactMaterial == dynamics::TurboRouletteContactId
+                || state.contactMaterial == dynamics::ForcedLowSpeedFrictionContactId)) {
+            return true;
+        }
+    }
+    return false;
+}
 
 }  // namespace compiled_vehicle_forces_detail
 
@@ -230,7 +219,7 @@ bool OptimizedCpuVehicleForceAccess::CanUseModel6CommonPath(const CSceneVehicleC
             return false;
         }
     }
-    const GmVec3 speed = dyna.GetLocalLinearSpeed();
+    const GmVec3 speed = compiled_vehicle_force_application_detail::WorldDirectionToLocal(dyna, dyna.GetLinearSpeed());
     return std::isfinite(speed.x) && std::isfinite(speed.y) && std::isfinite(speed.z);
 }
 
@@ -257,9 +246,24 @@ inline void OptimizedCpuVehicleForceAccess::WheelUpdateSpeedFromVehicleSpeed(Ste
         [&tuning] { return tuning.gearedDrive.burnout.wheelAngularSpeedOverride; }, forward, dt);
 }
 
+namespace compiled_vehicle_forces_detail {
+
+// The front wheels' visual yaw is the same for both: its sine and cosine
+// are taken at the first and kept for the other.
+struct KeptWheelVisualTurn {
+    mutable RememberedCurveValue sine;
+    mutable RememberedCurveValue cosine;
+
+    float Sine(float yaw) const { return sine.At(yaw, [](float v) { return math::VehicleSin<true>(v); }); }
+    float Cosine(float yaw) const { return cosine.At(yaw, [](float v) { return math::VehicleCos<true>(v); }); }
+};
+
+}  // namespace compiled_vehicle_forces_detail
+
 inline void OptimizedCpuVehicleForceAccess::UpdateWheelVisualState(
     Steps& car, CSceneVehicleCar::SSimulationWheel& wheel, const CSceneVehicleCarTuning& tuning,
-    const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* curves, float forward, float dt, float denominator)
+    const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* curves, float forward, float dt, float denominator,
+    const compiled_vehicle_forces_detail::KeptWheelVisualTurn& turn)
 {
     using compiled_vehicle_forces_detail::NativeArithmetic;
     using Curves = vantorel::simulation::OptimizedCpuCompiledVehicleCurves;
@@ -272,7 +276,8 @@ inline void OptimizedCpuVehicleForceAccess::UpdateWheelVisualState(
         [&curve, curves](float speedKilometersPerHour) {
             return compiled_vehicle_forces_detail::ReadCurve(curves, Curves::WheelSteerAngle, curve,
                                                              speedKilometersPerHour);
-        });
+        },
+        turn);
     WheelUpdateSpeedFromVehicleSpeed(car, wheel, tuning, forward, dt);
     scene_vehicle_car::IntegrateWheelRealTimeState<NativeArithmetic>(wheel.realTimeState, dt);
 }
@@ -283,13 +288,14 @@ inline void OptimizedCpuVehicleForceAccess::IntegrateVehicle(Steps& car, CHmsDyn
                                                              const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* curves,
                                                              GmVec3& linearSpeed)
 {
-    linearSpeed = dyna.GetLocalLinearSpeed();
+    linearSpeed = compiled_vehicle_force_application_detail::WorldDirectionToLocal(dyna, dyna.GetLinearSpeed());
     const float forward = linearSpeed.z;
     const CSceneVehicleCar::SIntegration& integration = car.integration;
     if (integration.updateWheelVisuals) {
         const float denominator = std::fabs(forward) * tuning.visual.wheelSpeedScale + tuning.visual.wheelSpeedBase;
+        const compiled_vehicle_forces_detail::KeptWheelVisualTurn turn;
         for (CSceneVehicleCar::SSimulationWheel& wheel : car.wheels) {
-            UpdateWheelVisualState(car, wheel, tuning, curves, forward, dt, denominator);
+            UpdateWheelVisualState(car, wheel, tuning, curves, forward, dt, denominator, turn);
         }
     }
     if (integration.integrateWheels) {
@@ -357,7 +363,9 @@ inline void OptimizedCpuVehicleForceAccess::UpdateFeedbackTail(
             return structure != nullptr ? At(Compiled::FeedbackRamp1, structure->FeedbackRamp1Link(), x) : 0.0f;
         }
     };
-    scene_vehicle_car::UpdateScaledCurrentForce(car.gearedDrive, dyna.GetLocalForce(), tuning.feedback.forceDivisor);
+    scene_vehicle_car::UpdateScaledCurrentForce(
+        car.gearedDrive, compiled_vehicle_force_application_detail::WorldDirectionToLocal(dyna, dyna.GetForce()),
+        tuning.feedback.forceDivisor);
     scene_vehicle_car::UpdateFeedbackSprings(car.feedback, dt, savedForce, savedImpulse);
     const bool onRampMaterial = car.car.IsAllWheelGroundContactId(dynamics::FeedbackRampContactId) != 0;
     scene_vehicle_car::UpdateFeedbackSurfaceAndRamps(car.feedback, Curves{tuning.feedback, car.vehicleStruct, compiled},
@@ -384,6 +392,8 @@ void OptimizedCpuVehicleForceAccess::ComputeModel3(Steps& car, CHmsDyna& dyna,
         const CSceneVehicleCarTuning& tuning;
         const LateralCurves& curves;
         KeptSteerTurn steerTurn;
+        KeptWorldCenterOfMass worldCenter;
+        detail::KeptWheelMaterial keptMaterial;
         bool factorsKnown = false;
         scene_vehicle_car::SteeringTorqueFactors factors;
 
@@ -393,7 +403,12 @@ void OptimizedCpuVehicleForceAccess::ComputeModel3(Steps& car, CHmsDyna& dyna,
         {
         }
         u32 WheelCount() const { return static_cast<u32>(steps.wheels.size()); }
-        void ApplySuspension(u32 w) { AddVehicleSuspensionForce(steps, dyna, tuning, w); }
+        CSceneVehicleMaterial::SBlendableVals WheelMaterial(u32 w)
+        {
+            return keptMaterial(WheelState(w).contactMaterial,
+                                [this](EPlugSurfaceMaterialId id) { return MaterialVals(id); });
+        }
+        void ApplySuspension(u32 w) { AddVehicleSuspensionForce(steps, dyna, tuning, w, worldCenter); }
         void AddSuspensionForce(u32 w) { ApplySuspension(w); }
         void ApplyWheelContactSideForce(u32 w, const Request& request, int& slipFlag)
         {
@@ -437,14 +452,11 @@ void OptimizedCpuVehicleForceAccess::ComputeModel3(Steps& car, CHmsDyna& dyna,
 // ---- the slip-response model ----
 
 // The car's handling steps with its forces put straight into its one corpus.
-// Wheels on the same material share one look-up of its values, which raises
-// no flags.
 struct OptimizedCpuVehicleForceAccess::SlipResponseCar : CSceneVehicleCar::HandlingSteps {
     Steps& steps;
     CHmsDyna& dyna;
-    bool materialKnown = false;
-    EPlugSurfaceMaterialId materialId{};
-    CSceneVehicleMaterial::SBlendableVals materialValues;
+    compiled_vehicle_forces_detail::KeptWheelMaterial keptMaterial;
+    KeptWorldCenterOfMass worldCenter;
 
     const CSceneVehicleCarTuning& tuning;
 
@@ -454,15 +466,13 @@ struct OptimizedCpuVehicleForceAccess::SlipResponseCar : CSceneVehicleCar::Handl
     }
     CSceneVehicleMaterial::SBlendableVals WheelMaterial(u32 w)
     {
-        const EPlugSurfaceMaterialId id = WheelState(w).contactMaterial;
-        if (!materialKnown || id != materialId) {
-            materialValues = MaterialVals(id);
-            materialId = id;
-            materialKnown = true;
-        }
-        return materialValues;
+        return keptMaterial(WheelState(w).contactMaterial,
+                                [this](EPlugSurfaceMaterialId id) { return MaterialVals(id); });
     }
-    void ApplySuspension(u32 w) { OptimizedCpuVehicleForceAccess::AddVehicleSuspensionForce(steps, dyna, tuning, w); }
+    void ApplySuspension(u32 w)
+    {
+        OptimizedCpuVehicleForceAccess::AddVehicleSuspensionForce(steps, dyna, tuning, w, worldCenter);
+    }
     void AddCentralForce(const GmVec3& force) { OptimizedCpuVehicleForceAccess::AddVehicleCentralForce(steps, dyna, force); }
     void AddTorque(const GmVec3& torque) { OptimizedCpuVehicleForceAccess::AddVehicleTorque(dyna, torque); }
 };
@@ -555,7 +565,11 @@ inline bool OptimizedCpuVehicleForceAccess::ComputeForcesPrefix(
         car.SetZeroDynamics();
         return false;
     }
-    car.CreateFakeContacts();
+    // Otherwise the step only reads the body's speed, which the integration
+    // reads again at once: the same operations, so the same flags.
+    if (car.FakeContactsMayApply()) {
+        car.CreateFakeContacts();
+    }
     IntegrateVehicle(car, dyna, *car.car.Tunings()->ActiveTuning(), dt, plan, curves, integratedLinearSpeed);
     return true;
 }
@@ -566,6 +580,7 @@ void OptimizedCpuVehicleForceAccess::ComputeForces(CSceneVehicleCar& vehicle, CH
                                                    const OptimizedCpuVehicleCollisionBoundsPlan* plan,
                                                    const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* curves)
 {
+    namespace application = compiled_vehicle_force_application_detail;
     Steps car(vehicle);
     GmVec3 savedForce;
     GmVec3 savedImpulse;
@@ -587,15 +602,16 @@ void OptimizedCpuVehicleForceAccess::ComputeForces(CSceneVehicleCar& vehicle, CH
     request.dt = dt;
     // Wheel integration leaves the body's speed alone unless the observer
     // it notifies changes it.
-    request.linearSpeed = reuseIntegratedLinearSpeed ? integratedLinearSpeed : dyna.GetLocalLinearSpeed();
+    request.linearSpeed = reuseIntegratedLinearSpeed ? integratedLinearSpeed
+                                                     : application::WorldDirectionToLocal(dyna, dyna.GetLinearSpeed());
     float surfaceFeedback = 0.0f;
     if (integration.zeroHorizontalSpeed) {
         request.linearSpeed.x = 0.0f;
         request.linearSpeed.z = 0.0f;
         car.car.SetVehicleLinearSpeed(request.linearSpeed);
     } else {
-        request.angularSpeed = dyna.GetLocalAngularSpeed();
-        request.currentForce = dyna.GetLocalForce();
+        request.angularSpeed = application::WorldDirectionToLocal(dyna, dyna.GetAngularSpeed());
+        request.currentForce = application::WorldDirectionToLocal(dyna, dyna.GetForce());
         car.engine.lowSpeedFeedbackForce = 0.0f;
         car.ApplyFrictionForces(request.linearSpeed);
         car.ClampLinearSpeed(request.linearSpeed);
@@ -622,7 +638,9 @@ void OptimizedCpuVehicleForceAccess::ComputeForces(CSceneVehicleCar& vehicle, CH
         car.ApplySpecialContactResponse(tuning, request.currentForce, tick, isGroundContact);
         car.UpdateImpactStates(tuning);
         car.SetLastComputeForcesTick(tick);
-        car.ProcessTurboContacts(tuning, tick);
+        if (compiled_vehicle_forces_detail::TouchesTurboContact(car.wheels)) {
+            car.ProcessTurboContacts(tuning, tick);
+        }
         car.UpdateTurbo(tick);
         car.car.OtherVehicleForces();
     }

@@ -4,11 +4,14 @@
 #include "engine/core/binary32/ArctangentKernels.h"
 #include "engine/core/binary32/Binary32.h"
 #include "engine/core/binary32/ElementaryFunctions.h"
+#include "engine/core/binary32/FloatStatusFlags.h"
 #include "engine/core/binary32/TrigKernels.h"
 #include "engine/core/math/GmVec3.h"
 #include "simulation/optimized_cpu/OptimizedCpuBinary32Math.h"
 
 #include <bit>
+#include <cstddef>
+#include <utility>
 
 // The scalar kernels of the compiled vehicle forces. Each has two forms
 // chosen at compile time: the reference form calls the reference routine;
@@ -117,6 +120,12 @@ inline float VehicleCos(float angle)
         if (VehicleTrigNeedsReference(angle)) {
             return CIcos(angle);
         }
+        if (angle == 0.0f) {
+            // Everything at 0 is exact but the reduction's truncation of
+            // 0.5, which raises inexact.
+            binary32_flags::RaiseInexact();
+            return 1.0f;
+        }
         const VehicleReducedAngle reduced = VehicleReduceSmallAngle(angle);
         double result = 0.0;
         switch (reduced.quadrant) {
@@ -129,16 +138,55 @@ inline float VehicleCos(float angle)
     }
 }
 
-// atan of a non-negative double.
+namespace native_vehicle_math_detail {
+
+// The reference series' 24 terms after the first, written out: the same
+// products, quotients and sums in the same order, without the loop and the
+// run-time conversion of each odd divisor.
+template <std::size_t... K>
+inline double AtanSeries(double r, std::index_sequence<K...>)
+{
+    const double s = r * r;
+    double power = r;
+    double sum = r;
+    ((power = power * -s, sum = sum + power / static_cast<double>(2 * (K + 1) + 1)), ...);
+    return sum;
+}
+
+}  // namespace native_vehicle_math_detail
+
+// atan of a non-negative double, as the reference's series gives it.
 inline double VehicleAtanUnit(double v)
 {
-    return binary32_detail::AtanUnit(v);
+    const bool near = v > binary32_detail::kTanEighthPi;
+    const double r = near ? (v - 1.0) / (v + 1.0) : v;
+    const double sum = native_vehicle_math_detail::AtanSeries(r, std::make_index_sequence<24>{});
+    return near ? binary32_detail::kQuarterPi + sum : sum;
 }
 
 // Signs by their bits, so (0, -1) is pi, (-0, -1) is -pi and (-0, 1) is -0.
 inline double VehicleAtan2(double y, double x)
 {
-    return binary32_detail::AtanTwo(y, x);
+    const u64 yBits = std::bit_cast<u64>(y);
+    const u64 xBits = std::bit_cast<u64>(x);
+    const bool yNeg = (yBits >> 63) != 0;
+    const bool xNeg = (xBits >> 63) != 0;
+    const double ay = std::bit_cast<double>(yBits & 0x7FFFFFFFFFFFFFFFull);
+    const double ax = std::bit_cast<double>(xBits & 0x7FFFFFFFFFFFFFFFull);
+    if (ay == 0.0) {
+        if (xNeg) {
+            return yNeg ? -binary32_detail::kPi : binary32_detail::kPi;
+        }
+        return y;
+    }
+    if (ax == 0.0) {
+        return yNeg ? -binary32_detail::kAtanHalfPi : binary32_detail::kAtanHalfPi;
+    }
+    double angle = ay <= ax ? VehicleAtanUnit(ay / ax) : binary32_detail::kAtanHalfPi - VehicleAtanUnit(ax / ay);
+    if (xNeg) {
+        angle = binary32_detail::kPi - angle;
+    }
+    return yNeg ? -angle : angle;
 }
 
 template <bool NativeBinary32>

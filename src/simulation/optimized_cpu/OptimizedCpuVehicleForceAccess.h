@@ -24,6 +24,10 @@ class OptimizedCpuCompiledVehicleCurves;
 class OptimizedCpuVehicleCollisionBoundsPlan;
 }  // namespace vantorel::simulation
 
+namespace compiled_vehicle_forces_detail {
+struct KeptWheelVisualTurn;
+}  // namespace compiled_vehicle_forces_detail
+
 // The compiled vehicle forces, on the car's force steps and the shared
 // handling rules, and their curve rules on the curves' public keys and
 // cached key bounds. Each rule has the
@@ -252,8 +256,12 @@ public:
     // ---- force application straight into the single corpus ----
     static void AddVehicleCentralForce(Steps& car, CHmsDyna& dyna, const GmVec3& localForce);
     static void AddVehicleTorque(CHmsDyna& dyna, const GmVec3& localTorque);
-    static void AddVehicleForceAt(Steps& car, CHmsDyna& dyna, const GmVec3& localForce, const GmVec3& localPoint);
-    static void AddVehicleSuspensionForce(Steps& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning, u32 w);
+    // worldCenter is kept by the handling body for all its forces at points.
+    struct KeptWorldCenterOfMass;
+    static void AddVehicleForceAt(Steps& car, CHmsDyna& dyna, const GmVec3& localForce, const GmVec3& localPoint,
+                                  KeptWorldCenterOfMass& worldCenter);
+    static void AddVehicleSuspensionForce(Steps& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning, u32 w,
+                                          KeptWorldCenterOfMass& worldCenter);
 
 private:
     static bool ComputeForcesPrefix(Steps& car, CHmsDyna& dyna, float dt,
@@ -267,7 +275,8 @@ private:
     static void UpdateWheelVisualState(Steps& car, CSceneVehicleCar::SSimulationWheel& wheel,
                                        const CSceneVehicleCarTuning& tuning,
                                        const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* curves,
-                                       float forward, float dt, float denominator);
+                                       float forward, float dt, float denominator,
+                                       const compiled_vehicle_forces_detail::KeptWheelVisualTurn& turn);
     static void WheelUpdateSpeedFromVehicleSpeed(Steps& car, CSceneVehicleCar::SSimulationWheel& wheel,
                                                  const CSceneVehicleCarTuning& tuning, float forward, float dt);
     static void GetSlopeAdherence(const CSceneVehicleCarTuning& tuning, const GmVec3& normal, float& outFirst,

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace optimized_cpu_compiled_vehicle_forces_test {
 
@@ -274,6 +276,38 @@ TEST(OptimizedCpuCompiledVehicleForces, EveryModelWheelModeAndSituationMatchesTh
     }
 }
 
+// Pads under some wheels start a turbo, a roulette turbo or the forced free
+// wheeling on the compiled path as on the reference; every model, every step.
+TEST(OptimizedCpuCompiledVehicleForces, TurboAndFreeWheelingPadsMatchTheReference)
+{
+    using PadsOnWheels = std::vector<std::pair<u32, EPlugSurfaceMaterialId>>;
+    const PadsOnWheels padSets[] = {
+        {{3, EPlugSurfaceMaterialId_Turbo}},
+        {{0, EPlugSurfaceMaterialId_Turbo2}, {2, EPlugSurfaceMaterialId_Turbo}},
+        {{1, EPlugSurfaceMaterialId_TurboRoulette}},
+        {{2, EPlugSurfaceMaterialId_FreeWheeling}},
+    };
+    for (const CSceneVehicleCarHandlingModel model :
+         {CSceneVehicleCarHandlingModel_Lateral, CSceneVehicleCarHandlingModel_SlipResponse,
+          CSceneVehicleCarHandlingModel_GearedDrive}) {
+        for (const PadsOnWheels& pads : padSets) {
+            SCOPED_TRACE(testing::Message() << ModelName(model) << ", first pad " << pads.front().second);
+            ExpectCompiledMatchesReference(
+                {model},
+                [](HandlingScene& s) {
+                    compiled_force_test::StartDriving(s, {0.0f, 0.0f, 12.0f});
+                    s.SetControls(1.0f, 0.0f, 0.1f);
+                },
+                [&pads](HandlingScene& s) {
+                    compiled_force_test::TouchGround(s);
+                    for (const auto& [wheel, material] : pads) {
+                        s.Touch(wheel, material, {0.0f, 1.0f, 0.0f});
+                    }
+                });
+        }
+    }
+}
+
 // The steering assist torque of the geared drive rises as a sine up to the
 // assist's full speed: each part of the ramp against the reference.
 TEST(OptimizedCpuCompiledVehicleForces, GearedSteerAssistTorqueMatchesTheReferenceAcrossTheRamp)
@@ -357,16 +391,21 @@ TEST(OptimizedCpuCompiledModel6Tuning, BuildsOnlyWithEveryCurveAndTracksEachCurv
     scene.tuning.gearedDrive.burnout.rolloverFromSpeedCurve = saved;
     EXPECT_TRUE(model6.IsFor(scene.tuning));
 
-    // Any curve's mode counts, the accel curve's included.
-    CFuncKeysReal& accel = scene.tuning.slipResponse.accelFromSpeedCurve.Value();
-    accel.SetInterpolation(CFuncKeysReal::Constant);
+    // Any of its curves' mode counts.
+    CFuncKeysReal& rearGear = scene.tuning.gearedDrive.transmission.rearGearAccelFromSpeedCurve.Value();
+    rearGear.SetInterpolation(CFuncKeysReal::Constant);
     EXPECT_FALSE(model6.IsFor(scene.tuning));
-    accel.SetInterpolation(CFuncKeysReal::Linear);
+    rearGear.SetInterpolation(CFuncKeysReal::Linear);
+    EXPECT_TRUE(model6.IsFor(scene.tuning));
+
+    // The curves the shared compiled curves follow are not its own.
+    const CFuncKeysReal::Key keys[] = {{0.0f, 1.0f}, {10.0f, 2.0f}};
+    scene.tuning.steering.driveTorqueFromSpeedCurve.Value().SetKeys(keys, CFuncKeysReal::Linear);
+    scene.tuning.slipResponse.accelFromSpeedCurve.Value().SetInterpolation(CFuncKeysReal::Constant);
     EXPECT_TRUE(model6.IsFor(scene.tuning));
 
     // New keys on one curve.
-    const CFuncKeysReal::Key keys[] = {{0.0f, 1.0f}, {10.0f, 2.0f}};
-    scene.tuning.steering.driveTorqueFromSpeedCurve.Value().SetKeys(keys, CFuncKeysReal::Linear);
+    scene.tuning.suspension.damperAbsorbModulationCurve.Value().SetKeys(keys, CFuncKeysReal::Linear);
     EXPECT_FALSE(model6.IsFor(scene.tuning));
 
     HandlingScene other;
@@ -376,7 +415,7 @@ TEST(OptimizedCpuCompiledModel6Tuning, BuildsOnlyWithEveryCurveAndTracksEachCurv
     // After a check that passed, a curve copied over with the same revision.
     ASSERT_TRUE(model6.TryBuild(scene.tuning));
     ASSERT_TRUE(model6.IsFor(scene.tuning));
-    CFuncKeysReal& friction = scene.tuning.maxSideFrictionFromSpeedCurve.Value();
+    CFuncKeysReal& friction = scene.tuning.gearedDrive.burnout.rolloverFromSpeedCurve.Value();
     CFuncKeysReal twin;
     while (twin.StorageRevision() < friction.StorageRevision()) {
         twin.SetKeys(keys, friction.Interpolation());
@@ -386,22 +425,17 @@ TEST(OptimizedCpuCompiledModel6Tuning, BuildsOnlyWithEveryCurveAndTracksEachCurv
     EXPECT_FALSE(model6.IsFor(scene.tuning));
 }
 
-TEST(OptimizedCpuCompiledModel6Tuning, EachOfTheNineCurvesIsChecked)
+TEST(OptimizedCpuCompiledModel6Tuning, EachOfItsCurvesIsChecked)
 {
     using Link = CSceneVehicleTuningCurve& (*)(CSceneVehicleCarTuning&);
     const Link links[] = {
-        [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& { return t.maxSideFrictionFromSpeedCurve; },
         [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& { return t.suspension.damperAbsorbModulationCurve; },
-        [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& { return t.steering.driveTorqueFromSpeedCurve; },
         [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& {
             return t.gearedDrive.burnout.rolloverLateralFromSpeedRatioCurve;
         },
-        [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& { return t.slipResponse.slippingAccelFromSpeedCurve; },
-        [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& { return t.slipResponse.accelFromSpeedCurve; },
         [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& {
             return t.gearedDrive.transmission.rearGearAccelFromSpeedCurve;
         },
-        [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& { return t.steering.slowDownFromSpeedCurve; },
         [](CSceneVehicleCarTuning& t) -> CSceneVehicleTuningCurve& { return t.gearedDrive.burnout.rolloverFromSpeedCurve; },
     };
     HandlingScene scene;

@@ -1,6 +1,8 @@
 #include "simulation/optimized_cpu/OptimizedCpuNativeVehicleMath.h"
+#include "simulation/optimized_cpu/OptimizedCpuCompiledTuningCurve.h"
 #include "simulation/optimized_cpu/OptimizedCpuVehicleForceAccess.h"
 
+#include "engine/core/binary32/ArctangentKernels.h"
 #include "engine/core/binary32/ElementaryFunctions.h"
 #include "engine/core/execution/DeterministicExecutionScope.h"
 #include "engine/core/funckeys/CFuncKeysReal.h"
@@ -93,6 +95,54 @@ TEST(OptimizedCpuNativeVehicleMath, ArctangentSignsFollowTheBits)
     EXPECT_EQ(std::bit_cast<std::uint64_t>(math::VehicleAtan2(-0.0, 1.0)), 0x8000000000000000ull);
     EXPECT_EQ(math::VehicleAtan2(1.0, 0.0), pi / 2.0);
     EXPECT_EQ(math::VehicleAtan2(-1.0, -0.0), -pi / 2.0);
+}
+
+// The written-out series against the reference's loop, on doubles: tiny
+// ratios whose high powers underflow, both sides of tan(pi/8), the signed
+// zeros and the non-finite operands.
+TEST(OptimizedCpuNativeVehicleMath, ArctangentSeriesMatchesTheReference)
+{
+    optimized_cpu_test::MxcsrGuard guard;
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<double> operands = {0.0, -0.0, 1.0, -1.0, 0.4142135623730950488, std::nextafter(0.4142135623730950488, 1.0),
+                                    1e-300, 1e-10, 1e-7, 5e-324, inf, -inf, nan, 1e300};
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (int i = 0; i < 400; ++i) {
+        operands.push_back(unit(random));
+        operands.push_back(std::ldexp(unit(random), -static_cast<int>(random() % 40)));
+    }
+    for (const double y : operands) {
+        for (const double x : {1.0, -1.0, 0.5, 3.0, 1e-5, -0.0, 0.0}) {
+            for (const unsigned mxcsr : kPresetMxcsrs) {
+                SCOPED_TRACE(testing::Message() << y << ", " << x << " at " << std::hex << mxcsr);
+                double expected = 0.0;
+                double actual = 0.0;
+                const unsigned expectedFlags = FlagsLeftBy(mxcsr, [&] { expected = binary32_detail::AtanTwo(y, x); });
+                const unsigned actualFlags = FlagsLeftBy(mxcsr, [&] { actual = math::VehicleAtan2(y, x); });
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(actual), std::bit_cast<std::uint64_t>(expected));
+                ASSERT_EQ(actualFlags, expectedFlags);
+            }
+        }
+    }
+}
+
+// The speed curves' km/h on the native leaf, against the reference
+// narrowing and the compiled curves' own conversion, subnormal speeds too.
+TEST(OptimizedCpuNativeVehicleMath, SpeedConversionMatchesTheReference)
+{
+    DeterministicExecutionScope scope;
+    std::vector<float> speeds = AngleProbes();
+    for (const std::uint32_t bits : {1u, 2u, 0x007FFFFFu, 0x00400000u, 0x80000001u, 0x807FFFFFu}) {
+        speeds.push_back(std::bit_cast<float>(bits));
+    }
+    ExpectSameAsReference(
+        speeds, [](float speed) { return Access::KilometersPerHour<true>(speed); },
+        [](float speed) { return Binary32::FromDouble(static_cast<double>(speed) * 3.5999999046325684); });
+    ExpectSameAsReference(
+        speeds, [](float speed) { return Access::KilometersPerHour<true>(speed); },
+        [](float speed) { return vantorel::simulation::OptimizedCpuCompiledTuningCurve::ConvertSpeedToKmh(speed); });
 }
 
 TEST(OptimizedCpuNativeVehicleMath, NormalizeOrMatchesTheReference)

@@ -219,11 +219,47 @@ TEST(OptimizedCpuVehicleForceRouting, NewKeysOnAGearedCurveFallBackUntilTheNextT
     ASSERT_TRUE(context.IsTickEligible());
 
     const CFuncKeysReal::Key keys[] = {{0.0f, 3.0f}, {100.0f, 1.0f}};
-    scene.tuning.steering.driveTorqueFromSpeedCurve.Value().SetKeys(keys, CFuncKeysReal::Linear);
+    scene.tuning.suspension.damperAbsorbModulationCurve.Value().SetKeys(keys, CFuncKeysReal::Linear);
     EXPECT_FALSE(context.TryComputeOwnerForces(&scene.body.corpus, Dt));
     BeginNativeTick(context, scene);
     EXPECT_TRUE(context.IsTickEligible());
     EXPECT_TRUE(context.TryComputeOwnerForces(&scene.body.corpus, Dt));
+}
+
+// A curve the geared drive shares with the other models is checked at its
+// read: new keys within a tick keep the compiled model, which reads the
+// curve itself, with the reference's result.
+TEST(OptimizedCpuVehicleForceRouting, NewKeysOnASharedGearedCurveAreReadFromTheCurve)
+{
+    DeterministicExecutionScope scope;
+    RoutedCarScene reference;
+    RoutedCarScene routed;
+    for (RoutedCarScene* scene : {&reference, &routed}) {
+        Prepare(*scene, {CSceneVehicleCarHandlingModel_GearedDrive});
+        scene->AtTick(1000);
+    }
+    OptimizedCpuVehicleForceContext context;
+    BeginNativeTick(context, routed);
+    ASSERT_TRUE(context.IsTickEligible());
+
+    const CFuncKeysReal::Key keys[] = {{0.0f, 3.0f}, {100.0f, 1.0f}};
+    for (RoutedCarScene* scene : {&reference, &routed}) {
+        scene->tuning.steering.driveTorqueFromSpeedCurve.Value().SetKeys(keys, CFuncKeysReal::Linear);
+        scene->tuning.maxSideFrictionFromSpeedCurve.Value().SetKeys(keys, CFuncKeysReal::Linear);
+    }
+    reference.scene.zone.ComputeCorpusForces(reference.body.corpus, Dt);
+    OptimizedCpuComputeCorpusForcesWithVehicleRouting(routed.scene.zone, &routed.body.corpus, Dt, context);
+    EXPECT_EQ(context.ForceComputationCounts().compiled, 1u);
+    EXPECT_EQ(context.ForceComputationCounts().declined, 0u);
+    const CHmsDyna::CHmsStateDyna& r = reference.body.dyna.CurrentState();
+    const CHmsDyna::CHmsStateDyna& c = routed.body.dyna.CurrentState();
+    EXPECT_TRUE(SameBytes(r.force, c.force));
+    EXPECT_TRUE(SameBytes(r.torque, c.torque));
+    const Car::RuntimeClone expected = reference.car->CaptureRuntimeClone();
+    const Car::RuntimeClone actual = routed.car->CaptureRuntimeClone();
+    for (std::size_t i = 0; i < expected.wheels.size(); ++i) {
+        EXPECT_TRUE(SameBytes(expected.wheels[i].realTimeState, actual.wheels[i].realTimeState)) << "wheel " << i;
+    }
 }
 
 TEST(OptimizedCpuVehicleForceRouting, AnItemWithTwoCorporaIsNeverSpecialised)

@@ -279,6 +279,9 @@ protected:
     void WheelAbsorbContact(SSimulationWheel& wheel, CHmsPhysicalContact& contact);
     // Ground-texture bumps under wheels on materials with a fake-contact bitmap.
     void CreateFakeContacts();
+    // Whether CreateFakeContacts would do more than read the body's speed:
+    // the first touching wheel's material has a fake-contact bitmap.
+    bool FakeContactsMayApply() const;
 
     // ---- impacts, turbo and feedback ----
     void UpdateImpactStates(const CSceneVehicleCarTuning& tuning);

@@ -30,6 +30,22 @@ u32 TexelIndex(float coordinate, float period, u32 dimension)
 // relief bitmap gets a vertical contact as fast as the texel under it says.
 // The first contacting wheel whose material has no usable bitmap ends the
 // pass for the wheels after it too.
+bool CSceneVehicleCar::FakeContactsMayApply() const
+{
+    const CSceneVehicleMaterialContainer* container = MaterialContainer();
+    if (HmsItem() == nullptr || VehicleCorpus() == nullptr || container == nullptr) {
+        return false;
+    }
+    for (const SSimulationWheel& wheel : wheels_) {
+        if (wheel.realTimeState.contactPresent) {
+            const CSceneVehicleMaterial* material =
+                container->MaterialAt(MaterialRemapAt(wheel.realTimeState.contactMaterial));
+            return material != nullptr && material->fakeContactBitmap != nullptr;
+        }
+    }
+    return false;
+}
+
 void CSceneVehicleCar::CreateFakeContacts()
 {
     namespace detail = scene_vehicle_car_fake_contacts_detail;

@@ -42,6 +42,7 @@ struct CSceneVehicleCar::ForceSteps {
     }
     void SetZeroDynamics() { car.SetZeroDynamics(); }
     void CreateFakeContacts() { car.CreateFakeContacts(); }
+    bool FakeContactsMayApply() const { return car.FakeContactsMayApply(); }
     void UpdateDynaParamsForGroundContact(const CSceneVehicleCarTuning& tuning, int isGroundContact)
     {
         car.UpdateDynaParamsForGroundContact(tuning, isGroundContact);

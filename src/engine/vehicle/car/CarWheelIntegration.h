@@ -47,11 +47,20 @@ VANTOREL_HOST_DEVICE inline void IntegrateWheelRealTimeState(SSimulationWheel::S
 // at the maximum steer angle at the forward speed: maxSteerDegrees(km/h)
 // when hasSteerCurve() says the tuning has a curve for it, 30 degrees
 // otherwise. A rear wheel keeps its rest rotation and aims straight.
-template <typename Arithmetic = ReferenceArithmetic, typename HasSteerCurve, typename MaxSteerDegrees>
+// turn gives Sine and Cosine of the yaw; a pass may keep them for both
+// front wheels, which share the yaw.
+template <typename Arithmetic>
+struct EachWheelVisualTurn {
+    VANTOREL_HOST_DEVICE float Sine(float yaw) const { return Arithmetic::Sin(yaw); }
+    VANTOREL_HOST_DEVICE float Cosine(float yaw) const { return Arithmetic::Cos(yaw); }
+};
+
+template <typename Arithmetic = ReferenceArithmetic, typename HasSteerCurve, typename MaxSteerDegrees,
+          typename Turn = EachWheelVisualTurn<Arithmetic>>
 VANTOREL_HOST_DEVICE inline void AimWheelVisual(SSimulationWheel::SRealTimeState& state, const GmMat3& restRotation,
                                                 bool front, float steering, float forward, float speedTerm,
                                                 const HasSteerCurve& hasSteerCurve,
-                                                const MaxSteerDegrees& maxSteerDegrees)
+                                                const MaxSteerDegrees& maxSteerDegrees, const Turn& turn = Turn{})
 {
     namespace dynamics = SceneVehicleCarDynamics;
     state.visualRotation = restRotation;
@@ -59,7 +68,7 @@ VANTOREL_HOST_DEVICE inline void AimWheelVisual(SSimulationWheel::SRealTimeState
     if (front) {
         const float yaw = speedTerm < dynamics::ScalarEpsilon ? 0.0f : -steering / speedTerm;
         state.visualRotation.RotateY(
-            yaw, [](float value) { return Arithmetic::Sin(value); }, [](float value) { return Arithmetic::Cos(value); });
+            yaw, [&turn](float value) { return turn.Sine(value); }, [&turn](float value) { return turn.Cosine(value); });
         float maxDegrees = dynamics::WheelVisualDefaultMaxSteerDegrees;
         if (hasSteerCurve()) {
             maxDegrees = maxSteerDegrees(GmMath::Abs(forward) * SpeedKilometersPerHourScale);

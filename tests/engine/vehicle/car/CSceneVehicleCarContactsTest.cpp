@@ -16,6 +16,9 @@
 
 #include <bit>
 #include <cfenv>
+#include <cstddef>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 namespace c_scene_vehicle_car_contacts_test {
@@ -380,6 +383,42 @@ TEST(CSceneVehicleCarFakeContacts, AWheelWithoutBitmapEndsThePass)
     scene.car->CreateFakeContacts();
     EXPECT_EQ(scene.car->WheelAt(1).realTimeState.contactNormalSampleCount, 0u);
     ExpectSameBits(scene.car->CaptureRuntimeClone().forceAccumulators.impulse, GmVec3::Zero());
+}
+
+// The optimized force pass skips the step when this says no: the step must
+// then leave the car as it was.
+TEST(CSceneVehicleCarFakeContacts, MayApplyExactlyWhenTheFirstTouchingWheelIsOnARelief)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<u32, EPlugSurfaceMaterialId>> touches;
+        bool mayApply;
+    };
+    const Case cases[] = {
+        {"no wheel touching", {}, false},
+        {"plain ground only", {{0, EPlugSurfaceMaterialId_Concrete}, {2, EPlugSurfaceMaterialId_Concrete}}, false},
+        {"plain ground first", {{0, EPlugSurfaceMaterialId_Concrete}, {1, EPlugSurfaceMaterialId_Dirt}}, false},
+        {"relief first", {{1, EPlugSurfaceMaterialId_Dirt}, {3, EPlugSurfaceMaterialId_Concrete}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeContactScene scene(255, 255);
+        for (const auto& [wheel, material] : c.touches) {
+            scene.Touch(wheel, material);
+        }
+        EXPECT_EQ(scene.car->FakeContactsMayApply(), c.mayApply);
+        const CSceneVehicleCar::RuntimeClone before = scene.car->CaptureRuntimeClone();
+        scene.car->CreateFakeContacts();
+        const CSceneVehicleCar::RuntimeClone after = scene.car->CaptureRuntimeClone();
+        bool unchanged = true;
+        for (std::size_t w = 0; w < before.wheels.size(); ++w) {
+            unchanged = unchanged && std::memcmp(&before.wheels[w].realTimeState, &after.wheels[w].realTimeState,
+                                                 sizeof(before.wheels[w].realTimeState)) == 0;
+        }
+        unchanged = unchanged && std::memcmp(&before.forceAccumulators, &after.forceAccumulators,
+                                             sizeof(before.forceAccumulators)) == 0;
+        EXPECT_EQ(unchanged, !c.mayApply);
+    }
 }
 
 TEST(CSceneVehicleCarFakeContacts, AZeroTexelMakesNoContact)

@@ -19,6 +19,7 @@ public:
     using CSceneVehicleCar::CreateFakeContacts;
     using CSceneVehicleCar::EnableTurbo;
     using CSceneVehicleCar::EngineIntegrate;
+    using CSceneVehicleCar::FakeContactsMayApply;
     using CSceneVehicleCar::IntegrateVehicle;
     using CSceneVehicleCar::ProcessTurboContacts;
     using CSceneVehicleCar::ResetPerTickContactFeedback;
