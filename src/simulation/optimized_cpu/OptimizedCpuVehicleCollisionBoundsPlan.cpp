@@ -13,6 +13,8 @@
 // builds take the scalar form, compiled as the refresh itself is.
 #if defined(__SSE2__) && !defined(__clang__)
 #define VANTOREL_PACKED_BOUNDS_REFRESH 1
+#include "simulation/optimized_cpu/OptimizedCpuInlinePackedIso.h"
+
 #include <emmintrin.h>
 #else
 #define VANTOREL_PACKED_BOUNDS_REFRESH 0
@@ -128,24 +130,13 @@ inline GmBoxAligned Box(const BoxLanes& lanes)
     return box;
 }
 
-// The columns' sum in the scalar order: (x d.x + y d.y) + z d.z.
-inline __m128 TransformDirection(__m128 x, __m128 y, __m128 z, const GmVec3& d)
-{
-    const __m128 xy = _mm_add_ps(_mm_mul_ps(x, _mm_set1_ps(d.x)), _mm_mul_ps(y, _mm_set1_ps(d.y)));
-    return _mm_add_ps(xy, _mm_mul_ps(z, _mm_set1_ps(d.z)));
-}
-
 // GmBoxAligned::SetMult.
 inline BoxLanes TransformedLanes(const GmBoxAligned& box, const GmIso4& iso)
 {
-    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-    const __m128 x = Lanes(iso.rotation.basisX);
-    const __m128 y = Lanes(iso.rotation.basisY);
-    const __m128 z = Lanes(iso.rotation.basisZ);
-    const __m128 center = _mm_add_ps(TransformDirection(x, y, z, box.center), Lanes(iso.translation));
-    const __m128 halfExtents = TransformDirection(_mm_and_ps(x, magnitude), _mm_and_ps(y, magnitude),
-                                                  _mm_and_ps(z, magnitude), box.halfExtents);
-    return {center, halfExtents};
+    namespace packed = optimized_cpu_inline_packed_iso;
+    const packed::MatLanes rotation = packed::RotationLanes(iso);
+    const __m128 center = _mm_add_ps(packed::TransformDirection(rotation, box.center), packed::TranslationLanes(iso));
+    return {center, packed::TransformDirection(packed::Absolute(rotation), box.halfExtents)};
 }
 
 inline BoxLanes TransformedLanes(const GmBoxAligned& box, const CPlugTree& tree)
