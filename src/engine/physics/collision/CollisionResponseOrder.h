@@ -93,6 +93,11 @@ VANTOREL_HOST_DEVICE void Sort(Contact* records, u64 count)
     if (count < 2) {
         return;
     }
+    // Most detections leave a handful of contacts: these need no stack.
+    if (count <= ShortSortCutoff) {
+        ShortSort(records, 0, count - 1);
+        return;
+    }
     const auto cmp = [records](u64 i, u64 j) { return Compare(records[i], records[j]); };
     u64 stackLow[StackCapacity]{};
     u64 stackHigh[StackCapacity]{};
