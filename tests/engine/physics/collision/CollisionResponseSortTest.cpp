@@ -141,41 +141,77 @@ void SortByTheSteps(std::vector<SHmsPhysicalCollision>& records)
             }
         } else {
             std::size_t mid = low + size / 2;
-            if (cmp(low, mid) > 0) swap(low, mid);
-            if (cmp(low, high) > 0) swap(low, high);
-            if (cmp(mid, high) > 0) swap(mid, high);
+            if (cmp(low, mid) > 0) {
+                swap(low, mid);
+            }
+            if (cmp(low, high) > 0) {
+                swap(low, high);
+            }
+            if (cmp(mid, high) > 0) {
+                swap(mid, high);
+            }
             std::size_t lo = low;
             std::size_t hi = high;
             for (;;) {
                 if (mid > lo) {
-                    do ++lo; while (lo < mid && cmp(lo, mid) <= 0);
+                    do {
+                        ++lo;
+                    } while (lo < mid && cmp(lo, mid) <= 0);
                 }
                 if (mid <= lo) {
-                    do ++lo; while (lo <= high && cmp(lo, mid) <= 0);
+                    do {
+                        ++lo;
+                    } while (lo <= high && cmp(lo, mid) <= 0);
                 }
-                do --hi; while (hi > mid && cmp(hi, mid) > 0);
-                if (hi < lo) break;
+                do {
+                    --hi;
+                } while (hi > mid && cmp(hi, mid) > 0);
+                if (hi < lo) {
+                    break;
+                }
                 swap(lo, hi);
-                if (mid == hi) mid = lo;
-                else if (mid == lo) mid = hi;
+                if (mid == hi) {
+                    mid = lo;
+                } else if (mid == lo) {
+                    mid = hi;
+                }
             }
             ++hi;
             if (mid < hi) {
-                do --hi; while (hi > mid && cmp(hi, mid) == 0);
+                do {
+                    --hi;
+                } while (hi > mid && cmp(hi, mid) == 0);
             }
             if (mid >= hi) {
-                do --hi; while (hi > low && cmp(hi, mid) == 0);
+                do {
+                    --hi;
+                } while (hi > low && cmp(hi, mid) == 0);
             }
+            // The larger part waits, the smaller one goes on at once.
             if (hi - low >= high - lo) {
-                if (low < hi) stack.emplace_back(low, hi);
-                if (lo < high) { low = lo; again = true; }
+                if (low < hi) {
+                    stack.emplace_back(low, hi);
+                }
+                if (lo < high) {
+                    low = lo;
+                    again = true;
+                }
             } else {
-                if (lo < high) stack.emplace_back(lo, high);
-                if (low < hi) { high = hi; again = true; }
+                if (lo < high) {
+                    stack.emplace_back(lo, high);
+                }
+                if (low < hi) {
+                    high = hi;
+                    again = true;
+                }
             }
         }
-        if (again) continue;
-        if (stack.empty()) return;
+        if (again) {
+            continue;
+        }
+        if (stack.empty()) {
+            return;
+        }
         std::tie(low, high) = stack.back();
         stack.pop_back();
     }
