@@ -10,13 +10,20 @@ void InitForSide(CHmsPhysicalContact& contact, const SHmsPhysicalCollision& coll
                  CPlugTree* tree, EPlugSurfaceMaterialId ownMaterial, CHmsCorpus* peer, CPlugTree* peerTree,
                  EPlugSurfaceMaterialId peerMaterial)
 {
-    contact = CHmsPhysicalContact();
+    // Every field is written once: the record's storage serves one collision
+    // after another, and clearing it all first costs as much again.
     contact.self = self;
     contact.contactTree = tree;
     contact.ownMaterial = ownMaterial;
     if (self != nullptr) {
         self->LocalContactGeometryForCollisionResponse(collision, contact.localImpulseNormal, contact.localContactPoint);
+    } else {
+        contact.localImpulseNormal = {};
+        contact.localContactPoint = {};
     }
+    contact.localRelativeSpeed = {};
+    contact.replacement = {};
+    contact.accepted = false;
     contact.peer = peer;
     contact.peerCollisionTree = peerTree;
     contact.peerMaterial = peerMaterial;

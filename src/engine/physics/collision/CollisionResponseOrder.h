@@ -47,7 +47,7 @@ VANTOREL_HOST_DEVICE inline int CompareVector(const GmVec3& own, const GmVec3& o
 // contact point, impulse normal and separation (x, y, z each), a NaN after
 // everything, then non-primary contacts before primary ones.
 template <typename Contact>
-VANTOREL_HOST_DEVICE int Compare(const Contact& own, const Contact& other)
+VANTOREL_HOT_INLINE VANTOREL_HOST_DEVICE inline int Compare(const Contact& own, const Contact& other)
 {
     if (const int point = CompareVector(own.contactPoint, other.contactPoint); point != 0) {
         return point;
@@ -62,7 +62,7 @@ VANTOREL_HOST_DEVICE int Compare(const Contact& own, const Contact& other)
 }
 
 template <typename Contact>
-VANTOREL_HOST_DEVICE void Exchange(Contact* records, u64 i, u64 j)
+VANTOREL_HOT_INLINE VANTOREL_HOST_DEVICE inline void Exchange(Contact* records, u64 i, u64 j)
 {
     if (i != j) {
         const Contact kept = records[i];
@@ -91,6 +91,11 @@ template <typename Contact>
 VANTOREL_HOST_DEVICE void Sort(Contact* records, u64 count)
 {
     if (count < 2) {
+        return;
+    }
+    // Most detections leave a handful of contacts: these need no stack.
+    if (count <= ShortSortCutoff) {
+        ShortSort(records, 0, count - 1);
         return;
     }
     const auto cmp = [records](u64 i, u64 j) { return Compare(records[i], records[j]); };

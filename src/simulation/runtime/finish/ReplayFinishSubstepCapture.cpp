@@ -2,6 +2,7 @@
 
 #include "engine/core/binary32/Binary32.h"
 #include "engine/physics/collision/CHmsCollisionBuffer.h"
+#include "simulation/backends/optimized/OptimizedCpuCollisionResponse.h"
 #include "simulation/backends/optimized/OptimizedCpuCorpusForces.h"
 #include "simulation/runtime/finish/FinishTimeRefinement.h"
 
@@ -175,7 +176,12 @@ bool ReplaySimulationRuntime::State::ProbeFinishSubstep(float dt, FinishProbePhy
         }
         dyna.DoPreCollisionDynamic(dt);
         world.DetectCorpus(detection, {cache, &optimizedCpuVehicleForces}, buffer, corpus);
-        world.Zone().ComputeCollisionResponse(buffer);
+        // The optimized ticks' response gives the reference's bits at less cost.
+        if (detection == ReplayPhysicsStepPath::Reference) {
+            world.Zone().ComputeCollisionResponse(buffer);
+        } else {
+            ComputeCollisionResponseOptimizedCpu(buffer);
+        }
         dyna.DoPostCollisionDynamic();
     }
     const bool completed = race.Progress().raceCompleted;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace collision_response_sort_test {
@@ -109,6 +111,131 @@ TEST(CollisionResponseSort, SortsDistinctRecordsDescendingAtAnySize)
         });
         SortCollisionsForResponse(records);
         EXPECT_EQ(Tags(records), Tags(expected)) << count << " records";
+    }
+}
+
+// The sort's steps written out plainly over whole records, the order every
+// faster form has to reproduce, ties included.
+void SortByTheSteps(std::vector<SHmsPhysicalCollision>& records)
+{
+    if (records.size() < 2) {
+        return;
+    }
+    const auto cmp = [&](std::size_t i, std::size_t j) { return records[i].CompareForCollisionResponseSort(records[j]); };
+    const auto swap = [&](std::size_t i, std::size_t j) { std::swap(records[i], records[j]); };
+    std::vector<std::pair<std::size_t, std::size_t>> stack;
+    std::size_t low = 0;
+    std::size_t high = records.size() - 1;
+    for (;;) {
+        const std::size_t size = high - low + 1;
+        bool again = false;
+        if (size <= 8) {
+            for (; high > low; --high) {
+                std::size_t sel = low;
+                for (std::size_t c = low + 1; c <= high; ++c) {
+                    if (cmp(c, sel) > 0) {
+                        sel = c;
+                    }
+                }
+                swap(sel, high);
+            }
+        } else {
+            std::size_t mid = low + size / 2;
+            if (cmp(low, mid) > 0) {
+                swap(low, mid);
+            }
+            if (cmp(low, high) > 0) {
+                swap(low, high);
+            }
+            if (cmp(mid, high) > 0) {
+                swap(mid, high);
+            }
+            std::size_t lo = low;
+            std::size_t hi = high;
+            for (;;) {
+                if (mid > lo) {
+                    do {
+                        ++lo;
+                    } while (lo < mid && cmp(lo, mid) <= 0);
+                }
+                if (mid <= lo) {
+                    do {
+                        ++lo;
+                    } while (lo <= high && cmp(lo, mid) <= 0);
+                }
+                do {
+                    --hi;
+                } while (hi > mid && cmp(hi, mid) > 0);
+                if (hi < lo) {
+                    break;
+                }
+                swap(lo, hi);
+                if (mid == hi) {
+                    mid = lo;
+                } else if (mid == lo) {
+                    mid = hi;
+                }
+            }
+            ++hi;
+            if (mid < hi) {
+                do {
+                    --hi;
+                } while (hi > mid && cmp(hi, mid) == 0);
+            }
+            if (mid >= hi) {
+                do {
+                    --hi;
+                } while (hi > low && cmp(hi, mid) == 0);
+            }
+            // The larger part waits, the smaller one goes on at once.
+            if (hi - low >= high - lo) {
+                if (low < hi) {
+                    stack.emplace_back(low, hi);
+                }
+                if (lo < high) {
+                    low = lo;
+                    again = true;
+                }
+            } else {
+                if (lo < high) {
+                    stack.emplace_back(lo, high);
+                }
+                if (low < hi) {
+                    high = hi;
+                    again = true;
+                }
+            }
+        }
+        if (again) {
+            continue;
+        }
+        if (stack.empty()) {
+            return;
+        }
+        std::tie(low, high) = stack.back();
+        stack.pop_back();
+    }
+}
+
+// Few distinct keys and a sprinkling of primaries, so most comparisons are
+// ties and the order shows every step that handles them.
+TEST(CollisionResponseSort, TiesComeOutInTheOrderOfTheWrittenOutSteps)
+{
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> key(0, 2);
+    std::bernoulli_distribution primary(0.3);
+    for (int round = 0; round < 40; ++round) {
+        for (const int count : {2, 3, 5, 7, 8, 9, 12, 17, 40, 300}) {
+            std::vector<SHmsPhysicalCollision> records;
+            for (int i = 0; i < count; ++i) {
+                records.push_back(Record({static_cast<float>(key(random)), 0.0f, static_cast<float>(key(random))},
+                                         static_cast<float>(i), primary(random)));
+            }
+            std::vector<SHmsPhysicalCollision> expected = records;
+            SortByTheSteps(expected);
+            SortCollisionsForResponse(records);
+            ASSERT_EQ(Tags(records), Tags(expected)) << count << " records, round " << round;
+        }
     }
 }
 
