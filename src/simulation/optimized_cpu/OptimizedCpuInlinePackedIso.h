@@ -10,8 +10,10 @@
 // The placements, boxes and contact moves of the cached detection, a column
 // per vector register. Each lane runs the scalar form's operations in its
 // order, and the fourth repeats the first, so the bits and the status flags
-// are the scalar's; without SSE2 the scalar forms themselves run.
-#if defined(__SSE2__)
+// are the scalar's; without SSE2 the scalar forms themselves run. clang
+// gives the scalar forms other NaNs and flags at the edges, so its builds
+// take the scalar forms too.
+#if defined(__SSE2__) && !defined(__clang__)
 #define VANTOREL_INLINE_PACKED_ISO 1
 #include <emmintrin.h>
 #else

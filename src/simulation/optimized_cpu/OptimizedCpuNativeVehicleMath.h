@@ -167,6 +167,11 @@ inline double VehicleAtanUnit(double v)
 // Signs by their bits, so (0, -1) is pi, (-0, -1) is -pi and (-0, 1) is -0.
 inline double VehicleAtan2(double y, double x)
 {
+#if defined(__clang__)
+    // clang takes a NaN's sign as free and gives the written-out series
+    // another one than the reference's loop; there the loop itself runs.
+    return binary32_detail::AtanTwo(y, x);
+#else
     const u64 yBits = std::bit_cast<u64>(y);
     const u64 xBits = std::bit_cast<u64>(x);
     const bool yNeg = (yBits >> 63) != 0;
@@ -187,6 +192,7 @@ inline double VehicleAtan2(double y, double x)
         angle = binary32_detail::kPi - angle;
     }
     return yNeg ? -angle : angle;
+#endif
 }
 
 template <bool NativeBinary32>
