@@ -299,8 +299,11 @@ inline void OptimizedCpuVehicleForceAccess::IntegrateVehicle(Steps& car, CHmsDyn
         }
     }
     if (integration.integrateWheels) {
+        // The car's own wheel step, without its virtual tuning look-up: the
+        // car is exactly a CSceneVehicleCar. Read per wheel, as the step
+        // does, since each wheel notifies the surface observer.
         for (CSceneVehicleCar::SSimulationWheel& wheel : car.wheels) {
-            car.WheelIntegrate(wheel, dt);
+            car.WheelIntegrate(wheel, *car.car.Tunings()->ActiveTuning(), dt);
         }
     }
     if (integration.integrateEngine) {

@@ -4,6 +4,7 @@
 
 #include "engine/core/execution/DeterministicExecutionScope.h"
 #include "engine/physics/dynamics/CHmsDyna.h"
+#include "engine/vehicle/car/CSceneVehicleCarWheelSurfaceObserver.h"
 #include "simulation/optimized_cpu/OptimizedCpuBinary32Math.h"
 
 #include "simulation/optimized_cpu/CompiledForceScene.h"
@@ -374,6 +375,57 @@ TEST(OptimizedCpuCompiledVehicleForces, GearedDriveReadsALinearAccelCurveLinearl
                                        s.SetControls(1.0f, 0.0f, 0.0f);
                                    },
                                    compiled_force_test::TouchGround<HandlingScene>);
+}
+
+// Each wheel's integration takes the tuning active when it runs: an
+// observer that swaps in another suspension at the first wheel's surface
+// update, and back at the last, gives the wheels between it, on both paths.
+class TuningSwappingObserver final : public CSceneVehicleCarWheelSurfaceObserver {
+public:
+    CSceneVehicleCarTuning* first = nullptr;
+    CSceneVehicleCarTuning other;
+    u32 notifications = 0;
+
+    bool PreservesVehicleDynamics() const noexcept override { return true; }
+    void OnWheelSurfaceUpdated(CSceneVehicleCar& car, scene_vehicle_car::SSimulationWheel& wheel) override
+    {
+        ++notifications;
+        if (&wheel == &car.WheelAt(0)) {
+            car.Tunings()->SetActiveTuning(other);
+        } else if (&wheel == &car.WheelAt(car.WheelGetCount() - 1)) {
+            car.Tunings()->SetActiveTuning(*first);
+        }
+    }
+};
+
+TEST(OptimizedCpuCompiledVehicleForces, AWheelIntegratesWithTheTuningActiveWhenItRuns)
+{
+    const CSceneVehicleCarWheelForceMode modes[] = {CSceneVehicleCarWheelForceMode_DirectSpring,
+                                                    CSceneVehicleCarWheelForceMode_FollowAbsorb};
+    for (const CSceneVehicleCarWheelForceMode mode : modes) {
+        SCOPED_TRACE(testing::Message() << "wheel mode " << static_cast<int>(mode));
+        TuningSwappingObserver observers[2];
+        u32 bound = 0;
+        ExpectCompiledMatchesReference({CSceneVehicleCarHandlingModel_Lateral, mode},
+                                       [&](HandlingScene& s) {
+                                           TuningSwappingObserver& observer = observers[bound++];
+                                           observer.first = &s.tuning;
+                                           observer.other.wheelForceMode = s.tuning.wheelForceMode;
+                                           observer.other.suspension = s.tuning.suspension;
+                                           observer.other.suspension.wheelSpringCoef *= 3.0f;
+                                           observer.other.suspension.wheelRestDamperAbsorb *= 0.5f;
+                                           observer.other.suspension.wheelAbsorbFollowCoef *= 0.25f;
+                                           s.car->BindWheelSurfaceObserver(observer);
+                                           compiled_force_test::StartDriving(s, {0.5f, -2.0f, 9.0f});
+                                           s.SetControls(1.0f, 0.0f, 0.3f);
+                                       },
+                                       compiled_force_test::TouchGround<HandlingScene>);
+        EXPECT_EQ(observers[0].notifications, observers[1].notifications);
+        EXPECT_GT(observers[1].notifications, 0u);
+        for (TuningSwappingObserver& observer : observers) {
+            observer.first = nullptr;
+        }
+    }
 }
 
 TEST(OptimizedCpuCompiledModel6Tuning, BuildsOnlyWithEveryCurveAndTracksEachCurvesKeysAndMode)

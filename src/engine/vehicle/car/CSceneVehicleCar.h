@@ -259,6 +259,9 @@ protected:
     void WheelAddForceToVehicle(SSimulationWheel& wheel);
     // The damper absorb and the wheel surface's pose.
     void WheelIntegrate(SSimulationWheel& wheel, float dt);
+    // The same with the active tuning the caller holds
+    // (CSceneVehicleCarWheelIntegrate.h).
+    inline void WheelIntegrate(SSimulationWheel& wheel, const CSceneVehicleCarTuning& tuning, float dt);
     void WheelUpdateSpeedFromVehicleSpeed(SSimulationWheel& wheel, float vehicleForwardSpeed, float dt);
 
     // ---- powertrain and steering ----

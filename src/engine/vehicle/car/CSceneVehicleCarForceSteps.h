@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/vehicle/car/CSceneVehicleCar.h"
+#include "engine/vehicle/car/CSceneVehicleCarWheelIntegrate.h"
 
 #include <vector>
 
@@ -50,6 +51,10 @@ struct CSceneVehicleCar::ForceSteps {
 
     // ---- the integration ----
     void WheelIntegrate(SSimulationWheel& wheel, float dt) { car.WheelIntegrate(wheel, dt); }
+    void WheelIntegrate(SSimulationWheel& wheel, const CSceneVehicleCarTuning& tuning, float dt)
+    {
+        car.WheelIntegrate(wheel, tuning, dt);
+    }
     void EngineIntegrate(float input, float dt) { car.EngineIntegrate(input, dt); }
     void UpdateCurrentSteering(const CSceneVehicleCarTuning& tuning, float dt) { car.UpdateCurrentSteering(tuning, dt); }
     void RefreshCollisionTree() { car.RefreshCollisionTree(); }

@@ -1,5 +1,6 @@
 #include "engine/core/binary32/Binary32.h"
 #include "engine/vehicle/car/CSceneVehicleCar.h"
+#include "engine/vehicle/car/CSceneVehicleCarWheelIntegrate.h"
 #include "engine/vehicle/car/CarRecordSteps.h"
 #include "engine/vehicle/car/CarSuspension.h"
 #include "engine/vehicle/car/CarWheelIntegration.h"
@@ -18,16 +19,7 @@ void CSceneVehicleCar::WheelAddForceToVehicle(SSimulationWheel& wheel)
 
 void CSceneVehicleCar::WheelIntegrate(SSimulationWheel& wheel, float dt)
 {
-    const CSceneVehicleCarTuning& tuning = GetVehicleTuning();
-    scene_vehicle_car::IntegrateSuspension(wheel.realTimeState, tuning.wheelForceMode, tuning.suspension, dt,
-                                           [&wheel](float absorb) {
-                                               wheel.CopyRestSurfaceIso();
-                                               wheel.OffsetCurrentSurfaceY(-absorb);
-                                           });
-    wheel.surfaceHandler.UpdateSurface();
-    if (wheelSurfaceObserver_ != nullptr) {
-        wheelSurfaceObserver_->OnWheelSurfaceUpdated(*this, wheel);
-    }
+    WheelIntegrate(wheel, GetVehicleTuning(), dt);
 }
 
 namespace car_suspension_detail {

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "engine/vehicle/car/CSceneVehicleCar.h"
+#include "engine/vehicle/car/CSceneVehicleCarWheelSurfaceObserver.h"
+#include "engine/vehicle/car/CarSuspension.h"
+#include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
+
+// Inline for a force path that integrates the four wheels with the tuning
+// it already holds.
+inline void CSceneVehicleCar::WheelIntegrate(SSimulationWheel& wheel, const CSceneVehicleCarTuning& tuning, float dt)
+{
+    scene_vehicle_car::IntegrateSuspension(wheel.realTimeState, tuning.wheelForceMode, tuning.suspension, dt,
+                                           [&wheel](float absorb) {
+                                               wheel.CopyRestSurfaceIso();
+                                               wheel.OffsetCurrentSurfaceY(-absorb);
+                                           });
+    wheel.surfaceHandler.UpdateSurface();
+    if (wheelSurfaceObserver_ != nullptr) {
+        wheelSurfaceObserver_->OnWheelSurfaceUpdated(*this, wheel);
+    }
+}
