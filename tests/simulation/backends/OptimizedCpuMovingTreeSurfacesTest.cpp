@@ -1,5 +1,7 @@
 #include "simulation/backends/optimized/OptimizedCpuMovingTreeSurfaces.h"
 
+#include "engine/rendering/tree/CPlugTreeVisualMip.h"
+
 #include "support/physics/CollisionSolids.h"
 #include "support/physics/ShapeFixtures.h"
 
@@ -147,6 +149,34 @@ TEST(OptimizedCpuMovingTreeSurfaces, KeepsTheListOnlyForTheSameTreeAndLocationBi
         ASSERT_TRUE(surfaces.Gather(c.otherTree ? other.root.get() : tree.root.get(), second));
         EXPECT_EQ(SameBits(surfaces.begin()->placement, before), c.kept);
         EXPECT_EQ(surfaces.begin()->tree, c.otherTree ? other.b : tree.b);
+    }
+}
+
+// A node whose class lists more than its own children (a visual mip lists
+// its levels after them) hands all of them to the gather, as to the walk.
+TEST(OptimizedCpuMovingTreeSurfaces, GathersEveryChildANodeListsBeyondItsOwn)
+{
+    auto mip = std::make_unique<CPlugTreeVisualMip>();
+    mip->SetCollisionEnabled(true);
+    mip->AddOwnedChild(Leaf(0.5f));
+    mip->AddOwnedLevel(Leaf(1.5f), 50.0f);
+    CPlugTreeVisualMip* mipNode = mip.get();
+    std::vector<std::unique_ptr<CPlugTree>> children;
+    children.push_back(std::move(mip));
+    children.push_back(Leaf(-2.0f));
+    std::unique_ptr<CPlugTree> root = CollisionNode(nullptr, nullptr, std::move(children));
+    ASSERT_EQ(mipNode->GetChildCount(), 2u);
+
+    OptimizedCpuMovingTreeSurfaces surfaces;
+    ASSERT_TRUE(surfaces.Gather(root.get(), Location()));
+    ASSERT_EQ(surfaces.Count(), 3u);
+    const CPlugTree* expected[] = {mipNode->GetChild(0), mipNode->GetChild(1), root->GetChild(1)};
+    const u32 ordinals[] = {2, 3, 4};
+    const OptimizedCpuMovingTreeSurfaces::Node* node = surfaces.begin();
+    for (u32 i = 0; i < 3; ++i, ++node) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(node->tree, expected[i]);
+        EXPECT_EQ(node->ordinal, ordinals[i]);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "simulation/optimized_cpu/OptimizedCpuInlinePackedIso.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 #include <type_traits>
 
@@ -79,10 +80,18 @@ private:
         } else {
             placement = parentIso;
         }
-        const u32 childCount = node->GetChildCount();
-        for (u32 i = 0; i < childCount; ++i) {
-            if (!GatherNode(placement, node->GetChild(i), counter)) {
-                return false;
+        if (node->ListsOnlyOwnChildren()) {
+            for (const std::unique_ptr<CPlugTree>& child : node->OwnChildren()) {
+                if (!GatherNode(placement, child.get(), counter)) {
+                    return false;
+                }
+            }
+        } else {
+            const u32 childCount = node->GetChildCount();
+            for (u32 i = 0; i < childCount; ++i) {
+                if (!GatherNode(placement, node->GetChild(i), counter)) {
+                    return false;
+                }
             }
         }
         const CPlugSurface* surface = CPlugSurface::Of(node->Surface());
