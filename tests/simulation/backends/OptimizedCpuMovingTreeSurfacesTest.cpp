@@ -180,6 +180,36 @@ TEST(OptimizedCpuMovingTreeSurfaces, GathersEveryChildANodeListsBeyondItsOwn)
     }
 }
 
+// A leaf without a world box still takes its number, and a leaf's
+// placement and box come from its parent's placement.
+TEST(OptimizedCpuMovingTreeSurfaces, LeavesTakeTheWalksOrdinalsAndPlacements)
+{
+    std::vector<std::unique_ptr<CPlugTree>> children;
+    children.push_back(Leaf(1.0f));
+    children.back()->SetCollisionEnabled(false);
+    children.push_back(Leaf(-1.0f));
+    std::unique_ptr<CPlugTree> root =
+        PlacedCollisionNode(TurnAboutY(0.9f, {0.0f, 1.0f, 2.0f}), nullptr, nullptr, std::move(children));
+    CPlugTree* leaf = root->GetChild(1);
+    ASSERT_NE(leaf, nullptr);
+
+    OptimizedCpuMovingTreeSurfaces surfaces;
+    const GmIso4 location = Location();
+    ASSERT_TRUE(surfaces.Gather(root.get(), location));
+    ASSERT_EQ(surfaces.Count(), 1u);
+    const OptimizedCpuMovingTreeSurfaces::Node& node = *surfaces.begin();
+    EXPECT_EQ(node.tree, leaf);
+    EXPECT_EQ(node.ordinal, 2u);
+    GmIso4 rootPlacement;
+    root->ComposeCollisionIso(location, rootPlacement);
+    GmIso4 placement;
+    leaf->ComposeCollisionIso(rootPlacement, placement);
+    GmBoxAligned box;
+    leaf->GetTransformedCollisionBox(rootPlacement, box);
+    EXPECT_TRUE(SameBits(node.placement, placement));
+    EXPECT_TRUE(SameBits(node.box, box));
+}
+
 // More surfaces than it holds: the caller must walk the tree itself, also
 // when asked again for the same tree.
 TEST(OptimizedCpuMovingTreeSurfaces, ATreeWithMoreSurfacesThanTheCapacityIsNotGathered)
