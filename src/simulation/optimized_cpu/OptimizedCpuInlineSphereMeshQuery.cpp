@@ -6,7 +6,9 @@
 #include "engine/physics/collision/MeshCollisionQueries.h"
 #include "engine/physics/surface/GmSurfMesh.h"
 #include "engine/physics/surface/GmSurfSphere.h"
+#include "engine/physics/surface/SurfacePairCollision.h"
 #include "simulation/optimized_cpu/OptimizedCpuInlinePackedIso.h"
+#include "simulation/optimized_cpu/OptimizedCpuInlineSurfacePairCollision.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticMeshTriangleSidecar.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticMeshTriangleSpanMemo.h"
 
@@ -19,9 +21,15 @@
     return CollideStoredTriangle(test, triangle);
 }
 
-int RunInlineSphereMeshQuery(const LocatedGmSurf& sphere, const LocatedGmSurf& mesh, const GmIso4* meshInverse,
-                             const OptimizedCpuStaticMeshTriangleSidecar* staticTriangles,
-                             CGmCollisionBuffer& collisionBuffer, OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans)
+namespace {
+
+// The query's body, also inlined into the cached sphere pair below: that
+// pair is the one detection runs for nearly every contact.
+[[gnu::always_inline]] inline int QuerySphereAgainstMesh(const LocatedGmSurf& sphere, const LocatedGmSurf& mesh,
+                                                         const GmIso4* meshInverse,
+                                                         const OptimizedCpuStaticMeshTriangleSidecar* staticTriangles,
+                                                         CGmCollisionBuffer& collisionBuffer,
+                                                         OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans)
 {
     const float r = sphere.SphereRadius();
     const GmLocalMaterialIndex material = sphere.LocalMaterial();
@@ -97,6 +105,26 @@ int RunInlineSphereMeshQuery(const LocatedGmSurf& sphere, const LocatedGmSurf& m
         }
     }
     return hit;
+}
+
+}  // namespace
+
+int RunInlineSphereMeshQuery(const LocatedGmSurf& sphere, const LocatedGmSurf& mesh, const GmIso4* meshInverse,
+                             const OptimizedCpuStaticMeshTriangleSidecar* staticTriangles,
+                             CGmCollisionBuffer& collisionBuffer, OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans)
+{
+    return QuerySphereAgainstMesh(sphere, mesh, meshInverse, staticTriangles, collisionBuffer, triangleSpans);
+}
+
+int CollideSphereWithStaticCachedMeshOptimizedCpuNativeBinary32(const SPlugSurfaceLocatedPair& pair,
+                                                                const GmIso4& staticMeshInverse,
+                                                                const OptimizedCpuStaticMeshTriangleSidecar& triangles,
+                                                                CGmCollisionBuffer& collisionBuffer,
+                                                                OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans)
+{
+    return CollideLocatedPairAndStamp(pair, collisionBuffer, [&](const LocatedGmSurf& sphere, const LocatedGmSurf& mesh) {
+        return QuerySphereAgainstMesh(sphere, mesh, &staticMeshInverse, &triangles, collisionBuffer, triangleSpans);
+    });
 }
 
 int GmCollision_Sphere_Mesh_InlineMathOptimizedCpuNativeBinary32(const LocatedGmSurf& sphere, const LocatedGmSurf& mesh,

@@ -48,17 +48,6 @@ int ComputePlugSurfaceCollisionInlineMathOptimizedCpuNativeBinary32WithStaticCac
         pair, &staticMeshInverse, triangles, collisionBuffer, triangleSpans);
 }
 
-int CollideSphereWithStaticCachedMeshOptimizedCpuNativeBinary32(const SPlugSurfaceLocatedPair& pair,
-                                                                const GmIso4& staticMeshInverse,
-                                                                const OptimizedCpuStaticMeshTriangleSidecar& triangles,
-                                                                CGmCollisionBuffer& collisionBuffer,
-                                                                OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans)
-{
-    return CollideLocatedPairAndStamp(pair, collisionBuffer, [&](const LocatedGmSurf& sphere, const LocatedGmSurf& mesh) {
-        return RunInlineSphereMeshQuery(sphere, mesh, &staticMeshInverse, &triangles, collisionBuffer, triangleSpans);
-    });
-}
-
 int CollideEllipsoidWithStaticCachedMeshOptimizedCpuNativeBinary32(
     const SPlugSurfaceLocatedPair& pair, const GmIso4& staticMeshInverse,
     const OptimizedCpuStaticMeshTriangleSidecar& triangles, CGmCollisionBuffer& collisionBuffer,

@@ -1,5 +1,7 @@
 #include "simulation/backends/optimized/OptimizedCpuMovingTreeSurfaces.h"
 
+#include "engine/rendering/tree/CPlugTreeVisualMip.h"
+
 #include "support/physics/CollisionSolids.h"
 #include "support/physics/ShapeFixtures.h"
 
@@ -148,6 +150,64 @@ TEST(OptimizedCpuMovingTreeSurfaces, KeepsTheListOnlyForTheSameTreeAndLocationBi
         EXPECT_EQ(SameBits(surfaces.begin()->placement, before), c.kept);
         EXPECT_EQ(surfaces.begin()->tree, c.otherTree ? other.b : tree.b);
     }
+}
+
+// A node whose class lists more than its own children (a visual mip lists
+// its levels after them) hands all of them to the gather, as to the walk.
+TEST(OptimizedCpuMovingTreeSurfaces, GathersEveryChildANodeListsBeyondItsOwn)
+{
+    auto mip = std::make_unique<CPlugTreeVisualMip>();
+    mip->SetCollisionEnabled(true);
+    mip->AddOwnedChild(Leaf(0.5f));
+    mip->AddOwnedLevel(Leaf(1.5f), 50.0f);
+    CPlugTreeVisualMip* mipNode = mip.get();
+    std::vector<std::unique_ptr<CPlugTree>> children;
+    children.push_back(std::move(mip));
+    children.push_back(Leaf(-2.0f));
+    std::unique_ptr<CPlugTree> root = CollisionNode(nullptr, nullptr, std::move(children));
+    ASSERT_EQ(mipNode->GetChildCount(), 2u);
+
+    OptimizedCpuMovingTreeSurfaces surfaces;
+    ASSERT_TRUE(surfaces.Gather(root.get(), Location()));
+    ASSERT_EQ(surfaces.Count(), 3u);
+    const CPlugTree* expected[] = {mipNode->GetChild(0), mipNode->GetChild(1), root->GetChild(1)};
+    const u32 ordinals[] = {2, 3, 4};
+    const OptimizedCpuMovingTreeSurfaces::Node* node = surfaces.begin();
+    for (u32 i = 0; i < 3; ++i, ++node) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(node->tree, expected[i]);
+        EXPECT_EQ(node->ordinal, ordinals[i]);
+    }
+}
+
+// A leaf without a world box still takes its number, and a leaf's
+// placement and box come from its parent's placement.
+TEST(OptimizedCpuMovingTreeSurfaces, LeavesTakeTheWalksOrdinalsAndPlacements)
+{
+    std::vector<std::unique_ptr<CPlugTree>> children;
+    children.push_back(Leaf(1.0f));
+    children.back()->SetCollisionEnabled(false);
+    children.push_back(Leaf(-1.0f));
+    std::unique_ptr<CPlugTree> root =
+        PlacedCollisionNode(TurnAboutY(0.9f, {0.0f, 1.0f, 2.0f}), nullptr, nullptr, std::move(children));
+    CPlugTree* leaf = root->GetChild(1);
+    ASSERT_NE(leaf, nullptr);
+
+    OptimizedCpuMovingTreeSurfaces surfaces;
+    const GmIso4 location = Location();
+    ASSERT_TRUE(surfaces.Gather(root.get(), location));
+    ASSERT_EQ(surfaces.Count(), 1u);
+    const OptimizedCpuMovingTreeSurfaces::Node& node = *surfaces.begin();
+    EXPECT_EQ(node.tree, leaf);
+    EXPECT_EQ(node.ordinal, 2u);
+    GmIso4 rootPlacement;
+    root->ComposeCollisionIso(location, rootPlacement);
+    GmIso4 placement;
+    leaf->ComposeCollisionIso(rootPlacement, placement);
+    GmBoxAligned box;
+    leaf->GetTransformedCollisionBox(rootPlacement, box);
+    EXPECT_TRUE(SameBits(node.placement, placement));
+    EXPECT_TRUE(SameBits(node.box, box));
 }
 
 // More surfaces than it holds: the caller must walk the tree itself, also

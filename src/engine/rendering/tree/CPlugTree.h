@@ -14,6 +14,8 @@
 #include "engine/resources/system/CSystemFidParameters.h"
 
 #include <memory>
+#include <span>
+#include <typeinfo>
 #include <vector>
 
 class CFuncTree;
@@ -153,6 +155,10 @@ public:
     // The parent iso, after this node's local transform when it uses one.
     void ComposeCollisionIso(const GmIso4& parentIso, GmIso4& out) const;
     void GetTransformedCollisionBox(const GmIso4& iso, GmBoxAligned& out) const;
+    // A node of exactly this class lists its own children and no others, so
+    // a hot walk may read them without the virtual GetChildCount/GetChild.
+    bool ListsOnlyOwnChildren() const { return typeid(*this) == typeid(CPlugTree); }
+    std::span<const std::unique_ptr<CPlugTree>> OwnChildren() const { return children_; }
 
     // ---- identity and solid ----
     const CMwId& PlugId() const { return id_; }

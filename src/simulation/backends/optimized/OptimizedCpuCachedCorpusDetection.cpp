@@ -145,7 +145,8 @@ template <class Pair>
 }
 
 template <class Pair>
-void WalkSpan(SZone& zone, const MovingSurface& moving, const Group& group, const Group::TemporalCandidateSpan& span)
+[[gnu::always_inline]] inline void WalkSpan(SZone& zone, const MovingSurface& moving, const Group& group,
+                                            const Group::TemporalCandidateSpan& span)
 {
     MovingSurfaceKind movingKind(*moving.surface);
     for (std::size_t k = 0; k < span.size; ++k) {

@@ -8,6 +8,7 @@
 #include "simulation/optimized_cpu/OptimizedCpuInlinePackedIso.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 #include <type_traits>
 
@@ -72,29 +73,66 @@ private:
         if (!node->HasWorldBox()) {
             return true;
         }
-        // The node's ComposeCollisionIso and GetTransformedCollisionBox, packed.
         GmIso4 placement;
-        if (node->HasLocalTransform()) {
-            optimized_cpu_inline_packed_iso::Compose(node->LocalIso(), parentIso, placement);
+        Place(*node, parentIso, placement);
+        if (node->ListsOnlyOwnChildren()) {
+            for (const std::unique_ptr<CPlugTree>& child : node->OwnChildren()) {
+                if (!GatherChild(placement, child.get(), counter)) {
+                    return false;
+                }
+            }
+        } else {
+            const u32 childCount = node->GetChildCount();
+            for (u32 i = 0; i < childCount; ++i) {
+                if (!GatherChild(placement, node->GetChild(i), counter)) {
+                    return false;
+                }
+            }
+        }
+        return AddSurface(*node, ordinal, placement, parentIso);
+    }
+
+    // A plain leaf, what most children are, is gathered in its parent's loop
+    // rather than in a call of its own, with the same steps.
+    [[gnu::always_inline]] bool GatherChild(const GmIso4& parentIso, CPlugTree* child, u32& counter)
+    {
+        if (child == nullptr || !child->ListsOnlyOwnChildren() || !child->OwnChildren().empty()) {
+            return GatherNode(parentIso, child, counter);
+        }
+        const u32 ordinal = counter++;
+        if (!child->HasWorldBox()) {
+            return true;
+        }
+        GmIso4 placement;
+        Place(*child, parentIso, placement);
+        return AddSurface(*child, ordinal, placement, parentIso);
+    }
+
+    // The node's ComposeCollisionIso, packed.
+    [[gnu::always_inline]] static void Place(const CPlugTree& node, const GmIso4& parentIso, GmIso4& placement)
+    {
+        if (node.HasLocalTransform()) {
+            optimized_cpu_inline_packed_iso::Compose(node.LocalIso(), parentIso, placement);
         } else {
             placement = parentIso;
         }
-        const u32 childCount = node->GetChildCount();
-        for (u32 i = 0; i < childCount; ++i) {
-            if (!GatherNode(placement, node->GetChild(i), counter)) {
-                return false;
-            }
-        }
-        const CPlugSurface* surface = CPlugSurface::Of(node->Surface());
+    }
+
+    // The node's surface with its GetTransformedCollisionBox, packed; false
+    // when the list is full.
+    [[gnu::always_inline]] bool AddSurface(CPlugTree& node, u32 ordinal, const GmIso4& placement,
+                                           const GmIso4& parentIso)
+    {
+        const CPlugSurface* surface = CPlugSurface::Of(node.Surface());
         if (surface == nullptr) {
             return true;
         }
         if (count_ == Capacity) {
             return false;
         }
-        Node* out = ::new (static_cast<void*>(storage_ + count_ * sizeof(Node))) Node{node, surface, ordinal,
+        Node* out = ::new (static_cast<void*>(storage_ + count_ * sizeof(Node))) Node{&node, surface, ordinal,
                                                                                      placement, {}};
-        optimized_cpu_inline_packed_iso::TransformBox(node->Box(), parentIso, out->box);
+        optimized_cpu_inline_packed_iso::TransformBox(node.Box(), parentIso, out->box);
         ++count_;
         return true;
     }
