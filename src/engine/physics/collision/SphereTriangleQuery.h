@@ -82,27 +82,19 @@ struct SphereTriangleQuery {
         const float reach = Roots::Sqrt(r * r - h * h);
         const GmVec3 q = c.AddForCollision(n.ScaleForCollision(-h));
 
-        const GmVec3* corners[3] = {&v0, &v1, &v2};
-        for (u32 i = 0; i < 3; ++i) {
-            const GmVec3& vi = *corners[i];
-            const GmVec3& vj = *corners[i == 2 ? 0 : i + 1];
-            const auto& dir = edges.Direction(i, vi, vj);
-            const auto& m = edges.Normal(i, dir, n);
-            const GmVec3 fromVi = q.SubtractForCollision(vi);
-            const float s = fromVi.Dot(m);
-            if (reach < s) {
-                return 0;
-            }
-            if (s > 0.0f) {
-                if (fromVi.Dot(dir) < 0.0f) {
-                    return EmitFeatureCollision(vi, PhysicsTolerance::SurfaceDirectionLengthSquared, true);
-                }
-                if (!(0.0f < q.SubtractForCollision(vj).Dot(dir))) {
-                    return EmitFeatureCollision(q.AddForCollision(m.ScaleForCollision(-s)),
-                                                PhysicsTolerance::CollisionDistance, false);
-                }
-                return EmitEndpointBCollision(vj, PhysicsTolerance::SurfaceDirectionLengthSquared);
-            }
+        // Edge by edge, written out so the host compiler keeps each edge's
+        // vertices in registers instead of walking a pointer table.
+        int verdict = CollideEdge(0, v0, v1, q, reach, edges);
+        if (verdict != EdgeClear) {
+            return verdict;
+        }
+        verdict = CollideEdge(1, v1, v2, q, reach, edges);
+        if (verdict != EdgeClear) {
+            return verdict;
+        }
+        verdict = CollideEdge(2, v2, v0, q, reach, edges);
+        if (verdict != EdgeClear) {
+            return verdict;
         }
         if (!(h > 0.0f)) {
             return 0;
@@ -119,6 +111,37 @@ struct SphereTriangleQuery {
         contact->sphereMergePrimary = true;
         contact->extraNegated = n;
         return 1;
+    }
+
+    // What CollideEdge gives when the projection lies inside edge i: the
+    // test goes on to the next edge.
+    static constexpr int EdgeClear = -1;
+
+    // Edge i from vi to vj: the test's result when the edge decides it, else
+    // EdgeClear.
+    template <typename Edges>
+    VANTOREL_HOT_INLINE VANTOREL_HOST_DEVICE int CollideEdge(u32 i, const GmVec3& vi, const GmVec3& vj,
+                                                             const GmVec3& q, float reach, const Edges& edges) const
+    {
+        const GmVec3& n = triangleNormal;
+        const auto& dir = edges.Direction(i, vi, vj);
+        const auto& m = edges.Normal(i, dir, n);
+        const GmVec3 fromVi = q.SubtractForCollision(vi);
+        const float s = fromVi.Dot(m);
+        if (reach < s) {
+            return 0;
+        }
+        if (!(s > 0.0f)) {
+            return EdgeClear;
+        }
+        if (fromVi.Dot(dir) < 0.0f) {
+            return EmitFeatureCollision(vi, PhysicsTolerance::SurfaceDirectionLengthSquared, true);
+        }
+        if (!(0.0f < q.SubtractForCollision(vj).Dot(dir))) {
+            return EmitFeatureCollision(q.AddForCollision(m.ScaleForCollision(-s)), PhysicsTolerance::CollisionDistance,
+                                        false);
+        }
+        return EmitEndpointBCollision(vj, PhysicsTolerance::SurfaceDirectionLengthSquared);
     }
 
     VANTOREL_HOST_DEVICE int EmitFeatureCollision(const GmVec3& f, float minimumDistanceSquared, bool radiusCheck) const
