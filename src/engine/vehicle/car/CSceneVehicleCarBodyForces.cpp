@@ -113,7 +113,9 @@ void CSceneVehicleCar::ComputeVehicleGroundMaterialVals(CSceneVehicleMaterial::S
         ++touching;
     }
     if (touching > 0) {
-        const float inverse = 1.0f / Binary32::FromUnsignedInteger(touching);
+        // At most a handful of wheels: the count converts exactly, so the
+        // native conversion gives the same bits and raises no flag either.
+        const float inverse = 1.0f / static_cast<float>(touching);
         out = {out.x * inverse, out.y * inverse, out.z * inverse, out.w * inverse};
     }
 }
