@@ -103,19 +103,25 @@ void CSceneVehicleCar::ComputeVehicleGroundMaterialVals(CSceneVehicleMaterial::S
     const SSimulationWheel::SRealTimeState& first = wheels_[0].realTimeState;
     const CSceneVehicleMaterial::SBlendableVals wheel0 =
         MaterialValsFor(first.contactPresent ? first.contactMaterial : EPlugSurfaceMaterialId_Concrete);
+    // Summed in a local: stores through the outputs would make every pass
+    // reload the wheel array.
+    CSceneVehicleMaterial::SBlendableVals sum{};
     u32 touching = 0;
     for (const SSimulationWheel& wheel : wheels_) {
         if (!wheel.realTimeState.contactPresent) {
             continue;
         }
-        out = {out.x + wheel0.x, out.y + wheel0.y, out.z + wheel0.z, out.w + wheel0.w};
-        hasMaterial = 1;
+        sum = {sum.x + wheel0.x, sum.y + wheel0.y, sum.z + wheel0.z, sum.w + wheel0.w};
         ++touching;
     }
-    if (touching > 0) {
-        const float inverse = 1.0f / Binary32::FromUnsignedInteger(touching);
-        out = {out.x * inverse, out.y * inverse, out.z * inverse, out.w * inverse};
+    if (touching == 0) {
+        return;
     }
+    // At most a handful of wheels: the count converts exactly, so the native
+    // conversion gives the same bits and raises no flag either.
+    const float inverse = 1.0f / static_cast<float>(touching);
+    out = {sum.x * inverse, sum.y * inverse, sum.z * inverse, sum.w * inverse};
+    hasMaterial = 1;
 }
 
 // The first output scales side grip, the second the drive.

@@ -91,7 +91,9 @@ void CSceneVehicleCar::SetZeroDynamics()
 // feedback scale and damps by the fluid friction.
 void CSceneVehicleCar::UpdateDynaParamsForGroundContact(const CSceneVehicleCarTuning& tuning, int isGroundContact)
 {
-    CPlugSolid* solid = VehicleSolid();
+    // Runs on every force computation: the item is looked up once.
+    CHmsItem* item = HmsItem();
+    CPlugSolid* solid = item != nullptr ? item->Solid() : nullptr;
     if (solid == nullptr) {
         return;
     }
@@ -100,5 +102,5 @@ void CSceneVehicleCar::UpdateDynaParamsForGroundContact(const CSceneVehicleCarTu
     parameters.vehicleContactFeedbackScale =
         isGroundContact != 0 ? air.groundedSolidFeedback1 : air.airborneSolidFeedback1;
     parameters.linearFluidFriction = isGroundContact != 0 ? 0.0f : air.airborneSolidFeedback0;
-    HmsItem()->RefreshCorpusesFromSolid();
+    item->RefreshCorpusesFromSolid();
 }

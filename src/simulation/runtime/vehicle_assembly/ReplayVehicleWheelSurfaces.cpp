@@ -5,6 +5,8 @@
 #include "engine/vehicle/car/CSceneVehicleCar.h"
 #include "simulation/runtime/vehicle_assembly/ReplayVehicleCollisionModel.h"
 
+#include <cstdint>
+
 namespace replay_vehicle_wheel_surfaces_detail {
 
 CPlugTree::SFlags LocalTreeState()
@@ -47,14 +49,21 @@ void ReplayVehicleWheelSurfaces::MarkWheelSurfaceUpdated(CSceneVehicleCar* car,
     if (car == nullptr || wheel == nullptr) {
         return;
     }
-    for (u32 i = 0; i < car->WheelGetCount(); ++i) {
-        if (&car->WheelAt(i) != wheel) {
-            continue;
-        }
-        if (i < wheelBindings_.size()) {
-            wheelBindings_[i].movedByUpdateSurface = true;
-        }
+    // Called for every wheel on every step: the wheels sit in one array, so
+    // the index comes from the address instead of a scan.
+    const u32 count = car->CSceneVehicleCar::WheelGetCount();
+    if (count == 0) {
         return;
+    }
+    const auto first = reinterpret_cast<std::uintptr_t>(&car->WheelAt(0));
+    const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(wheel) - first;
+    constexpr std::uintptr_t stride = sizeof(scene_vehicle_car::SSimulationWheel);
+    if (offset % stride != 0 || offset / stride >= count) {
+        return;
+    }
+    const std::size_t index = offset / stride;
+    if (index < wheelBindings_.size()) {
+        wheelBindings_[index].movedByUpdateSurface = true;
     }
 }
 

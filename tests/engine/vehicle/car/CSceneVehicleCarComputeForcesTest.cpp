@@ -116,6 +116,32 @@ TEST(CSceneVehicleCarGroundMaterial, WheelZerosMaterialCountsForEveryTouchingWhe
     }
 }
 
+TEST(CSceneVehicleCarGroundMaterial, TheSumIsDividedByTheTouchingWheelCount)
+{
+    // Three is the count whose inverse rounds; the others are exact.
+    for (u32 touching = 1; touching <= 4; ++touching) {
+        HandlingScene scene;
+        ASSERT_GE(scene.car->WheelGetCount(), touching);
+        for (u32 i = 0; i < touching; ++i) {
+            scene.Touch(i, EPlugSurfaceMaterialId_Dirt);
+        }
+        CSceneVehicleMaterial::SBlendableVals sum{0.0f, 0.0f, 0.0f, 0.0f};
+        for (u32 i = 0; i < touching; ++i) {
+            sum = {sum.x + HandlingScene::Dirt.x, sum.y + HandlingScene::Dirt.y, sum.z + HandlingScene::Dirt.z,
+                   sum.w + HandlingScene::Dirt.w};
+        }
+        const float inverse = 1.0f / static_cast<float>(touching);
+        CSceneVehicleMaterial::SBlendableVals vals;
+        int hasMaterial = 0;
+        scene.car->ComputeVehicleGroundMaterialVals(vals, hasMaterial);
+        EXPECT_EQ(hasMaterial, 1) << touching;
+        EXPECT_EQ(Bits(vals.x), Bits(sum.x * inverse)) << touching;
+        EXPECT_EQ(Bits(vals.y), Bits(sum.y * inverse)) << touching;
+        EXPECT_EQ(Bits(vals.z), Bits(sum.z * inverse)) << touching;
+        EXPECT_EQ(Bits(vals.w), Bits(sum.w * inverse)) << touching;
+    }
+}
+
 TEST(CSceneVehicleCarGroundMaterial, WithoutContactTheSlopeComesFromGravityAlone)
 {
     HandlingScene scene;

@@ -67,6 +67,39 @@ TEST(ReplayVehicleWheelSurfaces, OnlyTheCarsOwnBoundWheelsAreMarked)
     EXPECT_TRUE(surfaces.PreservesVehicleDynamics());
 }
 
+TEST(ReplayVehicleWheelSurfaces, EachWheelMarksItsOwnBindingOnly)
+{
+    Car car;
+    const u32 count = car.car.WheelGetCount();
+    ASSERT_EQ(count, 4u);
+    for (u32 moved = 0; moved < count; ++moved) {
+        ReplayVehicleWheelSurfaces surfaces;
+        for (u32 i = 0; i < count; ++i) {
+            surfaces.BeginWheelFromReplayState(i, &car.car.WheelAt(i));
+        }
+        surfaces.OnWheelSurfaceUpdated(car.car, car.car.WheelAt(moved));
+        for (u32 i = 0; i < count; ++i) {
+            EXPECT_EQ(surfaces.Bindings()[i].movedByUpdateSurface, i == moved) << moved << " " << i;
+        }
+    }
+}
+
+TEST(ReplayVehicleWheelSurfaces, AWheelPastTheBindingsGrowsNothing)
+{
+    Car car;
+    ReplayVehicleWheelSurfaces surfaces;
+    surfaces.BeginWheelFromReplayState(1, &car.car.WheelAt(1));
+    surfaces.OnWheelSurfaceUpdated(car.car, car.car.WheelAt(3));
+    ASSERT_EQ(surfaces.Bindings().size(), 2u);
+    EXPECT_FALSE(surfaces.Bindings()[0].movedByUpdateSurface);
+    EXPECT_FALSE(surfaces.Bindings()[1].movedByUpdateSurface);
+
+    // A car without wheels owns none of another car's.
+    CSceneVehicleCar empty;
+    surfaces.MarkWheelSurfaceUpdated(&empty, &car.car.WheelAt(1));
+    EXPECT_FALSE(surfaces.Bindings()[1].movedByUpdateSurface);
+}
+
 TEST(ReplayVehicleWheelSurfaces, ShapeBoxesAreRecentredOnlyForUnmovedWheels)
 {
     Car car;
