@@ -6,16 +6,20 @@
 #include "engine/physics/collision/CHmsCollisionGroup.h"
 #include "engine/physics/collision/CHmsCollisionManager.h"
 #include "engine/physics/collision/CSceneVehicleWaterZone.h"
+#include "engine/physics/collision/SColOctreeCell.h"
 #include "engine/physics/collision/SHmsSphereBufferContact.h"
+#include "engine/physics/surface/CPlugSurface.h"
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 class CHmsCollisionBuffer;
 class CHmsCorpus;
 class CHmsZoneDynamic;
-class CPlugSurface;
 class CPlugTree;
 struct WaterOccupancyGrid;
 
@@ -121,14 +125,41 @@ public:
     // (also handed out as sphereContact) when the surface uses one, else
     // the active buffer.
     CHmsCollisionBuffer& ChooseCollisionOutputBuffer(CPlugTree* treeA, const CPlugSurface& surfaceA,
-                                                     SHmsSphereBufferContact*& sphereContact);
+                                                     SHmsSphereBufferContact*& sphereContact)
+    {
+        if (surfaceA.UsesSphereContactBuffer() != 0) {
+            sphereContact = &EnsureTreeSphereContact(treeA);
+            return *sphereContact;
+        }
+        sphereContact = nullptr;
+        return *activeCollisionBuffer_;
+    }
     // The tree's one sphere buffer in this zone, made on first use.
-    SHmsSphereBufferContact& EnsureTreeSphereContact(CPlugTree* tree);
-    void AddSphereContactOnce(SHmsSphereBufferContact& contact);
+    // Inline for the hit of the cache, which is the rule once a tree has one.
+    SHmsSphereBufferContact& EnsureTreeSphereContact(CPlugTree* tree)
+    {
+        CachedSphereContact& slot = sphereContactCache_[SphereContactSlot(tree)];
+        if (tree != nullptr && slot.tree == tree) {
+            return *slot.contact;
+        }
+        return FindOrMakeTreeSphereContact(tree, slot);
+    }
+    void AddSphereContactOnce(SHmsSphereBufferContact& contact)
+    {
+        if (!contact.queuedForMerge) {
+            contact.queuedForMerge = true;
+            sphereBufferContacts_.push_back(&contact);
+        }
+    }
     void MergeQueuedSphereContacts(CHmsCollisionBuffer& buffer);
     void TagNewCollisions(CHmsCollisionBuffer& buffer, u32 firstNew, CPlugTree* treeA, CPlugTree* treeB);
     void TagNewStaticCollisions(CHmsCollisionBuffer& buffer, u32 firstNew, CPlugTree* movingTree,
-                                const SColOctreeCell& staticCell);
+                                const SColOctreeCell& staticCell)
+    {
+        const SColOctreeCell::StaticSurface& target = staticCell.SurfaceData();
+        TagCollisionsFrom(buffer, firstNew, activeCorpusA_, movingTree, target.corpus, target.tree,
+                          activeCollisionGroupPair_);
+    }
 
     // For callers that walk the static targets themselves.
     void BeginReplayStaticCollisionPass(CHmsCollisionBuffer& buffer, CHmsCorpus& source);
@@ -159,6 +190,22 @@ private:
         const CPlugTree* tree = nullptr;
         SHmsSphereBufferContact* contact = nullptr;
     };
+
+    // The cache slot of a tree node: bits 4 to 8 of its address.
+    static u32 SphereContactSlot(const CPlugTree* tree)
+    {
+        return static_cast<u32>((reinterpret_cast<std::uintptr_t>(tree) >> 4) & (TreeSphereContactCacheSize - 1));
+    }
+    SHmsSphereBufferContact& FindOrMakeTreeSphereContact(CPlugTree* tree, CachedSphereContact& slot);
+    // Names the actors of every record from firstNew on.
+    static void TagCollisionsFrom(CHmsCollisionBuffer& buffer, u32 firstNew, CHmsCorpus* corpusA, CPlugTree* treeA,
+                                  CHmsCorpus* corpusB, CPlugTree* treeB, const CHmsItem::SHmsCollisionGroupPair* pair)
+    {
+        const std::span<SHmsPhysicalCollision> records = buffer.PhysicalCollisions();
+        for (std::size_t i = firstNew; i < records.size(); ++i) {
+            records[i].BindCollisionActors(corpusA, treeA, corpusB, treeB, pair);
+        }
+    }
 
     void InitGroupHeaders();
     void ClearSphereContacts();

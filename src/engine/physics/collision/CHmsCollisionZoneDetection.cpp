@@ -7,30 +7,8 @@
 #include "engine/physics/world/CHmsItem.h"
 #include "engine/rendering/tree/CPlugTree.h"
 
-#include <cstdint>
-
 using SGroup = CHmsCollisionManager::SGroup;
 using SZone = CHmsCollisionManager::SZone;
-
-namespace collision_detection_detail {
-
-// The cache slot of a tree node: bits 4 to 8 of its address.
-u32 SphereContactSlot(const CPlugTree* tree)
-{
-    return static_cast<u32>((reinterpret_cast<std::uintptr_t>(tree) >> 4) & (SZone::TreeSphereContactCacheSize - 1));
-}
-
-// Names the actors of every record from firstNew on.
-void Tag(CHmsCollisionBuffer& buffer, u32 firstNew, CHmsCorpus* corpusA, CPlugTree* treeA, CHmsCorpus* corpusB,
-         CPlugTree* treeB, const CHmsItem::SHmsCollisionGroupPair* pair)
-{
-    const u32 count = buffer.PhysicalCollisionCount();
-    for (u32 i = firstNew; i < count; ++i) {
-        buffer.PhysicalCollisionAtOrNull(i)->BindCollisionActors(corpusA, treeA, corpusB, treeB, pair);
-    }
-}
-
-}  // namespace collision_detection_detail
 
 void SZone::DetectCollisionsCorpus(CHmsCollisionBuffer& buffer, CHmsCorpus& corpus)
 {
@@ -176,23 +154,8 @@ int SZone::ComputeSurfaceCollisionAndTag(CPlugTree* treeA, const GmIso4& poseA, 
     return 1;
 }
 
-CHmsCollisionBuffer& SZone::ChooseCollisionOutputBuffer(CPlugTree* treeA, const CPlugSurface& surfaceA,
-                                                        SHmsSphereBufferContact*& sphereContact)
+SHmsSphereBufferContact& SZone::FindOrMakeTreeSphereContact(CPlugTree* tree, CachedSphereContact& slot)
 {
-    if (surfaceA.UsesSphereContactBuffer() != 0) {
-        sphereContact = &EnsureTreeSphereContact(treeA);
-        return *sphereContact;
-    }
-    sphereContact = nullptr;
-    return *activeCollisionBuffer_;
-}
-
-SHmsSphereBufferContact& SZone::EnsureTreeSphereContact(CPlugTree* tree)
-{
-    CachedSphereContact& slot = sphereContactCache_[collision_detection_detail::SphereContactSlot(tree)];
-    if (tree != nullptr && slot.tree == tree) {
-        return *slot.contact;
-    }
     for (const OwnedSphereContact& owned : ownedSphereContacts_) {
         if (owned.tree == tree) {
             slot = {tree, owned.contact.get()};
@@ -206,14 +169,6 @@ SHmsSphereBufferContact& SZone::EnsureTreeSphereContact(CPlugTree* tree)
     return *created.contact;
 }
 
-void SZone::AddSphereContactOnce(SHmsSphereBufferContact& contact)
-{
-    if (!contact.queuedForMerge) {
-        contact.queuedForMerge = true;
-        sphereBufferContacts_.push_back(&contact);
-    }
-}
-
 void SZone::MergeQueuedSphereContacts(CHmsCollisionBuffer& buffer)
 {
     for (SHmsSphereBufferContact* contact : sphereBufferContacts_) {
@@ -224,16 +179,7 @@ void SZone::MergeQueuedSphereContacts(CHmsCollisionBuffer& buffer)
 
 void SZone::TagNewCollisions(CHmsCollisionBuffer& buffer, u32 firstNew, CPlugTree* treeA, CPlugTree* treeB)
 {
-    collision_detection_detail::Tag(buffer, firstNew, activeCorpusA_, treeA, activeCorpusB_, treeB,
-                                    activeCollisionGroupPair_);
-}
-
-void SZone::TagNewStaticCollisions(CHmsCollisionBuffer& buffer, u32 firstNew, CPlugTree* movingTree,
-                                   const SColOctreeCell& staticCell)
-{
-    const SColOctreeCell::StaticSurface& target = staticCell.SurfaceData();
-    collision_detection_detail::Tag(buffer, firstNew, activeCorpusA_, movingTree, target.corpus, target.tree,
-                                    activeCollisionGroupPair_);
+    TagCollisionsFrom(buffer, firstNew, activeCorpusA_, treeA, activeCorpusB_, treeB, activeCollisionGroupPair_);
 }
 
 void SZone::BeginReplayStaticCollisionPass(CHmsCollisionBuffer& buffer, CHmsCorpus& source)

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "engine/core/math/GmVec3.h"
+#include "engine/physics/collision/SHmsPhysicalCollision.h"
+#include "engine/physics/world/CHmsCorpus.h"
 #include "engine/resources/material/EPlugSurfaceMaterialId.h"
 
-class CHmsCorpus;
 class CPlugTree;
-struct SHmsPhysicalCollision;
 
 // One contact as a body's contact handler sees it: from that body's side,
 // with the geometry in its local frame when its item asks for the local
@@ -14,11 +14,20 @@ struct SHmsPhysicalCollision;
 // frame) and clear accepted to veto the impulses.
 class CHmsPhysicalContact {
 public:
-    // Side A's view of the record: A is self.
-    void InitForCollisionAResponse(const SHmsPhysicalCollision& collision);
+    // Side A's view of the record: A is self. Inline: the response walk
+    // makes one per record.
+    void InitForCollisionAResponse(const SHmsPhysicalCollision& collision)
+    {
+        InitForSide(collision, collision.CorpusA(), collision.TreeA(), collision.materialA, collision.CorpusB(),
+                    collision.TreeB(), collision.materialB);
+    }
     // Side B's view; the normal and point keep A's point of view, only
     // expressed in B's frame.
-    void InitForCollisionBResponse(const SHmsPhysicalCollision& collision);
+    void InitForCollisionBResponse(const SHmsPhysicalCollision& collision)
+    {
+        InitForSide(collision, collision.CorpusB(), collision.TreeB(), collision.materialB, collision.CorpusA(),
+                    collision.TreeA(), collision.materialA);
+    }
     // The peer's speed relative to the corpus, in its frame; stays zero
     // unless the corpus's item asks for the local payload.
     void SetLocalRelativeSpeedForCollisionResponse(CHmsCorpus& corpus, const GmVec3& worldRelativeSpeed);
@@ -37,4 +46,28 @@ public:
     CHmsCorpus* peer = nullptr;
     CPlugTree* peerCollisionTree = nullptr;
     EPlugSurfaceMaterialId peerMaterial = EPlugSurfaceMaterialId_Concrete;
+
+private:
+    // Every field is written once: the storage serves one collision after
+    // another, and clearing it all first costs as much again.
+    void InitForSide(const SHmsPhysicalCollision& collision, CHmsCorpus* ownCorpus, CPlugTree* tree,
+                     EPlugSurfaceMaterialId own, CHmsCorpus* peerCorpus, CPlugTree* peerTree,
+                     EPlugSurfaceMaterialId peerOwn)
+    {
+        self = ownCorpus;
+        contactTree = tree;
+        ownMaterial = own;
+        if (ownCorpus != nullptr) {
+            ownCorpus->LocalContactGeometryForCollisionResponse(collision, localImpulseNormal, localContactPoint);
+        } else {
+            localImpulseNormal = {};
+            localContactPoint = {};
+        }
+        localRelativeSpeed = {};
+        replacement = {};
+        accepted = false;
+        peer = peerCorpus;
+        peerCollisionTree = peerTree;
+        peerMaterial = peerOwn;
+    }
 };

@@ -2,29 +2,36 @@
 
 #include "engine/physics/collision/SphereContactMerge.h"
 
+#include <span>
+
 void SHmsSphereBufferContact::MergeAndAddToCollisions(CHmsCollisionBuffer& target)
 {
-    const u32 count = PhysicalCollisionCount();
+    const std::span<const SHmsPhysicalCollision> records = PhysicalCollisions();
     const u32 first = target.PhysicalCollisionCount();
-    for (u32 i = 0; i < count; ++i) {
-        const SHmsPhysicalCollision& record = *PhysicalCollisionAtOrNull(i);
+    bool anyOther = false;
+    for (const SHmsPhysicalCollision& record : records) {
         if (record.sphereMergePrimary) {
             target.AddPhysicalCollision(record);
+        } else {
+            anyOther = true;
         }
     }
-    // Later records are compared with this merge's primaries only.
-    const u32 end = target.PhysicalCollisionCount();
-    for (u32 i = 0; i < count; ++i) {
-        const SHmsPhysicalCollision& record = *PhysicalCollisionAtOrNull(i);
-        if (record.sphereMergePrimary) {
-            continue;
-        }
-        bool covered = false;
-        for (u32 j = first; j < end && !covered; ++j) {
-            covered = sphere_contact_merge::IsCoveredBy(record, *target.PhysicalCollisionAtOrNull(j));
-        }
-        if (!covered) {
-            target.AddPhysicalCollision(record);
+    if (anyOther) {
+        // Later records are compared with this merge's primaries only.
+        const u32 end = target.PhysicalCollisionCount();
+        for (const SHmsPhysicalCollision& record : records) {
+            if (record.sphereMergePrimary) {
+                continue;
+            }
+            // Taken again for each record: an append may move the target's storage.
+            const SHmsPhysicalCollision* primaries = target.PhysicalCollisions().data();
+            bool covered = false;
+            for (u32 j = first; j < end && !covered; ++j) {
+                covered = sphere_contact_merge::IsCoveredBy(record, primaries[j]);
+            }
+            if (!covered) {
+                target.AddPhysicalCollision(record);
+            }
         }
     }
     queuedForMerge = false;

@@ -20,11 +20,6 @@ void CPlugSurface::SetGeometry(CPlugSurfaceGeom* geometry)
     geom_.MwSetNod(geometry);
 }
 
-GmSurf* CPlugSurface::Geometry() const
-{
-    return geom_ ? geom_->Surface() : nullptr;
-}
-
 CPlugMaterial* CPlugSurface::MaterialAt(u32 localIndex) const
 {
     return materials_[localIndex].Get();
@@ -69,15 +64,6 @@ void CPlugSurface::ClearMaterials()
     materials_.clear();
 }
 
-EPlugSurfaceMaterialId CPlugSurface::SurfaceMaterialIdFromLocalIndex(GmLocalMaterialIndex localIndex) const
-{
-    const u32 index = localIndex.Index();
-    if (index >= materials_.size() || !materials_[index]) {
-        return EPlugSurfaceMaterialId_Concrete;
-    }
-    return materials_[index]->SurfaceMaterialId();
-}
-
 GmBoxAligned CPlugSurface::GeomBox() const
 {
     if (!geom_) {
@@ -91,12 +77,6 @@ GmBoxAligned CPlugSurface::GeomBox() const
 int CPlugSurface::AllowsStaticCollisionRecordAppend() const
 {
     return GeomBox().halfExtents.x < 0.0f ? 0 : 1;
-}
-
-int CPlugSurface::UsesSphereContactBuffer() const
-{
-    const GmSurf* shape = Geometry();
-    return shape != nullptr && shape->UsesSphereContactBuffer() != 0 ? 1 : 0;
 }
 
 void CPlugSurface::TranslateMeshVerticesAbove(float yThreshold, float yDelta)

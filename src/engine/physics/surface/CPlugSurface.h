@@ -4,6 +4,7 @@
 #include "engine/core/math/GmBoxAligned.h"
 #include "engine/core/nod/CMwNodRef.h"
 #include "engine/physics/surface/CPlugSurfaceGeom.h"
+#include "engine/rendering/material/CPlugMaterial.h"
 #include "engine/rendering/tree/CPlugTreeSurface.h"
 #include "engine/resources/material/EPlugSurfaceMaterialId.h"
 #include "engine/resources/material/GmLocalMaterialIndex.h"
@@ -33,7 +34,7 @@ public:
     CPlugSurfaceGeom* GeometryNode() const { return geom_.Get(); }
     void SetGeometry(CPlugSurfaceGeom* geometry);
     // The geometry node's shape, or null.
-    GmSurf* Geometry() const;
+    GmSurf* Geometry() const { return geom_ ? geom_->Surface() : nullptr; }
 
     u32 MaterialCount() const { return static_cast<u32>(materials_.size()); }
     // The index must be below MaterialCount.
@@ -48,13 +49,25 @@ public:
     void ClearMaterials();
     // The surface material a shape's local index stands for. A file may name
     // a slot that is missing or empty: that contact is concrete.
-    EPlugSurfaceMaterialId SurfaceMaterialIdFromLocalIndex(GmLocalMaterialIndex localIndex) const;
+    // Inline: the detection stamps two per contact.
+    EPlugSurfaceMaterialId SurfaceMaterialIdFromLocalIndex(GmLocalMaterialIndex localIndex) const
+    {
+        const u32 index = localIndex.Index();
+        if (index >= materials_.size() || !materials_[index]) {
+            return EPlugSurfaceMaterialId_Concrete;
+        }
+        return materials_[index]->SurfaceMaterialId();
+    }
 
     // The geometry node's bounds; no box without a node.
     GmBoxAligned GeomBox() const;
     // 1 unless the geometry box is empty (x half extent below 0; NaN passes).
     int AllowsStaticCollisionRecordAppend() const;
-    int UsesSphereContactBuffer() const;
+    int UsesSphereContactBuffer() const
+    {
+        const GmSurf* shape = Geometry();
+        return shape != nullptr && shape->UsesSphereContactBuffer() != 0 ? 1 : 0;
+    }
     void TranslateMeshVerticesAbove(float yThreshold, float yDelta);
     // A new surface with its own copy of a mesh shape and the same
     // materials; null when the shape is not a mesh or memory runs out.

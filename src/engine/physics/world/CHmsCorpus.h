@@ -88,7 +88,6 @@ public:
     // corpus, in this corpus's frame; zero without the local payload.
     void LocalContactGeometryForCollisionResponse(const SHmsPhysicalCollision& collision, GmVec3& normal,
                                                   GmVec3& point) const;
-    int WantsAbsorbContactForCollisionResponse() const;
     // 1 when the item's handler ran.
     int RunAbsorbContactForCollisionResponse(CHmsPhysicalContact* contact);
 

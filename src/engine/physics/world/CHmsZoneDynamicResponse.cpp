@@ -58,11 +58,6 @@ void CHmsCorpus::LocalContactGeometryForCollisionResponse(const SHmsPhysicalColl
     point = localPoint;
 }
 
-int CHmsCorpus::WantsAbsorbContactForCollisionResponse() const
-{
-    return item_ != nullptr ? item_->WantsAbsorbContactCallback() : 0;
-}
-
 int CHmsCorpus::RunAbsorbContactForCollisionResponse(CHmsPhysicalContact* contact)
 {
     return item_ != nullptr ? item_->RunAbsorbContactCallback(contact) : 0;

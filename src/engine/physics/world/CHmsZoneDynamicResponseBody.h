@@ -18,6 +18,12 @@ inline u32 CollisionGroupOf(const CHmsCorpus& corpus)
     return item != nullptr ? item->CollisionGroupForCollisionResponse() : CHmsItem::ECollisionGroup_None;
 }
 
+inline bool WantsAbsorbContact(const CHmsCorpus& corpus)
+{
+    const CHmsItem* item = corpus.Item();
+    return item != nullptr && item->WantsAbsorbContactCallback() != 0;
+}
+
 }  // namespace collision_response_detail
 
 // The count is taken after the sort, so records a handler adds are not
@@ -45,8 +51,8 @@ void CHmsZoneDynamic::ComputeCollisionResponseWith(CHmsCollisionBuffer& buffer, 
         if (row == nullptr || a == nullptr || b == nullptr) {
             continue;
         }
-        const bool handlerA = a->WantsAbsorbContactForCollisionResponse() != 0;
-        const bool handlerB = b->WantsAbsorbContactForCollisionResponse() != 0;
+        const bool handlerA = d::WantsAbsorbContact(*a);
+        const bool handlerB = d::WantsAbsorbContact(*b);
         const CHmsCollisionContactSide side = row->ContactSideForCollisionResponse(d::CollisionGroupOf(*a));
         const CHmsCollisionContactSide other = CHmsItem::SHmsCollisionGroupPair::OppositeContactSideForCollisionResponse(side);
 

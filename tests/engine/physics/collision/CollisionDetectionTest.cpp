@@ -229,6 +229,24 @@ TEST(SphereBufferContact, AnEqualTriangleNormalCoversEvenAFarImpulseNormal)
     EXPECT_EQ(Tags(target), (std::vector<float>{1.0f, 3.0f}));
 }
 
+TEST(SphereBufferContact, PrimariesStillCoverAfterAnAppendMovesTheTarget)
+{
+    const GmVec3 up{0.0f, 1.0f, 0.0f};
+    const GmVec3 side{1.0f, 0.0f, 0.0f};
+    SHmsSphereBufferContact sphere;
+    sphere.AddPhysicalCollision(Contact(up, up, true, 1.0f));
+    sphere.AddPhysicalCollision(Contact(side, side, false, 2.0f));  // kept: the append outgrows the target
+    sphere.AddPhysicalCollision(Contact(up, side, false, 3.0f));    // covered by the primary
+    CHmsCollisionBuffer target;
+    // Full once the primary is in, so the next append moves the storage.
+    while (target.PhysicalCollisionCount() + 1 < target.Capacity()) {
+        target.AddPhysicalCollision(Contact(side, side, true, 0.0f));
+    }
+    const u32 before = target.PhysicalCollisionCount();
+    sphere.MergeAndAddToCollisions(target);
+    EXPECT_EQ(Tags(target, before), (std::vector<float>{1.0f, 2.0f}));
+}
+
 TEST(CHmsCollisionBuffer, ClearKeepsTheReservedRoomAndLookupsPastTheEndAreNull)
 {
     CHmsCollisionBuffer buffer;
