@@ -18,31 +18,6 @@
 // What the lateral and the geared-drive bodies share, expanded into both.
 
 // ---- force application: one corpus, so straight into its dynamics ----
-// Inline, with the operations of the corpus's own AddLocalForce and
-// AddLocalTorque on its current state.
-
-namespace compiled_vehicle_force_application_detail {
-
-inline GmVec3 LocalDirectionToWorld(const CHmsDyna& dyna, const GmVec3& local)
-{
-    return GmMath::TransformDirection(dyna.CurrentState().rotation, local);
-}
-
-// The corpus's GetLocalLinearSpeed, GetLocalAngularSpeed and GetLocalForce
-// of a world vector of its current state, inline.
-inline GmVec3 WorldDirectionToLocal(const CHmsDyna& dyna, const GmVec3& world)
-{
-    return GmMath::TransformDirectionTranspose(dyna.CurrentState().rotation, world);
-}
-
-inline GmVec3 LocalPointToWorld(const CHmsDyna& dyna, const GmVec3& local)
-{
-    const CHmsDyna::CHmsStateDyna& state = dyna.CurrentState();
-    return GmMath::Add(GmMath::TransformDirection(state.rotation, local), state.position);
-}
-
-}  // namespace compiled_vehicle_force_application_detail
-
 // The body's world centre of mass, taken at the first force applied at a
 // point and kept for the rest of the handling body: forces move neither
 // the pose nor the centre, and the same operations again raise no new flag.
@@ -53,8 +28,7 @@ struct OptimizedCpuVehicleForceAccess::KeptWorldCenterOfMass {
     const GmVec3& operator()(const CHmsDyna& dyna)
     {
         if (!known) {
-            center = compiled_vehicle_force_application_detail::LocalPointToWorld(dyna,
-                                                                                  dyna.Parameters().localCenterOfMass);
+            center = dyna.WorldCenterOfMass();
             known = true;
         }
         return center;
@@ -64,27 +38,20 @@ struct OptimizedCpuVehicleForceAccess::KeptWorldCenterOfMass {
 inline void OptimizedCpuVehicleForceAccess::AddVehicleCentralForce(Steps& car, CHmsDyna& dyna,
                                                                    const GmVec3& localForce)
 {
-    const GmVec3 world = compiled_vehicle_force_application_detail::LocalDirectionToWorld(dyna, localForce);
-    dyna.SetForce(GmMath::Add(dyna.GetForce(), world));
+    dyna.AddForce(dyna.LocalDirectionToWorld(localForce));
     SceneVehicleMath::Accumulate(car.forceAccumulators.force, localForce);
 }
 
 inline void OptimizedCpuVehicleForceAccess::AddVehicleTorque(CHmsDyna& dyna, const GmVec3& localTorque)
 {
-    const GmVec3 world = compiled_vehicle_force_application_detail::LocalDirectionToWorld(dyna, localTorque);
-    dyna.SetTorque(GmMath::Add(dyna.CurrentState().torque, world));
+    dyna.AddTorque(dyna.LocalDirectionToWorld(localTorque));
 }
 
 inline void OptimizedCpuVehicleForceAccess::AddVehicleForceAt(Steps& car, CHmsDyna& dyna, const GmVec3& localForce,
                                                               const GmVec3& localPoint,
                                                               KeptWorldCenterOfMass& worldCenter)
 {
-    namespace detail = compiled_vehicle_force_application_detail;
-    const GmVec3 force = detail::LocalDirectionToWorld(dyna, localForce);
-    const GmVec3 point = detail::LocalPointToWorld(dyna, localPoint);
-    dyna.SetForce(GmMath::Add(dyna.GetForce(), force));
-    const GmVec3 arm = GmMath::Subtract(point, worldCenter(dyna));
-    dyna.SetTorque(GmMath::Add(dyna.CurrentState().torque, GmMath::Cross(arm, force)));
+    dyna.AddForceAbout(dyna.LocalDirectionToWorld(localForce), dyna.LocalPointToWorld(localPoint), worldCenter(dyna));
     SceneVehicleMath::Accumulate(car.forceAccumulators.force, localForce);
 }
 

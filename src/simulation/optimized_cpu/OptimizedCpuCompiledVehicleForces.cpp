@@ -219,7 +219,7 @@ bool OptimizedCpuVehicleForceAccess::CanUseModel6CommonPath(const CSceneVehicleC
             return false;
         }
     }
-    const GmVec3 speed = compiled_vehicle_force_application_detail::WorldDirectionToLocal(dyna, dyna.GetLinearSpeed());
+    const GmVec3 speed = dyna.WorldDirectionToLocal(dyna.GetLinearSpeed());
     return std::isfinite(speed.x) && std::isfinite(speed.y) && std::isfinite(speed.z);
 }
 
@@ -288,7 +288,7 @@ inline void OptimizedCpuVehicleForceAccess::IntegrateVehicle(Steps& car, CHmsDyn
                                                              const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* curves,
                                                              GmVec3& linearSpeed)
 {
-    linearSpeed = compiled_vehicle_force_application_detail::WorldDirectionToLocal(dyna, dyna.GetLinearSpeed());
+    linearSpeed = dyna.WorldDirectionToLocal(dyna.GetLinearSpeed());
     const float forward = linearSpeed.z;
     const CSceneVehicleCar::SIntegration& integration = car.integration;
     if (integration.updateWheelVisuals) {
@@ -367,7 +367,7 @@ inline void OptimizedCpuVehicleForceAccess::UpdateFeedbackTail(
         }
     };
     scene_vehicle_car::UpdateScaledCurrentForce(
-        car.gearedDrive, compiled_vehicle_force_application_detail::WorldDirectionToLocal(dyna, dyna.GetForce()),
+        car.gearedDrive, dyna.WorldDirectionToLocal(dyna.GetForce()),
         tuning.feedback.forceDivisor);
     scene_vehicle_car::UpdateFeedbackSprings(car.feedback, dt, savedForce, savedImpulse);
     const bool onRampMaterial = car.car.IsAllWheelGroundContactId(dynamics::FeedbackRampContactId) != 0;
@@ -583,7 +583,6 @@ void OptimizedCpuVehicleForceAccess::ComputeForces(CSceneVehicleCar& vehicle, CH
                                                    const OptimizedCpuVehicleCollisionBoundsPlan* plan,
                                                    const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* curves)
 {
-    namespace application = compiled_vehicle_force_application_detail;
     Steps car(vehicle);
     GmVec3 savedForce;
     GmVec3 savedImpulse;
@@ -606,15 +605,15 @@ void OptimizedCpuVehicleForceAccess::ComputeForces(CSceneVehicleCar& vehicle, CH
     // Wheel integration leaves the body's speed alone unless the observer
     // it notifies changes it.
     request.linearSpeed = reuseIntegratedLinearSpeed ? integratedLinearSpeed
-                                                     : application::WorldDirectionToLocal(dyna, dyna.GetLinearSpeed());
+                                                     : dyna.WorldDirectionToLocal(dyna.GetLinearSpeed());
     float surfaceFeedback = 0.0f;
     if (integration.zeroHorizontalSpeed) {
         request.linearSpeed.x = 0.0f;
         request.linearSpeed.z = 0.0f;
         car.car.SetVehicleLinearSpeed(request.linearSpeed);
     } else {
-        request.angularSpeed = application::WorldDirectionToLocal(dyna, dyna.GetAngularSpeed());
-        request.currentForce = application::WorldDirectionToLocal(dyna, dyna.GetForce());
+        request.angularSpeed = dyna.WorldDirectionToLocal(dyna.GetAngularSpeed());
+        request.currentForce = dyna.WorldDirectionToLocal(dyna.GetForce());
         car.engine.lowSpeedFeedbackForce = 0.0f;
         car.ApplyFrictionForces(request.linearSpeed);
         car.ClampLinearSpeed(request.linearSpeed);

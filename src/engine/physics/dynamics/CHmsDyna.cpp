@@ -75,47 +75,9 @@ void CHmsDyna::RotateOf(const GmMat3& rotation)
     SetLocation(TurnedPose(rotation, currentState_.rotation, currentState_.position));
 }
 
-GmIso4 CHmsDyna::CurrentPose() const
-{
-    GmIso4 pose;
-    pose.Set(currentState_.rotation, currentState_.position);
-    return pose;
-}
-
-GmVec3 CHmsDyna::LocalDirectionToWorld(const GmVec3& direction) const
-{
-    return GmMath::TransformDirection(currentState_.rotation, direction);
-}
-
-GmVec3 CHmsDyna::LocalPointToWorld(const GmVec3& point) const
-{
-    return GmMath::TransformPoint(CurrentPose(), point);
-}
-
-GmVec3 CHmsDyna::WorldDirectionToLocal(const GmVec3& direction) const
-{
-    return GmMath::TransformDirectionTranspose(currentState_.rotation, direction);
-}
-
-void CHmsDyna::AddForce(const GmVec3& force)
-{
-    currentState_.force = GmMath::Add(currentState_.force, force);
-}
-
 void CHmsDyna::AddForce(const GmVec3& force, const GmVec3& point)
 {
-    const GmVec3 f = force;
-    const GmVec3 p = point;
-    AddForce(f);
-    // The game sums the Y term of each row first here; swapping the two
-    // operands of one sum gives the same bits as WorldCenterOfMass.
-    const GmVec3 arm = GmMath::Subtract(p, WorldCenterOfMass());
-    currentState_.torque = GmMath::Add(currentState_.torque, GmMath::Cross(arm, f));
-}
-
-void CHmsDyna::AddTorque(const GmVec3& torque)
-{
-    currentState_.torque = GmMath::Add(currentState_.torque, torque);
+    AddForceAbout(force, point, WorldCenterOfMass());
 }
 
 void CHmsDyna::AddLocalForce(const GmVec3& force)

@@ -127,10 +127,37 @@ public:
     void SetForce(const GmVec3& force) { currentState_.force = force; }
     void SetTorque(const GmVec3& torque) { currentState_.torque = torque; }
 
-    void AddForce(const GmVec3& force);
+    void AddForce(const GmVec3& force) { currentState_.force = GmMath::Add(currentState_.force, force); }
     // Also the torque of the force about the world centre of mass.
     void AddForce(const GmVec3& force, const GmVec3& point);
-    void AddTorque(const GmVec3& torque);
+    // The same about a world centre of mass the caller already has.
+    void AddForceAbout(const GmVec3& force, const GmVec3& point, const GmVec3& worldCenterOfMass)
+    {
+        const GmVec3 f = force;
+        const GmVec3 p = point;
+        AddForce(f);
+        // The game sums the Y term of each row first here; swapping the two
+        // operands of one sum gives the same bits as WorldCenterOfMass.
+        const GmVec3 arm = GmMath::Subtract(p, worldCenterOfMass);
+        currentState_.torque = GmMath::Add(currentState_.torque, GmMath::Cross(arm, f));
+    }
+    void AddTorque(const GmVec3& torque) { currentState_.torque = GmMath::Add(currentState_.torque, torque); }
+
+    // ---- body axes and the world, on the current state ----
+    GmVec3 LocalDirectionToWorld(const GmVec3& direction) const
+    {
+        return GmMath::TransformDirection(currentState_.rotation, direction);
+    }
+    GmVec3 LocalPointToWorld(const GmVec3& point) const
+    {
+        return GmMath::Add(LocalDirectionToWorld(point), currentState_.position);
+    }
+    GmVec3 WorldDirectionToLocal(const GmVec3& direction) const
+    {
+        return GmMath::TransformDirectionTranspose(currentState_.rotation, direction);
+    }
+    // The current pose applied to the centre of mass.
+    GmVec3 WorldCenterOfMass() const { return LocalPointToWorld(dynaParams_.localCenterOfMass); }
 
     // ---- the same in body axes ----
     void AddLocalForce(const GmVec3& force);
@@ -200,18 +227,6 @@ public:
     void RestoreRuntimeClone(RuntimeClone clone) noexcept;
 
 private:
-    GmIso4 CurrentPose() const;
-    // The current pose applied to the centre of mass, read from the state
-    // in place.
-    GmVec3 WorldCenterOfMass() const
-    {
-        return GmMath::Add(GmMath::TransformDirection(currentState_.rotation, dynaParams_.localCenterOfMass),
-                           currentState_.position);
-    }
-    GmVec3 LocalDirectionToWorld(const GmVec3& direction) const;
-    GmVec3 LocalPointToWorld(const GmVec3& point) const;
-    GmVec3 WorldDirectionToLocal(const GmVec3& direction) const;
-
     std::optional<float> maxAngularSpeed_;
     CHmsDynaParams dynaParams_;
     CHmsStateDyna tempState_;
