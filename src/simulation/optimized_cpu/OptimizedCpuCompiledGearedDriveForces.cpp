@@ -96,7 +96,7 @@ void OptimizedCpuVehicleForceAccess::ComputeModel6Compiled(
         void AddTorque(const GmVec3& torque) { OptimizedCpuVehicleForceAccess::AddVehicleTorque(dyna, torque); }
         CSceneVehicleMaterial::SBlendableVals WheelMaterial(u32 w)
         {
-            return keptMaterial(Wheel(w).contactMaterial,
+            return keptMaterial.At(Wheel(w).contactMaterial,
                                 [this, w](EPlugSurfaceMaterialId) { return GearedDriveBody::WheelMaterial(w); });
         }
         void AddForceAt(u32 w, const GmVec3& force)

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "engine/core/math/GmIso4.h"
-#include "engine/core/math/GmMath.h"
 #include "engine/physics/dynamics/CHmsDyna.h"
 #include "engine/vehicle/CSceneVehicleMaterial.h"
 #include "engine/vehicle/SceneVehicleMath.h"
@@ -14,6 +12,7 @@
 #include "simulation/optimized_cpu/OptimizedCpuVehicleForceAccess.h"
 
 #include <bit>
+#include <type_traits>
 
 // What the lateral and the geared-drive bodies share, expanded into both.
 
@@ -70,28 +69,43 @@ inline void OptimizedCpuVehicleForceAccess::AddVehicleSuspensionForce(Steps& car
 
 namespace compiled_vehicle_forces_detail {
 
-// A curve's value at the last argument it was read at. A lookup gives the
-// same bits and raises the same sticky flags for the same argument, so one
-// force computation reads each speed curve once for all its wheels.
-class RememberedCurveValue {
+// A look-up's value at the last key it was asked for. A look-up gives the
+// same value and raises the same sticky flags for the same key, so one force
+// computation reads each speed curve once for all its wheels and wheels on
+// the same material share one material look-up. A float key is compared by
+// its bits.
+template <typename Key, typename Value>
+class RememberedLookUp {
 public:
-    template <typename Lookup>
-    float At(float x, const Lookup& lookup)
+    template <typename LookUp>
+    const Value& At(Key key, const LookUp& lookUp)
     {
-        const u32 bits = std::bit_cast<u32>(x);
-        if (!known_ || bits != argument_) {
-            value_ = lookup(x);
-            argument_ = bits;
+        if (!known_ || !SameKey(key, key_)) {
+            value_ = lookUp(key);
+            key_ = key;
             known_ = true;
         }
         return value_;
     }
 
 private:
+    static bool SameKey(Key a, Key b)
+    {
+        if constexpr (std::is_same_v<Key, float>) {
+            return std::bit_cast<u32>(a) == std::bit_cast<u32>(b);
+        } else {
+            return a == b;
+        }
+    }
+
     bool known_ = false;
-    u32 argument_ = 0;
-    float value_ = 0.0f;
+    Key key_{};
+    Value value_{};
 };
+
+using RememberedCurveValue = RememberedLookUp<float, float>;
+// The values of the material under the last wheel asked.
+using KeptWheelMaterial = RememberedLookUp<EPlugSurfaceMaterialId, CSceneVehicleMaterial::SBlendableVals>;
 
 // A curve read at x in its own mode; 0 for an unbound link.
 [[gnu::always_inline]] inline float ReadCurve(const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* compiled,
@@ -103,27 +117,6 @@ private:
     }
     return link.IsBound() ? OptimizedCpuVehicleForceAccess::EvaluateCurve<true>(link.Value(), x) : 0.0f;
 }
-
-// The values of the material under the last wheel asked: wheels on the same
-// material share one look-up, which raises no flags.
-class KeptWheelMaterial {
-public:
-    template <typename LookUp>
-    const CSceneVehicleMaterial::SBlendableVals& operator()(EPlugSurfaceMaterialId id, const LookUp& lookUp)
-    {
-        if (!known_ || id != id_) {
-            values_ = lookUp(id);
-            id_ = id;
-            known_ = true;
-        }
-        return values_;
-    }
-
-private:
-    bool known_ = false;
-    EPlugSurfaceMaterialId id_{};
-    CSceneVehicleMaterial::SBlendableVals values_;
-};
 
 // A speed in km/h as the tuning's speed curves convert it, for the last
 // speed asked: a handling body reads most of its speed curves at the same

@@ -408,7 +408,7 @@ void OptimizedCpuVehicleForceAccess::ComputeModel3(Steps& car, CHmsDyna& dyna,
         u32 WheelCount() const { return static_cast<u32>(steps.wheels.size()); }
         CSceneVehicleMaterial::SBlendableVals WheelMaterial(u32 w)
         {
-            return keptMaterial(WheelState(w).contactMaterial,
+            return keptMaterial.At(WheelState(w).contactMaterial,
                                 [this](EPlugSurfaceMaterialId id) { return MaterialVals(id); });
         }
         void ApplySuspension(u32 w) { AddVehicleSuspensionForce(steps, dyna, tuning, w, worldCenter); }
@@ -469,7 +469,7 @@ struct OptimizedCpuVehicleForceAccess::SlipResponseCar : CSceneVehicleCar::Handl
     }
     CSceneVehicleMaterial::SBlendableVals WheelMaterial(u32 w)
     {
-        return keptMaterial(WheelState(w).contactMaterial,
+        return keptMaterial.At(WheelState(w).contactMaterial,
                                 [this](EPlugSurfaceMaterialId id) { return MaterialVals(id); });
     }
     void ApplySuspension(u32 w)
