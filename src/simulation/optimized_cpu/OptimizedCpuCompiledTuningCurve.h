@@ -1,17 +1,13 @@
 #pragma once
 
 #include "engine/core/Types.h"
+#include "engine/core/binary32/FloatStatusFlags.h"
 #include "engine/core/funckeys/CFuncKeysReal.h"
 
 #include <bit>
-#include <cfenv>
 #include <cmath>
 #include <cstddef>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <xmmintrin.h>
-#endif
 
 class CFuncKeysReal;
 
@@ -98,19 +94,12 @@ namespace compiled_tuning_curve_detail {
 // The reference's key tolerance, a binary32 constant widened for the sums.
 inline constexpr float CurveKeyEpsilon = 1.0e-5f;
 inline constexpr unsigned ConstantInterpolation = 1;
-inline constexpr u32 InexactFlag = 0x20u;
 
-// One conditional register write: nothing when inexact is already raised.
+// One inexact add: cheaper than reading the status register to test the
+// flag first, which stalls the pipeline on every evaluation.
 inline void RaiseInexactStatus()
 {
-#if defined(__SSE2__)
-    const u32 mxcsr = _mm_getcsr();
-    if ((mxcsr & InexactFlag) == 0) {
-        _mm_setcsr(mxcsr | InexactFlag);
-    }
-#else
-    std::feraiseexcept(FE_INEXACT);
-#endif
+    binary32_flags::RaiseInexact();
 }
 
 // Keeps an otherwise unused result, so the operations behind it and their
