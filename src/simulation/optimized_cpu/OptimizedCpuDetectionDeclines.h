@@ -17,19 +17,12 @@ enum class OptimizedCpuDetectionDecline : u8 {
     // No candidate list for a moving node (no memory, no records): the full
     // walk of the group's static tree ran.
     NoTemporalCandidateSpan,
-    // The whole-tree emptiness test was not permitted: the control bits
-    // were not the deterministic ones, inexact was not yet raised, the
-    // arithmetic was not proven bounded, or a composed node transform was
-    // not bounded.
-    WholePassControlState,
-    WholePassInexactClear,
-    WholePassUnboundedArithmetic,
     // The static-group packet step did not take the against-group: the
     // native cached walk ran.
     StaticGroupPacket,
 };
 
-inline constexpr std::size_t OptimizedCpuDetectionDeclineCount = 6;
+inline constexpr std::size_t OptimizedCpuDetectionDeclineCount = 3;
 
 struct OptimizedCpuDetectionDeclineCounts {
     std::array<u64, OptimizedCpuDetectionDeclineCount> counts{};

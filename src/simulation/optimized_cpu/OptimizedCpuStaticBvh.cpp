@@ -336,39 +336,3 @@ bool OptimizedCpuStaticBvh::CandidateSpanFor(const GmBoxAligned& query,
         return false;
     }
 }
-
-bool OptimizedCpuStaticBvh::OverlapsAny(const GmBoxAligned& query) const noexcept
-{
-    using vantorel::simulation::OptimizedCpuStaticBoundsOverlap;
-    if (nodes_.empty()) {
-        return false;
-    }
-    if (!optimized_cpu_static_bvh_detail::IsUsableBounds(query)) {
-        return true;
-    }
-    try {
-        traversalStack_.clear();
-        traversalStack_.push_back(0);
-        while (!traversalStack_.empty()) {
-            const Node& node = nodes_[traversalStack_.back()];
-            traversalStack_.pop_back();
-            if (OptimizedCpuStaticBoundsOverlap(query, node.bounds) == 0) {
-                continue;
-            }
-            if (node.count != 0) {
-                for (u32 i = node.begin; i < node.begin + node.count; ++i) {
-                    if (OptimizedCpuStaticBoundsOverlap(query, primitives_[i].bounds) != 0) {
-                        return true;
-                    }
-                }
-                continue;
-            }
-            traversalStack_.push_back(node.right);
-            traversalStack_.push_back(node.left);
-        }
-        return false;
-    } catch (const std::bad_alloc&) {
-        traversalStack_.clear();
-        return true;
-    }
-}

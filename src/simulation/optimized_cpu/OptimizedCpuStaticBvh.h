@@ -33,9 +33,6 @@ public:
     // TryBuild or Clear. False, result untouched, sends the caller to its
     // own walk.
     bool CandidateSpanFor(const GmBoxAligned& query, OptimizedCpuStaticUniformGrid::CandidateSpan* result) const noexcept;
-    // True when some box overlaps, or when that cannot be computed (an
-    // unusable query, memory exhaustion); false when none does.
-    bool OverlapsAny(const GmBoxAligned& query) const noexcept;
 
 private:
     struct Primitive {

@@ -52,62 +52,6 @@ bool OptimizedCpuStaticSurfaceTransformGroup::BroadPhaseArithmeticIsBoundedFor(c
     return true;
 }
 
-bool OptimizedCpuStaticSurfaceTransformGroup::ShouldRefreshWholePassPrediction(
-    const CPlugTree* movingTree) const noexcept
-{
-    WholePassPredictionEntry* firstFree = nullptr;
-    for (WholePassPredictionEntry& entry : wholePassPredictions_) {
-        if (entry.movingTree == movingTree && movingTree != nullptr) {
-            if (entry.predictedEmpty || entry.passesUntilRefresh == 0) {
-                return true;
-            }
-            --entry.passesUntilRefresh;
-            return false;
-        }
-        if (entry.movingTree == nullptr && firstFree == nullptr) {
-            firstFree = &entry;
-        }
-    }
-    if (firstFree == nullptr || movingTree == nullptr) {
-        return false;
-    }
-    firstFree->movingTree = movingTree;
-    return true;
-}
-
-void OptimizedCpuStaticSurfaceTransformGroup::ObserveWholePassResult(const CPlugTree* movingTree,
-                                                                    bool empty) const noexcept
-{
-    if (movingTree == nullptr) {
-        return;
-    }
-    for (WholePassPredictionEntry& entry : wholePassPredictions_) {
-        if (entry.movingTree == movingTree) {
-            entry.predictedEmpty = empty;
-            entry.passesUntilRefresh = empty ? 0 : PassesBetweenWholePassRefreshes;
-            return;
-        }
-    }
-}
-
-bool OptimizedCpuStaticSurfaceTransformGroup::WholeTreeBoundsOverlapAnySurface(
-    const GmBoxAligned& movingBox) const noexcept
-{
-    using optimized_cpu_static_surface_transform_group_detail::WalkOverlappingSurfaceRecords;
-    if (sourceRecords_ == nullptr || sourceRecordCount_ == 0) {
-        return true;
-    }
-    if (surfaceBvh_.IsAvailable()) {
-        return surfaceBvh_.OverlapsAny(movingBox);
-    }
-    bool overlaps = false;
-    WalkOverlappingSurfaceRecords(sourceRecords_, sourceRecordCount_, movingBox, [&](u32) {
-        overlaps = true;
-        return false;
-    });
-    return overlaps;
-}
-
 OptimizedCpuStaticSurfaceTransformGroup::TemporalCandidateEntry*
 OptimizedCpuStaticSurfaceTransformGroup::ChooseTemporalEntry(const CPlugTree* movingTree, u32 temporalSlotOrdinal,
                                                             bool* tagMatches) const noexcept
@@ -213,7 +157,6 @@ void OptimizedCpuStaticSurfaceTransformGroup::ForgetMovingTrees() noexcept
     ClearTemporalCandidates();
     boundedMovingTrees_.fill(nullptr);
     boundedMovingTreeCount_ = 0;
-    wholePassPredictions_.fill(WholePassPredictionEntry{});
 }
 
 void OptimizedCpuStaticSurfaceTransformGroup::Reset() noexcept

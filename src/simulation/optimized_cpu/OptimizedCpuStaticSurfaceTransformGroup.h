@@ -17,24 +17,15 @@ class CPlugTree;
 class OptimizedCpuStaticMeshTriangleSidecar;
 
 // One collision group's cached static data, and the query state the cached
-// detection keeps per group: proven-bounded moving trees, whole-pass
-// emptiness predictions and remembered candidate lists. The query state
+// detection keeps per group: proven-bounded moving trees and remembered
+// candidate lists. The query state
 // changes through constant access; a group serves one thread at a time.
 class OptimizedCpuStaticSurfaceTransformGroup {
 public:
     static constexpr std::size_t BoundedMovingTreeCapacity = 8;
-    static constexpr std::size_t WholePassPredictionCapacity = 8;
     static constexpr std::size_t OrdinalTemporalCandidateCount = 64;
     // A refill's validity box reaches this far past the moving box.
     static constexpr float TemporalValidityMargin = 8.0f;
-    // Passes skipped after a non-empty whole-pass result.
-    static constexpr u8 PassesBetweenWholePassRefreshes = 7;
-
-    struct WholePassPredictionEntry {
-        const CPlugTree* movingTree = nullptr;
-        u8 passesUntilRefresh = 0;
-        bool predictedEmpty = true;
-    };
 
     struct TemporalCandidateEntry {
         const CPlugTree* movingTree = nullptr;
@@ -80,13 +71,6 @@ public:
     // group's records has bounded operands. A proven tree is remembered (up
     // to eight); the transform is examined on every call.
     bool BroadPhaseArithmeticIsBoundedFor(const CPlugTree* movingTree, const GmIso4& movingIso) const noexcept;
-    // True when the whole-tree emptiness test should run this pass: every
-    // pass while results are empty, every eighth after a non-empty one. A
-    // ninth distinct tree never gets an entry and always runs in full.
-    bool ShouldRefreshWholePassPrediction(const CPlugTree* movingTree) const noexcept;
-    void ObserveWholePassResult(const CPlugTree* movingTree, bool empty) const noexcept;
-    // True unless the box provably misses every surface record.
-    bool WholeTreeBoundsOverlapAnySurface(const GmBoxAligned& movingBox) const noexcept;
     // Ascending surface records whose bounds overlap a validity box that
     // holds the moving box; reused while the box stays inside it. The span
     // lives until the entry is refilled or cleared. False (out of memory or
@@ -152,7 +136,6 @@ private:
     bool staticBroadPhaseArithmeticIsBounded_ = false;
     mutable std::array<const CPlugTree*, BoundedMovingTreeCapacity> boundedMovingTrees_{};
     mutable std::size_t boundedMovingTreeCount_ = 0;
-    mutable std::array<WholePassPredictionEntry, WholePassPredictionCapacity> wholePassPredictions_{};
     mutable std::array<TemporalCandidateEntry, OrdinalTemporalCandidateCount> ordinalTemporalCandidates_{};
     // One bit per ordinal entry claimed since the last clear: a restore
     // clears, and a tree uses few of the 64.

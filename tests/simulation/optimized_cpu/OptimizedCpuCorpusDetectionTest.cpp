@@ -4,7 +4,6 @@
 #include "engine/core/execution/DeterministicExecutionScope.h"
 #include "simulation/backends/optimized/OptimizedCpuCachedCorpusDetection.h"
 #include "simulation/backends/optimized/OptimizedCpuCorpusDetection.h"
-#include "simulation/optimized_cpu/OptimizedCpuDetectionDeclines.h"
 #include "simulation/optimized_cpu/OptimizedCpuEllipsoidMeshPacket.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticSurfaceTransformCache.h"
 #include "support/physics/CollisionSolids.h"
@@ -238,80 +237,3 @@ TEST(OptimizedCpuCorpusDetection, ATreeWithMoreSurfacesThanAreGatheredGivesTheRe
 }
 
 }  // namespace optimized_cpu_corpus_detection_test
-
-namespace optimized_cpu_whole_pass_test {
-
-using optimized_cpu_test::MovingBodyShape;
-using optimized_cpu_test::ZoneStepScene;
-using vantorel::simulation::OptimizedCpuDetectionDecline;
-using vantorel::simulation::OptimizedCpuDetectionDeclinesOnThisThread;
-using vantorel::simulation::ResetOptimizedCpuDetectionDeclinesOnThisThread;
-
-struct PassCounts {
-    u64 inexactClear = 0;
-    u64 packetOffers = 0;
-    u32 flags = 0;
-    u32 contacts = 0;
-};
-
-// One native cached detection of the body from the given MXCSR.
-PassCounts DetectOnce(ZoneStepScene& scene, const OptimizedCpuStaticSurfaceTransformCache& cache, u32 mxcsr)
-{
-    CHmsCollisionBuffer buffer;
-    const Binary32::NativeSqrtScope nativeSqrt;
-    ResetOptimizedCpuDetectionDeclinesOnThisThread();
-    _mm_setcsr(mxcsr);
-    DetectCollisionsCorpusOptimizedCpuNativeBinary32Cached(scene.Scene().collisionZone, buffer, scene.Body().corpus,
-                                                          cache);
-    PassCounts counts;
-    counts.flags = _mm_getcsr() & 0x3Fu;
-    _mm_setcsr(0x1F80u);
-    const auto& declines = OptimizedCpuDetectionDeclinesOnThisThread();
-    counts.inexactClear = declines[OptimizedCpuDetectionDecline::WholePassInexactClear];
-    counts.packetOffers = declines[OptimizedCpuDetectionDecline::StaticGroupPacket];
-    counts.contacts = buffer.PhysicalCollisionCount();
-    return counts;
-}
-
-// Far above the map with inexact already raised, the whole static group is
-// skipped without a flag raised and without offering it to anything; with
-// inexact clear the test may not run, counts as non-empty, and is not tried
-// again for seven passes.
-TEST(OptimizedCpuWholePassSkip, SkipsOnlyWithInexactRaisedAndWaitsSevenPassesAfterADecline)
-{
-    dodo::simulation::DeterministicExecutionScope scope;
-    MovingBodyShape shape;
-    shape.ellipsoidCount = 3;
-    shape.start = {0.0f, 30.0f, 0.0f};
-    ZoneStepScene scene(shape);
-    OptimizedCpuStaticSurfaceTransformCache cache;
-    ASSERT_TRUE(cache.TryRebuild(scene.Scene().collisionZone));
-    ASSERT_TRUE(cache.CertifyForAdvance(scene.Scene().collisionZone, scene.Body().corpus.CollisionTree()));
-    scene.Scene().collisionZone.PrepareCollisions();
-    // Computed once, so that the passes below do no arithmetic of their own
-    // before the test.
-    scene.Body().corpus.LocationIso();
-
-    const PassCounts skipped = DetectOnce(scene, cache, 0x1FA0u);
-    EXPECT_EQ(skipped.flags, 0x20u);
-    EXPECT_EQ(skipped.packetOffers, 0u);
-    EXPECT_EQ(skipped.contacts, 0u);
-
-    // Switched off, the packet step declines, which counts every offer.
-    SetOptimizedCpuEllipsoidMeshPacketDisabledForTesting(true);
-    OptimizedCpuStaticSurfaceTransformCache fresh;
-    ASSERT_TRUE(fresh.TryRebuild(scene.Scene().collisionZone));
-    ASSERT_TRUE(fresh.CertifyForAdvance(scene.Scene().collisionZone, scene.Body().corpus.CollisionTree()));
-    for (u32 pass = 0; pass < 10; ++pass) {
-        SCOPED_TRACE(pass);
-        const PassCounts counts = DetectOnce(scene, fresh, 0x1F80u);
-        // Passes 0 and 8 test and decline; the seven between do not test.
-        const bool tests = pass == 0 || pass == 8;
-        EXPECT_EQ(counts.inexactClear, tests ? 1u : 0u);
-        EXPECT_EQ(counts.packetOffers, 1u);
-        EXPECT_EQ(counts.contacts, 0u);
-    }
-    SetOptimizedCpuEllipsoidMeshPacketDisabledForTesting(false);
-}
-
-}  // namespace optimized_cpu_whole_pass_test

@@ -52,7 +52,6 @@ TEST(OptimizedCpuStaticBvh, AnswersExactlyTheBruteForceSetInAscendingOrder)
                                            half(random), half(random));
             const std::vector<u32> expected = optimized_cpu_test::BruteForceOverlaps(boxes, query);
             ASSERT_EQ(Candidates(bvh, query), expected);
-            EXPECT_EQ(bvh.OverlapsAny(query), !expected.empty());
         }
     }
 }
@@ -136,7 +135,6 @@ TEST(OptimizedCpuStaticBvh, RejectsBadInputAndUnusableQueries)
         EXPECT_FALSE(bvh.IsAvailable());
         Span span;
         EXPECT_FALSE(bvh.CandidateSpanFor(Cube(0, 0, 0, 1), &span));
-        EXPECT_FALSE(bvh.OverlapsAny(Cube(0, 0, 0, 1)));
     }
 
     Bvh bvh;
@@ -145,9 +143,6 @@ TEST(OptimizedCpuStaticBvh, RejectsBadInputAndUnusableQueries)
     EXPECT_FALSE(bvh.CandidateSpanFor(Cube(0, 0, 0, 1), nullptr));
     EXPECT_FALSE(bvh.CandidateSpanFor(Box(nan, 0, 0, 1, 1, 1), &span));
     EXPECT_FALSE(bvh.CandidateSpanFor(Box(0, 0, 0, 1, 1, -0.5f), &span));
-    // Unanswerable: the caller must assume an overlap.
-    EXPECT_TRUE(bvh.OverlapsAny(Box(nan, 0, 0, 1, 1, 1)));
-    EXPECT_FALSE(bvh.OverlapsAny(Cube(5, 0, 0, 1)));
 }
 
 TEST(OptimizedCpuStaticBvh, QueriesAllocateNothing)
@@ -161,7 +156,6 @@ TEST(OptimizedCpuStaticBvh, QueriesAllocateNothing)
         Span span;
         ASSERT_TRUE(bvh.CandidateSpanFor(Cube(static_cast<float>(q - 100), 0, 0, 300.0f), &span));
         total += span.size;
-        bvh.OverlapsAny(Cube(static_cast<float>(q), 3, 0, 1.0f));
     }
     EXPECT_EQ(probe.Allocations(), 0u);
     EXPECT_EQ(total, 200u * boxes.size());

@@ -169,7 +169,6 @@ TEST_F(GroupQueries, ClearedCandidatesRefillAndNoRecordsOrNoTreeDecline)
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->RecordCount(), 0u);
     EXPECT_FALSE(empty->TemporalCandidateSpanFor(treeA.get(), 1, BoxAt(0.0f), &span));
-    EXPECT_TRUE(empty->WholeTreeBoundsOverlapAnySurface(BoxAt(0.0f))) << "nothing proves the pass empty";
 }
 
 TEST_F(GroupQueries, ClearingDropsEveryEntryWhateverItsOrdinal)
@@ -209,42 +208,6 @@ TEST_F(GroupQueries, AGroupWithRecordsButNoSurfacesGivesAnEmptyList)
     ASSERT_TRUE(group->TemporalCandidateSpanFor(treeA.get(), 1, BoxAt(0.0f), &span));
     EXPECT_EQ(span.data, nullptr);
     EXPECT_EQ(span.size, 0u);
-    EXPECT_FALSE(group->WholeTreeBoundsOverlapAnySurface(BoxAt(0.0f)));
-}
-
-TEST_F(GroupQueries, WholeTreeOverlapSeesOnlySurfaceRecords)
-{
-    Build({0.0f, 18.0f});
-    EXPECT_TRUE(group->WholeTreeBoundsOverlapAnySurface(BoxAt(1.5f)));
-    EXPECT_TRUE(group->WholeTreeBoundsOverlapAnySurface(BoxAt(2.0f))) << "touching overlaps";
-    EXPECT_FALSE(group->WholeTreeBoundsOverlapAnySurface(BoxAt(9.0f)));
-}
-
-TEST_F(GroupQueries, WholePassTestRunsEveryPassWhileEmptyAndEveryEighthOtherwise)
-{
-    Build({0.0f});
-    EXPECT_TRUE(group->ShouldRefreshWholePassPrediction(treeA.get()));
-    group->ObserveWholePassResult(treeA.get(), true);
-    EXPECT_TRUE(group->ShouldRefreshWholePassPrediction(treeA.get()));
-    group->ObserveWholePassResult(treeA.get(), false);
-    for (int i = 0; i < 7; ++i) {
-        EXPECT_FALSE(group->ShouldRefreshWholePassPrediction(treeA.get())) << i;
-    }
-    EXPECT_TRUE(group->ShouldRefreshWholePassPrediction(treeA.get()));
-
-    // A tree that never asked is not tracked by an observation.
-    group->ObserveWholePassResult(treeB.get(), false);
-    EXPECT_TRUE(group->ShouldRefreshWholePassPrediction(treeB.get()));
-
-    // Eight entries in all: a ninth distinct tree never gets one.
-    std::vector<std::unique_ptr<CPlugTree>> others;
-    for (int i = 0; i < 6; ++i) {
-        others.push_back(physicstest::CollisionNode(nullptr));
-        EXPECT_TRUE(group->ShouldRefreshWholePassPrediction(others.back().get()));
-    }
-    const std::unique_ptr<CPlugTree> ninth = physicstest::CollisionNode(nullptr);
-    EXPECT_FALSE(group->ShouldRefreshWholePassPrediction(ninth.get()));
-    EXPECT_FALSE(group->ShouldRefreshWholePassPrediction(ninth.get()));
 }
 
 TEST_F(GroupQueries, BoundednessNeedsABoundedTransformTreeAndRoomInTheTable)

@@ -5,7 +5,6 @@
 #include "engine/physics/surface/GmSurfSphere.h"
 #include "simulation/backends/optimized/OptimizedCpuCorpusDetection.h"
 #include "simulation/backends/optimized/OptimizedCpuMovingTreeSurfaces.h"
-#include "simulation/backends/optimized/OptimizedCpuWholeTreeSkip.h"
 #include "simulation/optimized_cpu/OptimizedCpuDetectionDeclines.h"
 #include "simulation/optimized_cpu/OptimizedCpuInlineSurfacePairCollision.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticBounds.h"
@@ -245,14 +244,6 @@ struct NativeBinary32CachedPass {
         if (group == nullptr) {
             CountOptimizedCpuDetectionDecline(OptimizedCpuDetectionDecline::GroupNotCovered);
             DetectCollisionBetweenTreeAndStaticCollisionTreeOptimizedCpuNativeBinary32(zone, location, &tree);
-            return;
-        }
-        bool empty = false;
-        if (group->ShouldRefreshWholePassPrediction(&tree)) {
-            empty = TrySkipWholeTreeBoundsEmpty(location, tree, *group);
-            group->ObserveWholePassResult(&tree, empty);
-        }
-        if (empty) {
             return;
         }
         if (!cache.MovingTreeRulesOutEllipsoidPacket(&tree)
