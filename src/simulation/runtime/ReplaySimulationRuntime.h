@@ -31,6 +31,14 @@ struct ReplaySimulationDefinition;
 
 // The result of one step.
 struct ReplaySimulationStepExecution {
+    ReplaySimulationStepExecution() = default;
+    // A stepped tick's report, each member set once: one is made per tick.
+    ReplaySimulationStepExecution(const CHmsDyna::CHmsStateDyna& current, const CHmsDyna::CHmsStateDyna& write,
+                                  u32 respawns)
+        : simulatedFrame(current), writeFrame(write), respawnExecutedCount(respawns)
+    {
+    }
+
     ReplaySimulationRunResult result = ReplaySimulationRunResult::Success;
     // The body's current state after the step.
     ReplayDynaFrameState simulatedFrame{};

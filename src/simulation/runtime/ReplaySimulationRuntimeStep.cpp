@@ -38,7 +38,6 @@ ReplaySimulationStepExecution Refused()
 ReplaySimulationStepExecution ReplaySimulationRuntime::State::RunStep(const ReplayControlTick& tick, StepKind kind)
 {
     namespace d = replay_simulation_runtime_step_detail;
-    ReplaySimulationStepExecution execution;
     // The native kind runs only under the control state its selection saw.
     std::optional<Binary32::NativeNarrowingScope> nativeNarrowing;
     if (kind == StepKind::OptimizedCpuNativeBinary32) {
@@ -69,9 +68,10 @@ ReplaySimulationStepExecution ReplaySimulationRuntime::State::RunStep(const Repl
     world.InstallEnvironment(environment, definition->environment, !suppressForces);
     world.SetSimulationTime(tick);
 
+    u32 respawnExecutedCount = 0;
     for (u32 respawn = 0; respawn < tick.actions.respawnAtCheckpointCount; ++respawn) {
         if (vehicle.Respawn(body)) {
-            ++execution.respawnExecutedCount;
+            ++respawnExecutedCount;
             race.ApplyReplayStuntRespawnPenalty(tick.timeMs);
         }
     }
@@ -98,8 +98,7 @@ ReplaySimulationStepExecution ReplaySimulationRuntime::State::RunStep(const Repl
         break;
     }
 
-    execution.simulatedFrame = body.CaptureCurrentFrame();
-    execution.writeFrame = body.CaptureWriteState();
+    ReplaySimulationStepExecution execution(body.Dyna().CurrentState(), body.Dyna().WriteState(), respawnExecutedCount);
     if (stuntsEnabled) {
         race.SetReplayStuntSimulationState(BuildReplayStuntSimulationState(execution, car.ReplayPhysicsState(), tick));
         race.UpdateStunts();

@@ -228,6 +228,22 @@ TEST(ReplaySimulationRuntime, ATickWithoutForceCallbacksRunsWithoutGravity)
     EXPECT_EQ(firstFall(true), 0.0f);
 }
 
+// The report's frame is the body's state once the tick has stepped, not a
+// copy taken before the step or of another state.
+TEST(ReplaySimulationRuntime, AStepReportsTheBodysFrameAfterTheStep)
+{
+    const std::vector<ReplayControlTick> ticks = Drive(3);
+    dodo::simulation::DeterministicExecutionScope scope;
+    CarRun run;
+    ASSERT_EQ(run.Start(ticks), ReplaySimulationRunResult::Success);
+    for (const ReplayControlTick& tick : ticks) {
+        const ReplayDynaFrameState before = run.runtime.CurrentFrame();
+        const ReplaySimulationStepExecution execution = run.runtime.Step(tick);
+        EXPECT_TRUE(SameBytes(execution.simulatedFrame, run.runtime.CurrentFrame()));
+        EXPECT_FALSE(SameBytes(execution.simulatedFrame, before));
+    }
+}
+
 TEST(ReplaySimulationRuntime, RespawnsNeedARespawnLocation)
 {
     std::vector<ReplayControlTick> ticks = Drive(3);

@@ -69,21 +69,6 @@ void CHmsItem::CallbackSet(ECallback type, CCallback* callback)
     }
 }
 
-CHmsItem::CCallback* CHmsItem::CallbackGet(ECallback type) const
-{
-    switch (type) {
-    case ECallback_ComputeForces:
-        return computeForcesCallback_;
-    case ECallback_AfterContacts:
-        return afterContactsCallback_;
-    case ECallback_AbsorbContact:
-        return absorbContactCallback_;
-    case ECallback_Count:
-        break;
-    }
-    return nullptr;
-}
-
 void CHmsItem::RunComputeForcesCallback(float dt)
 {
     if (computeForcesCallback_ != nullptr) {

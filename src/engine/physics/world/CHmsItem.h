@@ -243,3 +243,19 @@ private:
     CCallbackAfterContacts* afterContactsCallback_ = nullptr;
     CCallbackAbsorbContact* absorbContactCallback_ = nullptr;
 };
+
+// Inline: every tick asks for the slots several times.
+inline CHmsItem::CCallback* CHmsItem::CallbackGet(ECallback type) const
+{
+    switch (type) {
+    case ECallback_ComputeForces:
+        return computeForcesCallback_;
+    case ECallback_AfterContacts:
+        return afterContactsCallback_;
+    case ECallback_AbsorbContact:
+        return absorbContactCallback_;
+    case ECallback_Count:
+        break;
+    }
+    return nullptr;
+}

@@ -2,17 +2,7 @@
 
 ReplayDynaFrameState ReplayDynaFrameState::FromState(const CHmsDyna::CHmsStateDyna& state)
 {
-    ReplayDynaFrameState frame;
-    frame.rotationQuaternion = state.rotationQuat;
-    frame.rotation = state.rotation;
-    frame.position = state.position;
-    frame.linearSpeed = state.linearSpeed;
-    frame.linearCorrectionSpeed = state.linearCorrectionSpeed;
-    frame.angularSpeed = state.angularSpeed;
-    frame.force = state.force;
-    frame.torque = state.torque;
-    frame.inverseInertiaWorld = state.inverseInertiaWorld;
-    return frame;
+    return ReplayDynaFrameState(state);
 }
 
 GmIso4 ReplayDynaFrameState::Location() const

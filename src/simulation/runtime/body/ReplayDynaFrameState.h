@@ -9,6 +9,22 @@
 // One dynamics state as the runtime reports it: the state's fields without
 // the tweaked linear speed, in world axes.
 struct ReplayDynaFrameState {
+    ReplayDynaFrameState() = default;
+    // Each field taken once from the state, none zeroed first: the runtime
+    // reports two of these on every tick.
+    explicit ReplayDynaFrameState(const CHmsDyna::CHmsStateDyna& state)
+        : rotationQuaternion(state.rotationQuat),
+          rotation(state.rotation),
+          position(state.position),
+          linearSpeed(state.linearSpeed),
+          linearCorrectionSpeed(state.linearCorrectionSpeed),
+          angularSpeed(state.angularSpeed),
+          force(state.force),
+          torque(state.torque),
+          inverseInertiaWorld(state.inverseInertiaWorld)
+    {
+    }
+
     GmQuat rotationQuaternion{};
     GmMat3 rotation{};
     GmVec3 position{};
