@@ -86,10 +86,16 @@ inline MatLanes Absolute(const MatLanes& m)
 
 #endif
 
-// GmIso4::SetMult(lhs, rhs): lhs applied first. out may be either argument.
-inline void Compose(const GmIso4& lhs, const GmIso4& rhs, GmIso4& out)
-{
 #if VANTOREL_INLINE_PACKED_ISO
+struct IsoLanes {
+    MatLanes rotation;
+    __m128 translation;
+};
+
+// The lanes of GmIso4::SetMult(lhs, rhs), as RotationLanes and
+// TranslationLanes would read them back from the stored result.
+inline IsoLanes ComposedLanes(const GmIso4& lhs, const GmIso4& rhs)
+{
     const MatLanes b = RotationLanes(rhs);
     const __m128 bt = TranslationLanes(rhs);
     const float* a = &lhs.rotation.basisX.x;
@@ -101,15 +107,49 @@ inline void Compose(const GmIso4& lhs, const GmIso4& rhs, GmIso4& out)
     const __m128 y = TransformDirection(b, Splat<0>(ay), Splat<1>(ay), Splat<2>(ay));
     const __m128 z = TransformDirection(b, Splat<0>(az), Splat<1>(az), Splat<2>(az));
     const __m128 t = _mm_add_ps(TransformDirection(b, Splat<1>(at), Splat<2>(at), Splat<3>(at)), bt);
+    return {{x, y, z}, t};
+}
+#endif
+
+// GmIso4::SetMult(lhs, rhs): lhs applied first. out may be either argument.
+inline void Compose(const GmIso4& lhs, const GmIso4& rhs, GmIso4& out)
+{
+#if VANTOREL_INLINE_PACKED_ISO
+    const IsoLanes composed = ComposedLanes(lhs, rhs);
     // Each column's fourth lane lands on the next column's first, which the
     // next store writes; the translation's store stops at the end.
     float* o = &out.rotation.basisX.x;
-    _mm_storeu_ps(o, x);
-    _mm_storeu_ps(o + 3, y);
-    _mm_storeu_ps(o + 6, z);
-    Store(t, out.translation);
+    _mm_storeu_ps(o, composed.rotation.x);
+    _mm_storeu_ps(o + 3, composed.rotation.y);
+    _mm_storeu_ps(o + 6, composed.rotation.z);
+    Store(composed.translation, out.translation);
 #else
     out.SetMult(lhs, rhs);
+#endif
+}
+
+// For a sphere of the given radius placed by lhs then rhs: the placement's
+// translation, and GmBoxAligned::SetMult of the sphere's box about the
+// origin under that placement. The composed rotation stays in registers: a
+// store read back at once by wider loads that straddle it stalls.
+inline void ComposeSphereFrame(const GmIso4& lhs, const GmIso4& rhs, float radius, GmVec3& center,
+                               GmBoxAligned& box)
+{
+#if VANTOREL_INLINE_PACKED_ISO
+    const IsoLanes composed = ComposedLanes(lhs, rhs);
+    const __m128 origin = _mm_setzero_ps();
+    const __m128 r = _mm_set1_ps(radius);
+    const __m128 boxCenter =
+        _mm_add_ps(TransformDirection(composed.rotation, origin, origin, origin), composed.translation);
+    const __m128 halfExtents = TransformDirection(Absolute(composed.rotation), r, r, r);
+    Store(composed.translation, center);
+    _mm_storeu_ps(&box.center.x, boxCenter);
+    Store(halfExtents, box.halfExtents);
+#else
+    GmIso4 placement;
+    placement.SetMult(lhs, rhs);
+    center = placement.translation;
+    box.SetMult(GmBoxAligned::FromCenterHalfExtents({}, {radius, radius, radius}), placement);
 #endif
 }
 
