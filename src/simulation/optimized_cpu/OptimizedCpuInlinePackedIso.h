@@ -122,6 +122,13 @@ inline void Store(const HeldIso& held, GmIso4& out)
 #endif
 }
 
+inline GmIso4 Stored(const HeldIso& held)
+{
+    GmIso4 out;
+    Store(held, out);
+    return out;
+}
+
 // GmIso4::SetMult(lhs, rhs), held: lhs applied first.
 inline HeldIso Composed(const GmIso4& lhs, const HeldIso& rhs)
 {
@@ -171,6 +178,13 @@ inline void TransformBox(const GmBoxAligned& box, const HeldIso& iso, GmBoxAlign
 inline void TransformBox(const GmBoxAligned& box, const GmIso4& iso, GmBoxAligned& out)
 {
     TransformBox(box, Hold(iso), out);
+}
+
+inline GmBoxAligned Transformed(const GmBoxAligned& box, const HeldIso& iso)
+{
+    GmBoxAligned out;
+    TransformBox(box, iso, out);
+    return out;
 }
 
 // For a sphere of the given radius placed by lhs then rhs: the placement's

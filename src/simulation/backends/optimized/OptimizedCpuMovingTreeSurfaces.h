@@ -129,9 +129,9 @@ private:
         if (count_ == Capacity) {
             return false;
         }
-        Node* out = ::new (static_cast<void*>(storage_ + count_ * sizeof(Node))) Node{&node, surface, ordinal, {}, {}};
-        optimized_cpu_inline_packed_iso::Store(placement, out->placement);
-        optimized_cpu_inline_packed_iso::TransformBox(node.Box(), parentIso, out->box);
+        ::new (static_cast<void*>(storage_ + count_ * sizeof(Node)))
+            Node{&node, surface, ordinal, optimized_cpu_inline_packed_iso::Stored(placement),
+                 optimized_cpu_inline_packed_iso::Transformed(node.Box(), parentIso)};
         ++count_;
         return true;
     }
