@@ -86,12 +86,54 @@ inline MatLanes Absolute(const MatLanes& m)
 
 #endif
 
-// GmIso4::SetMult(lhs, rhs): lhs applied first. out may be either argument.
-inline void Compose(const GmIso4& lhs, const GmIso4& rhs, GmIso4& out)
+// A placement held between steps: its lanes, which go on to the next step
+// without a store and reload (a store read back at once by wider loads that
+// straddle it stalls), or the record itself without packing.
+struct HeldIso {
+#if VANTOREL_INLINE_PACKED_ISO
+    MatLanes rotation;
+    __m128 translation;
+#else
+    GmIso4 iso;
+#endif
+};
+
+inline HeldIso Hold(const GmIso4& iso)
 {
 #if VANTOREL_INLINE_PACKED_ISO
-    const MatLanes b = RotationLanes(rhs);
-    const __m128 bt = TranslationLanes(rhs);
+    return {RotationLanes(iso), TranslationLanes(iso)};
+#else
+    return {iso};
+#endif
+}
+
+inline void Store(const HeldIso& held, GmIso4& out)
+{
+#if VANTOREL_INLINE_PACKED_ISO
+    // Each column's fourth lane lands on the next column's first, which the
+    // next store writes; the translation's store stops at the end.
+    float* o = &out.rotation.basisX.x;
+    _mm_storeu_ps(o, held.rotation.x);
+    _mm_storeu_ps(o + 3, held.rotation.y);
+    _mm_storeu_ps(o + 6, held.rotation.z);
+    Store(held.translation, out.translation);
+#else
+    out = held.iso;
+#endif
+}
+
+inline GmIso4 Stored(const HeldIso& held)
+{
+    GmIso4 out;
+    Store(held, out);
+    return out;
+}
+
+// GmIso4::SetMult(lhs, rhs), held: lhs applied first.
+inline HeldIso Composed(const GmIso4& lhs, const HeldIso& rhs)
+{
+#if VANTOREL_INLINE_PACKED_ISO
+    const MatLanes& b = rhs.rotation;
     const float* a = &lhs.rotation.basisX.x;
     const __m128 ax = _mm_loadu_ps(a);
     const __m128 ay = _mm_loadu_ps(a + 3);
@@ -100,34 +142,70 @@ inline void Compose(const GmIso4& lhs, const GmIso4& rhs, GmIso4& out)
     const __m128 x = TransformDirection(b, Splat<0>(ax), Splat<1>(ax), Splat<2>(ax));
     const __m128 y = TransformDirection(b, Splat<0>(ay), Splat<1>(ay), Splat<2>(ay));
     const __m128 z = TransformDirection(b, Splat<0>(az), Splat<1>(az), Splat<2>(az));
-    const __m128 t = _mm_add_ps(TransformDirection(b, Splat<1>(at), Splat<2>(at), Splat<3>(at)), bt);
-    // Each column's fourth lane lands on the next column's first, which the
-    // next store writes; the translation's store stops at the end.
-    float* o = &out.rotation.basisX.x;
-    _mm_storeu_ps(o, x);
-    _mm_storeu_ps(o + 3, y);
-    _mm_storeu_ps(o + 6, z);
-    Store(t, out.translation);
+    const __m128 t = _mm_add_ps(TransformDirection(b, Splat<1>(at), Splat<2>(at), Splat<3>(at)), rhs.translation);
+    return {{x, y, z}, t};
 #else
-    out.SetMult(lhs, rhs);
+    HeldIso out;
+    out.iso.SetMult(lhs, rhs.iso);
+    return out;
 #endif
 }
 
+// GmIso4::SetMult(lhs, rhs): lhs applied first. out may be either argument.
+inline void Compose(const GmIso4& lhs, const GmIso4& rhs, GmIso4& out)
+{
+    Store(Composed(lhs, Hold(rhs)), out);
+}
+
 // GmBoxAligned::SetMult(box, iso). out may be box.
-inline void TransformBox(const GmBoxAligned& box, const GmIso4& iso, GmBoxAligned& out)
+inline void TransformBox(const GmBoxAligned& box, const HeldIso& iso, GmBoxAligned& out)
 {
 #if VANTOREL_INLINE_PACKED_ISO
-    const MatLanes m = RotationLanes(iso);
-    const __m128 t = TranslationLanes(iso);
+    const MatLanes& m = iso.rotation;
     const float* f = &box.center.x;
     const __m128 c = _mm_loadu_ps(f);
     const __m128 h = _mm_loadu_ps(f + 2);
-    const __m128 center = _mm_add_ps(TransformDirection(m, Splat<0>(c), Splat<1>(c), Splat<2>(c)), t);
+    const __m128 center =
+        _mm_add_ps(TransformDirection(m, Splat<0>(c), Splat<1>(c), Splat<2>(c)), iso.translation);
     const __m128 halfExtents = TransformDirection(Absolute(m), Splat<1>(h), Splat<2>(h), Splat<3>(h));
     _mm_storeu_ps(&out.center.x, center);
     Store(halfExtents, out.halfExtents);
 #else
-    out.SetMult(box, iso);
+    out.SetMult(box, iso.iso);
+#endif
+}
+
+inline void TransformBox(const GmBoxAligned& box, const GmIso4& iso, GmBoxAligned& out)
+{
+    TransformBox(box, Hold(iso), out);
+}
+
+inline GmBoxAligned Transformed(const GmBoxAligned& box, const HeldIso& iso)
+{
+    GmBoxAligned out;
+    TransformBox(box, iso, out);
+    return out;
+}
+
+// For a sphere of the given radius placed by lhs then rhs: the placement's
+// translation, and GmBoxAligned::SetMult of the sphere's box about the
+// origin under that placement.
+inline void ComposeSphereFrame(const GmIso4& lhs, const GmIso4& rhs, float radius, GmVec3& center,
+                               GmBoxAligned& box)
+{
+    const HeldIso placement = Composed(lhs, Hold(rhs));
+#if VANTOREL_INLINE_PACKED_ISO
+    const __m128 origin = _mm_setzero_ps();
+    const __m128 r = _mm_set1_ps(radius);
+    const __m128 boxCenter =
+        _mm_add_ps(TransformDirection(placement.rotation, origin, origin, origin), placement.translation);
+    const __m128 halfExtents = TransformDirection(Absolute(placement.rotation), r, r, r);
+    Store(placement.translation, center);
+    _mm_storeu_ps(&box.center.x, boxCenter);
+    Store(halfExtents, box.halfExtents);
+#else
+    center = placement.iso.translation;
+    box.SetMult(GmBoxAligned::FromCenterHalfExtents({}, {radius, radius, radius}), placement.iso);
 #endif
 }
 

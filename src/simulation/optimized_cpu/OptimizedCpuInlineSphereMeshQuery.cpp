@@ -33,24 +33,30 @@ namespace {
 {
     const float r = sphere.SphereRadius();
     const GmLocalMaterialIndex material = sphere.LocalMaterial();
-    GmIso4 sphereToMesh;
-    if (sphere.enabled) {
-        sphereToMesh = sphere.Iso();
+    GmVec3 center;
+    GmBoxAligned sphereBox;
+    if (sphere.enabled && mesh.enabled && meshInverse != nullptr) {
+        // What the cached detection always asks.
+        optimized_cpu_inline_packed_iso::ComposeSphereFrame(sphere.Iso(), *meshInverse, r, center, sphereBox);
     } else {
-        sphereToMesh.SetIdentity();
-    }
-    if (mesh.enabled) {
-        if (meshInverse == nullptr) {
-            sphereToMesh.MultInverse(mesh.Iso());
+        GmIso4 sphereToMesh;
+        if (sphere.enabled) {
+            sphereToMesh = sphere.Iso();
         } else {
-            optimized_cpu_inline_packed_iso::Compose(sphereToMesh, *meshInverse, sphereToMesh);
+            sphereToMesh.SetIdentity();
         }
+        if (mesh.enabled) {
+            if (meshInverse == nullptr) {
+                sphereToMesh.MultInverse(mesh.Iso());
+            } else {
+                optimized_cpu_inline_packed_iso::Compose(sphereToMesh, *meshInverse, sphereToMesh);
+            }
+        }
+        optimized_cpu_inline_packed_iso::TransformBox(GmBoxAligned::FromCenterHalfExtents({}, {r, r, r}),
+                                                      sphereToMesh, sphereBox);
+        center = sphereToMesh.translation;
     }
     const u32 firstNew = collisionBuffer.GetCurrentCount();
-    GmBoxAligned sphereBox;
-    optimized_cpu_inline_packed_iso::TransformBox(GmBoxAligned::FromCenterHalfExtents({}, {r, r, r}), sphereToMesh,
-                                                  sphereBox);
-    const GmVec3 center = sphereToMesh.translation;
 
     const GmSurfMesh& shape = mesh.Mesh();
 

@@ -165,6 +165,38 @@ TEST(OptimizedCpuInlinePackedIso, TransformBoxGivesTheScalarBitsAndFlags)
     }
 }
 
+// The sphere query's centre and box, held against the composition stored
+// and the box transformed from it.
+TEST(OptimizedCpuInlinePackedIso, ComposeSphereFrameGivesTheScalarBitsAndFlags)
+{
+    FloatSource source(13);
+    for (int trial = 0; trial < TrialCount; ++trial) {
+        const bool awkward = trial % 2 == 1;
+        const GmIso4 lhs = source.Iso(awkward);
+        const GmIso4 rhs = source.Iso(awkward);
+        const float radius = source.Vec(awkward).x;
+        for (const unsigned mxcsr : kPresetMxcsrs) {
+            GmVec3 referenceCenter;
+            GmBoxAligned referenceBox;
+            const unsigned referenceFlags = FlagsLeftBy(mxcsr, [&] {
+                GmIso4 placement;
+                placement.SetMult(lhs, rhs);
+                referenceCenter = placement.translation;
+                referenceBox.SetMult(GmBoxAligned::FromCenterHalfExtents({}, {radius, radius, radius}), placement);
+            });
+            Guarded<GmVec3> center;
+            Guarded<GmBoxAligned> box;
+            const unsigned packedFlags =
+                FlagsLeftBy(mxcsr, [&] { packed::ComposeSphereFrame(lhs, rhs, radius, center.value, box.value); });
+            ASSERT_TRUE(SameFloats(referenceCenter, center.value)) << "trial " << trial;
+            ASSERT_TRUE(SameFloats(referenceBox, box.value)) << "trial " << trial;
+            ASSERT_EQ(referenceFlags, packedFlags) << "trial " << trial;
+            ASSERT_EQ(center.guard, 12345.0f);
+            ASSERT_EQ(box.guard, 12345.0f);
+        }
+    }
+}
+
 // One contact through the engine's move and through the packed one: the
 // moved vectors match and nothing else of the contact changes.
 TEST(OptimizedCpuInlinePackedIso, MoveContactToWorldGivesTheMeshQueriesMove)

@@ -10,6 +10,10 @@ class CPlugTree;
 // nodes whose surfaces met and the rule of the collision-group table that
 // produced it. Points to all of them, owns none.
 struct SHmsPhysicalCollision : GmCollision {
+    // Provided, so that a new record takes its members' initial values
+    // without being cleared whole first: a detection appends one per contact.
+    SHmsPhysicalCollision() noexcept {}
+
     CHmsCorpus* CorpusA() const { return a_; }
     CPlugTree* TreeA() const { return treeA_; }
     CHmsCorpus* CorpusB() const { return b_; }

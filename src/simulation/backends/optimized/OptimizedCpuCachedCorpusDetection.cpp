@@ -95,6 +95,22 @@ struct NativeBinary32CachedPair {
     }
 };
 
+// The zone's choice of output buffer. An exact sphere or ellipsoid always
+// takes its node's sphere buffer, so a known kind spares the virtual ask.
+[[gnu::always_inline]] inline CHmsCollisionBuffer& ChooseOutputBuffer(SZone& zone, const MovingSurface& moving,
+                                                                      MovingSurfaceKind* movingKind,
+                                                                      SHmsSphereBufferContact*& sphere)
+{
+    if (movingKind != nullptr) {
+        const MovingSurfaceKind::Kind kind = movingKind->Get();
+        if (kind == MovingSurfaceKind::Kind::Sphere || kind == MovingSurfaceKind::Kind::Ellipsoid) {
+            sphere = &zone.EnsureTreeSphereContact(moving.node);
+            return *sphere;
+        }
+    }
+    return zone.ChooseCollisionOutputBuffer(moving.node, *moving.surface, sphere);
+}
+
 // The record step of the static walk. The cache's certificate holds that
 // every surface record's tree collides, so that is not asked again. A
 // candidate list's record comes with its memo of candidate triangles.
@@ -111,7 +127,7 @@ template <class Pair>
     }
     const Record::StaticSurface& target = record.SurfaceData();
     SHmsSphereBufferContact* sphere = nullptr;
-    CHmsCollisionBuffer& output = zone.ChooseCollisionOutputBuffer(moving.node, *moving.surface, sphere);
+    CHmsCollisionBuffer& output = ChooseOutputBuffer(zone, moving, movingKind, sphere);
     const u32 firstNew = output.PhysicalCollisionCount();
     const SPlugSurfaceLocatedPair surfaces(*moving.surface, *moving.location, *target.surface, target.location);
     if (Pair::Collide(surfaces, group.InverseData()[index], group.TriangleSidecarData()[index], output,

@@ -48,7 +48,7 @@ public:
         location_ = location;
         count_ = 0;
         u32 counter = 0;
-        fits_ = GatherNode(location, root, counter);
+        fits_ = GatherNode(optimized_cpu_inline_packed_iso::Hold(location), root, counter);
         return fits_;
     }
 
@@ -60,11 +60,14 @@ private:
     static_assert(sizeof(GmIso4) == 12 * sizeof(float), "locations are compared by their bytes");
     static_assert(std::is_trivially_destructible_v<Node>);
 
+    using HeldIso = optimized_cpu_inline_packed_iso::HeldIso;
+
     const Node* Nodes() const noexcept { return std::launder(reinterpret_cast<const Node*>(storage_)); }
 
     // The walk's order and ordinals: a node takes its number before its
     // world-box test, and a node without one hands none to its subtree.
-    bool GatherNode(const GmIso4& parentIso, CPlugTree* node, u32& counter)
+    // Placements go down the tree held, and are stored only into the list.
+    bool GatherNode(const HeldIso& parentIso, CPlugTree* node, u32& counter)
     {
         if (node == nullptr) {
             return true;
@@ -73,8 +76,7 @@ private:
         if (!node->HasWorldBox()) {
             return true;
         }
-        GmIso4 placement;
-        Place(*node, parentIso, placement);
+        const HeldIso placement = Place(*node, parentIso);
         if (node->ListsOnlyOwnChildren()) {
             for (const std::unique_ptr<CPlugTree>& child : node->OwnChildren()) {
                 if (!GatherChild(placement, child.get(), counter)) {
@@ -94,7 +96,7 @@ private:
 
     // A plain leaf, what most children are, is gathered in its parent's loop
     // rather than in a call of its own, with the same steps.
-    [[gnu::always_inline]] bool GatherChild(const GmIso4& parentIso, CPlugTree* child, u32& counter)
+    [[gnu::always_inline]] bool GatherChild(const HeldIso& parentIso, CPlugTree* child, u32& counter)
     {
         if (child == nullptr || !child->ListsOnlyOwnChildren() || !child->OwnChildren().empty()) {
             return GatherNode(parentIso, child, counter);
@@ -103,25 +105,22 @@ private:
         if (!child->HasWorldBox()) {
             return true;
         }
-        GmIso4 placement;
-        Place(*child, parentIso, placement);
-        return AddSurface(*child, ordinal, placement, parentIso);
+        return AddSurface(*child, ordinal, Place(*child, parentIso), parentIso);
     }
 
     // The node's ComposeCollisionIso, packed.
-    [[gnu::always_inline]] static void Place(const CPlugTree& node, const GmIso4& parentIso, GmIso4& placement)
+    [[gnu::always_inline]] static HeldIso Place(const CPlugTree& node, const HeldIso& parentIso)
     {
         if (node.HasLocalTransform()) {
-            optimized_cpu_inline_packed_iso::Compose(node.LocalIso(), parentIso, placement);
-        } else {
-            placement = parentIso;
+            return optimized_cpu_inline_packed_iso::Composed(node.LocalIso(), parentIso);
         }
+        return parentIso;
     }
 
     // The node's surface with its GetTransformedCollisionBox, packed; false
     // when the list is full.
-    [[gnu::always_inline]] bool AddSurface(CPlugTree& node, u32 ordinal, const GmIso4& placement,
-                                           const GmIso4& parentIso)
+    [[gnu::always_inline]] bool AddSurface(CPlugTree& node, u32 ordinal, const HeldIso& placement,
+                                           const HeldIso& parentIso)
     {
         const CPlugSurface* surface = CPlugSurface::Of(node.Surface());
         if (surface == nullptr) {
@@ -130,9 +129,9 @@ private:
         if (count_ == Capacity) {
             return false;
         }
-        Node* out = ::new (static_cast<void*>(storage_ + count_ * sizeof(Node))) Node{&node, surface, ordinal,
-                                                                                     placement, {}};
-        optimized_cpu_inline_packed_iso::TransformBox(node.Box(), parentIso, out->box);
+        ::new (static_cast<void*>(storage_ + count_ * sizeof(Node)))
+            Node{&node, surface, ordinal, optimized_cpu_inline_packed_iso::Stored(placement),
+                 optimized_cpu_inline_packed_iso::Transformed(node.Box(), parentIso)};
         ++count_;
         return true;
     }
