@@ -54,9 +54,8 @@ public:
     EPlugSurfaceMaterialId peerMaterial = EPlugSurfaceMaterialId_Concrete;
 
 private:
-    // Every field is set here, none left to its default: the walk builds a
-    // contact in place for each record, and clearing it first costs as much
-    // again.
+    // Every field from the record: the walk builds each record's contact in
+    // its slot rather than clearing two up front and rewriting them.
     CHmsPhysicalContact(const SHmsPhysicalCollision& collision, CHmsCorpus* ownCorpus, CPlugTree* tree,
                         EPlugSurfaceMaterialId own, CHmsCorpus* peerCorpus, CPlugTree* peerTree,
                         EPlugSurfaceMaterialId peerOwn)
