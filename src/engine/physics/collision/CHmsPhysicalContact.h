@@ -14,20 +14,26 @@ class CPlugTree;
 // frame) and clear accepted to veto the impulses.
 class CHmsPhysicalContact {
 public:
+    struct SideAView {};
+    struct SideBView {};
+
+    CHmsPhysicalContact() = default;
     // Side A's view of the record: A is self. Inline: the response walk
     // makes one per record.
-    void InitForCollisionAResponse(const SHmsPhysicalCollision& collision)
+    CHmsPhysicalContact(SideAView, const SHmsPhysicalCollision& collision)
+        : CHmsPhysicalContact(collision, collision.CorpusA(), collision.TreeA(), collision.materialA,
+                              collision.CorpusB(), collision.TreeB(), collision.materialB)
     {
-        InitForSide(collision, collision.CorpusA(), collision.TreeA(), collision.materialA, collision.CorpusB(),
-                    collision.TreeB(), collision.materialB);
     }
     // Side B's view; the normal and point keep A's point of view, only
     // expressed in B's frame.
-    void InitForCollisionBResponse(const SHmsPhysicalCollision& collision)
+    CHmsPhysicalContact(SideBView, const SHmsPhysicalCollision& collision)
+        : CHmsPhysicalContact(collision, collision.CorpusB(), collision.TreeB(), collision.materialB,
+                              collision.CorpusA(), collision.TreeA(), collision.materialA)
     {
-        InitForSide(collision, collision.CorpusB(), collision.TreeB(), collision.materialB, collision.CorpusA(),
-                    collision.TreeA(), collision.materialA);
     }
+    void InitForCollisionAResponse(const SHmsPhysicalCollision& collision) { *this = {SideAView{}, collision}; }
+    void InitForCollisionBResponse(const SHmsPhysicalCollision& collision) { *this = {SideBView{}, collision}; }
     // The peer's speed relative to the corpus, in its frame; stays zero
     // unless the corpus's item asks for the local payload.
     void SetLocalRelativeSpeedForCollisionResponse(CHmsCorpus& corpus, const GmVec3& worldRelativeSpeed);
@@ -48,26 +54,25 @@ public:
     EPlugSurfaceMaterialId peerMaterial = EPlugSurfaceMaterialId_Concrete;
 
 private:
-    // Every field is written once: the storage serves one collision after
-    // another, and clearing it all first costs as much again.
-    void InitForSide(const SHmsPhysicalCollision& collision, CHmsCorpus* ownCorpus, CPlugTree* tree,
-                     EPlugSurfaceMaterialId own, CHmsCorpus* peerCorpus, CPlugTree* peerTree,
-                     EPlugSurfaceMaterialId peerOwn)
+    // Every field from the record: the walk builds each record's contact in
+    // its slot rather than clearing two up front and rewriting them.
+    CHmsPhysicalContact(const SHmsPhysicalCollision& collision, CHmsCorpus* ownCorpus, CPlugTree* tree,
+                        EPlugSurfaceMaterialId own, CHmsCorpus* peerCorpus, CPlugTree* peerTree,
+                        EPlugSurfaceMaterialId peerOwn)
+        : self(ownCorpus),
+          contactTree(tree),
+          ownMaterial(own),
+          localImpulseNormal(),
+          localContactPoint(),
+          localRelativeSpeed(),
+          replacement(),
+          accepted(false),
+          peer(peerCorpus),
+          peerCollisionTree(peerTree),
+          peerMaterial(peerOwn)
     {
-        self = ownCorpus;
-        contactTree = tree;
-        ownMaterial = own;
         if (ownCorpus != nullptr) {
             ownCorpus->LocalContactGeometryForCollisionResponse(collision, localImpulseNormal, localContactPoint);
-        } else {
-            localImpulseNormal = {};
-            localContactPoint = {};
         }
-        localRelativeSpeed = {};
-        replacement = {};
-        accepted = false;
-        peer = peerCorpus;
-        peerCollisionTree = peerTree;
-        peerMaterial = peerOwn;
     }
 };

@@ -10,6 +10,8 @@
 #include "engine/physics/world/CHmsItem.h"
 #include "engine/physics/world/CHmsZoneDynamic.h"
 
+#include <new>
+
 namespace collision_response_detail {
 
 inline u32 CollisionGroupOf(const CHmsCorpus& corpus)
@@ -24,21 +26,28 @@ inline bool WantsAbsorbContact(const CHmsCorpus& corpus)
     return item != nullptr && item->WantsAbsorbContactCallback() != 0;
 }
 
+// Room for one side's contact, built whole for each record that needs one:
+// a contact made up front would be cleared on every walk for nothing.
+union ContactSlot {
+    ContactSlot() {}
+    CHmsPhysicalContact contact;
+};
+
 }  // namespace collision_response_detail
 
 // The count is taken after the sort, so records a handler adds are not
 // visited; one that empties the buffer ends the loop, and each record is
 // copied before any handler runs, since a handler may make the buffer grow.
-// The two contacts' storage serves every record: initialising one rewrites
-// all of it.
+// The two contact slots serve every record, so a handler sees each side's
+// contact at one address throughout.
 template <class Solve>
 void CHmsZoneDynamic::ComputeCollisionResponseWith(CHmsCollisionBuffer& buffer, Solve&& solve)
 {
     namespace d = collision_response_detail;
     buffer.SortForCollisionResponse();
     const u32 count = buffer.PhysicalCollisionCount();
-    CHmsPhysicalContact contactA;
-    CHmsPhysicalContact contactB;
+    d::ContactSlot slotA;
+    d::ContactSlot slotB;
     for (u32 i = 0; i < count; ++i) {
         const SHmsPhysicalCollision* stored = buffer.PhysicalCollisionAtOrNull(i);
         if (stored == nullptr) {
@@ -59,12 +68,10 @@ void CHmsZoneDynamic::ComputeCollisionResponseWith(CHmsCollisionBuffer& buffer, 
         CHmsPhysicalContact* sideA = nullptr;
         CHmsPhysicalContact* sideB = nullptr;
         if (row->ContactHandlerEnabledForResponse(side) && handlerA) {
-            contactA.InitForCollisionAResponse(collision);
-            sideA = &contactA;
+            sideA = new (&slotA.contact) CHmsPhysicalContact(CHmsPhysicalContact::SideAView{}, collision);
         }
         if (row->ContactHandlerEnabledForResponse(other) && handlerB) {
-            contactB.InitForCollisionBResponse(collision);
-            sideB = &contactB;
+            sideB = new (&slotB.contact) CHmsPhysicalContact(CHmsPhysicalContact::SideBView{}, collision);
         }
         if (row->solveImpulse) {
             solve(collision, sideA, sideB);

@@ -4,6 +4,8 @@
 #include "engine/physics/world/CHmsSolveImpulseSide.h"
 #include "engine/physics/world/CHmsZoneDynamicResponseBody.h"
 
+#include <cstddef>
+
 namespace optimized_cpu_collision_response_detail {
 
 // The handler's frame read from the body's state in place: the reference
@@ -48,6 +50,40 @@ public:
     void ApplyImpulse(const GmVec3&, const GmVec3&, const GmVec3&, float, float, int) {}
 };
 
+template <typename T>
+void PrefetchWhole(const T* object)
+{
+    const char* bytes = reinterpret_cast<const char*>(object);
+    for (std::size_t offset = 0; offset < sizeof(T); offset += 64) {
+        __builtin_prefetch(bytes + offset);
+    }
+}
+
+// The peers (mostly the static scene's corpora and their items) are usually
+// cold by the response: the cached detection works from its own copies of
+// their placements. Asking for their lines before the sort hides the wait
+// behind it instead of taking it record by record. Only the items' addresses
+// are waited for, once the corpora are on their way.
+void PrefetchPeers(const CHmsCollisionBuffer& buffer)
+{
+    const CHmsCorpus* last = nullptr;
+    for (const SHmsPhysicalCollision& collision : buffer.PhysicalCollisions()) {
+        if (const CHmsCorpus* peer = collision.CorpusB(); peer != nullptr && peer != last) {
+            PrefetchWhole(peer);
+            last = peer;
+        }
+    }
+    last = nullptr;
+    for (const SHmsPhysicalCollision& collision : buffer.PhysicalCollisions()) {
+        if (const CHmsCorpus* peer = collision.CorpusB(); peer != nullptr && peer != last) {
+            if (const CHmsItem* item = peer->Item(); item != nullptr) {
+                PrefetchWhole(item);
+            }
+            last = peer;
+        }
+    }
+}
+
 }  // namespace optimized_cpu_collision_response_detail
 
 void SolveImpulseOptimizedCpu(const SHmsPhysicalCollision& collision, CHmsPhysicalContact* contactA,
@@ -67,6 +103,7 @@ void SolveImpulseOptimizedCpu(const SHmsPhysicalCollision& collision, CHmsPhysic
 
 void ComputeCollisionResponseOptimizedCpu(CHmsCollisionBuffer& buffer)
 {
+    optimized_cpu_collision_response_detail::PrefetchPeers(buffer);
     // The walk's record is its own copy, which no handler reaches.
     CHmsZoneDynamic::ComputeCollisionResponseWith(
         buffer, [](const SHmsPhysicalCollision& collision, CHmsPhysicalContact* contactA,

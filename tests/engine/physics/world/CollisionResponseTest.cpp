@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace collision_response_test {
 
 using contact_test::Collision;
@@ -132,6 +134,57 @@ TEST(CollisionResponse, AHandlerThatChangesTheBufferEndsNoWorseThanTheCountTaken
         };
         scene.zone.ComputeCollisionResponse(buffer);
         EXPECT_EQ(scene.sensorLog.received.size(), empties ? 1u : 3u);
+    }
+}
+
+// The contact storage serves one record after another: whatever a handler
+// leaves in it, the next record's contact shows that record alone.
+TEST(CollisionResponse, EachRecordsContactCarriesNothingFromTheRecordBefore)
+{
+    for (const bool sensorDetected : {false, true}) {
+        SCOPED_TRACE(sensorDetected ? "group 1 detected" : "group 3 detected");
+        TwoGroups scene;
+        std::vector<CHmsPhysicalContact> shown;
+        scene.sensorLog.action = [&](CHmsPhysicalContact& contact) {
+            shown.push_back(contact);
+            contact.self = nullptr;
+            contact.peer = nullptr;
+            contact.contactTree = reinterpret_cast<CPlugTree*>(&scene);
+            contact.peerCollisionTree = reinterpret_cast<CPlugTree*>(&scene);
+            contact.ownMaterial = EPlugSurfaceMaterialId_Water;
+            contact.peerMaterial = EPlugSurfaceMaterialId_Water;
+            contact.localImpulseNormal = {7.0f, 7.0f, 7.0f};
+            contact.localContactPoint = {7.0f, 7.0f, 7.0f};
+            contact.localRelativeSpeed = {7.0f, 7.0f, 7.0f};
+            contact.replacement = {7.0f, 7.0f, 7.0f};
+            contact.accepted = true;
+        };
+        ContactBody& detected = sensorDetected ? scene.sensor : scene.dynamic;
+        ContactBody& other = sensorDetected ? scene.dynamic : scene.sensor;
+        CHmsCollisionBuffer buffer;
+        for (const float z : {2.0f, 1.0f}) {
+            SHmsPhysicalCollision& record = buffer.AddPhysicalCollision(Collision(detected, other, HandlerOnlyRule()));
+            record.contactPoint = {0.0f, 0.0f, z};
+            record.impulseNormal = {0.0f, 1.0f, 0.0f};
+            record.materialA = z > 1.5f ? EPlugSurfaceMaterialId_Grass : EPlugSurfaceMaterialId_Dirt;
+            record.materialB = z > 1.5f ? EPlugSurfaceMaterialId_Ice : EPlugSurfaceMaterialId_Rubber;
+        }
+        scene.zone.ComputeCollisionResponse(buffer);
+        ASSERT_EQ(shown.size(), 2u);
+        const EPlugSurfaceMaterialId secondA = EPlugSurfaceMaterialId_Dirt;
+        const EPlugSurfaceMaterialId secondB = EPlugSurfaceMaterialId_Rubber;
+        const CHmsPhysicalContact& second = shown[1];
+        EXPECT_EQ(second.self, &scene.sensor.corpus);
+        EXPECT_EQ(second.peer, &scene.dynamic.corpus);
+        EXPECT_EQ(second.contactTree, nullptr);
+        EXPECT_EQ(second.peerCollisionTree, nullptr);
+        EXPECT_EQ(second.ownMaterial, sensorDetected ? secondA : secondB);
+        EXPECT_EQ(second.peerMaterial, sensorDetected ? secondB : secondA);
+        ExpectSameBits(second.localImpulseNormal, GmVec3{0.0f, 1.0f, 0.0f});
+        ExpectSameBits(second.localContactPoint, GmVec3{0.0f, 0.0f, 1.0f});
+        ExpectSameBits(second.localRelativeSpeed, GmVec3{-1.0f, 0.0f, 2.0f});
+        ExpectSameBits(second.replacement, GmVec3{});
+        EXPECT_FALSE(second.accepted);
     }
 }
 
