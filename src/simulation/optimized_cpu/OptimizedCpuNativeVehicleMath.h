@@ -169,6 +169,19 @@ inline double AtanSeries(double r, std::index_sequence<K...>)
     return sum;
 }
 
+// One term of the series; false, leaving the sum, once it is negligible.
+[[gnu::always_inline]] inline bool AddAtanTerm(double& power, double& sum, double s, double divisor,
+                                               double negligible)
+{
+    power = power * -s;
+    const double term = power / divisor;
+    if (std::fabs(term) < negligible) {
+        return false;
+    }
+    sum = sum + term;
+    return true;
+}
+
 // The same series stopped at its first negligible term: the terms shrink,
 // so the rest leave the sum alone too and only raise inexact (the size
 // bound keeps every skipped operation normal).
@@ -178,16 +191,7 @@ inline double StoppingAtanSeries(double r, double negligible, std::index_sequenc
     const double s = r * r;
     double power = r;
     double sum = r;
-    const auto addTerm = [&](double divisor) {
-        power = power * -s;
-        const double term = power / divisor;
-        if (std::fabs(term) < negligible) {
-            return false;
-        }
-        sum = sum + term;
-        return true;
-    };
-    if (!(addTerm(static_cast<double>(2 * (K + 1) + 1)) && ...)) {
+    if (!(AddAtanTerm(power, sum, s, static_cast<double>(2 * (K + 1) + 1), negligible) && ...)) {
         binary32_flags::RaiseInexact();
     }
     return sum;
