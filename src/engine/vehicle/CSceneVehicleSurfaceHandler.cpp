@@ -12,6 +12,16 @@ void SSurfaceHandler::Init(const CPlugSolid& solid, const SSurfaceId& surfaceId)
     currentIso = restIso;
 }
 
+void SSurfaceHandler::PlaceAtRestOffsetY(float offset)
+{
+    GmIso4 pose = restIso;
+    pose.translation.y = pose.translation.y + offset;
+    currentIso = pose;
+    if (tree != nullptr) {
+        tree->SetLocation(pose);
+    }
+}
+
 void SSurfaceHandler::UpdateSurface()
 {
     if (tree != nullptr) {

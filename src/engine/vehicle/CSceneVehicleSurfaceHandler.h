@@ -24,6 +24,11 @@ struct SSurfaceHandler {
     void Reset() { ResetCurrentPose(); }
     // Moves the bound tree to the current pose.
     void UpdateSurface();
+    // The rest pose moved by offset along y, as the current pose and on the
+    // bound tree at once: the tree's copy comes from the values, not from
+    // reading back the pose just stored (a wide read over the narrow store
+    // of y waits for that store to leave the core).
+    void PlaceAtRestOffsetY(float offset);
 
     CPlugTree* Tree() const { return tree; }
     void BindTree(CPlugTree* bound) { tree = bound; }

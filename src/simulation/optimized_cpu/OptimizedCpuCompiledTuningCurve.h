@@ -133,18 +133,20 @@ OptimizedCpuCompiledTuningCurve::LookupFor(float x) const noexcept
     if (x > upper[count - 1]) {
         return {count - 1, count - 1, upperClampRaisesInexact_};
     }
-    // x is within the last key's upper bound, so the search ends below the
-    // last key and the next key never wraps to the first.
-    std::size_t first = 1;
-    std::size_t last = count;
-    while (first < last) {
-        const std::size_t middle = first + (last - first) / 2;
-        if (x <= upper[middle]) {
-            last = middle;
-        } else {
-            first = middle + 1;
-        }
+    // The first key from 1 on whose upper bound reaches x. x is within the
+    // last key's, so the search ends below the last key and the next key
+    // never wraps to the first. The halving's trip count depends on the key
+    // count alone and its choice is arithmetic: nothing to mispredict.
+    const float* base = upper + 1;
+    std::size_t length = count - 1;
+    while (length > 1) {
+        const std::size_t half = length / 2;
+        // A mask rather than a conditional, which the compiler turns into a jump.
+        const std::size_t below = static_cast<std::size_t>(base[half - 1] < x);
+        base += half & (std::size_t{0} - below);
+        length -= half;
     }
+    const std::size_t first = static_cast<std::size_t>(base - upper);
     return {first - 1, first, orderedLookupRaisesInexact_[first - 1] != 0};
 }
 

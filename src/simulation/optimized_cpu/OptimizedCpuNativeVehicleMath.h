@@ -10,6 +10,7 @@
 #include "simulation/optimized_cpu/OptimizedCpuBinary32Math.h"
 
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <utility>
 
@@ -140,6 +141,21 @@ inline float VehicleCos(float angle)
 
 namespace native_vehicle_math_detail {
 
+// Below this term size an add leaves the series' sum as it is: an eighth
+// of an ulp of r, and the sum never falls under r / 2. Zero (no stop) for
+// ratios so small that the skipped powers could underflow, and for zero
+// and non-finite ones.
+inline double NegligibleAtanTerm(double r)
+{
+    const u64 exponent = (std::bit_cast<u64>(r) >> 52) & 0x7FFu;
+    constexpr u64 smallestExponent = 1023u - 20u;
+    constexpr u64 largestExponent = 1023u;
+    if (exponent < smallestExponent || exponent >= largestExponent) {
+        return 0.0;
+    }
+    return std::bit_cast<double>((exponent - 55u) << 52);
+}
+
 // The reference series' 24 terms after the first, written out: the same
 // products, quotients and sums in the same order, without the loop and the
 // run-time conversion of each odd divisor.
@@ -153,6 +169,34 @@ inline double AtanSeries(double r, std::index_sequence<K...>)
     return sum;
 }
 
+// One term of the series; false, leaving the sum, once it is negligible.
+[[gnu::always_inline]] inline bool AddAtanTerm(double& power, double& sum, double s, double divisor,
+                                               double negligible)
+{
+    power = power * -s;
+    const double term = power / divisor;
+    if (std::fabs(term) < negligible) {
+        return false;
+    }
+    sum = sum + term;
+    return true;
+}
+
+// The same series stopped at its first negligible term: the terms shrink,
+// so the rest leave the sum alone too and only raise inexact (the size
+// bound keeps every skipped operation normal).
+template <std::size_t... K>
+inline double StoppingAtanSeries(double r, double negligible, std::index_sequence<K...>)
+{
+    const double s = r * r;
+    double power = r;
+    double sum = r;
+    if (!(AddAtanTerm(power, sum, s, static_cast<double>(2 * (K + 1) + 1), negligible) && ...)) {
+        binary32_flags::RaiseInexact();
+    }
+    return sum;
+}
+
 }  // namespace native_vehicle_math_detail
 
 // atan of a non-negative double, as the reference's series gives it.
@@ -160,7 +204,11 @@ inline double VehicleAtanUnit(double v)
 {
     const bool near = v > binary32_detail::kTanEighthPi;
     const double r = near ? (v - 1.0) / (v + 1.0) : v;
-    const double sum = native_vehicle_math_detail::AtanSeries(r, std::make_index_sequence<24>{});
+    const double negligible = native_vehicle_math_detail::NegligibleAtanTerm(r);
+    const double sum =
+        negligible != 0.0
+            ? native_vehicle_math_detail::StoppingAtanSeries(r, negligible, std::make_index_sequence<24>{})
+            : native_vehicle_math_detail::AtanSeries(r, std::make_index_sequence<24>{});
     return near ? binary32_detail::kQuarterPi + sum : sum;
 }
 

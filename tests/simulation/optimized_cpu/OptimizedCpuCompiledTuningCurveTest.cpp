@@ -74,6 +74,10 @@ std::vector<CurveCase> CurveCases()
         {"repeated position", {{0.0f, 1.0f}, {5.0f, 2.0f}, {5.0f, 7.0f}, {9.0f, 3.0f}}},
         {"closer than the tolerance", {{1.0f, 1.0f}, {1.000001f, 5.0f}, {2.0f, 3.0f}}},
         {"decreasing", {{0.0f, 1.0f}, {500.0f, 2.0f}, {100.0f, 3.0f}, {800.0f, 4.0f}}},
+        {"two keys", {{-1.0f, 2.0f}, {3.0f, -4.0f}}},
+        {"many keys with repeats",
+         {{0.0f, 0.0f}, {1.0f, 1.0f}, {2.0f, 4.0f}, {2.0f, 5.0f}, {2.0f, 6.0f}, {3.5f, 2.0f}, {4.0f, 8.0f},
+          {7.0f, 1.0f}, {7.000001f, 3.0f}, {11.0f, 9.0f}, {12.0f, 0.5f}, {12.0f, 7.5f}, {30.0f, 2.0f}}},
         {"one key", {{42.0f, 6.5f}}},
         {"no keys", {}},
     };

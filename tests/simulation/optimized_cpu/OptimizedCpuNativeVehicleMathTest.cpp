@@ -113,6 +113,18 @@ TEST(OptimizedCpuNativeVehicleMath, ArctangentSeriesMatchesTheReference)
         operands.push_back(unit(random));
         operands.push_back(std::ldexp(unit(random), -static_cast<int>(random() % 40)));
     }
+    // Where the series may stop early: ratios at and around the smallest
+    // that may, and ratios whose sums sit at a power of two, where the next
+    // value down is closer.
+    for (int e = -22; e <= -1; ++e) {
+        const double power = std::ldexp(1.0, e);
+        for (const double scale : {1.0, 1.0 + 0x1p-52, 1.0 + 0x1p-30, 1.0 + 0x1p-20, 1.0 + 0x1p-12, 1.0 - 0x1p-53,
+                                   1.0 + std::ldexp(1.0, 2 * e - 2), 1.0 + std::ldexp(1.0, 2 * e) / 3.0,
+                                   1.0 + std::ldexp(1.0, 2 * e)}) {
+            operands.push_back(power * scale);
+            operands.push_back(-power * scale);
+        }
+    }
     for (const double y : operands) {
         for (const double x : {1.0, -1.0, 0.5, 3.0, 1e-5, -0.0, 0.0}) {
             for (const unsigned mxcsr : kPresetMxcsrs) {

@@ -82,12 +82,6 @@ void CPlugTree::SetUseLocation(int value)
     state_.locationDirty = true;
 }
 
-void CPlugTree::SetLocation(const GmIso4& iso)
-{
-    localIso_ = iso;
-    state_.locationDirty = true;
-}
-
 void CPlugTree::SetTranslation(const GmVec3& translation)
 {
     localIso_.translation = translation;

@@ -126,7 +126,12 @@ public:
     // ---- location ----
     void SetUseLocation(int value);
     // Does not make the transform apply: that is SetUseLocation.
-    void SetLocation(const GmIso4& iso);
+    // Inline, so a caller's fresh pose is copied from its registers.
+    void SetLocation(const GmIso4& iso)
+    {
+        localIso_ = iso;
+        state_.locationDirty = true;
+    }
     void SetTranslation(const GmVec3& translation);
     // Every ancestor's transform below stopAt; this node's own only with
     // includeLocal.

@@ -86,8 +86,6 @@ struct SSimulationWheel {
     // A surface of one material takes the tuning's single material, when
     // that names a surface material.
     void ApplySingleMaterialRefFromTuning(const CSceneVehicleCarTuning& tuning);
-    void CopyRestSurfaceIso() { surfaceHandler.ResetCurrentPose(); }
-    void OffsetCurrentSurfaceY(float y) { surfaceHandler.OffsetCurrentY(y); }
     bool IsFront() const { return IsFrontVehicleWheel(axle); }
 
     bool killsLateralSpeedOnContact;

@@ -9,12 +9,15 @@
 // it already holds.
 inline void CSceneVehicleCar::WheelIntegrate(SSimulationWheel& wheel, const CSceneVehicleCarTuning& tuning, float dt)
 {
+    bool placed = false;
     scene_vehicle_car::IntegrateSuspension(wheel.realTimeState, tuning.wheelForceMode, tuning.suspension, dt,
-                                           [&wheel](float absorb) {
-                                               wheel.CopyRestSurfaceIso();
-                                               wheel.OffsetCurrentSurfaceY(-absorb);
+                                           [&wheel, &placed](float absorb) {
+                                               wheel.surfaceHandler.PlaceAtRestOffsetY(-absorb);
+                                               placed = true;
                                            });
-    wheel.surfaceHandler.UpdateSurface();
+    if (!placed) {
+        wheel.surfaceHandler.UpdateSurface();
+    }
     if (wheelSurfaceObserver_ != nullptr) {
         wheelSurfaceObserver_->OnWheelSurfaceUpdated(*this, wheel);
     }
