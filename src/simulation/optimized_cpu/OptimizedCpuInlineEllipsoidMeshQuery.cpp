@@ -87,21 +87,11 @@ int RunInlineEllipsoidMeshQuery(const LocatedGmSurf& ellipsoid, const LocatedGmS
     const GmVec3& radii = ellipsoid.EllipsoidRadii();
     const GmVec3 inverseRadii{1.0f / radii.x, 1.0f / radii.y, 1.0f / radii.z};
     const GmLocalMaterialIndex material = ellipsoid.LocalMaterial();
-    GmIso4 ellipsoidToMesh;
-    if (ellipsoid.enabled) {
-        ellipsoidToMesh = ellipsoid.Iso();
-    } else {
-        ellipsoidToMesh.SetIdentity();
-    }
-    if (mesh.enabled) {
-        if (meshInverse == nullptr) {
-            ellipsoidToMesh.MultInverse(mesh.Iso());
-        } else {
-            optimized_cpu_inline_packed_iso::Compose(ellipsoidToMesh, *meshInverse, ellipsoidToMesh);
-        }
-    }
+    const optimized_cpu_inline_packed_iso::HeldIso placement =
+        optimized_cpu_inline_packed_iso::PlacementInMeshFrame(ellipsoid, mesh, meshInverse);
+    const GmIso4 ellipsoidToMesh = optimized_cpu_inline_packed_iso::Stored(placement);
     GmBoxAligned ellipsoidBox;
-    optimized_cpu_inline_packed_iso::TransformBox(GmBoxAligned::FromCenterHalfExtents({}, radii), ellipsoidToMesh,
+    optimized_cpu_inline_packed_iso::TransformBox(GmBoxAligned::FromCenterHalfExtents({}, radii), placement,
                                                   ellipsoidBox);
     // Only the cached path reads the certificate; its comparisons would
     // raise invalid on NaN operands the uncached path must not.

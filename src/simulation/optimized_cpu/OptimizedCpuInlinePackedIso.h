@@ -4,6 +4,7 @@
 #include "engine/core/math/GmIso4.h"
 #include "engine/core/math/GmMat3.h"
 #include "engine/core/math/GmVec3.h"
+#include "engine/physics/collision/LocatedGmSurf.h"
 
 #include <cstddef>
 
@@ -187,13 +188,11 @@ inline GmBoxAligned Transformed(const GmBoxAligned& box, const HeldIso& iso)
     return out;
 }
 
-// For a sphere of the given radius placed by lhs then rhs: the placement's
+// For a sphere of the given radius under a placement: the placement's
 // translation, and GmBoxAligned::SetMult of the sphere's box about the
-// origin under that placement.
-inline void ComposeSphereFrame(const GmIso4& lhs, const GmIso4& rhs, float radius, GmVec3& center,
-                               GmBoxAligned& box)
+// origin under it.
+inline void SphereFrame(const HeldIso& placement, float radius, GmVec3& center, GmBoxAligned& box)
 {
-    const HeldIso placement = Composed(lhs, Hold(rhs));
 #if VANTOREL_INLINE_PACKED_ISO
     const __m128 origin = _mm_setzero_ps();
     const __m128 r = _mm_set1_ps(radius);
@@ -207,6 +206,24 @@ inline void ComposeSphereFrame(const GmIso4& lhs, const GmIso4& rhs, float radiu
     center = placement.iso.translation;
     box.SetMult(GmBoxAligned::FromCenterHalfExtents({}, {radius, radius, radius}), placement.iso);
 #endif
+}
+
+// A located surface's placement in a located mesh's frame, as the inline
+// mesh queries take it: LocatedGmSurf::FrameInto, with the mesh's cached
+// inverse standing for its MultInverse when there is one. Always inline:
+// out of line, the held lanes would go back through memory.
+[[gnu::always_inline]] inline HeldIso PlacementInMeshFrame(const LocatedGmSurf& surface, const LocatedGmSurf& mesh,
+                                                           const GmIso4* meshInverse)
+{
+    if (!mesh.enabled || meshInverse == nullptr) {
+        return Hold(surface.FrameInto(mesh));
+    }
+    if (surface.enabled) {
+        return Composed(surface.Iso(), Hold(*meshInverse));
+    }
+    GmIso4 identity;
+    identity.SetIdentity();
+    return Composed(identity, Hold(*meshInverse));
 }
 
 // A mesh query's contacts moved to the world as the engine's mesh queries

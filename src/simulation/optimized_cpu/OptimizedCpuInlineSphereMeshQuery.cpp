@@ -35,27 +35,8 @@ namespace {
     const GmLocalMaterialIndex material = sphere.LocalMaterial();
     GmVec3 center;
     GmBoxAligned sphereBox;
-    if (sphere.enabled && mesh.enabled && meshInverse != nullptr) {
-        // What the cached detection always asks.
-        optimized_cpu_inline_packed_iso::ComposeSphereFrame(sphere.Iso(), *meshInverse, r, center, sphereBox);
-    } else {
-        GmIso4 sphereToMesh;
-        if (sphere.enabled) {
-            sphereToMesh = sphere.Iso();
-        } else {
-            sphereToMesh.SetIdentity();
-        }
-        if (mesh.enabled) {
-            if (meshInverse == nullptr) {
-                sphereToMesh.MultInverse(mesh.Iso());
-            } else {
-                optimized_cpu_inline_packed_iso::Compose(sphereToMesh, *meshInverse, sphereToMesh);
-            }
-        }
-        optimized_cpu_inline_packed_iso::TransformBox(GmBoxAligned::FromCenterHalfExtents({}, {r, r, r}),
-                                                      sphereToMesh, sphereBox);
-        center = sphereToMesh.translation;
-    }
+    optimized_cpu_inline_packed_iso::SphereFrame(
+        optimized_cpu_inline_packed_iso::PlacementInMeshFrame(sphere, mesh, meshInverse), r, center, sphereBox);
     const u32 firstNew = collisionBuffer.GetCurrentCount();
 
     const GmSurfMesh& shape = mesh.Mesh();

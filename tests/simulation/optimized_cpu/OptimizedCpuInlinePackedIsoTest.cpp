@@ -167,7 +167,7 @@ TEST(OptimizedCpuInlinePackedIso, TransformBoxGivesTheScalarBitsAndFlags)
 
 // The sphere query's centre and box, held against the composition stored
 // and the box transformed from it.
-TEST(OptimizedCpuInlinePackedIso, ComposeSphereFrameGivesTheScalarBitsAndFlags)
+TEST(OptimizedCpuInlinePackedIso, SphereFrameOfAComposedPlacementGivesTheScalarBitsAndFlags)
 {
     FloatSource source(13);
     for (int trial = 0; trial < TrialCount; ++trial) {
@@ -187,7 +187,9 @@ TEST(OptimizedCpuInlinePackedIso, ComposeSphereFrameGivesTheScalarBitsAndFlags)
             Guarded<GmVec3> center;
             Guarded<GmBoxAligned> box;
             const unsigned packedFlags =
-                FlagsLeftBy(mxcsr, [&] { packed::ComposeSphereFrame(lhs, rhs, radius, center.value, box.value); });
+                FlagsLeftBy(mxcsr, [&] {
+                packed::SphereFrame(packed::Composed(lhs, packed::Hold(rhs)), radius, center.value, box.value);
+            });
             ASSERT_TRUE(SameFloats(referenceCenter, center.value)) << "trial " << trial;
             ASSERT_TRUE(SameFloats(referenceBox, box.value)) << "trial " << trial;
             ASSERT_EQ(referenceFlags, packedFlags) << "trial " << trial;
