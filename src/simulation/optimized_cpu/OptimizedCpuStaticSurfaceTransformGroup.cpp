@@ -93,7 +93,10 @@ bool OptimizedCpuStaticSurfaceTransformGroup::RefillTemporalEntry(TemporalCandid
     validity.halfExtents.x = validity.halfExtents.x + TemporalValidityMargin;
     validity.halfExtents.y = validity.halfExtents.y + TemporalValidityMargin;
     validity.halfExtents.z = validity.halfExtents.z + TemporalValidityMargin;
-    entry.validityBounds = validity;
+    const GmVec3& c = validity.center;
+    const GmVec3& h = validity.halfExtents;
+    entry.validityLow = {c.x - h.x, c.y - h.y, c.z - h.z};
+    entry.validityHigh = {c.x + h.x, c.y + h.y, c.z + h.z};
     entry.candidateRecordIndices.clear();
     try {
         OptimizedCpuStaticUniformGrid::CandidateSpan span;
@@ -129,7 +132,7 @@ bool OptimizedCpuStaticSurfaceTransformGroup::TemporalCandidateSpanForRefill(con
     if (entry == nullptr) {
         return false;
     }
-    if (!tagMatches || !BoxLiesInside(movingBox, entry->validityBounds)) {
+    if (!tagMatches || !BoxLiesInside(movingBox, *entry)) {
         if (!RefillTemporalEntry(*entry, movingBox)) {
             return false;
         }
@@ -144,7 +147,8 @@ void OptimizedCpuStaticSurfaceTransformGroup::ClearTemporalCandidates() const no
     for (u64 claimed = claimedOrdinalTemporalCandidates_; claimed != 0; claimed &= claimed - 1) {
         TemporalCandidateEntry& entry = ordinalTemporalCandidates_[static_cast<std::size_t>(std::countr_zero(claimed))];
         entry.movingTree = nullptr;
-        entry.validityBounds = GmBoxAligned{};
+        entry.validityLow = GmVec3{};
+        entry.validityHigh = GmVec3{};
         entry.candidateRecordIndices.clear();
         entry.triangleSpans.clear();
     }

@@ -29,7 +29,10 @@ public:
 
     struct TemporalCandidateEntry {
         const CPlugTree* movingTree = nullptr;
-        GmBoxAligned validityBounds;
+        // The validity box's low and high faces, kept rather than
+        // recomputed at every reuse.
+        GmVec3 validityLow;
+        GmVec3 validityHigh;
         std::vector<u32> candidateRecordIndices;
         // One per candidate, for the sphere and ellipsoid queries against its mesh.
         std::vector<OptimizedCpuStaticMeshTriangleSpanMemo> triangleSpans;
@@ -83,7 +86,7 @@ public:
         if (temporalSlotOrdinal < OrdinalTemporalCandidateCount && result != nullptr && movingTree != nullptr
             && sourceRecords_ != nullptr && sourceRecordCount_ != 0) {
             TemporalCandidateEntry& entry = ordinalTemporalCandidates_[temporalSlotOrdinal];
-            if (entry.movingTree == movingTree && BoxLiesInside(movingBox, entry.validityBounds)) {
+            if (entry.movingTree == movingTree && BoxLiesInside(movingBox, entry)) {
                 SpanOf(entry, result);
                 return true;
             }
@@ -99,17 +102,18 @@ private:
     // Drops what was learnt about moving trees: a later tree may live at a
     // forgotten one's address.
     void ForgetMovingTrees() noexcept;
-    // On x, then y, then z; touching faces count as inside.
-    static bool AxisLiesInside(float innerCenter, float innerExtent, float outerCenter, float outerExtent) noexcept
+    // On x, then y, then z; touching faces count as inside, a NaN fails.
+    static bool AxisLiesInside(float innerCenter, float innerExtent, float outerLow, float outerHigh) noexcept
     {
-        return innerCenter - innerExtent >= outerCenter - outerExtent
-            && innerCenter + innerExtent <= outerCenter + outerExtent;
+        return innerCenter - innerExtent >= outerLow && innerCenter + innerExtent <= outerHigh;
     }
-    static bool BoxLiesInside(const GmBoxAligned& inner, const GmBoxAligned& outer) noexcept
+    static bool BoxLiesInside(const GmBoxAligned& inner, const TemporalCandidateEntry& entry) noexcept
     {
-        return AxisLiesInside(inner.center.x, inner.halfExtents.x, outer.center.x, outer.halfExtents.x)
-            && AxisLiesInside(inner.center.y, inner.halfExtents.y, outer.center.y, outer.halfExtents.y)
-            && AxisLiesInside(inner.center.z, inner.halfExtents.z, outer.center.z, outer.halfExtents.z);
+        const GmVec3& low = entry.validityLow;
+        const GmVec3& high = entry.validityHigh;
+        return AxisLiesInside(inner.center.x, inner.halfExtents.x, low.x, high.x)
+            && AxisLiesInside(inner.center.y, inner.halfExtents.y, low.y, high.y)
+            && AxisLiesInside(inner.center.z, inner.halfExtents.z, low.z, high.z);
     }
     static void SpanOf(TemporalCandidateEntry& entry, TemporalCandidateSpan* result) noexcept
     {
