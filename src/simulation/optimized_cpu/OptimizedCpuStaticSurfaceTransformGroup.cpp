@@ -141,6 +141,42 @@ bool OptimizedCpuStaticSurfaceTransformGroup::TemporalCandidateSpanForRefill(con
     return true;
 }
 
+bool OptimizedCpuStaticSurfaceTransformGroup::RefillTreeExtent(const CPlugTree* movingTree, const GmVec3& low,
+                                                              const GmVec3& high) const noexcept
+{
+    using optimized_cpu_static_surface_transform_group_detail::WalkOverlappingSurfaceRecords;
+    // A null tree would read as a free entry's tag.
+    if (movingTree == nullptr || sourceRecords_ == nullptr || sourceRecordCount_ == 0) {
+        return false;
+    }
+    TreeExtentEntry& entry = treeExtent_;
+    GmBoxAligned validity;
+    validity.center = {(low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f, (low.z + high.z) * 0.5f};
+    validity.halfExtents = {(high.x - low.x) * 0.5f + TemporalValidityMargin,
+                            (high.y - low.y) * 0.5f + TemporalValidityMargin,
+                            (high.z - low.z) * 0.5f + TemporalValidityMargin};
+    const GmVec3& c = validity.center;
+    const GmVec3& h = validity.halfExtents;
+    entry.movingTree = movingTree;
+    entry.validityLow = {c.x - h.x, c.y - h.y, c.z - h.z};
+    entry.validityHigh = {c.x + h.x, c.y + h.y, c.z + h.z};
+    // Rounding (or a NaN) may leave the faces outside the box made for them.
+    bool missesEveryRecord = FacesLieInside(low, high, entry.validityLow, entry.validityHigh);
+    if (missesEveryRecord) {
+        OptimizedCpuStaticUniformGrid::CandidateSpan span;
+        if (surfaceBvh_.CandidateSpanFor(validity, &span)) {
+            missesEveryRecord = span.size == 0;
+        } else {
+            WalkOverlappingSurfaceRecords(sourceRecords_, sourceRecordCount_, validity, [&](u32) {
+                missesEveryRecord = false;
+                return false;
+            });
+        }
+    }
+    entry.missesEveryRecord = missesEveryRecord;
+    return missesEveryRecord;
+}
+
 void OptimizedCpuStaticSurfaceTransformGroup::ClearTemporalCandidates() const noexcept
 {
     // An entry never claimed still holds its defaults.
@@ -154,6 +190,7 @@ void OptimizedCpuStaticSurfaceTransformGroup::ClearTemporalCandidates() const no
     }
     claimedOrdinalTemporalCandidates_ = 0;
     temporalCandidates_.clear();
+    treeExtent_ = TreeExtentEntry{};
 }
 
 void OptimizedCpuStaticSurfaceTransformGroup::ForgetMovingTrees() noexcept

@@ -93,6 +93,19 @@ public:
         }
         return TemporalCandidateSpanForRefill(movingTree, temporalSlotOrdinal, movingBox, result);
     }
+    // True when no surface record can meet a box whose faces lie inside
+    // low and high: they lie inside a remembered validity box that no record
+    // overlaps. The moving tree's one entry is refilled when they leave it.
+    bool MovingTreeMissesEveryRecord(const CPlugTree* movingTree, const GmVec3& low,
+                                     const GmVec3& high) const noexcept
+    {
+        const TreeExtentEntry& entry = treeExtent_;
+        if (entry.movingTree == movingTree && movingTree != nullptr
+            && FacesLieInside(low, high, entry.validityLow, entry.validityHigh)) {
+            return entry.missesEveryRecord;
+        }
+        return RefillTreeExtent(movingTree, low, high);
+    }
     void ClearTemporalCandidates() const noexcept;
 
 private:
@@ -115,6 +128,19 @@ private:
             && AxisLiesInside(inner.center.y, inner.halfExtents.y, low.y, high.y)
             && AxisLiesInside(inner.center.z, inner.halfExtents.z, low.z, high.z);
     }
+    // A whole moving tree's validity box, and whether any record meets it.
+    struct TreeExtentEntry {
+        const CPlugTree* movingTree = nullptr;
+        GmVec3 validityLow;
+        GmVec3 validityHigh;
+        bool missesEveryRecord = false;
+    };
+    static bool FacesLieInside(const GmVec3& low, const GmVec3& high, const GmVec3& outerLow,
+                               const GmVec3& outerHigh) noexcept
+    {
+        return low.x >= outerLow.x && high.x <= outerHigh.x && low.y >= outerLow.y && high.y <= outerHigh.y
+            && low.z >= outerLow.z && high.z <= outerHigh.z;
+    }
     static void SpanOf(TemporalCandidateEntry& entry, TemporalCandidateSpan* result) noexcept
     {
         const std::vector<u32>& list = entry.candidateRecordIndices;
@@ -129,6 +155,8 @@ private:
     TemporalCandidateEntry* ChooseTemporalEntry(const CPlugTree* movingTree, u32 temporalSlotOrdinal,
                                                 bool* tagMatches) const noexcept;
     bool RefillTemporalEntry(TemporalCandidateEntry& entry, const GmBoxAligned& movingBox) const noexcept;
+    [[gnu::noinline]] bool RefillTreeExtent(const CPlugTree* movingTree, const GmVec3& low,
+                                            const GmVec3& high) const noexcept;
 
     const CHmsCollisionManager::SGroup* sourceGroup_ = nullptr;
     const Record* sourceRecords_ = nullptr;
@@ -147,4 +175,5 @@ private:
     static_assert(OrdinalTemporalCandidateCount <= 64);
     // A deque, so appending never moves the lists of spans held elsewhere.
     mutable std::deque<TemporalCandidateEntry> temporalCandidates_;
+    mutable TreeExtentEntry treeExtent_;
 };

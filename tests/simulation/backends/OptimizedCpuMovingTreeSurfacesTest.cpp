@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -106,6 +107,50 @@ TEST(OptimizedCpuMovingTreeSurfaces, ListsSurfacesInTheWalksOrderWithItsOrdinals
         EXPECT_TRUE(SameBits(node->box, box));
         ++node;
     }
+}
+
+// The extent's faces are, bit for bit, the least centre minus extent and
+// the greatest centre plus extent over the gathered boxes, taken afresh by
+// every gather; a NaN among them, or no surface at all, gives none.
+TEST(OptimizedCpuMovingTreeSurfaces, ItsExtentHoldsEveryGatheredBoxByTheirOwnFaces)
+{
+    Tree tree;
+    OptimizedCpuMovingTreeSurfaces surfaces;
+    for (const GmIso4& location : {Location(), TurnAboutY(-2.0f, {-4.0f, 0.5f, 7.0f})}) {
+        ASSERT_TRUE(surfaces.Gather(tree.root.get(), location));
+        GmVec3 low;
+        GmVec3 high;
+        ASSERT_TRUE(surfaces.Extent(low, high));
+        const auto faces = [](const GmBoxAligned& box, u32 axis, float sign) {
+            const float* c = &box.center.x;
+            const float* h = &box.halfExtents.x;
+            return sign < 0.0f ? c[axis] - h[axis] : c[axis] + h[axis];
+        };
+        for (u32 axis = 0; axis < 3; ++axis) {
+            SCOPED_TRACE(axis);
+            float expectedLow = std::numeric_limits<float>::infinity();
+            float expectedHigh = -std::numeric_limits<float>::infinity();
+            for (const OptimizedCpuMovingTreeSurfaces::Node& node : surfaces) {
+                expectedLow = std::min(expectedLow, faces(node.box, axis, -1.0f));
+                expectedHigh = std::max(expectedHigh, faces(node.box, axis, 1.0f));
+            }
+            EXPECT_EQ(std::bit_cast<u32>((&low.x)[axis]), std::bit_cast<u32>(expectedLow));
+            EXPECT_EQ(std::bit_cast<u32>((&high.x)[axis]), std::bit_cast<u32>(expectedHigh));
+        }
+    }
+
+    // A NaN in one node's box, even in its last gathered node, spoils it.
+    tree.c->SetTreeBounds(
+        GmBoxAligned::FromCenterHalfExtents({0.0f, std::numeric_limits<float>::quiet_NaN(), 0.0f}, {1, 1, 1}));
+    ASSERT_TRUE(surfaces.Gather(tree.root.get(), Location()));
+    GmVec3 low;
+    GmVec3 high;
+    EXPECT_FALSE(surfaces.Extent(low, high));
+
+    std::unique_ptr<CPlugTree> bare = CollisionNode(nullptr);
+    ASSERT_TRUE(surfaces.Gather(bare.get(), Location()));
+    ASSERT_EQ(surfaces.Count(), 0u);
+    EXPECT_FALSE(surfaces.Extent(low, high));
 }
 
 // A later gather keeps the list only for the same tree and the same location

@@ -111,6 +111,36 @@ TEST_F(GroupQueries, ARememberedListIsReusedWhileTheBoxStaysInsideItsValidityBox
     EXPECT_EQ(Indices(span), (std::vector<u32>{a, b}));
 }
 
+// The whole tree's answer is remembered while its faces stay inside the
+// validity box it was found for (faces touching it included), and found
+// again past it, for another tree or after a clear.
+TEST_F(GroupQueries, AWholeTreeFarFromEveryRecordIsToldSoWhileItStaysInsideItsValidityBox)
+{
+    Build({0.0f, 18.0f, 52.0f});
+    const auto misses = [&](const CPlugTree* tree, float lowX, float highX) {
+        return group->MovingTreeMissesEveryRecord(tree, {lowX, -1.0f, -1.0f}, {highX, 1.0f, 1.0f});
+    };
+    // Faces 39 to 41: the validity box runs from 31 to 49 and meets no record.
+    EXPECT_TRUE(misses(treeA.get(), 39.0f, 41.0f));
+    // Inside it still, though a box made for 47 to 49 would reach 52.
+    EXPECT_TRUE(misses(treeA.get(), 47.0f, 49.0f));
+    EXPECT_FALSE(misses(treeA.get(), 47.0f, std::nextafter(49.0f, 50.0f)));
+    EXPECT_FALSE(misses(treeA.get(), 39.0f, 41.0f)) << "the box found past 49 is kept and reaches 52";
+
+    EXPECT_TRUE(misses(treeB.get(), 30.0f, 32.0f)) << "another tree refills for itself";
+    EXPECT_FALSE(misses(treeB.get(), -1.0f, 1.0f));
+
+    group->ClearTemporalCandidates();
+    EXPECT_TRUE(misses(treeA.get(), 39.0f, 41.0f));
+    group->ClearTemporalCandidates();
+    EXPECT_FALSE(misses(treeA.get(), 47.0f, 49.0f)) << "a cleared group refills";
+
+    // No tree, a NaN face or an infinite one: never far.
+    EXPECT_FALSE(misses(nullptr, 39.0f, 41.0f));
+    EXPECT_FALSE(misses(treeA.get(), std::numeric_limits<float>::quiet_NaN(), 41.0f));
+    EXPECT_FALSE(misses(treeA.get(), 39.0f, std::numeric_limits<float>::infinity()));
+}
+
 TEST_F(GroupQueries, TheFirstQueryOfAnEntryRefillsWhateverItsZeroBoxHolds)
 {
     Build({0.0f, 40.0f});

@@ -228,6 +228,13 @@ void WalkGathered(SZone& zone, const GmIso4& location, CPlugTree& tree, const Gr
     if (zone.ActiveStaticTargetGroup() == nullptr) {
         return;
     }
+    // Every node's list would be empty: the group holds nothing near the
+    // whole tree, which is what most groups are for most of a run.
+    GmVec3 low;
+    GmVec3 high;
+    if (surfaces.Extent(low, high) && group.MovingTreeMissesEveryRecord(&tree, low, high)) {
+        return;
+    }
     for (const OptimizedCpuMovingTreeSurfaces::Node& node : surfaces) {
         CollideMovingSurface<Pair>(zone, MovingSurface{node.tree, node.surface, &node.placement, &node.box},
                                    node.ordinal, group);

@@ -49,7 +49,19 @@ public:
         count_ = 0;
         u32 counter = 0;
         fits_ = GatherNode(optimized_cpu_inline_packed_iso::Hold(location), root, counter);
+        extentIsOrdered_ = fits_ && MeasureExtent();
         return fits_;
+    }
+
+    // The faces of a box around every gathered node's box: on each axis the
+    // least centre minus extent and the greatest centre plus extent, the
+    // values a containment test of a node's own box compares. False with no
+    // node, or when one of those values is a NaN.
+    bool Extent(GmVec3& low, GmVec3& high) const
+    {
+        low = extentLow_;
+        high = extentHigh_;
+        return extentIsOrdered_;
     }
 
     const Node* begin() const noexcept { return Nodes(); }
@@ -61,6 +73,48 @@ private:
     static_assert(std::is_trivially_destructible_v<Node>);
 
     using HeldIso = optimized_cpu_inline_packed_iso::HeldIso;
+
+    bool MeasureExtent()
+    {
+        if (count_ == 0) {
+            return false;
+        }
+#if VANTOREL_INLINE_PACKED_ISO
+        using optimized_cpu_inline_packed_iso::LanesAt;
+        __m128 low = _mm_setzero_ps();
+        __m128 high = _mm_setzero_ps();
+        __m128 unordered = _mm_setzero_ps();
+        for (u32 i = 0; i < count_; ++i) {
+            const float* box = &Nodes()[i].box.center.x;
+            const __m128 center = LanesAt<0>(box);
+            const __m128 halfExtents = LanesAt<1>(box + 2);
+            const __m128 nodeLow = _mm_sub_ps(center, halfExtents);
+            const __m128 nodeHigh = _mm_add_ps(center, halfExtents);
+            unordered = _mm_or_ps(unordered, _mm_cmpunord_ps(nodeLow, nodeHigh));
+            low = i == 0 ? nodeLow : _mm_min_ps(low, nodeLow);
+            high = i == 0 ? nodeHigh : _mm_max_ps(high, nodeHigh);
+        }
+        optimized_cpu_inline_packed_iso::Store(low, extentLow_);
+        optimized_cpu_inline_packed_iso::Store(high, extentHigh_);
+        return _mm_movemask_ps(unordered) == 0;
+#else
+        bool ordered = true;
+        const auto faces = [&](float center, float halfExtent, float& low, float& high, bool first) {
+            const float nodeLow = center - halfExtent;
+            const float nodeHigh = center + halfExtent;
+            ordered = ordered && nodeLow == nodeLow && nodeHigh == nodeHigh;
+            low = first || nodeLow < low ? nodeLow : low;
+            high = first || nodeHigh > high ? nodeHigh : high;
+        };
+        for (u32 i = 0; i < count_; ++i) {
+            const GmBoxAligned& box = Nodes()[i].box;
+            faces(box.center.x, box.halfExtents.x, extentLow_.x, extentHigh_.x, i == 0);
+            faces(box.center.y, box.halfExtents.y, extentLow_.y, extentHigh_.y, i == 0);
+            faces(box.center.z, box.halfExtents.z, extentLow_.z, extentHigh_.z, i == 0);
+        }
+        return ordered;
+#endif
+    }
 
     const Node* Nodes() const noexcept { return std::launder(reinterpret_cast<const Node*>(storage_)); }
 
@@ -141,6 +195,9 @@ private:
     const CPlugTree* root_ = nullptr;
     GmIso4 location_;
     u32 count_ = 0;
+    bool extentIsOrdered_ = false;
+    GmVec3 extentLow_;
+    GmVec3 extentHigh_;
     // Raw until a gather writes a node: the list is built for every
     // detection and holds a handful of nodes.
     alignas(Node) unsigned char storage_[Capacity * sizeof(Node)];
