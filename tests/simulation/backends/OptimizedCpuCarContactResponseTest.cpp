@@ -54,11 +54,13 @@ struct Case {
     std::function<void(RoutedCarScene&, CHmsPhysicalContact&)> groundHandler;
 };
 
-// A car driving over the static ground: a contact under each wheel, one
-// wheel met side-on, a body contact on metal and a water contact.
+// A car driving over the static ground: a contact under each wheel (one of
+// them on a ramp turned another way), one wheel met side-on, a body contact
+// on metal and a water contact.
 struct CarOnGround {
     RoutedCarScene scene;
     ContactBody ground{CHmsItem::EDynamicType_Static, 1.0f, false, SceneGroup};
+    ContactBody ramp{CHmsItem::EDynamicType_Static, 1.0f, false, SceneGroup};
     ContactLog groundLog;
     CHmsCollisionBuffer buffer;
 
@@ -75,6 +77,11 @@ struct CarOnGround {
         tilted.rotation.basisX = {0.8571673f, 0.0f, -0.5150381f};
         tilted.rotation.basisZ = {0.5150381f, 0.0f, 0.8571673f};
         ground.corpus.SetLocation(tilted);
+        GmIso4 raised;
+        raised.SetIdentity();
+        raised.rotation.basisY = {0.0f, 0.9659258f, 0.2588190f};
+        raised.rotation.basisZ = {0.0f, -0.2588190f, 0.9659258f};
+        ramp.corpus.SetLocation(raised);
         if (c.groundHandler) {
             ground.item.SetContactInterest(CHmsItem::EContactInterest_Local);
             groundLog.action = [this, handler = c.groundHandler](CHmsPhysicalContact& contact) {
@@ -86,7 +93,8 @@ struct CarOnGround {
         const auto add = [&](CPlugTree* tree, const GmVec3& normal, const GmVec3& separation, const GmVec3& point,
                              EPlugSurfaceMaterialId material) {
             SHmsPhysicalCollision record;
-            record.BindCollisionActors(&scene.body.corpus, tree, &ground.corpus, nullptr, &rule);
+            CHmsCorpus* peer = tree == scene.trees[2].get() ? &ramp.corpus : &ground.corpus;
+            record.BindCollisionActors(&scene.body.corpus, tree, peer, nullptr, &rule);
             record.impulseNormal = normal;
             record.separation = separation;
             record.contactPoint = point;

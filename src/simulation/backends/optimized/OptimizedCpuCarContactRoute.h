@@ -6,6 +6,32 @@
 
 #include <optional>
 
+// The car's contact steps with the peer's axis kept per peer: within a run
+// of the car's own contacts neither body turns, so each peer's axis in the
+// car's frame is the one its first contact computed, and asking again would
+// only raise the flags that computation already raised.
+struct OptimizedCpuCarContactSteps : CSceneVehicleCar::ContactSteps {
+    using CSceneVehicleCar::ContactSteps::ContactSteps;
+
+    bool PeerAxis(const CHmsPhysicalContact& contact, GmVec3& axis, CHmsCorpusId& id)
+    {
+        if (contact.peer == nullptr || contact.peer != keptPeer_) {
+            if (!CSceneVehicleCar::ContactSteps::PeerAxis(contact, keptAxis_, keptId_)) {
+                return false;
+            }
+            keptPeer_ = contact.peer;
+        }
+        axis = keptAxis_;
+        id = keptId_;
+        return true;
+    }
+
+private:
+    const CHmsCorpus* keptPeer_ = nullptr;
+    GmVec3 keptAxis_;
+    CHmsCorpusId keptId_;
+};
+
 // Within one collision response: the car whose own contact handler a
 // corpus's item calls back, so that the response calls that handler
 // directly rather than through the item's callback and the mobil's virtual
@@ -32,8 +58,8 @@ public:
 
     // Built at the first contact, and again after anything but the car's
     // own handler ran: only another handler could change the car's tuning,
-    // solid or corpus under the steps.
-    CSceneVehicleCar::ContactSteps& StepsFor(CSceneVehicleCar& car)
+    // solid or corpus under the steps, or turn a body.
+    OptimizedCpuCarContactSteps& StepsFor(CSceneVehicleCar& car)
     {
         if (!steps_.has_value() || &steps_->car != &car) {
             steps_.emplace(car, car.GetVehicleTuning());
@@ -47,5 +73,5 @@ private:
 
     const CHmsItem::CCallback* callback_ = nullptr;
     CSceneVehicleCar* car_ = nullptr;
-    std::optional<CSceneVehicleCar::ContactSteps> steps_;
+    std::optional<OptimizedCpuCarContactSteps> steps_;
 };
