@@ -179,6 +179,11 @@ TEST(OptimizedCpuCarContactResponse, ACarsOwnHandlerLeavesWhatTheZonesResponseLe
         {"a ground handler that listens", CSceneVehicleCarWheelForceMode_FollowAbsorbWithImpulse,
          [](RoutedCarScene&, CHmsPhysicalContact&) {}},
         {"a ground handler that changes the car's tuning", CSceneVehicleCarWheelForceMode_DirectSpring, flipForceMode},
+        {"a ground handler that moves the car", CSceneVehicleCarWheelForceMode_FollowAbsorbWithImpulse,
+         [](RoutedCarScene& scene, CHmsPhysicalContact&) {
+             const GmVec3 position = scene.body.dyna.CurrentState().position;
+             scene.body.dyna.SetTranslation({position.x + 0.25f, position.y - 0.125f, position.z});
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -159,6 +159,9 @@ public:
     void SetVehicleLinearSpeed(const GmVec3& speed);
     void SetVehicleAngularSpeed(const GmVec3& speed);
     void AddVehicleImpulse(const GmVec3& impulse);
+    // Written straight into corpus 0's current dynamics state (local impulse
+    // at a local point); nothing without dynamics.
+    void AddVehicleImpulse(const GmVec3& impulseLocal, const GmVec3& pointLocal);
     void AccumulateCentralImpulse(const GmVec3& impulse) { SceneVehicleMath::Accumulate(forceAccumulators_.impulse, impulse); }
 
     // ---- wheel queries ----

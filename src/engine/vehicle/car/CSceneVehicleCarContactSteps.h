@@ -79,18 +79,33 @@ struct CSceneVehicleCar::ContactSteps {
     // without a solid or dynamics.
     void ApplyContactImpulse(float restitution, const GmVec3& speed, const GmVec3& normal, const GmVec3& point)
     {
+        ApplyContactImpulseAbout([this] { return dyna->WorldCenterOfMass(); }, restitution, speed, normal, point);
+    }
+    // The same with the world centre of mass from the caller.
+    template <typename WorldCenterOfMassOf>
+    void ApplyContactImpulseAbout(WorldCenterOfMassOf&& worldCenterOfMass, float restitution, const GmVec3& speed,
+                                  const GmVec3& normal, const GmVec3& point)
+    {
         if (solid == nullptr) {
             return;
         }
-        const GmVec3 impulse =
-            scene_vehicle_car::ContactImpulse(solid->Physical().Parameters(), restitution, speed, normal, point);
+        AddPointImpulseAbout(worldCenterOfMass,
+                             scene_vehicle_car::ContactImpulse(solid->Physical().Parameters(), restitution, speed,
+                                                               normal, point),
+                             point);
+    }
+    // A local impulse at a local point, written straight into the current
+    // dynamics state; nothing without dynamics.
+    template <typename WorldCenterOfMassOf>
+    void AddPointImpulseAbout(WorldCenterOfMassOf&& worldCenterOfMass, const GmVec3& impulse, const GmVec3& point)
+    {
         if (dyna == nullptr) {
             return;
         }
         GmVec3 linearSpeed;
         GmVec3 angularSpeed;
-        scene_vehicle_car::PointImpulseSpeeds(dyna->CurrentState(), dyna->Parameters(), response, impulse, point,
-                                              linearSpeed, angularSpeed);
+        scene_vehicle_car::PointImpulseSpeedsAbout(dyna->CurrentState(), dyna->Parameters(), worldCenterOfMass(),
+                                                   response, impulse, point, linearSpeed, angularSpeed);
         dyna->SetLinearSpeed(linearSpeed);
         dyna->SetAngularSpeed(angularSpeed);
         car.AccumulateCentralImpulse(impulse);

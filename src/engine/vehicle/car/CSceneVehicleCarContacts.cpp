@@ -16,3 +16,9 @@ void CSceneVehicleCar::WheelAbsorbContact(SSimulationWheel& wheel, CHmsPhysicalC
     scene_vehicle_car::AbsorbWheelContact(contacts_, wheel.realTimeState, wheel.surfaceHandler.CurrentPoint(), contact,
                                           steps);
 }
+
+void CSceneVehicleCar::AddVehicleImpulse(const GmVec3& impulseLocal, const GmVec3& pointLocal)
+{
+    ContactSteps steps(*this, GetVehicleTuning());
+    steps.AddPointImpulseAbout([&steps] { return steps.dyna->WorldCenterOfMass(); }, impulseLocal, pointLocal);
+}

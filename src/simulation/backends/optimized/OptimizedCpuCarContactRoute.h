@@ -6,12 +6,41 @@
 
 #include <optional>
 
-// The car's contact steps with the peer's axis kept per peer: within a run
-// of the car's own contacts neither body turns, so each peer's axis in the
-// car's frame is the one its first contact computed, and asking again would
-// only raise the flags that computation already raised.
+// A body's world centre of mass, kept while nothing can move it: within a
+// run of contacts whose handlers are the car's own no body moves or turns,
+// so the value is the one its first use computed, and computing it again
+// would only raise the flags that computation already raised.
+class OptimizedCpuKeptCenterOfMass {
+public:
+    const GmVec3& Of(const CHmsDyna& dyna)
+    {
+        if (&dyna != dyna_) {
+            center_ = dyna.WorldCenterOfMass();
+            dyna_ = &dyna;
+        }
+        return center_;
+    }
+    void Forget() { dyna_ = nullptr; }
+
+private:
+    const CHmsDyna* dyna_ = nullptr;
+    GmVec3 center_;
+};
+
+// The car's contact steps on the response's kept centre of mass, and with
+// the peer's axis in the car's frame kept per peer, for the same reason.
 struct OptimizedCpuCarContactSteps : CSceneVehicleCar::ContactSteps {
-    using CSceneVehicleCar::ContactSteps::ContactSteps;
+    OptimizedCpuCarContactSteps(CSceneVehicleCar& owner, const CSceneVehicleCarTuning& tuning,
+                                OptimizedCpuKeptCenterOfMass& center)
+        : CSceneVehicleCar::ContactSteps(owner, tuning), center_(center)
+    {
+    }
+
+    void ApplyContactImpulse(float restitution, const GmVec3& speed, const GmVec3& normal, const GmVec3& point)
+    {
+        ApplyContactImpulseAbout([this]() -> const GmVec3& { return center_.Of(*dyna); }, restitution, speed,
+                                 normal, point);
+    }
 
     bool PeerAxis(const CHmsPhysicalContact& contact, GmVec3& axis, CHmsCorpusId& id)
     {
@@ -27,6 +56,7 @@ struct OptimizedCpuCarContactSteps : CSceneVehicleCar::ContactSteps {
     }
 
 private:
+    OptimizedCpuKeptCenterOfMass& center_;
     const CHmsCorpus* keptPeer_ = nullptr;
     GmVec3 keptAxis_;
     CHmsCorpusId keptId_;
@@ -58,20 +88,27 @@ public:
 
     // Built at the first contact, and again after anything but the car's
     // own handler ran: only another handler could change the car's tuning,
-    // solid or corpus under the steps, or turn a body.
+    // solid or corpus under the steps, or move a body.
     OptimizedCpuCarContactSteps& StepsFor(CSceneVehicleCar& car)
     {
         if (!steps_.has_value() || &steps_->car != &car) {
-            steps_.emplace(car, car.GetVehicleTuning());
+            steps_.emplace(car, car.GetVehicleTuning(), center_);
         }
         return *steps_;
     }
-    void OtherHandlerMayHaveRun() { steps_.reset(); }
+    // A body's world centre of mass, kept under the same rule as the steps.
+    const GmVec3& WorldCenterOfMassOf(const CHmsDyna& dyna) { return center_.Of(dyna); }
+    void OtherHandlerMayHaveRun()
+    {
+        steps_.reset();
+        center_.Forget();
+    }
 
 private:
     void Resolve(const CHmsItem& item, const CHmsItem::CCallback* callback);
 
     const CHmsItem::CCallback* callback_ = nullptr;
     CSceneVehicleCar* car_ = nullptr;
+    OptimizedCpuKeptCenterOfMass center_;
     std::optional<OptimizedCpuCarContactSteps> steps_;
 };

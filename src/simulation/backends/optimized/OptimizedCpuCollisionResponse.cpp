@@ -12,13 +12,24 @@ namespace optimized_cpu_collision_response_detail {
 // The handler's frame read from the body's state in place: the reference
 // builds the whole pose for it on every call. The speed the handler leaves
 // is carried back only for a peer's handler: the walk drops the contacts.
-// A car's own handler is called directly.
+// A car's own handler is called directly, and the speed at a point is taken
+// about the response's kept centre of mass.
 class InPlaceFrameSide : public CHmsSolveImpulseSide {
 public:
     InPlaceFrameSide(CHmsCorpus& corpus, CHmsPhysicalContact* contact, bool peerListens,
                      OptimizedCpuCarContactRoute& route)
         : CHmsSolveImpulseSide(corpus, contact), peerListens_(peerListens), route_(route)
     {
+    }
+
+    GmVec3 SpeedAt(const GmVec3& point) const
+    {
+        GmVec3 speed;
+        if (dyna_ != nullptr) {
+            dyna_->GetSpeedAbout(point, [this]() -> const GmVec3& { return route_.WorldCenterOfMassOf(*dyna_); },
+                                 speed);
+        }
+        return speed;
     }
 
     void RunHandler(GmVec3& replacement, GmVec3& relativeSpeed, bool sideA)
