@@ -181,6 +181,13 @@ public:
     // the collision response asks it for every contact.
     void GetSpeed(const GmVec3& point, GmVec3& out) const
     {
+        GetSpeedAbout(point, [this] { return WorldCenterOfMass(); }, out);
+    }
+    // The same with the world centre of mass from the caller, asked for only
+    // when the angular speed counts.
+    template <typename WorldCenterOfMassOf>
+    void GetSpeedAbout(const GmVec3& point, WorldCenterOfMassOf&& worldCenterOfMass, GmVec3& out) const
+    {
         if (dynamicType_ == EDynamicType_Frozen) {
             out = {};
             return;
@@ -188,7 +195,7 @@ public:
         const GmVec3 p = point;
         out = currentState_.linearSpeed;
         if (dynamicType_ == EDynamicType_FullAngularDynamics) {
-            const GmVec3 arm = GmMath::Subtract(p, WorldCenterOfMass());
+            const GmVec3 arm = GmMath::Subtract(p, worldCenterOfMass());
             out = GmMath::Add(out, GmMath::Cross(currentState_.angularSpeed, arm));
         }
     }

@@ -72,6 +72,11 @@ public:
     //   solve(const SHmsPhysicalCollision&, CHmsPhysicalContact* contactA, CHmsPhysicalContact* contactB)
     template <class Solve>
     static void ComputeCollisionResponseWith(CHmsCollisionBuffer& buffer, Solve&& solve);
+    // And with the handlers-only step exchanged too, for a caller that must
+    // know when a handler ran:
+    //   inform(const SHmsPhysicalCollision&, CHmsPhysicalContact* contactA, CHmsPhysicalContact* contactB)
+    template <class Solve, class Inform>
+    static void ComputeCollisionResponseWith(CHmsCollisionBuffer& buffer, Solve&& solve, Inform&& inform);
     // One contact of a rule without impulses: the handlers only hear of it.
     static void InformCollisionHandlers(const SHmsPhysicalCollision& collision, CHmsPhysicalContact* contactA,
                                         CHmsPhysicalContact* contactB);

@@ -43,6 +43,16 @@ union ContactSlot {
 template <class Solve>
 void CHmsZoneDynamic::ComputeCollisionResponseWith(CHmsCollisionBuffer& buffer, Solve&& solve)
 {
+    ComputeCollisionResponseWith(buffer, solve,
+                                 [](const SHmsPhysicalCollision& collision, CHmsPhysicalContact* contactA,
+                                    CHmsPhysicalContact* contactB) {
+                                     InformCollisionHandlers(collision, contactA, contactB);
+                                 });
+}
+
+template <class Solve, class Inform>
+void CHmsZoneDynamic::ComputeCollisionResponseWith(CHmsCollisionBuffer& buffer, Solve&& solve, Inform&& inform)
+{
     namespace d = collision_response_detail;
     buffer.SortForCollisionResponse();
     const u32 count = buffer.PhysicalCollisionCount();
@@ -76,7 +86,7 @@ void CHmsZoneDynamic::ComputeCollisionResponseWith(CHmsCollisionBuffer& buffer, 
         if (row->solveImpulse) {
             solve(collision, sideA, sideB);
         } else {
-            InformCollisionHandlers(collision, sideA, sideB);
+            inform(collision, sideA, sideB);
         }
     }
 }

@@ -82,6 +82,11 @@ void CSceneMobil::HmsComputeForces(float) {}
 
 void CSceneMobil::HmsAfterContacts() {}
 
+bool CSceneMobil::ReceivesAbsorbContactThrough(const CHmsItem::CCallback* callback) const
+{
+    return callbackBinding_ != nullptr && callbackBinding_->ForwardsAbsorbContactTo(callback, *this);
+}
+
 CHmsItem* CSceneMobil::HmsItem() const
 {
     return attachedPhysicsItem_ != nullptr ? attachedPhysicsItem_ : hmsItem_.get();

@@ -81,6 +81,9 @@ public:
     void EnsurePhysicsCallbacks(int absorbContactEnabled, int physicsUpdatesEnabled);
     int IsAbsorbContactEnabled() const { return absorbContactEnabled_ ? 1 : 0; }
     int ArePhysicsUpdatesEnabled() const { return physicsUpdatesEnabled_ ? 1 : 0; }
+    // True when an item holding callback in its absorb-contact slot reaches
+    // this mobil's AbsorbContact through it, and nothing else.
+    bool ReceivesAbsorbContactThrough(const CHmsItem::CCallback* callback) const;
     RuntimeClone CaptureRuntimeClone() const noexcept { return {absorbContactEnabled_, physicsUpdatesEnabled_}; }
     // Reinstalls the callbacks on every item, whatever they held.
     void RestoreRuntimeClone(const RuntimeClone& clone) noexcept;

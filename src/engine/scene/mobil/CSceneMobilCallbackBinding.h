@@ -21,6 +21,13 @@ public:
     // Clears the slots holding this binding's callbacks; others stay.
     void Uninstall(CHmsItem& item);
     void InvalidateOwner() noexcept { owner_ = nullptr; }
+    // True when callback is this binding's absorb-contact callback and still
+    // forwards to mobil.
+    bool ForwardsAbsorbContactTo(const CHmsItem::CCallback* callback, const CSceneMobil& mobil) const
+    {
+        return callback != nullptr && owner_ == &mobil
+               && callback == static_cast<const CHmsItem::CCallbackAbsorbContact*>(&callbacks_);
+    }
 
 private:
     class Callbacks final : public CHmsItem::CCallbackComputeForces,

@@ -163,9 +163,6 @@ public:
     // at a local point); nothing without dynamics.
     void AddVehicleImpulse(const GmVec3& impulseLocal, const GmVec3& pointLocal);
     void AccumulateCentralImpulse(const GmVec3& impulse) { SceneVehicleMath::Accumulate(forceAccumulators_.impulse, impulse); }
-    // The contact impulse at a local point against the solid's mass and inertia.
-    void ComputeAndApplyContactImpulse(float restitution, const GmVec3& speed, const GmVec3& normal,
-                                       const GmVec3& point);
 
     // ---- wheel queries ----
     // NoWheel when no wheel's tree is that one (null matches a wheel without tree).
@@ -213,6 +210,11 @@ public:
     // force path that takes some of them with other leaves
     // (CSceneVehicleCarForceSteps.h).
     struct ForceSteps;
+    // The contact handler's steps (CSceneVehicleCarContactSteps.h), and the
+    // handler on steps a caller keeps over several contacts.
+    struct ContactSteps;
+    template <typename Steps>
+    void AbsorbContactWith(Steps& steps, CHmsPhysicalContact& contact);
 
     // ---- physics state sample ----
     // After the collision response of every physics step.
@@ -396,9 +398,6 @@ private:
     CPlugSolid* VehicleSolid() const;
     // Corpus 0 of the car's physics item, or null.
     CHmsCorpus* VehicleCorpus() const;
-
-    // The car as the shared contact steps see it.
-    struct ContactSteps;
 
     CSceneVehicleStruct* vehicleStruct_ = nullptr;
     CSceneSoundSource* turboSoundSource_ = nullptr;

@@ -21,17 +21,18 @@ namespace scene_vehicle_car {
 // read, and the speeds written last (they may be the state's own), so that a
 // caller need not copy the whole record. response is the tuning's contact response, in whichever of
 // its records the caller holds.
+// worldCom is the state's pose applied to the centre of mass, from a caller
+// that already has it.
 template <typename ContactResponse>
-VANTOREL_HOST_DEVICE void PointImpulseSpeeds(const CHmsDyna::CHmsStateDyna& state, const CHmsDynaParams& params,
-                                             const ContactResponse& response, const GmVec3& impulseLocal,
-                                             const GmVec3& pointLocal, GmVec3& linearSpeed, GmVec3& angularSpeed)
+VANTOREL_HOST_DEVICE void PointImpulseSpeedsAbout(const CHmsDyna::CHmsStateDyna& state, const CHmsDynaParams& params,
+                                                  const GmVec3& worldCom, const ContactResponse& response,
+                                                  const GmVec3& impulseLocal, const GmVec3& pointLocal,
+                                                  GmVec3& linearSpeed, GmVec3& angularSpeed)
 {
     GmVec3 j;
     j.SetMult(impulseLocal, state.rotation);
     // The state's pose applied in place, as GmIso4 would apply it.
     const GmVec3 worldPoint = GmMath::Add(GmMath::TransformDirection(state.rotation, pointLocal), state.position);
-    const GmVec3 worldCom =
-        GmMath::Add(GmMath::TransformDirection(state.rotation, params.localCenterOfMass), state.position);
 
     const float inverseMass = 1.0f / params.mass;
     GmVec3 candidate{state.linearSpeed.x + j.x * inverseMass, state.linearSpeed.y + j.y * inverseMass,
@@ -59,6 +60,16 @@ VANTOREL_HOST_DEVICE void PointImpulseSpeeds(const CHmsDyna::CHmsStateDyna& stat
     }
     linearSpeed = candidate;
     angularSpeed = angular;
+}
+
+template <typename ContactResponse>
+VANTOREL_HOST_DEVICE void PointImpulseSpeeds(const CHmsDyna::CHmsStateDyna& state, const CHmsDynaParams& params,
+                                             const ContactResponse& response, const GmVec3& impulseLocal,
+                                             const GmVec3& pointLocal, GmVec3& linearSpeed, GmVec3& angularSpeed)
+{
+    const GmVec3 worldCom =
+        GmMath::Add(GmMath::TransformDirection(state.rotation, params.localCenterOfMass), state.position);
+    PointImpulseSpeedsAbout(state, params, worldCom, response, impulseLocal, pointLocal, linearSpeed, angularSpeed);
 }
 
 // The contact impulse along normal that gives speed the restitution, at a

@@ -3,6 +3,7 @@
 #include "engine/physics/dynamics/ContactPairImpulseSolve.h"
 #include "engine/physics/world/CHmsSolveImpulseSide.h"
 #include "engine/physics/world/CHmsZoneDynamicResponseBody.h"
+#include "simulation/backends/optimized/OptimizedCpuCarContactRoute.h"
 
 #include <cstddef>
 
@@ -11,11 +12,24 @@ namespace optimized_cpu_collision_response_detail {
 // The handler's frame read from the body's state in place: the reference
 // builds the whole pose for it on every call. The speed the handler leaves
 // is carried back only for a peer's handler: the walk drops the contacts.
+// A car's own handler is called directly, and the speed at a point is taken
+// about the response's kept centre of mass.
 class InPlaceFrameSide : public CHmsSolveImpulseSide {
 public:
-    InPlaceFrameSide(CHmsCorpus& corpus, CHmsPhysicalContact* contact, bool peerListens)
-        : CHmsSolveImpulseSide(corpus, contact), peerListens_(peerListens)
+    InPlaceFrameSide(CHmsCorpus& corpus, CHmsPhysicalContact* contact, bool peerListens,
+                     OptimizedCpuCarContactRoute& route)
+        : CHmsSolveImpulseSide(corpus, contact), peerListens_(peerListens), route_(route)
     {
+    }
+
+    GmVec3 SpeedAt(const GmVec3& point) const
+    {
+        GmVec3 speed;
+        if (dyna_ != nullptr) {
+            dyna_->GetSpeedAbout(point, [this]() -> const GmVec3& { return route_.WorldCenterOfMassOf(*dyna_); },
+                                 speed);
+        }
+        return speed;
     }
 
     void RunHandler(GmVec3& replacement, GmVec3& relativeSpeed, bool sideA)
@@ -27,13 +41,19 @@ public:
             dyna_ != nullptr ? dyna_->CurrentState().rotation : corpus_.LocationForCollisionResponse().rotation;
         contact_pair_impulse::RunSideHandler(*contact_, rotation, replacement, relativeSpeed, sideA,
                                              [this](CHmsPhysicalContact& shown) {
+                                                 if (CSceneVehicleCar* car = route_.OwnHandlerCarOf(corpus_)) {
+                                                     car->AbsorbContactWith(route_.StepsFor(*car), shown);
+                                                     return;
+                                                 }
                                                  corpus_.RunAbsorbContactForCollisionResponse(&shown);
+                                                 route_.OtherHandlerMayHaveRun();
                                              },
                                              sideA && peerListens_);
     }
 
 private:
     bool peerListens_;
+    OptimizedCpuCarContactRoute& route_;
 };
 
 // The usual peer of a moving body, the static scene: no dynamics and no
@@ -84,28 +104,37 @@ void PrefetchPeers(const CHmsCollisionBuffer& buffer)
     }
 }
 
-}  // namespace optimized_cpu_collision_response_detail
-
-void SolveImpulseOptimizedCpu(const SHmsPhysicalCollision& collision, CHmsPhysicalContact* contactA,
-                              CHmsPhysicalContact* contactB)
+void SolveImpulse(const SHmsPhysicalCollision& collision, CHmsPhysicalContact* contactA, CHmsPhysicalContact* contactB,
+                  OptimizedCpuCarContactRoute& route)
 {
-    namespace d = optimized_cpu_collision_response_detail;
-    d::InPlaceFrameSide a(*collision.CorpusA(), contactA, contactB != nullptr);
+    InPlaceFrameSide a(*collision.CorpusA(), contactA, contactB != nullptr, route);
     CHmsCorpus& corpusB = *collision.CorpusB();
     if (contactB == nullptr && corpusB.Dynamics() == nullptr) {
-        d::StillSide b(corpusB);
+        StillSide b(corpusB);
         contact_pair_impulse::SolvePair(collision, collision.materialA, collision.materialB, a, b);
         return;
     }
-    d::InPlaceFrameSide b(corpusB, contactB, false);
+    InPlaceFrameSide b(corpusB, contactB, false, route);
     contact_pair_impulse::SolvePair(collision, collision.materialA, collision.materialB, a, b);
 }
 
+}  // namespace optimized_cpu_collision_response_detail
+
 void ComputeCollisionResponseOptimizedCpu(CHmsCollisionBuffer& buffer)
 {
-    optimized_cpu_collision_response_detail::PrefetchPeers(buffer);
+    namespace d = optimized_cpu_collision_response_detail;
+    d::PrefetchPeers(buffer);
+    OptimizedCpuCarContactRoute route;
     // The walk's record is its own copy, which no handler reaches.
     CHmsZoneDynamic::ComputeCollisionResponseWith(
-        buffer, [](const SHmsPhysicalCollision& collision, CHmsPhysicalContact* contactA,
-                   CHmsPhysicalContact* contactB) { SolveImpulseOptimizedCpu(collision, contactA, contactB); });
+        buffer,
+        [&route](const SHmsPhysicalCollision& collision, CHmsPhysicalContact* contactA,
+                 CHmsPhysicalContact* contactB) { d::SolveImpulse(collision, contactA, contactB, route); },
+        [&route](const SHmsPhysicalCollision& collision, CHmsPhysicalContact* contactA,
+                 CHmsPhysicalContact* contactB) {
+            CHmsZoneDynamic::InformCollisionHandlers(collision, contactA, contactB);
+            if (contactA != nullptr || contactB != nullptr) {
+                route.OtherHandlerMayHaveRun();
+            }
+        });
 }

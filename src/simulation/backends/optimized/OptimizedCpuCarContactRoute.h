@@ -1,0 +1,114 @@
+#pragma once
+
+#include "engine/physics/world/CHmsCorpus.h"
+#include "engine/physics/world/CHmsItem.h"
+#include "engine/vehicle/car/CSceneVehicleCarContactSteps.h"
+
+#include <optional>
+
+// A body's world centre of mass, kept while nothing can move it: within a
+// run of contacts whose handlers are the car's own no body moves or turns,
+// so the value is the one its first use computed, and computing it again
+// would only raise the flags that computation already raised.
+class OptimizedCpuKeptCenterOfMass {
+public:
+    const GmVec3& Of(const CHmsDyna& dyna)
+    {
+        if (&dyna != dyna_) {
+            center_ = dyna.WorldCenterOfMass();
+            dyna_ = &dyna;
+        }
+        return center_;
+    }
+    void Forget() { dyna_ = nullptr; }
+
+private:
+    const CHmsDyna* dyna_ = nullptr;
+    GmVec3 center_;
+};
+
+// The car's contact steps on the response's kept centre of mass, and with
+// the peer's axis in the car's frame kept per peer, for the same reason.
+struct OptimizedCpuCarContactSteps : CSceneVehicleCar::ContactSteps {
+    OptimizedCpuCarContactSteps(CSceneVehicleCar& owner, const CSceneVehicleCarTuning& tuning,
+                                OptimizedCpuKeptCenterOfMass& center)
+        : CSceneVehicleCar::ContactSteps(owner, tuning), center_(center)
+    {
+    }
+
+    void ApplyContactImpulse(float restitution, const GmVec3& speed, const GmVec3& normal, const GmVec3& point)
+    {
+        ApplyContactImpulseAbout([this]() -> const GmVec3& { return center_.Of(*dyna); }, restitution, speed,
+                                 normal, point);
+    }
+
+    bool PeerAxis(const CHmsPhysicalContact& contact, GmVec3& axis, CHmsCorpusId& id)
+    {
+        if (contact.peer == nullptr || contact.peer != keptPeer_) {
+            if (!CSceneVehicleCar::ContactSteps::PeerAxis(contact, keptAxis_, keptId_)) {
+                return false;
+            }
+            keptPeer_ = contact.peer;
+        }
+        axis = keptAxis_;
+        id = keptId_;
+        return true;
+    }
+
+private:
+    OptimizedCpuKeptCenterOfMass& center_;
+    const CHmsCorpus* keptPeer_ = nullptr;
+    GmVec3 keptAxis_;
+    CHmsCorpusId keptId_;
+};
+
+// Within one collision response: the car whose own contact handler a
+// corpus's item calls back, so that the response calls that handler
+// directly rather than through the item's callback and the mobil's virtual
+// one, on steps built once for the car. Only a plain car qualifies (a
+// derived one may handle contacts its own way), and only while its
+// binding's callback is the one in the item's slot.
+class OptimizedCpuCarContactRoute {
+public:
+    // The car, or null when the item's handler is anything else.
+    CSceneVehicleCar* OwnHandlerCarOf(const CHmsCorpus& corpus)
+    {
+        const CHmsItem* item = corpus.Item();
+        if (item == nullptr) {
+            return nullptr;
+        }
+        // What a callback reaches never changes while it is installed, so
+        // the answer is kept for as long as the slot holds it.
+        const CHmsItem::CCallback* callback = item->CallbackGet(CHmsItem::ECallback_AbsorbContact);
+        if (callback != callback_) {
+            Resolve(*item, callback);
+        }
+        return car_;
+    }
+
+    // Built at the first contact, and again after anything but the car's
+    // own handler ran: only another handler could change the car's tuning,
+    // solid or corpus under the steps, or move a body.
+    OptimizedCpuCarContactSteps& StepsFor(CSceneVehicleCar& car)
+    {
+        if (!steps_.has_value() || &steps_->car != &car) {
+            steps_.emplace(car, car.GetVehicleTuning(), center_);
+        }
+        return *steps_;
+    }
+    // A body's world centre of mass, kept under the same rule as the steps.
+    const GmVec3& WorldCenterOfMassOf(const CHmsDyna& dyna) { return center_.Of(dyna); }
+    void OtherHandlerMayHaveRun()
+    {
+        steps_.reset();
+        center_.Forget();
+    }
+
+private:
+    void Resolve(const CHmsItem& item, const CHmsItem::CCallback* callback);
+
+    const CHmsItem::CCallback* callback_ = nullptr;
+    CSceneVehicleCar* car_ = nullptr;
+    OptimizedCpuKeptCenterOfMass center_;
+    std::optional<OptimizedCpuCarContactSteps> steps_;
+};
