@@ -61,6 +61,33 @@ bool OptimizedCpuCompiledModel6Tuning::TryBuild(const CSceneVehicleCarTuning& tu
     return true;
 }
 
+void OptimizedCpuCompiledModel6Tuning::Detach() noexcept
+{
+    using compiled_model6_tuning_detail::Curves;
+    source = nullptr;
+    linked = {};
+    checkedAtChangeCount = NeverChecked;
+    for (const auto& entry : Curves) {
+        (this->*entry.compiled).Detach();
+    }
+}
+
+bool OptimizedCpuCompiledModel6Tuning::TryRebind(const CSceneVehicleCarTuning& tuning) noexcept
+{
+    using compiled_model6_tuning_detail::Curves;
+    Detach();
+    for (const auto& entry : Curves) {
+        if (!entry.curve(tuning).IsBound() || !(this->*entry.compiled).TryRebind(entry.curve(tuning).Value())) {
+            return false;
+        }
+    }
+    for (std::size_t i = 0; i < Curves.size(); ++i) {
+        linked[i] = &Curves[i].curve(tuning).Value();
+    }
+    source = &tuning;
+    return true;
+}
+
 // Every curve's mode counts. Unrolled over the table, as the router asks
 // this on every force pass.
 bool OptimizedCpuCompiledModel6Tuning::IsFor(const CSceneVehicleCarTuning& tuning) const noexcept

@@ -27,6 +27,12 @@ public:
     bool TryBuild(const CSceneVehicleCarTuning& tuning) noexcept;
     // Built from this tuning, and no curve's keys or mode changed since.
     bool IsFor(const CSceneVehicleCarTuning& tuning) const noexcept;
+    // Follows no tuning any more, keeping the compiled curves for TryRebind.
+    void Detach() noexcept;
+    // Follows tuning when each of its curves carries the keys compiled here;
+    // false otherwise, with some curves perhaps rebound and the tuning
+    // still not followed.
+    bool TryRebind(const CSceneVehicleCarTuning& tuning) noexcept;
 
     static constexpr std::size_t CurveCount = 4;
 

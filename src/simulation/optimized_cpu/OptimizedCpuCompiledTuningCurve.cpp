@@ -94,6 +94,7 @@ bool OptimizedCpuCompiledTuningCurve::TryBuild(const CFuncKeysReal& curve) noexc
                 fresh.orderedLookupRaisesInexact_[k] = running ? 1 : 0;
             }
         }
+        fresh.compiled_ = true;
         *this = std::move(fresh);
     } catch (const std::exception&) {
         Clear();
@@ -121,6 +122,26 @@ void OptimizedCpuCompiledTuningCurve::Clear() noexcept
     positionsAreNondecreasing_ = false;
     lowerClampRaisesInexact_ = false;
     upperClampRaisesInexact_ = false;
+    compiled_ = false;
+}
+
+bool OptimizedCpuCompiledTuningCurve::TryRebind(const CFuncKeysReal& curve) noexcept
+{
+    const std::size_t count = curve.KeyCount();
+    if (!compiled_ || positions_.size() != count) {
+        return false;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto key = static_cast<u32>(i);
+        if (std::bit_cast<u32>(curve.XAt(key)) != std::bit_cast<u32>(positions_[i])
+            || std::bit_cast<u32>(curve.ValueAt(key)) != std::bit_cast<u32>(values_[i])) {
+            return false;
+        }
+    }
+    source_ = &curve;
+    sourceStorageRevision_ = curve.StorageRevision();
+    interpolation_ = curve.Interpolation();
+    return true;
 }
 
 float OptimizedCpuCompiledTuningCurve::EvaluateOnCurve(float x) const noexcept

@@ -34,6 +34,13 @@ public:
     // environment cannot be had.
     bool TryBuild(const CFuncKeysReal& curve) noexcept;
     void Clear() noexcept;
+    // Follows no curve any more but keeps what it compiled, so that a curve
+    // given the same keys again (a run restarted) costs a compare, not a build.
+    void Detach() noexcept { source_ = nullptr; }
+    // Follows curve when its keys carry the bits this sidecar was compiled
+    // from: every table derives from those bits alone. False, changing
+    // nothing, otherwise or when nothing was compiled.
+    bool TryRebind(const CFuncKeysReal& curve) noexcept;
 
     // Compiled from this curve object, whose keys have not changed since.
     // Inline: owners check it on every force pass.
@@ -87,6 +94,8 @@ private:
     bool positionsAreNondecreasing_ = false;
     bool lowerClampRaisesInexact_ = false;
     bool upperClampRaisesInexact_ = false;
+    // The tables hold a build's result (kept by Detach, dropped by Clear).
+    bool compiled_ = false;
 };
 
 namespace compiled_tuning_curve_detail {

@@ -55,7 +55,7 @@ void OptimizedCpuCompiledVehicleCurves::Refresh(const CSceneVehicleCarTuning& tu
             || (failure.curve == &curve && failure.storageRevision == curve.StorageRevision())) {
             continue;
         }
-        if (compiled.TryBuild(curve)) {
+        if (compiled.TryRebind(curve) || compiled.TryBuild(curve)) {
             failure = {};
         } else {
             failure = {&curve, curve.StorageRevision()};
@@ -67,6 +67,31 @@ void OptimizedCpuCompiledVehicleCurves::Clear() noexcept
 {
     for (OptimizedCpuCompiledTuningCurve& compiled : curves_) {
         compiled.Clear();
+    }
+    failures_ = {};
+    tuning_ = nullptr;
+    vehicleStruct_ = nullptr;
+    rebuildWanted_ = true;
+}
+
+OptimizedCpuCompiledVehicleCurves& OptimizedCpuCompiledVehicleCurves::operator=(
+    OptimizedCpuCompiledVehicleCurves&& other) noexcept
+{
+    if (this != &other) {
+        curves_ = std::move(other.curves_);
+        failures_ = other.failures_;
+        tuning_ = other.tuning_;
+        vehicleStruct_ = other.vehicleStruct_;
+        rebuildWanted_ = other.rebuildWanted_;
+        other.Clear();
+    }
+    return *this;
+}
+
+void OptimizedCpuCompiledVehicleCurves::Detach() noexcept
+{
+    for (OptimizedCpuCompiledTuningCurve& compiled : curves_) {
+        compiled.Detach();
     }
     failures_ = {};
     tuning_ = nullptr;

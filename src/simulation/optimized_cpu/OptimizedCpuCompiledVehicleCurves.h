@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <utility>
 
 class CSceneVehicleCarTuning;
 class CSceneVehicleStruct;
@@ -37,12 +38,17 @@ public:
     OptimizedCpuCompiledVehicleCurves() = default;
     OptimizedCpuCompiledVehicleCurves(const OptimizedCpuCompiledVehicleCurves&) = delete;
     OptimizedCpuCompiledVehicleCurves& operator=(const OptimizedCpuCompiledVehicleCurves&) = delete;
+    // The moved-from set is cleared.
+    OptimizedCpuCompiledVehicleCurves(OptimizedCpuCompiledVehicleCurves&& other) noexcept { *this = std::move(other); }
+    OptimizedCpuCompiledVehicleCurves& operator=(OptimizedCpuCompiledVehicleCurves&& other) noexcept;
 
     // Compiles every bound curve that no compiled curve follows any more;
     // one that fails to compile is read from the curve. Cheap when nothing
     // asked for a rebuild since the last call with the same sources.
     void Refresh(const CSceneVehicleCarTuning& tuning, const CSceneVehicleStruct* vehicleStruct) noexcept;
     void Clear() noexcept;
+    // As Clear, but each compiled curve is kept for a curve with its keys.
+    void Detach() noexcept;
 
     // The compiled curve when it follows link's curve with its keys and mode
     // (or, for a curve read in constant mode, its keys alone); null otherwise,

@@ -11,6 +11,7 @@
 #include "simulation/optimized_cpu/OptimizedCpuVehicleForceAccess.h"
 
 #include <new>
+#include <utility>
 
 namespace vehicle_force_routing_detail {
 
@@ -34,7 +35,8 @@ void OptimizedCpuVehicleForceContext::ReleaseCompiled() noexcept
     compiledModel6_.reset();
 }
 
-// Everything compiled or decided for the previous identity goes with it.
+// Everything decided for the previous identity goes with it; what was
+// compiled is kept only for keys that prove equal.
 void OptimizedCpuVehicleForceContext::BindIdentity(const Identity& identity,
                                                    CSceneVehicleCarWheelSurfaceObserver* observer,
                                                    bool observerPreservesDynamics,
@@ -47,8 +49,12 @@ void OptimizedCpuVehicleForceContext::BindIdentity(const Identity& identity,
     wheelSurfaceObserver_ = observer;
     wheelSurfaceObserverPreservesDynamics_ = observerPreservesDynamics;
     canonicalCallback_ = callback;
-    ReleaseCompiled();
-    compiledCurves_.Clear();
+    // A restarted run gives the same car the same keys again: the compiled
+    // curves stay for a compare of the keys instead of a rebuild.
+    if (compiledModel6_ != nullptr) {
+        compiledModel6_->Detach();
+    }
+    compiledCurves_.Detach();
     collisionBoundsPlan_.Clear();
     collisionBoundsPlanAttempted_ = false;
     stableEligible_ = false;
@@ -59,6 +65,25 @@ void OptimizedCpuVehicleForceContext::Reset() noexcept
     BindIdentity({}, nullptr, true, nullptr);
     tickEligible_ = false;
     counts_ = {};
+}
+
+OptimizedCpuVehicleForceContext::Compilation OptimizedCpuVehicleForceContext::ReleaseCompilation() noexcept
+{
+    Compilation compilation{std::move(compiledModel6_), std::move(compiledCurves_)};
+    Reset();
+    return compilation;
+}
+
+void OptimizedCpuVehicleForceContext::AdoptCompilation(Compilation compilation) noexcept
+{
+    Reset();
+    compiledModel6_ = std::move(compilation.model6);
+    compiledCurves_ = std::move(compilation.curves);
+    // Followed again only once each curve's keys compared equal.
+    if (compiledModel6_ != nullptr) {
+        compiledModel6_->Detach();
+    }
+    compiledCurves_.Detach();
 }
 
 void OptimizedCpuVehicleForceContext::BeginTick(CSceneVehicleCar& car,
@@ -113,7 +138,7 @@ void OptimizedCpuVehicleForceContext::BeginTick(CSceneVehicleCar& car,
             stableEligible_ = false;
             return;
         }
-        if (compiledModel6_ != nullptr && !compiledModel6_->IsFor(*tuning)) {
+        if (compiledModel6_ != nullptr && !compiledModel6_->IsFor(*tuning) && !compiledModel6_->TryRebind(*tuning)) {
             ReleaseCompiled();
         }
         if (compiledModel6_ == nullptr) {

@@ -36,6 +36,16 @@ public:
     // When a run starts.
     void Reset() noexcept;
 
+    // What the context compiled from the car's curves, handed from a run's
+    // context to the next one's: a curve there with the same keys is taken
+    // over after a compare instead of compiled again.
+    struct Compilation {
+        std::unique_ptr<vantorel::simulation::OptimizedCpuCompiledModel6Tuning> model6;
+        vantorel::simulation::OptimizedCpuCompiledVehicleCurves curves;
+    };
+    Compilation ReleaseCompilation() noexcept;
+    void AdoptCompilation(Compilation compilation) noexcept;
+
     bool IsTickEligible() const noexcept { return tickEligible_; }
     bool WouldUseSpecializationFor(const CHmsItem* item) const noexcept;
     // True when the compiled model computed the corpus's owner forces.

@@ -3,6 +3,8 @@
 #include "simulation/runtime/ReplayBackend.h"
 #include "simulation/runtime/ReplaySimulationRuntimeState.h"
 
+#include <utility>
+
 #include <new>
 
 CHmsItem::Properties ReplayVehicleItemProperties()
@@ -122,6 +124,17 @@ std::optional<OptimizedCpuStaticSceneFingerprint> ReplaySimulationRuntime::Captu
         return std::nullopt;
     }
     return state.staticTransforms->CaptureSourceFingerprintForTesting();
+}
+
+OptimizedCpuVehicleForceContext::Compilation ReplaySimulationRuntime::ReleaseOptimizedCpuVehicleCompilation()
+{
+    return state_->optimizedCpuVehicleForces.ReleaseCompilation();
+}
+
+void ReplaySimulationRuntime::AdoptOptimizedCpuVehicleCompilation(
+    OptimizedCpuVehicleForceContext::Compilation compilation)
+{
+    state_->optimizedCpuVehicleForces.AdoptCompilation(std::move(compilation));
 }
 
 OptimizedCpuVehicleForceContext::Counts ReplaySimulationRuntime::OptimizedCpuVehicleForceCountsForTesting() const

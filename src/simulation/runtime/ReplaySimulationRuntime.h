@@ -124,6 +124,11 @@ public:
     // it still matches the zone instead of building anew.
     std::unique_ptr<OptimizedCpuStaticSurfaceTransformCache> ReleaseOptimizedCpuStaticTransforms();
     void AdoptOptimizedCpuStaticTransforms(std::unique_ptr<OptimizedCpuStaticSurfaceTransformCache> cache);
+    // The same hand-over for what the compiled force model built from the
+    // car's curves; the next run takes over the curves whose keys are equal.
+    // Adopt right after Start.
+    OptimizedCpuVehicleForceContext::Compilation ReleaseOptimizedCpuVehicleCompilation();
+    void AdoptOptimizedCpuVehicleCompilation(OptimizedCpuVehicleForceContext::Compilation compilation);
     // Whether the last Prepare kept an earlier run's cache.
     bool ReusedOptimizedCpuStaticTransformsForTesting() const;
     // The cache's fingerprint of the live static scene, when idle with a

@@ -188,6 +188,69 @@ TEST(OptimizedCpuCompiledTuningCurve, FollowsNeitherModeNorKeyChanges)
     EXPECT_FALSE(compiled.IsStorageFor(other));
 }
 
+// A detached sidecar follows another curve only when that curve's keys
+// carry the very bits it was compiled from; then it evaluates as that
+// curve, in that curve's mode.
+TEST(OptimizedCpuCompiledTuningCurve, RebindsOnlyToCurvesWithTheSameKeyBits)
+{
+    optimized_cpu_test::MxcsrGuard guard;
+    DeterministicExecutionScope scope;
+    const std::vector<CFuncKeysReal::Key> keys = {{0.1f, 0.0f}, {0.35f, -2.0f}, {0.7f, 0.25f}, {2.7f, 1.0f}};
+    const CFuncKeysReal built = Curve(keys, CFuncKeysReal::Linear);
+    OptimizedCpuCompiledTuningCurve compiled;
+    ASSERT_TRUE(compiled.TryBuild(built));
+    compiled.Detach();
+    EXPECT_FALSE(compiled.IsStorageFor(built));
+
+    struct Mismatch {
+        const char* name;
+        std::vector<CFuncKeysReal::Key> keys;
+    };
+    const std::vector<Mismatch> mismatches = {
+        {"negative zero value", {{0.1f, -0.0f}, {0.35f, -2.0f}, {0.7f, 0.25f}, {2.7f, 1.0f}}},
+        {"position one ulp up", {{0.1f, 0.0f}, {std::nextafter(0.35f, 1.0f), -2.0f}, {0.7f, 0.25f}, {2.7f, 1.0f}}},
+        {"last value changed", {{0.1f, 0.0f}, {0.35f, -2.0f}, {0.7f, 0.25f}, {2.7f, 1.5f}}},
+        {"one key more", {{0.1f, 0.0f}, {0.35f, -2.0f}, {0.7f, 0.25f}, {2.7f, 1.0f}, {3.0f, 1.0f}}},
+        {"one key less", {{0.1f, 0.0f}, {0.35f, -2.0f}, {0.7f, 0.25f}}},
+    };
+    for (const Mismatch& m : mismatches) {
+        SCOPED_TRACE(m.name);
+        const CFuncKeysReal other = Curve(m.keys, CFuncKeysReal::Linear);
+        EXPECT_FALSE(compiled.TryRebind(other));
+        EXPECT_FALSE(compiled.IsStorageFor(other));
+    }
+
+    const CFuncKeysReal same = Curve(keys, CFuncKeysReal::Constant);
+    ASSERT_TRUE(compiled.TryRebind(same));
+    ASSERT_TRUE(compiled.IsFor(same));
+    for (const float x : ProbesFor(same)) {
+        SCOPED_TRACE(testing::Message() << "x bits " << std::hex << Bits(x));
+        float expected = 0.0f;
+        float actual = 0.0f;
+        const unsigned expectedFlags = FlagsLeftBy(0x1F80u, [&] { expected = same.GetValue(x); });
+        const unsigned actualFlags = FlagsLeftBy(0x1F80u, [&] { actual = compiled.Evaluate(x); });
+        ASSERT_EQ(Bits(actual), Bits(expected));
+        ASSERT_EQ(actualFlags, expectedFlags);
+    }
+}
+
+// Nothing compiled, nothing to rebind: a cleared sidecar or a failed build
+// never follows a curve, not even one without keys.
+TEST(OptimizedCpuCompiledTuningCurve, RebindsNothingAfterAClearOrAFailedBuild)
+{
+    const CFuncKeysReal none = Curve({}, CFuncKeysReal::Linear);
+    OptimizedCpuCompiledTuningCurve compiled;
+    EXPECT_FALSE(compiled.TryRebind(none));
+    ASSERT_TRUE(compiled.TryBuild(none));
+    compiled.Clear();
+    EXPECT_FALSE(compiled.TryRebind(none));
+    const CFuncKeysReal bad =
+        Curve({{0.0f, 1.0f}, {std::numeric_limits<float>::infinity(), 2.0f}}, CFuncKeysReal::Linear);
+    EXPECT_FALSE(compiled.TryBuild(bad));
+    EXPECT_FALSE(compiled.TryRebind(bad));
+    EXPECT_FALSE(compiled.TryRebind(none));
+}
+
 TEST(OptimizedCpuCompiledTuningCurve, ConvertsSpeedsAsTheVehicleCodeDoes)
 {
     DeterministicExecutionScope scope;

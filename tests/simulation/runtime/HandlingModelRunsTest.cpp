@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 #include <optional>
 #include <random>
@@ -371,6 +372,69 @@ TEST_P(CompiledForceModelRunsTest, RandomPlansHashAsTheReferenceAtEveryTick)
             optimized->session->Runtime()->OptimizedCpuVehicleForceCountsForTesting();
         EXPECT_GT(counts.compiled, 0u);
     }
+}
+
+// Each position of a whole timeline, as encodings.
+std::vector<u32> ObservedBits(const ReplaySimulationTimelineResult& result)
+{
+    std::vector<u32> bits;
+    for (const ReplayTrajectoryObservation& observation : result.observations) {
+        for (const GmVec3& position : {observation.simulatedPosition, observation.writePosition}) {
+            bits.push_back(std::bit_cast<u32>(position.x));
+            bits.push_back(std::bit_cast<u32>(position.y));
+            bits.push_back(std::bit_cast<u32>(position.z));
+        }
+    }
+    return bits;
+}
+
+// A run hands what it compiled from the car's curves to the session's next
+// run, which takes over only curves with the same keys: a next run whose
+// tuning scaled every curve's keys gives the reference's every position
+// for the new keys, and a run back on the old keys gives the first run's.
+TEST_P(CompiledForceModelRunsTest, ANextRunWithChangedCurveKeysFollowsTheNewKeys)
+{
+    if (GetParam() == ReplayVehicleHandlingModel::Standard) {
+        GTEST_SKIP() << "the standard car's drive gives the same positions whatever its curves' keys";
+    }
+    std::optional<gametest::PreparedReplayRun>& reference = runs_.reference;
+    std::optional<gametest::PreparedReplayRun>& optimized = runs_.optimized;
+    std::vector<ReplayControlTick> ticks = reference->plan.ticks;
+    for (ReplayControlTick& tick : ticks) {
+        tick.observe = true;
+    }
+    const auto whole = [&](gametest::PreparedReplayRun& run) {
+        const ReplaySimulationTimelineResult result =
+            run.session->SimulateTimeline(run.definition, ticks, run.validationSeed);
+        EXPECT_EQ(result.result, ReplaySimulationRunResult::Success);
+        return ObservedBits(result);
+    };
+    const auto changeKeys = [](gametest::PreparedReplayRun& run, float scale) {
+        ReplayVehicleTuningCurves& curves = run.definition.vehicle.tuning.curves;
+        for (const ReplayVehicleTuningCurveSlot slot : ReplayVehicleTuningCurveSlots) {
+            if (std::optional<ReplayTuningCurveDefinition>& curve = curves.*slot; curve.has_value()) {
+                for (ReplayTuningCurveKey& key : curve->keys) {
+                    key.position *= scale;
+                    key.value *= scale;
+                }
+            }
+        }
+    };
+
+    dodo::simulation::DeterministicExecutionScope scope;
+    const std::vector<u32> original = whole(*reference);
+    ASSERT_EQ(whole(*optimized), original);
+
+    changeKeys(*reference, 0.5f);
+    changeKeys(*optimized, 0.5f);
+    const std::vector<u32> changed = whole(*reference);
+    ASSERT_NE(changed, original);
+    EXPECT_EQ(whole(*optimized), changed);
+    EXPECT_GT(optimized->session->Runtime()->OptimizedCpuVehicleForceCountsForTesting().compiled, 0u);
+
+    changeKeys(*reference, 2.0f);
+    changeKeys(*optimized, 2.0f);
+    EXPECT_EQ(whole(*optimized), original);
 }
 
 INSTANTIATE_TEST_SUITE_P(CompiledModels, CompiledForceModelRunsTest,

@@ -59,4 +59,6 @@ struct ReplaySimulationSession::Impl {
     std::optional<u64> runtimeCollisionSceneGeneration;
     std::unique_ptr<OptimizedCpuStaticSurfaceTransformCache> keptStaticTransforms;
     std::optional<u64> keptStaticTransformsGeneration;
+    // The compiled car curves of the last runtime, for the next one.
+    OptimizedCpuVehicleForceContext::Compilation keptVehicleCompilation;
 };

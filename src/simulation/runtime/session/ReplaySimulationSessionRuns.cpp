@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace replay_simulation_session_runs_detail {
@@ -52,6 +53,9 @@ ReplaySimulationRunResult ReplaySimulationSession::Impl::StartRun(const ReplaySi
                                                                   u32 validationSeed)
 {
     KeepStaticTransformsOfRuntime();
+    if (instance.runtime) {
+        keptVehicleCompilation = instance.runtime->ReleaseOptimizedCpuVehicleCompilation();
+    }
     instance.ResetRuntime();
     if (backend == vantorel::SimulationBackend::Cuda) {
         const ReplaySimulationRunResult prepared = PrepareCudaConfiguration(definition);
@@ -77,6 +81,7 @@ ReplaySimulationRunResult ReplaySimulationSession::Impl::StartRun(const ReplaySi
         instance.runtime->Start(definition, mapScene, start, firstTick, validationSeed);
     if (started == ReplaySimulationRunResult::Success) {
         HandKeptStaticTransformsToRuntime();
+        instance.runtime->AdoptOptimizedCpuVehicleCompilation(std::move(keptVehicleCompilation));
     }
     return started;
 }
