@@ -23,6 +23,7 @@
 #include "simulation/optimized_cpu/OptimizedCpuCompiledModel6Tuning.h"
 #include "simulation/optimized_cpu/OptimizedCpuCompiledVehicleCurves.h"
 #include "simulation/optimized_cpu/OptimizedCpuCompiledVehicleForceApplication.h"
+#include "simulation/optimized_cpu/OptimizedCpuPackedWheelContactFrames.h"
 #include "simulation/optimized_cpu/OptimizedCpuVehicleCollisionBoundsPlan.h"
 #include "simulation/optimized_cpu/OptimizedCpuVehicleForceAccess.h"
 
@@ -279,8 +280,28 @@ inline void OptimizedCpuVehicleForceAccess::UpdateWheelVisualState(
         },
         turn);
     WheelUpdateSpeedFromVehicleSpeed(car, wheel, tuning, forward, dt);
-    scene_vehicle_car::IntegrateWheelRealTimeState<NativeArithmetic>(wheel.realTimeState, dt);
+    // The contact frame is left to the caller, which stands all four at once.
+    scene_vehicle_car::IntegrateWheelSpinAngle(wheel.realTimeState, dt);
+    scene_vehicle_car::StepWheelVisualSteerAngle(wheel.realTimeState, dt);
 }
+
+namespace compiled_vehicle_forces_detail {
+
+// The wheels' contact frames after their visual step, which reads none of
+// them: four wheels at once, any other count wheel by wheel.
+inline void StandWheelContactFrames(std::vector<CSceneVehicleCar::SSimulationWheel>& wheels)
+{
+    if (wheels.size() == 4) {
+        vantorel::simulation::StandFourWheelContactFramesOnNormals(wheels[0].realTimeState, wheels[1].realTimeState,
+                                                                   wheels[2].realTimeState, wheels[3].realTimeState);
+        return;
+    }
+    for (CSceneVehicleCar::SSimulationWheel& wheel : wheels) {
+        scene_vehicle_car::StandWheelContactFrameOnNormal<NativeArithmetic>(wheel.realTimeState);
+    }
+}
+
+}  // namespace compiled_vehicle_forces_detail
 
 inline void OptimizedCpuVehicleForceAccess::IntegrateVehicle(Steps& car, CHmsDyna& dyna,
                                                              const CSceneVehicleCarTuning& tuning, float dt,
@@ -297,6 +318,7 @@ inline void OptimizedCpuVehicleForceAccess::IntegrateVehicle(Steps& car, CHmsDyn
         for (CSceneVehicleCar::SSimulationWheel& wheel : car.wheels) {
             UpdateWheelVisualState(car, wheel, tuning, curves, forward, dt, denominator, turn);
         }
+        compiled_vehicle_forces_detail::StandWheelContactFrames(car.wheels);
     }
     if (integration.integrateWheels) {
         // The car's own wheel step, without its virtual tuning look-up: the

@@ -11,18 +11,21 @@
 
 namespace scene_vehicle_car {
 
-// The wheel's real-time state over dt: the spin angle wrapped at the spin
-// period, the contact normal the last collision response summed brought to
-// unit length with the contact frame standing on it (a normal too short to
-// give a direction leaves both), and the visual steer angle one radian per
-// second towards its target, never past it.
-template <typename Arithmetic = ReferenceArithmetic>
-VANTOREL_HOST_DEVICE inline void IntegrateWheelRealTimeState(SSimulationWheel::SRealTimeState& state, float dt)
+// The spin angle over dt, wrapped at the spin period.
+VANTOREL_HOST_DEVICE inline void IntegrateWheelSpinAngle(SSimulationWheel::SRealTimeState& state, float dt)
 {
     namespace dynamics = SceneVehicleCarDynamics;
     state.wheelSpinAngle =
         GmMath::WrapInto(state.wheelAngularSpeed * dt + state.wheelSpinAngle, 0.0f, dynamics::WheelSpinAnglePeriod);
+}
 
+// The contact normal the last collision response summed, brought to unit
+// length with the contact frame standing on it; a normal too short to give
+// a direction leaves both.
+template <typename Arithmetic = ReferenceArithmetic>
+VANTOREL_HOST_DEVICE inline void StandWheelContactFrameOnNormal(SSimulationWheel::SRealTimeState& state)
+{
+    namespace dynamics = SceneVehicleCarDynamics;
     const float normalSq = state.accumulatedContactNormal.LengthSquaredYXZ();
     if (normalSq > dynamics::VectorEpsilonSquared) {
         state.accumulatedContactNormal =
@@ -31,7 +34,12 @@ VANTOREL_HOST_DEVICE inline void IntegrateWheelRealTimeState(SSimulationWheel::S
         state.contactFrame.SetUpVandDOV(normal, {0.0f, -normal.z, normal.y},
                                         [](float value) { return Arithmetic::Sqrt(value); });
     }
+}
 
+// The visual steer angle over dt, one radian per second towards its
+// target, never past it.
+VANTOREL_HOST_DEVICE inline void StepWheelVisualSteerAngle(SSimulationWheel::SRealTimeState& state, float dt)
+{
     if (state.targetVisualSteerAngle > state.currentVisualSteerAngle) {
         const float next = state.currentVisualSteerAngle + dt;
         state.currentVisualSteerAngle = next > state.targetVisualSteerAngle ? state.targetVisualSteerAngle : next;
@@ -39,6 +47,16 @@ VANTOREL_HOST_DEVICE inline void IntegrateWheelRealTimeState(SSimulationWheel::S
         const float next = state.currentVisualSteerAngle - dt;
         state.currentVisualSteerAngle = next < state.targetVisualSteerAngle ? state.targetVisualSteerAngle : next;
     }
+}
+
+// The wheel's real-time state over dt: spin angle, contact frame, visual
+// steer angle. The three touch separate fields.
+template <typename Arithmetic = ReferenceArithmetic>
+VANTOREL_HOST_DEVICE inline void IntegrateWheelRealTimeState(SSimulationWheel::SRealTimeState& state, float dt)
+{
+    IntegrateWheelSpinAngle(state, dt);
+    StandWheelContactFrameOnNormal<Arithmetic>(state);
+    StepWheelVisualSteerAngle(state, dt);
 }
 
 // The wheel's visual rotation and steer target for the car's steering. A
