@@ -68,10 +68,7 @@ void OptimizedCpuCompiledVehicleCurves::Clear() noexcept
     for (OptimizedCpuCompiledTuningCurve& compiled : curves_) {
         compiled.Clear();
     }
-    failures_ = {};
-    tuning_ = nullptr;
-    vehicleStruct_ = nullptr;
-    rebuildWanted_ = true;
+    ForgetVehicle();
 }
 
 OptimizedCpuCompiledVehicleCurves& OptimizedCpuCompiledVehicleCurves::operator=(
@@ -93,6 +90,11 @@ void OptimizedCpuCompiledVehicleCurves::Detach() noexcept
     for (OptimizedCpuCompiledTuningCurve& compiled : curves_) {
         compiled.Detach();
     }
+    ForgetVehicle();
+}
+
+void OptimizedCpuCompiledVehicleCurves::ForgetVehicle() noexcept
+{
     failures_ = {};
     tuning_ = nullptr;
     vehicleStruct_ = nullptr;

@@ -64,6 +64,9 @@ public:
     }
 
 private:
+    // Follows no tuning: the next refresh binds every curve again.
+    void ForgetVehicle() noexcept;
+
     template <bool KeysOnly>
     const OptimizedCpuCompiledTuningCurve* Following(Curve curve, const CSceneVehicleTuningCurve& link) const noexcept
     {

@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <memory>
 #include <optional>
 #include <random>
@@ -49,6 +48,7 @@ SyntheticInstalledGame* HandlingModelRunsTest::game_ = nullptr;
 
 using prepared_run_ticks::ExpectSameTickHashes;
 using prepared_run_ticks::FirstCheckpointRaceTimeMs;
+using prepared_run_ticks::ObservedBits;
 using prepared_run_ticks::TickHashes;
 
 // The replay routes to the model's own car, whose tuning names the model,
@@ -372,20 +372,6 @@ TEST_P(CompiledForceModelRunsTest, RandomPlansHashAsTheReferenceAtEveryTick)
             optimized->session->Runtime()->OptimizedCpuVehicleForceCountsForTesting();
         EXPECT_GT(counts.compiled, 0u);
     }
-}
-
-// Each position of a whole timeline, as encodings.
-std::vector<u32> ObservedBits(const ReplaySimulationTimelineResult& result)
-{
-    std::vector<u32> bits;
-    for (const ReplayTrajectoryObservation& observation : result.observations) {
-        for (const GmVec3& position : {observation.simulatedPosition, observation.writePosition}) {
-            bits.push_back(std::bit_cast<u32>(position.x));
-            bits.push_back(std::bit_cast<u32>(position.y));
-            bits.push_back(std::bit_cast<u32>(position.z));
-        }
-    }
-    return bits;
 }
 
 // A run hands what it compiled from the car's curves to the session's next

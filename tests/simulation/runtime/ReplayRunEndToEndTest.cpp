@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +49,7 @@ protected:
 SyntheticInstalledGame* ReplayRunEndToEndTest::game_ = nullptr;
 
 using prepared_run_ticks::ExpectSameTickHashes;
+using prepared_run_ticks::ObservedBits;
 using prepared_run_ticks::TickHashes;
 
 TEST_F(ReplayRunEndToEndTest, TheReplayPreparesFromTheInstalledGame)
@@ -287,20 +287,6 @@ TEST_F(ReplayRunEndToEndTest, TheFinishIsLocatedAlikeWhereverTheRunWasRestoredBe
             }
         }
     }
-}
-
-// Each position of a whole timeline, as encodings.
-std::vector<u32> ObservedBits(const ReplaySimulationTimelineResult& result)
-{
-    std::vector<u32> bits;
-    for (const ReplayTrajectoryObservation& observation : result.observations) {
-        for (const GmVec3& position : {observation.simulatedPosition, observation.writePosition}) {
-            bits.push_back(std::bit_cast<u32>(position.x));
-            bits.push_back(std::bit_cast<u32>(position.y));
-            bits.push_back(std::bit_cast<u32>(position.z));
-        }
-    }
-    return bits;
 }
 
 // Later whole timelines on the same map keep the first one's static cache

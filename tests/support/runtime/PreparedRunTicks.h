@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -57,6 +58,20 @@ inline std::vector<u64> TickHashes(ReplaySimulationSession& session, const gamet
 inline std::vector<u64> TickHashes(ReplaySimulationSession& session, const gametest::PreparedReplayRun& run)
 {
     return TickHashes(session, run, run.plan.ticks);
+}
+
+// Each position of a whole timeline, as encodings.
+inline std::vector<u32> ObservedBits(const ReplaySimulationTimelineResult& result)
+{
+    std::vector<u32> bits;
+    for (const ReplayTrajectoryObservation& observation : result.observations) {
+        for (const GmVec3& position : {observation.simulatedPosition, observation.writePosition}) {
+            bits.push_back(std::bit_cast<u32>(position.x));
+            bits.push_back(std::bit_cast<u32>(position.y));
+            bits.push_back(std::bit_cast<u32>(position.z));
+        }
+    }
+    return bits;
 }
 
 // Names the first tick where the two runs part.
