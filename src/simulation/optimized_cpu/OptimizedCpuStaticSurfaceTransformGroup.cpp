@@ -89,14 +89,8 @@ bool OptimizedCpuStaticSurfaceTransformGroup::RefillTemporalEntry(TemporalCandid
                                                                  const GmBoxAligned& movingBox) const noexcept
 {
     using optimized_cpu_static_surface_transform_group_detail::WalkOverlappingSurfaceRecords;
-    GmBoxAligned validity = movingBox;
-    validity.halfExtents.x = validity.halfExtents.x + TemporalValidityMargin;
-    validity.halfExtents.y = validity.halfExtents.y + TemporalValidityMargin;
-    validity.halfExtents.z = validity.halfExtents.z + TemporalValidityMargin;
-    const GmVec3& c = validity.center;
-    const GmVec3& h = validity.halfExtents;
-    entry.validityLow = {c.x - h.x, c.y - h.y, c.z - h.z};
-    entry.validityHigh = {c.x + h.x, c.y + h.y, c.z + h.z};
+    const GmBoxAligned validity = ValidityAround(movingBox);
+    KeepFaces(validity, entry);
     entry.candidateRecordIndices.clear();
     try {
         OptimizedCpuStaticUniformGrid::CandidateSpan span;
@@ -150,16 +144,11 @@ bool OptimizedCpuStaticSurfaceTransformGroup::RefillTreeExtent(const CPlugTree* 
         return false;
     }
     TreeExtentEntry& entry = treeExtent_;
-    GmBoxAligned validity;
-    validity.center = {(low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f, (low.z + high.z) * 0.5f};
-    validity.halfExtents = {(high.x - low.x) * 0.5f + TemporalValidityMargin,
-                            (high.y - low.y) * 0.5f + TemporalValidityMargin,
-                            (high.z - low.z) * 0.5f + TemporalValidityMargin};
-    const GmVec3& c = validity.center;
-    const GmVec3& h = validity.halfExtents;
+    const GmBoxAligned validity = ValidityAround(GmBoxAligned::FromCenterHalfExtents(
+        {(low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f, (low.z + high.z) * 0.5f},
+        {(high.x - low.x) * 0.5f, (high.y - low.y) * 0.5f, (high.z - low.z) * 0.5f}));
     entry.movingTree = movingTree;
-    entry.validityLow = {c.x - h.x, c.y - h.y, c.z - h.z};
-    entry.validityHigh = {c.x + h.x, c.y + h.y, c.z + h.z};
+    KeepFaces(validity, entry);
     // Rounding (or a NaN) may leave the faces outside the box made for them.
     bool missesEveryRecord = FacesLieInside(low, high, entry.validityLow, entry.validityHigh);
     if (missesEveryRecord) {

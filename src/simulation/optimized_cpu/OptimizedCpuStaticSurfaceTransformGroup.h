@@ -128,6 +128,22 @@ private:
             && AxisLiesInside(inner.center.y, inner.halfExtents.y, low.y, high.y)
             && AxisLiesInside(inner.center.z, inner.halfExtents.z, low.z, high.z);
     }
+    // A validity box: box reaching the margin further on every axis.
+    static GmBoxAligned ValidityAround(const GmBoxAligned& box) noexcept
+    {
+        const GmVec3& h = box.halfExtents;
+        return GmBoxAligned::FromCenterHalfExtents(
+            box.center, {h.x + TemporalValidityMargin, h.y + TemporalValidityMargin, h.z + TemporalValidityMargin});
+    }
+    // An entry keeps its validity box as its low and high faces.
+    template <class Entry>
+    static void KeepFaces(const GmBoxAligned& validity, Entry& entry) noexcept
+    {
+        const GmVec3& c = validity.center;
+        const GmVec3& h = validity.halfExtents;
+        entry.validityLow = {c.x - h.x, c.y - h.y, c.z - h.z};
+        entry.validityHigh = {c.x + h.x, c.y + h.y, c.z + h.z};
+    }
     // A whole moving tree's validity box, and whether any record meets it.
     struct TreeExtentEntry {
         const CPlugTree* movingTree = nullptr;

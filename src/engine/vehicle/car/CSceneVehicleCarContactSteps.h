@@ -96,6 +96,11 @@ struct CSceneVehicleCar::ContactSteps {
     }
     // A local impulse at a local point, written straight into the current
     // dynamics state; nothing without dynamics.
+    void AddPointImpulse(const GmVec3& impulse, const GmVec3& point)
+    {
+        AddPointImpulseAbout([this] { return dyna->WorldCenterOfMass(); }, impulse, point);
+    }
+    // The same with the world centre of mass from the caller.
     template <typename WorldCenterOfMassOf>
     void AddPointImpulseAbout(WorldCenterOfMassOf&& worldCenterOfMass, const GmVec3& impulse, const GmVec3& point)
     {

@@ -19,6 +19,5 @@ void CSceneVehicleCar::WheelAbsorbContact(SSimulationWheel& wheel, CHmsPhysicalC
 
 void CSceneVehicleCar::AddVehicleImpulse(const GmVec3& impulseLocal, const GmVec3& pointLocal)
 {
-    ContactSteps steps(*this, GetVehicleTuning());
-    steps.AddPointImpulseAbout([&steps] { return steps.dyna->WorldCenterOfMass(); }, impulseLocal, pointLocal);
+    ContactSteps(*this, GetVehicleTuning()).AddPointImpulse(impulseLocal, pointLocal);
 }

@@ -60,9 +60,7 @@ void CSceneVehicleCar::WheelReset(SSimulationWheel& wheel)
     SSimulationWheel::SRealTimeState& state = wheel.realTimeState;
     scene_vehicle_car::ResetWheelRealTimeState(state, tuning != nullptr ? tuning->suspension.wheelRestDamperAbsorb
                                                                         : 0.0f);
-    wheel.surfaceHandler.ResetCurrentPose();
-    wheel.surfaceHandler.OffsetCurrentY(-state.damperAbsorb);
-    wheel.surfaceHandler.UpdateSurface();
+    wheel.surfaceHandler.PlaceAtRestOffsetY(-state.damperAbsorb);
     wheel.previousPhysicsState.Reset();
     wheel.currentPhysicsState.Reset();
     wheel.previousAsyncState.Reset();
