@@ -222,8 +222,8 @@ void CSceneMobil::EnsurePhysicsCallbacks(int absorbContactEnabled, int physicsUp
 
 void CSceneMobil::RestoreRuntimeClone(const RuntimeClone& clone) noexcept
 {
-    EnableAbsorbContactCallback(clone.absorbContactEnabled ? 1 : 0);
-    EnablePhysicsUpdates(clone.physicsUpdatesEnabled ? 1 : 0);
+    // Slots that already hold the clone's callbacks are not written again.
+    EnsurePhysicsCallbacks(clone.absorbContactEnabled ? 1 : 0, clone.physicsUpdatesEnabled ? 1 : 0);
 }
 
 void CSceneMobil::SetInitialItemProperties(const CHmsItem::Properties& properties)

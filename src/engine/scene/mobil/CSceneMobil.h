@@ -85,7 +85,7 @@ public:
     // this mobil's AbsorbContact through it, and nothing else.
     bool ReceivesAbsorbContactThrough(const CHmsItem::CCallback* callback) const;
     RuntimeClone CaptureRuntimeClone() const noexcept { return {absorbContactEnabled_, physicsUpdatesEnabled_}; }
-    // Reinstalls the callbacks on every item, whatever they held.
+    // Every item ends with the clone's callbacks, whatever it held.
     void RestoreRuntimeClone(const RuntimeClone& clone) noexcept;
 
     // ---- solid and tree ----

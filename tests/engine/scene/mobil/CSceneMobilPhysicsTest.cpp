@@ -133,6 +133,30 @@ TEST(CSceneMobilPhysics, EnsureRewritesOnlyItemsThatDoNotMatch)
     mobil->DetachTriggerPhysicsItem(trigger);
 }
 
+// A restore whose flags the mobil already has still takes back a slot that
+// something else overwrote, on its own item and on its trigger items.
+TEST(CSceneMobilPhysics, RestoreTakesBackOverwrittenSlotsUnderUnchangedFlags)
+{
+    const CMwNodRef<CSceneMobil> mobil = MakeMwNod<CSceneMobil>();
+    mobil->EnablePhysicsUpdates(1);
+    CHmsItem& own = *mobil->HmsItem();
+    CHmsItem trigger;
+    mobil->AttachTriggerPhysicsItem(trigger);
+    const CHmsItem::CCallback* ownForces = own.CallbackGet(CHmsItem::ECallback_ComputeForces);
+    ASSERT_NE(ownForces, nullptr);
+    const CSceneMobil::RuntimeClone clone = mobil->CaptureRuntimeClone();
+
+    ForeignCallback foreign;
+    for (CHmsItem* item : {&own, &trigger}) {
+        item->CallbackSet(CHmsItem::ECallback_ComputeForces, &foreign);
+        mobil->RestoreRuntimeClone(clone);
+        EXPECT_EQ(item->CallbackGet(CHmsItem::ECallback_ComputeForces), ownForces);
+        EXPECT_TRUE(Has(*item, CHmsItem::ECallback_AfterContacts));
+        EXPECT_FALSE(Has(*item, CHmsItem::ECallback_AbsorbContact));
+    }
+    mobil->DetachTriggerPhysicsItem(trigger);
+}
+
 TEST(CSceneMobilPhysics, TheStepReachesTheMobilThroughItsItem)
 {
     RigidBodyScene scene;
