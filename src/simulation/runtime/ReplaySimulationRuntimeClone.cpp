@@ -33,6 +33,10 @@ void ReplaySimulationRuntime::State::RestoreClone(RuntimeClone clone) noexcept
 {
     ReplayVehicleBody::RuntimeClone bodyClone = std::move(clone.body);
     RestoreCloneParts(clone, std::move(bodyClone));
+    // Remembered candidate lists describe where the car was before.
+    if (staticTransforms != nullptr) {
+        staticTransforms->ClearRuntimeTemporalCandidates(world.CollisionZone(), MovingCollisionTree());
+    }
 }
 
 void ReplaySimulationRuntime::State::RestoreCloneParts(const RuntimeClone& clone,
@@ -41,10 +45,6 @@ void ReplaySimulationRuntime::State::RestoreCloneParts(const RuntimeClone& clone
     world.RestoreRuntimeClone(clone.world);
     body.RestoreRuntimeClone(std::move(bodyClone));
     vehicle.RestoreRuntimeClone(clone.vehicle);
-    // Remembered candidate lists describe where the car was before.
-    if (staticTransforms != nullptr) {
-        staticTransforms->ClearRuntimeTemporalCandidates(world.CollisionZone(), MovingCollisionTree());
-    }
     firstStep = clone.firstStep;
     stuntsEnabled = clone.stuntsEnabled;
     finishTime = clone.finishTime;

@@ -47,7 +47,9 @@ struct ReplaySimulationRuntime::State final : CHmsCollisionSubstepObserver {
     bool PrepareCloneRestore(const RuntimeClone& clone);
     void RestoreClone(RuntimeClone clone) noexcept;
     // The same with the body's part apart, so that a restore from a kept
-    // clone copies only that.
+    // clone copies only that. It keeps the static cache's candidate lists:
+    // a list holds every record near a box and each query still tests its
+    // own box, so lists made at any state give the same contacts.
     void RestoreCloneParts(const RuntimeClone& clone, ReplayVehicleBody::RuntimeClone bodyClone) noexcept;
 
     // ---- the finish to the nanosecond ----

@@ -151,7 +151,10 @@ bool ReplaySimulationRuntime::State::ProbeFinishSubstep(float dt, FinishProbePhy
         || detection == ReplayPhysicsStepPath::OptimizedCpuNativeBinary32Cached;
     CHmsCorpus& corpus = body.Corpus();
     CHmsDyna& dyna = body.Dyna();
-    CHmsCollisionBuffer buffer;
+    // The zone's own buffer, as a substep of the tick uses: nothing reads it
+    // between substeps, and a probe then allocates nothing.
+    CHmsCollisionBuffer& buffer = world.Zone().CollisionBuffer();
+    buffer.Clear();
 
     world.InstallSimulationTimeAsCurrent();
     world.CollisionZone().PrepareCollisions();
