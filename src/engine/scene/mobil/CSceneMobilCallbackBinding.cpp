@@ -34,15 +34,16 @@ void CSceneMobilCallbackBinding::Install(CHmsItem& item, bool physicsUpdatesEnab
     }
 }
 
+// Written out slot by slot: every optimized tick asks, and a loop over the
+// slots costs it a mispredicted jump per slot.
 bool CSceneMobilCallbackBinding::Matches(const CHmsItem& item, bool physicsUpdatesEnabled,
                                          bool absorbContactEnabled)
 {
-    for (const CHmsItem::ECallback type : scene_mobil_binding_detail::SlotOrder) {
-        if (item.CallbackGet(type) != Expected(type, physicsUpdatesEnabled, absorbContactEnabled)) {
-            return false;
-        }
-    }
-    return true;
+    const auto slotMatches = [&](CHmsItem::ECallback type) {
+        return item.CallbackGet(type) == Expected(type, physicsUpdatesEnabled, absorbContactEnabled);
+    };
+    return slotMatches(CHmsItem::ECallback_ComputeForces) && slotMatches(CHmsItem::ECallback_AfterContacts)
+        && slotMatches(CHmsItem::ECallback_AbsorbContact);
 }
 
 void CSceneMobilCallbackBinding::Uninstall(CHmsItem& item)

@@ -30,6 +30,14 @@ struct ForeignCallback final : CHmsItem::CCallbackComputeForces {
     void ComputeForces(CHmsItem*, float) override {}
 };
 
+struct ForeignAfterContacts final : CHmsItem::CCallbackAfterContacts {
+    void AfterContacts(CHmsItem*) override {}
+};
+
+struct ForeignAbsorbContact final : CHmsItem::CCallbackAbsorbContact {
+    void AbsorbContact(CHmsItem*, CHmsPhysicalContact&) override {}
+};
+
 bool Has(const CHmsItem& item, CHmsItem::ECallback type)
 {
     return item.CallbackGet(type) != nullptr;
@@ -131,6 +139,35 @@ TEST(CSceneMobilPhysics, EnsureRewritesOnlyItemsThatDoNotMatch)
     mobil->EnsurePhysicsCallbacks(1, 0);
     EXPECT_EQ(trigger.CallbackGet(CHmsItem::ECallback_ComputeForces), nullptr);
     mobil->DetachTriggerPhysicsItem(trigger);
+}
+
+// Each slot alone decides: a foreign callback in any one of the three, or
+// a slot left empty that the flags fill, gets the item rewritten.
+TEST(CSceneMobilPhysics, EnsureRewritesAnItemWhoseAnySlotDiffers)
+{
+    ForeignCallback forces;
+    ForeignAfterContacts after;
+    ForeignAbsorbContact absorb;
+    const struct {
+        CHmsItem::ECallback slot;
+        CHmsItem::CCallback* foreign;
+    } cases[] = {{CHmsItem::ECallback_ComputeForces, &forces},
+                 {CHmsItem::ECallback_AfterContacts, &after},
+                 {CHmsItem::ECallback_AbsorbContact, &absorb},
+                 {CHmsItem::ECallback_ComputeForces, nullptr},
+                 {CHmsItem::ECallback_AfterContacts, nullptr},
+                 {CHmsItem::ECallback_AbsorbContact, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.slot));
+        const CMwNodRef<CSceneMobil> mobil = MakeMwNod<CSceneMobil>();
+        mobil->EnsurePhysicsCallbacks(1, 1);
+        CHmsItem& own = *mobil->HmsItem();
+        const CHmsItem::CCallback* installed = own.CallbackGet(c.slot);
+        ASSERT_NE(installed, nullptr);
+        own.CallbackSet(c.slot, c.foreign);
+        mobil->EnsurePhysicsCallbacks(1, 1);
+        EXPECT_EQ(own.CallbackGet(c.slot), installed);
+    }
 }
 
 // A restore whose flags the mobil already has still takes back a slot that
