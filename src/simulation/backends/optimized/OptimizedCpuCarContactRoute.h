@@ -70,6 +70,10 @@ private:
 // binding's callback is the one in the item's slot.
 class OptimizedCpuCarContactRoute {
 public:
+    // Provided, so that every response initializes only the members below
+    // instead of clearing the whole object, the steps' storage included.
+    OptimizedCpuCarContactRoute() noexcept {}
+
     // The car, or null when the item's handler is anything else.
     CSceneVehicleCar* OwnHandlerCarOf(const CHmsCorpus& corpus)
     {
