@@ -39,7 +39,8 @@ inline ContactSides ContactSidesFor(const CHmsItem::SHmsCollisionGroupPair& row,
     const bool handlerA = WantsAbsorbContact(a);
     const bool handlerB = WantsAbsorbContact(b);
     const CHmsCollisionContactSide side = row.ContactSideForCollisionResponse(CollisionGroupOf(a));
-    const CHmsCollisionContactSide other = CHmsItem::SHmsCollisionGroupPair::OppositeContactSideForCollisionResponse(side);
+    const CHmsCollisionContactSide other =
+        CHmsItem::SHmsCollisionGroupPair::OppositeContactSideForCollisionResponse(side);
     return {row.ContactHandlerEnabledForResponse(side) && handlerA,
             row.ContactHandlerEnabledForResponse(other) && handlerB};
 }

@@ -56,11 +56,11 @@ private:
     OptimizedCpuCarContactRoute& route_;
 };
 
-// One record. Kept out of line with the car's steps its own: inlining the
-// whole handler makes the walk too large to stay in the instruction cache.
+// One record. The car's handler stays out of line: inlined whole, it makes
+// the walk too large to keep in the instruction cache, and slower.
 void RespondToOne(const SHmsPhysicalCollision& collision, CHmsCorpus& corpus, const GmMat3& rotation,
-                                   const GmVec3& translation, CSceneVehicleCar& car,
-                                   OptimizedCpuCarContactSteps& steps, OptimizedCpuCarContactRoute& route)
+                  const GmVec3& translation, CSceneVehicleCar& car, OptimizedCpuCarContactSteps& steps,
+                  OptimizedCpuCarContactRoute& route)
 {
     CHmsPhysicalContact contact(CHmsPhysicalContact::SideAView{}, collision, rotation, translation);
     OwnCarSide a(corpus, contact, car, steps, route);
@@ -78,7 +78,8 @@ bool RespondToOwnCarContactsOptimizedCpu(CHmsCollisionBuffer& buffer, OptimizedC
         return false;
     }
     CHmsCorpus* corpus = records.front().CorpusA();
-    if (corpus == nullptr || corpus->Dynamics() == nullptr || !corpus->RequestsLocalContactPayloadForCollisionResponse()) {
+    if (corpus == nullptr || corpus->Dynamics() == nullptr
+        || !corpus->RequestsLocalContactPayloadForCollisionResponse()) {
         return false;
     }
     for (const SHmsPhysicalCollision& collision : records) {
