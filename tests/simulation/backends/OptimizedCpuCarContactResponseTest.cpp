@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The optimized response calls a plain car's own contact handler directly.
@@ -196,6 +197,48 @@ TEST(OptimizedCpuCarContactResponse, ACarsOwnHandlerLeavesWhatTheZonesResponseLe
         const Outcome actual = Respond(optimized, true);
         EXPECT_GT(actual.car.contacts.wheelContactCount, 0u);
         ExpectSameOutcome(actual, expected);
+    }
+}
+
+// A response where every record is the car's contact with the still ground
+// takes a walk of its own; one record of another kind must leave the whole
+// buffer to the zone's walk.
+TEST(OptimizedCpuCarContactResponse, ARecordOfAnotherKindAmongTheCarsLeavesTheSameOutcome)
+{
+    static const CHmsItem::SHmsCollisionGroupPair informOnly{MovingGroup, SceneGroup, false, true, true};
+    const auto rebind = [](SHmsPhysicalCollision& record, const CHmsItem::SHmsCollisionGroupPair& rule) {
+        record.BindCollisionActors(record.CorpusA(), record.TreeA(), record.CorpusB(), record.TreeB(), &rule);
+    };
+    const std::vector<std::pair<std::string, std::function<void(CarOnGround&)>>> adjustments{
+        {"the ramp moves",
+         [](CarOnGround& scene) {
+             ContactBody& ramp = scene.ramp;
+             ramp.dyna.Parameters().mass = 2.0f;
+             ramp.dyna.SetDynamicType(CHmsDyna::EDynamicType_LinearOnly);
+             ramp.dyna.SetLocation(ramp.corpus.LocalLocation());
+             ramp.dyna.SetLinearSpeed({0.5f, 1.25f, -3.0f});
+             ramp.dyna.SetDynamicActive(true);
+             ramp.corpus.SetDynamics(&ramp.dyna);
+         }},
+        {"a rule without impulses",
+         [&](CarOnGround& scene) { rebind(scene.buffer.PhysicalCollisions()[1], informOnly); }},
+        {"no rule", [](CarOnGround& scene) {
+             SHmsPhysicalCollision& record = scene.buffer.PhysicalCollisions()[3];
+             record.BindCollisionActors(record.CorpusA(), record.TreeA(), record.CorpusB(), record.TreeB(), nullptr);
+         }},
+    };
+    const Case c{"impulses", CSceneVehicleCarWheelForceMode_FollowAbsorbWithImpulse, {}};
+    for (const auto& [name, adjust] : adjustments) {
+        SCOPED_TRACE(name);
+        Outcome expected;
+        {
+            CarOnGround reference(c);
+            adjust(reference);
+            expected = Respond(reference, false);
+        }
+        CarOnGround optimized(c);
+        adjust(optimized);
+        ExpectSameOutcome(Respond(optimized, true), expected);
     }
 }
 

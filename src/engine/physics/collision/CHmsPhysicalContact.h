@@ -1,9 +1,12 @@
 #pragma once
 
+#include "engine/core/math/GmMat3.h"
 #include "engine/core/math/GmVec3.h"
 #include "engine/physics/collision/SHmsPhysicalCollision.h"
 #include "engine/physics/world/CHmsCorpus.h"
 #include "engine/resources/material/EPlugSurfaceMaterialId.h"
+
+#include <cstddef>
 
 class CPlugTree;
 
@@ -32,6 +35,28 @@ public:
                               collision.CorpusA(), collision.TreeA(), collision.materialA)
     {
     }
+    // Side A's view when A's frame is known to the caller and A asks for the
+    // local payload: a response that keeps the frame while nothing moves A.
+    CHmsPhysicalContact(SideAView, const SHmsPhysicalCollision& collision, const GmMat3& rotation,
+                        const GmVec3& translation)
+        : CHmsPhysicalContact(collision, collision.CorpusA(), collision.TreeA(), collision.materialA,
+                              collision.CorpusB(), collision.TreeB(), collision.materialB, nullptr)
+    {
+        LocalGeometryIn(rotation, translation, collision, localImpulseNormal, localContactPoint);
+    }
+    // The record's normal and point in the frame of the given rotation and
+    // translation; the outputs are written last, so the frame may stay in
+    // registers.
+    static void LocalGeometryIn(const GmMat3& rotation, const GmVec3& translation,
+                                const SHmsPhysicalCollision& collision, GmVec3& normal, GmVec3& point)
+    {
+        GmVec3 localNormal = collision.impulseNormal;
+        localNormal.MultTranspose(rotation);
+        GmVec3 localPoint = collision.contactPoint - translation;
+        localPoint.MultTranspose(rotation);
+        normal = localNormal;
+        point = localPoint;
+    }
     void InitForCollisionAResponse(const SHmsPhysicalCollision& collision) { *this = {SideAView{}, collision}; }
     void InitForCollisionBResponse(const SHmsPhysicalCollision& collision) { *this = {SideBView{}, collision}; }
     // The peer's speed relative to the corpus, in its frame; stays zero
@@ -59,6 +84,16 @@ private:
     CHmsPhysicalContact(const SHmsPhysicalCollision& collision, CHmsCorpus* ownCorpus, CPlugTree* tree,
                         EPlugSurfaceMaterialId own, CHmsCorpus* peerCorpus, CPlugTree* peerTree,
                         EPlugSurfaceMaterialId peerOwn)
+        : CHmsPhysicalContact(collision, ownCorpus, tree, own, peerCorpus, peerTree, peerOwn, nullptr)
+    {
+        if (ownCorpus != nullptr) {
+            ownCorpus->LocalContactGeometryForCollisionResponse(collision, localImpulseNormal, localContactPoint);
+        }
+    }
+    // The same fields but the local geometry, left zero for the caller.
+    CHmsPhysicalContact(const SHmsPhysicalCollision&, CHmsCorpus* ownCorpus, CPlugTree* tree,
+                        EPlugSurfaceMaterialId own, CHmsCorpus* peerCorpus, CPlugTree* peerTree,
+                        EPlugSurfaceMaterialId peerOwn, std::nullptr_t)
         : self(ownCorpus),
           contactTree(tree),
           ownMaterial(own),
@@ -71,8 +106,5 @@ private:
           peerCollisionTree(peerTree),
           peerMaterial(peerOwn)
     {
-        if (ownCorpus != nullptr) {
-            ownCorpus->LocalContactGeometryForCollisionResponse(collision, localImpulseNormal, localContactPoint);
-        }
     }
 };

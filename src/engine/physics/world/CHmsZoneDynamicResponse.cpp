@@ -45,17 +45,11 @@ void CHmsCorpus::LocalContactGeometryForCollisionResponse(const SHmsPhysicalColl
         point = {};
         return;
     }
-    // The frame copied straight from the state: no pose is built per contact,
-    // and the outputs are written last, so the rotation stays in registers.
+    // The frame read straight from the state: no pose is built per contact.
     const CHmsDyna::CHmsStateDyna* state = dyna_ != nullptr ? &dyna_->CurrentState() : nullptr;
     const GmMat3 rotation = state != nullptr ? state->rotation : localIso_.rotation;
     const GmVec3 translation = state != nullptr ? state->position : localIso_.translation;
-    GmVec3 localNormal = collision.impulseNormal;
-    localNormal.MultTranspose(rotation);
-    GmVec3 localPoint = collision.contactPoint - translation;
-    localPoint.MultTranspose(rotation);
-    normal = localNormal;
-    point = localPoint;
+    CHmsPhysicalContact::LocalGeometryIn(rotation, translation, collision, normal, point);
 }
 
 int CHmsCorpus::RunAbsorbContactForCollisionResponse(CHmsPhysicalContact* contact)

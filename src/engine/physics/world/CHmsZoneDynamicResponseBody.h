@@ -26,6 +26,25 @@ inline bool WantsAbsorbContact(const CHmsCorpus& corpus)
     return item != nullptr && item->WantsAbsorbContactCallback() != 0;
 }
 
+// Which sides' handlers hear of a record: the rule's side of each body's
+// group must allow it, and the body's item must want it.
+struct ContactSides {
+    bool a;
+    bool b;
+};
+
+inline ContactSides ContactSidesFor(const CHmsItem::SHmsCollisionGroupPair& row, const CHmsCorpus& a,
+                                    const CHmsCorpus& b)
+{
+    const bool handlerA = WantsAbsorbContact(a);
+    const bool handlerB = WantsAbsorbContact(b);
+    const CHmsCollisionContactSide side = row.ContactSideForCollisionResponse(CollisionGroupOf(a));
+    const CHmsCollisionContactSide other =
+        CHmsItem::SHmsCollisionGroupPair::OppositeContactSideForCollisionResponse(side);
+    return {row.ContactHandlerEnabledForResponse(side) && handlerA,
+            row.ContactHandlerEnabledForResponse(other) && handlerB};
+}
+
 // Room for one side's contact, built whole for each record that needs one:
 // a contact made up front would be cleared on every walk for nothing.
 union ContactSlot {
@@ -70,17 +89,13 @@ void CHmsZoneDynamic::ComputeCollisionResponseWith(CHmsCollisionBuffer& buffer, 
         if (row == nullptr || a == nullptr || b == nullptr) {
             continue;
         }
-        const bool handlerA = d::WantsAbsorbContact(*a);
-        const bool handlerB = d::WantsAbsorbContact(*b);
-        const CHmsCollisionContactSide side = row->ContactSideForCollisionResponse(d::CollisionGroupOf(*a));
-        const CHmsCollisionContactSide other = CHmsItem::SHmsCollisionGroupPair::OppositeContactSideForCollisionResponse(side);
-
+        const d::ContactSides sides = d::ContactSidesFor(*row, *a, *b);
         CHmsPhysicalContact* sideA = nullptr;
         CHmsPhysicalContact* sideB = nullptr;
-        if (row->ContactHandlerEnabledForResponse(side) && handlerA) {
+        if (sides.a) {
             sideA = new (&slotA.contact) CHmsPhysicalContact(CHmsPhysicalContact::SideAView{}, collision);
         }
-        if (row->ContactHandlerEnabledForResponse(other) && handlerB) {
+        if (sides.b) {
             sideB = new (&slotB.contact) CHmsPhysicalContact(CHmsPhysicalContact::SideBView{}, collision);
         }
         if (row->solveImpulse) {

@@ -28,12 +28,39 @@ private:
 };
 
 // The car's contact steps on the response's kept centre of mass, and with
-// the peer's axis in the car's frame kept per peer, for the same reason.
+// the peer's axis in the car's frame kept per peer, for the same reason; the
+// wheels' trees are read once, since only another handler could swap them.
 struct OptimizedCpuCarContactSteps : CSceneVehicleCar::ContactSteps {
     OptimizedCpuCarContactSteps(CSceneVehicleCar& owner, const CSceneVehicleCarTuning& tuning,
                                 OptimizedCpuKeptCenterOfMass& center)
-        : CSceneVehicleCar::ContactSteps(owner, tuning), center_(center)
+        : CSceneVehicleCar::ContactSteps(owner, tuning), center_(center), wheelCount_(owner.WheelGetCount())
     {
+        for (u32 w = 0; w < wheelCount_ && w < CSceneVehicleCar::SimulationWheelCount; ++w) {
+            wheelTrees_[w] = owner.WheelAt(w).surfaceHandler.Tree();
+        }
+    }
+
+    u32 WheelOf(const CHmsPhysicalContact& contact) const
+    {
+        if (wheelCount_ > CSceneVehicleCar::SimulationWheelCount) {
+            return CSceneVehicleCar::ContactSteps::WheelOf(contact);
+        }
+        for (u32 w = 0; w < wheelCount_; ++w) {
+            if (wheelTrees_[w] == contact.ContactTree()) {
+                return w;
+            }
+        }
+        return CSceneVehicleCar::NoWheel;
+    }
+
+    // Its first use raises the flag every later one would raise again.
+    float SinQuarterPi()
+    {
+        if (!sinQuarterPiKept_) {
+            sinQuarterPi_ = CSceneVehicleCar::ContactSteps::SinQuarterPi();
+            sinQuarterPiKept_ = true;
+        }
+        return sinQuarterPi_;
     }
 
     void ApplyContactImpulse(float restitution, const GmVec3& speed, const GmVec3& normal, const GmVec3& point)
@@ -57,6 +84,10 @@ struct OptimizedCpuCarContactSteps : CSceneVehicleCar::ContactSteps {
 
 private:
     OptimizedCpuKeptCenterOfMass& center_;
+    u32 wheelCount_;
+    CPlugTree* wheelTrees_[CSceneVehicleCar::SimulationWheelCount] = {};
+    bool sinQuarterPiKept_ = false;
+    float sinQuarterPi_ = 0.0f;
     const CHmsCorpus* keptPeer_ = nullptr;
     GmVec3 keptAxis_;
     CHmsCorpusId keptId_;

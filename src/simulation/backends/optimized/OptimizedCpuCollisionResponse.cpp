@@ -4,6 +4,8 @@
 #include "engine/physics/world/CHmsSolveImpulseSide.h"
 #include "engine/physics/world/CHmsZoneDynamicResponseBody.h"
 #include "simulation/backends/optimized/OptimizedCpuCarContactRoute.h"
+#include "simulation/backends/optimized/OptimizedCpuOwnCarContactWalk.h"
+#include "simulation/backends/optimized/OptimizedCpuStillSide.h"
 
 #include <cstddef>
 
@@ -56,20 +58,6 @@ private:
     OptimizedCpuCarContactRoute& route_;
 };
 
-// The usual peer of a moving body, the static scene: no dynamics and no
-// handler of its own, so it stands still and takes neither correction nor
-// impulse.
-class StillSide : public CHmsSolveImpulseSide {
-public:
-    explicit StillSide(CHmsCorpus& corpus) : CHmsSolveImpulseSide(corpus, nullptr) {}
-
-    GmVec3 SpeedAt(const GmVec3&) const { return {}; }
-    void RunHandler(GmVec3&, GmVec3&, bool) {}
-    bool AddReplacement(const GmVec3&) { return true; }
-    bool Vetoed() const { return false; }
-    void ApplyImpulse(const GmVec3&, const GmVec3&, const GmVec3&, float, float, int) {}
-};
-
 template <typename T>
 void PrefetchWhole(const T* object)
 {
@@ -110,7 +98,7 @@ void SolveImpulse(const SHmsPhysicalCollision& collision, CHmsPhysicalContact* c
     InPlaceFrameSide a(*collision.CorpusA(), contactA, contactB != nullptr, route);
     CHmsCorpus& corpusB = *collision.CorpusB();
     if (contactB == nullptr && corpusB.Dynamics() == nullptr) {
-        StillSide b(corpusB);
+        OptimizedCpuStillSide b(corpusB);
         contact_pair_impulse::SolvePair(collision, collision.materialA, collision.materialB, a, b);
         return;
     }
@@ -125,6 +113,9 @@ void ComputeCollisionResponseOptimizedCpu(CHmsCollisionBuffer& buffer)
     namespace d = optimized_cpu_collision_response_detail;
     d::PrefetchPeers(buffer);
     OptimizedCpuCarContactRoute route;
+    if (RespondToOwnCarContactsOptimizedCpu(buffer, route)) {
+        return;
+    }
     // The walk's record is its own copy, which no handler reaches.
     CHmsZoneDynamic::ComputeCollisionResponseWith(
         buffer,

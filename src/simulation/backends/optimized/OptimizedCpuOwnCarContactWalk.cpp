@@ -1,0 +1,104 @@
+#include "simulation/backends/optimized/OptimizedCpuOwnCarContactWalk.h"
+
+#include "engine/physics/collision/CHmsCollisionBuffer.h"
+#include "engine/physics/collision/CHmsPhysicalContact.h"
+#include "engine/physics/dynamics/ContactPairImpulseSolve.h"
+#include "engine/physics/world/CHmsSolveImpulseSide.h"
+#include "engine/physics/world/CHmsZoneDynamicResponseBody.h"
+#include "simulation/backends/optimized/OptimizedCpuCarContactRoute.h"
+#include "simulation/backends/optimized/OptimizedCpuStillSide.h"
+
+namespace optimized_cpu_own_car_contact_walk_detail {
+
+namespace walk = collision_response_detail;
+
+// What the zone's walk would decide for the record, asked before the walk:
+// side A's contact only, impulses, a peer without dynamics.
+bool IsOwnCarContactWithStillPeer(const SHmsPhysicalCollision& collision, const CHmsCorpus& car)
+{
+    const CHmsItem::SHmsCollisionGroupPair* row = collision.CollisionGroupPair();
+    const CHmsCorpus* b = collision.CorpusB();
+    if (row == nullptr || collision.CorpusA() != &car || b == nullptr || !row->solveImpulse
+        || b->Dynamics() != nullptr) {
+        return false;
+    }
+    const walk::ContactSides sides = walk::ContactSidesFor(*row, car, *b);
+    return sides.a && !sides.b;
+}
+
+// The car's side with its frame and handler kept for the walk.
+class OwnCarSide : public CHmsSolveImpulseSide {
+public:
+    OwnCarSide(CHmsCorpus& corpus, CHmsPhysicalContact& contact, CSceneVehicleCar& car,
+               OptimizedCpuCarContactSteps& steps, OptimizedCpuCarContactRoute& route)
+        : CHmsSolveImpulseSide(corpus, &contact), car_(car), steps_(steps), route_(route)
+    {
+    }
+
+    GmVec3 SpeedAt(const GmVec3& point) const
+    {
+        GmVec3 speed;
+        dyna_->GetSpeedAbout(point, [this]() -> const GmVec3& { return route_.WorldCenterOfMassOf(*dyna_); }, speed);
+        return speed;
+    }
+
+    // No peer listens, so the speed the handler leaves is not carried back.
+    void RunHandler(GmVec3& replacement, GmVec3& relativeSpeed, bool sideA)
+    {
+        contact_pair_impulse::RunSideHandler(
+            *contact_, dyna_->CurrentState().rotation, replacement, relativeSpeed, sideA,
+            [this](CHmsPhysicalContact& shown) { car_.AbsorbContactWith(steps_, shown); }, false);
+    }
+
+private:
+    CSceneVehicleCar& car_;
+    OptimizedCpuCarContactSteps& steps_;
+    OptimizedCpuCarContactRoute& route_;
+};
+
+// One record. The car's handler stays out of line: inlined whole, it makes
+// the walk too large to keep in the instruction cache, and slower.
+void RespondToOne(const SHmsPhysicalCollision& collision, CHmsCorpus& corpus, const GmMat3& rotation,
+                  const GmVec3& translation, CSceneVehicleCar& car, OptimizedCpuCarContactSteps& steps,
+                  OptimizedCpuCarContactRoute& route)
+{
+    CHmsPhysicalContact contact(CHmsPhysicalContact::SideAView{}, collision, rotation, translation);
+    OwnCarSide a(corpus, contact, car, steps, route);
+    OptimizedCpuStillSide b(*collision.CorpusB());
+    contact_pair_impulse::SolvePair(collision, collision.materialA, collision.materialB, a, b);
+}
+
+}  // namespace optimized_cpu_own_car_contact_walk_detail
+
+bool RespondToOwnCarContactsOptimizedCpu(CHmsCollisionBuffer& buffer, OptimizedCpuCarContactRoute& route)
+{
+    namespace d = optimized_cpu_own_car_contact_walk_detail;
+    const std::span<SHmsPhysicalCollision> records = buffer.PhysicalCollisions();
+    if (records.empty()) {
+        return false;
+    }
+    CHmsCorpus* corpus = records.front().CorpusA();
+    if (corpus == nullptr || corpus->Dynamics() == nullptr
+        || !corpus->RequestsLocalContactPayloadForCollisionResponse()) {
+        return false;
+    }
+    for (const SHmsPhysicalCollision& collision : records) {
+        if (!d::IsOwnCarContactWithStillPeer(collision, *corpus)) {
+            return false;
+        }
+    }
+    CSceneVehicleCar* car = route.OwnHandlerCarOf(*corpus);
+    if (car == nullptr) {
+        return false;
+    }
+    buffer.SortForCollisionResponse();
+    OptimizedCpuCarContactSteps& steps = route.StepsFor(*car);
+    // Nothing in the walk moves or turns the car.
+    const CHmsDyna::CHmsStateDyna& state = corpus->Dynamics()->CurrentState();
+    const GmMat3 rotation = state.rotation;
+    const GmVec3 translation = state.position;
+    for (const SHmsPhysicalCollision& collision : buffer.PhysicalCollisions()) {
+        d::RespondToOne(collision, *corpus, rotation, translation, *car, steps, route);
+    }
+    return true;
+}
