@@ -102,11 +102,16 @@ bool OptimizedCpuStaticSurfaceTransformGroup::RefillTemporalEntry(TemporalCandid
                 return true;
             });
         }
+        entry.candidateBounds.clear();
+        for (const u32 index : entry.candidateRecordIndices) {
+            entry.candidateBounds.push_back(sourceRecords_[index].Bounds());
+        }
         entry.triangleSpans.assign(entry.candidateRecordIndices.size(), OptimizedCpuStaticMeshTriangleSpanMemo{});
         return true;
     } catch (const std::bad_alloc&) {
         entry.movingTree = nullptr;
         entry.candidateRecordIndices.clear();
+        entry.candidateBounds.clear();
         entry.triangleSpans.clear();
         return false;
     }
@@ -175,6 +180,7 @@ void OptimizedCpuStaticSurfaceTransformGroup::ClearTemporalCandidates() const no
         entry.validityLow = GmVec3{};
         entry.validityHigh = GmVec3{};
         entry.candidateRecordIndices.clear();
+        entry.candidateBounds.clear();
         entry.triangleSpans.clear();
     }
     claimedOrdinalTemporalCandidates_ = 0;

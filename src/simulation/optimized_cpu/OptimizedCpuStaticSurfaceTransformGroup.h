@@ -34,15 +34,19 @@ public:
         GmVec3 validityLow;
         GmVec3 validityHigh;
         std::vector<u32> candidateRecordIndices;
+        // Each candidate's record bounds, side by side: the walk tests them
+        // all and reaches few records.
+        std::vector<GmBoxAligned> candidateBounds;
         // One per candidate, for the sphere and ellipsoid queries against its mesh.
         std::vector<OptimizedCpuStaticMeshTriangleSpanMemo> triangleSpans;
     };
 
-    // triangleSpans runs beside data (both null when size is 0); the memos
-    // change as queries use them.
+    // bounds (the records' own) and triangleSpans run beside data (all null
+    // when size is 0); the memos change as queries use them.
     struct TemporalCandidateSpan {
         const u32* data = nullptr;
         std::size_t size = 0;
+        const GmBoxAligned* bounds = nullptr;
         OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans = nullptr;
     };
 
@@ -162,6 +166,7 @@ private:
         const std::vector<u32>& list = entry.candidateRecordIndices;
         result->data = list.empty() ? nullptr : list.data();
         result->size = list.size();
+        result->bounds = list.empty() ? nullptr : entry.candidateBounds.data();
         result->triangleSpans = list.empty() ? nullptr : entry.triangleSpans.data();
     }
     // Every other case: a claimed, shared or refilled entry, or no span.

@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -19,11 +20,6 @@ using Span = Group::TemporalCandidateSpan;
 using optimized_cpu_test::StaticScene;
 using optimized_cpu_test::UnitBoxSolid;
 using physics_support::Translation;
-
-std::vector<u32> Indices(const Span& span)
-{
-    return span.data == nullptr ? std::vector<u32>{} : std::vector<u32>(span.data, span.data + span.size);
-}
 
 GmBoxAligned BoxAt(float x, float halfExtent = 1.0f)
 {
@@ -80,6 +76,19 @@ protected:
         }
         ADD_FAILURE() << "no record at " << x;
         return 0;
+    }
+    // A span's records, each checked to come with its own bounds' bits.
+    std::vector<u32> Indices(const Span& span) const
+    {
+        if (span.size == 0) {
+            EXPECT_EQ(span.bounds, nullptr);
+            return {};
+        }
+        for (std::size_t k = 0; k < span.size; ++k) {
+            const GmBoxAligned& record = group->RecordData()[span.data[k]].Bounds();
+            EXPECT_EQ(std::memcmp(&span.bounds[k], &record, sizeof(GmBoxAligned)), 0) << "record " << span.data[k];
+        }
+        return std::vector<u32>(span.data, span.data + span.size);
     }
 
     dodo::simulation::DeterministicExecutionScope scope;
@@ -234,10 +243,12 @@ TEST_F(GroupQueries, AGroupWithRecordsButNoSurfacesGivesAnEmptyList)
     ASSERT_NE(group, nullptr);
     ASSERT_GT(group->RecordCount(), 0u);
     static const u32 stale = 0;
-    Span span{&stale, 7};
+    static const GmBoxAligned staleBounds;
+    Span span{&stale, 7, &staleBounds};
     ASSERT_TRUE(group->TemporalCandidateSpanFor(treeA.get(), 1, BoxAt(0.0f), &span));
     EXPECT_EQ(span.data, nullptr);
     EXPECT_EQ(span.size, 0u);
+    EXPECT_EQ(span.bounds, nullptr);
 }
 
 TEST_F(GroupQueries, BoundednessNeedsABoundedTransformTreeAndRoomInTheTable)

@@ -1,9 +1,8 @@
 #include "simulation/backends/optimized/OptimizedCpuCachedCorpusDetection.h"
 
 #include "engine/physics/collision/CHmsCollisionZoneDetectionBody.h"
-#include "engine/physics/surface/GmSurfEllipsoid.h"
-#include "engine/physics/surface/GmSurfSphere.h"
 #include "simulation/backends/optimized/OptimizedCpuCorpusDetection.h"
+#include "simulation/backends/optimized/OptimizedCpuMovingSurfaceKind.h"
 #include "simulation/backends/optimized/OptimizedCpuMovingTreeSurfaces.h"
 #include "simulation/optimized_cpu/OptimizedCpuDetectionDeclines.h"
 #include "simulation/optimized_cpu/OptimizedCpuInlineSurfacePairCollision.h"
@@ -35,29 +34,7 @@ struct MovingSurface {
     const GmBoxAligned* box;
 };
 
-// The moving surface's exact kind, asked at its first pair that reaches a
-// cached mesh: most listed records miss its box.
-class MovingSurfaceKind {
-public:
-    enum class Kind : u8 { Unknown, Sphere, Ellipsoid, Other };
-
-    explicit MovingSurfaceKind(const CPlugSurface& surface) : surface_(surface) {}
-
-    Kind Get()
-    {
-        if (kind_ == Kind::Unknown) {
-            const GmSurf* geometry = surface_.Geometry();
-            kind_ = GmSurf::IsExactly<GmSurfSphere>(geometry)      ? Kind::Sphere
-                  : GmSurf::IsExactly<GmSurfEllipsoid>(geometry) ? Kind::Ellipsoid
-                                                                  : Kind::Other;
-        }
-        return kind_;
-    }
-
-private:
-    const CPlugSurface& surface_;
-    Kind kind_ = Kind::Unknown;
-};
+using MovingSurfaceKind = OptimizedCpuMovingSurfaceKind;
 
 struct ReferenceArithmeticCachedPair {
     static int Collide(const SPlugSurfaceLocatedPair& surfaces, const GmIso4& inverse,
@@ -111,20 +88,17 @@ struct NativeBinary32CachedPair {
     return zone.ChooseCollisionOutputBuffer(moving.node, *moving.surface, sphere);
 }
 
-// The record step of the static walk. The cache's certificate holds that
-// every surface record's tree collides, so that is not asked again. A
-// candidate list's record comes with its memo of candidate triangles.
+// The record step of the static walk once the record's bounds meet the
+// moving box. The cache's certificate holds that every surface record's
+// tree collides, so that is not asked again. A candidate list's record
+// comes with its memo of candidate triangles.
 template <class Pair>
-[[gnu::always_inline]] inline void CollideWithRecord(SZone& zone, const MovingSurface& moving, const Group& group,
-                                                     u32 index, bool surfaceIsKnown,
-                                                     OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans,
-                                                     MovingSurfaceKind* movingKind)
+[[gnu::always_inline]] inline void CollideWithOverlappingRecord(SZone& zone, const MovingSurface& moving,
+                                                                const Group& group, u32 index,
+                                                                OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans,
+                                                                MovingSurfaceKind* movingKind)
 {
     const Record& record = group.RecordData()[index];
-    if (OptimizedCpuStaticBoundsOverlap(*moving.box, record.Bounds()) == 0
-        || (!surfaceIsKnown && !record.ContainsSurface())) {
-        return;
-    }
     const Record::StaticSurface& target = record.SurfaceData();
     SHmsSphereBufferContact* sphere = nullptr;
     CHmsCollisionBuffer& output = ChooseOutputBuffer(zone, moving, movingKind, sphere);
@@ -138,6 +112,17 @@ template <class Pair>
         }
         zone.TagNewStaticCollisions(output, firstNew, moving.node, record);
     }
+}
+
+template <class Pair>
+[[gnu::always_inline]] inline void CollideWithRecord(SZone& zone, const MovingSurface& moving, const Group& group,
+                                                     u32 index)
+{
+    const Record& record = group.RecordData()[index];
+    if (OptimizedCpuStaticBoundsOverlap(*moving.box, record.Bounds()) == 0 || !record.ContainsSurface()) {
+        return;
+    }
+    CollideWithOverlappingRecord<Pair>(zone, moving, group, index, nullptr, nullptr);
 }
 
 // The whole static tree in the reference's order, for a node without a
@@ -154,18 +139,21 @@ template <class Pair>
             index += record.SubtreeEntryCount();
             continue;
         }
-        CollideWithRecord<Pair>(zone, moving, group, static_cast<u32>(index), false, nullptr, nullptr);
+        CollideWithRecord<Pair>(zone, moving, group, static_cast<u32>(index));
         index += 1;
     }
 }
 
+// A list names only surface records, each with a copy of its bounds.
 template <class Pair>
 [[gnu::always_inline]] inline void WalkSpan(SZone& zone, const MovingSurface& moving, const Group& group,
-                                            const Group::TemporalCandidateSpan& span)
+                                            const Group::TemporalCandidateSpan& span, MovingSurfaceKind& movingKind)
 {
-    MovingSurfaceKind movingKind(*moving.surface);
     for (std::size_t k = 0; k < span.size; ++k) {
-        CollideWithRecord<Pair>(zone, moving, group, span.data[k], true, span.triangleSpans + k, &movingKind);
+        if (OptimizedCpuStaticBoundsOverlap(*moving.box, span.bounds[k]) != 0) {
+            CollideWithOverlappingRecord<Pair>(zone, moving, group, span.data[k], span.triangleSpans + k,
+                                               &movingKind);
+        }
     }
 }
 
@@ -173,13 +161,13 @@ template <class Pair>
 // record when no list can be had.
 template <class Pair>
 [[gnu::always_inline]] inline void CollideMovingSurface(SZone& zone, const MovingSurface& moving, u32 ordinal,
-                                                        const Group& group)
+                                                        const Group& group, MovingSurfaceKind& movingKind)
 {
     Group::TemporalCandidateSpan span;
     if (group.TemporalCandidateSpanFor(moving.node, ordinal, *moving.box, &span)) {
         // Most lists of a group the node is far from are empty.
         if (span.size != 0) {
-            WalkSpan<Pair>(zone, moving, group, span);
+            WalkSpan<Pair>(zone, moving, group, span, movingKind);
         }
         return;
     }
@@ -211,7 +199,8 @@ void WalkCached(SZone& zone, const GmIso4& parentIso, CPlugTree* node, u32& coun
     }
     GmBoxAligned movingBox;
     node->GetTransformedCollisionBox(parentIso, movingBox);
-    CollideMovingSurface<Pair>(zone, MovingSurface{node, surface, &localIso, &movingBox}, ordinal, group);
+    MovingSurfaceKind movingKind(*surface);
+    CollideMovingSurface<Pair>(zone, MovingSurface{node, surface, &localIso, &movingBox}, ordinal, group, movingKind);
 }
 
 // The same walk over the surfaces gathered for this detection; a tree with
@@ -237,7 +226,7 @@ void WalkGathered(SZone& zone, const GmIso4& location, CPlugTree& tree, const Gr
     }
     for (const OptimizedCpuMovingTreeSurfaces::Node& node : surfaces) {
         CollideMovingSurface<Pair>(zone, MovingSurface{node.tree, node.surface, &node.placement, &node.box},
-                                   node.ordinal, group);
+                                   node.ordinal, group, node.kind);
     }
 }
 

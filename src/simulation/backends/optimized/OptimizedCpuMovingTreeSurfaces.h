@@ -5,6 +5,7 @@
 #include "engine/core/math/GmIso4.h"
 #include "engine/physics/surface/CPlugSurface.h"
 #include "engine/rendering/tree/CPlugTree.h"
+#include "simulation/backends/optimized/OptimizedCpuMovingSurfaceKind.h"
 #include "simulation/optimized_cpu/OptimizedCpuInlinePackedIso.h"
 
 #include <cstring>
@@ -31,6 +32,8 @@ public:
         u32 ordinal;
         GmIso4 placement;
         GmBoxAligned box;
+        // Asked once for all the passes of a detection.
+        mutable OptimizedCpuMovingSurfaceKind kind;
     };
 
     // Provided, so that even a value-initialised list leaves its storage raw.
@@ -185,7 +188,8 @@ private:
         }
         ::new (static_cast<void*>(storage_ + count_ * sizeof(Node)))
             Node{&node, surface, ordinal, optimized_cpu_inline_packed_iso::Stored(placement),
-                 optimized_cpu_inline_packed_iso::Transformed(node.Box(), parentIso)};
+                 optimized_cpu_inline_packed_iso::Transformed(node.Box(), parentIso),
+                 OptimizedCpuMovingSurfaceKind(*surface)};
         ++count_;
         return true;
     }

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "engine/core/Types.h"
+#include "engine/physics/surface/CPlugSurface.h"
+#include "engine/physics/surface/GmSurf.h"
+#include "engine/physics/surface/GmSurfEllipsoid.h"
+#include "engine/physics/surface/GmSurfSphere.h"
+
+#include <typeinfo>
+
+// A moving surface's exact kind, asked at its first pair that reaches a
+// cached mesh and then kept: most listed records miss its box, and the ask
+// walks the shape's type data.
+class OptimizedCpuMovingSurfaceKind {
+public:
+    enum class Kind : u8 { Unknown, Sphere, Ellipsoid, Other };
+
+    explicit OptimizedCpuMovingSurfaceKind(const CPlugSurface& surface) : surface_(&surface) {}
+
+    Kind Get()
+    {
+        if (kind_ == Kind::Unknown) {
+            kind_ = Ask(surface_->Geometry());
+        }
+        return kind_;
+    }
+
+private:
+    static Kind Ask(const GmSurf* geometry)
+    {
+        if (geometry == nullptr) {
+            return Kind::Other;
+        }
+        // One type's type data is one object in this program, so the
+        // addresses answer without reading the names; the full test stays
+        // for any other answer.
+        const std::type_info& type = typeid(*geometry);
+        if (&type == &typeid(GmSurfSphere)) {
+            return Kind::Sphere;
+        }
+        if (&type == &typeid(GmSurfEllipsoid)) {
+            return Kind::Ellipsoid;
+        }
+        return GmSurf::IsExactly<GmSurfSphere>(geometry)      ? Kind::Sphere
+             : GmSurf::IsExactly<GmSurfEllipsoid>(geometry) ? Kind::Ellipsoid
+                                                             : Kind::Other;
+    }
+
+    const CPlugSurface* surface_;
+    Kind kind_ = Kind::Unknown;
+};
