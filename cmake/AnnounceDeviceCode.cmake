@@ -6,14 +6,27 @@
 cmake_minimum_required(VERSION 3.25)
 file(STRINGS "${COMPILES}" compiles)
 set(what "")
+set(machines "")
 foreach(compile IN LISTS compiles)
   string(REPLACE "|" ";" fields "${compile}")
   list(GET fields 0 comment)
+  list(GET fields 2 compileFlags)
   string(APPEND what "\n  ${comment}")
+  string(REGEX MATCHALL "code=sm_[0-9]+" codes "${compileFlags}")
+  foreach(code IN LISTS codes)
+    string(REPLACE "code=" "" machine "${code}")
+    list(APPEND machines "${machine}")
+  endforeach()
 endforeach()
-message("GPU device code, compiled by nvcc:${what}\n"
-  "ptxas spends up to a minute of one core on each large kernel for each of sm_75 and sm_86 and prints "
-  "nothing meanwhile, so each of these steps takes one to four minutes, and is named only once it is done. "
+list(REMOVE_DUPLICATES machines)
+if(machines)
+  list(JOIN machines " and " named)
+  set(duration "ptxas spends up to a minute of one core on each large kernel for each of ${named} and prints "
+    "nothing meanwhile, so each of these steps takes one to four minutes, and is named only once it is done.")
+else()
+  set(duration "Without a device to compile machine code for, each of these steps takes about half a minute.")
+endif()
+message("GPU device code, compiled by nvcc:${what}\n${duration} "
   "They run in parallel with each other and with the rest of the build; the compiler cache serves at once "
   "those it has compiled before.")
 

@@ -10,7 +10,6 @@
 #include <memory>
 #include <set>
 #include <span>
-#include <utility>
 #include <string>
 #include <vector>
 
@@ -115,32 +114,29 @@ TEST(CudaSessionCompilation, SessionFactsLinkWithTheSearchKernelsIntoOneImageOfT
 }
 
 // The real search kernels, as the build carries them: they read the session's
-// facts, so they link only with them, on both architectures of the build.
+// facts, so they link only with them. Every device links the same LTO-IR, and
+// its architecture only chooses the machine code ptxas makes, minutes of it for
+// these kernels, so one architecture shows the link.
 TEST(CudaSessionCompilation, TheCarriedSearchKernelsLinkWithASessionIntoTheThreeVariants)
 {
     const std::span<const u8> searchLtoIr = CudaCarriedSearchLtoIr();
     ASSERT_FALSE(searchLtoIr.empty());
     const Session session;
     const std::vector<u8> sessionLtoIr = Compiled(session.Source());
-    for (const auto& [major, minor] : {std::pair{7, 5}, std::pair{8, 6}}) {
-        std::vector<u8> image;
-        std::string diagnostic;
-        ASSERT_TRUE(LinkCudaSessionImage(CudaLinkArchitectureOption(major, minor), searchLtoIr, sessionLtoIr, image,
-                                         diagnostic))
-            << diagnostic;
-        const std::set<std::string> kernels = SearchKernelSymbols(image);
-        EXPECT_EQ(kernels.size(), 3u);
-        std::vector<const char*> names;
-        for (const std::string& name : kernels) {
-            names.push_back(name.c_str());
-        }
-        EXPECT_TRUE(FindCudaSearchKernelVariants(names).has_value());
-        EXPECT_TRUE(Holds(image, "VantorelSessionConfigurationBaseStorage"));
-    }
-
-    const std::vector<u8> unrelated = Compiled("extern \"C\" __device__ int Unrelated() { return 1; }\n");
     std::vector<u8> image;
     std::string diagnostic;
+    ASSERT_TRUE(LinkCudaSessionImage(CudaLinkArchitectureOption(7, 5), searchLtoIr, sessionLtoIr, image, diagnostic))
+        << diagnostic;
+    const std::set<std::string> kernels = SearchKernelSymbols(image);
+    EXPECT_EQ(kernels.size(), 3u);
+    std::vector<const char*> names;
+    for (const std::string& name : kernels) {
+        names.push_back(name.c_str());
+    }
+    EXPECT_TRUE(FindCudaSearchKernelVariants(names).has_value());
+    EXPECT_TRUE(Holds(image, "VantorelSessionConfigurationBaseStorage"));
+
+    const std::vector<u8> unrelated = Compiled("extern \"C\" __device__ int Unrelated() { return 1; }\n");
     EXPECT_FALSE(LinkCudaSessionImage("-arch=sm_75", searchLtoIr, unrelated, image, diagnostic));
 }
 
