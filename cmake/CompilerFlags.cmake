@@ -63,6 +63,15 @@ endif()
 target_compile_options(quenwick_compile_options INTERFACE
   "$<$<AND:${_quenwick_test_code},${_quenwick_optimised_config}>:${QUENWICK_TEST_DEBUG_FLAGS}>")
 
+# Under the sanitizers, optimising test code costs more compile time than its
+# cases then save: their work is the library's, which keeps -O1. A suite that
+# compiles heavy code of its own keeps it too (quenwick_test_keeps_optimisation).
+if(QUENWICK_SANITIZE)
+  set(_quenwick_unoptimised_test_code
+    "$<AND:${_quenwick_test_code},$<NOT:$<BOOL:$<TARGET_PROPERTY:QUENWICK_TEST_OPTIMISED>>>>")
+  target_compile_options(quenwick_compile_options INTERFACE "$<${_quenwick_unoptimised_test_code}:-O0>")
+endif()
+
 function(quenwick_test_code target)
   set_target_properties(${target} PROPERTIES QUENWICK_TEST_CODE ON)
 endfunction()

@@ -38,6 +38,13 @@ function(quenwick_test_properties suite)
   set_property(GLOBAL APPEND PROPERTY "QUENWICK_TEST_SUITE_${suite}_PROPERTIES" ${ARGN})
 endfunction()
 
+# Marks a suite whose own files compile heavy code from the library's headers
+# (the GPU kernels' simulation, run on the CPU): it keeps the optimisation that
+# the sanitizer build leaves off for other test code (cmake/CompilerFlags.cmake).
+function(quenwick_test_keeps_optimisation suite)
+  set_property(GLOBAL PROPERTY "QUENWICK_TEST_SUITE_${suite}_OPTIMISED" ON)
+endfunction()
+
 # Under the sanitizers a test process takes about half a second to start and
 # to check for leaks at exit, so there a suite's cases run in this many shards
 # of one process each instead of one process per case; 0 keeps one per case.
@@ -58,6 +65,10 @@ function(quenwick_add_test_suites)
     add_executable(${target} ${sources})
     quenwick_unity_batches(${target} ${QUENWICK_TEST_UNITY_BATCH_SIZE})
     quenwick_test_code(${target})
+    get_property(optimised GLOBAL PROPERTY "QUENWICK_TEST_SUITE_${suite}_OPTIMISED")
+    if(optimised)
+      set_target_properties(${target} PROPERTIES QUENWICK_TEST_OPTIMISED ON)
+    endif()
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
     target_link_libraries(${target} PRIVATE vantorel_internals quenwick_test_support ${libs}
       GTest::gmock GTest::gtest_main)
