@@ -20,10 +20,13 @@ public:
     Kind Get()
     {
         if (kind_ == Kind::Unknown) {
-            kind_ = Ask(surface_->Geometry());
+            geometry_ = surface_->Geometry();
+            kind_ = Ask(geometry_);
         }
         return kind_;
     }
+    // The shape itself, once Get has answered Sphere.
+    const GmSurfSphere& Sphere() const { return static_cast<const GmSurfSphere&>(*geometry_); }
 
 private:
     static Kind Ask(const GmSurf* geometry)
@@ -47,5 +50,6 @@ private:
     }
 
     const CPlugSurface* surface_;
+    const GmSurf* geometry_ = nullptr;
     Kind kind_ = Kind::Unknown;
 };
