@@ -8,9 +8,9 @@
 
 #include <typeinfo>
 
-// A moving surface's exact kind, asked at its first pair that reaches a
-// cached mesh and then kept: most listed records miss its box, and the ask
-// walks the shape's type data.
+// A moving surface's exact kind, asked once and then kept: the ask walks
+// the shape's type data. The node-by-node walk asks at the surface's first
+// pair that reaches a cached mesh; the gathered list asks as it gathers.
 class OptimizedCpuMovingSurfaceKind {
 public:
     enum class Kind : u8 { Unknown, Sphere, Ellipsoid, Other };
