@@ -4,14 +4,15 @@
 #include "engine/core/math/PhysicsTolerance.h"
 #include "engine/physics/collision/LocatedGmSurf.h"
 #include "engine/physics/collision/MeshCollisionQueries.h"
+#include "engine/physics/collision/SHmsSphereBufferContact.h"
 #include "engine/physics/surface/GmSurfMesh.h"
 #include "engine/physics/surface/GmSurfSphere.h"
-#include "engine/physics/surface/SurfacePairCollision.h"
 #include "simulation/optimized_cpu/OptimizedCpuInlinePackedIso.h"
 #include "simulation/optimized_cpu/OptimizedCpuInlineSurfacePairCollision.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticMeshTriangleSidecar.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticMeshTriangleSpanMemo.h"
 
+#include <type_traits>
 #include <vector>
 
 // Out of the query's loop: inlined there it costs more than the call.
@@ -23,14 +24,46 @@
 
 namespace {
 
-// The query's body, also inlined into the cached sphere pair below: that
-// pair is the one detection runs for nearly every contact.
+// A sphere buffer as the triangle test's sink, without the buffer's virtual
+// calls.
+struct SphereBufferSink {
+    SHmsSphereBufferContact& buffer;
+
+    SHmsPhysicalCollision* Add() { return &buffer.AddPhysicalCollision(); }
+};
+
+using SSphereBufferTriangleTest = SphereTriangleQuery<SphereBufferSink, GmLocalMaterialIndex, NativeBinary32TriangleRoots>;
+
+// The stored-triangle test into a sphere buffer, out of the loop as above.
+[[gnu::noinline]] int CollideInlineStaticTriangle(const SSphereBufferTriangleTest& test,
+                                                  const OptimizedCpuStaticMeshTriangleData& triangle)
+{
+    return CollideStoredTriangle(test, triangle);
+}
+
+// What the triangle test appends to: the buffer itself, or a sphere
+// buffer's sink.
+inline CGmCollisionBuffer& TriangleSinkOf(CGmCollisionBuffer& buffer, CGmCollisionBuffer*)
+{
+    return buffer;
+}
+
+inline SphereBufferSink TriangleSinkOf(SHmsSphereBufferContact& buffer, SphereBufferSink*)
+{
+    return SphereBufferSink{buffer};
+}
+
+// The query's body, also inlined into the cached sphere pairs below: those
+// are what detection runs for nearly every contact.
+template <typename Buffer, typename Sink = CGmCollisionBuffer>
 [[gnu::always_inline]] inline int QuerySphereAgainstMesh(const LocatedGmSurf& sphere, const LocatedGmSurf& mesh,
                                                          const GmIso4* meshInverse,
                                                          const OptimizedCpuStaticMeshTriangleSidecar* staticTriangles,
-                                                         CGmCollisionBuffer& collisionBuffer,
+                                                         Buffer& collisionBuffer,
                                                          OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans)
 {
+    using Test = SphereTriangleQuery<Sink, GmLocalMaterialIndex, NativeBinary32TriangleRoots>;
+    decltype(auto) sink = TriangleSinkOf(collisionBuffer, static_cast<Sink*>(nullptr));
     const float r = sphere.SphereRadius();
     const GmLocalMaterialIndex material = sphere.LocalMaterial();
     GmVec3 center;
@@ -43,17 +76,21 @@ namespace {
 
     int hit = 0;
     const auto triangleStep = [&](u32 triangleIndex) {
-        if (staticTriangles != nullptr) {
-            const OptimizedCpuStaticMeshTriangleData& stored = staticTriangles->TriangleAt(triangleIndex);
-            const SInlineSphereMeshCollide test{collisionBuffer, center, r, material, stored.normal, stored.material};
-            hit |= CollideInlineStaticTriangle(test, stored);
-            return;
+        // A sphere buffer's query always has the sidecar, so only the plain
+        // buffer's has the mesh's own triangles to test.
+        if constexpr (!std::is_same_v<Sink, SphereBufferSink>) {
+            if (staticTriangles == nullptr) {
+                const std::span<const GmVec3> vertices = shape.Vertices();
+                const GmSurfMeshTriangle& triangle = shape.Triangles()[triangleIndex];
+                const Test test{sink, center, r, material, triangle.normal, triangle.material};
+                hit |= test.CollideTriangle(vertices[triangle.vertexIndex[0]], vertices[triangle.vertexIndex[1]],
+                                            vertices[triangle.vertexIndex[2]]);
+                return;
+            }
         }
-        const std::span<const GmVec3> vertices = shape.Vertices();
-        const GmSurfMeshTriangle& triangle = shape.Triangles()[triangleIndex];
-        const SInlineSphereMeshCollide test{collisionBuffer, center, r, material, triangle.normal, triangle.material};
-        hit |= test.CollideTriangle(vertices[triangle.vertexIndex[0]], vertices[triangle.vertexIndex[1]],
-                                    vertices[triangle.vertexIndex[2]]);
+        const OptimizedCpuStaticMeshTriangleData& stored = staticTriangles->TriangleAt(triangleIndex);
+        const Test test{sink, center, r, material, stored.normal, stored.material};
+        hit |= CollideInlineStaticTriangle(test, stored);
     };
 
     // A direct span may name leaves under cells the walk would skip unless
@@ -103,15 +140,14 @@ int RunInlineSphereMeshQuery(const LocatedGmSurf& sphere, const LocatedGmSurf& m
     return QuerySphereAgainstMesh(sphere, mesh, meshInverse, staticTriangles, collisionBuffer, triangleSpans);
 }
 
-int CollideSphereWithStaticCachedMeshOptimizedCpuNativeBinary32(const SPlugSurfaceLocatedPair& pair,
+int CollideSphereWithStaticCachedMeshOptimizedCpuNativeBinary32(const LocatedGmSurf& sphere, const LocatedGmSurf& mesh,
                                                                 const GmIso4& staticMeshInverse,
                                                                 const OptimizedCpuStaticMeshTriangleSidecar& triangles,
-                                                                CGmCollisionBuffer& collisionBuffer,
+                                                                SHmsSphereBufferContact& buffer,
                                                                 OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans)
 {
-    return CollideLocatedPairAndStamp(pair, collisionBuffer, [&](const LocatedGmSurf& sphere, const LocatedGmSurf& mesh) {
-        return QuerySphereAgainstMesh(sphere, mesh, &staticMeshInverse, &triangles, collisionBuffer, triangleSpans);
-    });
+    return QuerySphereAgainstMesh<SHmsSphereBufferContact, SphereBufferSink>(sphere, mesh, &staticMeshInverse,
+                                                                            &triangles, buffer, triangleSpans);
 }
 
 int GmCollision_Sphere_Mesh_InlineMathOptimizedCpuNativeBinary32(const LocatedGmSurf& sphere, const LocatedGmSurf& mesh,

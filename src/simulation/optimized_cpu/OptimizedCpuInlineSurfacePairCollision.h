@@ -23,15 +23,10 @@ int ComputePlugSurfaceCollisionInlineMathOptimizedCpuNativeBinary32WithStaticCac
     OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans = nullptr);
 
 // The same pair where the caller knows the kinds: the first surface is
-// exactly a sphere, or exactly an ellipsoid, and the second exactly the mesh
-// whose sidecar is given. Their contacts are the call above's, without
-// asking the kinds per pair. The sphere's is defined with the sphere query,
-// whose body it takes inline.
-int CollideSphereWithStaticCachedMeshOptimizedCpuNativeBinary32(const SPlugSurfaceLocatedPair& pair,
-                                                                const GmIso4& staticMeshInverse,
-                                                                const OptimizedCpuStaticMeshTriangleSidecar& triangles,
-                                                                CGmCollisionBuffer& collisionBuffer,
-                                                                OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans);
+// exactly an ellipsoid, and the second exactly the mesh whose sidecar is
+// given. Its contacts are the call above's, without asking the kinds per
+// pair. The sphere's counterpart, which writes straight into the sphere's
+// buffer, is declared with the sphere query.
 int CollideEllipsoidWithStaticCachedMeshOptimizedCpuNativeBinary32(
     const SPlugSurfaceLocatedPair& pair, const GmIso4& staticMeshInverse,
     const OptimizedCpuStaticMeshTriangleSidecar& triangles, CGmCollisionBuffer& collisionBuffer,

@@ -3,10 +3,12 @@
 #include "simulation/optimized_cpu/OptimizedCpuInlineSphereMeshQuery.h"
 #include "simulation/optimized_cpu/OptimizedCpuInlineSurfacePairCollision.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticMeshTriangleSidecar.h"
+#include "simulation/optimized_cpu/OptimizedCpuStaticMeshTriangleSpanMemo.h"
 
 #include "engine/core/binary32/Binary32.h"
 #include "engine/core/execution/DeterministicExecutionScope.h"
 #include "engine/physics/collision/GmCollisionRoutines.h"
+#include "engine/physics/collision/SHmsSphereBufferContact.h"
 #include "engine/physics/surface/CPlugSurface.h"
 #include "engine/physics/surface/CPlugSurfaceGeom.h"
 #include "engine/physics/surface/CPlugSurfaceMaterialLibrary.h"
@@ -181,6 +183,48 @@ TEST_F(NativeMeshQueries, InlineSphereQueriesGiveTheReferenceContactsWithAndWith
             });
             EXPECT_EQ(cached.result, expected.result);
             ExpectSameContacts(cached.contacts, expected.contacts);
+        }
+    });
+    EXPECT_GT(hits, 200);
+}
+
+// The cached walk's sphere query, which appends to the sphere's own buffer,
+// runs the plain cached query's operations: the same answer, contacts and
+// status flags, through a memo refilled and then reused.
+TEST_F(NativeMeshQueries, TheSphereBufferQueryIsThePlainCachedQuery)
+{
+    int hits = 0;
+    ForEachAwkwardCase([&](const GmVec3& radii, const LocatedGmSurf& placedMesh, const GmIso4& at, bool) {
+        const GmSurfSphere sphere = physics_support::Sphere(radii.x, 2);
+        const LocatedGmSurf a = Located(sphere, at, true);
+        const LocatedGmSurf mesh{placedMesh.surf, placedMesh.iso, true};
+        const GmIso4 inverse = optimized_cpu_test::InverseOf(mesh.Iso());
+        OptimizedCpuStaticMeshTriangleSidecar sidecar;
+        ASSERT_TRUE(sidecar.TryBuild(mesh.Mesh()));
+        OptimizedCpuStaticMeshTriangleSpanMemo plainMemo;
+        OptimizedCpuStaticMeshTriangleSpanMemo bufferMemo;
+        for (const unsigned mxcsr : kPresetMxcsrs) {
+            SCOPED_TRACE(testing::Message() << "at " << std::hex << mxcsr);
+            const QueryOutcome expected = RunQuery(mxcsr, [&](CollisionList& out) {
+                return RunInlineSphereMeshQuery(a, mesh, &inverse, &sidecar, out, &plainMemo);
+            });
+            SHmsSphereBufferContact buffer;
+            // A record already in the buffer stays first and unmoved.
+            buffer.AddCollision().contactPoint = {1.0f, 2.0f, 3.0f};
+            int result = 0;
+            const unsigned flags = optimized_cpu_test::FlagsLeftBy(mxcsr, [&] {
+                result = CollideSphereWithStaticCachedMeshOptimizedCpuNativeBinary32(a, mesh, inverse, sidecar, buffer,
+                                                                                    &bufferMemo);
+            });
+            CollisionList contacts;
+            for (u32 i = 1; i < buffer.GetCurrentCount(); ++i) {
+                contacts.AddCollision() = buffer.GetCollision(i);
+            }
+            EXPECT_EQ(result, expected.result);
+            EXPECT_EQ(buffer.GetCollision(0).contactPoint.z, 3.0f);
+            ExpectSameContacts(contacts, expected.contacts);
+            EXPECT_EQ(flags, expected.flags);
+            hits += expected.result;
         }
     });
     EXPECT_GT(hits, 200);

@@ -1,10 +1,13 @@
 #include "simulation/backends/optimized/OptimizedCpuCachedCorpusDetection.h"
 
 #include "engine/physics/collision/CHmsCollisionZoneDetectionBody.h"
+#include "engine/physics/collision/LocatedGmSurf.h"
+#include "engine/physics/surface/SurfacePairCollision.h"
 #include "simulation/backends/optimized/OptimizedCpuCorpusDetection.h"
 #include "simulation/backends/optimized/OptimizedCpuMovingSurfaceKind.h"
 #include "simulation/backends/optimized/OptimizedCpuMovingTreeSurfaces.h"
 #include "simulation/optimized_cpu/OptimizedCpuDetectionDeclines.h"
+#include "simulation/optimized_cpu/OptimizedCpuInlineSphereMeshQuery.h"
 #include "simulation/optimized_cpu/OptimizedCpuInlineSurfacePairCollision.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticBounds.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticGroupEllipsoidPacket.h"
@@ -37,6 +40,8 @@ struct MovingSurface {
 using MovingSurfaceKind = OptimizedCpuMovingSurfaceKind;
 
 struct ReferenceArithmeticCachedPair {
+    static constexpr bool TakesSpheresIntoTheirBuffers = false;
+
     static int Collide(const SPlugSurfaceLocatedPair& surfaces, const GmIso4& inverse,
                        const OptimizedCpuStaticMeshTriangleSidecar* sidecar, CHmsCollisionBuffer& output,
                        OptimizedCpuStaticMeshTriangleSpanMemo*, MovingSurfaceKind*)
@@ -46,6 +51,9 @@ struct ReferenceArithmeticCachedPair {
 };
 
 struct NativeBinary32CachedPair {
+    // A sphere against a mesh with a sidecar goes straight to its buffer.
+    static constexpr bool TakesSpheresIntoTheirBuffers = true;
+
     [[gnu::always_inline]] static int Collide(const SPlugSurfaceLocatedPair& surfaces, const GmIso4& inverse,
                                               const OptimizedCpuStaticMeshTriangleSidecar* sidecar,
                                               CHmsCollisionBuffer& output,
@@ -53,18 +61,10 @@ struct NativeBinary32CachedPair {
                                               MovingSurfaceKind* movingKind)
     {
         // A record with a sidecar is exactly a mesh: the cache holds sidecars for no other.
-        if (sidecar != nullptr && movingKind != nullptr) {
-            switch (movingKind->Get()) {
-            case MovingSurfaceKind::Kind::Sphere:
-                return CollideSphereWithStaticCachedMeshOptimizedCpuNativeBinary32(surfaces, inverse, *sidecar,
-                                                                                  output, triangleSpans);
-            case MovingSurfaceKind::Kind::Ellipsoid:
-                return CollideEllipsoidWithStaticCachedMeshOptimizedCpuNativeBinary32(surfaces, inverse, *sidecar,
-                                                                                     output, triangleSpans);
-            case MovingSurfaceKind::Kind::Unknown:
-            case MovingSurfaceKind::Kind::Other:
-                break;
-            }
+        if (sidecar != nullptr && movingKind != nullptr
+            && movingKind->Get() == MovingSurfaceKind::Kind::Ellipsoid) {
+            return CollideEllipsoidWithStaticCachedMeshOptimizedCpuNativeBinary32(surfaces, inverse, *sidecar, output,
+                                                                                 triangleSpans);
         }
         return ComputePlugSurfaceCollisionInlineMathOptimizedCpuNativeBinary32WithStaticCache(surfaces, inverse,
                                                                                              sidecar, output,
@@ -100,13 +100,31 @@ template <class Pair>
 {
     const Record& record = group.RecordData()[index];
     const Record::StaticSurface& target = record.SurfaceData();
+    const OptimizedCpuStaticMeshTriangleSidecar* sidecar = group.TriangleSidecarData()[index];
+    const SPlugSurfaceLocatedPair surfaces(*moving.surface, *moving.location, *target.surface, target.location);
+    if constexpr (Pair::TakesSpheresIntoTheirBuffers) {
+        // A record with a sidecar is exactly a mesh, and an exact sphere
+        // always takes its node's sphere buffer.
+        if (sidecar != nullptr && movingKind != nullptr && movingKind->Get() == MovingSurfaceKind::Kind::Sphere) {
+            SHmsSphereBufferContact& sphere = zone.EnsureTreeSphereContact(moving.node);
+            const u32 firstNew = sphere.PhysicalCollisionCount();
+            const LocatedGmSurf movingShape{&movingKind->Sphere(), moving.location, true};
+            const LocatedGmSurf staticShape{target.surface->Geometry(), &target.location, true};
+            if (CollideSphereWithStaticCachedMeshOptimizedCpuNativeBinary32(movingShape, staticShape,
+                                                                            group.InverseData()[index], *sidecar,
+                                                                            sphere, triangleSpans)
+                != 0) {
+                StampPairSurfaceMaterials(surfaces, sphere, firstNew);
+                zone.AddSphereContactOnce(sphere);
+                zone.TagNewStaticCollisions(sphere, firstNew, moving.node, record);
+            }
+            return;
+        }
+    }
     SHmsSphereBufferContact* sphere = nullptr;
     CHmsCollisionBuffer& output = ChooseOutputBuffer(zone, moving, movingKind, sphere);
     const u32 firstNew = output.PhysicalCollisionCount();
-    const SPlugSurfaceLocatedPair surfaces(*moving.surface, *moving.location, *target.surface, target.location);
-    if (Pair::Collide(surfaces, group.InverseData()[index], group.TriangleSidecarData()[index], output,
-                      triangleSpans, movingKind)
-        != 0) {
+    if (Pair::Collide(surfaces, group.InverseData()[index], sidecar, output, triangleSpans, movingKind) != 0) {
         if (sphere != nullptr) {
             zone.AddSphereContactOnce(*sphere);
         }

@@ -8,9 +8,9 @@
 
 #include <typeinfo>
 
-// A moving surface's exact kind, asked at its first pair that reaches a
-// cached mesh and then kept: most listed records miss its box, and the ask
-// walks the shape's type data.
+// A moving surface's exact kind, asked once and then kept: the ask walks
+// the shape's type data. The node-by-node walk asks at the surface's first
+// pair that reaches a cached mesh; the gathered list asks as it gathers.
 class OptimizedCpuMovingSurfaceKind {
 public:
     enum class Kind : u8 { Unknown, Sphere, Ellipsoid, Other };
@@ -20,10 +20,13 @@ public:
     Kind Get()
     {
         if (kind_ == Kind::Unknown) {
-            kind_ = Ask(surface_->Geometry());
+            geometry_ = surface_->Geometry();
+            kind_ = Ask(geometry_);
         }
         return kind_;
     }
+    // The shape itself, once Get has answered Sphere.
+    const GmSurfSphere& Sphere() const { return static_cast<const GmSurfSphere&>(*geometry_); }
 
 private:
     static Kind Ask(const GmSurf* geometry)
@@ -47,5 +50,6 @@ private:
     }
 
     const CPlugSurface* surface_;
+    const GmSurf* geometry_ = nullptr;
     Kind kind_ = Kind::Unknown;
 };

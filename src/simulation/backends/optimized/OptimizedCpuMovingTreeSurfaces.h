@@ -186,10 +186,13 @@ private:
         if (count_ == Capacity) {
             return false;
         }
-        ::new (static_cast<void*>(storage_ + count_ * sizeof(Node)))
+        Node* added = ::new (static_cast<void*>(storage_ + count_ * sizeof(Node)))
             Node{&node, surface, ordinal, optimized_cpu_inline_packed_iso::Stored(placement),
                  optimized_cpu_inline_packed_iso::Transformed(node.Box(), parentIso),
                  OptimizedCpuMovingSurfaceKind(*surface)};
+        // Asked here, where the nodes' asks overlap one another and the
+        // gather's arithmetic, rather than one after another in the walk.
+        added->kind.Get();
         ++count_;
         return true;
     }
