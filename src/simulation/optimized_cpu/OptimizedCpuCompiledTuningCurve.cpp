@@ -94,6 +94,13 @@ bool OptimizedCpuCompiledTuningCurve::TryBuild(const CFuncKeysReal& curve) noexc
                 fresh.orderedLookupRaisesInexact_[k] = running ? 1 : 0;
             }
         }
+        fresh.count_ = static_cast<u32>(count);
+        if (count != 0) {
+            fresh.firstLower_ = fresh.lowerBounds_[0];
+            fresh.lastUpper_ = fresh.upperBounds_[count - 1];
+            fresh.firstValue_ = fresh.values_[0];
+            fresh.lastValue_ = fresh.values_[count - 1];
+        }
         fresh.compiled_ = true;
         *this = std::move(fresh);
     } catch (const std::exception&) {
@@ -122,6 +129,11 @@ void OptimizedCpuCompiledTuningCurve::Clear() noexcept
     positionsAreNondecreasing_ = false;
     lowerClampRaisesInexact_ = false;
     upperClampRaisesInexact_ = false;
+    count_ = 0;
+    firstLower_ = 0.0f;
+    lastUpper_ = 0.0f;
+    firstValue_ = 0.0f;
+    lastValue_ = 0.0f;
     compiled_ = false;
 }
 

@@ -22,7 +22,7 @@ namespace vantorel::simulation {
 // IsStorageFor before use.
 class OptimizedCpuCompiledTuningCurve final {
 public:
-    // The key and its effective next key (the key itself when clamped).
+    // The key below an in-range input and the key after it.
     struct Lookup {
         std::size_t index = 0;
         std::size_t next = 0;
@@ -82,6 +82,22 @@ private:
     float BlendFor(float x, const Lookup& lookup) const noexcept;
 
     const CFuncKeysReal* source_ = nullptr;
+    // What every evaluation reads first, ahead of the tables and in the
+    // object's first line: the key count, the first key's lower and the last
+    // key's upper bound, and the values a clamped evaluation returns, so that
+    // the clamps, which most evaluations take, read none of the tables.
+    u32 count_ = 0;
+    float firstLower_ = 0.0f;
+    float lastUpper_ = 0.0f;
+    float firstValue_ = 0.0f;
+    float lastValue_ = 0.0f;
+    unsigned interpolation_ = 0;
+    bool positionsAreNondecreasing_ = false;
+    bool lowerClampRaisesInexact_ = false;
+    bool upperClampRaisesInexact_ = false;
+    // The tables hold a build's result (kept by Detach, dropped by Clear).
+    bool compiled_ = false;
+    u64 sourceStorageRevision_ = 0;
     std::vector<float> positions_;
     std::vector<float> values_;
     std::vector<float> lowerBounds_;
@@ -89,13 +105,6 @@ private:
     std::vector<u8> lowerRaisesInexact_;
     std::vector<u8> upperRaisesInexact_;
     std::vector<u8> orderedLookupRaisesInexact_;
-    u64 sourceStorageRevision_ = 0;
-    unsigned interpolation_ = 0;
-    bool positionsAreNondecreasing_ = false;
-    bool lowerClampRaisesInexact_ = false;
-    bool upperClampRaisesInexact_ = false;
-    // The tables hold a build's result (kept by Detach, dropped by Clear).
-    bool compiled_ = false;
 };
 
 namespace compiled_tuning_curve_detail {
@@ -128,20 +137,13 @@ inline void Keep(float value)
     return positionsAreNondecreasing_ && (magnitude == 0 || (magnitude >= 0x00800000u && magnitude < 0x7F800000u));
 }
 
+// For an x within the first key's lower and the last key's upper bound, on
+// a curve of at least two keys.
 [[gnu::always_inline]] inline OptimizedCpuCompiledTuningCurve::Lookup
 OptimizedCpuCompiledTuningCurve::LookupFor(float x) const noexcept
 {
-    const std::size_t count = positions_.size();
-    if (count == 1) {
-        return {0, 0, false};
-    }
-    if (x < lowerBounds_[0]) {
-        return {0, 0, lowerClampRaisesInexact_};
-    }
+    const std::size_t count = count_;
     const float* upper = upperBounds_.data();
-    if (x > upper[count - 1]) {
-        return {count - 1, count - 1, upperClampRaisesInexact_};
-    }
     // The first key from 1 on whose upper bound reaches x. x is within the
     // last key's, so the search ends below the last key and the next key
     // never wraps to the first. The halving's trip count depends on the key
@@ -172,17 +174,28 @@ inline float OptimizedCpuCompiledTuningCurve::EvaluateAs(float x) const noexcept
     if (source_ != nullptr && !TakesFastPath(x)) {
         return Constant ? EvaluateConstantOnCurve(x) : EvaluateOnCurve(x);
     }
-    if (positions_.empty()) {
-        return 0.0f;
+    // A clamped lookup, or a curve of one key, returns its key's value with
+    // no blend to compute.
+    if (count_ <= 1) {
+        return count_ == 0 ? 0.0f : firstValue_;
+    }
+    if (x < firstLower_) {
+        if (lowerClampRaisesInexact_) {
+            compiled_tuning_curve_detail::RaiseInexactStatus();
+        }
+        return firstValue_;
+    }
+    if (x > lastUpper_) {
+        if (upperClampRaisesInexact_) {
+            compiled_tuning_curve_detail::RaiseInexactStatus();
+        }
+        return lastValue_;
     }
     const Lookup lookup = LookupFor(x);
     if (lookup.raisesInexact) {
         compiled_tuning_curve_detail::RaiseInexactStatus();
     }
     const std::size_t k = lookup.index;
-    if (k == lookup.next) {
-        return values_[k];
-    }
     const float blend = BlendFor(x, lookup);
     if (Constant || interpolation_ == compiled_tuning_curve_detail::ConstantInterpolation) {
         compiled_tuning_curve_detail::Keep(blend);

@@ -46,7 +46,7 @@ inline void OptimizedCpuVehicleForceAccess::AddVehicleTorque(CHmsDyna& dyna, con
     dyna.AddTorque(dyna.LocalDirectionToWorld(localTorque));
 }
 
-inline void OptimizedCpuVehicleForceAccess::AddVehicleForceAt(Steps& car, CHmsDyna& dyna, const GmVec3& localForce,
+inline void OptimizedCpuVehicleForceAccess::AddVehicleForceAt(Steps& car, CHmsDyna& dyna, GmVec3 localForce,
                                                               const GmVec3& localPoint,
                                                               KeptWorldCenterOfMass& worldCenter)
 {
@@ -61,9 +61,9 @@ inline void OptimizedCpuVehicleForceAccess::AddVehicleSuspensionForce(Steps& car
                                                                       KeptWorldCenterOfMass& worldCenter)
 {
     const CSceneVehicleCar::SSimulationWheel& wheel = car.wheels[w];
-    GmVec3 force;
-    if (scene_vehicle_car::SuspensionForce(wheel.realTimeState, tuning.wheelForceMode, tuning.suspension, force.y)) {
-        AddVehicleForceAt(car, dyna, force, wheel.forceApplicationPoint, worldCenter);
+    float vertical = 0.0f;
+    if (scene_vehicle_car::SuspensionForce(wheel.realTimeState, tuning.wheelForceMode, tuning.suspension, vertical)) {
+        AddVehicleForceAt(car, dyna, GmVec3{0.0f, vertical, 0.0f}, wheel.forceApplicationPoint, worldCenter);
     }
 }
 

@@ -258,7 +258,9 @@ public:
     static void AddVehicleTorque(CHmsDyna& dyna, const GmVec3& localTorque);
     // worldCenter is kept by the handling body for all its forces at points.
     struct KeptWorldCenterOfMass;
-    static void AddVehicleForceAt(Steps& car, CHmsDyna& dyna, const GmVec3& localForce, const GmVec3& localPoint,
+    // The force by value: callers build it in registers, and a force built
+    // field by field in memory would be read back wider than it was stored.
+    static void AddVehicleForceAt(Steps& car, CHmsDyna& dyna, GmVec3 localForce, const GmVec3& localPoint,
                                   KeptWorldCenterOfMass& worldCenter);
     static void AddVehicleSuspensionForce(Steps& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning, u32 w,
                                           KeptWorldCenterOfMass& worldCenter);

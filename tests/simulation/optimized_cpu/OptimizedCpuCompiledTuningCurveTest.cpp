@@ -138,6 +138,15 @@ TEST(OptimizedCpuCompiledTuningCurve, OneKeyRaisesNothingAndNoKeysGiveZero)
     EXPECT_EQ(FlagsLeftBy(0x1F80u, [&] { value = compiled.EvaluateConstant(std::numeric_limits<float>::quiet_NaN()); }),
               0u);
     EXPECT_EQ(Bits(value), 0u);
+    // A cleared sidecar keeps nothing of the curve it followed, not even
+    // the ends a clamped evaluation returns.
+    const CFuncKeysReal several = Curve({{1.0f, 2.0f}, {5.0f, 3.0f}, {9.0f, 4.0f}}, CFuncKeysReal::Linear);
+    ASSERT_TRUE(compiled.TryBuild(several));
+    compiled.Clear();
+    for (const float x : {-100.0f, 0.0f, 5.0f, 100.0f}) {
+        EXPECT_EQ(FlagsLeftBy(0x1F80u, [&] { value = compiled.Evaluate(x); }), 0u) << x;
+        EXPECT_EQ(Bits(value), 0u) << x;
+    }
 }
 
 TEST(OptimizedCpuCompiledTuningCurve, ReplaysInexactWithoutRewritingARaisedFlag)
