@@ -90,14 +90,22 @@ TEST(OptimizedCpuCarFrame, EveryChangeOfFrameGivesTheScalarBitsAndFlags)
              out.MultTranspose(state.rotation);
              return out;
          },
-         [](const OptimizedCpuCarFrame& frame, const GmVec3& v) { return frame.ToLocal(v); }},
+         [](const OptimizedCpuCarFrame& frame, const GmVec3& v) {
+             GmVec3 out;
+             frame.ToLocal(v, out);
+             return out;
+         }},
         {"to world, side A",
          [](const CHmsDyna::CHmsStateDyna& state, const GmVec3& v) {
              GmVec3 out = v;
              out.LocalToWorldMat3SideAForSolveImpulse(state.rotation);
              return out;
          },
-         [](const OptimizedCpuCarFrame& frame, const GmVec3& v) { return frame.ToWorldSideA(v); }},
+         [](const OptimizedCpuCarFrame& frame, const GmVec3& v) {
+             GmVec3 out;
+             frame.ToWorldSideA(v, out);
+             return out;
+         }},
         {"contact point",
          [](const CHmsDyna::CHmsStateDyna& state, const GmVec3& v) {
              SHmsPhysicalCollision collision;

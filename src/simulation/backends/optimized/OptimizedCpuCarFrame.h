@@ -27,33 +27,29 @@ public:
 #endif
     }
 
-    const GmMat3& Rotation() const { return rotation_; }
-    const GmVec3& Translation() const { return translation_; }
 
-    // v.MultTranspose(rotation): each column dotted with v.
-    GmVec3 ToLocal(const GmVec3& v) const
+    // out = v.MultTranspose(rotation): each column dotted with v. out may be v.
+    void ToLocal(const GmVec3& v, GmVec3& out) const
     {
 #if VANTOREL_INLINE_PACKED_ISO
         const __m128 xy = _mm_add_ps(_mm_mul_ps(rows_.x, _mm_set1_ps(v.x)), _mm_mul_ps(rows_.y, _mm_set1_ps(v.y)));
-        return Vector(_mm_add_ps(xy, _mm_mul_ps(rows_.z, _mm_set1_ps(v.z))));
+        optimized_cpu_inline_packed_iso::Store(_mm_add_ps(xy, _mm_mul_ps(rows_.z, _mm_set1_ps(v.z))), out);
 #else
-        GmVec3 out = v;
+        out = v;
         out.MultTranspose(rotation_);
-        return out;
 #endif
     }
 
-    // v.LocalToWorldMat3SideAForSolveImpulse(rotation).
-    GmVec3 ToWorldSideA(const GmVec3& v) const
+    // out = v.LocalToWorldMat3SideAForSolveImpulse(rotation). out may be v.
+    void ToWorldSideA(const GmVec3& v, GmVec3& out) const
     {
 #if VANTOREL_INLINE_PACKED_ISO
         const __m128 yx =
             _mm_add_ps(_mm_mul_ps(columns_.y, _mm_set1_ps(v.y)), _mm_mul_ps(columns_.x, _mm_set1_ps(v.x)));
-        return Vector(_mm_add_ps(yx, _mm_mul_ps(columns_.z, _mm_set1_ps(v.z))));
+        optimized_cpu_inline_packed_iso::Store(_mm_add_ps(yx, _mm_mul_ps(columns_.z, _mm_set1_ps(v.z))), out);
 #else
-        GmVec3 out = v;
+        out = v;
         out.LocalToWorldMat3SideAForSolveImpulse(rotation_);
-        return out;
 #endif
     }
 
@@ -61,19 +57,11 @@ public:
     // CHmsPhysicalContact::LocalGeometryIn gives them.
     void LocalGeometry(const GmVec3& worldNormal, const GmVec3& worldPoint, GmVec3& normal, GmVec3& point) const
     {
-        normal = ToLocal(worldNormal);
-        point = ToLocal(worldPoint - translation_);
+        ToLocal(worldNormal, normal);
+        ToLocal(worldPoint - translation_, point);
     }
 
 private:
-#if VANTOREL_INLINE_PACKED_ISO
-    static GmVec3 Vector(__m128 lanes)
-    {
-        return {_mm_cvtss_f32(lanes), _mm_cvtss_f32(_mm_shuffle_ps(lanes, lanes, _MM_SHUFFLE(1, 1, 1, 1))),
-                _mm_cvtss_f32(_mm_movehl_ps(lanes, lanes))};
-    }
-#endif
-
     GmMat3 rotation_;
     GmVec3 translation_;
 #if VANTOREL_INLINE_PACKED_ISO

@@ -50,10 +50,10 @@ public:
     void RunHandler(GmVec3& replacement, GmVec3& relativeSpeed, bool)
     {
         contact_->accepted = true;
-        contact_->replacement = frame_.ToLocal(replacement);
-        contact_->localRelativeSpeed = frame_.ToLocal(relativeSpeed.Negated());
+        frame_.ToLocal(replacement, contact_->replacement);
+        frame_.ToLocal(relativeSpeed.Negated(), contact_->localRelativeSpeed);
         car_.AbsorbContactWith(steps_, *contact_);
-        replacement = frame_.ToWorldSideA(contact_->replacement);
+        frame_.ToWorldSideA(contact_->replacement, replacement);
     }
 
 private:
