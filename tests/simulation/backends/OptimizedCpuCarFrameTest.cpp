@@ -73,83 +73,76 @@ private:
     std::vector<std::uint32_t> awkward_;
 };
 
+// What a change of frame gives: one vector, or the contact's normal and point.
+struct Changed {
+    GmVec3 first;
+    GmVec3 second;
+};
+
 // Each change of frame the car's walk makes, against the scalar form it
 // stands for, bit for bit and flag for flag from a clean and an inexact
 // status word.
 TEST(OptimizedCpuCarFrame, EveryChangeOfFrameGivesTheScalarBitsAndFlags)
 {
+    using State = CHmsDyna::CHmsStateDyna;
     struct Case {
         std::string name;
-        std::function<GmVec3(const CHmsDyna::CHmsStateDyna&, const GmVec3&)> scalar;
-        std::function<GmVec3(const OptimizedCpuCarFrame&, const GmVec3&)> packed;
+        std::function<Changed(const State&, const GmVec3&, const GmVec3&)> scalar;
+        std::function<Changed(const OptimizedCpuCarFrame&, const GmVec3&, const GmVec3&)> packed;
     };
     const std::vector<Case> cases = {
         {"to local",
-         [](const CHmsDyna::CHmsStateDyna& state, const GmVec3& v) {
+         [](const State& state, const GmVec3& v, const GmVec3&) {
              GmVec3 out = v;
              out.MultTranspose(state.rotation);
-             return out;
+             return Changed{out, {}};
          },
-         [](const OptimizedCpuCarFrame& frame, const GmVec3& v) {
-             GmVec3 out;
-             frame.ToLocal(v, out);
+         [](const OptimizedCpuCarFrame& frame, const GmVec3& v, const GmVec3&) {
+             Changed out;
+             frame.ToLocal(v, out.first);
              return out;
          }},
         {"to world, side A",
-         [](const CHmsDyna::CHmsStateDyna& state, const GmVec3& v) {
+         [](const State& state, const GmVec3& v, const GmVec3&) {
              GmVec3 out = v;
              out.LocalToWorldMat3SideAForSolveImpulse(state.rotation);
-             return out;
+             return Changed{out, {}};
          },
-         [](const OptimizedCpuCarFrame& frame, const GmVec3& v) {
-             GmVec3 out;
-             frame.ToWorldSideA(v, out);
+         [](const OptimizedCpuCarFrame& frame, const GmVec3& v, const GmVec3&) {
+             Changed out;
+             frame.ToWorldSideA(v, out.first);
              return out;
          }},
-        {"contact point",
-         [](const CHmsDyna::CHmsStateDyna& state, const GmVec3& v) {
+        {"contact normal and point",
+         [](const State& state, const GmVec3& normal, const GmVec3& point) {
              SHmsPhysicalCollision collision;
-             collision.contactPoint = v;
-             GmVec3 normal;
-             GmVec3 point;
-             CHmsPhysicalContact::LocalGeometryIn(state.rotation, state.position, collision, normal, point);
-             return point;
+             collision.impulseNormal = normal;
+             collision.contactPoint = point;
+             Changed out;
+             CHmsPhysicalContact::LocalGeometryIn(state.rotation, state.position, collision, out.first, out.second);
+             return out;
          },
-         [](const OptimizedCpuCarFrame& frame, const GmVec3& v) {
-             GmVec3 normal;
-             GmVec3 point;
-             frame.LocalGeometry(GmVec3{}, v, normal, point);
-             return point;
-         }},
-        {"contact normal",
-         [](const CHmsDyna::CHmsStateDyna& state, const GmVec3& v) {
-             SHmsPhysicalCollision collision;
-             collision.impulseNormal = v;
-             GmVec3 normal;
-             GmVec3 point;
-             CHmsPhysicalContact::LocalGeometryIn(state.rotation, state.position, collision, normal, point);
-             return normal;
-         },
-         [](const OptimizedCpuCarFrame& frame, const GmVec3& v) {
-             GmVec3 normal;
-             GmVec3 point;
-             frame.LocalGeometry(v, GmVec3{}, normal, point);
-             return normal;
+         [](const OptimizedCpuCarFrame& frame, const GmVec3& normal, const GmVec3& point) {
+             Changed out;
+             frame.LocalGeometry(normal, point, out.first, out.second);
+             return out;
          }},
     };
     Source source(11);
     for (int trial = 0; trial < 4000; ++trial) {
         const bool awkward = trial % 2 == 1;
-        const CHmsDyna::CHmsStateDyna state = source.State(awkward);
+        const State state = source.State(awkward);
         const OptimizedCpuCarFrame frame(state);
         const GmVec3 v = source.Vec(awkward);
+        const GmVec3 w = source.Vec(awkward);
         for (const Case& c : cases) {
             for (const unsigned mxcsr : kPresetMxcsrs) {
-                GmVec3 expected;
-                GmVec3 actual;
-                const unsigned expectedFlags = FlagsLeftBy(mxcsr, [&] { expected = c.scalar(state, v); });
-                const unsigned actualFlags = FlagsLeftBy(mxcsr, [&] { actual = c.packed(frame, v); });
-                ASSERT_TRUE(SameVector(expected, actual)) << c.name << ", trial " << trial;
+                Changed expected;
+                Changed actual;
+                const unsigned expectedFlags = FlagsLeftBy(mxcsr, [&] { expected = c.scalar(state, v, w); });
+                const unsigned actualFlags = FlagsLeftBy(mxcsr, [&] { actual = c.packed(frame, v, w); });
+                ASSERT_TRUE(SameVector(expected.first, actual.first)) << c.name << ", trial " << trial;
+                ASSERT_TRUE(SameVector(expected.second, actual.second)) << c.name << ", trial " << trial;
                 ASSERT_EQ(expectedFlags, actualFlags) << c.name << ", trial " << trial;
             }
         }
