@@ -27,7 +27,6 @@ public:
 #endif
     }
 
-
     // out = v.MultTranspose(rotation): each column dotted with v. out may be v.
     void ToLocal(const GmVec3& v, GmVec3& out) const
     {
