@@ -97,12 +97,10 @@ bool RespondToOwnCarContactsOptimizedCpu(CHmsCollisionBuffer& buffer, OptimizedC
     if (car == nullptr) {
         return false;
     }
-    // The steps and the frame read the car only, so their reads wait behind
-    // the sort rather than before the first record. Nothing in the walk
-    // moves or turns the car.
-    OptimizedCpuCarContactSteps& steps = route.StepsFor(*car);
-    const OptimizedCpuCarFrame frame(corpus->Dynamics()->CurrentState());
     buffer.SortForCollisionResponse();
+    OptimizedCpuCarContactSteps& steps = route.StepsFor(*car);
+    // Nothing in the walk moves or turns the car.
+    const OptimizedCpuCarFrame frame(corpus->Dynamics()->CurrentState());
     for (const SHmsPhysicalCollision& collision : buffer.PhysicalCollisions()) {
         d::RespondToOne(collision, *corpus, frame, *car, steps, route);
     }
