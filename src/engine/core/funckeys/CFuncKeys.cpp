@@ -2,6 +2,8 @@
 
 #include "engine/core/binary32/Binary32.h"
 
+#include <array>
+#include <bit>
 #include <cfenv>
 #include <cmath>
 #include <utility>
@@ -147,25 +149,53 @@ CFuncKeys::KeyBounds CFuncKeys::ComputeKeyBounds(float key)
 
 void CFuncKeys::RebuildKeyBounds()
 {
+    // A key's bounds and their status effects depend on its bits alone, and
+    // curves take the same keys run after run: a thread keeps what it
+    // probed, so that known keys need no probe. Only under round to nearest
+    // with the flags saved, the conditions the probes themselves run in.
+    struct KnownKey {
+        u32 bits = 0;
+        bool known = false;
+        KeyBounds bounds;
+    };
+    static constexpr u32 KnownKeySlots = 256;
+    static thread_local std::array<KnownKey, KnownKeySlots> knownKeys{};
+
     std::vector<KeyBounds> bounds(positions_.size());
     // The caller's flags and rounding come back as they were; the bounds are
     // those of the simulation's round to nearest.
     std::fexcept_t savedFlags{};
     const bool flagsSaved = std::fegetexceptflag(&savedFlags, FE_ALL_EXCEPT) == 0;
     const int savedRounding = std::fegetround();
-    const bool nearest = savedRounding == FE_TONEAREST || std::fesetround(FE_TONEAREST) == 0;
+    const bool knownUsable = flagsSaved && savedRounding == FE_TONEAREST;
+    bool probed = false;
+    bool nearest = false;
     for (std::size_t i = 0; i < positions_.size(); ++i) {
+        const u32 bits = std::bit_cast<u32>(positions_[i]);
+        KnownKey& slot = knownKeys[(bits * 0x9E3779B1u) >> 24];
+        if (knownUsable && slot.known && slot.bits == bits) {
+            bounds[i] = slot.bounds;
+            continue;
+        }
+        if (!probed) {
+            nearest = savedRounding == FE_TONEAREST || std::fesetround(FE_TONEAREST) == 0;
+            probed = true;
+        }
         bounds[i] = ComputeKeyBounds(positions_[i]);
         if (!flagsSaved || !nearest) {
             bounds[i].lowerEffect = funckeys_detail::BoundIsRecomputed;
             bounds[i].upperEffect = funckeys_detail::BoundIsRecomputed;
+        } else if (knownUsable) {
+            slot = {bits, true, bounds[i]};
         }
     }
-    if (savedRounding != FE_TONEAREST && savedRounding >= 0) {
-        std::fesetround(savedRounding);
-    }
-    if (flagsSaved) {
-        std::fesetexceptflag(&savedFlags, FE_ALL_EXCEPT);
+    if (probed) {
+        if (savedRounding != FE_TONEAREST && savedRounding >= 0) {
+            std::fesetround(savedRounding);
+        }
+        if (flagsSaved) {
+            std::fesetexceptflag(&savedFlags, FE_ALL_EXCEPT);
+        }
     }
     u8 uniform = bounds.empty() ? funckeys_detail::BoundIsRecomputed : bounds.front().lowerEffect;
     for (const KeyBounds& key : bounds) {

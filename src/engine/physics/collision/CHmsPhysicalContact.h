@@ -37,12 +37,14 @@ public:
     }
     // Side A's view when A's frame is known to the caller and A asks for the
     // local payload: a response that keeps the frame while nothing moves A.
-    CHmsPhysicalContact(SideAView, const SHmsPhysicalCollision& collision, const GmMat3& rotation,
-                        const GmVec3& translation)
+    // The frame, in whatever form the caller keeps it, gives the normal and
+    // point as LocalGeometryIn does.
+    template <typename Frame>
+    CHmsPhysicalContact(SideAView, const SHmsPhysicalCollision& collision, const Frame& frame)
         : CHmsPhysicalContact(collision, collision.CorpusA(), collision.TreeA(), collision.materialA,
                               collision.CorpusB(), collision.TreeB(), collision.materialB, nullptr)
     {
-        LocalGeometryIn(rotation, translation, collision, localImpulseNormal, localContactPoint);
+        frame.LocalGeometry(collision.impulseNormal, collision.contactPoint, localImpulseNormal, localContactPoint);
     }
     // The record's normal and point in the frame of the given rotation and
     // translation; the outputs are written last, so the frame may stay in

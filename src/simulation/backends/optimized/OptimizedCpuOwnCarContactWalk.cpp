@@ -6,6 +6,7 @@
 #include "engine/physics/world/CHmsSolveImpulseSide.h"
 #include "engine/physics/world/CHmsZoneDynamicResponseBody.h"
 #include "simulation/backends/optimized/OptimizedCpuCarContactRoute.h"
+#include "simulation/backends/optimized/OptimizedCpuCarFrame.h"
 #include "simulation/backends/optimized/OptimizedCpuStillSide.h"
 
 namespace optimized_cpu_own_car_contact_walk_detail {
@@ -14,7 +15,9 @@ namespace walk = collision_response_detail;
 
 // What the zone's walk would decide for the record, asked before the walk:
 // side A's contact only, impulses, a peer without dynamics.
-bool IsOwnCarContactWithStillPeer(const SHmsPhysicalCollision& collision, const CHmsCorpus& car)
+// Inline: a call per record cost more than the test.
+VANTOREL_HOT_INLINE inline bool IsOwnCarContactWithStillPeer(const SHmsPhysicalCollision& collision,
+                                                             const CHmsCorpus& car)
 {
     const CHmsItem::SHmsCollisionGroupPair* row = collision.CollisionGroupPair();
     const CHmsCorpus* b = collision.CorpusB();
@@ -29,9 +32,9 @@ bool IsOwnCarContactWithStillPeer(const SHmsPhysicalCollision& collision, const 
 // The car's side with its frame and handler kept for the walk.
 class OwnCarSide : public CHmsSolveImpulseSide {
 public:
-    OwnCarSide(CHmsCorpus& corpus, CHmsPhysicalContact& contact, CSceneVehicleCar& car,
-               OptimizedCpuCarContactSteps& steps, OptimizedCpuCarContactRoute& route)
-        : CHmsSolveImpulseSide(corpus, &contact), car_(car), steps_(steps), route_(route)
+    OwnCarSide(CHmsCorpus& corpus, CHmsPhysicalContact& contact, const OptimizedCpuCarFrame& frame,
+               CSceneVehicleCar& car, OptimizedCpuCarContactSteps& steps, OptimizedCpuCarContactRoute& route)
+        : CHmsSolveImpulseSide(corpus, &contact), frame_(frame), car_(car), steps_(steps), route_(route)
     {
     }
 
@@ -42,15 +45,19 @@ public:
         return speed;
     }
 
-    // No peer listens, so the speed the handler leaves is not carried back.
-    void RunHandler(GmVec3& replacement, GmVec3& relativeSpeed, bool sideA)
+    // contact_pair_impulse::RunSideHandler on side A in the kept frame. No
+    // peer listens, so the speed the handler leaves is not carried back.
+    void RunHandler(GmVec3& replacement, GmVec3& relativeSpeed, bool)
     {
-        contact_pair_impulse::RunSideHandler(
-            *contact_, dyna_->CurrentState().rotation, replacement, relativeSpeed, sideA,
-            [this](CHmsPhysicalContact& shown) { car_.AbsorbContactWith(steps_, shown); }, false);
+        contact_->accepted = true;
+        frame_.ToLocal(replacement, contact_->replacement);
+        frame_.ToLocal(relativeSpeed.Negated(), contact_->localRelativeSpeed);
+        car_.AbsorbContactWith(steps_, *contact_);
+        frame_.ToWorldSideA(contact_->replacement, replacement);
     }
 
 private:
+    const OptimizedCpuCarFrame& frame_;
     CSceneVehicleCar& car_;
     OptimizedCpuCarContactSteps& steps_;
     OptimizedCpuCarContactRoute& route_;
@@ -58,12 +65,11 @@ private:
 
 // One record. The car's handler stays out of line: inlined whole, it makes
 // the walk too large to keep in the instruction cache, and slower.
-void RespondToOne(const SHmsPhysicalCollision& collision, CHmsCorpus& corpus, const GmMat3& rotation,
-                  const GmVec3& translation, CSceneVehicleCar& car, OptimizedCpuCarContactSteps& steps,
-                  OptimizedCpuCarContactRoute& route)
+void RespondToOne(const SHmsPhysicalCollision& collision, CHmsCorpus& corpus, const OptimizedCpuCarFrame& frame,
+                  CSceneVehicleCar& car, OptimizedCpuCarContactSteps& steps, OptimizedCpuCarContactRoute& route)
 {
-    CHmsPhysicalContact contact(CHmsPhysicalContact::SideAView{}, collision, rotation, translation);
-    OwnCarSide a(corpus, contact, car, steps, route);
+    CHmsPhysicalContact contact(CHmsPhysicalContact::SideAView{}, collision, frame);
+    OwnCarSide a(corpus, contact, frame, car, steps, route);
     OptimizedCpuStillSide b(*collision.CorpusB());
     contact_pair_impulse::SolvePair(collision, collision.materialA, collision.materialB, a, b);
 }
@@ -94,11 +100,9 @@ bool RespondToOwnCarContactsOptimizedCpu(CHmsCollisionBuffer& buffer, OptimizedC
     buffer.SortForCollisionResponse();
     OptimizedCpuCarContactSteps& steps = route.StepsFor(*car);
     // Nothing in the walk moves or turns the car.
-    const CHmsDyna::CHmsStateDyna& state = corpus->Dynamics()->CurrentState();
-    const GmMat3 rotation = state.rotation;
-    const GmVec3 translation = state.position;
+    const OptimizedCpuCarFrame frame(corpus->Dynamics()->CurrentState());
     for (const SHmsPhysicalCollision& collision : buffer.PhysicalCollisions()) {
-        d::RespondToOne(collision, *corpus, rotation, translation, *car, steps, route);
+        d::RespondToOne(collision, *corpus, frame, *car, steps, route);
     }
     return true;
 }

@@ -8,6 +8,7 @@
 #include <cfenv>
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -385,6 +386,64 @@ TEST(CFuncKeys, StoredBoundsGiveTheComputedBitsAndStatus)
         const u32 computedUpperStatus = StatusBitsRaisedBy([&] { computed = CFuncKeys::UpperKeyBound(key); });
         EXPECT_EQ(Bits(stored), Bits(computed)) << "upper " << i;
         EXPECT_EQ(storedUpperStatus, computedUpperStatus) << "upper " << i;
+    }
+}
+
+// What a curve's stored bounds give, key by key: the bits and the status of
+// both bounds.
+struct BoundReadings {
+    std::vector<u32> bits;
+    std::vector<u32> status;
+
+    friend bool operator==(const BoundReadings&, const BoundReadings&) = default;
+};
+
+BoundReadings ReadBounds(const CFuncKeysReal& curve)
+{
+    BoundReadings readings;
+    for (u32 i = 0; i < curve.KeyCount(); ++i) {
+        float bound = 0.0f;
+        readings.status.push_back(StatusBitsRaisedBy([&] { bound = curve.LowerBoundAt(i); }));
+        readings.bits.push_back(Bits(bound));
+        readings.status.push_back(StatusBitsRaisedBy([&] { bound = curve.UpperBoundAt(i); }));
+        readings.bits.push_back(Bits(bound));
+    }
+    return readings;
+}
+
+// A thread keeps the bounds it probed for a key; a curve built from known
+// keys must read exactly as one whose keys were probed afresh, and must leave
+// the caller's flags as they were.
+TEST(CFuncKeys, KeysAThreadHasSeenGiveTheBoundsOfAFreshProbe)
+{
+    const std::vector<CFuncKeysReal::Key> keys = {{0.0f, 0.0f},
+                                                  {1.0f, 1.0f},
+                                                  {-3.5f, 2.0f},
+                                                  {1.0e10f, 3.0f},
+                                                  {std::numeric_limits<float>::max(), 4.0f},
+                                                  {std::numeric_limits<float>::infinity(), 5.0f},
+                                                  {std::numeric_limits<float>::quiet_NaN(), 6.0f},
+                                                  {std::bit_cast<float>(0x7FA00000u), 7.0f},
+                                                  {std::numeric_limits<float>::denorm_min(), 8.0f},
+                                                  {std::numeric_limits<float>::min(), 9.0f}};
+    BoundReadings fresh;
+    BoundReadings known;
+    int flagsAfterKnown = 0;
+    // A thread of its own, so that the first build probes every key.
+    std::thread([&] {
+        fresh = ReadBounds(MakeCurve(keys));
+        std::feclearexcept(FE_ALL_EXCEPT);
+        std::feraiseexcept(FE_DIVBYZERO);
+        const CFuncKeysReal again = MakeCurve(keys);
+        flagsAfterKnown = std::fetestexcept(FE_ALL_EXCEPT);
+        known = ReadBounds(again);
+    }).join();
+    EXPECT_EQ(fresh.bits, known.bits);
+    EXPECT_EQ(fresh.status, known.status);
+    EXPECT_EQ(flagsAfterKnown, FE_DIVBYZERO);
+    for (u32 i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(fresh.bits[2 * i], Bits(CFuncKeys::LowerKeyBound(keys[i].x))) << i;
+        EXPECT_EQ(fresh.bits[2 * i + 1], Bits(CFuncKeys::UpperKeyBound(keys[i].x))) << i;
     }
 }
 #endif

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "engine/core/math/GmMat3.h"
+#include "engine/core/math/GmVec3.h"
+#include "engine/physics/dynamics/CHmsDyna.h"
+#include "simulation/optimized_cpu/OptimizedCpuInlinePackedIso.h"
+
+// The car's frame for a walk of its own contacts, in which nothing moves or
+// turns the car. Its rotation's columns and rows go into lanes once, so that
+// each record's changes of frame are a few packed steps. Each lane runs the
+// scalar form's operations in its order and the fourth repeats the first,
+// so the bits and the status flags are the scalar's; builds without the
+// packed placements run the scalar forms themselves.
+class OptimizedCpuCarFrame {
+public:
+    explicit OptimizedCpuCarFrame(const CHmsDyna::CHmsStateDyna& state)
+        : rotation_(state.rotation), translation_(state.position)
+    {
+#if VANTOREL_INLINE_PACKED_ISO
+        const GmMat3& r = rotation_;
+        columns_ = {_mm_setr_ps(r.basisX.x, r.basisX.y, r.basisX.z, r.basisX.x),
+                    _mm_setr_ps(r.basisY.x, r.basisY.y, r.basisY.z, r.basisY.x),
+                    _mm_setr_ps(r.basisZ.x, r.basisZ.y, r.basisZ.z, r.basisZ.x)};
+        rows_ = {_mm_setr_ps(r.basisX.x, r.basisY.x, r.basisZ.x, r.basisX.x),
+                 _mm_setr_ps(r.basisX.y, r.basisY.y, r.basisZ.y, r.basisX.y),
+                 _mm_setr_ps(r.basisX.z, r.basisY.z, r.basisZ.z, r.basisX.z)};
+#endif
+    }
+
+    // out = v.MultTranspose(rotation): each column dotted with v. out may be v.
+    void ToLocal(const GmVec3& v, GmVec3& out) const
+    {
+#if VANTOREL_INLINE_PACKED_ISO
+        const __m128 xy = _mm_add_ps(_mm_mul_ps(rows_.x, _mm_set1_ps(v.x)), _mm_mul_ps(rows_.y, _mm_set1_ps(v.y)));
+        optimized_cpu_inline_packed_iso::Store(_mm_add_ps(xy, _mm_mul_ps(rows_.z, _mm_set1_ps(v.z))), out);
+#else
+        out = v;
+        out.MultTranspose(rotation_);
+#endif
+    }
+
+    // out = v.LocalToWorldMat3SideAForSolveImpulse(rotation). out may be v.
+    void ToWorldSideA(const GmVec3& v, GmVec3& out) const
+    {
+#if VANTOREL_INLINE_PACKED_ISO
+        const __m128 yx =
+            _mm_add_ps(_mm_mul_ps(columns_.y, _mm_set1_ps(v.y)), _mm_mul_ps(columns_.x, _mm_set1_ps(v.x)));
+        optimized_cpu_inline_packed_iso::Store(_mm_add_ps(yx, _mm_mul_ps(columns_.z, _mm_set1_ps(v.z))), out);
+#else
+        out = v;
+        out.LocalToWorldMat3SideAForSolveImpulse(rotation_);
+#endif
+    }
+
+    // The record's normal and point in the car's frame, as
+    // CHmsPhysicalContact::LocalGeometryIn gives them.
+    void LocalGeometry(const GmVec3& worldNormal, const GmVec3& worldPoint, GmVec3& normal, GmVec3& point) const
+    {
+        ToLocal(worldNormal, normal);
+        ToLocal(worldPoint - translation_, point);
+    }
+
+private:
+    GmMat3 rotation_;
+    GmVec3 translation_;
+#if VANTOREL_INLINE_PACKED_ISO
+    optimized_cpu_inline_packed_iso::MatLanes columns_;
+    optimized_cpu_inline_packed_iso::MatLanes rows_;
+#endif
+};
