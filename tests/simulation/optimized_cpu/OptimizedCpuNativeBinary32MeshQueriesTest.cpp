@@ -230,6 +230,157 @@ TEST_F(NativeMeshQueries, TheSphereBufferQueryIsThePlainCachedQuery)
     EXPECT_GT(hits, 200);
 }
 
+// Up to four spheres in lanes against one mesh: each sphere's buffer gets
+// what its own cached query gives it, and the status flags are those the
+// four queries leave, for every set of lanes. The spheres stand close
+// together, so that one triangle settles their lanes at different steps.
+TEST_F(NativeMeshQueries, TheSpherePacketGivesEachSphereItsOwnQuerysContactsAndFlags)
+{
+    int packed = 0;
+    int hits = 0;
+    ForEachAwkwardCase([&](const GmVec3& radii, const LocatedGmSurf& placedMesh, const GmIso4& at, bool) {
+        const LocatedGmSurf mesh{placedMesh.surf, placedMesh.iso, true};
+        const GmIso4 inverse = optimized_cpu_test::InverseOf(mesh.Iso());
+        OptimizedCpuStaticMeshTriangleSidecar sidecar;
+        ASSERT_TRUE(sidecar.TryBuild(mesh.Mesh()));
+        const float lengths[OptimizedCpuSpherePacketWidth] = {radii.x, radii.y, radii.z, 0.5f * radii.x};
+        const GmVec3 offsets[OptimizedCpuSpherePacketWidth] = {
+            {0.0f, 0.0f, 0.0f}, {0.45f, 0.02f, 0.0f}, {0.0f, -0.03f, 0.4f}, {0.45f, 0.01f, 0.4f}};
+        std::vector<GmSurfSphere> spheres;
+        GmIso4 places[OptimizedCpuSpherePacketWidth];
+        for (u32 i = 0; i < OptimizedCpuSpherePacketWidth; ++i) {
+            spheres.push_back(physics_support::Sphere(lengths[i], static_cast<u8>(i % 2)));
+            places[i] = at;
+            places[i].translation = {at.translation.x + offsets[i].x, at.translation.y + offsets[i].y,
+                                     at.translation.z + offsets[i].z};
+        }
+        for (const u32 laneMask : {0xFu, 0x7u, 0xAu, 0x9u, 0x6u}) {
+            SCOPED_TRACE(testing::Message() << "lanes " << laneMask);
+            OptimizedCpuStaticMeshTriangleSpanMemo ownMemos[OptimizedCpuSpherePacketWidth];
+            OptimizedCpuStaticMeshTriangleSpanMemo packetMemos[OptimizedCpuSpherePacketWidth];
+            for (const unsigned mxcsr : kPresetMxcsrs) {
+                SCOPED_TRACE(testing::Message() << "at " << std::hex << mxcsr);
+                LocatedGmSurf located[OptimizedCpuSpherePacketWidth];
+                SHmsSphereBufferContact own[OptimizedCpuSpherePacketWidth];
+                SHmsSphereBufferContact inLanes[OptimizedCpuSpherePacketWidth];
+                OptimizedCpuSpherePacketLane lanes[OptimizedCpuSpherePacketWidth];
+                // A lane left out holds a sphere no query may touch.
+                GmIso4 outside = places[3];
+                outside.translation.y = std::bit_cast<float>(0x7FC00000u);
+                for (u32 i = 0; i < OptimizedCpuSpherePacketWidth; ++i) {
+                    located[i] = Located(spheres[i], (laneMask >> i & 1u) != 0 ? places[i] : outside, true);
+                    // A record already in a buffer stays first and unmoved.
+                    inLanes[i].AddCollision().contactPoint = {1.0f, 2.0f, 3.0f};
+                    own[i].AddCollision().contactPoint = {1.0f, 2.0f, 3.0f};
+                    lanes[i] = {&located[i], &inLanes[i], &packetMemos[i]};
+                }
+                u32 expectedHits = 0;
+                const unsigned expectedFlags = optimized_cpu_test::FlagsLeftBy(mxcsr, [&] {
+                    for (u32 i = 0; i < OptimizedCpuSpherePacketWidth; ++i) {
+                        if ((laneMask >> i & 1u) != 0) {
+                            expectedHits |= static_cast<u32>(CollideSphereWithStaticCachedMeshOptimizedCpuNativeBinary32(
+                                                                 located[i], mesh, inverse, sidecar, own[i], &ownMemos[i])
+                                                             != 0)
+                                         << i;
+                        }
+                    }
+                });
+                u32 actualHits = 0xFFu;
+                bool done = false;
+                const unsigned flags = optimized_cpu_test::FlagsLeftBy(mxcsr, [&] {
+                    done = CollideSpherePacketWithStaticCachedMeshOptimizedCpuNativeBinary32(
+                        lanes, laneMask, mesh, inverse, sidecar, &actualHits);
+                });
+                if (!done) {
+                    // Declined before anything: the caller's lanes are untouched.
+                    EXPECT_FALSE(sidecar.HasNestedCellBounds());
+                    for (u32 i = 0; i < OptimizedCpuSpherePacketWidth; ++i) {
+                        EXPECT_EQ(inLanes[i].GetCurrentCount(), 1u);
+                    }
+                    continue;
+                }
+                ++packed;
+                EXPECT_EQ(actualHits, expectedHits);
+                EXPECT_EQ(flags, expectedFlags);
+                for (u32 i = 0; i < OptimizedCpuSpherePacketWidth; ++i) {
+                    CollisionList expected;
+                    CollisionList actual;
+                    for (u32 k = 1; k < own[i].GetCurrentCount(); ++k) {
+                        expected.AddCollision() = own[i].GetCollision(k);
+                    }
+                    for (u32 k = 1; k < inLanes[i].GetCurrentCount(); ++k) {
+                        actual.AddCollision() = inLanes[i].GetCollision(k);
+                    }
+                    EXPECT_EQ(inLanes[i].GetCollision(0).contactPoint.z, 3.0f);
+                    ExpectSameContacts(actual, expected);
+                }
+                hits += std::popcount(expectedHits);
+            }
+        }
+    });
+    EXPECT_GT(packed, 1000);
+    EXPECT_GT(hits, 1000);
+}
+
+// A sphere that lies beyond the first edge takes no part in the others:
+// the second edge, nearly along x from the origin, would multiply its tiny x
+// by the edge normal's tiny x into an underflow and a subnormal operand,
+// which its own query never meets.
+TEST_F(NativeMeshQueries, ASphereSettledAtAnEdgeComputesNothingOfTheNextEdges)
+{
+    const std::vector<GmVec3> vertices{{1.0f, 0.0f, -1.0f}, {0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 1e-20f}};
+    int packed = 0;
+    for (const bool flipped : {false, true}) {
+        const GmSurfMesh shape = physics_support::Mesh(
+            vertices, {flipped ? physics_support::MeshTriangle(0, 2, 1) : physics_support::MeshTriangle(0, 1, 2)});
+        const GmIso4 meshAt = physics_support::Identity();
+        const LocatedGmSurf mesh = Located(shape, meshAt);
+        const GmIso4 inverse = optimized_cpu_test::InverseOf(meshAt);
+        OptimizedCpuStaticMeshTriangleSidecar sidecar;
+        ASSERT_TRUE(sidecar.TryBuild(shape));
+        const float up = sidecar.TriangleAt(0).normal.y > 0.0f ? 0.3f : -0.3f;
+        const GmSurfSphere sphere = physics_support::Sphere(0.5f, 1);
+        for (const float side : {-0.8f, 0.8f}) {
+            const GmIso4 places[2] = {physics_support::Translation(1e-20f, up, side),
+                                      physics_support::Translation(0.6f, up, -0.2f)};
+            for (const unsigned mxcsr : kPresetMxcsrs) {
+                SCOPED_TRACE(testing::Message() << "flipped " << flipped << " side " << side << " at " << std::hex
+                                                << mxcsr);
+                LocatedGmSurf located[2];
+                SHmsSphereBufferContact own[2];
+                SHmsSphereBufferContact inLanes[2];
+                OptimizedCpuStaticMeshTriangleSpanMemo memos[4];
+                OptimizedCpuSpherePacketLane lanes[OptimizedCpuSpherePacketWidth];
+                for (u32 i = 0; i < 2; ++i) {
+                    located[i] = Located(sphere, places[i], true);
+                    lanes[i] = {&located[i], &inLanes[i], &memos[i]};
+                }
+                const unsigned expectedFlags = optimized_cpu_test::FlagsLeftBy(mxcsr, [&] {
+                    for (u32 i = 0; i < 2; ++i) {
+                        CollideSphereWithStaticCachedMeshOptimizedCpuNativeBinary32(located[i], mesh, inverse, sidecar,
+                                                                                    own[i], &memos[2 + i]);
+                    }
+                });
+                u32 hits = 0;
+                bool done = false;
+                const unsigned flags = optimized_cpu_test::FlagsLeftBy(mxcsr, [&] {
+                    done = CollideSpherePacketWithStaticCachedMeshOptimizedCpuNativeBinary32(lanes, 0x3u, mesh,
+                                                                                             inverse, sidecar, &hits);
+                });
+                if (!done) {
+                    continue;
+                }
+                ++packed;
+                EXPECT_EQ(flags, expectedFlags);
+                for (u32 i = 0; i < 2; ++i) {
+                    EXPECT_EQ(inLanes[i].GetCurrentCount(), own[i].GetCurrentCount());
+                }
+            }
+        }
+    }
+    EXPECT_GT(packed, 0);
+}
+
 TEST_F(NativeMeshQueries, InlineSphereQueryIgnoresASidecarOfAnotherMesh)
 {
     const GmSurfMesh mesh = physics_support::FlatGrid(4, 4, 1.0f);

@@ -16,6 +16,8 @@
 #include "simulation/optimized_cpu/OptimizedCpuStaticSurfaceTransformGroup.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticTriangleMeshQuery.h"
 
+#include <bit>
+
 namespace optimized_cpu_cached_corpus_detection_detail {
 
 using SZone = CHmsCollisionManager::SZone;
@@ -88,6 +90,52 @@ struct NativeBinary32CachedPair {
     return zone.ChooseCollisionOutputBuffer(moving.node, *moving.surface, sphere);
 }
 
+// Names the surface materials and the actors of a sphere's contacts with a
+// record, from firstNew on.
+[[gnu::always_inline]] inline void CompleteSphereContacts(SZone& zone, const MovingSurface& moving, const Group& group, u32 index,
+                                   SHmsSphereBufferContact& sphere, u32 firstNew)
+{
+    const Record& record = group.RecordData()[index];
+    const Record::StaticSurface& target = record.SurfaceData();
+    StampPairSurfaceMaterials(SPlugSurfaceLocatedPair(*moving.surface, *moving.location, *target.surface,
+                                                      target.location),
+                              sphere, firstNew);
+    zone.TagNewStaticCollisions(sphere, firstNew, moving.node, record);
+}
+
+// An exact sphere against a record its box meets, into the sphere's own
+// buffer; true when it got contacts. The caller queues the buffer for the
+// merge. A record with a sidecar is exactly a mesh.
+template <class Pair>
+[[gnu::always_inline]] inline bool CollideSphereWithRecord(SZone& zone, const MovingSurface& moving,
+                                                           MovingSurfaceKind& movingKind, const Group& group, u32 index,
+                                                           SHmsSphereBufferContact& sphere,
+                                                           OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans)
+{
+    const Record& record = group.RecordData()[index];
+    const Record::StaticSurface& target = record.SurfaceData();
+    const OptimizedCpuStaticMeshTriangleSidecar* sidecar = group.TriangleSidecarData()[index];
+    const u32 firstNew = sphere.PhysicalCollisionCount();
+    if (sidecar != nullptr) {
+        const LocatedGmSurf movingShape{&movingKind.Sphere(), moving.location, true};
+        const LocatedGmSurf staticShape{target.surface->Geometry(), &target.location, true};
+        if (CollideSphereWithStaticCachedMeshOptimizedCpuNativeBinary32(movingShape, staticShape,
+                                                                        group.InverseData()[index], *sidecar, sphere,
+                                                                        triangleSpans)
+            == 0) {
+            return false;
+        }
+        CompleteSphereContacts(zone, moving, group, index, sphere, firstNew);
+        return true;
+    }
+    const SPlugSurfaceLocatedPair surfaces(*moving.surface, *moving.location, *target.surface, target.location);
+    if (Pair::Collide(surfaces, group.InverseData()[index], sidecar, sphere, triangleSpans, &movingKind) == 0) {
+        return false;
+    }
+    zone.TagNewStaticCollisions(sphere, firstNew, moving.node, record);
+    return true;
+}
+
 // The record step of the static walk once the record's bounds meet the
 // moving box. The cache's certificate holds that every surface record's
 // tree collides, so that is not asked again. A candidate list's record
@@ -107,16 +155,8 @@ template <class Pair>
         // always takes its node's sphere buffer.
         if (sidecar != nullptr && movingKind != nullptr && movingKind->Get() == MovingSurfaceKind::Kind::Sphere) {
             SHmsSphereBufferContact& sphere = zone.EnsureTreeSphereContact(moving.node);
-            const u32 firstNew = sphere.PhysicalCollisionCount();
-            const LocatedGmSurf movingShape{&movingKind->Sphere(), moving.location, true};
-            const LocatedGmSurf staticShape{target.surface->Geometry(), &target.location, true};
-            if (CollideSphereWithStaticCachedMeshOptimizedCpuNativeBinary32(movingShape, staticShape,
-                                                                            group.InverseData()[index], *sidecar,
-                                                                            sphere, triangleSpans)
-                != 0) {
-                StampPairSurfaceMaterials(surfaces, sphere, firstNew);
+            if (CollideSphereWithRecord<Pair>(zone, moving, *movingKind, group, index, sphere, triangleSpans)) {
                 zone.AddSphereContactOnce(sphere);
-                zone.TagNewStaticCollisions(sphere, firstNew, moving.node, record);
             }
             return;
         }
@@ -193,6 +233,160 @@ template <class Pair>
     WalkAllRecords<Pair>(zone, moving, group);
 }
 
+using GatheredNode = OptimizedCpuMovingTreeSurfaces::Node;
+
+inline MovingSurface MovingSurfaceOf(const GatheredNode& node)
+{
+    return MovingSurface{node.tree, node.surface, &node.placement, &node.box};
+}
+
+// How many exact spheres stand one after another from nodes[0] on, up to a
+// packet's width.
+inline u32 SphereRunLength(const GatheredNode* nodes, u32 count)
+{
+    u32 run = 0;
+    while (run < count && run < OptimizedCpuSpherePacketWidth
+           && nodes[run].kind.Get() == MovingSurfaceKind::Kind::Sphere) {
+        ++run;
+    }
+    return run;
+}
+
+// The spheres of a run one after another, as the walk takes them: those
+// before `fetched` with the lists already asked for, then `fetched` itself
+// without one when failed says so, then the rest.
+template <class Pair>
+[[gnu::noinline]] void CollideSphereRunOneByOne(SZone& zone, const Group& group, const GatheredNode* nodes, u32 count,
+                              const Group::TemporalCandidateSpan* spans, u32 fetched, bool failed)
+{
+    for (u32 i = 0; i < count; ++i) {
+        const GatheredNode& node = nodes[i];
+        const MovingSurface moving = MovingSurfaceOf(node);
+        if (i < fetched) {
+            if (spans[i].size != 0) {
+                WalkSpan<Pair>(zone, moving, group, spans[i], node.kind);
+            }
+        } else if (i == fetched && failed) {
+            CountOptimizedCpuDetectionDecline(OptimizedCpuDetectionDecline::NoTemporalCandidateSpan);
+            WalkAllRecords<Pair>(zone, moving, group);
+        } else {
+            CollideMovingSurface<Pair>(zone, moving, node.ordinal, group, node.kind);
+        }
+    }
+}
+
+// Raw room for a run's lists: each is written before it is read.
+union RunSpans {
+    RunSpans() noexcept {}
+    Group::TemporalCandidateSpan spans[OptimizedCpuSpherePacketWidth];
+};
+
+// Whether every list of the run names the same records in the same order,
+// what the wheels' lists nearly always do.
+inline bool ListsAgree(const Group::TemporalCandidateSpan* spans, u32 count)
+{
+    for (u32 i = 1; i < count; ++i) {
+        if (spans[i].size != spans[0].size) {
+            return false;
+        }
+        for (std::size_t k = 0; k < spans[0].size; ++k) {
+            if (spans[i].data[k] != spans[0].data[k]) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Consecutive exact spheres (a car's wheels) against the group. When their
+// lists name the same records, record by record: each tested by every
+// sphere, and those that meet one mesh queried together. Each sphere's
+// buffer gets its contacts in its own walk's order, and the buffers are
+// queued for the merge in the walk's order once all are done, as the walk
+// queues them at their first contacts.
+template <class Pair>
+void CollideSphereRun(SZone& zone, const Group& group, const GatheredNode* nodes, u32 count)
+{
+    RunSpans room;
+    Group::TemporalCandidateSpan* spans = room.spans;
+    // Each list must stay where it is while the others are asked for.
+    for (u32 i = 0; i < count; ++i) {
+        if (!group.KeepsOrdinalCandidatesFor(nodes[i].tree, nodes[i].ordinal)) {
+            CollideSphereRunOneByOne<Pair>(zone, group, nodes, count, nullptr, 0, false);
+            return;
+        }
+    }
+    for (u32 i = 0; i < count; ++i) {
+        if (!group.TemporalCandidateSpanFor(nodes[i].tree, nodes[i].ordinal, nodes[i].box, &spans[i])) {
+            CollideSphereRunOneByOne<Pair>(zone, group, nodes, count, spans, i, true);
+            return;
+        }
+    }
+    // Lists that differ are walked one by one, in the walk's order.
+    if (!ListsAgree(spans, count)) {
+        CollideSphereRunOneByOne<Pair>(zone, group, nodes, count, spans, count, false);
+        return;
+    }
+    const OptimizedCpuStaticMeshTriangleSidecar* const* sidecars = group.TriangleSidecarData();
+    LocatedGmSurf shapes[OptimizedCpuSpherePacketWidth];
+    OptimizedCpuSpherePacketLane lanes[OptimizedCpuSpherePacketWidth];
+    for (u32 i = 0; i < count; ++i) {
+        shapes[i] = LocatedGmSurf{&nodes[i].kind.Sphere(), &nodes[i].placement, true};
+        lanes[i].sphere = &shapes[i];
+        lanes[i].buffer = nullptr;
+    }
+    u32 collided = 0;
+    // The record at entry k of the lists in meeting.
+    const auto collideRecord = [&](u32 index, u32 meeting, std::size_t k) {
+        u32 firstNew[OptimizedCpuSpherePacketWidth];
+        for (u32 bits = meeting; bits != 0; bits &= bits - 1) {
+            const u32 i = static_cast<u32>(std::countr_zero(bits));
+            if (lanes[i].buffer == nullptr) {
+                lanes[i].buffer = &zone.EnsureTreeSphereContact(nodes[i].tree);
+            }
+            lanes[i].triangleSpans = spans[i].triangleSpans + k;
+            firstNew[i] = lanes[i].buffer->PhysicalCollisionCount();
+        }
+        // Only a mesh with its sidecar is queried in lanes.
+        const OptimizedCpuStaticMeshTriangleSidecar* sidecar = sidecars[index];
+        const Record::StaticSurface& target = group.RecordData()[index].SurfaceData();
+        const LocatedGmSurf staticShape{target.surface->Geometry(), &target.location, true};
+        u32 hits = 0;
+        if (sidecar != nullptr
+            && CollideSpherePacketWithStaticCachedMeshOptimizedCpuNativeBinary32(lanes, meeting, staticShape,
+                                                                                 group.InverseData()[index], *sidecar,
+                                                                                 &hits)) {
+            for (u32 bits = hits; bits != 0; bits &= bits - 1) {
+                const u32 i = static_cast<u32>(std::countr_zero(bits));
+                CompleteSphereContacts(zone, MovingSurfaceOf(nodes[i]), group, index, *lanes[i].buffer, firstNew[i]);
+            }
+            collided |= hits;
+            return;
+        }
+        for (u32 bits = meeting; bits != 0; bits &= bits - 1) {
+            const u32 i = static_cast<u32>(std::countr_zero(bits));
+            if (CollideSphereWithRecord<Pair>(zone, MovingSurfaceOf(nodes[i]), nodes[i].kind, group, index,
+                                              *lanes[i].buffer, lanes[i].triangleSpans)) {
+                collided |= 1u << i;
+            }
+        }
+    };
+    for (std::size_t k = 0; k < spans[0].size; ++k) {
+        u32 meeting = 0;
+        for (u32 i = 0; i < count; ++i) {
+            meeting |= static_cast<u32>(OptimizedCpuStaticBoundsOverlap(nodes[i].box, spans[i].bounds[k]) != 0) << i;
+        }
+        if (meeting != 0) {
+            collideRecord(spans[0].data[k], meeting, k);
+        }
+    }
+    for (u32 i = 0; i < count; ++i) {
+        if ((collided >> i & 1u) != 0) {
+            zone.AddSphereContactOnce(*lanes[i].buffer);
+        }
+    }
+}
+
 // The uncached detection's walk with ordinals: children first, then the
 // node's own surface.
 template <class Pair>
@@ -242,9 +436,20 @@ void WalkGathered(SZone& zone, const GmIso4& location, CPlugTree& tree, const Gr
     if (surfaces.Extent(low, high) && group.MovingTreeMissesEveryRecord(&tree, low, high)) {
         return;
     }
-    for (const OptimizedCpuMovingTreeSurfaces::Node& node : surfaces) {
-        CollideMovingSurface<Pair>(zone, MovingSurface{node.tree, node.surface, &node.placement, &node.box},
-                                   node.ordinal, group, node.kind);
+    const GatheredNode* nodes = surfaces.begin();
+    const u32 count = surfaces.Count();
+    for (u32 i = 0; i < count;) {
+        if constexpr (Pair::TakesSpheresIntoTheirBuffers) {
+            const u32 run = SphereRunLength(nodes + i, count - i);
+            if (run >= 2) {
+                CollideSphereRun<Pair>(zone, group, nodes + i, run);
+                i += run;
+                continue;
+            }
+        }
+        const GatheredNode& node = nodes[i];
+        CollideMovingSurface<Pair>(zone, MovingSurfaceOf(node), node.ordinal, group, node.kind);
+        ++i;
     }
 }
 
