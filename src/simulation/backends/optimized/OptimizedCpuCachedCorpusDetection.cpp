@@ -281,29 +281,12 @@ union RunSpans {
     Group::TemporalCandidateSpan spans[OptimizedCpuSpherePacketWidth];
 };
 
-// Whether every list of the run names the same records in the same order,
-// what the wheels' lists nearly always do.
-inline bool ListsAgree(const Group::TemporalCandidateSpan* spans, u32 count)
-{
-    for (u32 i = 1; i < count; ++i) {
-        if (spans[i].size != spans[0].size) {
-            return false;
-        }
-        for (std::size_t k = 0; k < spans[0].size; ++k) {
-            if (spans[i].data[k] != spans[0].data[k]) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
-// Consecutive exact spheres (a car's wheels) against the group. When their
-// lists name the same records, record by record: each tested by every
-// sphere, and those that meet one mesh queried together. Each sphere's
-// buffer gets its contacts in its own walk's order, and the buffers are
-// queued for the merge in the walk's order once all are done, as the walk
-// queues them at their first contacts.
+// Consecutive exact spheres (a car's wheels) against the group, record by
+// record: the records their boxes meet in ascending order, and the spheres
+// that meet one mesh queried together. Each sphere's buffer gets its
+// contacts in its own walk's order, and the buffers are queued for the
+// merge in the walk's order once all are done, as the walk queues them at
+// their first contacts.
 template <class Pair>
 void CollideSphereRun(SZone& zone, const Group& group, const GatheredNode* nodes, u32 count)
 {
@@ -322,10 +305,23 @@ void CollideSphereRun(SZone& zone, const Group& group, const GatheredNode* nodes
             return;
         }
     }
-    // Lists that differ are walked one by one, in the walk's order.
-    if (!ListsAgree(spans, count)) {
-        CollideSphereRunOneByOne<Pair>(zone, group, nodes, count, spans, count, false);
-        return;
+    // Each sphere's records that its box meets, in its list's order; a
+    // sphere meeting more than a handful sends the run one by one.
+    constexpr u32 MetCapacity = 8;
+    u32 metEntries[OptimizedCpuSpherePacketWidth][MetCapacity];
+    u32 metCount[OptimizedCpuSpherePacketWidth];
+    for (u32 i = 0; i < count; ++i) {
+        metCount[i] = 0;
+        for (std::size_t k = 0; k < spans[i].size; ++k) {
+            if (OptimizedCpuStaticBoundsOverlap(nodes[i].box, spans[i].bounds[k]) == 0) {
+                continue;
+            }
+            if (metCount[i] == MetCapacity) {
+                CollideSphereRunOneByOne<Pair>(zone, group, nodes, count, spans, count, false);
+                return;
+            }
+            metEntries[i][metCount[i]++] = static_cast<u32>(k);
+        }
     }
     const OptimizedCpuStaticMeshTriangleSidecar* const* sidecars = group.TriangleSidecarData();
     LocatedGmSurf shapes[OptimizedCpuSpherePacketWidth];
@@ -336,15 +332,34 @@ void CollideSphereRun(SZone& zone, const Group& group, const GatheredNode* nodes
         lanes[i].buffer = nullptr;
     }
     u32 collided = 0;
-    // The record at entry k of the lists in meeting.
-    const auto collideRecord = [&](u32 index, u32 meeting, std::size_t k) {
+    u32 heads[OptimizedCpuSpherePacketWidth] = {};
+    // The next record is the least at the spheres' heads, met by those
+    // standing at it.
+    for (;;) {
+        u32 index = 0;
+        u32 meeting = 0;
+        for (u32 i = 0; i < count; ++i) {
+            if (heads[i] == metCount[i]) {
+                continue;
+            }
+            const u32 at = spans[i].data[metEntries[i][heads[i]]];
+            if (meeting == 0 || at < index) {
+                index = at;
+                meeting = 1u << i;
+            } else if (at == index) {
+                meeting |= 1u << i;
+            }
+        }
+        if (meeting == 0) {
+            break;
+        }
         u32 firstNew[OptimizedCpuSpherePacketWidth];
         for (u32 bits = meeting; bits != 0; bits &= bits - 1) {
             const u32 i = static_cast<u32>(std::countr_zero(bits));
             if (lanes[i].buffer == nullptr) {
                 lanes[i].buffer = &zone.EnsureTreeSphereContact(nodes[i].tree);
             }
-            lanes[i].triangleSpans = spans[i].triangleSpans + k;
+            lanes[i].triangleSpans = spans[i].triangleSpans + metEntries[i][heads[i]++];
             firstNew[i] = lanes[i].buffer->PhysicalCollisionCount();
         }
         // Only a mesh with its sidecar is queried in lanes.
@@ -361,7 +376,7 @@ void CollideSphereRun(SZone& zone, const Group& group, const GatheredNode* nodes
                 CompleteSphereContacts(zone, MovingSurfaceOf(nodes[i]), group, index, *lanes[i].buffer, firstNew[i]);
             }
             collided |= hits;
-            return;
+            continue;
         }
         for (u32 bits = meeting; bits != 0; bits &= bits - 1) {
             const u32 i = static_cast<u32>(std::countr_zero(bits));
@@ -369,15 +384,6 @@ void CollideSphereRun(SZone& zone, const Group& group, const GatheredNode* nodes
                                               *lanes[i].buffer, lanes[i].triangleSpans)) {
                 collided |= 1u << i;
             }
-        }
-    };
-    for (std::size_t k = 0; k < spans[0].size; ++k) {
-        u32 meeting = 0;
-        for (u32 i = 0; i < count; ++i) {
-            meeting |= static_cast<u32>(OptimizedCpuStaticBoundsOverlap(nodes[i].box, spans[i].bounds[k]) != 0) << i;
-        }
-        if (meeting != 0) {
-            collideRecord(spans[0].data[k], meeting, k);
         }
     }
     for (u32 i = 0; i < count; ++i) {
