@@ -290,7 +290,9 @@ u32 CollideStoredTriangleInLanes(SpherePacketLane* lanes, u32 bits, const Sphere
             if (remaining == 0) {
                 return hits;
             }
-            CopyFirstKeptLane(remaining, q.x, q.y, q.z, reach);
+            if (i < 2) {
+                CopyFirstKeptLane(remaining, q.x, q.y, q.z, reach);
+            }
         }
     }
     ForEachLane(remaining, [&](u32 lane) {
@@ -334,48 +336,38 @@ int GmCollision_Sphere_Mesh_InlineMathOptimizedCpuNativeBinary32WithStaticCache(
     return RunInlineSphereMeshQuery(sphere, mesh, &meshInverse, sidecar, collisionBuffer);
 }
 
-bool CollideSpherePacketWithStaticCachedMeshOptimizedCpuNativeBinary32(const OptimizedCpuSpherePacketLane* lanes,
-                                                                      u32 laneMask, const LocatedGmSurf& mesh,
-                                                                      const GmIso4& staticMeshInverse,
-                                                                      const OptimizedCpuStaticMeshTriangleSidecar& triangles,
-                                                                      u32* hitMask)
-{
 #if VANTOREL_FOUR_LANES
-    if (lanes == nullptr || hitMask == nullptr || laneMask > 0xFu || (laneMask & (laneMask - 1)) == 0
-        || !triangles.HasNestedCellBounds()) {
-        return false;
-    }
-    SpherePacketLanes room;
-    SpherePacketLane* packed = room.lanes;
-    u32 inLanes = 0;
-    u32 hits = 0;
-    for (u32 bits = laneMask; bits != 0; bits &= bits - 1) {
-        const u32 i = static_cast<u32>(std::countr_zero(bits));
-        const OptimizedCpuSpherePacketLane& lane = lanes[i];
-        SpherePacketLane& own = packed[i];
-        own.sink = SphereBufferSink{lane.buffer};
-        own.radius = lane.sphere->SphereRadius();
-        own.material = lane.sphere->LocalMaterial();
-        optimized_cpu_inline_packed_iso::SphereFrame(
-            optimized_cpu_inline_packed_iso::PlacementInMeshFrame(*lane.sphere, mesh, &staticMeshInverse), own.radius,
-            own.center, own.box);
-        own.firstNew = lane.buffer->GetCurrentCount();
-        // Only a list the memo keeps outlives the next lane's ask; any other
-        // may be the hierarchy's scratch. Such a lane is queried on its own,
-        // now, and its query's ask repeats this one's steps.
-        if (!lane.triangleSpans->CandidateSpan(triangles, own.box, &own.span) || !lane.triangleSpans->kept) {
-            hits |= static_cast<u32>(QuerySphereAgainstMesh<SHmsSphereBufferContact, SphereBufferSink>(
-                                         *lane.sphere, mesh, &staticMeshInverse, &triangles, *lane.buffer,
-                                         lane.triangleSpans)
-                                     != 0)
-                 << i;
-            continue;
+
+namespace {
+
+// step(i) for each lane of bits; with Fixed lanes known when compiling, the
+// loop unrolls.
+template <u32 Fixed, typename Step>
+[[gnu::always_inline]] inline void ForLanes(u32 bits, Step step)
+{
+    if constexpr (Fixed != 0) {
+        (void)bits;
+#pragma GCC unroll 4
+        for (u32 i = 0; i < OptimizedCpuSpherePacketWidth; ++i) {
+            if ((Fixed >> i & 1u) != 0) {
+                step(i);
+            }
         }
-        inLanes |= 1u << i;
+    } else {
+        ForEachLane(bits, step);
     }
+}
+
+// The lanes' postings, each lane's in its own list's order, and their
+// triangles; Fixed when the lanes are known when compiling. Returns the
+// lanes that got contacts.
+template <u32 Fixed>
+[[gnu::always_inline]] inline u32 WalkLanePostings(SpherePacketLane* packed, u32 inLanes,
+                                                   const OptimizedCpuStaticMeshTriangleSidecar& triangles)
+{
     u32 spheresFor = 0;
     SphereLanes spheres;
-    u32 inLanesHit = 0;
+    u32 hits = 0;
     // The triangle of a posting, for the lanes in testing.
     const auto collidePosting = [&](const OptimizedCpuStaticMeshDirectTrianglePosting& posting, u32 testing) {
         const OptimizedCpuStaticMeshTriangleData& triangle = triangles.TriangleAt(posting.triangleIndex);
@@ -384,79 +376,152 @@ bool CollideSpherePacketWithStaticCachedMeshOptimizedCpuNativeBinary32(const Opt
             SpherePacketLane& own = packed[i];
             const SSphereBufferTriangleTest test{own.sink, own.center, own.radius, own.material, triangle.normal,
                                                  triangle.material};
-            inLanesHit |= static_cast<u32>(CollideInlineStaticTriangle(test, triangle) != 0) << i;
+            hits |= static_cast<u32>(CollideInlineStaticTriangle(test, triangle) != 0) << i;
             return;
         }
         if (testing != spheresFor) {
             spheres = SpheresOf(packed, testing);
             spheresFor = testing;
         }
-        inLanesHit |= CollideStoredTriangleInLanes(packed, testing, spheres, triangle);
+        hits |= CollideStoredTriangleInLanes(packed, testing, spheres, triangle);
     };
     // Lanes whose lists are one list, as neighbouring spheres' mostly are,
     // walk it in step.
-    const u32 first = inLanes == 0 ? 0 : static_cast<u32>(std::countr_zero(inLanes));
+    const u32 first = static_cast<u32>(std::countr_zero(inLanes));
+    const OptimizedCpuStaticUniformGrid::CandidateSpan& firsts = packed[first].span;
     bool oneList = true;
-    ForEachLane(inLanes, [&](u32 i) {
+    ForLanes<Fixed>(inLanes, [&](u32 i) {
         const OptimizedCpuStaticUniformGrid::CandidateSpan& own = packed[i].span;
-        const OptimizedCpuStaticUniformGrid::CandidateSpan& firsts = packed[first].span;
-        oneList = oneList && own.size == firsts.size;
-        for (std::size_t k = 0; oneList && own.data != firsts.data && k < own.size; ++k) {
-            oneList = own.data[k] == firsts.data[k];
+        if (own.size != firsts.size) {
+            oneList = false;
+            return;
+        }
+        if (own.data != firsts.data) {
+            for (std::size_t k = 0; k < own.size; ++k) {
+                if (own.data[k] != firsts.data[k]) {
+                    oneList = false;
+                    return;
+                }
+            }
         }
     });
     if (oneList) {
-        const OptimizedCpuStaticUniformGrid::CandidateSpan& span = packed[first].span;
-        for (std::size_t k = 0; inLanes != 0 && k < span.size; ++k) {
-            const OptimizedCpuStaticMeshDirectTrianglePosting& posting = triangles.DirectTriangleAt(span.data[k]);
+        for (std::size_t k = 0; k < firsts.size; ++k) {
+            const OptimizedCpuStaticMeshDirectTrianglePosting& posting = triangles.DirectTriangleAt(firsts.data[k]);
             u32 testing = 0;
-            ForEachLane(inLanes, [&](u32 i) {
+            ForLanes<Fixed>(inLanes, [&](u32 i) {
                 testing |= static_cast<u32>(NativeBinary32BoundsIntersect(packed[i].box, posting.bounds)) << i;
             });
             if (testing != 0) {
                 collidePosting(posting, testing);
             }
         }
-    } else {
-        // Each lane's postings in its own order, which is every list's: the
-        // next is the least head, tested by the lanes standing at it.
-        std::size_t heads[OptimizedCpuSpherePacketWidth] = {};
-        for (;;) {
-            u32 next = 0;
-            bool found = false;
-            ForEachLane(inLanes, [&](u32 i) {
-                const SpherePacketLane& own = packed[i];
-                if (heads[i] < own.span.size && (!found || own.span.data[heads[i]] < next)) {
-                    next = own.span.data[heads[i]];
-                    found = true;
-                }
-            });
-            if (!found) {
-                break;
+        return hits;
+    }
+    // The next posting is the least head, tested by the lanes standing at it.
+    std::size_t heads[OptimizedCpuSpherePacketWidth] = {};
+    for (;;) {
+        u32 next = 0;
+        bool found = false;
+        ForLanes<Fixed>(inLanes, [&](u32 i) {
+            const SpherePacketLane& own = packed[i];
+            if (heads[i] < own.span.size && (!found || own.span.data[heads[i]] < next)) {
+                next = own.span.data[heads[i]];
+                found = true;
             }
-            const OptimizedCpuStaticMeshDirectTrianglePosting& posting = triangles.DirectTriangleAt(next);
-            u32 testing = 0;
-            ForEachLane(inLanes, [&](u32 i) {
-                const SpherePacketLane& own = packed[i];
-                if (heads[i] < own.span.size && own.span.data[heads[i]] == next) {
-                    ++heads[i];
-                    testing |= static_cast<u32>(NativeBinary32BoundsIntersect(own.box, posting.bounds)) << i;
-                }
-            });
-            if (testing != 0) {
-                collidePosting(posting, testing);
+        });
+        if (!found) {
+            return hits;
+        }
+        const OptimizedCpuStaticMeshDirectTrianglePosting& posting = triangles.DirectTriangleAt(next);
+        u32 testing = 0;
+        ForLanes<Fixed>(inLanes, [&](u32 i) {
+            const SpherePacketLane& own = packed[i];
+            if (heads[i] < own.span.size && own.span.data[heads[i]] == next) {
+                ++heads[i];
+                testing |= static_cast<u32>(NativeBinary32BoundsIntersect(own.box, posting.bounds)) << i;
             }
+        });
+        if (testing != 0) {
+            collidePosting(posting, testing);
         }
     }
-    ForEachLane(inLanesHit, [&](u32 i) {
-        SHmsSphereBufferContact& buffer = *lanes[i].buffer;
-        const u32 count = buffer.GetCurrentCount();
-        for (u32 k = packed[i].firstNew; k < count; ++k) {
-            optimized_cpu_inline_packed_iso::MoveContactToWorld(buffer.GetCollision(k), mesh.Iso());
+}
+
+template <u32 Fixed>
+[[gnu::always_inline]] inline bool RunSpherePacket(const OptimizedCpuSpherePacketLane* lanes, u32 laneMask,
+                                                   const LocatedGmSurf& mesh, const GmIso4& staticMeshInverse,
+                                                   const OptimizedCpuStaticMeshTriangleSidecar& triangles,
+                                                   u32* hitMask)
+{
+    SpherePacketLanes room;
+    SpherePacketLane* packed = room.lanes;
+    u32 inLanes = 0;
+    u32 hits = 0;
+    const optimized_cpu_inline_packed_iso::HeldIso inverse = optimized_cpu_inline_packed_iso::Hold(staticMeshInverse);
+    ForLanes<Fixed>(laneMask, [&](u32 i) {
+        const OptimizedCpuSpherePacketLane& lane = lanes[i];
+        SpherePacketLane& own = packed[i];
+        own.sink = SphereBufferSink{lane.buffer};
+        own.radius = lane.sphere->radius;
+        own.material = lane.sphere->material;
+        optimized_cpu_inline_packed_iso::SphereFrame(optimized_cpu_inline_packed_iso::Composed(*lane.placement, inverse),
+                                                     own.radius, own.center, own.box);
+        own.firstNew = lane.buffer->GetCurrentCount();
+        // Only a list the memo keeps outlives the next lane's ask; any other
+        // may be the hierarchy's scratch. Such a lane is queried on its own,
+        // now, and its query's ask repeats this one's steps.
+        if (!lane.triangleSpans->CandidateSpan(triangles, own.box, &own.span) || !lane.triangleSpans->kept) {
+            const LocatedGmSurf sphere{lane.sphere, lane.placement, true};
+            hits |= static_cast<u32>(QuerySphereAgainstMesh<SHmsSphereBufferContact, SphereBufferSink>(
+                                         sphere, mesh, &staticMeshInverse, &triangles, *lane.buffer,
+                                         lane.triangleSpans)
+                                     != 0)
+                 << i;
+            return;
         }
+        inLanes |= 1u << i;
     });
+    u32 inLanesHit = 0;
+    if (inLanes == laneMask) {
+        inLanesHit = WalkLanePostings<Fixed>(packed, inLanes, triangles);
+    } else if (inLanes != 0) {
+        inLanesHit = WalkLanePostings<0>(packed, inLanes, triangles);
+    }
+    if (inLanesHit != 0) {
+        // The mesh's transform, held once for every lane's contacts.
+        const optimized_cpu_inline_packed_iso::HeldIso toWorld = optimized_cpu_inline_packed_iso::Hold(mesh.Iso());
+        ForEachLane(inLanesHit, [&](u32 i) {
+            SHmsSphereBufferContact& buffer = *lanes[i].buffer;
+            const u32 count = buffer.GetCurrentCount();
+            for (u32 k = packed[i].firstNew; k < count; ++k) {
+                optimized_cpu_inline_packed_iso::MoveContactToWorld(buffer.GetCollision(k), toWorld);
+            }
+        });
+    }
     *hitMask = hits | inLanesHit;
     return true;
+}
+
+}  // namespace
+
+#endif
+
+bool CollideSpherePacketWithStaticCachedMeshOptimizedCpuNativeBinary32(const OptimizedCpuSpherePacketLane* lanes,
+                                                                      u32 laneMask, const LocatedGmSurf& mesh,
+                                                                      const GmIso4& staticMeshInverse,
+                                                                      const OptimizedCpuStaticMeshTriangleSidecar& triangles,
+                                                                      u32* hitMask)
+{
+#if VANTOREL_FOUR_LANES
+    if (lanes == nullptr || hitMask == nullptr || laneMask > 0xFu || (laneMask & (laneMask - 1)) == 0
+        || !mesh.enabled || !triangles.HasNestedCellBounds()) {
+        return false;
+    }
+    if (laneMask == 0xFu) {
+        return RunSpherePacket<0xFu>(lanes, laneMask, mesh, staticMeshInverse, triangles, hitMask);
+    }
+    return RunSpherePacket<0>(lanes, laneMask, mesh, staticMeshInverse, triangles, hitMask);
 #else
     (void)lanes;
     (void)laneMask;

@@ -272,7 +272,7 @@ TEST_F(NativeMeshQueries, TheSpherePacketGivesEachSphereItsOwnQuerysContactsAndF
                     // A record already in a buffer stays first and unmoved.
                     inLanes[i].AddCollision().contactPoint = {1.0f, 2.0f, 3.0f};
                     own[i].AddCollision().contactPoint = {1.0f, 2.0f, 3.0f};
-                    lanes[i] = {&located[i], &inLanes[i], &packetMemos[i]};
+                    lanes[i] = {&spheres[i], located[i].iso, &inLanes[i], &packetMemos[i]};
                 }
                 u32 expectedHits = 0;
                 const unsigned expectedFlags = optimized_cpu_test::FlagsLeftBy(mxcsr, [&] {
@@ -353,7 +353,7 @@ TEST_F(NativeMeshQueries, ASphereSettledAtAnEdgeComputesNothingOfTheNextEdges)
                 OptimizedCpuSpherePacketLane lanes[OptimizedCpuSpherePacketWidth];
                 for (u32 i = 0; i < 2; ++i) {
                     located[i] = Located(sphere, places[i], true);
-                    lanes[i] = {&located[i], &inLanes[i], &memos[i]};
+                    lanes[i] = {&sphere, located[i].iso, &inLanes[i], &memos[i]};
                 }
                 const unsigned expectedFlags = optimized_cpu_test::FlagsLeftBy(mxcsr, [&] {
                     for (u32 i = 0; i < 2; ++i) {

@@ -287,18 +287,22 @@ union RunSpans {
 // contacts in its own walk's order, and the buffers are queued for the
 // merge in the walk's order once all are done, as the walk queues them at
 // their first contacts.
-template <class Pair>
-void CollideSphereRun(SZone& zone, const Group& group, const GatheredNode* nodes, u32 count)
+template <class Pair, u32 Count>
+void CollideSphereRun(SZone& zone, const Group& group, const GatheredNode* nodes)
 {
+    // A length known when compiling lets the lane loops unroll.
+    constexpr u32 count = Count;
     RunSpans room;
     Group::TemporalCandidateSpan* spans = room.spans;
     // Each list must stay where it is while the others are asked for.
+    #pragma GCC unroll 4
     for (u32 i = 0; i < count; ++i) {
         if (!group.KeepsOrdinalCandidatesFor(nodes[i].tree, nodes[i].ordinal)) {
             CollideSphereRunOneByOne<Pair>(zone, group, nodes, count, nullptr, 0, false);
             return;
         }
     }
+    #pragma GCC unroll 4
     for (u32 i = 0; i < count; ++i) {
         if (!group.TemporalCandidateSpanFor(nodes[i].tree, nodes[i].ordinal, nodes[i].box, &spans[i])) {
             CollideSphereRunOneByOne<Pair>(zone, group, nodes, count, spans, i, true);
@@ -310,6 +314,7 @@ void CollideSphereRun(SZone& zone, const Group& group, const GatheredNode* nodes
     constexpr u32 MetCapacity = 8;
     u32 metEntries[OptimizedCpuSpherePacketWidth][MetCapacity];
     u32 metCount[OptimizedCpuSpherePacketWidth];
+    #pragma GCC unroll 4
     for (u32 i = 0; i < count; ++i) {
         metCount[i] = 0;
         for (std::size_t k = 0; k < spans[i].size; ++k) {
@@ -324,12 +329,10 @@ void CollideSphereRun(SZone& zone, const Group& group, const GatheredNode* nodes
         }
     }
     const OptimizedCpuStaticMeshTriangleSidecar* const* sidecars = group.TriangleSidecarData();
-    LocatedGmSurf shapes[OptimizedCpuSpherePacketWidth];
     OptimizedCpuSpherePacketLane lanes[OptimizedCpuSpherePacketWidth];
+#pragma GCC unroll 4
     for (u32 i = 0; i < count; ++i) {
-        shapes[i] = LocatedGmSurf{&nodes[i].kind.Sphere(), &nodes[i].placement, true};
-        lanes[i].sphere = &shapes[i];
-        lanes[i].buffer = nullptr;
+        lanes[i] = {&nodes[i].kind.Sphere(), &nodes[i].placement, nullptr, nullptr};
     }
     u32 collided = 0;
     u32 heads[OptimizedCpuSpherePacketWidth] = {};
@@ -338,6 +341,7 @@ void CollideSphereRun(SZone& zone, const Group& group, const GatheredNode* nodes
     for (;;) {
         u32 index = 0;
         u32 meeting = 0;
+        #pragma GCC unroll 4
         for (u32 i = 0; i < count; ++i) {
             if (heads[i] == metCount[i]) {
                 continue;
@@ -386,6 +390,7 @@ void CollideSphereRun(SZone& zone, const Group& group, const GatheredNode* nodes
             }
         }
     }
+    #pragma GCC unroll 4
     for (u32 i = 0; i < count; ++i) {
         if ((collided >> i & 1u) != 0) {
             zone.AddSphereContactOnce(*lanes[i].buffer);
@@ -448,7 +453,13 @@ void WalkGathered(SZone& zone, const GmIso4& location, CPlugTree& tree, const Gr
         if constexpr (Pair::TakesSpheresIntoTheirBuffers) {
             const u32 run = SphereRunLength(nodes + i, count - i);
             if (run >= 2) {
-                CollideSphereRun<Pair>(zone, group, nodes + i, run);
+                if (run == 4) {
+                    CollideSphereRun<Pair, 4>(zone, group, nodes + i);
+                } else if (run == 3) {
+                    CollideSphereRun<Pair, 3>(zone, group, nodes + i);
+                } else {
+                    CollideSphereRun<Pair, 2>(zone, group, nodes + i);
+                }
                 i += run;
                 continue;
             }
