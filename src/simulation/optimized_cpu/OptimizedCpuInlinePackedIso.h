@@ -229,27 +229,21 @@ inline void SphereFrame(const HeldIso& placement, float radius, GmVec3& center, 
 // A mesh query's contacts moved to the world as the engine's mesh queries
 // move them: normal and separation turned, point placed.
 template <typename Contact>
-inline void MoveContactToWorld(Contact& contact, const HeldIso& meshToWorld)
+inline void MoveContactToWorld(Contact& contact, const GmIso4& meshToWorld)
 {
 #if VANTOREL_INLINE_PACKED_ISO
-    const MatLanes& m = meshToWorld.rotation;
+    const MatLanes m = RotationLanes(meshToWorld);
     const __m128 normal = TransformDirection(m, contact.impulseNormal);
     const __m128 separation = TransformDirection(m, contact.separation);
-    const __m128 point = _mm_add_ps(TransformDirection(m, contact.contactPoint), meshToWorld.translation);
+    const __m128 point = _mm_add_ps(TransformDirection(m, contact.contactPoint), TranslationLanes(meshToWorld));
     Store(normal, contact.impulseNormal);
     Store(separation, contact.separation);
     Store(point, contact.contactPoint);
 #else
-    contact.impulseNormal = GmMath::TransformDirection(meshToWorld.iso.rotation, contact.impulseNormal);
-    contact.separation = GmMath::TransformDirection(meshToWorld.iso.rotation, contact.separation);
-    contact.contactPoint = GmMath::TransformPoint(meshToWorld.iso, contact.contactPoint);
+    contact.impulseNormal = GmMath::TransformDirection(meshToWorld.rotation, contact.impulseNormal);
+    contact.separation = GmMath::TransformDirection(meshToWorld.rotation, contact.separation);
+    contact.contactPoint = GmMath::TransformPoint(meshToWorld, contact.contactPoint);
 #endif
-}
-
-template <typename Contact>
-inline void MoveContactToWorld(Contact& contact, const GmIso4& meshToWorld)
-{
-    MoveContactToWorld(contact, Hold(meshToWorld));
 }
 
 }  // namespace optimized_cpu_inline_packed_iso

@@ -6,7 +6,6 @@
 #include "simulation/optimized_cpu/OptimizedCpuStaticMeshTriangleData.h"
 
 struct LocatedGmSurf;
-class GmSurfSphere;
 struct SHmsSphereBufferContact;
 class OptimizedCpuStaticMeshTriangleSidecar;
 struct OptimizedCpuStaticMeshTriangleSpanMemo;
@@ -45,27 +44,3 @@ int CollideSphereWithStaticCachedMeshOptimizedCpuNativeBinary32(const LocatedGmS
                                                                 const OptimizedCpuStaticMeshTriangleSidecar& triangles,
                                                                 SHmsSphereBufferContact& buffer,
                                                                 OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans);
-
-// One sphere of a packet: the sphere and its placement (the sphere is
-// placed), the buffer its contacts go to and its memo of the mesh's
-// candidates.
-struct OptimizedCpuSpherePacketLane {
-    const GmSurfSphere* sphere;
-    const GmIso4* placement;
-    SHmsSphereBufferContact* buffer;
-    OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans;
-};
-inline constexpr u32 OptimizedCpuSpherePacketWidth = 4;
-
-// Two to four spheres against one static mesh, as the cached query above
-// answers each of them with its own buffer and memo: the same contacts in
-// each buffer, in the world, and the same status flags. Lane i takes part
-// when bit i of laneMask is set; bit i of hitMask is set for each lane that
-// got contacts. False, before anything is done, where the packed form is not
-// built, the mesh is not enabled or its candidates come from its octree
-// walk: the caller then queries the spheres one by one.
-bool CollideSpherePacketWithStaticCachedMeshOptimizedCpuNativeBinary32(const OptimizedCpuSpherePacketLane* lanes,
-                                                                      u32 laneMask, const LocatedGmSurf& mesh,
-                                                                      const GmIso4& staticMeshInverse,
-                                                                      const OptimizedCpuStaticMeshTriangleSidecar& triangles,
-                                                                      u32* hitMask);

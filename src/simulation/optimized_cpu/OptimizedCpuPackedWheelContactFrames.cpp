@@ -3,10 +3,20 @@
 #include "engine/core/math/PhysicsTolerance.h"
 #include "engine/vehicle/car/CarScalarRules.h"
 #include "engine/vehicle/car/CarWheelIntegration.h"
-#include "simulation/optimized_cpu/OptimizedCpuFourLanes.h"
 #include "simulation/optimized_cpu/OptimizedCpuNativeVehicleMath.h"
 
 #include <bit>
+
+// Lanes give each wheel the scalar step's exact operations, and a packed
+// operation's status flags are the union of its lanes', as the four scalar
+// steps leave them. clang gives the scalar forms other NaNs and flags at the
+// edges, so its builds keep the scalar step.
+#if defined(__SSE2__) && !defined(__clang__)
+#define VANTOREL_PACKED_WHEEL_FRAMES 1
+#include <emmintrin.h>
+#else
+#define VANTOREL_PACKED_WHEEL_FRAMES 0
+#endif
 
 namespace vantorel::simulation {
 
@@ -23,13 +33,13 @@ inline void StandEachOnItsOwn(State& a, State& b, State& c, State& d)
     scene_vehicle_car::StandWheelContactFrameOnNormal<Native>(d);
 }
 
-#if VANTOREL_FOUR_LANES
+#if VANTOREL_PACKED_WHEEL_FRAMES
 
-using Lanes = optimized_cpu_four_lanes::Vec3x4;
-using optimized_cpu_four_lanes::Cross;
-using optimized_cpu_four_lanes::DotSelf;
-using optimized_cpu_four_lanes::Gather;
-using optimized_cpu_four_lanes::Scatter;
+struct Lanes {
+    __m128 x;
+    __m128 y;
+    __m128 z;
+};
 
 // Whether every lane's squared length exceeds the minimum, decided on the
 // bits: a float compare would raise invalid on a NaN lane. A sum of squares
@@ -50,6 +60,39 @@ inline Lanes Scaled(const Lanes& v, __m128 lengthSquared)
     return {_mm_mul_ps(v.x, inverse), _mm_mul_ps(v.y, inverse), _mm_mul_ps(v.z, inverse)};
 }
 
+// GmMath::Dot(v, v): (x x + y y) + z z.
+inline __m128 DotSelf(const Lanes& v)
+{
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(v.x, v.x), _mm_mul_ps(v.y, v.y)), _mm_mul_ps(v.z, v.z));
+}
+
+// GmMath::Cross.
+inline Lanes Cross(const Lanes& l, const Lanes& r)
+{
+    return {_mm_sub_ps(_mm_mul_ps(l.y, r.z), _mm_mul_ps(l.z, r.y)),
+            _mm_sub_ps(_mm_mul_ps(l.z, r.x), _mm_mul_ps(l.x, r.z)),
+            _mm_sub_ps(_mm_mul_ps(l.x, r.y), _mm_mul_ps(l.y, r.x))};
+}
+
+inline Lanes Gather(const GmVec3& a, const GmVec3& b, const GmVec3& c, const GmVec3& d)
+{
+    return {_mm_setr_ps(a.x, b.x, c.x, d.x), _mm_setr_ps(a.y, b.y, c.y, d.y), _mm_setr_ps(a.z, b.z, c.z, d.z)};
+}
+
+inline void Scatter(const Lanes& v, GmVec3& a, GmVec3& b, GmVec3& c, GmVec3& d)
+{
+    alignas(16) float x[4];
+    alignas(16) float y[4];
+    alignas(16) float z[4];
+    _mm_store_ps(x, v.x);
+    _mm_store_ps(y, v.y);
+    _mm_store_ps(z, v.z);
+    a = {x[0], y[0], z[0]};
+    b = {x[1], y[1], z[1]};
+    c = {x[2], y[2], z[2]};
+    d = {x[3], y[3], z[3]};
+}
+
 #endif
 
 }  // namespace packed_wheel_contact_frames_detail
@@ -60,7 +103,7 @@ void StandFourWheelContactFramesOnNormals(scene_vehicle_car::SSimulationWheel::S
                                           scene_vehicle_car::SSimulationWheel::SRealTimeState& d) noexcept
 {
     namespace detail = packed_wheel_contact_frames_detail;
-#if VANTOREL_FOUR_LANES
+#if VANTOREL_PACKED_WHEEL_FRAMES
     // Every operation below is one the per-wheel step makes on the same
     // operands before its branch, so handing over after any of them adds no
     // flag the step would not raise.

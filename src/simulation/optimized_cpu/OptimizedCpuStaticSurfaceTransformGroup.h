@@ -97,17 +97,6 @@ public:
         }
         return TemporalCandidateSpanForRefill(movingTree, temporalSlotOrdinal, movingBox, result);
     }
-    // Whether the tree's list at this ordinal is, or on its next ask
-    // becomes, the ordinal's own entry, which asks for other ordinals leave
-    // in place: its span then outlives them.
-    bool KeepsOrdinalCandidatesFor(const CPlugTree* movingTree, u32 temporalSlotOrdinal) const noexcept
-    {
-        if (temporalSlotOrdinal >= OrdinalTemporalCandidateCount || movingTree == nullptr) {
-            return false;
-        }
-        const CPlugTree* holder = ordinalTemporalCandidates_[temporalSlotOrdinal].movingTree;
-        return holder == movingTree || holder == nullptr;
-    }
     // True when no surface record can meet a box whose faces lie inside
     // low and high: they lie inside a remembered validity box that no record
     // overlaps. The moving tree's one entry is refilled when they leave it.

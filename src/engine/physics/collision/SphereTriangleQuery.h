@@ -96,15 +96,6 @@ struct SphereTriangleQuery {
         if (verdict != EdgeClear) {
             return verdict;
         }
-        return EmitFaceCollision(h, q);
-    }
-
-    // After the three edges, the projection q inside them all: the face
-    // contact, for a centre strictly above the plane (height h).
-    VANTOREL_HOT_INLINE VANTOREL_HOST_DEVICE int EmitFaceCollision(float h, const GmVec3& q) const
-    {
-        const GmVec3& n = triangleNormal;
-        const float r = radius;
         if (!(h > 0.0f)) {
             return 0;
         }

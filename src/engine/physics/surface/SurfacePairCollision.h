@@ -13,10 +13,8 @@
 // The collision of two located surfaces, shared by the reference pair
 // collision and the faster paths that swap in their own mesh queries.
 
-// Names the surface materials of the contacts added from firstNew on. A
-// buffer of a final type is read without its virtual calls.
-template <typename Buffer>
-inline void StampPairSurfaceMaterials(const SPlugSurfaceLocatedPair& pair, Buffer& buffer, u32 firstNew)
+// Names the surface materials of the contacts added from firstNew on.
+inline void StampPairSurfaceMaterials(const SPlugSurfaceLocatedPair& pair, CGmCollisionBuffer& buffer, u32 firstNew)
 {
     const CPlugSurface& surfaceA = pair.FirstSurface();
     const CPlugSurface& surfaceB = pair.SecondSurface();

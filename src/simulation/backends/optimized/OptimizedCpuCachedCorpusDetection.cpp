@@ -16,8 +16,6 @@
 #include "simulation/optimized_cpu/OptimizedCpuStaticSurfaceTransformGroup.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticTriangleMeshQuery.h"
 
-#include <bit>
-
 namespace optimized_cpu_cached_corpus_detection_detail {
 
 using SZone = CHmsCollisionManager::SZone;
@@ -90,52 +88,6 @@ struct NativeBinary32CachedPair {
     return zone.ChooseCollisionOutputBuffer(moving.node, *moving.surface, sphere);
 }
 
-// Names the surface materials and the actors of a sphere's contacts with a
-// record, from firstNew on.
-[[gnu::always_inline]] inline void CompleteSphereContacts(SZone& zone, const MovingSurface& moving, const Group& group, u32 index,
-                                   SHmsSphereBufferContact& sphere, u32 firstNew)
-{
-    const Record& record = group.RecordData()[index];
-    const Record::StaticSurface& target = record.SurfaceData();
-    StampPairSurfaceMaterials(SPlugSurfaceLocatedPair(*moving.surface, *moving.location, *target.surface,
-                                                      target.location),
-                              sphere, firstNew);
-    zone.TagNewStaticCollisions(sphere, firstNew, moving.node, record);
-}
-
-// An exact sphere against a record its box meets, into the sphere's own
-// buffer; true when it got contacts. The caller queues the buffer for the
-// merge. A record with a sidecar is exactly a mesh.
-template <class Pair>
-[[gnu::always_inline]] inline bool CollideSphereWithRecord(SZone& zone, const MovingSurface& moving,
-                                                           MovingSurfaceKind& movingKind, const Group& group, u32 index,
-                                                           SHmsSphereBufferContact& sphere,
-                                                           OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans)
-{
-    const Record& record = group.RecordData()[index];
-    const Record::StaticSurface& target = record.SurfaceData();
-    const OptimizedCpuStaticMeshTriangleSidecar* sidecar = group.TriangleSidecarData()[index];
-    const u32 firstNew = sphere.PhysicalCollisionCount();
-    if (sidecar != nullptr) {
-        const LocatedGmSurf movingShape{&movingKind.Sphere(), moving.location, true};
-        const LocatedGmSurf staticShape{target.surface->Geometry(), &target.location, true};
-        if (CollideSphereWithStaticCachedMeshOptimizedCpuNativeBinary32(movingShape, staticShape,
-                                                                        group.InverseData()[index], *sidecar, sphere,
-                                                                        triangleSpans)
-            == 0) {
-            return false;
-        }
-        CompleteSphereContacts(zone, moving, group, index, sphere, firstNew);
-        return true;
-    }
-    const SPlugSurfaceLocatedPair surfaces(*moving.surface, *moving.location, *target.surface, target.location);
-    if (Pair::Collide(surfaces, group.InverseData()[index], sidecar, sphere, triangleSpans, &movingKind) == 0) {
-        return false;
-    }
-    zone.TagNewStaticCollisions(sphere, firstNew, moving.node, record);
-    return true;
-}
-
 // The record step of the static walk once the record's bounds meet the
 // moving box. The cache's certificate holds that every surface record's
 // tree collides, so that is not asked again. A candidate list's record
@@ -155,8 +107,16 @@ template <class Pair>
         // always takes its node's sphere buffer.
         if (sidecar != nullptr && movingKind != nullptr && movingKind->Get() == MovingSurfaceKind::Kind::Sphere) {
             SHmsSphereBufferContact& sphere = zone.EnsureTreeSphereContact(moving.node);
-            if (CollideSphereWithRecord<Pair>(zone, moving, *movingKind, group, index, sphere, triangleSpans)) {
+            const u32 firstNew = sphere.PhysicalCollisionCount();
+            const LocatedGmSurf movingShape{&movingKind->Sphere(), moving.location, true};
+            const LocatedGmSurf staticShape{target.surface->Geometry(), &target.location, true};
+            if (CollideSphereWithStaticCachedMeshOptimizedCpuNativeBinary32(movingShape, staticShape,
+                                                                            group.InverseData()[index], *sidecar,
+                                                                            sphere, triangleSpans)
+                != 0) {
+                StampPairSurfaceMaterials(surfaces, sphere, firstNew);
                 zone.AddSphereContactOnce(sphere);
+                zone.TagNewStaticCollisions(sphere, firstNew, moving.node, record);
             }
             return;
         }
@@ -233,171 +193,6 @@ template <class Pair>
     WalkAllRecords<Pair>(zone, moving, group);
 }
 
-using GatheredNode = OptimizedCpuMovingTreeSurfaces::Node;
-
-inline MovingSurface MovingSurfaceOf(const GatheredNode& node)
-{
-    return MovingSurface{node.tree, node.surface, &node.placement, &node.box};
-}
-
-// How many exact spheres stand one after another from nodes[0] on, up to a
-// packet's width.
-inline u32 SphereRunLength(const GatheredNode* nodes, u32 count)
-{
-    u32 run = 0;
-    while (run < count && run < OptimizedCpuSpherePacketWidth
-           && nodes[run].kind.Get() == MovingSurfaceKind::Kind::Sphere) {
-        ++run;
-    }
-    return run;
-}
-
-// The spheres of a run one after another, as the walk takes them: those
-// before `fetched` with the lists already asked for, then `fetched` itself
-// without one when failed says so, then the rest.
-template <class Pair>
-[[gnu::noinline]] void CollideSphereRunOneByOne(SZone& zone, const Group& group, const GatheredNode* nodes, u32 count,
-                              const Group::TemporalCandidateSpan* spans, u32 fetched, bool failed)
-{
-    for (u32 i = 0; i < count; ++i) {
-        const GatheredNode& node = nodes[i];
-        const MovingSurface moving = MovingSurfaceOf(node);
-        if (i < fetched) {
-            if (spans[i].size != 0) {
-                WalkSpan<Pair>(zone, moving, group, spans[i], node.kind);
-            }
-        } else if (i == fetched && failed) {
-            CountOptimizedCpuDetectionDecline(OptimizedCpuDetectionDecline::NoTemporalCandidateSpan);
-            WalkAllRecords<Pair>(zone, moving, group);
-        } else {
-            CollideMovingSurface<Pair>(zone, moving, node.ordinal, group, node.kind);
-        }
-    }
-}
-
-// Raw room for a run's lists: each is written before it is read.
-union RunSpans {
-    RunSpans() noexcept {}
-    Group::TemporalCandidateSpan spans[OptimizedCpuSpherePacketWidth];
-};
-
-// Consecutive exact spheres (a car's wheels) against the group, record by
-// record: the records their boxes meet in ascending order, and the spheres
-// that meet one mesh queried together. Each sphere's buffer gets its
-// contacts in its own walk's order, and the buffers are queued for the
-// merge in the walk's order once all are done, as the walk queues them at
-// their first contacts.
-template <class Pair, u32 Count>
-void CollideSphereRun(SZone& zone, const Group& group, const GatheredNode* nodes)
-{
-    // A length known when compiling lets the lane loops unroll.
-    constexpr u32 count = Count;
-    RunSpans room;
-    Group::TemporalCandidateSpan* spans = room.spans;
-    // Each list must stay where it is while the others are asked for.
-    #pragma GCC unroll 4
-    for (u32 i = 0; i < count; ++i) {
-        if (!group.KeepsOrdinalCandidatesFor(nodes[i].tree, nodes[i].ordinal)) {
-            CollideSphereRunOneByOne<Pair>(zone, group, nodes, count, nullptr, 0, false);
-            return;
-        }
-    }
-    #pragma GCC unroll 4
-    for (u32 i = 0; i < count; ++i) {
-        if (!group.TemporalCandidateSpanFor(nodes[i].tree, nodes[i].ordinal, nodes[i].box, &spans[i])) {
-            CollideSphereRunOneByOne<Pair>(zone, group, nodes, count, spans, i, true);
-            return;
-        }
-    }
-    // Each sphere's records that its box meets, in its list's order; a
-    // sphere meeting more than a handful sends the run one by one.
-    constexpr u32 MetCapacity = 8;
-    u32 metEntries[OptimizedCpuSpherePacketWidth][MetCapacity];
-    u32 metCount[OptimizedCpuSpherePacketWidth];
-    #pragma GCC unroll 4
-    for (u32 i = 0; i < count; ++i) {
-        metCount[i] = 0;
-        for (std::size_t k = 0; k < spans[i].size; ++k) {
-            if (OptimizedCpuStaticBoundsOverlap(nodes[i].box, spans[i].bounds[k]) == 0) {
-                continue;
-            }
-            if (metCount[i] == MetCapacity) {
-                CollideSphereRunOneByOne<Pair>(zone, group, nodes, count, spans, count, false);
-                return;
-            }
-            metEntries[i][metCount[i]++] = static_cast<u32>(k);
-        }
-    }
-    const OptimizedCpuStaticMeshTriangleSidecar* const* sidecars = group.TriangleSidecarData();
-    OptimizedCpuSpherePacketLane lanes[OptimizedCpuSpherePacketWidth];
-#pragma GCC unroll 4
-    for (u32 i = 0; i < count; ++i) {
-        lanes[i] = {&nodes[i].kind.Sphere(), &nodes[i].placement, nullptr, nullptr};
-    }
-    u32 collided = 0;
-    u32 heads[OptimizedCpuSpherePacketWidth] = {};
-    // The next record is the least at the spheres' heads, met by those
-    // standing at it.
-    for (;;) {
-        u32 index = 0;
-        u32 meeting = 0;
-        #pragma GCC unroll 4
-        for (u32 i = 0; i < count; ++i) {
-            if (heads[i] == metCount[i]) {
-                continue;
-            }
-            const u32 at = spans[i].data[metEntries[i][heads[i]]];
-            if (meeting == 0 || at < index) {
-                index = at;
-                meeting = 1u << i;
-            } else if (at == index) {
-                meeting |= 1u << i;
-            }
-        }
-        if (meeting == 0) {
-            break;
-        }
-        u32 firstNew[OptimizedCpuSpherePacketWidth];
-        for (u32 bits = meeting; bits != 0; bits &= bits - 1) {
-            const u32 i = static_cast<u32>(std::countr_zero(bits));
-            if (lanes[i].buffer == nullptr) {
-                lanes[i].buffer = &zone.EnsureTreeSphereContact(nodes[i].tree);
-            }
-            lanes[i].triangleSpans = spans[i].triangleSpans + metEntries[i][heads[i]++];
-            firstNew[i] = lanes[i].buffer->PhysicalCollisionCount();
-        }
-        // Only a mesh with its sidecar is queried in lanes.
-        const OptimizedCpuStaticMeshTriangleSidecar* sidecar = sidecars[index];
-        const Record::StaticSurface& target = group.RecordData()[index].SurfaceData();
-        const LocatedGmSurf staticShape{target.surface->Geometry(), &target.location, true};
-        u32 hits = 0;
-        if (sidecar != nullptr
-            && CollideSpherePacketWithStaticCachedMeshOptimizedCpuNativeBinary32(lanes, meeting, staticShape,
-                                                                                 group.InverseData()[index], *sidecar,
-                                                                                 &hits)) {
-            for (u32 bits = hits; bits != 0; bits &= bits - 1) {
-                const u32 i = static_cast<u32>(std::countr_zero(bits));
-                CompleteSphereContacts(zone, MovingSurfaceOf(nodes[i]), group, index, *lanes[i].buffer, firstNew[i]);
-            }
-            collided |= hits;
-            continue;
-        }
-        for (u32 bits = meeting; bits != 0; bits &= bits - 1) {
-            const u32 i = static_cast<u32>(std::countr_zero(bits));
-            if (CollideSphereWithRecord<Pair>(zone, MovingSurfaceOf(nodes[i]), nodes[i].kind, group, index,
-                                              *lanes[i].buffer, lanes[i].triangleSpans)) {
-                collided |= 1u << i;
-            }
-        }
-    }
-    #pragma GCC unroll 4
-    for (u32 i = 0; i < count; ++i) {
-        if ((collided >> i & 1u) != 0) {
-            zone.AddSphereContactOnce(*lanes[i].buffer);
-        }
-    }
-}
-
 // The uncached detection's walk with ordinals: children first, then the
 // node's own surface.
 template <class Pair>
@@ -447,26 +242,9 @@ void WalkGathered(SZone& zone, const GmIso4& location, CPlugTree& tree, const Gr
     if (surfaces.Extent(low, high) && group.MovingTreeMissesEveryRecord(&tree, low, high)) {
         return;
     }
-    const GatheredNode* nodes = surfaces.begin();
-    const u32 count = surfaces.Count();
-    for (u32 i = 0; i < count;) {
-        if constexpr (Pair::TakesSpheresIntoTheirBuffers) {
-            const u32 run = SphereRunLength(nodes + i, count - i);
-            if (run >= 2) {
-                if (run == 4) {
-                    CollideSphereRun<Pair, 4>(zone, group, nodes + i);
-                } else if (run == 3) {
-                    CollideSphereRun<Pair, 3>(zone, group, nodes + i);
-                } else {
-                    CollideSphereRun<Pair, 2>(zone, group, nodes + i);
-                }
-                i += run;
-                continue;
-            }
-        }
-        const GatheredNode& node = nodes[i];
-        CollideMovingSurface<Pair>(zone, MovingSurfaceOf(node), node.ordinal, group, node.kind);
-        ++i;
+    for (const OptimizedCpuMovingTreeSurfaces::Node& node : surfaces) {
+        CollideMovingSurface<Pair>(zone, MovingSurface{node.tree, node.surface, &node.placement, &node.box},
+                                   node.ordinal, group, node.kind);
     }
 }
 
