@@ -262,6 +262,10 @@ public:
     // field by field in memory would be read back wider than it was stored.
     static void AddVehicleForceAt(Steps& car, CHmsDyna& dyna, GmVec3 localForce, const GmVec3& localPoint,
                                   KeptWorldCenterOfMass& worldCenter);
+    // A vertical force by its size alone: GCC builds a vector of a zero and
+    // a scalar on the stack at the call, so it is built inside instead.
+    static void AddVehicleVerticalForceAt(Steps& car, CHmsDyna& dyna, float vertical, const GmVec3& localPoint,
+                                          KeptWorldCenterOfMass& worldCenter);
     static void AddVehicleSuspensionForce(Steps& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning, u32 w,
                                           KeptWorldCenterOfMass& worldCenter);
 
