@@ -205,13 +205,6 @@ bool OptimizedCpuVehicleForceAccess::HasStableEligibility(const CSceneVehicleCar
 
 bool OptimizedCpuVehicleForceAccess::CanUseModel6CommonPath(const CSceneVehicleCar& car, const CHmsDyna& dyna) noexcept
 {
-    GmVec3 localLinearSpeed;
-    return CanUseModel6CommonPathAt(car, dyna, localLinearSpeed);
-}
-
-bool OptimizedCpuVehicleForceAccess::CanUseModel6CommonPathAt(const CSceneVehicleCar& car, const CHmsDyna& dyna,
-                                                              GmVec3& localLinearSpeed) noexcept
-{
     using compiled_vehicle_forces_detail::dynamics::LowSpeedGateThreshold;
     if (car.GearedDrive().burnoutPhase == CSceneVehicleCarBurnoutPhase_CircularDrift) {
         return false;
@@ -228,7 +221,6 @@ bool OptimizedCpuVehicleForceAccess::CanUseModel6CommonPathAt(const CSceneVehicl
         }
     }
     const GmVec3 speed = dyna.WorldDirectionToLocal(dyna.GetLinearSpeed());
-    localLinearSpeed = speed;
     return std::isfinite(speed.x) && std::isfinite(speed.y) && std::isfinite(speed.z);
 }
 
@@ -321,9 +313,9 @@ inline void OptimizedCpuVehicleForceAccess::IntegrateVehicle(Steps& car, CHmsDyn
                                                              const CSceneVehicleCarTuning& tuning, float dt,
                                                              const OptimizedCpuVehicleCollisionBoundsPlan* plan,
                                                              const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* curves,
-                                                             const GmVec3* localLinearSpeed, GmVec3& linearSpeed)
+                                                             GmVec3& linearSpeed)
 {
-    linearSpeed = localLinearSpeed != nullptr ? *localLinearSpeed : dyna.WorldDirectionToLocal(dyna.GetLinearSpeed());
+    linearSpeed = dyna.WorldDirectionToLocal(dyna.GetLinearSpeed());
     const float forward = linearSpeed.z;
     const CSceneVehicleCar::SIntegration& integration = car.integration;
     if (integration.updateWheelVisuals) {
@@ -558,7 +550,7 @@ constexpr Access::CompiledModel CompiledModels[] = {
      },
      false, nullptr, &Access::ComputeModel5},
     {CSceneVehicleCarHandlingModel_GearedDrive, &Access::HasRequiredModel6Configuration, true,
-     &Access::CanUseModel6CommonPathAt, &Access::ComputeModel6Compiled},
+     &Access::CanUseModel6CommonPath, &Access::ComputeModel6Compiled},
 };
 
 // The table by handling value, as the router looks a model up several
@@ -590,13 +582,13 @@ bool OptimizedCpuVehicleForceAccess::ComputeForcesPrefix(CSceneVehicleCar& vehic
                                                          GmVec3& integratedLinearSpeed)
 {
     Steps car(vehicle);
-    return ComputeForcesPrefix(car, dyna, dt, plan, nullptr, nullptr, savedForce, savedImpulse, integratedLinearSpeed);
+    return ComputeForcesPrefix(car, dyna, dt, plan, nullptr, savedForce, savedImpulse, integratedLinearSpeed);
 }
 
 inline bool OptimizedCpuVehicleForceAccess::ComputeForcesPrefix(
     Steps& car, CHmsDyna& dyna, float dt, const OptimizedCpuVehicleCollisionBoundsPlan* plan,
-    const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* curves, const GmVec3* localLinearSpeed,
-    GmVec3& savedForce, GmVec3& savedImpulse, GmVec3& integratedLinearSpeed)
+    const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* curves, GmVec3& savedForce, GmVec3& savedImpulse,
+    GmVec3& integratedLinearSpeed)
 {
     car.SaveAndClearAccumulatedFeedback(savedForce, savedImpulse);
     if (OnlyZeroesDynamics(car)) {
@@ -607,11 +599,8 @@ inline bool OptimizedCpuVehicleForceAccess::ComputeForcesPrefix(
     // reads again at once: the same operations, so the same flags.
     if (car.FakeContactsMayApply()) {
         car.CreateFakeContacts();
-        // Its contacts may push the body.
-        localLinearSpeed = nullptr;
     }
-    IntegrateVehicle(car, dyna, *car.car.Tunings()->ActiveTuning(), dt, plan, curves, localLinearSpeed,
-                     integratedLinearSpeed);
+    IntegrateVehicle(car, dyna, *car.car.Tunings()->ActiveTuning(), dt, plan, curves, integratedLinearSpeed);
     return true;
 }
 
@@ -619,15 +608,13 @@ void OptimizedCpuVehicleForceAccess::ComputeForces(CSceneVehicleCar& vehicle, CH
                                                    const OptimizedCpuCompiledModel6Tuning* model6,
                                                    bool reuseIntegratedLinearSpeed,
                                                    const OptimizedCpuVehicleCollisionBoundsPlan* plan,
-                                                   const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* curves,
-                                                   const GmVec3* localLinearSpeed)
+                                                   const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* curves)
 {
     Steps car(vehicle);
     GmVec3 savedForce;
     GmVec3 savedImpulse;
     GmVec3 integratedLinearSpeed;
-    if (!ComputeForcesPrefix(car, dyna, dt, plan, curves, localLinearSpeed, savedForce, savedImpulse,
-                             integratedLinearSpeed)) {
+    if (!ComputeForcesPrefix(car, dyna, dt, plan, curves, savedForce, savedImpulse, integratedLinearSpeed)) {
         return;
     }
     const CSceneVehicleCar::SIntegration& integration = car.integration;

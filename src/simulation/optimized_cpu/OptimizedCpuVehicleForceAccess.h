@@ -198,9 +198,8 @@ public:
         // The model runs on an OptimizedCpuCompiledModel6Tuning built per car.
         bool usesCompiledTuning;
         // Per computation, before anything is written; null when every
-        // computation of a covered car is. Leaves the body's speed in its
-        // own axes, as the computation reads it first.
-        bool (*canUseCommonPath)(const CSceneVehicleCar& car, const CHmsDyna& dyna, GmVec3& localLinearSpeed) noexcept;
+        // computation of a covered car is.
+        bool (*canUseCommonPath)(const CSceneVehicleCar& car, const CHmsDyna& dyna) noexcept;
         ComputeModel compute;
     };
     // Null for a model the compiled forces leave to the reference.
@@ -217,8 +216,6 @@ public:
     // What the geared-drive body leaves to the reference: the circular
     // drift, both pedals down, dirt, a non-finite speed.
     static bool CanUseModel6CommonPath(const CSceneVehicleCar& car, const CHmsDyna& dyna) noexcept;
-    static bool CanUseModel6CommonPathAt(const CSceneVehicleCar& car, const CHmsDyna& dyna,
-                                         GmVec3& localLinearSpeed) noexcept;
     // A blocked car, or one without its water box: its computation only
     // zeroes the body's dynamics, whichever path makes it.
     static bool OnlyZeroesDynamics(const Steps& car) noexcept;
@@ -229,14 +226,12 @@ public:
     // The car's force computation of one substep on the native math path,
     // with the reference's bits. dyna is the dynamics of the car's only
     // corpus; model6 is given for a geared-drive car; plan and curves may be
-    // null. localLinearSpeed, when given, is the body's speed in its own
-    // axes as the caller just computed it.
+    // null.
     static void ComputeForces(CSceneVehicleCar& car, CHmsDyna& dyna, float dt,
                               const vantorel::simulation::OptimizedCpuCompiledModel6Tuning* model6,
                               bool reuseIntegratedLinearSpeed,
                               const vantorel::simulation::OptimizedCpuVehicleCollisionBoundsPlan* plan,
-                              const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* curves = nullptr,
-                              const GmVec3* localLinearSpeed = nullptr);
+                              const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* curves = nullptr);
     // The start of ComputeForces: the last step's feedback taken, a blocked
     // car (or one without its water box) stopped, the fake ground contacts
     // and the car's integration. False when the car's forces end there.
@@ -281,12 +276,11 @@ private:
     static bool ComputeForcesPrefix(Steps& car, CHmsDyna& dyna, float dt,
                                     const vantorel::simulation::OptimizedCpuVehicleCollisionBoundsPlan* plan,
                                     const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* curves,
-                                    const GmVec3* localLinearSpeed,
                                     GmVec3& savedForce, GmVec3& savedImpulse, GmVec3& integratedLinearSpeed);
     static void IntegrateVehicle(Steps& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning, float dt,
                                  const vantorel::simulation::OptimizedCpuVehicleCollisionBoundsPlan* plan,
                                  const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* curves,
-                                 const GmVec3* localLinearSpeed, GmVec3& linearSpeed);
+                                 GmVec3& linearSpeed);
     static void UpdateWheelVisualState(Steps& car, CSceneVehicleCar::SSimulationWheel& wheel,
                                        const CSceneVehicleCarTuning& tuning,
                                        const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* curves,

@@ -192,17 +192,15 @@ bool OptimizedCpuVehicleForceContext::TryComputeOwnerForces(CHmsCorpus* corpus, 
     const Access::CompiledModel& model = *Access::FindCompiledModel(tuning_->handlingModel);
     // A car whose computation only zeroes its dynamics takes either path
     // alike; the common-path test would compute what the reference does not.
-    GmVec3 localLinearSpeed;
-    const bool onlyZeroes = Access::OnlyZeroesDynamics(Access::Steps(*car_));
-    if (!onlyZeroes && model.canUseCommonPath != nullptr && !model.canUseCommonPath(*car_, dyna, localLinearSpeed)) {
+    if (!Access::OnlyZeroesDynamics(Access::Steps(*car_)) && model.canUseCommonPath != nullptr
+        && !model.canUseCommonPath(*car_, dyna)) {
         return decline();
     }
     ++counts_.compiled;
     Access::ComputeForces(*car_, dyna, dt, model.usesCompiledTuning ? compiledModel6_.get() : nullptr,
                           wheelSurfaceObserverPreservesDynamics_,
                           collisionBoundsPlan_.IsFor(collisionTree_) ? &collisionBoundsPlan_ : nullptr,
-                          &compiledCurves_,
-                          !onlyZeroes && model.canUseCommonPath != nullptr ? &localLinearSpeed : nullptr);
+                          &compiledCurves_);
     return true;
 }
 
