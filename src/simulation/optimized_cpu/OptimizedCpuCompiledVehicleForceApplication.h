@@ -122,8 +122,22 @@ private:
 };
 
 using RememberedCurveValue = RememberedLookUp<float, float>;
-// The values of the material under the last wheel asked.
-using KeptWheelMaterial = RememberedLookUp<EPlugSurfaceMaterialId, CSceneVehicleMaterial::SBlendableVals>;
+
+// The values of the material under the last wheel asked, read where the
+// material keeps them: a copy handed back in two registers was stored in
+// halves and read back whole.
+class KeptWheelMaterial {
+public:
+    // valuesAt(id) gives the address of the material's values.
+    template <typename ValuesAt>
+    CSceneVehicleMaterial::SBlendableVals At(EPlugSurfaceMaterialId id, const ValuesAt& valuesAt)
+    {
+        return *values_.At(id, valuesAt);
+    }
+
+private:
+    RememberedLookUp<EPlugSurfaceMaterialId, const CSceneVehicleMaterial::SBlendableVals*> values_;
+};
 
 // A curve read at x in its own mode; 0 for an unbound link.
 [[gnu::always_inline]] inline float ReadCurve(const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* compiled,

@@ -437,7 +437,7 @@ void OptimizedCpuVehicleForceAccess::ComputeModel3(Steps& car, CHmsDyna& dyna,
         CSceneVehicleMaterial::SBlendableVals WheelMaterial(u32 w)
         {
             return keptMaterial.At(WheelState(w).contactMaterial,
-                                [this](EPlugSurfaceMaterialId id) { return MaterialVals(id); });
+                                   [this](EPlugSurfaceMaterialId id) { return &MaterialValsAt(id); });
         }
         void ApplySuspension(u32 w) { AddVehicleSuspensionForce(steps, dyna, tuning, w, worldCenter); }
         void AddSuspensionForce(u32 w) { ApplySuspension(w); }
@@ -498,7 +498,7 @@ struct OptimizedCpuVehicleForceAccess::SlipResponseCar : CSceneVehicleCar::Handl
     CSceneVehicleMaterial::SBlendableVals WheelMaterial(u32 w)
     {
         return keptMaterial.At(WheelState(w).contactMaterial,
-                                [this](EPlugSurfaceMaterialId id) { return MaterialVals(id); });
+                               [this](EPlugSurfaceMaterialId id) { return &MaterialValsAt(id); });
     }
     void ApplySuspension(u32 w)
     {
