@@ -36,7 +36,8 @@ const CSceneVehicleMaterial::SBlendableVals& CSceneVehicleCar::MaterialValsAt(EP
 
 CSceneVehicleMaterial::SBlendableVals CSceneVehicleCar::MaterialValsFor(EPlugSurfaceMaterialId materialId) const
 {
-    return MaterialValsAt(materialId);
+    const CSceneVehicleMaterial* material = VehicleMaterialFor(materialId);
+    return material != nullptr ? material->blendableVals : CSceneVehicleMaterial::SBlendableVals{};
 }
 
 CSceneVehicleMaterial::SBlendableVals CSceneVehicleCar::WheelMaterialVals(const SSimulationWheel& wheel) const
