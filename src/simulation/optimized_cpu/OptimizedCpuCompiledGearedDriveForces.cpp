@@ -97,7 +97,7 @@ void OptimizedCpuVehicleForceAccess::ComputeModel6Compiled(
         CSceneVehicleMaterial::SBlendableVals WheelMaterial(u32 w)
         {
             return keptMaterial.At(Wheel(w).contactMaterial,
-                                [this, w](EPlugSurfaceMaterialId) { return GearedDriveBody::WheelMaterial(w); });
+                                   [this](EPlugSurfaceMaterialId id) { return &MaterialValsAt(id); });
         }
         void AddForceAt(u32 w, const GmVec3& force)
         {

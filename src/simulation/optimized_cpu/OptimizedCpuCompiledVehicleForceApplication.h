@@ -46,12 +46,30 @@ inline void OptimizedCpuVehicleForceAccess::AddVehicleTorque(CHmsDyna& dyna, con
     dyna.AddTorque(dyna.LocalDirectionToWorld(localTorque));
 }
 
+namespace compiled_vehicle_forces_detail {
+
+// The force-at-point step, expanded into each of its two entries.
+template <typename Steps, typename KeptWorldCenterOfMass>
+[[gnu::always_inline]] inline void AddForceAtPoint(Steps& car, CHmsDyna& dyna, const GmVec3& localForce,
+                                                   const GmVec3& localPoint, KeptWorldCenterOfMass& worldCenter)
+{
+    dyna.AddForceAbout(dyna.LocalDirectionToWorld(localForce), dyna.LocalPointToWorld(localPoint), worldCenter(dyna));
+    SceneVehicleMath::Accumulate(car.forceAccumulators.force, localForce);
+}
+
+}  // namespace compiled_vehicle_forces_detail
+
 inline void OptimizedCpuVehicleForceAccess::AddVehicleForceAt(Steps& car, CHmsDyna& dyna, GmVec3 localForce,
                                                               const GmVec3& localPoint,
                                                               KeptWorldCenterOfMass& worldCenter)
 {
-    dyna.AddForceAbout(dyna.LocalDirectionToWorld(localForce), dyna.LocalPointToWorld(localPoint), worldCenter(dyna));
-    SceneVehicleMath::Accumulate(car.forceAccumulators.force, localForce);
+    compiled_vehicle_forces_detail::AddForceAtPoint(car, dyna, localForce, localPoint, worldCenter);
+}
+
+[[gnu::noinline]] inline void OptimizedCpuVehicleForceAccess::AddVehicleVerticalForceAt(
+    Steps& car, CHmsDyna& dyna, float vertical, const GmVec3& localPoint, KeptWorldCenterOfMass& worldCenter)
+{
+    compiled_vehicle_forces_detail::AddForceAtPoint(car, dyna, GmVec3{0.0f, vertical, 0.0f}, localPoint, worldCenter);
 }
 
 // The wheel's suspension force at its application point, as the car's own
@@ -63,7 +81,7 @@ inline void OptimizedCpuVehicleForceAccess::AddVehicleSuspensionForce(Steps& car
     const CSceneVehicleCar::SSimulationWheel& wheel = car.wheels[w];
     float vertical = 0.0f;
     if (scene_vehicle_car::SuspensionForce(wheel.realTimeState, tuning.wheelForceMode, tuning.suspension, vertical)) {
-        AddVehicleForceAt(car, dyna, GmVec3{0.0f, vertical, 0.0f}, wheel.forceApplicationPoint, worldCenter);
+        AddVehicleVerticalForceAt(car, dyna, vertical, wheel.forceApplicationPoint, worldCenter);
     }
 }
 
@@ -104,8 +122,22 @@ private:
 };
 
 using RememberedCurveValue = RememberedLookUp<float, float>;
-// The values of the material under the last wheel asked.
-using KeptWheelMaterial = RememberedLookUp<EPlugSurfaceMaterialId, CSceneVehicleMaterial::SBlendableVals>;
+
+// The values of the material under the last wheel asked, read where the
+// material keeps them: a copy handed back in two registers was stored in
+// halves and read back whole.
+class KeptWheelMaterial {
+public:
+    // valuesAt(id) gives the address of the material's values.
+    template <typename ValuesAt>
+    CSceneVehicleMaterial::SBlendableVals At(EPlugSurfaceMaterialId id, const ValuesAt& valuesAt)
+    {
+        return *values_.At(id, valuesAt);
+    }
+
+private:
+    RememberedLookUp<EPlugSurfaceMaterialId, const CSceneVehicleMaterial::SBlendableVals*> values_;
+};
 
 // A curve read at x in its own mode; 0 for an unbound link.
 [[gnu::always_inline]] inline float ReadCurve(const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* compiled,

@@ -224,6 +224,12 @@ bool OptimizedCpuVehicleForceAccess::CanUseModel6CommonPath(const CSceneVehicleC
     return std::isfinite(speed.x) && std::isfinite(speed.y) && std::isfinite(speed.z);
 }
 
+bool OptimizedCpuVehicleForceAccess::OnlyZeroesDynamics(const Steps& car) noexcept
+{
+    const CSceneVehicleCar::SIntegration& integration = car.integration;
+    return integration.speedBlocked || integration.speedBlockedSecondary || !car.car.HasWaterBox();
+}
+
 const CSceneVehicleCarTuning* OptimizedCpuVehicleForceAccess::ActiveTuning(const CSceneVehicleCar& car) noexcept
 {
     return car.ActiveTuning();
@@ -431,7 +437,7 @@ void OptimizedCpuVehicleForceAccess::ComputeModel3(Steps& car, CHmsDyna& dyna,
         CSceneVehicleMaterial::SBlendableVals WheelMaterial(u32 w)
         {
             return keptMaterial.At(WheelState(w).contactMaterial,
-                                [this](EPlugSurfaceMaterialId id) { return MaterialVals(id); });
+                                   [this](EPlugSurfaceMaterialId id) { return &MaterialValsAt(id); });
         }
         void ApplySuspension(u32 w) { AddVehicleSuspensionForce(steps, dyna, tuning, w, worldCenter); }
         void AddSuspensionForce(u32 w) { ApplySuspension(w); }
@@ -492,7 +498,7 @@ struct OptimizedCpuVehicleForceAccess::SlipResponseCar : CSceneVehicleCar::Handl
     CSceneVehicleMaterial::SBlendableVals WheelMaterial(u32 w)
     {
         return keptMaterial.At(WheelState(w).contactMaterial,
-                                [this](EPlugSurfaceMaterialId id) { return MaterialVals(id); });
+                               [this](EPlugSurfaceMaterialId id) { return &MaterialValsAt(id); });
     }
     void ApplySuspension(u32 w)
     {
@@ -582,11 +588,10 @@ bool OptimizedCpuVehicleForceAccess::ComputeForcesPrefix(CSceneVehicleCar& vehic
 inline bool OptimizedCpuVehicleForceAccess::ComputeForcesPrefix(
     Steps& car, CHmsDyna& dyna, float dt, const OptimizedCpuVehicleCollisionBoundsPlan* plan,
     const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* curves, GmVec3& savedForce, GmVec3& savedImpulse,
-                                                                GmVec3& integratedLinearSpeed)
+    GmVec3& integratedLinearSpeed)
 {
     car.SaveAndClearAccumulatedFeedback(savedForce, savedImpulse);
-    const CSceneVehicleCar::SIntegration& integration = car.integration;
-    if (integration.speedBlocked || integration.speedBlockedSecondary || !car.car.HasWaterBox()) {
+    if (OnlyZeroesDynamics(car)) {
         car.SetZeroDynamics();
         return false;
     }

@@ -284,6 +284,9 @@ struct NativeArithmetic {
     static float Sin(float v) { return VehicleSin<true>(v); }
     static float Cos(float v) { return VehicleCos<true>(v); }
     static float FromDouble(double v) { return VehicleFromDouble<true>(v); }
+    // The same bits as the mask of GmMath::Abs, without the trip through
+    // an integer register that GCC makes of the mask.
+    static float Abs(float v) { return __builtin_fabsf(v); }
 };
 
 }  // namespace vantorel::simulation::native_vehicle_math

@@ -216,6 +216,9 @@ public:
     // What the geared-drive body leaves to the reference: the circular
     // drift, both pedals down, dirt, a non-finite speed.
     static bool CanUseModel6CommonPath(const CSceneVehicleCar& car, const CHmsDyna& dyna) noexcept;
+    // A blocked car, or one without its water box: its computation only
+    // zeroes the body's dynamics, whichever path makes it.
+    static bool OnlyZeroesDynamics(const Steps& car) noexcept;
     static const CSceneVehicleCarTuning* ActiveTuning(const CSceneVehicleCar& car) noexcept;
     static CSceneVehicleCarWheelSurfaceObserver* WheelSurfaceObserver(const CSceneVehicleCar& car) noexcept;
 
@@ -262,6 +265,10 @@ public:
     // field by field in memory would be read back wider than it was stored.
     static void AddVehicleForceAt(Steps& car, CHmsDyna& dyna, GmVec3 localForce, const GmVec3& localPoint,
                                   KeptWorldCenterOfMass& worldCenter);
+    // A vertical force by its size alone: GCC builds a vector of a zero and
+    // a scalar on the stack at the call, so it is built inside instead.
+    static void AddVehicleVerticalForceAt(Steps& car, CHmsDyna& dyna, float vertical, const GmVec3& localPoint,
+                                          KeptWorldCenterOfMass& worldCenter);
     static void AddVehicleSuspensionForce(Steps& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning, u32 w,
                                           KeptWorldCenterOfMass& worldCenter);
 

@@ -190,7 +190,10 @@ bool OptimizedCpuVehicleForceContext::TryComputeOwnerForces(CHmsCorpus* corpus, 
     CHmsDyna& dyna = *corpus->Dynamics();
     // Covered: WouldUseSpecializationFor found the model.
     const Access::CompiledModel& model = *Access::FindCompiledModel(tuning_->handlingModel);
-    if (model.canUseCommonPath != nullptr && !model.canUseCommonPath(*car_, dyna)) {
+    // A car whose computation only zeroes its dynamics takes either path
+    // alike; the common-path test would compute what the reference does not.
+    if (!Access::OnlyZeroesDynamics(Access::Steps(*car_)) && model.canUseCommonPath != nullptr
+        && !model.canUseCommonPath(*car_, dyna)) {
         return decline();
     }
     ++counts_.compiled;

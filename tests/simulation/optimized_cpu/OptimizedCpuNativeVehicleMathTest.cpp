@@ -87,6 +87,14 @@ TEST(OptimizedCpuNativeVehicleMath, TrigonometryMatchesTheReference)
     EXPECT_EQ(Bits(math::VehicleAsin<true>(-1.0f)), Bits(-static_cast<float>(1.57079632679489661923)));
 }
 
+// Every sign, zero, subnormal, infinity and NaN payload keeps its other bits,
+// and neither form raises a flag, signalling NaNs included.
+TEST(OptimizedCpuNativeVehicleMath, AbsoluteValueMatchesTheMask)
+{
+    ExpectSameAsReference(AngleProbes(), [](float x) { return math::NativeArithmetic::Abs(x); },
+                          [](float x) { return GmMath::Abs(x); });
+}
+
 TEST(OptimizedCpuNativeVehicleMath, ArctangentSignsFollowTheBits)
 {
     const double pi = 3.14159265358979323846;

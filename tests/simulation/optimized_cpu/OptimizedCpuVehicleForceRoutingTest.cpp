@@ -7,6 +7,7 @@
 #include "engine/physics/world/CHmsZoneDynamic.h"
 
 #include "simulation/optimized_cpu/CompiledForceScene.h"
+#include "simulation/optimized_cpu/StatusFlagHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -387,6 +388,65 @@ TEST(OptimizedCpuVehicleForceRouting, GearedCasesTheCompiledBodyLeavesOutTakeThe
     // Both pedals down through the pass, against the zone's own pass.
     ExpectRoutedPassMatchesZonePass({CSceneVehicleCarHandlingModel_GearedDrive},
                                     [](RoutedCarScene& s) { s.SetControls(1.0f, 1.0f, 0.2f); }, false);
+}
+
+// A blocked geared car is only zeroed, as by its callback: whatever the
+// common-path test would say, and without the flags of a speed the
+// reference never turns into the body's axes.
+TEST(OptimizedCpuVehicleForceRouting, ABlockedGearedCarIsZeroedWithTheZonePassBitsAndFlags)
+{
+    struct Case {
+        const char* name;
+        std::function<void(RoutedCarScene&)> set;
+    };
+    const float infinity = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"blocked", [](RoutedCarScene& s) { s.car->VehicleBlockSpeedSet(1); }},
+        {"blocked by the second block", [](RoutedCarScene& s) { s.car->VehicleBlockSpeed2Set(1); }},
+        {"blocked on dirt",
+         [](RoutedCarScene& s) {
+             s.car->VehicleBlockSpeedSet(1);
+             s.car->WheelAt(1).realTimeState.contactMaterial = EPlugSurfaceMaterialId_Dirt;
+         }},
+        {"blocked at a non-finite speed",
+         [infinity](RoutedCarScene& s) {
+             s.car->VehicleBlockSpeedSet(1);
+             s.body.dyna.SetLinearSpeed({infinity, 0.0f, 3.0f});
+         }},
+        {"without its water box at a non-finite speed",
+         [infinity](RoutedCarScene& s) {
+             s.car->SetWaterBoxLocal({{0.0f, 0.0f, 0.0f}, {-1.0f, 0.5f, 2.0f}});
+             s.body.dyna.SetLinearSpeed({0.0f, -infinity, 3.0f});
+         }},
+    };
+    optimized_cpu_test::MxcsrGuard guard;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeterministicExecutionScope scope;
+        RoutedCarScene reference;
+        RoutedCarScene routed;
+        for (RoutedCarScene* scene : {&reference, &routed}) {
+            Prepare(*scene, {CSceneVehicleCarHandlingModel_GearedDrive});
+            c.set(*scene);
+        }
+        OptimizedCpuVehicleForceContext context;
+        BeginNativeTick(context, routed);
+        for (const unsigned mxcsr : optimized_cpu_test::kPresetMxcsrs) {
+            const unsigned expected = optimized_cpu_test::FlagsLeftBy(
+                mxcsr, [&] { reference.scene.zone.ComputeCorpusForces(reference.body.corpus, Dt); });
+            const unsigned actual = optimized_cpu_test::FlagsLeftBy(mxcsr, [&] {
+                OptimizedCpuComputeCorpusForcesWithVehicleRouting(routed.scene.zone, &routed.body.corpus, Dt, context);
+            });
+            EXPECT_EQ(actual, expected) << "at " << mxcsr;
+            const CHmsDyna::CHmsStateDyna& r = reference.body.dyna.CurrentState();
+            const CHmsDyna::CHmsStateDyna& a = routed.body.dyna.CurrentState();
+            EXPECT_TRUE(SameBytes(r.force, a.force));
+            EXPECT_TRUE(SameBytes(r.torque, a.torque));
+            EXPECT_TRUE(SameBytes(r.linearSpeed, a.linearSpeed));
+            EXPECT_TRUE(SameBytes(r.angularSpeed, a.angularSpeed));
+        }
+        EXPECT_EQ(context.ForceComputationCounts().compiled, 2u);
+    }
 }
 
 TEST(OptimizedCpuVehicleForceRouting, AKinematicCorpusGetsNoForceAndACorpusWithoutDynamicsIsLeftAlone)

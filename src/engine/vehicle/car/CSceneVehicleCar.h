@@ -326,6 +326,8 @@ protected:
     const CSceneVehicleMaterial* VehicleMaterialFor(EPlugSurfaceMaterialId materialId) const;
     // The material's values; zeros without one.
     CSceneVehicleMaterial::SBlendableVals MaterialValsFor(EPlugSurfaceMaterialId materialId) const;
+    // The same values where they are kept (all zero without a material).
+    const CSceneVehicleMaterial::SBlendableVals& MaterialValsAt(EPlugSurfaceMaterialId materialId) const;
     CSceneVehicleMaterial::SBlendableVals WheelMaterialVals(const SSimulationWheel& wheel) const;
     int AllWheelsContactMaterial(EPlugSurfaceMaterialId materialId) const;
     void MarkAllWheelsSlipping();

@@ -45,6 +45,10 @@ struct CSceneVehicleCar::GearedDriveBody {
     bool IsFrontWheel(u32 w) const { return car.wheels_[w].IsFront(); }
     void AddSuspensionForce(u32 w) { car.WheelAddForceToVehicle(car.wheels_[w]); }
     CSceneVehicleMaterial::SBlendableVals WheelMaterial(u32 w) const { return car.WheelMaterialVals(car.wheels_[w]); }
+    const CSceneVehicleMaterial::SBlendableVals& MaterialValsAt(EPlugSurfaceMaterialId id) const
+    {
+        return car.MaterialValsAt(id);
+    }
     GmVec3 WheelContactSideAxis(u32 w, float steerYaw) const
     {
         return CSceneVehicleCar::WheelContactSideAxis(car.wheels_[w], steerYaw);

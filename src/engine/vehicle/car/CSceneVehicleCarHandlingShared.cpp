@@ -27,6 +27,13 @@ const CSceneVehicleMaterial* CSceneVehicleCar::VehicleMaterialFor(EPlugSurfaceMa
     return container->MaterialAt(MaterialRemapAt(materialId));
 }
 
+const CSceneVehicleMaterial::SBlendableVals& CSceneVehicleCar::MaterialValsAt(EPlugSurfaceMaterialId materialId) const
+{
+    static constexpr CSceneVehicleMaterial::SBlendableVals None{};
+    const CSceneVehicleMaterial* material = VehicleMaterialFor(materialId);
+    return material != nullptr ? material->blendableVals : None;
+}
+
 CSceneVehicleMaterial::SBlendableVals CSceneVehicleCar::MaterialValsFor(EPlugSurfaceMaterialId materialId) const
 {
     const CSceneVehicleMaterial* material = VehicleMaterialFor(materialId);

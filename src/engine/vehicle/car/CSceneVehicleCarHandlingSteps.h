@@ -32,6 +32,10 @@ struct CSceneVehicleCar::HandlingSteps {
     bool IsFrontWheel(u32 w) const { return car.wheels_[w].IsFront(); }
     CSceneVehicleMaterial::SBlendableVals WheelMaterial(u32 w) const { return car.WheelMaterialVals(car.wheels_[w]); }
     CSceneVehicleMaterial::SBlendableVals MaterialVals(EPlugSurfaceMaterialId id) const { return car.MaterialValsFor(id); }
+    const CSceneVehicleMaterial::SBlendableVals& MaterialValsAt(EPlugSurfaceMaterialId id) const
+    {
+        return car.MaterialValsAt(id);
+    }
     void ApplySuspension(u32 w) { car.WheelAddForceToVehicle(car.wheels_[w]); }
     void AddCentralForce(const GmVec3& force) { car.AddVehicleCentralForce(force); }
     void AddTorque(const GmVec3& torque) { car.AddVehicleTorque(torque); }

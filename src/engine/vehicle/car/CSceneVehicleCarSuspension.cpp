@@ -27,6 +27,7 @@ namespace car_suspension_detail {
 // The reference's narrowing, which the optimized path's scope may speed up.
 struct HostNarrowing {
     static float FromDouble(double value) { return Binary32::FromDouble(value); }
+    static float Abs(float value) { return GmMath::Abs(value); }
 };
 
 void UpdateSpinSpeed(scene_vehicle_car::SSimulationWheel& wheel, const scene_vehicle_car::SControls& controls,

@@ -102,7 +102,7 @@ VANTOREL_HOST_DEVICE float GearedSteerAssistRamp(const Steering& steering, const
 }
 
 // Later rules override earlier ones.
-template <typename Car>
+template <typename Arithmetic = ReferenceArithmetic, typename Car>
 VANTOREL_HOST_DEVICE void UpdateGearDirection(Car& car, const GmVec3& linearSpeed)
 {
     namespace d = geared_drive_detail;
@@ -116,15 +116,15 @@ VANTOREL_HOST_DEVICE void UpdateGearDirection(Car& car, const GmVec3& linearSpee
     const float x = linearSpeed.x;
     const bool accelerating = d::IsPedalPressed(controls.lowSpeedGateA);
     const bool braking = d::IsPedalPressed(controls.lowSpeedGateB);
-    if (braking && z < car.reverseGearSpeedThreshold && GmMath::Abs(x) < 2.0f) {
+    if (braking && z < car.reverseGearSpeedThreshold && Arithmetic::Abs(x) < 2.0f) {
         reverse = true;
     }
-    if (accelerating && (z > 0.0f || GmMath::Abs(x) > 2.0f)) {
+    if (accelerating && (z > 0.0f || Arithmetic::Abs(x) > 2.0f)) {
         reverse = false;
     }
     if (controls.lowSpeedGateA < SceneVehicleCarDynamics::LowSpeedGateThreshold
         && controls.lowSpeedGateB < SceneVehicleCarDynamics::LowSpeedGateThreshold) {
-        reverse = !(z > 0.0f || GmMath::Abs(z) < 2.0f);
+        reverse = !(z > 0.0f || Arithmetic::Abs(z) < 2.0f);
     }
     if (z > 0.0f && d::IsTurboActive(car.turbo)) {
         reverse = false;
@@ -243,7 +243,7 @@ VANTOREL_HOST_DEVICE void ApplyGearedContactForces(Car& car, const Tuning& tunin
         const float maxStatic = material.w * request.slopeAdherenceA * maxSideFriction * grip * brakeGrip * modulation;
 
         float requested = -geared.lateralForceScale * 0.5f * GmMath::Dot(v, sideAxis) * fade;
-        if (!(maxStatic < GmMath::Abs(requested))) {
+        if (!(maxStatic < Arithmetic::Abs(requested))) {
             wheel.slipping = false;
         } else {
             const float blend = geared.sideFrictionSlipBlend;
@@ -258,7 +258,7 @@ VANTOREL_HOST_DEVICE void ApplyGearedContactForces(Car& car, const Tuning& tunin
 }
 
 // Applies the wheel's yaw torque; the side force is returned, not applied.
-template <typename Car, typename Geared, typename Curves, typename Body>
+template <typename Arithmetic = ReferenceArithmetic, typename Car, typename Geared, typename Curves, typename Body>
 VANTOREL_HOST_DEVICE GearedWheelSideForceResult ComputeGearedWheelSideForce(
     const Car& car, const Geared& geared, const Curves& curves, Body& body, u32 w,
     const CSceneVehicleMaterial::SBlendableVals& materialVals, const GmVec3& linearSpeed, const GmVec3& angularSpeed,
@@ -273,11 +273,11 @@ VANTOREL_HOST_DEVICE GearedWheelSideForceResult ComputeGearedWheelSideForce(
     float requested = -geared.lateralForceScale * 0.5f * wheelSideSpeed;
 
     GearedWheelSideForceResult result;
-    if (GmMath::Abs(requested) > maxStatic) {
+    if (Arithmetic::Abs(requested) > maxStatic) {
         const float blend = geared.driveSideFrictionSlipBlend;
-        const float clipped = (1.0f - blend) * maxStatic + blend * GmMath::Abs(requested);
+        const float clipped = (1.0f - blend) * maxStatic + blend * Arithmetic::Abs(requested);
         result.sideLimit = maxStatic;
-        result.sideRequested = GmMath::Abs(requested);
+        result.sideRequested = Arithmetic::Abs(requested);
         requested = d::SignNonNegative(requested) * clipped;
         result.slipped = true;
     }
@@ -332,7 +332,7 @@ VANTOREL_HOST_DEVICE OpposingLongitudinalResult ComputeGearedOpposingForce(
     return result;
 }
 
-template <typename Car, typename Tuning, typename Curves>
+template <typename Arithmetic = ReferenceArithmetic, typename Car, typename Tuning, typename Curves>
 VANTOREL_HOST_DEVICE float ComputeGearedDriveForce(const Car& car, const Tuning& tuning, const Curves& curves,
                                                    const CSceneVehicleMaterial::SBlendableVals& materialVals,
                                                    const GmVec3& linearSpeed, u32 tick, int waterActive,
@@ -351,7 +351,7 @@ VANTOREL_HOST_DEVICE float ComputeGearedDriveForce(const Car& car, const Tuning&
                               : (1.0f - slipAccelMix) * slipAccel + gearAccel * slipAccelMix;
     const float turbo = turboActive ? gearAccel * car.turbo.impulseScale : 0.0f;
     const float rearSign = reverse ? -1.0f : 0.0f;
-    const float steerSlowdown = tuning.steering.slowDownScale * GmMath::Abs(controls.currentSteering)
+    const float steerSlowdown = tuning.steering.slowDownScale * Arithmetic::Abs(controls.currentSteering)
                                 * curves.SteerSlowDown(z) * (reverse ? -1.0f : 1.0f);
     const float exitAcceleration = BurnoutExitAcceleration(drive, tuning.gearedDrive.burnout, tick);
     const float driveFade = BurnoutDriveFade(drive, tuning.gearedDrive.burnout, tick);
@@ -386,14 +386,14 @@ VANTOREL_HOST_DEVICE void ApplyGearedGroundForces(Car& car, const Tuning& tuning
     }
     TryEnterForwardBurnout(car, tuning.gearedDrive.burnout, curves, body, v, request.visualSteerYaw, state.frameY, tick,
                            request.hasGroundMaterial);
-    UpdateGearDirection(car, v);
+    UpdateGearDirection<Arithmetic>(car, v);
 
-    const float rollRatio = (v.x * v.x) / (GmMath::Abs(v.z) + 1.0f);
+    const float rollRatio = (v.x * v.x) / (Arithmetic::Abs(v.z) + 1.0f);
     body.AddTorque({0.0f, 0.0f, -d::SignNonNegative(v.x) * curves.RolloverLateralFromSpeedRatio(rollRatio)});
 
     const float ramp = GearedSteerAssistRamp<Arithmetic>(tuning.steering, v);
     for (u32 w = 0; w < state.wheelCount; ++w) {
-        const GearedWheelSideForceResult side = ComputeGearedWheelSideForce(
+        const GearedWheelSideForceResult side = ComputeGearedWheelSideForce<Arithmetic>(
             car, geared, curves, body, w, request.materialVals, v, request.angularSpeed, ramp);
         state.sideForceLimitTotal = state.sideForceLimitTotal + side.sideLimit;
         state.requestedSideForceTotal = state.requestedSideForceTotal + side.sideRequested;
@@ -403,7 +403,7 @@ VANTOREL_HOST_DEVICE void ApplyGearedGroundForces(Car& car, const Tuning& tuning
     body.UpdateSlipMemory(tick, state.slipSeen);
     const float mix = body.SlipAccelerationBlend(tick, state.sideForceLimitTotal, state.requestedSideForceTotal);
     const float driveForce =
-        ComputeGearedDriveForce(car, tuning, curves, request.materialVals, v, tick, state.waterActive, mix);
+        ComputeGearedDriveForce<Arithmetic>(car, tuning, curves, request.materialVals, v, tick, state.waterActive, mix);
     const OpposingLongitudinalResult opposing = ComputeGearedOpposingForce(
         car, tuning, body, request.materialVals, v, driveForce, state.frameY, tick, outSlipFlag);
     state.slipSeen |= opposing.slipped ? 1 : 0;

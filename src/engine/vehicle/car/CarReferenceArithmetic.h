@@ -15,6 +15,7 @@ struct ReferenceArithmetic {
     VANTOREL_HOST_DEVICE static float Sin(float v) { return binary32_portable::Sin(v); }
     VANTOREL_HOST_DEVICE static float Cos(float v) { return binary32_portable::Cos(v); }
     VANTOREL_HOST_DEVICE static float FromDouble(double v) { return Binary32::NarrowDouble(v); }
+    VANTOREL_HOST_DEVICE static float Abs(float v) { return GmMath::Abs(v); }
 };
 
 }  // namespace scene_vehicle_car

@@ -36,7 +36,7 @@ VANTOREL_HOST_DEVICE void SlopeAdherence(const AirResponse& air, const GmVec3& n
     if (!(VectorEpsilonSquared < squared)) {
         return;
     }
-    const float slope = GmMath::Abs(Arithmetic::FromDouble(static_cast<double>(normal.y)
+    const float slope = Arithmetic::Abs(Arithmetic::FromDouble(static_cast<double>(normal.y)
                                                            / static_cast<double>(Arithmetic::Sqrt(squared))));
     first = SlopeAdherenceBlend<Arithmetic>(slope, air.slopeAdherence1Min, air.slopeAdherence1Max);
     second = SlopeAdherenceBlend<Arithmetic>(slope, air.slopeAdherence2Min, air.slopeAdherence2Max);

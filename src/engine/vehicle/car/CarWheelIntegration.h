@@ -89,7 +89,7 @@ VANTOREL_HOST_DEVICE inline void AimWheelVisual(SSimulationWheel::SRealTimeState
             yaw, [&turn](float value) { return turn.Sine(value); }, [&turn](float value) { return turn.Cosine(value); });
         float maxDegrees = dynamics::WheelVisualDefaultMaxSteerDegrees;
         if (hasSteerCurve()) {
-            maxDegrees = maxSteerDegrees(GmMath::Abs(forward) * SpeedKilometersPerHourScale);
+            maxDegrees = maxSteerDegrees(Arithmetic::Abs(forward) * SpeedKilometersPerHourScale);
         }
         target = -steering * ((maxDegrees * dynamics::Pi) / dynamics::DegreesToRadiansDivisor);
     }

@@ -42,7 +42,7 @@ VANTOREL_HOST_DEVICE void UpdateWheelSpinSpeed(SSimulationWheel::SRealTimeState&
         state.wheelAngularSpeed =
             Arithmetic::FromDouble(static_cast<double>(state.wheelAngularSpeed) * dynamics::WheelNoContactDamping);
     }
-    if (GmMath::Abs(acceleration) < dynamics::ScalarEpsilon) {
+    if (Arithmetic::Abs(acceleration) < dynamics::ScalarEpsilon) {
         return;
     }
     const float next = acceleration * dt + state.wheelAngularSpeed;
