@@ -71,34 +71,76 @@ VANTOREL_HOT_INLINE VANTOREL_HOST_DEVICE inline void Exchange(Contact* records, 
     }
 }
 
-// Largest to the end, one position at a time.
+// The records themselves, moved as the sort goes.
 template <typename Contact>
-VANTOREL_HOST_DEVICE void ShortSort(Contact* records, u64 low, u64 high)
+struct RecordSequence {
+    Contact* records;
+
+    VANTOREL_HOT_INLINE VANTOREL_HOST_DEVICE int Compare(u64 i, u64 j) const
+    {
+        return collision_response_order::Compare(records[i], records[j]);
+    }
+    VANTOREL_HOT_INLINE VANTOREL_HOST_DEVICE void Exchange(u64 i, u64 j) const
+    {
+        collision_response_order::Exchange(records, i, j);
+    }
+};
+
+// Positions into records that stay where they are: the same steps on the
+// positions give the order the records would take, without moving them.
+template <typename Contact, typename Index>
+struct IndexSequence {
+    const Contact* records;
+    Index* order;
+
+    VANTOREL_HOT_INLINE VANTOREL_HOST_DEVICE int Compare(u64 i, u64 j) const
+    {
+        return collision_response_order::Compare(records[order[i]], records[order[j]]);
+    }
+    VANTOREL_HOT_INLINE VANTOREL_HOST_DEVICE void Exchange(u64 i, u64 j) const
+    {
+        const Index kept = order[i];
+        order[i] = order[j];
+        order[j] = kept;
+    }
+};
+
+// Largest to the end, one position at a time. The sequence gives
+// Compare(i, j) and Exchange(i, j) over its positions.
+template <typename Sequence>
+VANTOREL_HOST_DEVICE void ShortSortSequence(const Sequence& sequence, u64 low, u64 high)
 {
     while (high > low) {
         u64 selected = low;
         for (u64 candidate = low + 1; candidate <= high; ++candidate) {
-            if (Compare(records[candidate], records[selected]) > 0) {
+            if (sequence.Compare(candidate, selected) > 0) {
                 selected = candidate;
             }
         }
-        Exchange(records, selected, high);
+        if (selected != high) {
+            sequence.Exchange(selected, high);
+        }
         high = high - 1;
     }
 }
 
-template <typename Contact>
-VANTOREL_HOST_DEVICE void Sort(Contact* records, u64 count)
+template <typename Sequence>
+VANTOREL_HOST_DEVICE void SortSequence(const Sequence& sequence, u64 count)
 {
     if (count < 2) {
         return;
     }
     // Most detections leave a handful of contacts: these need no stack.
     if (count <= ShortSortCutoff) {
-        ShortSort(records, 0, count - 1);
+        ShortSortSequence(sequence, 0, count - 1);
         return;
     }
-    const auto cmp = [records](u64 i, u64 j) { return Compare(records[i], records[j]); };
+    const auto cmp = [&sequence](u64 i, u64 j) { return sequence.Compare(i, j); };
+    const auto exchange = [&sequence](u64 i, u64 j) {
+        if (i != j) {
+            sequence.Exchange(i, j);
+        }
+    };
     u64 stackLow[StackCapacity]{};
     u64 stackHigh[StackCapacity]{};
     u32 depth = 0;
@@ -109,17 +151,17 @@ VANTOREL_HOST_DEVICE void Sort(Contact* records, u64 count)
         const u64 size = high - low + 1;
         bool sortNow = false;
         if (size <= ShortSortCutoff) {
-            ShortSort(records, low, high);
+            ShortSortSequence(sequence, low, high);
         } else {
             u64 mid = low + size / 2;
             if (cmp(low, mid) > 0) {
-                Exchange(records, low, mid);
+                exchange(low, mid);
             }
             if (cmp(low, high) > 0) {
-                Exchange(records, low, high);
+                exchange(low, high);
             }
             if (cmp(mid, high) > 0) {
-                Exchange(records, mid, high);
+                exchange(mid, high);
             }
 
             u64 lo = low;
@@ -141,7 +183,7 @@ VANTOREL_HOST_DEVICE void Sort(Contact* records, u64 count)
                 if (hi < lo) {
                     break;
                 }
-                Exchange(records, lo, hi);
+                exchange(lo, hi);
                 // The pivot travels with the swapped record.
                 if (mid == hi) {
                     mid = lo;
@@ -194,6 +236,29 @@ VANTOREL_HOST_DEVICE void Sort(Contact* records, u64 count)
         low = stackLow[depth];
         high = stackHigh[depth];
     }
+}
+
+template <typename Contact>
+VANTOREL_HOST_DEVICE void ShortSort(Contact* records, u64 low, u64 high)
+{
+    ShortSortSequence(RecordSequence<Contact>{records}, low, high);
+}
+
+template <typename Contact>
+VANTOREL_HOST_DEVICE void Sort(Contact* records, u64 count)
+{
+    SortSequence(RecordSequence<Contact>{records}, count);
+}
+
+// order[0..count) takes the positions of records in the order Sort would
+// leave them; the records stay as they are.
+template <typename Contact, typename Index>
+VANTOREL_HOST_DEVICE void SortOrder(const Contact* records, Index* order, u64 count)
+{
+    for (u64 i = 0; i < count; ++i) {
+        order[i] = static_cast<Index>(i);
+    }
+    SortSequence(IndexSequence<Contact, Index>{records, order}, count);
 }
 
 }  // namespace collision_response_order

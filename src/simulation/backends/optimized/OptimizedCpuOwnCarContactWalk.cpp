@@ -2,12 +2,15 @@
 
 #include "engine/physics/collision/CHmsCollisionBuffer.h"
 #include "engine/physics/collision/CHmsPhysicalContact.h"
+#include "engine/physics/collision/CollisionResponseOrder.h"
 #include "engine/physics/dynamics/ContactPairImpulseSolve.h"
 #include "engine/physics/world/CHmsSolveImpulseSide.h"
 #include "engine/physics/world/CHmsZoneDynamicResponseBody.h"
 #include "simulation/backends/optimized/OptimizedCpuCarContactRoute.h"
 #include "simulation/backends/optimized/OptimizedCpuCarFrame.h"
 #include "simulation/backends/optimized/OptimizedCpuStillSide.h"
+
+#include <cstddef>
 
 namespace optimized_cpu_own_car_contact_walk_detail {
 
@@ -74,6 +77,12 @@ void RespondToOne(const SHmsPhysicalCollision& collision, CHmsCorpus& corpus, co
     contact_pair_impulse::SolvePair(collision, collision.materialA, collision.materialB, a, b);
 }
 
+// Buffers up to this size are walked in the response's order through their
+// positions: the records, of some hundred bytes each, stay where detection
+// left them, since nothing reads the buffer after the response. Larger ones
+// are sorted in place.
+inline constexpr std::size_t OrderCapacity = 64;
+
 }  // namespace optimized_cpu_own_car_contact_walk_detail
 
 bool RespondToOwnCarContactsOptimizedCpu(CHmsCollisionBuffer& buffer, OptimizedCpuCarContactRoute& route)
@@ -97,12 +106,20 @@ bool RespondToOwnCarContactsOptimizedCpu(CHmsCollisionBuffer& buffer, OptimizedC
     if (car == nullptr) {
         return false;
     }
-    buffer.SortForCollisionResponse();
     OptimizedCpuCarContactSteps& steps = route.StepsFor(*car);
     // Nothing in the walk moves or turns the car.
     const OptimizedCpuCarFrame frame(corpus->Dynamics()->CurrentState());
-    for (const SHmsPhysicalCollision& collision : buffer.PhysicalCollisions()) {
-        d::RespondToOne(collision, *corpus, frame, *car, steps, route);
+    if (records.size() > d::OrderCapacity) {
+        buffer.SortForCollisionResponse();
+        for (const SHmsPhysicalCollision& collision : buffer.PhysicalCollisions()) {
+            d::RespondToOne(collision, *corpus, frame, *car, steps, route);
+        }
+        return true;
+    }
+    u8 order[d::OrderCapacity];
+    collision_response_order::SortOrder(records.data(), order, records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        d::RespondToOne(records[order[i]], *corpus, frame, *car, steps, route);
     }
     return true;
 }

@@ -1,9 +1,11 @@
 #include "engine/physics/collision/CHmsCollisionBuffer.h"
+#include "engine/physics/collision/CollisionResponseOrder.h"
 #include "engine/physics/collision/CollisionResponseSort.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -235,6 +237,37 @@ TEST(CollisionResponseSort, TiesComeOutInTheOrderOfTheWrittenOutSteps)
             SortByTheSteps(expected);
             SortCollisionsForResponse(records);
             ASSERT_EQ(Tags(records), Tags(expected)) << count << " records, round " << round;
+        }
+    }
+}
+
+// The positions' order is the order the records themselves take, ties
+// included, and the records do not move.
+TEST(CollisionResponseSort, ThePositionsOrderIsTheRecordsOrder)
+{
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> key(0, 2);
+    std::bernoulli_distribution primary(0.3);
+    for (int round = 0; round < 20; ++round) {
+        for (const int count : {0, 1, 2, 4, 8, 9, 12, 40, 64}) {
+            std::vector<SHmsPhysicalCollision> records;
+            for (int i = 0; i < count; ++i) {
+                records.push_back(Record({static_cast<float>(key(random)), 0.0f, static_cast<float>(key(random))},
+                                         static_cast<float>(i), primary(random)));
+            }
+            if (count > 3) {
+                records[1].contactPoint.y = std::numeric_limits<float>::quiet_NaN();
+            }
+            const std::vector<float> detected = Tags(records);
+            std::vector<std::uint8_t> order(records.size());
+            collision_response_order::SortOrder(records.data(), order.data(), records.size());
+            std::vector<float> ordered;
+            for (const std::uint8_t position : order) {
+                ordered.push_back(records[position].extraNegated.x);
+            }
+            ASSERT_EQ(Tags(records), detected) << "the records stay";
+            SortCollisionsForResponse(records);
+            ASSERT_EQ(ordered, Tags(records)) << count << " records, round " << round;
         }
     }
 }
