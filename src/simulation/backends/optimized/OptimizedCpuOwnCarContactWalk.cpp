@@ -97,10 +97,21 @@ bool RespondToOwnCarContactsOptimizedCpu(CHmsCollisionBuffer& buffer, OptimizedC
         || !corpus->RequestsLocalContactPayloadForCollisionResponse()) {
         return false;
     }
+    // A peer's records are mostly adjacent, and nothing runs between the
+    // checks: a record of the rule and peer that the last one passed with
+    // passes too.
+    const CHmsItem::SHmsCollisionGroupPair* passedRow = nullptr;
+    const CHmsCorpus* passedPeer = nullptr;
     for (const SHmsPhysicalCollision& collision : records) {
+        if (passedRow != nullptr && collision.CollisionGroupPair() == passedRow && collision.CorpusB() == passedPeer
+            && collision.CorpusA() == corpus) {
+            continue;
+        }
         if (!d::IsOwnCarContactWithStillPeer(collision, *corpus)) {
             return false;
         }
+        passedRow = collision.CollisionGroupPair();
+        passedPeer = collision.CorpusB();
     }
     CSceneVehicleCar* car = route.OwnHandlerCarOf(*corpus);
     if (car == nullptr) {
