@@ -267,7 +267,8 @@ struct KeptWheelVisualTurn {
 
 }  // namespace compiled_vehicle_forces_detail
 
-inline void OptimizedCpuVehicleForceAccess::UpdateWheelVisualState(
+// Inline in the wheel loop: out of line, each wheel paid the call's saves and spills.
+[[gnu::always_inline]] inline void OptimizedCpuVehicleForceAccess::UpdateWheelVisualState(
     Steps& car, CSceneVehicleCar::SSimulationWheel& wheel, const CSceneVehicleCarTuning& tuning,
     const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* curves, float forward, float dt, float denominator,
     const compiled_vehicle_forces_detail::KeptWheelVisualTurn& turn)
@@ -592,7 +593,15 @@ inline bool OptimizedCpuVehicleForceAccess::ComputeForcesPrefix(
 {
     car.SaveAndClearAccumulatedFeedback(savedForce, savedImpulse);
     if (OnlyZeroesDynamics(car)) {
-        car.SetZeroDynamics();
+        // The car's own step sets each of the four through its item, whose
+        // one corpus this is: the same zero turned to the world each time.
+        if (car.car.HmsItem() != nullptr) {
+            const GmVec3 zero = dyna.LocalDirectionToWorld(GmVec3::Zero());
+            dyna.SetLinearSpeed(zero);
+            dyna.SetAngularSpeed(zero);
+            dyna.SetForce(zero);
+            dyna.SetTorque(zero);
+        }
         return false;
     }
     // Otherwise the step only reads the body's speed, which the integration
