@@ -22,9 +22,10 @@
 // The body's pose does not change while its forces are added, so the world
 // centre of mass is taken at the first force applied at a point and kept
 // for the rest of the handling body: the same operations again raise no new
-// flag. In packed builds each vector sits in lanes, the fourth repeating the
-// first: every lane runs the scalar form's operations in its order, so the
-// bits and the status flags are the scalar's.
+// flag. In packed builds a force at a point and the centre sit in lanes, the
+// fourth repeating the first: every lane runs the scalar form's operations
+// in its order, so the bits and the status flags are the scalar's. (The
+// central force and torque compile as tight in scalar form.)
 namespace compiled_vehicle_forces_detail {
 
 #if VANTOREL_INLINE_PACKED_ISO
@@ -105,29 +106,13 @@ struct OptimizedCpuVehicleForceAccess::KeptWorldCenterOfMass {
 inline void OptimizedCpuVehicleForceAccess::AddVehicleCentralForce(Steps& car, CHmsDyna& dyna,
                                                                    const GmVec3& localForce)
 {
-#if VANTOREL_INLINE_PACKED_ISO
-    namespace detail = compiled_vehicle_forces_detail;
-    const CHmsDyna::CHmsStateDyna& state = dyna.CurrentState();
-    const __m128 world = detail::packed::TransformDirection(detail::BodyColumns(state), localForce);
-    dyna.SetForce(detail::Vector(_mm_add_ps(detail::RecordLanes(state.force), world)));
-    GmVec3& accumulated = car.forceAccumulators.force;
-    accumulated = detail::Vector(_mm_add_ps(detail::RecordLanes(accumulated), detail::Lanes(localForce)));
-#else
     dyna.AddForce(dyna.LocalDirectionToWorld(localForce));
     SceneVehicleMath::Accumulate(car.forceAccumulators.force, localForce);
-#endif
 }
 
 inline void OptimizedCpuVehicleForceAccess::AddVehicleTorque(CHmsDyna& dyna, const GmVec3& localTorque)
 {
-#if VANTOREL_INLINE_PACKED_ISO
-    namespace detail = compiled_vehicle_forces_detail;
-    const CHmsDyna::CHmsStateDyna& state = dyna.CurrentState();
-    const __m128 world = detail::packed::TransformDirection(detail::BodyColumns(state), localTorque);
-    dyna.SetTorque(detail::Vector(_mm_add_ps(detail::RecordLanes(state.torque), world)));
-#else
     dyna.AddTorque(dyna.LocalDirectionToWorld(localTorque));
-#endif
 }
 
 namespace compiled_vehicle_forces_detail {
