@@ -9,6 +9,7 @@
 #include "engine/vehicle/SceneVehicleMath.h"
 #include "engine/vehicle/car/CSceneVehicleCar.h"
 #include "engine/vehicle/car/CSceneVehicleCarHandlingSteps.h"
+#include "engine/vehicle/car/CSceneVehicleCarWheelSurfaceObserver.h"
 #include "engine/vehicle/car/CarBurnout.h"
 #include "engine/vehicle/car/CarFeedback.h"
 #include "engine/vehicle/car/CarHandlingRules.h"
@@ -330,9 +331,18 @@ inline void OptimizedCpuVehicleForceAccess::IntegrateVehicle(Steps& car, CHmsDyn
     if (integration.integrateWheels) {
         // The car's own wheel step, without its virtual tuning look-up: the
         // car is exactly a CSceneVehicleCar. Read per wheel, as the step
-        // does, since each wheel notifies the surface observer.
-        for (CSceneVehicleCar::SSimulationWheel& wheel : car.wheels) {
-            car.WheelIntegrate(wheel, *car.car.Tunings()->ActiveTuning(), dt);
+        // does, since each wheel notifies the surface observer; an observer
+        // the updates would not change is not told, and then nothing can
+        // change the tuning.
+        const CSceneVehicleCarWheelSurfaceObserver* observer = car.car.WheelSurfaceObserver();
+        if (observer != nullptr && !observer->WantsWheelSurfaceUpdates(car.car)) {
+            for (CSceneVehicleCar::SSimulationWheel& wheel : car.wheels) {
+                car.IntegrateWheelSurface(wheel, tuning, dt);
+            }
+        } else {
+            for (CSceneVehicleCar::SSimulationWheel& wheel : car.wheels) {
+                car.WheelIntegrate(wheel, *car.car.Tunings()->ActiveTuning(), dt);
+            }
         }
     }
     if (integration.integrateEngine) {
