@@ -8,20 +8,88 @@
 #include "engine/vehicle/car/CarSuspension.h"
 #include "engine/vehicle/car/SceneVehicleCarDynamics.h"
 #include "simulation/optimized_cpu/OptimizedCpuCompiledVehicleCurves.h"
+#include "simulation/optimized_cpu/OptimizedCpuInlinePackedIso.h"
 #include "simulation/optimized_cpu/OptimizedCpuNativeVehicleMath.h"
 #include "simulation/optimized_cpu/OptimizedCpuVehicleForceAccess.h"
 
 #include <bit>
+#include <cstddef>
 #include <type_traits>
 
 // What the lateral and the geared-drive bodies share, expanded into both.
 
 // ---- force application: one corpus, so straight into its dynamics ----
-// The body's world centre of mass, taken at the first force applied at a
-// point and kept for the rest of the handling body: forces move neither
-// the pose nor the centre, and the same operations again raise no new flag.
+// The body's pose does not change while its forces are added, so the world
+// centre of mass is taken at the first force applied at a point and kept
+// for the rest of the handling body: the same operations again raise no new
+// flag. In packed builds a force at a point and the centre sit in lanes, the
+// fourth repeating the first: every lane runs the scalar form's operations
+// in its order, so the bits and the status flags are the scalar's. (The
+// central force and torque compile as tight in scalar form.)
+namespace compiled_vehicle_forces_detail {
+
+#if VANTOREL_INLINE_PACKED_ISO
+namespace packed = optimized_cpu_inline_packed_iso;
+
+static_assert(offsetof(CHmsDyna::CHmsStateDyna, position) == offsetof(CHmsDyna::CHmsStateDyna, rotation) + 36);
+static_assert(offsetof(CHmsDyna::CHmsStateDyna, torque) == offsetof(CHmsDyna::CHmsStateDyna, force) + 12);
+
+// The rotation's columns; the last one's load reaches into the position.
+inline packed::MatLanes BodyColumns(const CHmsDyna::CHmsStateDyna& state)
+{
+    const float* f = &state.rotation.basisX.x;
+    return {packed::LanesAt<0>(f), packed::LanesAt<0>(f + 3), packed::LanesAt<0>(f + 6)};
+}
+
+// A vector of a record that holds at least one float after it.
+inline __m128 RecordLanes(const GmVec3& v)
+{
+    return packed::LanesAt<0>(&v.x);
+}
+
+inline __m128 Lanes(const GmVec3& v)
+{
+    return _mm_setr_ps(v.x, v.y, v.z, v.x);
+}
+
+inline GmVec3 Vector(__m128 lanes)
+{
+    GmVec3 v;
+    packed::Store(lanes, v);
+    return v;
+}
+
+// GmMath::Cross: each product pair from lanes 0 to 2 only.
+inline __m128 Cross(__m128 l, __m128 r)
+{
+    const __m128 lYzx = _mm_shuffle_ps(l, l, _MM_SHUFFLE(1, 0, 2, 1));
+    const __m128 lZxy = _mm_shuffle_ps(l, l, _MM_SHUFFLE(2, 1, 0, 2));
+    const __m128 rYzx = _mm_shuffle_ps(r, r, _MM_SHUFFLE(1, 0, 2, 1));
+    const __m128 rZxy = _mm_shuffle_ps(r, r, _MM_SHUFFLE(2, 1, 0, 2));
+    return _mm_sub_ps(_mm_mul_ps(lYzx, rZxy), _mm_mul_ps(lZxy, rYzx));
+}
+#endif
+
+}  // namespace compiled_vehicle_forces_detail
+
 struct OptimizedCpuVehicleForceAccess::KeptWorldCenterOfMass {
     bool known = false;
+#if VANTOREL_INLINE_PACKED_ISO
+    __m128 center;
+
+    __m128 operator()(const CHmsDyna& dyna)
+    {
+        namespace detail = compiled_vehicle_forces_detail;
+        if (!known) {
+            const CHmsDyna::CHmsStateDyna& state = dyna.CurrentState();
+            center = _mm_add_ps(
+                detail::packed::TransformDirection(detail::BodyColumns(state), dyna.Parameters().localCenterOfMass),
+                detail::RecordLanes(state.position));
+            known = true;
+        }
+        return center;
+    }
+#else
     GmVec3 center;
 
     const GmVec3& operator()(const CHmsDyna& dyna)
@@ -32,6 +100,7 @@ struct OptimizedCpuVehicleForceAccess::KeptWorldCenterOfMass {
         }
         return center;
     }
+#endif
 };
 
 inline void OptimizedCpuVehicleForceAccess::AddVehicleCentralForce(Steps& car, CHmsDyna& dyna,
@@ -48,7 +117,27 @@ inline void OptimizedCpuVehicleForceAccess::AddVehicleTorque(CHmsDyna& dyna, con
 
 namespace compiled_vehicle_forces_detail {
 
-// The force-at-point step, expanded into each of its two entries.
+// The force-at-point step, expanded into each of its two entries: the
+// force and its point taken to the world, the force added and its torque
+// about the kept centre. localForce's lanes come split, so that a force
+// known to lie along an axis is built in registers.
+#if VANTOREL_INLINE_PACKED_ISO
+template <typename Steps, typename KeptWorldCenterOfMass>
+[[gnu::always_inline]] inline void AddForceAtPoint(Steps& car, CHmsDyna& dyna, __m128 x, __m128 y, __m128 z,
+                                                   __m128 localForce, const GmVec3& localPoint,
+                                                   KeptWorldCenterOfMass& worldCenter)
+{
+    const CHmsDyna::CHmsStateDyna& state = dyna.CurrentState();
+    const packed::MatLanes columns = BodyColumns(state);
+    const __m128 force = packed::TransformDirection(columns, x, y, z);
+    const __m128 point = _mm_add_ps(packed::TransformDirection(columns, localPoint), RecordLanes(state.position));
+    const __m128 arm = _mm_sub_ps(point, worldCenter(dyna));
+    dyna.SetForce(Vector(_mm_add_ps(RecordLanes(state.force), force)));
+    dyna.SetTorque(Vector(_mm_add_ps(RecordLanes(state.torque), Cross(arm, force))));
+    GmVec3& accumulated = car.forceAccumulators.force;
+    accumulated = Vector(_mm_add_ps(RecordLanes(accumulated), localForce));
+}
+#else
 template <typename Steps, typename KeptWorldCenterOfMass>
 [[gnu::always_inline]] inline void AddForceAtPoint(Steps& car, CHmsDyna& dyna, const GmVec3& localForce,
                                                    const GmVec3& localPoint, KeptWorldCenterOfMass& worldCenter)
@@ -56,6 +145,7 @@ template <typename Steps, typename KeptWorldCenterOfMass>
     dyna.AddForceAbout(dyna.LocalDirectionToWorld(localForce), dyna.LocalPointToWorld(localPoint), worldCenter(dyna));
     SceneVehicleMath::Accumulate(car.forceAccumulators.force, localForce);
 }
+#endif
 
 }  // namespace compiled_vehicle_forces_detail
 
@@ -63,13 +153,27 @@ inline void OptimizedCpuVehicleForceAccess::AddVehicleForceAt(Steps& car, CHmsDy
                                                               const GmVec3& localPoint,
                                                               KeptWorldCenterOfMass& worldCenter)
 {
+#if VANTOREL_INLINE_PACKED_ISO
+    compiled_vehicle_forces_detail::AddForceAtPoint(car, dyna, _mm_set1_ps(localForce.x), _mm_set1_ps(localForce.y),
+                                                    _mm_set1_ps(localForce.z),
+                                                    compiled_vehicle_forces_detail::Lanes(localForce), localPoint,
+                                                    worldCenter);
+#else
     compiled_vehicle_forces_detail::AddForceAtPoint(car, dyna, localForce, localPoint, worldCenter);
+#endif
 }
 
 [[gnu::noinline]] inline void OptimizedCpuVehicleForceAccess::AddVehicleVerticalForceAt(
     Steps& car, CHmsDyna& dyna, float vertical, const GmVec3& localPoint, KeptWorldCenterOfMass& worldCenter)
 {
+#if VANTOREL_INLINE_PACKED_ISO
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 y = _mm_set1_ps(vertical);
+    compiled_vehicle_forces_detail::AddForceAtPoint(car, dyna, zero, y, zero, _mm_setr_ps(0.0f, vertical, 0.0f, 0.0f),
+                                                    localPoint, worldCenter);
+#else
     compiled_vehicle_forces_detail::AddForceAtPoint(car, dyna, GmVec3{0.0f, vertical, 0.0f}, localPoint, worldCenter);
+#endif
 }
 
 // The wheel's suspension force at its application point, as the car's own

@@ -9,6 +9,7 @@
 #include "engine/vehicle/SceneVehicleMath.h"
 #include "engine/vehicle/car/CSceneVehicleCar.h"
 #include "engine/vehicle/car/CSceneVehicleCarHandlingSteps.h"
+#include "engine/vehicle/car/CSceneVehicleCarWheelSurfaceObserver.h"
 #include "engine/vehicle/car/CarBurnout.h"
 #include "engine/vehicle/car/CarFeedback.h"
 #include "engine/vehicle/car/CarHandlingRules.h"
@@ -267,7 +268,8 @@ struct KeptWheelVisualTurn {
 
 }  // namespace compiled_vehicle_forces_detail
 
-inline void OptimizedCpuVehicleForceAccess::UpdateWheelVisualState(
+// Inline in the wheel loop: out of line, each wheel paid the call's saves and spills.
+[[gnu::always_inline]] inline void OptimizedCpuVehicleForceAccess::UpdateWheelVisualState(
     Steps& car, CSceneVehicleCar::SSimulationWheel& wheel, const CSceneVehicleCarTuning& tuning,
     const vantorel::simulation::OptimizedCpuCompiledVehicleCurves* curves, float forward, float dt, float denominator,
     const compiled_vehicle_forces_detail::KeptWheelVisualTurn& turn)
@@ -329,9 +331,18 @@ inline void OptimizedCpuVehicleForceAccess::IntegrateVehicle(Steps& car, CHmsDyn
     if (integration.integrateWheels) {
         // The car's own wheel step, without its virtual tuning look-up: the
         // car is exactly a CSceneVehicleCar. Read per wheel, as the step
-        // does, since each wheel notifies the surface observer.
-        for (CSceneVehicleCar::SSimulationWheel& wheel : car.wheels) {
-            car.WheelIntegrate(wheel, *car.car.Tunings()->ActiveTuning(), dt);
+        // does, since each wheel notifies the surface observer; an observer
+        // the updates would not change is not told, and then nothing can
+        // change the tuning.
+        const CSceneVehicleCarWheelSurfaceObserver* observer = car.car.WheelSurfaceObserver();
+        if (observer != nullptr && !observer->WantsWheelSurfaceUpdates(car.car)) {
+            for (CSceneVehicleCar::SSimulationWheel& wheel : car.wheels) {
+                car.IntegrateWheelSurface(wheel, tuning, dt);
+            }
+        } else {
+            for (CSceneVehicleCar::SSimulationWheel& wheel : car.wheels) {
+                car.WheelIntegrate(wheel, *car.car.Tunings()->ActiveTuning(), dt);
+            }
         }
     }
     if (integration.integrateEngine) {
@@ -592,7 +603,15 @@ inline bool OptimizedCpuVehicleForceAccess::ComputeForcesPrefix(
 {
     car.SaveAndClearAccumulatedFeedback(savedForce, savedImpulse);
     if (OnlyZeroesDynamics(car)) {
-        car.SetZeroDynamics();
+        // The car's own step sets each of the four through its item, whose
+        // one corpus this is: the same zero turned to the world each time.
+        if (car.car.HmsItem() != nullptr) {
+            const GmVec3 zero = dyna.LocalDirectionToWorld(GmVec3::Zero());
+            dyna.SetLinearSpeed(zero);
+            dyna.SetAngularSpeed(zero);
+            dyna.SetForce(zero);
+            dyna.SetTorque(zero);
+        }
         return false;
     }
     // Otherwise the step only reads the body's speed, which the integration

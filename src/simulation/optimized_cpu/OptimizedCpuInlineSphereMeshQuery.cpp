@@ -75,6 +75,9 @@ template <typename Buffer, typename Sink = CGmCollisionBuffer>
     const GmSurfMesh& shape = mesh.Mesh();
 
     int hit = 0;
+    // One test for every stored triangle, each taking only its own normal and
+    // material: the test goes to the triangle step through memory.
+    Test storedTest{sink, center, r, material, {}, {}};
     const auto triangleStep = [&](u32 triangleIndex) {
         // A sphere buffer's query always has the sidecar, so only the plain
         // buffer's has the mesh's own triangles to test.
@@ -89,8 +92,9 @@ template <typename Buffer, typename Sink = CGmCollisionBuffer>
             }
         }
         const OptimizedCpuStaticMeshTriangleData& stored = staticTriangles->TriangleAt(triangleIndex);
-        const Test test{sink, center, r, material, stored.normal, stored.material};
-        hit |= CollideInlineStaticTriangle(test, stored);
+        storedTest.triangleNormal = stored.normal;
+        storedTest.triangleMaterial = stored.material;
+        hit |= CollideInlineStaticTriangle(storedTest, stored);
     };
 
     // A direct span may name leaves under cells the walk would skip unless

@@ -264,6 +264,8 @@ protected:
     // The same with the active tuning the caller holds
     // (CSceneVehicleCarWheelIntegrate.h).
     inline void WheelIntegrate(SSimulationWheel& wheel, const CSceneVehicleCarTuning& tuning, float dt);
+    // That step without telling the wheel surface observer.
+    inline void IntegrateWheelSurface(SSimulationWheel& wheel, const CSceneVehicleCarTuning& tuning, float dt);
     void WheelUpdateSpeedFromVehicleSpeed(SSimulationWheel& wheel, float vehicleForwardSpeed, float dt);
 
     // ---- powertrain and steering ----

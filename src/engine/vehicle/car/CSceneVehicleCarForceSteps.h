@@ -55,6 +55,10 @@ struct CSceneVehicleCar::ForceSteps {
     {
         car.WheelIntegrate(wheel, tuning, dt);
     }
+    void IntegrateWheelSurface(SSimulationWheel& wheel, const CSceneVehicleCarTuning& tuning, float dt)
+    {
+        car.IntegrateWheelSurface(wheel, tuning, dt);
+    }
     void EngineIntegrate(float input, float dt) { car.EngineIntegrate(input, dt); }
     void UpdateCurrentSteering(const CSceneVehicleCarTuning& tuning, float dt) { car.UpdateCurrentSteering(tuning, dt); }
     void RefreshCollisionTree() { car.RefreshCollisionTree(); }

@@ -7,7 +7,8 @@
 
 // Inline for a force path that integrates the four wheels with the tuning
 // it already holds.
-inline void CSceneVehicleCar::WheelIntegrate(SSimulationWheel& wheel, const CSceneVehicleCarTuning& tuning, float dt)
+inline void CSceneVehicleCar::IntegrateWheelSurface(SSimulationWheel& wheel, const CSceneVehicleCarTuning& tuning,
+                                                    float dt)
 {
     bool placed = false;
     scene_vehicle_car::IntegrateSuspension(wheel.realTimeState, tuning.wheelForceMode, tuning.suspension, dt,
@@ -18,6 +19,11 @@ inline void CSceneVehicleCar::WheelIntegrate(SSimulationWheel& wheel, const CSce
     if (!placed) {
         wheel.surfaceHandler.UpdateSurface();
     }
+}
+
+inline void CSceneVehicleCar::WheelIntegrate(SSimulationWheel& wheel, const CSceneVehicleCarTuning& tuning, float dt)
+{
+    IntegrateWheelSurface(wheel, tuning, dt);
     if (wheelSurfaceObserver_ != nullptr) {
         wheelSurfaceObserver_->OnWheelSurfaceUpdated(*this, wheel);
     }

@@ -15,6 +15,9 @@ public:
     virtual ~CSceneVehicleCarWheelSurfaceObserver() = default;
 
     virtual bool PreservesVehicleDynamics() const noexcept { return false; }
+    // False while an update of any of the car's wheels would change nothing
+    // the observer keeps: a force path may then leave those updates untold.
+    virtual bool WantsWheelSurfaceUpdates(const CSceneVehicleCar&) const noexcept { return true; }
     virtual void OnWheelSurfaceUpdated(CSceneVehicleCar& car, scene_vehicle_car::SSimulationWheel& wheel) = 0;
 
 protected:

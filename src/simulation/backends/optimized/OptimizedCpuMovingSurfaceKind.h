@@ -17,7 +17,8 @@ public:
 
     explicit OptimizedCpuMovingSurfaceKind(const CPlugSurface& surface) : surface_(&surface) {}
 
-    Kind Get()
+    // Inline, so the gather's asks overlap its arithmetic without a call.
+    [[gnu::always_inline]] Kind Get()
     {
         if (kind_ == Kind::Unknown) {
             geometry_ = surface_->Geometry();
@@ -29,7 +30,7 @@ public:
     const GmSurfSphere& Sphere() const { return static_cast<const GmSurfSphere&>(*geometry_); }
 
 private:
-    static Kind Ask(const GmSurf* geometry)
+    [[gnu::always_inline]] static Kind Ask(const GmSurf* geometry)
     {
         if (geometry == nullptr) {
             return Kind::Other;
@@ -44,6 +45,11 @@ private:
         if (&type == &typeid(GmSurfEllipsoid)) {
             return Kind::Ellipsoid;
         }
+        return AskByName(geometry);
+    }
+
+    [[gnu::noinline]] static Kind AskByName(const GmSurf* geometry)
+    {
         return GmSurf::IsExactly<GmSurfSphere>(geometry)      ? Kind::Sphere
              : GmSurf::IsExactly<GmSurfEllipsoid>(geometry) ? Kind::Ellipsoid
                                                              : Kind::Other;

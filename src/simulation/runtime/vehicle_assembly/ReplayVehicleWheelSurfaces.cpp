@@ -5,6 +5,7 @@
 #include "engine/vehicle/car/CSceneVehicleCar.h"
 #include "simulation/runtime/vehicle_assembly/ReplayVehicleCollisionModel.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace replay_vehicle_wheel_surfaces_detail {
@@ -65,6 +66,17 @@ void ReplayVehicleWheelSurfaces::MarkWheelSurfaceUpdated(CSceneVehicleCar* car,
     if (index < wheelBindings_.size()) {
         wheelBindings_[index].movedByUpdateSurface = true;
     }
+}
+
+bool ReplayVehicleWheelSurfaces::WantsWheelSurfaceUpdates(const CSceneVehicleCar& car) const noexcept
+{
+    const std::size_t marked = std::min<std::size_t>(car.CSceneVehicleCar::WheelGetCount(), wheelBindings_.size());
+    for (std::size_t i = 0; i < marked; ++i) {
+        if (!wheelBindings_[i].movedByUpdateSurface) {
+            return true;
+        }
+    }
+    return false;
 }
 
 ReplayVehicleWheelSurfaces::WheelSurfaceBinding& ReplayVehicleWheelSurfaces::EnsureBinding(u32 wheelIndex)

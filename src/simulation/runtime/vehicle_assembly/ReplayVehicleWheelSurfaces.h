@@ -54,6 +54,8 @@ public:
     {
         MarkWheelSurfaceUpdated(&car, &wheel);
     }
+    // Until each of the car's wheels with a binding is marked.
+    bool WantsWheelSurfaceUpdates(const CSceneVehicleCar& car) const noexcept override;
 
     const std::vector<WheelSurfaceBinding>& Bindings() const { return wheelBindings_; }
 

@@ -84,6 +84,35 @@ TEST(ReplayVehicleWheelSurfaces, EachWheelMarksItsOwnBindingOnly)
     }
 }
 
+// Updates stop mattering once every bound wheel is marked, and matter again
+// after a clone from before restores an unmarked wheel.
+TEST(ReplayVehicleWheelSurfaces, UpdatesAreWantedUntilEveryBoundWheelIsMarked)
+{
+    Car car;
+    ReplayVehicleWheelSurfaces surfaces;
+    EXPECT_FALSE(surfaces.WantsWheelSurfaceUpdates(car.car));
+    surfaces.BeginWheelFromReplayState(1, &car.car.WheelAt(1));
+    EXPECT_TRUE(surfaces.WantsWheelSurfaceUpdates(car.car));
+    surfaces.OnWheelSurfaceUpdated(car.car, car.car.WheelAt(1));
+    EXPECT_TRUE(surfaces.WantsWheelSurfaceUpdates(car.car)) << "wheel 0 is bound and unmarked";
+    surfaces.OnWheelSurfaceUpdated(car.car, car.car.WheelAt(0));
+    EXPECT_FALSE(surfaces.WantsWheelSurfaceUpdates(car.car)) << "wheels past the bindings change nothing";
+
+    // Binding the other two keeps the first two marked.
+    for (u32 i = 0; i < 4; ++i) {
+        surfaces.BeginWheelFromReplayState(i, &car.car.WheelAt(i));
+    }
+    const ReplayVehicleWheelSurfaces::RuntimeClone before = surfaces.CaptureRuntimeClone();
+    EXPECT_TRUE(surfaces.WantsWheelSurfaceUpdates(car.car));
+    surfaces.OnWheelSurfaceUpdated(car.car, car.car.WheelAt(3));
+    EXPECT_TRUE(surfaces.WantsWheelSurfaceUpdates(car.car));
+    surfaces.OnWheelSurfaceUpdated(car.car, car.car.WheelAt(2));
+    EXPECT_FALSE(surfaces.WantsWheelSurfaceUpdates(car.car));
+    ASSERT_TRUE(surfaces.CanRestoreRuntimeClone(before, car.car));
+    surfaces.RestoreRuntimeClone(before, car.car);
+    EXPECT_TRUE(surfaces.WantsWheelSurfaceUpdates(car.car));
+}
+
 TEST(ReplayVehicleWheelSurfaces, AWheelPastTheBindingsGrowsNothing)
 {
     Car car;
