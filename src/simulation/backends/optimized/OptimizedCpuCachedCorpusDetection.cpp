@@ -16,6 +16,8 @@
 #include "simulation/optimized_cpu/OptimizedCpuStaticSurfaceTransformGroup.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticTriangleMeshQuery.h"
 
+#include <span>
+
 namespace optimized_cpu_cached_corpus_detection_detail {
 
 using SZone = CHmsCollisionManager::SZone;
@@ -88,6 +90,26 @@ struct NativeBinary32CachedPair {
     return zone.ChooseCollisionOutputBuffer(moving.node, *moving.surface, sphere);
 }
 
+// The surface materials and actors of a sphere's new contacts against a
+// static record, in one pass: the pair stamp and the zone's static tag, each
+// record written as those two would write it.
+[[gnu::always_inline]] inline void StampAndTagNewSphereContacts(const SZone& zone, SHmsSphereBufferContact& sphere,
+                                                                u32 firstNew, const MovingSurface& moving,
+                                                                const Record::StaticSurface& target)
+{
+    const CPlugSurface& movingSurface = *moving.surface;
+    const CPlugSurface& staticSurface = *target.surface;
+    CHmsCorpus* const movingCorpus = zone.ActiveCorpusA();
+    const CHmsItem::SHmsCollisionGroupPair* const groupPair = zone.ActiveCollisionGroupPair();
+    const std::span<SHmsPhysicalCollision> records = sphere.PhysicalCollisions();
+    for (std::size_t i = firstNew; i < records.size(); ++i) {
+        SHmsPhysicalCollision& contact = records[i];
+        contact.materialA = movingSurface.SurfaceMaterialIdFromLocalIndex(contact.localMaterialA);
+        contact.materialB = staticSurface.SurfaceMaterialIdFromLocalIndex(contact.localMaterialB);
+        contact.BindCollisionActors(movingCorpus, moving.node, target.corpus, target.tree, groupPair);
+    }
+}
+
 // The record step of the static walk once the record's bounds meet the
 // moving box. The cache's certificate holds that every surface record's
 // tree collides, so that is not asked again. A candidate list's record
@@ -101,7 +123,6 @@ template <class Pair>
     const Record& record = group.RecordData()[index];
     const Record::StaticSurface& target = record.SurfaceData();
     const OptimizedCpuStaticMeshTriangleSidecar* sidecar = group.TriangleSidecarData()[index];
-    const SPlugSurfaceLocatedPair surfaces(*moving.surface, *moving.location, *target.surface, target.location);
     if constexpr (Pair::TakesSpheresIntoTheirBuffers) {
         // A record with a sidecar is exactly a mesh, and an exact sphere
         // always takes its node's sphere buffer.
@@ -114,13 +135,13 @@ template <class Pair>
                                                                             group.InverseData()[index], *sidecar,
                                                                             sphere, triangleSpans)
                 != 0) {
-                StampPairSurfaceMaterials(surfaces, sphere, firstNew);
+                StampAndTagNewSphereContacts(zone, sphere, firstNew, moving, target);
                 zone.AddSphereContactOnce(sphere);
-                zone.TagNewStaticCollisions(sphere, firstNew, moving.node, record);
             }
             return;
         }
     }
+    const SPlugSurfaceLocatedPair surfaces(*moving.surface, *moving.location, *target.surface, target.location);
     SHmsSphereBufferContact* sphere = nullptr;
     CHmsCollisionBuffer& output = ChooseOutputBuffer(zone, moving, movingKind, sphere);
     const u32 firstNew = output.PhysicalCollisionCount();
