@@ -130,8 +130,9 @@ inline GmIso4 Stored(const HeldIso& held)
     return out;
 }
 
-// GmIso4::SetMult(lhs, rhs), held: lhs applied first.
-inline HeldIso Composed(const GmIso4& lhs, const HeldIso& rhs)
+// GmIso4::SetMult(lhs, rhs), held: lhs applied first. Always inline: out of
+// line, the held lanes would go back through memory.
+[[gnu::always_inline]] inline HeldIso Composed(const GmIso4& lhs, const HeldIso& rhs)
 {
 #if VANTOREL_INLINE_PACKED_ISO
     const MatLanes& b = rhs.rotation;

@@ -6,7 +6,6 @@
 #include "simulation/optimized_cpu/OptimizedCpuStaticMeshTriangleData.h"
 
 struct LocatedGmSurf;
-struct SHmsSphereBufferContact;
 class OptimizedCpuStaticMeshTriangleSidecar;
 struct OptimizedCpuStaticMeshTriangleSpanMemo;
 
@@ -34,13 +33,6 @@ int RunInlineSphereMeshQuery(const LocatedGmSurf& sphere, const LocatedGmSurf& m
                              const OptimizedCpuStaticMeshTriangleSidecar* staticTriangles,
                              CGmCollisionBuffer& collisionBuffer,
                              OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans = nullptr);
-// The cached walk's sphere against a static mesh with its sidecar, both
-// located and enabled, staticMeshInverse the mesh's inverse placement bit
-// for bit: the sphere-mesh query's contacts, in the world, appended to the
-// sphere's own buffer without its virtual calls. The caller names their
-// surface materials.
-int CollideSphereWithStaticCachedMeshOptimizedCpuNativeBinary32(const LocatedGmSurf& sphere, const LocatedGmSurf& mesh,
-                                                                const GmIso4& staticMeshInverse,
-                                                                const OptimizedCpuStaticMeshTriangleSidecar& triangles,
-                                                                SHmsSphereBufferContact& buffer,
-                                                                OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans);
+// The cached walk's sphere against a static mesh, into the sphere's own
+// buffer: CollideSphereWithStaticCachedMeshOptimizedCpuNativeBinary32, inline
+// in OptimizedCpuInlineSphereMeshQueryBody.h.

@@ -1,6 +1,7 @@
 #include "simulation/optimized_cpu/OptimizedCpuNativeBinary32MeshQueries.h"
 #include "simulation/optimized_cpu/OptimizedCpuInlineEllipsoidMeshQuery.h"
 #include "simulation/optimized_cpu/OptimizedCpuInlineSphereMeshQuery.h"
+#include "simulation/optimized_cpu/OptimizedCpuInlineSphereMeshQueryBody.h"
 #include "simulation/optimized_cpu/OptimizedCpuInlineSurfacePairCollision.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticMeshTriangleSidecar.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticMeshTriangleSpanMemo.h"

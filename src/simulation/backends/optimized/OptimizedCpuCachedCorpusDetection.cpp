@@ -7,7 +7,7 @@
 #include "simulation/backends/optimized/OptimizedCpuMovingSurfaceKind.h"
 #include "simulation/backends/optimized/OptimizedCpuMovingTreeSurfaces.h"
 #include "simulation/optimized_cpu/OptimizedCpuDetectionDeclines.h"
-#include "simulation/optimized_cpu/OptimizedCpuInlineSphereMeshQuery.h"
+#include "simulation/optimized_cpu/OptimizedCpuInlineSphereMeshQueryBody.h"
 #include "simulation/optimized_cpu/OptimizedCpuInlineSurfacePairCollision.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticBounds.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticGroupEllipsoidPacket.h"
