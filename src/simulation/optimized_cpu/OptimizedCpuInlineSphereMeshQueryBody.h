@@ -62,12 +62,32 @@ inline SphereBufferSink TriangleSinkOf(SHmsSphereBufferContact& buffer, SphereBu
     return SphereBufferSink{buffer};
 }
 
-template <typename Buffer, typename Sink = CGmCollisionBuffer>
+// A buffer's contact as the query's finish step takes it: a sphere buffer's
+// own record, or the plain buffer's contact.
+inline SHmsPhysicalCollision& NewContactAt(SHmsSphereBufferContact& buffer, u32 index)
+{
+    return buffer.PhysicalCollisions()[index];
+}
+
+inline GmCollision& NewContactAt(CGmCollisionBuffer& buffer, u32 index)
+{
+    return buffer.GetCollision(index);
+}
+
+// A finish step that leaves the contacts as the query made them.
+struct LeaveNewContacts {
+    void operator()(GmCollision&) const {}
+};
+
+// finishContact(contact) sees each new contact once it is in the world, in
+// the loop that moves it there.
+template <typename Buffer, typename Sink = CGmCollisionBuffer, typename FinishContact = LeaveNewContacts>
 [[gnu::always_inline]] inline int QuerySphereAgainstMesh(const LocatedGmSurf& sphere, const LocatedGmSurf& mesh,
                                                          const GmIso4* meshInverse,
                                                          const OptimizedCpuStaticMeshTriangleSidecar* staticTriangles,
                                                          Buffer& collisionBuffer,
-                                                         OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans)
+                                                         OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans,
+                                                         const FinishContact& finishContact = {})
 {
     using Test = SphereTriangleQuery<Sink, GmLocalMaterialIndex, NativeBinary32TriangleRoots>;
     decltype(auto) sink = TriangleSinkOf(collisionBuffer, static_cast<Sink*>(nullptr));
@@ -136,7 +156,9 @@ template <typename Buffer, typename Sink = CGmCollisionBuffer>
         // The mesh's transform, even when the mesh is not enabled.
         const u32 count = collisionBuffer.GetCurrentCount();
         for (u32 i = firstNew; i < count; ++i) {
-            optimized_cpu_inline_packed_iso::MoveContactToWorld(collisionBuffer.GetCollision(i), mesh.Iso());
+            auto& contact = NewContactAt(collisionBuffer, i);
+            optimized_cpu_inline_packed_iso::MoveContactToWorld(contact, mesh.Iso());
+            finishContact(contact);
         }
     }
     return hit;
@@ -145,15 +167,16 @@ template <typename Buffer, typename Sink = CGmCollisionBuffer>
 // The cached walk's sphere against a static mesh with its sidecar, both
 // located and enabled, staticMeshInverse the mesh's inverse placement bit
 // for bit: the sphere-mesh query's contacts, in the world, appended to the
-// sphere's own buffer without its virtual calls. The caller names their
-// surface materials.
+// sphere's own buffer without its virtual calls. finishContact(record) then
+// names each new record's surface materials and actors.
+template <typename FinishContact>
 [[gnu::always_inline]] inline int CollideSphereWithStaticCachedMeshOptimizedCpuNativeBinary32(
     const LocatedGmSurf& sphere, const LocatedGmSurf& mesh, const GmIso4& staticMeshInverse,
     const OptimizedCpuStaticMeshTriangleSidecar& triangles, SHmsSphereBufferContact& buffer,
-    OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans)
+    OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans, const FinishContact& finishContact)
 {
-    return QuerySphereAgainstMesh<SHmsSphereBufferContact, SphereBufferSink>(sphere, mesh, &staticMeshInverse,
-                                                                            &triangles, buffer, triangleSpans);
+    return QuerySphereAgainstMesh<SHmsSphereBufferContact, SphereBufferSink>(
+        sphere, mesh, &staticMeshInverse, &triangles, buffer, triangleSpans, finishContact);
 }
 
 }  // namespace

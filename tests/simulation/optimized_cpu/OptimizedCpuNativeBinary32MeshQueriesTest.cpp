@@ -191,7 +191,8 @@ TEST_F(NativeMeshQueries, InlineSphereQueriesGiveTheReferenceContactsWithAndWith
 
 // The cached walk's sphere query, which appends to the sphere's own buffer,
 // runs the plain cached query's operations: the same answer, contacts and
-// status flags, through a memo refilled and then reused.
+// status flags, through a memo refilled and then reused. Its finish step
+// sees each new record once, already in the world.
 TEST_F(NativeMeshQueries, TheSphereBufferQueryIsThePlainCachedQuery)
 {
     int hits = 0;
@@ -213,9 +214,11 @@ TEST_F(NativeMeshQueries, TheSphereBufferQueryIsThePlainCachedQuery)
             // A record already in the buffer stays first and unmoved.
             buffer.AddCollision().contactPoint = {1.0f, 2.0f, 3.0f};
             int result = 0;
+            CollisionList finished;
+            const auto finish = [&](SHmsPhysicalCollision& contact) { finished.AddCollision() = contact; };
             const unsigned flags = optimized_cpu_test::FlagsLeftBy(mxcsr, [&] {
                 result = CollideSphereWithStaticCachedMeshOptimizedCpuNativeBinary32(a, mesh, inverse, sidecar, buffer,
-                                                                                    &bufferMemo);
+                                                                                    &bufferMemo, finish);
             });
             CollisionList contacts;
             for (u32 i = 1; i < buffer.GetCurrentCount(); ++i) {
@@ -224,6 +227,7 @@ TEST_F(NativeMeshQueries, TheSphereBufferQueryIsThePlainCachedQuery)
             EXPECT_EQ(result, expected.result);
             EXPECT_EQ(buffer.GetCollision(0).contactPoint.z, 3.0f);
             ExpectSameContacts(contacts, expected.contacts);
+            ExpectSameContacts(finished, expected.contacts);
             EXPECT_EQ(flags, expected.flags);
             hits += expected.result;
         }

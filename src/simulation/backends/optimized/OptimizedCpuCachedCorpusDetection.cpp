@@ -16,8 +16,6 @@
 #include "simulation/optimized_cpu/OptimizedCpuStaticSurfaceTransformGroup.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticTriangleMeshQuery.h"
 
-#include <span>
-
 namespace optimized_cpu_cached_corpus_detection_detail {
 
 using SZone = CHmsCollisionManager::SZone;
@@ -90,25 +88,24 @@ struct NativeBinary32CachedPair {
     return zone.ChooseCollisionOutputBuffer(moving.node, *moving.surface, sphere);
 }
 
-// The surface materials and actors of a sphere's new contacts against a
-// static record, in one pass: the pair stamp and the zone's static tag, each
-// record written as those two would write it.
-[[gnu::always_inline]] inline void StampAndTagNewSphereContacts(const SZone& zone, SHmsSphereBufferContact& sphere,
-                                                                u32 firstNew, const MovingSurface& moving,
-                                                                const Record::StaticSurface& target)
-{
-    const CPlugSurface& movingSurface = *moving.surface;
-    const CPlugSurface& staticSurface = *target.surface;
-    CHmsCorpus* const movingCorpus = zone.ActiveCorpusA();
-    const CHmsItem::SHmsCollisionGroupPair* const groupPair = zone.ActiveCollisionGroupPair();
-    const std::span<SHmsPhysicalCollision> records = sphere.PhysicalCollisions();
-    for (std::size_t i = firstNew; i < records.size(); ++i) {
-        SHmsPhysicalCollision& contact = records[i];
+// A sphere's new contact against a static record with its surface
+// materials and actors, as the pair stamp and the zone's static tag write
+// them.
+struct StampAndTagSphereContact {
+    const CPlugSurface& movingSurface;
+    const CPlugSurface& staticSurface;
+    CHmsCorpus* movingCorpus;
+    CPlugTree* movingTree;
+    const Record::StaticSurface& target;
+    const CHmsItem::SHmsCollisionGroupPair* groupPair;
+
+    void operator()(SHmsPhysicalCollision& contact) const
+    {
         contact.materialA = movingSurface.SurfaceMaterialIdFromLocalIndex(contact.localMaterialA);
         contact.materialB = staticSurface.SurfaceMaterialIdFromLocalIndex(contact.localMaterialB);
-        contact.BindCollisionActors(movingCorpus, moving.node, target.corpus, target.tree, groupPair);
+        contact.BindCollisionActors(movingCorpus, movingTree, target.corpus, target.tree, groupPair);
     }
-}
+};
 
 // The record step of the static walk once the record's bounds meet the
 // moving box. The cache's certificate holds that every surface record's
@@ -128,14 +125,14 @@ template <class Pair>
         // always takes its node's sphere buffer.
         if (sidecar != nullptr && movingKind != nullptr && movingKind->Get() == MovingSurfaceKind::Kind::Sphere) {
             SHmsSphereBufferContact& sphere = zone.EnsureTreeSphereContact(moving.node);
-            const u32 firstNew = sphere.PhysicalCollisionCount();
             const LocatedGmSurf movingShape{&movingKind->Sphere(), moving.location, true};
             const LocatedGmSurf staticShape{target.surface->Geometry(), &target.location, true};
-            if (CollideSphereWithStaticCachedMeshOptimizedCpuNativeBinary32(movingShape, staticShape,
-                                                                            group.InverseData()[index], *sidecar,
-                                                                            sphere, triangleSpans)
+            const StampAndTagSphereContact stampAndTag{*moving.surface,         *target.surface,
+                                                       zone.ActiveCorpusA(),    moving.node,
+                                                       target,                  zone.ActiveCollisionGroupPair()};
+            if (CollideSphereWithStaticCachedMeshOptimizedCpuNativeBinary32(
+                    movingShape, staticShape, group.InverseData()[index], *sidecar, sphere, triangleSpans, stampAndTag)
                 != 0) {
-                StampAndTagNewSphereContacts(zone, sphere, firstNew, moving, target);
                 zone.AddSphereContactOnce(sphere);
             }
             return;
