@@ -15,7 +15,7 @@
 // is still tested against the query box itself.
 struct OptimizedCpuStaticMeshTriangleSpanMemo {
     // How far the kept box reaches past the query box it was made for.
-    static constexpr float Margin = 2.0f;
+    static constexpr float Margin = 4.0f;
     // Beyond this magnitude the margin no longer dwarfs the rounding of the
     // containment and overlap tests: such boxes ask the sidecar every time.
     static constexpr float MagnitudeLimit = 65536.0f;
