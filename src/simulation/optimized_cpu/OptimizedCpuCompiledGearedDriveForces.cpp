@@ -109,9 +109,15 @@ void OptimizedCpuVehicleForceAccess::ComputeModel6Compiled(
         {
             OptimizedCpuVehicleForceAccess::AddVehicleSuspensionForce(steps, dyna, tuning, w, worldCenter);
         }
+        // The corpus's location is its one dynamics' pose.
+        void CaptureReferenceFrame()
+        {
+            const CHmsDyna::CHmsStateDyna& state = dyna.CurrentState();
+            steps.gearedDrive.frameIso.Set(state.rotation, state.position);
+        }
         bool ApplyWaterForces(const GmVec3& forceToSubtract)
         {
-            return OptimizedCpuVehicleForceAccess::ApplyVehicleWaterForces(steps, forceToSubtract) != 0;
+            return OptimizedCpuVehicleForceAccess::ApplyVehicleWaterForces(steps, dyna, forceToSubtract) != 0;
         }
         GmVec3 WheelContactSideAxis(u32 w, float steerYaw)
         {

@@ -475,7 +475,7 @@ TEST(OptimizedCpuCompiledVehicleForces, TheWaterStepWithoutWaterLeavesTheCarsOwn
                     mxcsr, [&] { referenceActive = reference.car->ApplyWaterForces(force); });
                 Access::Steps steps(*optimized.car);
                 const unsigned optimizedFlags = optimized_cpu_test::FlagsLeftBy(
-                    mxcsr, [&] { optimizedActive = Access::ApplyVehicleWaterForces(steps, force); });
+                    mxcsr, [&] { optimizedActive = Access::ApplyVehicleWaterForces(steps, optimized.body.dyna, force); });
                 EXPECT_EQ(referenceFlags, optimizedFlags);
                 EXPECT_EQ(referenceActive, optimizedActive);
                 ExpectSameState(reference, optimized);
