@@ -35,10 +35,11 @@ inline void Keep(float value)
     __asm__ volatile("" : : "x"(value));
 }
 
-// The zone's water, or null.
-inline const CSceneVehicleWaterZone* WaterZoneOf(const CHmsItem& item)
+// The water of the corpus's zone, or null: CHmsItem::GetZone(0) for the
+// item's first corpus.
+inline const CSceneVehicleWaterZone* WaterZoneOf(const CHmsCorpus& corpus)
 {
-    const CHmsZone* zone = item.GetZone(0);
+    const CHmsZone* zone = corpus.OwningZone();
     return zone != nullptr ? zone->WaterZone() : nullptr;
 }
 
@@ -89,10 +90,11 @@ inline int OptimizedCpuVehicleForceAccess::ApplyVehicleWaterForces(Steps& car, c
 {
     namespace detail = optimized_cpu_vehicle_water_detail;
     const CHmsItem* item = car.car.HmsItem();
-    if (item == nullptr || item->CorpusAt(0) == nullptr) {
+    const CHmsCorpus* corpus = item != nullptr ? item->CorpusAt(0) : nullptr;
+    if (corpus == nullptr) {
         return 0;
     }
-    const CSceneVehicleWaterZone* water = detail::WaterZoneOf(*item);
+    const CSceneVehicleWaterZone* water = detail::WaterZoneOf(*corpus);
     if (water != nullptr && water->IsEnabled()) {
         return car.ApplyWaterForces(forceToSubtract);
     }
