@@ -31,6 +31,9 @@ private:
 // the peer's axis in the car's frame kept per peer, for the same reason; the
 // wheels' trees are read once, since only another handler could swap them.
 struct OptimizedCpuCarContactSteps : CSceneVehicleCar::ContactSteps {
+    // The car's own walk sees wheel contacts nearly always: a call less each.
+    static constexpr bool InlinesWheelContact = true;
+
     OptimizedCpuCarContactSteps(CSceneVehicleCar& owner, const CSceneVehicleCarTuning& tuning,
                                 OptimizedCpuKeptCenterOfMass& center)
         : CSceneVehicleCar::ContactSteps(owner, tuning), center_(center), wheelCount_(owner.WheelGetCount())
