@@ -59,6 +59,13 @@ public:
         frame_.ToWorldSideA(contact_->replacement, replacement);
     }
 
+    // The car has dynamics, and queues one replacement per record.
+    bool AddReplacement(const GmVec3& replacement)
+    {
+        dyna_->AddReplacementInline(replacement);
+        return true;
+    }
+
 private:
     const OptimizedCpuCarFrame& frame_;
     CSceneVehicleCar& car_;
