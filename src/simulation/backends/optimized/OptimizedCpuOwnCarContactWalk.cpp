@@ -165,7 +165,8 @@ bool RespondToOwnCarContactsOptimizedCpu(CHmsCollisionBuffer& buffer, OptimizedC
         return true;
     }
     u8 order[d::OrderCapacity];
-    collision_response_order::SortOrder(records.data(), order, records.size());
+    float firstKeys[d::OrderCapacity];
+    collision_response_order::SortOrder(records.data(), order, firstKeys, records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
         d::RespondToOne(records[order[i]], walk);
     }
