@@ -156,6 +156,7 @@ bool RespondToOwnCarContactsOptimizedCpu(CHmsCollisionBuffer& buffer, OptimizedC
     OptimizedCpuCarContactSteps& steps = route.StepsFor(*car);
     // Nothing in the walk moves or turns the car.
     const OptimizedCpuCarFrame frame(corpus->Dynamics()->CurrentState());
+    steps.UseFrameOf(*corpus, frame);
     d::OwnCarWalk walk{*corpus, frame, *car, steps, route, {}};
     if (records.size() > d::OrderCapacity) {
         buffer.SortForCollisionResponse();
