@@ -53,11 +53,13 @@ struct Case {
     CSceneVehicleCarWheelForceMode wheelForceMode = CSceneVehicleCarWheelForceMode_FollowAbsorbWithImpulse;
     // The ground's handler, if it has one.
     std::function<void(RoutedCarScene&, CHmsPhysicalContact&)> groundHandler;
+    // The peer's material of each body contact, in turn.
+    std::vector<EPlugSurfaceMaterialId> bodyMaterials{EPlugSurfaceMaterialId_Metal};
 };
 
 // A car driving over the static ground: a contact under each wheel (one of
-// them on a ramp turned another way), one wheel met side-on, a body contact
-// on metal and a water contact.
+// them on a ramp turned another way), one wheel met side-on, body contacts
+// (one on metal unless the case says) and a water contact.
 struct CarOnGround {
     RoutedCarScene scene;
     ContactBody ground{CHmsItem::EDynamicType_Static, 1.0f, false, SceneGroup};
@@ -111,7 +113,10 @@ struct CarOnGround {
         }
         add(scene.trees[1].get(), {-0.9f, 0.3f, 0.316f}, {0.04f, -0.01f, 0.0f}, {0.9f, 0.1f, 1.3f},
             EPlugSurfaceMaterialId_Concrete);
-        add(nullptr, {0.0f, -0.8f, 0.6f}, {0.0f, 0.05f, -0.02f}, {0.1f, 0.6f, 0.4f}, EPlugSurfaceMaterialId_Metal);
+        for (std::size_t i = 0; i < c.bodyMaterials.size(); ++i) {
+            add(nullptr, {0.0f, -0.8f, 0.6f}, {0.0f, 0.05f, -0.02f}, {0.1f + 0.25f * static_cast<float>(i), 0.6f, 0.4f},
+                c.bodyMaterials[i]);
+        }
         add(scene.trees[3].get(), {0.0f, 1.0f, 0.0f}, {0.0f, -0.3f, 0.0f}, {-0.8f, -0.2f, -1.2f},
             EPlugSurfaceMaterialId_Water);
     }
@@ -177,6 +182,13 @@ TEST(OptimizedCpuCarContactResponse, ACarsOwnHandlerLeavesWhatTheZonesResponseLe
     const std::vector<Case> cases{
         {"impulses of the car's own", CSceneVehicleCarWheelForceMode_FollowAbsorbWithImpulse, {}},
         {"springs only", CSceneVehicleCarWheelForceMode_DirectSpring, {}},
+        // The physics' own impulses on body contacts whose materials change
+        // restitution and friction from one record to the next.
+        {"springs only, body contacts on materials of their own",
+         CSceneVehicleCarWheelForceMode_DirectSpring,
+         {},
+         {EPlugSurfaceMaterialId_Concrete, EPlugSurfaceMaterialId_Ice, EPlugSurfaceMaterialId_GolfGround,
+          EPlugSurfaceMaterialId_SlidingRubber, EPlugSurfaceMaterialId_GolfGround}},
         {"a ground handler that listens", CSceneVehicleCarWheelForceMode_FollowAbsorbWithImpulse,
          [](RoutedCarScene&, CHmsPhysicalContact&) {}},
         {"a ground handler that changes the car's tuning", CSceneVehicleCarWheelForceMode_DirectSpring, flipForceMode},

@@ -88,13 +88,19 @@ struct RecordSequence {
 
 // Positions into records that stay where they are: the same steps on the
 // positions give the order the records would take, without moving them.
+// Each position carries its record's first key (the contact point's x),
+// which settles most comparisons without reading the records.
 template <typename Contact, typename Index>
 struct IndexSequence {
     const Contact* records;
     Index* order;
+    float* firstKeys;
 
     VANTOREL_HOT_INLINE VANTOREL_HOST_DEVICE int Compare(u64 i, u64 j) const
     {
+        if (const int x = CompareKey(firstKeys[i], firstKeys[j]); x != 0) {
+            return x;
+        }
         return collision_response_order::Compare(records[order[i]], records[order[j]]);
     }
     VANTOREL_HOT_INLINE VANTOREL_HOST_DEVICE void Exchange(u64 i, u64 j) const
@@ -102,6 +108,9 @@ struct IndexSequence {
         const Index kept = order[i];
         order[i] = order[j];
         order[j] = kept;
+        const float key = firstKeys[i];
+        firstKeys[i] = firstKeys[j];
+        firstKeys[j] = key;
     }
 };
 
@@ -251,14 +260,15 @@ VANTOREL_HOST_DEVICE void Sort(Contact* records, u64 count)
 }
 
 // order[0..count) takes the positions of records in the order Sort would
-// leave them; the records stay as they are.
+// leave them; the records stay as they are. firstKeys[0..count) is scratch.
 template <typename Contact, typename Index>
-VANTOREL_HOST_DEVICE void SortOrder(const Contact* records, Index* order, u64 count)
+VANTOREL_HOST_DEVICE void SortOrder(const Contact* records, Index* order, float* firstKeys, u64 count)
 {
     for (u64 i = 0; i < count; ++i) {
         order[i] = static_cast<Index>(i);
+        firstKeys[i] = records[i].contactPoint.x;
     }
-    SortSequence(IndexSequence<Contact, Index>{records, order}, count);
+    SortSequence(IndexSequence<Contact, Index>{records, order, firstKeys}, count);
 }
 
 }  // namespace collision_response_order

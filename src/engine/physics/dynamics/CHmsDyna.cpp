@@ -176,8 +176,7 @@ float CHmsDyna::AngularEffectiveMassTermForSolveImpulse(const GmVec3& contactPoi
 
 void CHmsDyna::AddReplacement(const GmVec3& replacement)
 {
-    Activate();
-    pendingCollisionReplacements_.push_back(replacement);
+    AddReplacementInline(replacement);
 }
 
 void CHmsDyna::ApplyReplacement(const GmVec3& replacement)

@@ -208,6 +208,12 @@ public:
     // ---- collision replacements ----
     // Activates the body and queues the replacement.
     void AddReplacement(const GmVec3& replacement);
+    // The same inline, for a walk that queues one for every contact.
+    void AddReplacementInline(const GmVec3& replacement)
+    {
+        Activate();
+        pendingCollisionReplacements_.push_back(replacement);
+    }
     void ClearCollisionReplacements() { pendingCollisionReplacements_.clear(); }
     const std::vector<GmVec3>& PendingCollisionReplacements() const { return pendingCollisionReplacements_; }
     // The pending replacements merged so that those pointing the same way do

@@ -87,18 +87,32 @@ VANTOREL_HOST_DEVICE void ApplyStoppingImpulse(Body& body, const GmVec3& point, 
     }
 }
 
+// What the pair's two surface materials give the solve: the restitution,
+// taken before the handlers run, and each side's friction, multiplied only
+// for the impulses.
+struct PairMaterials {
+    float restitution = 0.0f;
+    float frictionA = 0.0f;
+    float frictionB = 0.0f;
+
+    VANTOREL_HOST_DEVICE static PairMaterials For(EPlugSurfaceMaterialId idA, EPlugSurfaceMaterialId idB)
+    {
+        const CPlugSurfaceMaterialData materialA = CPlugSurfaceMaterialData::ForMaterial(idA);
+        const CPlugSurfaceMaterialData materialB = CPlugSurfaceMaterialData::ForMaterial(idB);
+        return {materialA.GetRestitutionCoefWith(materialB), materialA.frictionCoef, materialB.frictionCoef};
+    }
+};
+
 // The body of lower priority takes the whole correction; bodies of one
 // priority share it by their solids' masses, and neither moves when one of
 // them has no solid. Then each handler has its say, and each body its
 // impulse unless a handler vetoed. False when a correction could not be kept:
 // the solve stopped there.
 template <typename Collision, typename SideA, typename SideB>
-VANTOREL_HOST_DEVICE bool SolvePair(const Collision& collision, EPlugSurfaceMaterialId materialIdA,
-                                    EPlugSurfaceMaterialId materialIdB, SideA& a, SideB& b)
+VANTOREL_HOST_DEVICE bool SolvePairWith(const Collision& collision, const PairMaterials& materials, SideA& a,
+                                        SideB& b)
 {
-    const CPlugSurfaceMaterialData materialA = CPlugSurfaceMaterialData::ForMaterial(materialIdA);
-    const CPlugSurfaceMaterialData materialB = CPlugSurfaceMaterialData::ForMaterial(materialIdB);
-    const float restitution = materialA.GetRestitutionCoefWith(materialB);
+    const float restitution = materials.restitution;
 
     GmVec3 replacementA;
     GmVec3 replacementB;
@@ -133,10 +147,18 @@ VANTOREL_HOST_DEVICE bool SolvePair(const Collision& collision, EPlugSurfaceMate
         return true;
     }
 
-    const float friction = materialA.frictionCoef * materialB.frictionCoef;
+    const float friction = materials.frictionA * materials.frictionB;
     a.ApplyImpulse(collision.contactPoint, collision.impulseNormal, speedA, restitution, friction, 0);
     b.ApplyImpulse(collision.contactPoint, GmMath::Negate(collision.impulseNormal), speedB, restitution, friction, 1);
     return true;
+}
+
+// The same from the two materials' ids.
+template <typename Collision, typename SideA, typename SideB>
+VANTOREL_HOST_DEVICE bool SolvePair(const Collision& collision, EPlugSurfaceMaterialId materialIdA,
+                                    EPlugSurfaceMaterialId materialIdB, SideA& a, SideB& b)
+{
+    return SolvePairWith(collision, PairMaterials::For(materialIdA, materialIdB), a, b);
 }
 
 // A contact whose rule gives no impulses: only the handlers hear of it.

@@ -149,14 +149,12 @@ VANTOREL_HOST_DEVICE void ApplyFollowAbsorbImpulse(const Contact& contact, const
     }
 }
 
-}  // namespace contacts_detail
-
-// A contact of the wheel whose real-time state and surface point (in the
-// car's frame) are given; also the path of the ground texture's bumps, which
-// never reach the impact buckets.
+// AbsorbWheelContact's steps, inline wherever they are taken.
 template <typename Contact, typename Car>
-VANTOREL_HOST_DEVICE void AbsorbWheelContact(SContacts& contacts, SSimulationWheel::SRealTimeState& state,
-                                             const GmVec3& wheelSurfacePoint, Contact& contact, Car& car)
+VANTOREL_HOT_INLINE VANTOREL_HOST_DEVICE inline void AbsorbWheelContactInline(SContacts& contacts,
+                                                                             SSimulationWheel::SRealTimeState& state,
+                                                                             const GmVec3& wheelSurfacePoint,
+                                                                             Contact& contact, Car& car)
 {
     namespace d = contacts_detail;
     const GmVec3& n = contact.localImpulseNormal;
@@ -199,6 +197,23 @@ VANTOREL_HOST_DEVICE void AbsorbWheelContact(SContacts& contacts, SSimulationWhe
     }
 }
 
+// An adapter whose car's contacts are nearly all wheel contacts may ask for
+// the wheel's part inline in AbsorbCarContact (InlinesWheelContact).
+template <typename Car>
+concept InlinesWheelContact = requires { requires Car::InlinesWheelContact; };
+
+}  // namespace contacts_detail
+
+// A contact of the wheel whose real-time state and surface point (in the
+// car's frame) are given; also the path of the ground texture's bumps, which
+// never reach the impact buckets.
+template <typename Contact, typename Car>
+VANTOREL_HOST_DEVICE void AbsorbWheelContact(SContacts& contacts, SSimulationWheel::SRealTimeState& state,
+                                             const GmVec3& wheelSurfacePoint, Contact& contact, Car& car)
+{
+    contacts_detail::AbsorbWheelContactInline(contacts, state, wheelSurfacePoint, contact, car);
+}
+
 template <typename Contact, typename Car>
 VANTOREL_HOST_DEVICE void AbsorbCarContact(SContacts& contacts, SAirControl& airControl, Contact& contact, Car& car)
 {
@@ -225,7 +240,12 @@ VANTOREL_HOST_DEVICE void AbsorbCarContact(SContacts& contacts, SAirControl& air
 
     if (wheelIndex != NoContactWheel) {
         contacts.lastWheelContactMaterial = contact.peerMaterial;
-        AbsorbWheelContact(contacts, car.WheelState(wheelIndex), car.WheelSurfacePoint(wheelIndex), contact, car);
+        if constexpr (d::InlinesWheelContact<Car>) {
+            d::AbsorbWheelContactInline(contacts, car.WheelState(wheelIndex), car.WheelSurfacePoint(wheelIndex),
+                                        contact, car);
+        } else {
+            AbsorbWheelContact(contacts, car.WheelState(wheelIndex), car.WheelSurfacePoint(wheelIndex), contact, car);
+        }
         ++contacts.wheelContactCount;
         return;
     }

@@ -3,6 +3,7 @@
 #include "engine/physics/world/CHmsCorpus.h"
 #include "engine/physics/world/CHmsItem.h"
 #include "engine/vehicle/car/CSceneVehicleCarContactSteps.h"
+#include "simulation/backends/optimized/OptimizedCpuCarFrame.h"
 
 #include <optional>
 
@@ -31,6 +32,9 @@ private:
 // the peer's axis in the car's frame kept per peer, for the same reason; the
 // wheels' trees are read once, since only another handler could swap them.
 struct OptimizedCpuCarContactSteps : CSceneVehicleCar::ContactSteps {
+    // The car's own walk sees wheel contacts nearly always: a call less each.
+    static constexpr bool InlinesWheelContact = true;
+
     OptimizedCpuCarContactSteps(CSceneVehicleCar& owner, const CSceneVehicleCarTuning& tuning,
                                 OptimizedCpuKeptCenterOfMass& center)
         : CSceneVehicleCar::ContactSteps(owner, tuning), center_(center), wheelCount_(owner.WheelGetCount())
@@ -72,7 +76,12 @@ struct OptimizedCpuCarContactSteps : CSceneVehicleCar::ContactSteps {
     bool PeerAxis(const CHmsPhysicalContact& contact, GmVec3& axis, CHmsCorpusId& id)
     {
         if (contact.peer == nullptr || contact.peer != keptPeer_) {
-            if (!CSceneVehicleCar::ContactSteps::PeerAxis(contact, keptAxis_, keptId_)) {
+            if (contact.peer != nullptr && frame_ != nullptr && corpus == frameCorpus_) {
+                // The frame's packed change of frame gives MultTranspose's bits.
+                keptAxis_ = CurrentRotationOf(*contact.peer).basisZ;
+                frame_->ToLocal(keptAxis_, keptAxis_);
+                keptId_ = contact.peer->Id();
+            } else if (!CSceneVehicleCar::ContactSteps::PeerAxis(contact, keptAxis_, keptId_)) {
                 return false;
             }
             keptPeer_ = contact.peer;
@@ -80,6 +89,14 @@ struct OptimizedCpuCarContactSteps : CSceneVehicleCar::ContactSteps {
         axis = keptAxis_;
         id = keptId_;
         return true;
+    }
+
+    // The frame a walk keeps of the corpus while nothing moves or turns it,
+    // for as long as the steps serve that walk.
+    void UseFrameOf(const CHmsCorpus& frameCorpus, const OptimizedCpuCarFrame& frame)
+    {
+        frameCorpus_ = &frameCorpus;
+        frame_ = &frame;
     }
 
 private:
@@ -91,6 +108,8 @@ private:
     const CHmsCorpus* keptPeer_ = nullptr;
     GmVec3 keptAxis_;
     CHmsCorpusId keptId_;
+    const CHmsCorpus* frameCorpus_ = nullptr;
+    const OptimizedCpuCarFrame* frame_ = nullptr;
 };
 
 // Within one collision response: the car whose own contact handler a

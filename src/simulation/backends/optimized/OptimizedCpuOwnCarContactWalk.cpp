@@ -59,6 +59,13 @@ public:
         frame_.ToWorldSideA(contact_->replacement, replacement);
     }
 
+    // The car has dynamics, and queues one replacement per record.
+    bool AddReplacement(const GmVec3& replacement)
+    {
+        dyna_->AddReplacementInline(replacement);
+        return true;
+    }
+
 private:
     const OptimizedCpuCarFrame& frame_;
     CSceneVehicleCar& car_;
@@ -66,15 +73,44 @@ private:
     OptimizedCpuCarContactRoute& route_;
 };
 
+// The pair's material terms, kept while the records' materials repeat:
+// taking them again would give the same bits and raise no new flag.
+class KeptPairMaterials {
+public:
+    const contact_pair_impulse::PairMaterials& For(EPlugSurfaceMaterialId a, EPlugSurfaceMaterialId b)
+    {
+        const u32 key = (static_cast<u32>(a) << 8) | b;
+        if (key != key_) {
+            materials_ = contact_pair_impulse::PairMaterials::For(a, b);
+            key_ = key;
+        }
+        return materials_;
+    }
+
+private:
+    u32 key_ = 0xFFFFFFFFu;
+    contact_pair_impulse::PairMaterials materials_;
+};
+
+// What holds for the whole walk: the car's frame, handler and steps.
+struct OwnCarWalk {
+    CHmsCorpus& corpus;
+    const OptimizedCpuCarFrame& frame;
+    CSceneVehicleCar& car;
+    OptimizedCpuCarContactSteps& steps;
+    OptimizedCpuCarContactRoute& route;
+    KeptPairMaterials materials;
+};
+
 // One record. The car's handler stays out of line: inlined whole, it makes
 // the walk too large to keep in the instruction cache, and slower.
-void RespondToOne(const SHmsPhysicalCollision& collision, CHmsCorpus& corpus, const OptimizedCpuCarFrame& frame,
-                  CSceneVehicleCar& car, OptimizedCpuCarContactSteps& steps, OptimizedCpuCarContactRoute& route)
+void RespondToOne(const SHmsPhysicalCollision& collision, OwnCarWalk& walk)
 {
-    CHmsPhysicalContact contact(CHmsPhysicalContact::SideAView{}, collision, frame);
-    OwnCarSide a(corpus, contact, frame, car, steps, route);
+    CHmsPhysicalContact contact(CHmsPhysicalContact::SideAView{}, collision, walk.frame);
+    OwnCarSide a(walk.corpus, contact, walk.frame, walk.car, walk.steps, walk.route);
     OptimizedCpuStillSide b(*collision.CorpusB());
-    contact_pair_impulse::SolvePair(collision, collision.materialA, collision.materialB, a, b);
+    contact_pair_impulse::SolvePairWith(collision, walk.materials.For(collision.materialA, collision.materialB), a,
+                                        b);
 }
 
 // Buffers up to this size are walked in the response's order through their
@@ -120,17 +156,20 @@ bool RespondToOwnCarContactsOptimizedCpu(CHmsCollisionBuffer& buffer, OptimizedC
     OptimizedCpuCarContactSteps& steps = route.StepsFor(*car);
     // Nothing in the walk moves or turns the car.
     const OptimizedCpuCarFrame frame(corpus->Dynamics()->CurrentState());
+    steps.UseFrameOf(*corpus, frame);
+    d::OwnCarWalk walk{*corpus, frame, *car, steps, route, {}};
     if (records.size() > d::OrderCapacity) {
         buffer.SortForCollisionResponse();
         for (const SHmsPhysicalCollision& collision : buffer.PhysicalCollisions()) {
-            d::RespondToOne(collision, *corpus, frame, *car, steps, route);
+            d::RespondToOne(collision, walk);
         }
         return true;
     }
     u8 order[d::OrderCapacity];
-    collision_response_order::SortOrder(records.data(), order, records.size());
+    float firstKeys[d::OrderCapacity];
+    collision_response_order::SortOrder(records.data(), order, firstKeys, records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
-        d::RespondToOne(records[order[i]], *corpus, frame, *car, steps, route);
+        d::RespondToOne(records[order[i]], walk);
     }
     return true;
 }

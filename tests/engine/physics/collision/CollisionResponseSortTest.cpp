@@ -257,10 +257,12 @@ TEST(CollisionResponseSort, ThePositionsOrderIsTheRecordsOrder)
             }
             if (count > 3) {
                 records[1].contactPoint.y = std::numeric_limits<float>::quiet_NaN();
+                records[2].contactPoint.x = std::numeric_limits<float>::quiet_NaN();
             }
             const std::vector<float> detected = Tags(records);
             std::vector<std::uint8_t> order(records.size());
-            collision_response_order::SortOrder(records.data(), order.data(), records.size());
+            std::vector<float> firstKeys(records.size());
+            collision_response_order::SortOrder(records.data(), order.data(), firstKeys.data(), records.size());
             std::vector<float> ordered;
             for (const std::uint8_t position : order) {
                 ordered.push_back(records[position].extraNegated.x);
