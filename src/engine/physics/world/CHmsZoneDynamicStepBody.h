@@ -1,8 +1,8 @@
 #pragma once
 
 // The body of the physics tick, shared by the reference tick and the
-// optimized ones so that they cannot drift apart: only the three routines of
-// the Routines argument differ between them.
+// optimized ones so that they cannot drift apart: only the routines of the
+// Routines argument differ between them.
 
 #include "engine/core/binary32/Binary32.h"
 #include "engine/core/cmdbuffer/CMwCmdBufferCore.h"
@@ -44,7 +44,7 @@ void CHmsZoneDynamic::PhysicsStep2With(Routines& routines)
         }
         routines.ComputeForces(*this, corpus, dt);
         if (CHmsDyna* dyna = corpus.Dynamics()) {
-            dyna->DoPreCollisionDynamic(dt);
+            routines.DoPreCollisionDynamic(*dyna, dt);
         }
     }
 
@@ -104,7 +104,7 @@ void CHmsZoneDynamic::RunSubstepWith(Routines& routines, CHmsCorpus& corpus, CHm
 {
     NotifyBeforeCollisionSubstep(corpus, h);
     routines.ComputeForces(*this, corpus, h);
-    dyna.DoPreCollisionDynamic(h);
+    routines.DoPreCollisionDynamic(dyna, h);
     DetectAndRespondWith(routines, corpus);
     dyna.DoPostCollisionDynamic();
     NotifyAfterCollisionSubstep(corpus, h);

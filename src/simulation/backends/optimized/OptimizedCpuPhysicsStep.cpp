@@ -5,19 +5,23 @@
 #include "simulation/backends/optimized/OptimizedCpuCollisionResponse.h"
 #include "simulation/backends/optimized/OptimizedCpuCorpusDetection.h"
 #include "simulation/backends/optimized/OptimizedCpuCorpusForces.h"
+#include "simulation/backends/optimized/OptimizedCpuDynaIntegration.h"
 
 namespace optimized_cpu_physics_step_detail {
 
 using SZone = CHmsCollisionManager::SZone;
 
-struct NativeResponse {
+// What every optimized tick shares: the packed integration and the
+// response.
+struct OptimizedIntegrationAndResponse {
+    void DoPreCollisionDynamic(CHmsDyna& dyna, float dt) { DoPreCollisionDynamicOptimizedCpu(dyna, dt); }
     void RespondToCollisions(CHmsZoneDynamic&, CHmsCollisionBuffer& buffer)
     {
         ComputeCollisionResponseOptimizedCpu(buffer);
     }
 };
 
-struct UncachedRoutines : NativeResponse {
+struct UncachedRoutines : OptimizedIntegrationAndResponse {
     void ComputeForces(CHmsZoneDynamic& zone, CHmsCorpus& corpus, float dt) { zone.ComputeCorpusForces(corpus, dt); }
     void DetectCollisions(SZone& zone, CHmsCollisionBuffer& buffer, CHmsCorpus& corpus)
     {
@@ -25,7 +29,7 @@ struct UncachedRoutines : NativeResponse {
     }
 };
 
-struct NativeBinary32Routines : NativeResponse {
+struct NativeBinary32Routines : OptimizedIntegrationAndResponse {
     OptimizedCpuVehicleForceContext& forces;
 
     void ComputeForces(CHmsZoneDynamic& zone, CHmsCorpus& corpus, float dt)
@@ -40,7 +44,7 @@ struct NativeBinary32Routines : NativeResponse {
 
 // Both cached ticks: the detector and the force routine are fixed for the
 // whole call by the flag and by whether a force context is given.
-struct CachedRoutines : NativeResponse {
+struct CachedRoutines : OptimizedIntegrationAndResponse {
     const OptimizedCpuStaticSurfaceTransformCache& cache;
     bool nativeBinary32;
     OptimizedCpuVehicleForceContext* forces;
