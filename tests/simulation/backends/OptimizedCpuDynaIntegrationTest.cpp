@@ -121,13 +121,17 @@ const Case kCases[] = {
     {"full, limit above", CHmsDyna::EDynamicType_FullAngularDynamics, 1000.0f, true},
 };
 
-void ExpectSameIntegration(bool nativeSqrt)
+// The native form runs where the native ticks do: under the native
+// square-root switch, which the reference's roots then follow too.
+void ExpectSameIntegration(bool native)
 {
     const optimized_cpu_test::MxcsrGuard guard;
     std::optional<Binary32::NativeSqrtScope> scope;
-    if (nativeSqrt) {
+    if (native) {
         scope.emplace();
     }
+    const auto integrate =
+        native ? &DoPreCollisionDynamicOptimizedCpuNativeBinary32 : &DoPreCollisionDynamicOptimizedCpu;
     Source source(0xD1A5u);
     for (const Case& c : kCases) {
         for (int trial = 0; trial < 400; ++trial) {
@@ -139,7 +143,7 @@ void ExpectSameIntegration(bool nativeSqrt)
                 reference.RestoreRuntimeClone(body);
                 packed.RestoreRuntimeClone(body);
                 const unsigned referenceFlags = FlagsLeftBy(mxcsr, [&] { reference.DoPreCollisionDynamic(dt); });
-                const unsigned packedFlags = FlagsLeftBy(mxcsr, [&] { DoPreCollisionDynamicOptimizedCpu(packed, dt); });
+                const unsigned packedFlags = FlagsLeftBy(mxcsr, [&] { integrate(packed, dt); });
                 ASSERT_EQ(FirstDifference(reference.CurrentState(), packed.CurrentState()), "")
                     << c.name << ", trial " << trial;
                 ASSERT_EQ(referenceFlags, packedFlags) << c.name << ", trial " << trial;
@@ -154,9 +158,43 @@ TEST(OptimizedCpuDynaIntegration, GivesTheReferenceBitsAndFlags)
     ExpectSameIntegration(false);
 }
 
-TEST(OptimizedCpuDynaIntegration, GivesTheReferenceBitsAndFlagsWithNativeSquareRoots)
+TEST(OptimizedCpuDynaIntegration, NativeFormGivesTheReferenceBitsAndFlags)
 {
     ExpectSameIntegration(true);
+}
+
+// None, one, and several replacements that point the same way, oppose or
+// are too short to keep, awkward encodings among them.
+TEST(OptimizedCpuDynaIntegration, NativeStepAfterCollisionGivesTheReferenceBitsAndFlags)
+{
+    const optimized_cpu_test::MxcsrGuard guard;
+    const Binary32::NativeSqrtScope scope;
+    Source source(0x5EB1u);
+    std::mt19937 random(7u);
+    for (int trial = 0; trial < 2000; ++trial) {
+        CHmsDyna::RuntimeClone body =
+            source.Body(CHmsDyna::EDynamicType_FullAngularDynamics, std::nullopt, true, false);
+        const std::size_t count = static_cast<std::size_t>(trial % 6);
+        const float range = trial % 4 == 0 ? 0.004f : 0.5f;
+        body.pendingCollisionReplacements.assign(count, GmVec3{});
+        for (GmVec3& replacement : body.pendingCollisionReplacements) {
+            source.Fill(&replacement.x, 3, range);
+        }
+        if (count > 0 && trial % 2 == 1) {
+            source.Spoil(&body.pendingCollisionReplacements[random() % count].x, 3);
+        }
+        for (const unsigned mxcsr : kPresetMxcsrs) {
+            CHmsDyna reference;
+            CHmsDyna packed;
+            reference.RestoreRuntimeClone(body);
+            packed.RestoreRuntimeClone(body);
+            const unsigned referenceFlags = FlagsLeftBy(mxcsr, [&] { reference.DoPostCollisionDynamic(); });
+            const unsigned packedFlags =
+                FlagsLeftBy(mxcsr, [&] { DoPostCollisionDynamicOptimizedCpuNativeBinary32(packed); });
+            ASSERT_EQ(FirstDifference(reference.CurrentState(), packed.CurrentState()), "") << "trial " << trial;
+            ASSERT_EQ(referenceFlags, packedFlags) << "trial " << trial;
+        }
+    }
 }
 
 }  // namespace optimized_cpu_dyna_integration_test

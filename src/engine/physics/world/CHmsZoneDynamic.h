@@ -55,10 +55,12 @@ public:
     // tick period.
     void PhysicsStep2();
     // The same tick with the routines that find a corpus's forces, integrate
-    // it, detect its collisions and respond to them exchanged (CHmsZoneDynamicStepBody.h);
+    // it, detect its collisions, respond to them and apply its replacements
+    // exchanged (CHmsZoneDynamicStepBody.h);
     // everything else, orders and substep split included, is shared.
     //   routines.ComputeForces(CHmsZoneDynamic&, CHmsCorpus&, float dt)
     //   routines.DoPreCollisionDynamic(CHmsDyna&, float dt)
+    //   routines.DoPostCollisionDynamic(CHmsDyna&)
     //   routines.DetectCollisions(CHmsCollisionManager::SZone&, CHmsCollisionBuffer&, CHmsCorpus&)
     //   routines.RespondToCollisions(CHmsZoneDynamic&, CHmsCollisionBuffer&)
     template <class Routines>

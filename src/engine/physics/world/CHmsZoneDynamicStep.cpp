@@ -5,6 +5,7 @@ namespace hms_step_detail {
 struct ReferenceStepRoutines {
     void ComputeForces(CHmsZoneDynamic& zone, CHmsCorpus& corpus, float dt) { zone.ComputeCorpusForces(corpus, dt); }
     void DoPreCollisionDynamic(CHmsDyna& dyna, float dt) { dyna.DoPreCollisionDynamic(dt); }
+    void DoPostCollisionDynamic(CHmsDyna& dyna) { dyna.DoPostCollisionDynamic(); }
     void DetectCollisions(CHmsCollisionManager::SZone& zone, CHmsCollisionBuffer& buffer, CHmsCorpus& corpus)
     {
         zone.DetectCollisionsCorpus(buffer, corpus);

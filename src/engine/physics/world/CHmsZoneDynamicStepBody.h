@@ -106,7 +106,7 @@ void CHmsZoneDynamic::RunSubstepWith(Routines& routines, CHmsCorpus& corpus, CHm
     routines.ComputeForces(*this, corpus, h);
     routines.DoPreCollisionDynamic(dyna, h);
     DetectAndRespondWith(routines, corpus);
-    dyna.DoPostCollisionDynamic();
+    routines.DoPostCollisionDynamic(dyna);
     NotifyAfterCollisionSubstep(corpus, h);
 }
 

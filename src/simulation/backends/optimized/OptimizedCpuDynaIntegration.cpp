@@ -4,8 +4,10 @@
 #include "engine/core/math/GmQuat.h"
 #include "engine/core/math/GmVec3.h"
 #include "engine/physics/dynamics/CHmsDyna.h"
+#include "engine/physics/dynamics/DynaReplacementMerge.h"
 #include "engine/physics/dynamics/DynaStateIntegration.h"
 #include "engine/physics/dynamics/DynamicsConstants.h"
+#include "simulation/optimized_cpu/OptimizedCpuBinary32Math.h"
 #include "simulation/optimized_cpu/OptimizedCpuInlinePackedIso.h"
 
 #include <cstddef>
@@ -14,6 +16,18 @@
 namespace optimized_cpu_dyna_integration_detail {
 
 using State = CHmsDyna::CHmsStateDyna;
+
+// GmMath::Sqrt, or on the native ticks the processor's root where it gives
+// the same bits (inline: no call, no spilled lanes).
+template <bool NativeBinary32>
+inline float SquareRoot(float value)
+{
+    if constexpr (NativeBinary32) {
+        return vantorel::simulation::OptimizedCpuBinary32SqrtX86Sse2(value);
+    } else {
+        return GmMath::Sqrt(value);
+    }
+}
 
 #if VANTOREL_INLINE_PACKED_ISO
 
@@ -77,6 +91,7 @@ inline lanes::MatLanes PlacedInverseInertia(const lanes::MatLanes& r, const lane
 
 // hms_dyna_integration::IntegrateDynaState from s onto s: everything it
 // reads of the source is loaded before the field is written.
+template <bool NativeBinary32>
 inline void IntegrateInPlace(CHmsDyna::EDynamicType type, const CHmsDynaParams& params,
                              const std::optional<float>& angularSpeedLimit, State& s, float dt)
 {
@@ -104,7 +119,7 @@ inline void IntegrateInPlace(CHmsDyna::EDynamicType type, const CHmsDynaParams& 
         namespace integration = hms_dyna_integration;
         GmQuat quat = integration::AdvancedQuaternion(
             s.rotationQuat, integration::QuaternionDerivative(s.rotationQuat, s.angularSpeed), dt);
-        quat.Normalize();
+        quat.Normalize(SquareRoot<NativeBinary32>);
         s.rotationQuat = quat;
         GmMat3 turned;
         turned.Set(quat);
@@ -127,7 +142,7 @@ inline void IntegrateInPlace(CHmsDyna::EDynamicType type, const CHmsDynaParams& 
         const float limit = *angularSpeedLimit;
         const float lengthSquared = s.angularSpeed.LengthSquaredYXZ();
         if (limit * limit < lengthSquared) {
-            s.angularSpeed = GmMath::Scale(s.angularSpeed, limit / GmMath::Sqrt(lengthSquared));
+            s.angularSpeed = GmMath::Scale(s.angularSpeed, limit / SquareRoot<NativeBinary32>(lengthSquared));
         }
     }
 
@@ -136,6 +151,7 @@ inline void IntegrateInPlace(CHmsDyna::EDynamicType type, const CHmsDynaParams& 
 
 #else
 
+template <bool NativeBinary32>
 inline void IntegrateInPlace(CHmsDyna::EDynamicType type, const CHmsDynaParams& params,
                              const std::optional<float>& angularSpeedLimit, State& s, float dt)
 {
@@ -146,13 +162,30 @@ inline void IntegrateInPlace(CHmsDyna::EDynamicType type, const CHmsDynaParams& 
 
 #endif
 
+template <bool NativeBinary32>
+void DoPreCollisionDynamic(CHmsDyna& dyna, float dt)
+{
+    dyna.DoPreCollisionDynamicWith(dt, [](CHmsDyna::EDynamicType type, const CHmsDynaParams& params,
+                                          const std::optional<float>& limit, State& state, float step) {
+        IntegrateInPlace<NativeBinary32>(type, params, limit, state, step);
+    });
+}
+
 }  // namespace optimized_cpu_dyna_integration_detail
 
 void DoPreCollisionDynamicOptimizedCpu(CHmsDyna& dyna, float dt)
 {
-    dyna.DoPreCollisionDynamicWith(dt, [](CHmsDyna::EDynamicType type, const CHmsDynaParams& params,
-                                          const std::optional<float>& limit, CHmsDyna::CHmsStateDyna& state,
-                                          float step) {
-        optimized_cpu_dyna_integration_detail::IntegrateInPlace(type, params, limit, state, step);
-    });
+    optimized_cpu_dyna_integration_detail::DoPreCollisionDynamic<false>(dyna, dt);
+}
+
+void DoPreCollisionDynamicOptimizedCpuNativeBinary32(CHmsDyna& dyna, float dt)
+{
+    optimized_cpu_dyna_integration_detail::DoPreCollisionDynamic<true>(dyna, dt);
+}
+
+void DoPostCollisionDynamicOptimizedCpuNativeBinary32(CHmsDyna& dyna)
+{
+    namespace d = optimized_cpu_dyna_integration_detail;
+    dyna.ApplyReplacement(
+        hms_dyna_replacement_merge::MergedReplacement(dyna.PendingCollisionReplacements(), d::SquareRoot<true>));
 }

@@ -9,3 +9,9 @@ class CHmsDyna;
 // the reference's; builds without the packed placements run the scalar
 // integration itself.
 void DoPreCollisionDynamicOptimizedCpu(CHmsDyna& dyna, float dt);
+
+// The native ticks' forms (the native binary32 path selected on the
+// thread): the square roots are the native leaf's, inline. The step after
+// collision merges the replacements as CHmsDyna::DoPostCollisionDynamic does.
+void DoPreCollisionDynamicOptimizedCpuNativeBinary32(CHmsDyna& dyna, float dt);
+void DoPostCollisionDynamicOptimizedCpuNativeBinary32(CHmsDyna& dyna);

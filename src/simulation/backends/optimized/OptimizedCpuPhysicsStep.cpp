@@ -11,17 +11,35 @@ namespace optimized_cpu_physics_step_detail {
 
 using SZone = CHmsCollisionManager::SZone;
 
-// What every optimized tick shares: the packed integration and the
-// response.
-struct OptimizedIntegrationAndResponse {
-    void DoPreCollisionDynamic(CHmsDyna& dyna, float dt) { DoPreCollisionDynamicOptimizedCpu(dyna, dt); }
+// The optimized ticks' response, and their dynamics steps: packed, with
+// the native leaf's square roots on the native ticks. The flag is fixed for
+// the whole call.
+struct OptimizedDynamicsAndResponse {
+    bool nativeBinary32;
+
+    void DoPreCollisionDynamic(CHmsDyna& dyna, float dt)
+    {
+        if (nativeBinary32) {
+            DoPreCollisionDynamicOptimizedCpuNativeBinary32(dyna, dt);
+        } else {
+            DoPreCollisionDynamicOptimizedCpu(dyna, dt);
+        }
+    }
+    void DoPostCollisionDynamic(CHmsDyna& dyna)
+    {
+        if (nativeBinary32) {
+            DoPostCollisionDynamicOptimizedCpuNativeBinary32(dyna);
+        } else {
+            dyna.DoPostCollisionDynamic();
+        }
+    }
     void RespondToCollisions(CHmsZoneDynamic&, CHmsCollisionBuffer& buffer)
     {
         ComputeCollisionResponseOptimizedCpu(buffer);
     }
 };
 
-struct UncachedRoutines : OptimizedIntegrationAndResponse {
+struct UncachedRoutines : OptimizedDynamicsAndResponse {
     void ComputeForces(CHmsZoneDynamic& zone, CHmsCorpus& corpus, float dt) { zone.ComputeCorpusForces(corpus, dt); }
     void DetectCollisions(SZone& zone, CHmsCollisionBuffer& buffer, CHmsCorpus& corpus)
     {
@@ -29,7 +47,7 @@ struct UncachedRoutines : OptimizedIntegrationAndResponse {
     }
 };
 
-struct NativeBinary32Routines : OptimizedIntegrationAndResponse {
+struct NativeBinary32Routines : OptimizedDynamicsAndResponse {
     OptimizedCpuVehicleForceContext& forces;
 
     void ComputeForces(CHmsZoneDynamic& zone, CHmsCorpus& corpus, float dt)
@@ -44,9 +62,8 @@ struct NativeBinary32Routines : OptimizedIntegrationAndResponse {
 
 // Both cached ticks: the detector and the force routine are fixed for the
 // whole call by the flag and by whether a force context is given.
-struct CachedRoutines : OptimizedIntegrationAndResponse {
+struct CachedRoutines : OptimizedDynamicsAndResponse {
     const OptimizedCpuStaticSurfaceTransformCache& cache;
-    bool nativeBinary32;
     OptimizedCpuVehicleForceContext* forces;
 
     void ComputeForces(CHmsZoneDynamic& zone, CHmsCorpus& corpus, float dt)
@@ -70,7 +87,7 @@ struct CachedRoutines : OptimizedIntegrationAndResponse {
 void PhysicsStep2OptimizedCpuCachedImpl(CHmsZoneDynamic& zone, const OptimizedCpuStaticSurfaceTransformCache& cache,
                                         bool nativeBinary32, OptimizedCpuVehicleForceContext* forces)
 {
-    CachedRoutines routines{{}, cache, nativeBinary32, forces};
+    CachedRoutines routines{{nativeBinary32}, cache, forces};
     zone.PhysicsStep2With(routines);
 }
 
@@ -78,7 +95,7 @@ void PhysicsStep2OptimizedCpuCachedImpl(CHmsZoneDynamic& zone, const OptimizedCp
 
 void PhysicsStep2OptimizedCpu(CHmsZoneDynamic& zone)
 {
-    optimized_cpu_physics_step_detail::UncachedRoutines routines;
+    optimized_cpu_physics_step_detail::UncachedRoutines routines{{false}};
     zone.PhysicsStep2With(routines);
 }
 
@@ -89,7 +106,7 @@ void PhysicsStep2OptimizedCpuCached(CHmsZoneDynamic& zone, const OptimizedCpuSta
 
 void PhysicsStep2OptimizedCpuNativeBinary32(CHmsZoneDynamic& zone, OptimizedCpuVehicleForceContext& forces)
 {
-    optimized_cpu_physics_step_detail::NativeBinary32Routines routines{{}, forces};
+    optimized_cpu_physics_step_detail::NativeBinary32Routines routines{{true}, forces};
     zone.PhysicsStep2With(routines);
 }
 
