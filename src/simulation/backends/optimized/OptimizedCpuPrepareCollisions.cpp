@@ -17,15 +17,18 @@ inline bool HasWork(const SGroup& group)
 void PrepareCollisionsOptimizedCpu(CHmsCollisionManager::SZone& zone)
 {
     namespace d = optimized_cpu_prepare_collisions_detail;
-    // Every group's speeds before any group's pairs, as the reference does.
+    // Noting speeds changes no group's flag nor corpora, so the groups with
+    // work are found once. Every group's speeds before any group's pairs, as
+    // the reference does.
+    d::SGroup* working[CHmsCollisionManager_GroupCount];
+    u32 count = 0;
     for (u32 g = 0; g < CHmsCollisionManager_GroupCount; ++g) {
         if (d::SGroup* group = zone.GroupAtOrNull(g); group != nullptr && d::HasWork(*group)) {
             group->ComputeNonStaticCorpusInfos();
+            working[count++] = group;
         }
     }
-    for (u32 g = 0; g < CHmsCollisionManager_GroupCount; ++g) {
-        if (d::SGroup* group = zone.GroupAtOrNull(g); group != nullptr && d::HasWork(*group)) {
-            group->ComputeIsToPerformCollisions();
-        }
+    for (u32 i = 0; i < count; ++i) {
+        working[i]->ComputeIsToPerformCollisions();
     }
 }
