@@ -21,8 +21,14 @@ struct GmQuat {
     // non-finite components.
     VANTOREL_HOST_DEVICE void Normalize()
     {
+        Normalize([](float value) { return GmMath::Sqrt(value); });
+    }
+    // The same with the caller's square root, which must give GmMath::Sqrt's bits.
+    template <typename SquareRoot>
+    VANTOREL_HOST_DEVICE void Normalize(const SquareRoot& squareRoot)
+    {
         const float lengthSquared = ((x * x + w * w) + y * y) + z * z;
-        const float k = 1.0f / GmMath::Sqrt(lengthSquared);
+        const float k = 1.0f / squareRoot(lengthSquared);
         w = w * k;
         x = x * k;
         y = y * k;

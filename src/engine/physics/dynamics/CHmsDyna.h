@@ -230,6 +230,16 @@ public:
     void IntegrateStep(const CHmsStateDyna& source, CHmsStateDyna& destination, float dt) const;
     // Integrates the current state over dt and clears the replacements.
     void DoPreCollisionDynamic(float dt);
+    // The same with the caller's integration of the current state onto
+    // itself, which must give IntegrateStep's bits and flags:
+    //   integrate(EDynamicType, const CHmsDynaParams&, const std::optional<float>& angularSpeedLimit,
+    //             CHmsStateDyna& state, float dt)
+    template <typename IntegrateInPlace>
+    void DoPreCollisionDynamicWith(float dt, IntegrateInPlace&& integrate)
+    {
+        integrate(dynamicType_, dynaParams_, maxAngularSpeed_, currentState_, dt);
+        ClearCollisionReplacements();
+    }
 
     // ---- runtime clones ----
     RuntimeClone CaptureRuntimeClone() const;

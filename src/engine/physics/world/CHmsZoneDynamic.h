@@ -54,10 +54,14 @@ public:
     // Advances every body of the zone by the current command-buffer core's
     // tick period.
     void PhysicsStep2();
-    // The same tick with the routines that find a corpus's forces, detect its
-    // collisions and respond to them exchanged (CHmsZoneDynamicStepBody.h);
+    // The same tick with the routines that find a corpus's forces, integrate
+    // it, prepare the collision zone, detect a corpus's collisions, respond to
+    // them and apply its replacements exchanged (CHmsZoneDynamicStepBody.h);
     // everything else, orders and substep split included, is shared.
     //   routines.ComputeForces(CHmsZoneDynamic&, CHmsCorpus&, float dt)
+    //   routines.DoPreCollisionDynamic(CHmsDyna&, float dt)
+    //   routines.DoPostCollisionDynamic(CHmsDyna&)
+    //   routines.PrepareCollisions(CHmsCollisionManager::SZone&)
     //   routines.DetectCollisions(CHmsCollisionManager::SZone&, CHmsCollisionBuffer&, CHmsCorpus&)
     //   routines.RespondToCollisions(CHmsZoneDynamic&, CHmsCollisionBuffer&)
     template <class Routines>

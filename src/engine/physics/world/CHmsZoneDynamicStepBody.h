@@ -1,8 +1,8 @@
 #pragma once
 
 // The body of the physics tick, shared by the reference tick and the
-// optimized ones so that they cannot drift apart: only the three routines of
-// the Routines argument differ between them.
+// optimized ones so that they cannot drift apart: only the routines of the
+// Routines argument differ between them.
 
 #include "engine/core/binary32/Binary32.h"
 #include "engine/core/cmdbuffer/CMwCmdBufferCore.h"
@@ -44,13 +44,13 @@ void CHmsZoneDynamic::PhysicsStep2With(Routines& routines)
         }
         routines.ComputeForces(*this, corpus, dt);
         if (CHmsDyna* dyna = corpus.Dynamics()) {
-            dyna->DoPreCollisionDynamic(dt);
+            routines.DoPreCollisionDynamic(*dyna, dt);
         }
     }
 
     if (collisionManagerZone_ != nullptr) {
         CHmsCollisionManager::SZone& collisionZone = *collisionManagerZone_;
-        collisionZone.PrepareCollisions();
+        routines.PrepareCollisions(collisionZone);
         for (u32 g = 0; g < CHmsCollisionManager_GroupCount; ++g) {
             CHmsCollisionManager::SGroup* group = collisionZone.GroupAtOrNull(g);
             if (group == nullptr || group->IsDisabled()) {
@@ -104,9 +104,9 @@ void CHmsZoneDynamic::RunSubstepWith(Routines& routines, CHmsCorpus& corpus, CHm
 {
     NotifyBeforeCollisionSubstep(corpus, h);
     routines.ComputeForces(*this, corpus, h);
-    dyna.DoPreCollisionDynamic(h);
+    routines.DoPreCollisionDynamic(dyna, h);
     DetectAndRespondWith(routines, corpus);
-    dyna.DoPostCollisionDynamic();
+    routines.DoPostCollisionDynamic(dyna);
     NotifyAfterCollisionSubstep(corpus, h);
 }
 

@@ -5,19 +5,43 @@
 #include "simulation/backends/optimized/OptimizedCpuCollisionResponse.h"
 #include "simulation/backends/optimized/OptimizedCpuCorpusDetection.h"
 #include "simulation/backends/optimized/OptimizedCpuCorpusForces.h"
+#include "simulation/backends/optimized/OptimizedCpuDynaIntegration.h"
+#include "simulation/backends/optimized/OptimizedCpuPrepareCollisions.h"
 
 namespace optimized_cpu_physics_step_detail {
 
 using SZone = CHmsCollisionManager::SZone;
 
-struct NativeResponse {
+// The optimized ticks' collision preparation and response, and their
+// dynamics steps: packed, with the native leaf's square roots on the native
+// ticks. The flag is fixed for the whole call.
+struct OptimizedDynamicsAndResponse {
+    bool nativeBinary32;
+
+    void DoPreCollisionDynamic(CHmsDyna& dyna, float dt)
+    {
+        if (nativeBinary32) {
+            DoPreCollisionDynamicOptimizedCpuNativeBinary32(dyna, dt);
+        } else {
+            DoPreCollisionDynamicOptimizedCpu(dyna, dt);
+        }
+    }
+    void DoPostCollisionDynamic(CHmsDyna& dyna)
+    {
+        if (nativeBinary32) {
+            DoPostCollisionDynamicOptimizedCpuNativeBinary32(dyna);
+        } else {
+            dyna.DoPostCollisionDynamic();
+        }
+    }
+    void PrepareCollisions(SZone& zone) { PrepareCollisionsOptimizedCpu(zone); }
     void RespondToCollisions(CHmsZoneDynamic&, CHmsCollisionBuffer& buffer)
     {
         ComputeCollisionResponseOptimizedCpu(buffer);
     }
 };
 
-struct UncachedRoutines : NativeResponse {
+struct UncachedRoutines : OptimizedDynamicsAndResponse {
     void ComputeForces(CHmsZoneDynamic& zone, CHmsCorpus& corpus, float dt) { zone.ComputeCorpusForces(corpus, dt); }
     void DetectCollisions(SZone& zone, CHmsCollisionBuffer& buffer, CHmsCorpus& corpus)
     {
@@ -25,7 +49,7 @@ struct UncachedRoutines : NativeResponse {
     }
 };
 
-struct NativeBinary32Routines : NativeResponse {
+struct NativeBinary32Routines : OptimizedDynamicsAndResponse {
     OptimizedCpuVehicleForceContext& forces;
 
     void ComputeForces(CHmsZoneDynamic& zone, CHmsCorpus& corpus, float dt)
@@ -40,9 +64,8 @@ struct NativeBinary32Routines : NativeResponse {
 
 // Both cached ticks: the detector and the force routine are fixed for the
 // whole call by the flag and by whether a force context is given.
-struct CachedRoutines : NativeResponse {
+struct CachedRoutines : OptimizedDynamicsAndResponse {
     const OptimizedCpuStaticSurfaceTransformCache& cache;
-    bool nativeBinary32;
     OptimizedCpuVehicleForceContext* forces;
 
     void ComputeForces(CHmsZoneDynamic& zone, CHmsCorpus& corpus, float dt)
@@ -66,7 +89,7 @@ struct CachedRoutines : NativeResponse {
 void PhysicsStep2OptimizedCpuCachedImpl(CHmsZoneDynamic& zone, const OptimizedCpuStaticSurfaceTransformCache& cache,
                                         bool nativeBinary32, OptimizedCpuVehicleForceContext* forces)
 {
-    CachedRoutines routines{{}, cache, nativeBinary32, forces};
+    CachedRoutines routines{{nativeBinary32}, cache, forces};
     zone.PhysicsStep2With(routines);
 }
 
@@ -74,7 +97,7 @@ void PhysicsStep2OptimizedCpuCachedImpl(CHmsZoneDynamic& zone, const OptimizedCp
 
 void PhysicsStep2OptimizedCpu(CHmsZoneDynamic& zone)
 {
-    optimized_cpu_physics_step_detail::UncachedRoutines routines;
+    optimized_cpu_physics_step_detail::UncachedRoutines routines{{false}};
     zone.PhysicsStep2With(routines);
 }
 
@@ -85,7 +108,7 @@ void PhysicsStep2OptimizedCpuCached(CHmsZoneDynamic& zone, const OptimizedCpuSta
 
 void PhysicsStep2OptimizedCpuNativeBinary32(CHmsZoneDynamic& zone, OptimizedCpuVehicleForceContext& forces)
 {
-    optimized_cpu_physics_step_detail::NativeBinary32Routines routines{{}, forces};
+    optimized_cpu_physics_step_detail::NativeBinary32Routines routines{{true}, forces};
     zone.PhysicsStep2With(routines);
 }
 

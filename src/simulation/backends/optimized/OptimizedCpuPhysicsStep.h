@@ -5,8 +5,8 @@ class OptimizedCpuStaticSurfaceTransformCache;
 class OptimizedCpuVehicleForceContext;
 
 // The optimized ticks of a dynamic zone: the reference tick with the
-// detection of each moving corpus (and, on the native steps, the forces)
-// exchanged; corpus order, substep count and split, observer calls and
+// integration, the detection of each moving corpus (and, on the native
+// steps, the forces) exchanged; corpus order, substep count and split, observer calls and
 // collision response are the reference's, as are the contacts and states.
 // The native steps need the thread's native square-root switch set, which
 // the world's native steps do; the cached ones need a cache certified for
