@@ -11,15 +11,20 @@
 #include "simulation/optimized_cpu/OptimizedCpuInlinePackedIso.h"
 #include "simulation/optimized_cpu/OptimizedCpuVehicleForceAccess.h"
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 
-// The car's water step on the optimized path. Most zones hold no enabled
-// water, and there the car's own step computes only what it reads of its
-// water box placed in the world before it finds no water: the box's
-// horizontal centre, for the sample point, and once a water zone is found
-// (enabled or not) the vertical span. Those operations alone run here, for
-// the status flags they raise; with enabled water the car's own step runs.
+// The car's water step on the optimized path. Most zones hold water that is
+// switched off, and there the car's own step, as compiled, computes only what
+// it reads of its water box placed in the world: the box's centre and its
+// vertical span. Those operations alone run here, for the status flags they
+// raise. The compiled step also multiplies some of the pose's components by
+// zero, and adds others to zero, in lanes it leaves unused: on a finite pose
+// those raise only what an operation here on the same component raises (a
+// subnormal's denormal flag, a signalling NaN's invalid), so a pose with an
+// infinity, enabled water and a car outside any water zone take the car's
+// own step.
 namespace optimized_cpu_vehicle_water_detail {
 
 #if VANTOREL_INLINE_PACKED_ISO
@@ -43,6 +48,30 @@ inline const CSceneVehicleWaterZone* WaterZoneOf(const CHmsCorpus& corpus)
     return zone != nullptr ? zone->WaterZone() : nullptr;
 }
 
+// Whether the twelve floats of the pose (rotation, then position) are all
+// finite.
+inline bool IsFinitePose(const CHmsDyna::CHmsStateDyna& pose)
+{
+    static_assert(offsetof(CHmsDyna::CHmsStateDyna, position) == offsetof(CHmsDyna::CHmsStateDyna, rotation) + 36);
+    const float* f = &pose.rotation.basisX.x;
+#if VANTOREL_INLINE_PACKED_ISO
+    const __m128i magnitude = _mm_set1_epi32(0x7FFFFFFF);
+    const __m128i largestFinite = _mm_set1_epi32(0x7F7FFFFF);
+    const auto beyond = [&](int offset) {
+        const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + offset));
+        return _mm_cmpgt_epi32(_mm_and_si128(bits, magnitude), largestFinite);
+    };
+    return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(beyond(0), beyond(4)), beyond(8))) == 0;
+#else
+    for (int i = 0; i < 12; ++i) {
+        if ((std::bit_cast<u32>(f[i]) & 0x7FFFFFFFu) > 0x7F7FFFFFu) {
+            return false;
+        }
+    }
+    return true;
+#endif
+}
+
 // The placed box's centre (GmMath::TransformPoint) and its vertical half
 // extent, then the lower and upper heights, all left unused. pose is the
 // body's state, whose rotation and position are the corpus's location.
@@ -52,7 +81,6 @@ inline void PlaceBoxSpanForItsFlags(const GmBoxAligned& box, const CHmsDyna::CHm
     const GmVec3& e = box.halfExtents;
 #if VANTOREL_INLINE_PACKED_ISO
     namespace packed = optimized_cpu_inline_packed_iso;
-    static_assert(offsetof(CHmsDyna::CHmsStateDyna, position) == offsetof(CHmsDyna::CHmsStateDyna, rotation) + 36);
     const float* f = &r.basisX.x;
     const packed::MatLanes rotation{packed::LanesAt<0>(f), packed::LanesAt<0>(f + 3), packed::LanesAt<0>(f + 6)};
     // The load reaches into the linear speed that follows the position.
@@ -74,15 +102,6 @@ inline void PlaceBoxSpanForItsFlags(const GmBoxAligned& box, const CHmsDyna::CHm
     Keep(centerY + h);
 }
 
-// The placed box's horizontal centre alone, left unused.
-inline void PlaceBoxSampleForItsFlags(const GmBoxAligned& box, const CHmsDyna::CHmsStateDyna& pose)
-{
-    const GmMat3& r = pose.rotation;
-    const GmVec3& c = box.center;
-    Keep(((r.basisX.x * c.x + r.basisY.x * c.y) + r.basisZ.x * c.z) + pose.position.x);
-    Keep(((r.basisX.z * c.x + r.basisY.z * c.y) + r.basisZ.z * c.z) + pose.position.z);
-}
-
 }  // namespace optimized_cpu_vehicle_water_detail
 
 inline int OptimizedCpuVehicleForceAccess::ApplyVehicleWaterForces(Steps& car, const CHmsDyna& dyna,
@@ -95,13 +114,10 @@ inline int OptimizedCpuVehicleForceAccess::ApplyVehicleWaterForces(Steps& car, c
         return 0;
     }
     const CSceneVehicleWaterZone* water = detail::WaterZoneOf(*corpus);
-    if (water != nullptr && water->IsEnabled()) {
+    const CHmsDyna::CHmsStateDyna& pose = dyna.CurrentState();
+    if (water == nullptr || water->IsEnabled() || !detail::IsFinitePose(pose)) {
         return car.ApplyWaterForces(forceToSubtract);
     }
-    if (water != nullptr) {
-        detail::PlaceBoxSpanForItsFlags(car.car.WaterBoxLocal(), dyna.CurrentState());
-    } else {
-        detail::PlaceBoxSampleForItsFlags(car.car.WaterBoxLocal(), dyna.CurrentState());
-    }
+    detail::PlaceBoxSpanForItsFlags(car.car.WaterBoxLocal(), pose);
     return 0;
 }
