@@ -25,7 +25,7 @@ public:
     static constexpr std::size_t BoundedMovingTreeCapacity = 8;
     static constexpr std::size_t OrdinalTemporalCandidateCount = 64;
     // A refill's validity box reaches this far past the moving box.
-    static constexpr float TemporalValidityMargin = 8.0f;
+    static constexpr float TemporalValidityMargin = 6.0f;
 
     struct TemporalCandidateEntry {
         const CPlugTree* movingTree = nullptr;

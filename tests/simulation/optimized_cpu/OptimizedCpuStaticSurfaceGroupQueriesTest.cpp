@@ -21,6 +21,12 @@ using optimized_cpu_test::StaticScene;
 using optimized_cpu_test::UnitBoxSolid;
 using physics_support::Translation;
 
+// The unit boxes of these scenes reach 1 either side of their centres: a
+// box at Margin keeps inside the validity box made at the origin, and the
+// one made for it just reaches a record at Beyond.
+constexpr float Margin = Group::TemporalValidityMargin;
+constexpr float Beyond = 2.0f * Margin + 2.0f;
+
 GmBoxAligned BoxAt(float x, float halfExtent = 1.0f)
 {
     return {{x, 0.0f, 0.0f}, {halfExtent, halfExtent, halfExtent}};
@@ -102,21 +108,21 @@ protected:
 
 TEST_F(GroupQueries, ARememberedListIsReusedWhileTheBoxStaysInsideItsValidityBox)
 {
-    Build({0.0f, 18.0f, 60.0f});
+    Build({0.0f, Beyond, 60.0f});
     const u32 a = RecordAt(0.0f);
-    const u32 b = RecordAt(18.0f);
+    const u32 b = RecordAt(Beyond);
     Span span;
     ASSERT_TRUE(group->TemporalCandidateSpanFor(treeA.get(), 1, BoxAt(0.0f), &span));
     EXPECT_EQ(Indices(span), std::vector<u32>{a});
     const u32* first = span.data;
 
-    // Touching the validity box's face (x up to 9) is still inside; a refill
-    // would reach the record at 18.
-    ASSERT_TRUE(group->TemporalCandidateSpanFor(treeA.get(), 1, BoxAt(8.0f), &span));
+    // Touching the validity box's face (x up to Margin + 1) is still inside;
+    // a refill would reach the record at Beyond.
+    ASSERT_TRUE(group->TemporalCandidateSpanFor(treeA.get(), 1, BoxAt(Margin), &span));
     EXPECT_EQ(Indices(span), std::vector<u32>{a});
     EXPECT_EQ(span.data, first);
 
-    ASSERT_TRUE(group->TemporalCandidateSpanFor(treeA.get(), 1, BoxAt(std::nextafter(8.0f, 9.0f)), &span));
+    ASSERT_TRUE(group->TemporalCandidateSpanFor(treeA.get(), 1, BoxAt(std::nextafter(Margin, Beyond)), &span));
     EXPECT_EQ(Indices(span), (std::vector<u32>{a, b}));
 }
 
@@ -129,12 +135,15 @@ TEST_F(GroupQueries, AWholeTreeFarFromEveryRecordIsToldSoWhileItStaysInsideItsVa
     const auto misses = [&](const CPlugTree* tree, float lowX, float highX) {
         return group->MovingTreeMissesEveryRecord(tree, {lowX, -1.0f, -1.0f}, {highX, 1.0f, 1.0f});
     };
-    // Faces 39 to 41: the validity box runs from 31 to 49 and meets no record.
+    // Faces 39 to 41: the validity box runs Margin further either way and
+    // meets no record.
     EXPECT_TRUE(misses(treeA.get(), 39.0f, 41.0f));
-    // Inside it still, though a box made for 47 to 49 would reach 52.
-    EXPECT_TRUE(misses(treeA.get(), 47.0f, 49.0f));
-    EXPECT_FALSE(misses(treeA.get(), 47.0f, std::nextafter(49.0f, 50.0f)));
-    EXPECT_FALSE(misses(treeA.get(), 39.0f, 41.0f)) << "the box found past 49 is kept and reaches 52";
+    // Inside it still, though a box made for these faces would reach 52.
+    const float nearLow = 39.0f + Margin;
+    const float nearHigh = 41.0f + Margin;
+    EXPECT_TRUE(misses(treeA.get(), nearLow, nearHigh));
+    EXPECT_FALSE(misses(treeA.get(), nearLow, std::nextafter(nearHigh, 52.0f)));
+    EXPECT_FALSE(misses(treeA.get(), 39.0f, 41.0f)) << "the box found past the face is kept and reaches 52";
 
     EXPECT_TRUE(misses(treeB.get(), 30.0f, 32.0f)) << "another tree refills for itself";
     EXPECT_FALSE(misses(treeB.get(), -1.0f, 1.0f));
@@ -142,7 +151,7 @@ TEST_F(GroupQueries, AWholeTreeFarFromEveryRecordIsToldSoWhileItStaysInsideItsVa
     group->ClearTemporalCandidates();
     EXPECT_TRUE(misses(treeA.get(), 39.0f, 41.0f));
     group->ClearTemporalCandidates();
-    EXPECT_FALSE(misses(treeA.get(), 47.0f, 49.0f)) << "a cleared group refills";
+    EXPECT_FALSE(misses(treeA.get(), nearLow, nearHigh)) << "a cleared group refills";
 
     // No tree, a NaN face or an infinite one: never far.
     EXPECT_FALSE(misses(nullptr, 39.0f, 41.0f));
@@ -161,16 +170,16 @@ TEST_F(GroupQueries, TheFirstQueryOfAnEntryRefillsWhateverItsZeroBoxHolds)
 
 TEST_F(GroupQueries, OrdinalsHeldByAnotherTreeOrPastTheTableUseTheOverflowList)
 {
-    Build({0.0f, 18.0f});
+    Build({0.0f, Beyond});
     const u32 a = RecordAt(0.0f);
-    const u32 b = RecordAt(18.0f);
+    const u32 b = RecordAt(Beyond);
     Span spanA;
     ASSERT_TRUE(group->TemporalCandidateSpanFor(treeA.get(), 5, BoxAt(0.0f), &spanA));
     Span spanB;
-    ASSERT_TRUE(group->TemporalCandidateSpanFor(treeB.get(), 5, BoxAt(8.0f), &spanB));
+    ASSERT_TRUE(group->TemporalCandidateSpanFor(treeB.get(), 5, BoxAt(Margin), &spanB));
     EXPECT_EQ(Indices(spanB), (std::vector<u32>{a, b})) << "B refills its own entry";
     Span high;
-    ASSERT_TRUE(group->TemporalCandidateSpanFor(treeB.get(), 64, BoxAt(18.0f), &high));
+    ASSERT_TRUE(group->TemporalCandidateSpanFor(treeB.get(), 64, BoxAt(Beyond), &high));
     EXPECT_EQ(high.data, spanB.data) << "B's overflow entry is found by tree";
     EXPECT_EQ(Indices(high), std::vector<u32>{b});
 
@@ -185,18 +194,18 @@ TEST_F(GroupQueries, OrdinalsHeldByAnotherTreeOrPastTheTableUseTheOverflowList)
     ASSERT_TRUE(group->TemporalCandidateSpanFor(treeA.get(), 5, BoxAt(0.0f), &again));
     EXPECT_EQ(again.data, spanA.data);
     EXPECT_EQ(Indices(again), std::vector<u32>{a});
-    ASSERT_TRUE(group->TemporalCandidateSpanFor(treeB.get(), 64, BoxAt(18.0f), &again));
+    ASSERT_TRUE(group->TemporalCandidateSpanFor(treeB.get(), 64, BoxAt(Beyond), &again));
     EXPECT_EQ(again.data, spanB.data);
 }
 
 TEST_F(GroupQueries, ClearedCandidatesRefillAndNoRecordsOrNoTreeDecline)
 {
-    Build({0.0f, 18.0f});
+    Build({0.0f, Beyond});
     Span span;
     ASSERT_TRUE(group->TemporalCandidateSpanFor(treeA.get(), 1, BoxAt(0.0f), &span));
     group->ClearTemporalCandidates();
-    ASSERT_TRUE(group->TemporalCandidateSpanFor(treeA.get(), 1, BoxAt(8.0f), &span));
-    EXPECT_EQ(Indices(span), (std::vector<u32>{RecordAt(0.0f), RecordAt(18.0f)}));
+    ASSERT_TRUE(group->TemporalCandidateSpanFor(treeA.get(), 1, BoxAt(Margin), &span));
+    EXPECT_EQ(Indices(span), (std::vector<u32>{RecordAt(0.0f), RecordAt(Beyond)}));
     EXPECT_FALSE(group->TemporalCandidateSpanFor(treeA.get(), 1, BoxAt(0.0f), nullptr));
     EXPECT_FALSE(group->TemporalCandidateSpanFor(nullptr, 1, BoxAt(0.0f), &span));
 
@@ -212,8 +221,8 @@ TEST_F(GroupQueries, ClearedCandidatesRefillAndNoRecordsOrNoTreeDecline)
 
 TEST_F(GroupQueries, ClearingDropsEveryEntryWhateverItsOrdinal)
 {
-    Build({0.0f, 18.0f});
-    const std::vector<u32> refilled{RecordAt(0.0f), RecordAt(18.0f)};
+    Build({0.0f, Beyond});
+    const std::vector<u32> refilled{RecordAt(0.0f), RecordAt(Beyond)};
     // The table's ends and an overflow entry, each claimed before the clear.
     const u32 ordinals[] = {0, 1, 37, 63, 64};
     for (int round = 0; round < 2; ++round) {
@@ -223,10 +232,10 @@ TEST_F(GroupQueries, ClearingDropsEveryEntryWhateverItsOrdinal)
             ASSERT_EQ(Indices(span), std::vector<u32>{RecordAt(0.0f)}) << ordinal;
         }
         group->ClearTemporalCandidates();
-        // Inside every old validity box: only a refill reaches the record at 18.
+        // Inside every old validity box: only a refill reaches the record at Beyond.
         for (const u32 ordinal : ordinals) {
             Span span;
-            ASSERT_TRUE(group->TemporalCandidateSpanFor(treeA.get(), ordinal, BoxAt(8.0f), &span));
+            ASSERT_TRUE(group->TemporalCandidateSpanFor(treeA.get(), ordinal, BoxAt(Margin), &span));
             EXPECT_EQ(Indices(span), refilled) << "ordinal " << ordinal << ", round " << round;
         }
         group->ClearTemporalCandidates();

@@ -275,26 +275,28 @@ TEST_F(SurfaceTransformCache, GroupLookupEndsWhenTheLiveRecordStorageChanges)
 TEST_F(SurfaceTransformCache, RuntimeRestoresKeepOnlyTheSameCertification)
 {
     const CMwNodRef<CPlugSolid> box = UnitBoxSolid();
+    // A box at the margin stays inside the list remembered at the origin, but
+    // a fresh list made there reaches the unit box past it.
+    constexpr float Margin = OptimizedCpuStaticSurfaceTransformGroup::TemporalValidityMargin;
     scene.Add(box.Get(), Translation(0.0f, 0.0f, 0.0f));
-    scene.Add(box.Get(), Translation(18.0f, 0.0f, 0.0f));
+    scene.Add(box.Get(), Translation(2.0f * Margin + 2.0f, 0.0f, 0.0f));
     const std::unique_ptr<CPlugTree> moving = EllipsoidPair();
     const std::unique_ptr<CPlugTree> other = EllipsoidPair();
     ASSERT_TRUE(cache.TryRebuild(scene.Zone()));
     ASSERT_TRUE(cache.CertifyForRuntimeAdvance(scene.Zone(), moving.get()));
     const OptimizedCpuStaticSurfaceTransformGroup& group = StaticGroup();
     const GmBoxAligned atOrigin{{0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}};
-    // Inside the list remembered at the origin, but a fresh list reaches 18.
-    const GmBoxAligned atEight{{8.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}};
+    const GmBoxAligned atMargin{{Margin, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}};
     OptimizedCpuStaticSurfaceTransformGroup::TemporalCandidateSpan span;
     ASSERT_TRUE(group.TemporalCandidateSpanFor(moving.get(), 0, atOrigin, &span));
     ASSERT_EQ(span.size, 1u);
-    ASSERT_TRUE(group.TemporalCandidateSpanFor(moving.get(), 0, atEight, &span));
+    ASSERT_TRUE(group.TemporalCandidateSpanFor(moving.get(), 0, atMargin, &span));
     ASSERT_EQ(span.size, 1u) << "remembered";
 
     cache.ClearRuntimeTemporalCandidates(scene.Zone(), moving.get());
     EXPECT_TRUE(cache.IsCertifiedFor(scene.Zone()));
     EXPECT_NE(cache.MovingEllipsoidPacketPlanFor(moving.get()), nullptr);
-    ASSERT_TRUE(group.TemporalCandidateSpanFor(moving.get(), 0, atEight, &span));
+    ASSERT_TRUE(group.TemporalCandidateSpanFor(moving.get(), 0, atMargin, &span));
     EXPECT_EQ(span.size, 2u) << "cleared, so refilled";
 
     cache.ClearRuntimeTemporalCandidates(scene.Zone(), other.get());
