@@ -7,7 +7,6 @@
 #include "simulation/optimized_cpu/OptimizedCpuCompiledVehicleCurves.h"
 #include "simulation/optimized_cpu/OptimizedCpuCompiledVehicleForceApplication.h"
 #include "simulation/optimized_cpu/OptimizedCpuVehicleForceAccess.h"
-#include "simulation/optimized_cpu/OptimizedCpuVehicleWaterForces.h"
 
 // The geared drive's shared steps on the compiled curves and native
 // kernels, with forces going straight into the single corpus. The burnouts'
@@ -108,16 +107,6 @@ void OptimizedCpuVehicleForceAccess::ComputeModel6Compiled(
         void AddSuspensionForce(u32 w)
         {
             OptimizedCpuVehicleForceAccess::AddVehicleSuspensionForce(steps, dyna, tuning, w, worldCenter);
-        }
-        // The corpus's location is its one dynamics' pose.
-        void CaptureReferenceFrame()
-        {
-            const CHmsDyna::CHmsStateDyna& state = dyna.CurrentState();
-            steps.gearedDrive.frameIso.Set(state.rotation, state.position);
-        }
-        bool ApplyWaterForces(const GmVec3& forceToSubtract)
-        {
-            return OptimizedCpuVehicleForceAccess::ApplyVehicleWaterForces(steps, dyna, forceToSubtract) != 0;
         }
         GmVec3 WheelContactSideAxis(u32 w, float steerYaw)
         {

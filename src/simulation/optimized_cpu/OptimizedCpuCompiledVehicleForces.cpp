@@ -27,7 +27,6 @@
 #include "simulation/optimized_cpu/OptimizedCpuPackedWheelContactFrames.h"
 #include "simulation/optimized_cpu/OptimizedCpuVehicleCollisionBoundsPlan.h"
 #include "simulation/optimized_cpu/OptimizedCpuVehicleForceAccess.h"
-#include "simulation/optimized_cpu/OptimizedCpuVehicleWaterForces.h"
 
 #include <array>
 #include <bit>
@@ -525,7 +524,7 @@ void OptimizedCpuVehicleForceAccess::ComputeModel5(Steps& car, CHmsDyna& dyna,
                                                    const CSceneVehicleCar::LegacyForceRequest& request,
                                                    int& outSlipFlag, float& outSurfaceFeedback)
 {
-    const bool waterActive = ApplyVehicleWaterForces(car, dyna, request.currentForce) != 0;
+    const bool waterActive = car.ApplyWaterForces(request.currentForce) != 0;
     SlipResponseCar slipResponseCar(car, dyna, tuning);
     scene_vehicle_car::ComputeSlipResponseForces<compiled_vehicle_forces_detail::NativeArithmetic>(
         slipResponseCar, tuning, compiled_vehicle_forces_detail::NativeHandlingCurves<false>{tuning, compiled.curves}, request,

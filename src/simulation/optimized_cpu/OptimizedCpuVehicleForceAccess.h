@@ -271,9 +271,6 @@ public:
                                           KeptWorldCenterOfMass& worldCenter);
     static void AddVehicleSuspensionForce(Steps& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning, u32 w,
                                           KeptWorldCenterOfMass& worldCenter);
-    // The car's water step, 1 while in water. Without enabled water in the
-    // car's zone the step only places its water box at dyna's pose.
-    static int ApplyVehicleWaterForces(Steps& car, const CHmsDyna& dyna, const GmVec3& forceToSubtract);
 
 private:
     static bool ComputeForcesPrefix(Steps& car, CHmsDyna& dyna, float dt,

@@ -1,7 +1,6 @@
 #include "simulation/optimized_cpu/OptimizedCpuCompiledModel6Tuning.h"
 #include "simulation/optimized_cpu/OptimizedCpuCompiledVehicleCurves.h"
 #include "simulation/optimized_cpu/OptimizedCpuVehicleForceAccess.h"
-#include "simulation/optimized_cpu/OptimizedCpuVehicleWaterForces.h"
 
 #include "engine/core/execution/DeterministicExecutionScope.h"
 #include "engine/physics/dynamics/CHmsDyna.h"
@@ -15,7 +14,6 @@
 
 #include <cstring>
 #include <functional>
-#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -426,76 +424,6 @@ TEST(OptimizedCpuCompiledVehicleForces, AWheelIntegratesWithTheTuningActiveWhenI
         EXPECT_GT(observers[1].notifications, 0u);
         for (TuningSwappingObserver& observer : observers) {
             observer.first = nullptr;
-        }
-    }
-}
-
-// Without enabled water the optimized water step only computes what the
-// car's own step reads of its placed water box: at poses whose placement
-// meets subnormals, overflows or meets an infinity it leaves the car's own
-// step's flags, from a clean and an inexact start, and changes nothing, in
-// a zone whose water is off and outside any zone. With water it is the
-// car's own step.
-TEST(OptimizedCpuCompiledVehicleForces, TheWaterStepWithoutWaterLeavesTheCarsOwnFlags)
-{
-    optimized_cpu_test::MxcsrGuard guard;
-    struct Pose {
-        const char* name;
-        GmIso4 iso;
-    };
-    GmIso4 turned;
-    turned.rotation.basisX = {0.6f, 0.0f, -0.8f};
-    turned.rotation.basisY = {0.0f, 1.0f, 0.0f};
-    turned.rotation.basisZ = {0.8f, 0.0f, 0.6f};
-    turned.translation = {12.5f, 3.25f, -7.0f};
-    GmIso4 tiny = turned;
-    tiny.rotation.basisY = {1.0e-38f, 1.0f, -1.0e-38f};
-    GmIso4 tinyUpright = turned;
-    tinyUpright.rotation.basisX = {0.6f, 1.0e-38f, -0.8f};
-    GmIso4 underflowing = turned;
-    underflowing.rotation.basisX = {0.6f, 2.0e-38f, -0.8f};
-    GmIso4 infiniteAcross = turned;
-    infiniteAcross.rotation.basisY = {std::numeric_limits<float>::infinity(), 1.0f, 0.0f};
-    GmIso4 huge = turned;
-    huge.translation = {3.0e38f, 3.4e38f, -3.0e38f};
-    GmIso4 infinite = turned;
-    infinite.rotation.basisZ = {std::numeric_limits<float>::infinity(), 0.0f, 0.6f};
-    const Pose poses[] = {{"turned", turned}, {"tiny", tiny}, {"tiny upright", tinyUpright}, {"underflowing", underflowing}, {"huge", huge}, {"infinite", infinite},
-                          {"infinite across", infiniteAcross}};
-    // The scene's box about the body's origin, and one off it.
-    const GmBoxAligned boxes[] = {{{0.0f, 0.0f, 0.0f}, {1.0f, 0.5f, 2.0f}}, {{0.3f, 0.6f, -0.25f}, {1.1f, 0.45f, 2.2f}}};
-    enum class Water { Disabled, Flooded, OutsideTheZone };
-    for (const Water water : {Water::Disabled, Water::Flooded, Water::OutsideTheZone}) {
-        for (const Pose& pose : poses) {
-            for (const GmBoxAligned& box : boxes) {
-            for (const unsigned mxcsr : optimized_cpu_test::kPresetMxcsrs) {
-                SCOPED_TRACE(testing::Message() << pose.name << " water " << static_cast<int>(water) << " box "
-                                                << (&box - boxes) << " from " << mxcsr);
-                HandlingScene reference;
-                HandlingScene optimized;
-                for (HandlingScene* scene : {&reference, &optimized}) {
-                    scene->car->SetWaterBoxLocal(box);
-                    if (water == Water::Flooded) {
-                        compiled_force_test::Flood(*scene, 1.0f);
-                    }
-                    if (water == Water::OutsideTheZone) {
-                        scene->scene.zone.RemoveCorpus(&scene->body.corpus);
-                    }
-                    scene->body.dyna.SetLocation(pose.iso);
-                }
-                const GmVec3 force{0.5f, -2.0f, 1.0f};
-                int referenceActive = -1;
-                int optimizedActive = -1;
-                const unsigned referenceFlags = optimized_cpu_test::FlagsLeftBy(
-                    mxcsr, [&] { referenceActive = reference.car->ApplyWaterForces(force); });
-                Access::Steps steps(*optimized.car);
-                const unsigned optimizedFlags = optimized_cpu_test::FlagsLeftBy(
-                    mxcsr, [&] { optimizedActive = Access::ApplyVehicleWaterForces(steps, optimized.body.dyna, force); });
-                EXPECT_EQ(referenceFlags, optimizedFlags);
-                EXPECT_EQ(referenceActive, optimizedActive);
-                ExpectSameState(reference, optimized);
-            }
-            }
         }
     }
 }
