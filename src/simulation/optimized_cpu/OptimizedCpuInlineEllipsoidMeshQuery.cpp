@@ -8,6 +8,7 @@
 #include "engine/physics/surface/GmSurfMesh.h"
 #include "simulation/optimized_cpu/OptimizedCpuInlinePackedIso.h"
 #include "simulation/optimized_cpu/OptimizedCpuInlineSphereMeshQuery.h"
+#include "simulation/optimized_cpu/OptimizedCpuMeshCandidateTriangles.h"
 #include "simulation/optimized_cpu/OptimizedCpuNativeBinary32MeshQueries.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticMeshTriangleSidecar.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticMeshTriangleSpanMemo.h"
@@ -118,7 +119,6 @@ int RunInlineEllipsoidMeshQuery(const LocatedGmSurf& ellipsoid, const LocatedGmS
     const GmSurfMesh& shape = mesh.Mesh();
     const std::span<const GmVec3> vertices = shape.Vertices();
     const std::span<const GmSurfMeshTriangle> triangles = shape.Triangles();
-    const std::span<const SMeshOctreeCell> cells = shape.OctreeCells();
 
     int hit = 0;
     const auto triangleStep = [&](u32 triangleIndex) {
@@ -147,32 +147,7 @@ int RunInlineEllipsoidMeshQuery(const LocatedGmSurf& ellipsoid, const LocatedGmS
         }
     };
 
-    // Direct spans only where they name exactly the leaves the walk reaches.
-    OptimizedCpuStaticUniformGrid::CandidateSpan span;
-    if (staticTriangles != nullptr && staticTriangles->HasNestedCellBounds()
-        && (triangleSpans != nullptr ? triangleSpans->CandidateSpan(*staticTriangles, ellipsoidBox, &span)
-                                     : staticTriangles->DirectCandidateTriangleSpan(ellipsoidBox, &span))) {
-        for (std::size_t k = 0; k < span.size; ++k) {
-            const OptimizedCpuStaticMeshDirectTrianglePosting& posting = staticTriangles->DirectTriangleAt(span.data[k]);
-            if (NativeBinary32BoundsIntersect(ellipsoidBox, posting.bounds)) {
-                triangleStep(posting.triangleIndex);
-            }
-        }
-    } else {
-        const u32 cellCount = static_cast<u32>(cells.size());
-        u32 i = 0;
-        while (i < cellCount) {
-            const SMeshOctreeCell& cell = cells[i];
-            if (!NativeBinary32BoundsIntersect(ellipsoidBox, cell.Bounds())) {
-                i += cell.SubtreeEntryCount();
-                continue;
-            }
-            ++i;
-            if (cell.ContainsTriangle()) {
-                triangleStep(cell.TriangleIndex());
-            }
-        }
-    }
+    ForEachCandidateTriangle(ellipsoidBox, shape, staticTriangles, triangleSpans, triangleStep);
     return hit;
 }
 

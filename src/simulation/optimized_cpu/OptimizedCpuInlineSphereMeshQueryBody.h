@@ -8,16 +8,15 @@
 #include "engine/physics/collision/LocatedGmSurf.h"
 #include "engine/physics/collision/SHmsSphereBufferContact.h"
 #include "engine/physics/collision/SphereTriangleQuery.h"
-#include "engine/physics/geometry/SMeshOctreeCell.h"
 #include "engine/physics/surface/GmSurfMesh.h"
 #include "engine/resources/material/GmLocalMaterialIndex.h"
 #include "simulation/optimized_cpu/OptimizedCpuInlinePackedIso.h"
 #include "simulation/optimized_cpu/OptimizedCpuInlineSphereMeshQuery.h"
+#include "simulation/optimized_cpu/OptimizedCpuMeshCandidateTriangles.h"
 #include "simulation/optimized_cpu/OptimizedCpuNativeBinary32MeshQueries.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticMeshTriangleData.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticMeshTriangleSidecar.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticMeshTriangleSpanMemo.h"
-#include "simulation/optimized_cpu/OptimizedCpuStaticUniformGrid.h"
 
 #include <span>
 #include <type_traits>
@@ -124,34 +123,7 @@ template <typename Buffer, typename Sink = CGmCollisionBuffer, typename FinishCo
         hit |= CollideInlineStaticTriangle(storedTest, stored);
     };
 
-    // A direct span may name leaves under cells the walk would skip unless
-    // every cell's box holds its children's; without that, walk.
-    OptimizedCpuStaticUniformGrid::CandidateSpan span;
-    if (staticTriangles != nullptr && staticTriangles->HasNestedCellBounds()
-        && (triangleSpans != nullptr ? triangleSpans->CandidateSpan(*staticTriangles, sphereBox, &span)
-                                     : staticTriangles->DirectCandidateTriangleSpan(sphereBox, &span))) {
-        for (std::size_t k = 0; k < span.size; ++k) {
-            const OptimizedCpuStaticMeshDirectTrianglePosting& posting = staticTriangles->DirectTriangleAt(span.data[k]);
-            if (NativeBinary32BoundsIntersect(sphereBox, posting.bounds)) {
-                triangleStep(posting.triangleIndex);
-            }
-        }
-    } else {
-        const std::span<const SMeshOctreeCell> cells = shape.OctreeCells();
-        const u32 cellCount = static_cast<u32>(cells.size());
-        u32 i = 0;
-        while (i < cellCount) {
-            const SMeshOctreeCell& cell = cells[i];
-            if (!NativeBinary32BoundsIntersect(sphereBox, cell.Bounds())) {
-                i += cell.SubtreeEntryCount();
-                continue;
-            }
-            ++i;
-            if (cell.ContainsTriangle()) {
-                triangleStep(cell.TriangleIndex());
-            }
-        }
-    }
+    ForEachCandidateTriangle(sphereBox, shape, staticTriangles, triangleSpans, triangleStep);
     if (hit != 0) {
         // The mesh's transform, even when the mesh is not enabled.
         const u32 count = collisionBuffer.GetCurrentCount();
