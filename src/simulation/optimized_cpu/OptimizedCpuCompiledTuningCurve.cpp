@@ -133,7 +133,7 @@ bool OptimizedCpuCompiledTuningCurve::TryBuild(const CFuncKeysReal& curve) noexc
                 fresh.spansArePlain_ = fresh.spansArePlain_ && width.plain;
             }
         }
-        fresh.count_ = static_cast<u32>(count);
+        fresh.spanCount_ = count >= 2 ? static_cast<u32>(count - 1) : 0u;
         if (count != 0) {
             fresh.firstLower_ = lowerBounds[0];
             fresh.lastUpper_ = fresh.upperBounds_[count - 1];
@@ -171,7 +171,7 @@ void OptimizedCpuCompiledTuningCurve::Clear() noexcept
     spansArePlain_ = false;
     lowerClampRaisesInexact_ = false;
     upperClampRaisesInexact_ = false;
-    count_ = 0;
+    spanCount_ = 0;
     firstLower_ = 0.0f;
     lastUpper_ = 0.0f;
     firstValue_ = 0.0f;
@@ -206,9 +206,10 @@ float OptimizedCpuCompiledTuningCurve::EvaluateUnusual(float x) const noexcept
     if (source_ != nullptr && !(zeroOrNormal && positionsAreNondecreasing_ && spansArePlain_)) {
         return Constant ? EvaluateConstantOnCurve(x) : EvaluateOnCurve(x);
     }
-    // A curve of one key returns its value with no blend to compute.
-    if (count_ <= 1) {
-        return count_ == 0 ? 0.0f : firstValue_;
+    // A curve of one key returns its value with no blend to compute; one
+    // without keys, the 0 its first value was left at.
+    if (spanCount_ == 0) {
+        return firstValue_;
     }
     return EvaluateOnTables<Constant>(x);
 }

@@ -96,12 +96,12 @@ private:
     const CFuncKeysReal* source_ = nullptr;
     // What every evaluation reads first, ahead of the tables and in the
     // object's first line: the gate below which a normal input's magnitude
-    // less the smallest normal takes the inline path (0 shuts it), the key
-    // count, the first key's lower and the last key's upper bound, and the
+    // less the smallest normal takes the inline path (0 shuts it), the span
+    // count (0 for fewer than two keys), the first key's lower and the last key's upper bound, and the
     // values a clamped evaluation returns, so that the clamps read none of
     // the tables.
     u32 inlineMagnitudeLimit_ = 0;
-    u32 count_ = 0;
+    u32 spanCount_ = 0;
     float firstLower_ = 0.0f;
     float lastUpper_ = 0.0f;
     float firstValue_ = 0.0f;
@@ -164,7 +164,7 @@ OptimizedCpuCompiledTuningCurve::SpanFor(float x) const noexcept
 {
     const float* upper = upperBounds_.data() + 1;
     std::size_t index = 0;
-    std::size_t length = count_ - 1;
+    std::size_t length = spanCount_;
     while (length > 1) {
         const std::size_t half = length / 2;
         // A mask rather than a conditional, which the compiler turns into a jump.
