@@ -99,9 +99,11 @@ bool OptimizedCpuCompiledModel6Tuning::IsFor(const CSceneVehicleCarTuning& tunin
     // Read before the full check: a change during it leaves the count behind.
     const u64 changeCount = FuncKeysChangeCount();
     const auto linksAndModesMatch = [&]<std::size_t... I>(std::index_sequence<I...>) {
+        // A followed tuning's built links are never null, so the link's
+        // target alone tells an unbound or relinked curve.
         const auto one = [&](const CSceneVehicleTuningCurve& curve, const CFuncKeysReal* built,
                              const OptimizedCpuCompiledTuningCurve& compiled) {
-            return curve.IsBound() && &curve.Value() == built && compiled.HasModeOf(*built);
+            return curve.Target() == built && compiled.HasModeOf(*built);
         };
         return (one(Curves[I].curve(tuning), linked[I], this->*Curves[I].compiled) && ...);
     };

@@ -41,6 +41,35 @@ Bound BuildBound(float position, bool upper)
     return bound;
 }
 
+bool IsZeroOrNormal(float value)
+{
+    const u32 exponent = std::bit_cast<u32>(value) & 0x7F800000u;
+    return (std::bit_cast<u32>(value) & 0x7FFFFFFFu) == 0 || (exponent != 0 && exponent != 0x7F800000u);
+}
+
+struct Width {
+    float value = 0.0f;
+    // Raised nothing but perhaps inexact, from and to zero or normal numbers:
+    // the only flag a stored width must replay.
+    bool plain = false;
+    bool raisesInexact = false;
+};
+
+// A span's width as the lookup's blend subtracts it, with what that leaves.
+Width BuildWidth(float start, float end)
+{
+    std::feclearexcept(FE_ALL_EXCEPT);
+    __asm__ volatile("" : "+x"(start), "+x"(end) : : "memory");
+    float width = end - start;
+    __asm__ volatile("" : "+x"(width) : : "memory");
+    const int raised = std::fetestexcept(FE_ALL_EXCEPT);
+    Width result;
+    result.value = width;
+    result.raisesInexact = (raised & FE_INEXACT) != 0;
+    result.plain = (raised & ~FE_INEXACT) == 0 && IsZeroOrNormal(start) && IsZeroOrNormal(end) && IsZeroOrNormal(width);
+    return result;
+}
+
 }  // namespace compiled_tuning_curve_detail
 
 bool OptimizedCpuCompiledTuningCurve::TryBuild(const CFuncKeysReal& curve) noexcept
@@ -59,11 +88,10 @@ bool OptimizedCpuCompiledTuningCurve::TryBuild(const CFuncKeysReal& curve) noexc
         const std::size_t count = curve.KeyCount();
         fresh.positions_.resize(count);
         fresh.values_.resize(count);
-        fresh.lowerBounds_.resize(count);
         fresh.upperBounds_.resize(count);
-        fresh.lowerRaisesInexact_.resize(count);
-        fresh.upperRaisesInexact_.resize(count);
-        fresh.orderedLookupRaisesInexact_.assign(count, 0);
+        std::vector<float> lowerBounds(count);
+        std::vector<u8> lowerRaisesInexact(count);
+        std::vector<u8> upperRaisesInexact(count);
         fresh.positionsAreNondecreasing_ = true;
         for (std::size_t i = 0; i < count; ++i) {
             const float position = curve.XAt(static_cast<u32>(i));
@@ -75,32 +103,47 @@ bool OptimizedCpuCompiledTuningCurve::TryBuild(const CFuncKeysReal& curve) noexc
             fresh.values_[i] = curve.ValueAt(static_cast<u32>(i));
             const detail::Bound lower = detail::BuildBound(position, false);
             const detail::Bound upper = detail::BuildBound(position, true);
-            fresh.lowerBounds_[i] = lower.value;
+            lowerBounds[i] = lower.value;
             fresh.upperBounds_[i] = upper.value;
-            fresh.lowerRaisesInexact_[i] = lower.raisesInexact ? 1 : 0;
-            fresh.upperRaisesInexact_[i] = upper.raisesInexact ? 1 : 0;
+            lowerRaisesInexact[i] = lower.raisesInexact ? 1 : 0;
+            upperRaisesInexact[i] = upper.raisesInexact ? 1 : 0;
             if (i > 0 && fresh.positions_[i - 1] > position) {
                 fresh.positionsAreNondecreasing_ = false;
             }
         }
         // The reference lookup computes the first key's lower bound, the last
         // key's upper bound, then the windows of each span it passes.
+        // Then the span's width, which its blend subtracts.
+        fresh.spansArePlain_ = true;
         if (count >= 2) {
-            fresh.lowerClampRaisesInexact_ = fresh.lowerRaisesInexact_[0] != 0;
-            fresh.upperClampRaisesInexact_ = fresh.lowerClampRaisesInexact_ || fresh.upperRaisesInexact_[count - 1] != 0;
+            fresh.lowerClampRaisesInexact_ = lowerRaisesInexact[0] != 0;
+            fresh.upperClampRaisesInexact_ = fresh.lowerClampRaisesInexact_ || upperRaisesInexact[count - 1] != 0;
+            fresh.spans_.resize(count - 1);
             bool running = fresh.upperClampRaisesInexact_;
             for (std::size_t k = 0; k + 1 < count; ++k) {
-                running = running || fresh.lowerRaisesInexact_[k] != 0 || fresh.upperRaisesInexact_[k + 1] != 0;
-                fresh.orderedLookupRaisesInexact_[k] = running ? 1 : 0;
+                running = running || lowerRaisesInexact[k] != 0 || upperRaisesInexact[k + 1] != 0;
+                const detail::Width width = detail::BuildWidth(fresh.positions_[k], fresh.positions_[k + 1]);
+                Span& span = fresh.spans_[k];
+                span.start = fresh.positions_[k];
+                span.width = width.value;
+                span.wide = std::fabs(width.value) >= detail::CurveKeyEpsilon;
+                span.value = fresh.values_[k];
+                span.nextValue = fresh.values_[k + 1];
+                span.raisesInexact = running || width.raisesInexact;
+                fresh.spansArePlain_ = fresh.spansArePlain_ && width.plain;
             }
         }
-        fresh.count_ = static_cast<u32>(count);
+        fresh.spanCount_ = count >= 2 ? static_cast<u32>(count - 1) : 0u;
         if (count != 0) {
-            fresh.firstLower_ = fresh.lowerBounds_[0];
+            fresh.firstLower_ = lowerBounds[0];
             fresh.lastUpper_ = fresh.upperBounds_[count - 1];
             fresh.firstValue_ = fresh.values_[0];
             fresh.lastValue_ = fresh.values_[count - 1];
         }
+        // The inline path takes every normal input of a curve the tables
+        // answer alone.
+        fresh.inlineMagnitudeLimit_ =
+            count >= 2 && fresh.positionsAreNondecreasing_ && fresh.spansArePlain_ ? 0x7F000000u : 0u;
         fresh.compiled_ = true;
         *this = std::move(fresh);
     } catch (const std::exception&) {
@@ -119,17 +162,16 @@ void OptimizedCpuCompiledTuningCurve::Clear() noexcept
     source_ = nullptr;
     positions_.clear();
     values_.clear();
-    lowerBounds_.clear();
     upperBounds_.clear();
-    lowerRaisesInexact_.clear();
-    upperRaisesInexact_.clear();
-    orderedLookupRaisesInexact_.clear();
+    spans_.clear();
     sourceStorageRevision_ = 0;
     interpolation_ = 0;
+    inlineMagnitudeLimit_ = 0;
     positionsAreNondecreasing_ = false;
+    spansArePlain_ = false;
     lowerClampRaisesInexact_ = false;
     upperClampRaisesInexact_ = false;
-    count_ = 0;
+    spanCount_ = 0;
     firstLower_ = 0.0f;
     lastUpper_ = 0.0f;
     firstValue_ = 0.0f;
@@ -155,6 +197,25 @@ bool OptimizedCpuCompiledTuningCurve::TryRebind(const CFuncKeysReal& curve) noex
     interpolation_ = curve.Interpolation();
     return true;
 }
+
+template <bool Constant>
+float OptimizedCpuCompiledTuningCurve::EvaluateUnusual(float x) const noexcept
+{
+    const u32 magnitude = std::bit_cast<u32>(x) & 0x7FFFFFFFu;
+    const bool zeroOrNormal = magnitude == 0 || (magnitude >= 0x00800000u && magnitude < 0x7F800000u);
+    if (source_ != nullptr && !(zeroOrNormal && positionsAreNondecreasing_ && spansArePlain_)) {
+        return Constant ? EvaluateConstantOnCurve(x) : EvaluateOnCurve(x);
+    }
+    // A curve of one key returns its value with no blend to compute; one
+    // without keys, the 0 its first value was left at.
+    if (spanCount_ == 0) {
+        return firstValue_;
+    }
+    return EvaluateOnTables<Constant>(x);
+}
+
+template float OptimizedCpuCompiledTuningCurve::EvaluateUnusual<false>(float) const noexcept;
+template float OptimizedCpuCompiledTuningCurve::EvaluateUnusual<true>(float) const noexcept;
 
 float OptimizedCpuCompiledTuningCurve::EvaluateOnCurve(float x) const noexcept
 {

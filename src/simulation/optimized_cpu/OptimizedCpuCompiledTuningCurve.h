@@ -22,13 +22,6 @@ namespace vantorel::simulation {
 // IsStorageFor before use.
 class OptimizedCpuCompiledTuningCurve final {
 public:
-    // The key below an in-range input and the key after it.
-    struct Lookup {
-        std::size_t index = 0;
-        std::size_t next = 0;
-        bool raisesInexact = false;
-    };
-
     // Leaves the caller's floating-point environment as found. False, with
     // the sidecar empty, for a non-finite key position or when memory or the
     // environment cannot be had.
@@ -69,30 +62,55 @@ public:
     float EvaluateSpeedConstant(float speed) const noexcept { return EvaluateConstant(ConvertSpeedToKmh(speed)); }
 
 private:
-    // The inputs the sidecar leaves to the curve itself.
+    // One span between neighbouring keys, as the lookup reads it: its start,
+    // its width as the blend subtracts it, whether the width reaches the
+    // tolerance, and the key values. raisesInexact holds every inexact the
+    // reference leaves on its way to this span: the windows it computes and
+    // the width's subtraction.
+    struct Span {
+        float start = 0.0f;
+        float width = 0.0f;
+        float value = 0.0f;
+        float nextValue = 0.0f;
+        bool raisesInexact = false;
+        bool wide = false;
+    };
+
+    // Off the inline path: curves of fewer than two keys, and
+    // what the sidecar leaves to the curve itself (non-normal inputs, keys
+    // out of order, spans whose width the tables cannot stand for).
+    template <bool Constant>
+    float EvaluateUnusual(float x) const noexcept;
     float EvaluateOnCurve(float x) const noexcept;
     float EvaluateConstantOnCurve(float x) const noexcept;
-    // Both reads: the lookup, its inexact flag and the blend the key
-    // choice raises, then the key's value or the blend of two.
+    // Both reads: the tables' fast gate, then the clamps or the span.
     template <bool Constant>
     float EvaluateAs(float x) const noexcept;
-    Lookup LookupFor(float x) const noexcept;
-    bool TakesFastPath(float x) const noexcept;
-    // The lookup's blend between key k and its effective next key.
-    float BlendFor(float x, const Lookup& lookup) const noexcept;
+    // The clamps or the span's blend, for a curve of at least two keys.
+    template <bool Constant>
+    float EvaluateOnTables(float x) const noexcept;
+    const Span& SpanFor(float x) const noexcept;
+    // Whether the tables answer x without a look at the curve.
+    bool TablesAnswer(float x) const noexcept;
 
     const CFuncKeysReal* source_ = nullptr;
     // What every evaluation reads first, ahead of the tables and in the
-    // object's first line: the key count, the first key's lower and the last
-    // key's upper bound, and the values a clamped evaluation returns, so that
-    // the clamps, which most evaluations take, read none of the tables.
-    u32 count_ = 0;
+    // object's first line: the gate below which a normal input's magnitude
+    // less the smallest normal takes the inline path (0 shuts it), the span
+    // count (0 for fewer than two keys), the first key's lower and the last key's upper bound, and the
+    // values a clamped evaluation returns, so that the clamps read none of
+    // the tables.
+    u32 inlineMagnitudeLimit_ = 0;
+    u32 spanCount_ = 0;
     float firstLower_ = 0.0f;
     float lastUpper_ = 0.0f;
     float firstValue_ = 0.0f;
     float lastValue_ = 0.0f;
     unsigned interpolation_ = 0;
     bool positionsAreNondecreasing_ = false;
+    // Every span's width came out exact or merely inexact, from and to
+    // normal numbers or zero: nothing but inexact to replay.
+    bool spansArePlain_ = false;
     bool lowerClampRaisesInexact_ = false;
     bool upperClampRaisesInexact_ = false;
     // The tables hold a build's result (kept by Detach, dropped by Clear).
@@ -100,11 +118,8 @@ private:
     u64 sourceStorageRevision_ = 0;
     std::vector<float> positions_;
     std::vector<float> values_;
-    std::vector<float> lowerBounds_;
     std::vector<float> upperBounds_;
-    std::vector<u8> lowerRaisesInexact_;
-    std::vector<u8> upperRaisesInexact_;
-    std::vector<u8> orderedLookupRaisesInexact_;
+    std::vector<Span> spans_;
 };
 
 namespace compiled_tuning_curve_detail {
@@ -129,56 +144,41 @@ inline void Keep(float value)
 
 }  // namespace compiled_tuning_curve_detail
 
-// The three steps of an evaluation, inline into both evaluations: each
-// force pass makes a dozen.
-[[gnu::always_inline]] inline bool OptimizedCpuCompiledTuningCurve::TakesFastPath(float x) const noexcept
+// The common read inline; what is rare, out of line.
+[[gnu::always_inline]] inline bool OptimizedCpuCompiledTuningCurve::TablesAnswer(float x) const noexcept
 {
+    // Normal magnitudes alone, by one unsigned compare: zero and subnormals
+    // wrap to the top and, with infinities and NaN, fail it.
     const u32 magnitude = std::bit_cast<u32>(x) & 0x7FFFFFFFu;
-    return positionsAreNondecreasing_ && (magnitude == 0 || (magnitude >= 0x00800000u && magnitude < 0x7F800000u));
+    return magnitude - 0x00800000u < inlineMagnitudeLimit_;
 }
 
 // For an x within the first key's lower and the last key's upper bound, on
-// a curve of at least two keys.
-[[gnu::always_inline]] inline OptimizedCpuCompiledTuningCurve::Lookup
-OptimizedCpuCompiledTuningCurve::LookupFor(float x) const noexcept
+// a curve of at least two keys: the span from the last key below the first
+// key from 1 on whose upper bound reaches x. x is within the last key's, so
+// the search ends below the last key and the next key never wraps to the
+// first. The halving's trip count depends on the key count alone and its
+// choice is arithmetic: nothing to mispredict.
+[[gnu::always_inline]] inline const OptimizedCpuCompiledTuningCurve::Span&
+OptimizedCpuCompiledTuningCurve::SpanFor(float x) const noexcept
 {
-    const std::size_t count = count_;
-    const float* upper = upperBounds_.data();
-    // The first key from 1 on whose upper bound reaches x. x is within the
-    // last key's, so the search ends below the last key and the next key
-    // never wraps to the first. The halving's trip count depends on the key
-    // count alone and its choice is arithmetic: nothing to mispredict.
-    const float* base = upper + 1;
-    std::size_t length = count - 1;
+    const float* upper = upperBounds_.data() + 1;
+    std::size_t index = 0;
+    std::size_t length = spanCount_;
     while (length > 1) {
         const std::size_t half = length / 2;
         // A mask rather than a conditional, which the compiler turns into a jump.
-        const std::size_t below = static_cast<std::size_t>(base[half - 1] < x);
-        base += half & (std::size_t{0} - below);
+        const std::size_t below = static_cast<std::size_t>(upper[index + half - 1] < x);
+        index += half & (std::size_t{0} - below);
         length -= half;
     }
-    const std::size_t first = static_cast<std::size_t>(base - upper);
-    return {first - 1, first, orderedLookupRaisesInexact_[first - 1] != 0};
-}
-
-[[gnu::always_inline]] inline float OptimizedCpuCompiledTuningCurve::BlendFor(float x, const Lookup& lookup) const noexcept
-{
-    const float x0 = positions_[lookup.index];
-    const float span = positions_[lookup.next] - x0;
-    return std::fabs(span) >= compiled_tuning_curve_detail::CurveKeyEpsilon ? (x - x0) / span : 0.0f;
+    return spans_[index];
 }
 
 template <bool Constant>
-inline float OptimizedCpuCompiledTuningCurve::EvaluateAs(float x) const noexcept
+[[gnu::always_inline]] inline float OptimizedCpuCompiledTuningCurve::EvaluateOnTables(float x) const noexcept
 {
-    if (source_ != nullptr && !TakesFastPath(x)) {
-        return Constant ? EvaluateConstantOnCurve(x) : EvaluateOnCurve(x);
-    }
-    // A clamped lookup, or a curve of one key, returns its key's value with
-    // no blend to compute.
-    if (count_ <= 1) {
-        return count_ == 0 ? 0.0f : firstValue_;
-    }
+    // A clamped lookup returns its key's value with no blend to compute.
     if (x < firstLower_) {
         if (lowerClampRaisesInexact_) {
             compiled_tuning_curve_detail::RaiseInexactStatus();
@@ -191,19 +191,28 @@ inline float OptimizedCpuCompiledTuningCurve::EvaluateAs(float x) const noexcept
         }
         return lastValue_;
     }
-    const Lookup lookup = LookupFor(x);
-    if (lookup.raisesInexact) {
+    const Span& span = SpanFor(x);
+    if (span.raisesInexact) {
         compiled_tuning_curve_detail::RaiseInexactStatus();
     }
-    const std::size_t k = lookup.index;
-    const float blend = BlendFor(x, lookup);
+    const float blend = span.wide ? (x - span.start) / span.width : 0.0f;
     if (Constant || interpolation_ == compiled_tuning_curve_detail::ConstantInterpolation) {
         compiled_tuning_curve_detail::Keep(blend);
-        return values_[k];
+        return span.value;
     }
-    const float weighted = (1.0f - blend) * values_[k];
-    const float weightedNext = blend * values_[lookup.next];
+    const float weighted = (1.0f - blend) * span.value;
+    const float weightedNext = blend * span.nextValue;
     return weighted + weightedNext;
+}
+
+template <bool Constant>
+inline float OptimizedCpuCompiledTuningCurve::EvaluateAs(float x) const noexcept
+{
+    // A zero input (a car at rest) joins the inline path after the gate.
+    if (TablesAnswer(x) || ((std::bit_cast<u32>(x) << 1) == 0 && inlineMagnitudeLimit_ != 0)) [[likely]] {
+        return EvaluateOnTables<Constant>(x);
+    }
+    return EvaluateUnusual<Constant>(x);
 }
 
 inline float OptimizedCpuCompiledTuningCurve::Evaluate(float x) const noexcept

@@ -157,8 +157,10 @@ void OptimizedCpuVehicleForceContext::BeginTick(CSceneVehicleCar& car,
 bool OptimizedCpuVehicleForceContext::WouldUseSpecializationFor(const CHmsItem* item) const noexcept
 {
     using vehicle_force_routing_detail::Access;
-    if (!tickEligible_ || car_ == nullptr || item_ == nullptr || tuning_ == nullptr || item != item_
-        || car_->HmsItem() != item_ || !vehicle_force_routing_detail::IsOwnedBy(*item_, *car_)
+    // An eligible tick has bound a car, its item and its tuning: only
+    // BeginTick sets the flag, after binding them, and every unbinding
+    // clears it.
+    if (!tickEligible_ || item != item_ || car_->HmsItem() != item_ || !vehicle_force_routing_detail::IsOwnedBy(*item_, *car_)
         || Access::WheelSurfaceObserver(*car_) != wheelSurfaceObserver_ || car_->ArePhysicsUpdatesEnabled() == 0
         || Access::ActiveTuning(*car_) != tuning_) {
         return false;

@@ -78,6 +78,12 @@ std::vector<CurveCase> CurveCases()
         {"many keys with repeats",
          {{0.0f, 0.0f}, {1.0f, 1.0f}, {2.0f, 4.0f}, {2.0f, 5.0f}, {2.0f, 6.0f}, {3.5f, 2.0f}, {4.0f, 8.0f},
           {7.0f, 1.0f}, {7.000001f, 3.0f}, {11.0f, 9.0f}, {12.0f, 0.5f}, {12.0f, 7.5f}, {30.0f, 2.0f}}},
+        // Spans whose width leaves more than inexact, or comes from or to a
+        // subnormal: read from the curve itself.
+        {"width overflows", {{-3.0e38f, 1.0f}, {3.0e38f, 2.0f}, {3.2e38f, 5.0f}}},
+        {"subnormal width", {{1.2e-38f, 1.0f}, {1.3e-38f, 2.0f}, {5.0f, 3.0f}}},
+        {"subnormal position", {{std::bit_cast<float>(7u), 1.0f}, {1.0f, 2.0f}}},
+        {"width rounds", {{-1.0f, 1.0f}, {16777217.0f, 2.0f}, {3.0e7f, 4.0f}}},
         {"one key", {{42.0f, 6.5f}}},
         {"no keys", {}},
     };

@@ -11,6 +11,9 @@ public:
     void Bind(CFuncKeysReal& curve) { curve_ = &curve; }
     void Reset() { curve_ = nullptr; }
     bool IsBound() const { return curve_ != nullptr; }
+    // The linked curve, null unbound: one compare tells a cache whether the
+    // link still points at the curve it was built from.
+    const CFuncKeysReal* Target() const { return curve_; }
     // The curve lives outside the tuning, so a read-only tuning still reaches
     // it writable. Only for a bound link.
     CFuncKeysReal& Value() const { return *curve_; }
