@@ -123,15 +123,10 @@ const Case kCases[] = {
 
 // The native form runs where the native ticks do: under the native
 // square-root switch, which the reference's roots then follow too.
-void ExpectSameIntegration(bool native)
+TEST(OptimizedCpuDynaIntegration, NativeFormGivesTheReferenceBitsAndFlags)
 {
     const optimized_cpu_test::MxcsrGuard guard;
-    std::optional<Binary32::NativeSqrtScope> scope;
-    if (native) {
-        scope.emplace();
-    }
-    const auto integrate =
-        native ? &DoPreCollisionDynamicOptimizedCpuNativeBinary32 : &DoPreCollisionDynamicOptimizedCpu;
+    const Binary32::NativeSqrtScope scope;
     Source source(0xD1A5u);
     for (const Case& c : kCases) {
         for (int trial = 0; trial < 400; ++trial) {
@@ -139,28 +134,19 @@ void ExpectSameIntegration(bool native)
             const float dt = trial % 3 == 0 ? 0.01f : 0.0033333334f;
             for (const unsigned mxcsr : kPresetMxcsrs) {
                 CHmsDyna reference;
-                CHmsDyna packed;
+                CHmsDyna optimized;
                 reference.RestoreRuntimeClone(body);
-                packed.RestoreRuntimeClone(body);
+                optimized.RestoreRuntimeClone(body);
                 const unsigned referenceFlags = FlagsLeftBy(mxcsr, [&] { reference.DoPreCollisionDynamic(dt); });
-                const unsigned packedFlags = FlagsLeftBy(mxcsr, [&] { integrate(packed, dt); });
-                ASSERT_EQ(FirstDifference(reference.CurrentState(), packed.CurrentState()), "")
+                const unsigned optimizedFlags =
+                    FlagsLeftBy(mxcsr, [&] { DoPreCollisionDynamicOptimizedCpuNativeBinary32(optimized, dt); });
+                ASSERT_EQ(FirstDifference(reference.CurrentState(), optimized.CurrentState()), "")
                     << c.name << ", trial " << trial;
-                ASSERT_EQ(referenceFlags, packedFlags) << c.name << ", trial " << trial;
-                ASSERT_TRUE(packed.PendingCollisionReplacements().empty());
+                ASSERT_EQ(referenceFlags, optimizedFlags) << c.name << ", trial " << trial;
+                ASSERT_TRUE(optimized.PendingCollisionReplacements().empty());
             }
         }
     }
-}
-
-TEST(OptimizedCpuDynaIntegration, GivesTheReferenceBitsAndFlags)
-{
-    ExpectSameIntegration(false);
-}
-
-TEST(OptimizedCpuDynaIntegration, NativeFormGivesTheReferenceBitsAndFlags)
-{
-    ExpectSameIntegration(true);
 }
 
 // None, one, and several replacements that point the same way, oppose or
@@ -185,14 +171,14 @@ TEST(OptimizedCpuDynaIntegration, NativeStepAfterCollisionGivesTheReferenceBitsA
         }
         for (const unsigned mxcsr : kPresetMxcsrs) {
             CHmsDyna reference;
-            CHmsDyna packed;
+            CHmsDyna optimized;
             reference.RestoreRuntimeClone(body);
-            packed.RestoreRuntimeClone(body);
+            optimized.RestoreRuntimeClone(body);
             const unsigned referenceFlags = FlagsLeftBy(mxcsr, [&] { reference.DoPostCollisionDynamic(); });
-            const unsigned packedFlags =
-                FlagsLeftBy(mxcsr, [&] { DoPostCollisionDynamicOptimizedCpuNativeBinary32(packed); });
-            ASSERT_EQ(FirstDifference(reference.CurrentState(), packed.CurrentState()), "") << "trial " << trial;
-            ASSERT_EQ(referenceFlags, packedFlags) << "trial " << trial;
+            const unsigned optimizedFlags =
+                FlagsLeftBy(mxcsr, [&] { DoPostCollisionDynamicOptimizedCpuNativeBinary32(optimized); });
+            ASSERT_EQ(FirstDifference(reference.CurrentState(), optimized.CurrentState()), "") << "trial " << trial;
+            ASSERT_EQ(referenceFlags, optimizedFlags) << "trial " << trial;
         }
     }
 }

@@ -41,13 +41,20 @@ VANTOREL_HOST_DEVICE inline GmQuat AdvancedQuaternion(const GmQuat& q, const GmQ
     return result;
 }
 
+// The engine's square root, which every other root given to the step must
+// match bit for bit.
+struct EngineSquareRoot {
+    VANTOREL_HOST_DEVICE float operator()(float value) const { return GmMath::Sqrt(value); }
+};
+
 // Integrates src over dt into dst, which keeps every field the step does not
 // write. src and dst must not be the same record. The angular speed is
 // clamped to angularSpeedLimit only where angularSpeedLimited.
+template <typename SquareRoot = EngineSquareRoot>
 VANTOREL_HOST_DEVICE inline void IntegrateDynaState(u32 dynamicType, const CHmsDynaParams& params,
                                                     bool angularSpeedLimited, float angularSpeedLimit,
                                                     const CHmsDyna::CHmsStateDyna& src, CHmsDyna::CHmsStateDyna& dst,
-                                                    float dt)
+                                                    float dt, const SquareRoot& squareRoot = {})
 {
     if (dynamicType == CHmsDyna::EDynamicType_Frozen) {
         dst = src;
@@ -70,7 +77,7 @@ VANTOREL_HOST_DEVICE inline void IntegrateDynaState(u32 dynamicType, const CHmsD
     const float spinSquared = src.angularSpeed.LengthSquaredYXZ();
     if (dynamics_constants::SquaredLengthEpsilon < spinSquared) {
         GmQuat quat = AdvancedQuaternion(src.rotationQuat, QuaternionDerivative(src.rotationQuat, src.angularSpeed), dt);
-        quat.Normalize();
+        quat.Normalize(squareRoot);
         dst.rotationQuat = quat;
         dst.rotation.Set(quat);
         // The body turns about its centre of mass, not its origin.
@@ -88,7 +95,7 @@ VANTOREL_HOST_DEVICE inline void IntegrateDynaState(u32 dynamicType, const CHmsD
     if (angularSpeedLimited) {
         const float lengthSquared = dst.angularSpeed.LengthSquaredYXZ();
         if (angularSpeedLimit * angularSpeedLimit < lengthSquared) {
-            dst.angularSpeed = GmMath::Scale(dst.angularSpeed, angularSpeedLimit / GmMath::Sqrt(lengthSquared));
+            dst.angularSpeed = GmMath::Scale(dst.angularSpeed, angularSpeedLimit / squareRoot(lengthSquared));
         }
     }
 

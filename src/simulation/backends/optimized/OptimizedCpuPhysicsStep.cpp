@@ -13,8 +13,8 @@ namespace optimized_cpu_physics_step_detail {
 using SZone = CHmsCollisionManager::SZone;
 
 // The optimized ticks' collision preparation and response, and their
-// dynamics steps: packed, with the native leaf's square roots on the native
-// ticks. The flag is fixed for the whole call.
+// dynamics steps, with the native leaf's square roots on the native ticks.
+// The flag is fixed for the whole call.
 struct OptimizedDynamicsAndResponse {
     bool nativeBinary32;
 
@@ -23,7 +23,7 @@ struct OptimizedDynamicsAndResponse {
         if (nativeBinary32) {
             DoPreCollisionDynamicOptimizedCpuNativeBinary32(dyna, dt);
         } else {
-            DoPreCollisionDynamicOptimizedCpu(dyna, dt);
+            dyna.DoPreCollisionDynamic(dt);
         }
     }
     void DoPostCollisionDynamic(CHmsDyna& dyna)
