@@ -47,18 +47,6 @@ inline __m128 RecordLanes(const GmVec3& v)
     return packed::LanesAt<0>(&v.x);
 }
 
-inline __m128 Lanes(const GmVec3& v)
-{
-    return _mm_setr_ps(v.x, v.y, v.z, v.x);
-}
-
-inline GmVec3 Vector(__m128 lanes)
-{
-    GmVec3 v;
-    packed::Store(lanes, v);
-    return v;
-}
-
 // GmMath::Cross: each product pair from lanes 0 to 2 only.
 inline __m128 Cross(__m128 l, __m128 r)
 {
@@ -132,10 +120,10 @@ template <typename Steps, typename KeptWorldCenterOfMass>
     const __m128 force = packed::TransformDirection(columns, x, y, z);
     const __m128 point = _mm_add_ps(packed::TransformDirection(columns, localPoint), RecordLanes(state.position));
     const __m128 arm = _mm_sub_ps(point, worldCenter(dyna));
-    dyna.SetForce(Vector(_mm_add_ps(RecordLanes(state.force), force)));
-    dyna.SetTorque(Vector(_mm_add_ps(RecordLanes(state.torque), Cross(arm, force))));
+    dyna.SetForce(packed::Stored(_mm_add_ps(RecordLanes(state.force), force)));
+    dyna.SetTorque(packed::Stored(_mm_add_ps(RecordLanes(state.torque), Cross(arm, force))));
     GmVec3& accumulated = car.forceAccumulators.force;
-    accumulated = Vector(_mm_add_ps(RecordLanes(accumulated), localForce));
+    accumulated = packed::Stored(_mm_add_ps(RecordLanes(accumulated), localForce));
 }
 #else
 template <typename Steps, typename KeptWorldCenterOfMass>
@@ -156,7 +144,7 @@ inline void OptimizedCpuVehicleForceAccess::AddVehicleForceAt(Steps& car, CHmsDy
 #if VANTOREL_INLINE_PACKED_ISO
     compiled_vehicle_forces_detail::AddForceAtPoint(car, dyna, _mm_set1_ps(localForce.x), _mm_set1_ps(localForce.y),
                                                     _mm_set1_ps(localForce.z),
-                                                    compiled_vehicle_forces_detail::Lanes(localForce), localPoint,
+                                                    compiled_vehicle_forces_detail::packed::Lanes(localForce), localPoint,
                                                     worldCenter);
 #else
     compiled_vehicle_forces_detail::AddForceAtPoint(car, dyna, localForce, localPoint, worldCenter);

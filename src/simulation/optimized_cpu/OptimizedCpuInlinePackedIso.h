@@ -43,11 +43,25 @@ inline __m128 Splat(__m128 v)
     return _mm_shuffle_ps(v, v, _MM_SHUFFLE(Lane, Lane, Lane, Lane));
 }
 
+// A vector's three floats, the fourth lane repeating the first, for a vector
+// that has no float after it to load.
+inline __m128 Lanes(const GmVec3& v)
+{
+    return _mm_setr_ps(v.x, v.y, v.z, v.x);
+}
+
 // Twelve bytes: the store must not reach past the vector.
 inline void Store(__m128 lanes, GmVec3& out)
 {
     _mm_storel_pi(reinterpret_cast<__m64*>(&out.x), lanes);
     _mm_store_ss(&out.z, _mm_movehl_ps(lanes, lanes));
+}
+
+inline GmVec3 Stored(__m128 lanes)
+{
+    GmVec3 v;
+    Store(lanes, v);
+    return v;
 }
 
 struct MatLanes {

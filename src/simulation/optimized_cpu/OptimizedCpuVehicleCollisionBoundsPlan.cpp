@@ -97,13 +97,10 @@ bool OptimizedCpuVehicleCollisionBoundsPlan::TryRefresh() const noexcept
 #if VANTOREL_PACKED_BOUNDS_REFRESH
 namespace vehicle_collision_bounds_plan_detail {
 
-// A vector in four lanes, the fourth repeating the first: every lane then
+// Vectors in four lanes, the fourth repeating the first: every lane then
 // computes what some scalar component computes, so the packed arithmetic
 // leaves the scalar's bits and status flags.
-inline __m128 Lanes(const GmVec3& v)
-{
-    return _mm_setr_ps(v.x, v.y, v.z, v.x);
-}
+using optimized_cpu_inline_packed_iso::Lanes;
 
 inline GmVec3 Components(__m128 lanes)
 {
