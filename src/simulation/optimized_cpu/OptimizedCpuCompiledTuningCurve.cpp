@@ -201,8 +201,7 @@ bool OptimizedCpuCompiledTuningCurve::TryRebind(const CFuncKeysReal& curve) noex
 template <bool Constant>
 float OptimizedCpuCompiledTuningCurve::EvaluateUnusual(float x) const noexcept
 {
-    const u32 magnitude = std::bit_cast<u32>(x) & 0x7FFFFFFFu;
-    const bool zeroOrNormal = magnitude == 0 || (magnitude >= 0x00800000u && magnitude < 0x7F800000u);
+    const bool zeroOrNormal = compiled_tuning_curve_detail::IsZeroOrNormal(x);
     if (source_ != nullptr && !(zeroOrNormal && positionsAreNondecreasing_ && spansArePlain_)) {
         return Constant ? EvaluateConstantOnCurve(x) : EvaluateOnCurve(x);
     }
