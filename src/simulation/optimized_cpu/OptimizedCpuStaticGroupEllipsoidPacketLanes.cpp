@@ -3,6 +3,7 @@
 #include "engine/physics/collision/CGmCollisionBuffer.h"
 #include "engine/physics/surface/CPlugSurface.h"
 #include "engine/physics/surface/GmSurfEllipsoid.h"
+#include "engine/physics/surface/SurfacePairCollision.h"
 #include "engine/rendering/tree/CPlugTree.h"
 #include "simulation/optimized_cpu/OptimizedCpuEllipsoidMeshPacketLanes.h"
 #include "simulation/optimized_cpu/OptimizedCpuMovingEllipsoidPacketPlan.h"
@@ -224,9 +225,7 @@ void CompletePacketCollisionMaterials(CGmCollisionBuffer& buffer, u32 firstNew, 
 {
     const u32 count = buffer.GetCurrentCount();
     for (u32 i = firstNew; i < count; ++i) {
-        GmCollision& record = buffer.GetCollision(i);
-        record.materialA = movingSurface.SurfaceMaterialIdFromLocalIndex(record.localMaterialA);
-        record.materialB = staticSurface.SurfaceMaterialIdFromLocalIndex(record.localMaterialB);
+        StampSurfaceMaterials(movingSurface, staticSurface, buffer.GetCollision(i));
     }
 }
 

@@ -13,6 +13,14 @@
 // The collision of two located surfaces, shared by the reference pair
 // collision and the faster paths that swap in their own mesh queries.
 
+// Names one contact's surface materials from its two surfaces' local ones.
+template <typename Contact>
+inline void StampSurfaceMaterials(const CPlugSurface& surfaceA, const CPlugSurface& surfaceB, Contact& contact)
+{
+    contact.materialA = surfaceA.SurfaceMaterialIdFromLocalIndex(contact.localMaterialA);
+    contact.materialB = surfaceB.SurfaceMaterialIdFromLocalIndex(contact.localMaterialB);
+}
+
 // Names the surface materials of the contacts added from firstNew on.
 inline void StampPairSurfaceMaterials(const SPlugSurfaceLocatedPair& pair, CGmCollisionBuffer& buffer, u32 firstNew)
 {
@@ -20,9 +28,7 @@ inline void StampPairSurfaceMaterials(const SPlugSurfaceLocatedPair& pair, CGmCo
     const CPlugSurface& surfaceB = pair.SecondSurface();
     const u32 count = buffer.GetCurrentCount();
     for (u32 i = firstNew; i < count; ++i) {
-        GmCollision& contact = buffer.GetCollision(i);
-        contact.materialA = surfaceA.SurfaceMaterialIdFromLocalIndex(contact.localMaterialA);
-        contact.materialB = surfaceB.SurfaceMaterialIdFromLocalIndex(contact.localMaterialB);
+        StampSurfaceMaterials(surfaceA, surfaceB, buffer.GetCollision(i));
     }
 }
 

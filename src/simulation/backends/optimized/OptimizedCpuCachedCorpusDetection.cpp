@@ -101,8 +101,7 @@ struct StampAndTagSphereContact {
 
     void operator()(SHmsPhysicalCollision& contact) const
     {
-        contact.materialA = movingSurface.SurfaceMaterialIdFromLocalIndex(contact.localMaterialA);
-        contact.materialB = staticSurface.SurfaceMaterialIdFromLocalIndex(contact.localMaterialB);
+        StampSurfaceMaterials(movingSurface, staticSurface, contact);
         contact.BindCollisionActors(movingCorpus, movingTree, target.corpus, target.tree, groupPair);
     }
 };
