@@ -129,11 +129,20 @@ void SZone::UpdateStaticCollisionTrees()
 
 void SZone::PrepareCollisions()
 {
+    // Both steps of a disabled group or of one without moving corpora return
+    // at once, and noting speeds changes no group's flag nor corpora, so the
+    // groups with work are found once. Every group's speeds before any
+    // group's pairs.
+    SGroup* working[CHmsCollisionManager_GroupCount];
+    u32 count = 0;
     for (SGroup& group : groups_) {
-        group.ComputeNonStaticCorpusInfos();
+        if (!group.IsDisabled() && group.NonStaticCorpusCount() != 0) {
+            group.ComputeNonStaticCorpusInfos();
+            working[count++] = &group;
+        }
     }
-    for (SGroup& group : groups_) {
-        group.ComputeIsToPerformCollisions();
+    for (u32 i = 0; i < count; ++i) {
+        working[i]->ComputeIsToPerformCollisions();
     }
 }
 

@@ -55,13 +55,12 @@ public:
     // tick period.
     void PhysicsStep2();
     // The same tick with the routines that find a corpus's forces, integrate
-    // it, prepare the collision zone, detect a corpus's collisions, respond to
-    // them and apply its replacements exchanged (CHmsZoneDynamicStepBody.h);
+    // it, detect its collisions, respond to them and apply its replacements
+    // exchanged (CHmsZoneDynamicStepBody.h);
     // everything else, orders and substep split included, is shared.
     //   routines.ComputeForces(CHmsZoneDynamic&, CHmsCorpus&, float dt)
     //   routines.DoPreCollisionDynamic(CHmsDyna&, float dt)
     //   routines.DoPostCollisionDynamic(CHmsDyna&)
-    //   routines.PrepareCollisions(CHmsCollisionManager::SZone&)
     //   routines.DetectCollisions(CHmsCollisionManager::SZone&, CHmsCollisionBuffer&, CHmsCorpus&)
     //   routines.RespondToCollisions(CHmsZoneDynamic&, CHmsCollisionBuffer&)
     template <class Routines>

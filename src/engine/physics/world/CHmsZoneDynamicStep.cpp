@@ -6,7 +6,6 @@ struct ReferenceStepRoutines {
     void ComputeForces(CHmsZoneDynamic& zone, CHmsCorpus& corpus, float dt) { zone.ComputeCorpusForces(corpus, dt); }
     void DoPreCollisionDynamic(CHmsDyna& dyna, float dt) { dyna.DoPreCollisionDynamic(dt); }
     void DoPostCollisionDynamic(CHmsDyna& dyna) { dyna.DoPostCollisionDynamic(); }
-    void PrepareCollisions(CHmsCollisionManager::SZone& zone) { zone.PrepareCollisions(); }
     void DetectCollisions(CHmsCollisionManager::SZone& zone, CHmsCollisionBuffer& buffer, CHmsCorpus& corpus)
     {
         zone.DetectCollisionsCorpus(buffer, corpus);

@@ -50,7 +50,7 @@ void CHmsZoneDynamic::PhysicsStep2With(Routines& routines)
 
     if (collisionManagerZone_ != nullptr) {
         CHmsCollisionManager::SZone& collisionZone = *collisionManagerZone_;
-        routines.PrepareCollisions(collisionZone);
+        collisionZone.PrepareCollisions();
         for (u32 g = 0; g < CHmsCollisionManager_GroupCount; ++g) {
             CHmsCollisionManager::SGroup* group = collisionZone.GroupAtOrNull(g);
             if (group == nullptr || group->IsDisabled()) {

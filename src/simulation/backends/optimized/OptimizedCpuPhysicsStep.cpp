@@ -6,15 +6,14 @@
 #include "simulation/backends/optimized/OptimizedCpuCorpusDetection.h"
 #include "simulation/backends/optimized/OptimizedCpuCorpusForces.h"
 #include "simulation/backends/optimized/OptimizedCpuDynaIntegration.h"
-#include "simulation/backends/optimized/OptimizedCpuPrepareCollisions.h"
 
 namespace optimized_cpu_physics_step_detail {
 
 using SZone = CHmsCollisionManager::SZone;
 
-// The optimized ticks' collision preparation and response, and their
-// dynamics steps, with the native leaf's square roots on the native ticks.
-// The flag is fixed for the whole call.
+// The optimized ticks' collision response and their dynamics steps, with
+// the native leaf's square roots on the native ticks. The flag is fixed for
+// the whole call.
 struct OptimizedDynamicsAndResponse {
     bool nativeBinary32;
 
@@ -34,7 +33,6 @@ struct OptimizedDynamicsAndResponse {
             dyna.DoPostCollisionDynamic();
         }
     }
-    void PrepareCollisions(SZone& zone) { PrepareCollisionsOptimizedCpu(zone); }
     void RespondToCollisions(CHmsZoneDynamic&, CHmsCollisionBuffer& buffer)
     {
         ComputeCollisionResponseOptimizedCpu(buffer);

@@ -1,5 +1,3 @@
-#include "simulation/backends/optimized/OptimizedCpuPrepareCollisions.h"
-
 #include "engine/physics/collision/CHmsCollisionManager.h"
 #include "engine/physics/collision/CHmsCollisionZone.h"
 #include "engine/physics/dynamics/CHmsDyna.h"
@@ -15,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-namespace optimized_cpu_prepare_collisions_test {
+namespace collision_zone_preparation_test {
 
 using SGroup = CHmsCollisionManager::SGroup;
 
@@ -103,10 +101,22 @@ Prepared Read(const World& world)
     return prepared;
 }
 
-void ExpectSamePreparation(const World& reference, const World& optimized)
+// Every group's two steps, whether it has work or not: what the zone's
+// preparation skips must change nothing.
+void PrepareEveryGroup(World& world)
 {
-    const Prepared expected = Read(reference);
-    const Prepared actual = Read(optimized);
+    for (u32 g = 0; g < CHmsCollisionManager_GroupCount; ++g) {
+        world.zone.GroupAtOrNull(g)->ComputeNonStaticCorpusInfos();
+    }
+    for (u32 g = 0; g < CHmsCollisionManager_GroupCount; ++g) {
+        world.zone.GroupAtOrNull(g)->ComputeIsToPerformCollisions();
+    }
+}
+
+void ExpectSamePreparation(const World& everyGroup, const World& prepared)
+{
+    const Prepared expected = Read(everyGroup);
+    const Prepared actual = Read(prepared);
     EXPECT_EQ(expected.speeds, actual.speeds);
     EXPECT_EQ(expected.pairs, actual.pairs);
 }
@@ -116,7 +126,7 @@ struct Case {
     std::vector<BodySpec> bodies;
 };
 
-TEST(OptimizedCpuPrepareCollisions, NotesTheSpeedsAndSetsThePairsAsTheReference)
+TEST(CollisionZonePreparation, SkippingGroupsWithoutWorkNotesTheSpeedsAndSetsThePairsOfEveryGroup)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
@@ -129,23 +139,23 @@ TEST(OptimizedCpuPrepareCollisions, NotesTheSpeedsAndSetsThePairsAsTheReference)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        World reference(c.bodies);
-        World optimized(c.bodies);
-        reference.zone.PrepareCollisions();
-        PrepareCollisionsOptimizedCpu(optimized.zone);
-        ExpectSamePreparation(reference, optimized);
+        World everyGroup(c.bodies);
+        World prepared(c.bodies);
+        PrepareEveryGroup(everyGroup);
+        prepared.zone.PrepareCollisions();
+        ExpectSamePreparation(everyGroup, prepared);
         // A second tick at other speeds starts from the first one's settings.
-        for (World* world : {&reference, &optimized}) {
+        for (World* world : {&everyGroup, &prepared}) {
             for (const std::unique_ptr<GroupedBody>& body : world->bodies) {
                 body->dyna.SetLinearSpeed({0.0f, 3.0f, 0.0f});
             }
         }
-        reference.bodies.front()->dyna.SetLinearSpeed({7.0f, 0.0f, 0.0f});
-        optimized.bodies.front()->dyna.SetLinearSpeed({7.0f, 0.0f, 0.0f});
-        reference.zone.PrepareCollisions();
-        PrepareCollisionsOptimizedCpu(optimized.zone);
-        ExpectSamePreparation(reference, optimized);
+        everyGroup.bodies.front()->dyna.SetLinearSpeed({7.0f, 0.0f, 0.0f});
+        prepared.bodies.front()->dyna.SetLinearSpeed({7.0f, 0.0f, 0.0f});
+        PrepareEveryGroup(everyGroup);
+        prepared.zone.PrepareCollisions();
+        ExpectSamePreparation(everyGroup, prepared);
     }
 }
 
-}  // namespace optimized_cpu_prepare_collisions_test
+}  // namespace collision_zone_preparation_test
