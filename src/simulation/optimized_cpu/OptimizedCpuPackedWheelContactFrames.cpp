@@ -6,6 +6,7 @@
 #include "simulation/optimized_cpu/OptimizedCpuNativeVehicleMath.h"
 
 #include <bit>
+#include <cstddef>
 
 // Lanes give each wheel the scalar step's exact operations, and a packed
 // operation's status flags are the union of its lanes', as the four scalar
@@ -14,6 +15,7 @@
 #if defined(__SSE2__) && !defined(__clang__)
 #define VANTOREL_PACKED_WHEEL_FRAMES 1
 #include <emmintrin.h>
+#include <xmmintrin.h>
 #else
 #define VANTOREL_PACKED_WHEEL_FRAMES 0
 #endif
@@ -74,23 +76,57 @@ inline Lanes Cross(const Lanes& l, const Lanes& r)
             _mm_sub_ps(_mm_mul_ps(l.x, r.y), _mm_mul_ps(l.y, r.x))};
 }
 
-inline Lanes Gather(const GmVec3& a, const GmVec3& b, const GmVec3& c, const GmVec3& d)
+// The float after each normal rides along in a fourth row, so each wheel's
+// normal moves as one 16-byte load and, unchanged in that lane, one store.
+static_assert(offsetof(State, wheelSpinAngle) == offsetof(State, accumulatedContactNormal) + sizeof(GmVec3));
+
+struct NormalLanes {
+    Lanes normal;
+    __m128 following;
+};
+
+inline NormalLanes GatherNormals(const State& a, const State& b, const State& c, const State& d)
 {
-    return {_mm_setr_ps(a.x, b.x, c.x, d.x), _mm_setr_ps(a.y, b.y, c.y, d.y), _mm_setr_ps(a.z, b.z, c.z, d.z)};
+    __m128 ra = _mm_loadu_ps(&a.accumulatedContactNormal.x);
+    __m128 rb = _mm_loadu_ps(&b.accumulatedContactNormal.x);
+    __m128 rc = _mm_loadu_ps(&c.accumulatedContactNormal.x);
+    __m128 rd = _mm_loadu_ps(&d.accumulatedContactNormal.x);
+    _MM_TRANSPOSE4_PS(ra, rb, rc, rd);
+    return {{ra, rb, rc}, rd};
 }
 
-inline void Scatter(const Lanes& v, GmVec3& a, GmVec3& b, GmVec3& c, GmVec3& d)
+static_assert(sizeof(GmMat3) == 9 * sizeof(float) && offsetof(GmMat3, basisY) == 3 * sizeof(float)
+              && offsetof(GmMat3, basisZ) == 6 * sizeof(float));
+
+// Lane i of four rows as wheel i's four consecutive floats.
+inline void Transpose(__m128 r0, __m128 r1, __m128 r2, __m128 r3, float* a, float* b, float* c, float* d)
 {
-    alignas(16) float x[4];
-    alignas(16) float y[4];
-    alignas(16) float z[4];
-    _mm_store_ps(x, v.x);
-    _mm_store_ps(y, v.y);
-    _mm_store_ps(z, v.z);
-    a = {x[0], y[0], z[0]};
-    b = {x[1], y[1], z[1]};
-    c = {x[2], y[2], z[2]};
-    d = {x[3], y[3], z[3]};
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    _mm_storeu_ps(a, r0);
+    _mm_storeu_ps(b, r1);
+    _mm_storeu_ps(c, r2);
+    _mm_storeu_ps(d, r3);
+}
+
+inline void ScatterNormals(const Lanes& normal, __m128 following, State& a, State& b, State& c, State& d)
+{
+    Transpose(normal.x, normal.y, normal.z, following, &a.accumulatedContactNormal.x, &b.accumulatedContactNormal.x,
+              &c.accumulatedContactNormal.x, &d.accumulatedContactNormal.x);
+}
+
+// The frames' nine floats each, the columns one after another: two
+// transposed blocks of four and the last float alone.
+inline void ScatterFrames(const Lanes& x, const Lanes& y, const Lanes& z, GmMat3& a, GmMat3& b, GmMat3& c,
+                          GmMat3& d)
+{
+    Transpose(x.x, x.y, x.z, y.x, &a.basisX.x, &b.basisX.x, &c.basisX.x, &d.basisX.x);
+    Transpose(y.y, y.z, z.x, z.y, &a.basisY.y, &b.basisY.y, &c.basisY.y, &d.basisY.y);
+    alignas(16) float last[4];
+    _mm_store_ps(last, z.z);
+    a.basisZ.z = last[0];
+    b.basisZ.z = last[1];
+    c.basisZ.z = last[2];
+    d.basisZ.z = last[3];
 }
 
 #endif
@@ -107,9 +143,8 @@ void StandFourWheelContactFramesOnNormals(scene_vehicle_car::SSimulationWheel::S
     // Every operation below is one the per-wheel step makes on the same
     // operands before its branch, so handing over after any of them adds no
     // flag the step would not raise.
-    const detail::Lanes summed =
-        detail::Gather(a.accumulatedContactNormal, b.accumulatedContactNormal, c.accumulatedContactNormal,
-                       d.accumulatedContactNormal);
+    const detail::NormalLanes gathered = detail::GatherNormals(a, b, c, d);
+    const detail::Lanes& summed = gathered.normal;
     // LengthSquaredYXZ: (y y + x x) + z z.
     const __m128 normalSq = _mm_add_ps(_mm_add_ps(_mm_mul_ps(summed.y, summed.y), _mm_mul_ps(summed.x, summed.x)),
                                        _mm_mul_ps(summed.z, summed.z));
@@ -131,14 +166,8 @@ void StandFourWheelContactFramesOnNormals(scene_vehicle_car::SSimulationWheel::S
     const detail::Lanes basisX = detail::Scaled(side, sideSq);
     const detail::Lanes basisY = detail::Scaled(normal, upSq);
     const detail::Lanes basisZ = detail::Cross(basisX, basisY);
-    detail::Scatter(normal, a.accumulatedContactNormal, b.accumulatedContactNormal, c.accumulatedContactNormal,
-                    d.accumulatedContactNormal);
-    detail::Scatter(basisX, a.contactFrame.basisX, b.contactFrame.basisX, c.contactFrame.basisX,
-                    d.contactFrame.basisX);
-    detail::Scatter(basisY, a.contactFrame.basisY, b.contactFrame.basisY, c.contactFrame.basisY,
-                    d.contactFrame.basisY);
-    detail::Scatter(basisZ, a.contactFrame.basisZ, b.contactFrame.basisZ, c.contactFrame.basisZ,
-                    d.contactFrame.basisZ);
+    detail::ScatterNormals(normal, gathered.following, a, b, c, d);
+    detail::ScatterFrames(basisX, basisY, basisZ, a.contactFrame, b.contactFrame, c.contactFrame, d.contactFrame);
 #else
     detail::StandEachOnItsOwn(a, b, c, d);
 #endif

@@ -24,8 +24,9 @@ using Wheels = std::array<State, 4>;
 constexpr float Inf = std::numeric_limits<float>::infinity();
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
-// Each wheel its own normal and a frame of its own, so a value landing in
-// another wheel's lane or a frame written where it should be kept shows.
+// Each wheel its own normal, a frame and a spin angle of its own, so a value
+// landing in another wheel's lane, a frame written where it should be kept
+// or a neighbouring field touched shows.
 Wheels WheelsWith(const std::array<GmVec3, 4>& normals)
 {
     Wheels wheels;
@@ -33,6 +34,7 @@ Wheels WheelsWith(const std::array<GmVec3, 4>& normals)
         wheels[w].accumulatedContactNormal = normals[w];
         const float k = static_cast<float>(w + 1);
         wheels[w].contactFrame = {{k, 0.5f, -k}, {0.25f * k, k, 3.0f}, {-1.0f, 2.0f * k, 0.125f}};
+        wheels[w].wheelSpinAngle = 0.75f * k;
     }
     return wheels;
 }
@@ -40,9 +42,10 @@ Wheels WheelsWith(const std::array<GmVec3, 4>& normals)
 void ExpectSameBits(const State& actual, const State& expected)
 {
     const auto bits = [](const State& s) {
-        std::array<std::uint32_t, 12> out{};
+        std::array<std::uint32_t, 13> out{};
         std::memcpy(out.data(), &s.contactFrame, sizeof(GmMat3));
         std::memcpy(out.data() + 9, &s.accumulatedContactNormal, sizeof(GmVec3));
+        std::memcpy(out.data() + 12, &s.wheelSpinAngle, sizeof(float));
         return out;
     };
     EXPECT_EQ(bits(actual), bits(expected));
