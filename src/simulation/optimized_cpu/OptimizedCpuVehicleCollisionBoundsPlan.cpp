@@ -102,13 +102,6 @@ namespace vehicle_collision_bounds_plan_detail {
 // leaves the scalar's bits and status flags.
 using optimized_cpu_inline_packed_iso::Lanes;
 
-inline GmVec3 Components(__m128 lanes)
-{
-    alignas(16) float out[4];
-    _mm_store_ps(out, lanes);
-    return {out[0], out[1], out[2]};
-}
-
 struct BoxLanes {
     __m128 center;
     __m128 halfExtents;
@@ -119,11 +112,18 @@ inline BoxLanes Lanes(const GmBoxAligned& box)
     return {Lanes(box.center), Lanes(box.halfExtents)};
 }
 
+// The box's six floats from two stores, the centre with the first half
+// extent and the other two: shuffles in place of a trip through memory.
 inline GmBoxAligned Box(const BoxLanes& lanes)
 {
+    const __m128 centerZHalfX = _mm_shuffle_ps(lanes.center, lanes.halfExtents, _MM_SHUFFLE(0, 0, 2, 2));
+    const __m128 first = _mm_shuffle_ps(lanes.center, centerZHalfX, _MM_SHUFFLE(2, 0, 1, 0));
+    const __m128 rest = _mm_shuffle_ps(lanes.halfExtents, lanes.halfExtents, _MM_SHUFFLE(2, 1, 2, 1));
+    alignas(16) float out[8];
+    _mm_store_ps(out, first);
+    _mm_storel_pi(reinterpret_cast<__m64*>(out + 4), rest);
     GmBoxAligned box;
-    box.center = Components(lanes.center);
-    box.halfExtents = Components(lanes.halfExtents);
+    std::memcpy(&box, out, sizeof(GmBoxAligned));
     return box;
 }
 
