@@ -32,13 +32,10 @@ const CSceneVehicleTuningCurve* LinkOf(Curves::Curve curve, const CSceneVehicleC
 
 }  // namespace compiled_vehicle_curves_detail
 
-void OptimizedCpuCompiledVehicleCurves::Refresh(const CSceneVehicleCarTuning& tuning,
+void OptimizedCpuCompiledVehicleCurves::Rebuild(const CSceneVehicleCarTuning& tuning,
                                                 const CSceneVehicleStruct* vehicleStruct) noexcept
 {
     using compiled_vehicle_curves_detail::LinkOf;
-    if (!rebuildWanted_ && &tuning == tuning_ && vehicleStruct == vehicleStruct_) {
-        return;
-    }
     tuning_ = &tuning;
     vehicleStruct_ = vehicleStruct;
     rebuildWanted_ = false;

@@ -43,9 +43,15 @@ public:
     OptimizedCpuCompiledVehicleCurves& operator=(OptimizedCpuCompiledVehicleCurves&& other) noexcept;
 
     // Compiles every bound curve that no compiled curve follows any more;
-    // one that fails to compile is read from the curve. Cheap when nothing
-    // asked for a rebuild since the last call with the same sources.
-    void Refresh(const CSceneVehicleCarTuning& tuning, const CSceneVehicleStruct* vehicleStruct) noexcept;
+    // one that fails to compile is read from the curve. Inline and cheap when
+    // nothing asked for a rebuild since the last call with the same sources,
+    // as it is asked once per tick.
+    void Refresh(const CSceneVehicleCarTuning& tuning, const CSceneVehicleStruct* vehicleStruct) noexcept
+    {
+        if (rebuildWanted_ || &tuning != tuning_ || vehicleStruct != vehicleStruct_) {
+            Rebuild(tuning, vehicleStruct);
+        }
+    }
     void Clear() noexcept;
     // As Clear, but each compiled curve is kept for a curve with its keys.
     void Detach() noexcept;
@@ -64,6 +70,7 @@ public:
     }
 
 private:
+    void Rebuild(const CSceneVehicleCarTuning& tuning, const CSceneVehicleStruct* vehicleStruct) noexcept;
     // Follows no tuning: the next refresh binds every curve again.
     void ForgetVehicle() noexcept;
 
