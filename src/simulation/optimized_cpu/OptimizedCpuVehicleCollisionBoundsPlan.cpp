@@ -44,6 +44,18 @@ inline GmBoxAligned Transformed(const GmBoxAligned& box, const CPlugTree& tree)
     return result;
 }
 
+OptimizedCpuVehicleCollisionBoundsPlan::GeometryLanes LanesOf(const GmBoxAligned& box)
+{
+    const auto splat = [](float v) { return std::array<float, 4>{v, v, v, v}; };
+    const auto lanes = [](const GmVec3& v) { return std::array<float, 4>{v.x, v.y, v.z, v.x}; };
+    OptimizedCpuVehicleCollisionBoundsPlan::GeometryLanes out;
+    out.centerSplats = {splat(box.center.x), splat(box.center.y), splat(box.center.z)};
+    out.halfExtentSplats = {splat(box.halfExtents.x), splat(box.halfExtents.y), splat(box.halfExtents.z)};
+    out.center = lanes(box.center);
+    out.halfExtents = lanes(box.halfExtents);
+    return out;
+}
+
 }  // namespace vehicle_collision_bounds_plan_detail
 
 bool OptimizedCpuVehicleCollisionBoundsPlan::TryBuild(CPlugTree& root) noexcept
@@ -65,7 +77,8 @@ bool OptimizedCpuVehicleCollisionBoundsPlan::TryBuild(CPlugTree& root) noexcept
             Clear();
             return false;
         }
-        fresh.children_[i] = {child, surface, geometry, geometry->Bounds()};
+        fresh.children_[i] = {child, surface, geometry, geometry->Bounds(),
+                              vehicle_collision_bounds_plan_detail::LanesOf(geometry->Bounds())};
     }
     fresh.root_ = &root;
     fresh.childCount_ = count;
@@ -141,6 +154,29 @@ inline BoxLanes TransformedLanes(const GmBoxAligned& box, const CPlugTree& tree)
     return tree.HasLocalTransform() ? TransformedLanes(box, tree.LocalIso()) : Lanes(box);
 }
 
+inline __m128 Loaded(const std::array<float, 4>& lanes)
+{
+    return _mm_load_ps(lanes.data());
+}
+
+// As TransformedLanes, from the geometry's lanes laid out at build.
+inline BoxLanes TransformedLanes(const OptimizedCpuVehicleCollisionBoundsPlan::GeometryLanes& box,
+                                 const CPlugTree& tree)
+{
+    namespace packed = optimized_cpu_inline_packed_iso;
+    if (!tree.HasLocalTransform()) {
+        return {Loaded(box.center), Loaded(box.halfExtents)};
+    }
+    const GmIso4& iso = tree.LocalIso();
+    const packed::MatLanes rotation = packed::RotationLanes(iso);
+    const __m128 rotated = packed::TransformDirection(rotation, Loaded(box.centerSplats[0]),
+                                                      Loaded(box.centerSplats[1]), Loaded(box.centerSplats[2]));
+    const __m128 halfExtents =
+        packed::TransformDirection(packed::Absolute(rotation), Loaded(box.halfExtentSplats[0]),
+                                   Loaded(box.halfExtentSplats[1]), Loaded(box.halfExtentSplats[2]));
+    return {_mm_add_ps(rotated, packed::TranslationLanes(iso)), halfExtents};
+}
+
 // GmBoxAligned::HullWith: minss and maxss keep the running corner unless the
 // other's is strictly beyond, lane by lane.
 inline void HullWith(BoxLanes& united, const BoxLanes& other)
@@ -160,6 +196,10 @@ inline void HullWith(BoxLanes& united, const BoxLanes& other)
 struct RefreshBoxes {
     using Box = BoxLanes;
     static Box Transformed(const GmBoxAligned& box, const CPlugTree& tree) { return TransformedLanes(box, tree); }
+    static Box Leaf(const OptimizedCpuVehicleCollisionBoundsPlan::Child& child)
+    {
+        return TransformedLanes(child.geometryLanes, *child.tree);
+    }
     static GmBoxAligned Plain(const Box& lanes) { return vehicle_collision_bounds_plan_detail::Box(lanes); }
     static void HullWith(Box& united, const Box& other)
     {
@@ -177,6 +217,10 @@ struct RefreshBoxes {
     static Box Transformed(const GmBoxAligned& box, const CPlugTree& tree)
     {
         return vehicle_collision_bounds_plan_detail::Transformed(box, tree);
+    }
+    static Box Leaf(const OptimizedCpuVehicleCollisionBoundsPlan::Child& child)
+    {
+        return Transformed(child.geometryBounds, *child.tree);
     }
     static const GmBoxAligned& Plain(const Box& box) { return box; }
     static void HullWith(Box& united, const Box& other) { united.HullWith(other); }
@@ -196,7 +240,7 @@ void RefreshBounds(CPlugTree& root, const Child* children, std::size_t count)
     bool started = false;
     for (std::size_t i = 0; i < count; ++i) {
         const Child& child = children[i];
-        const typename Boxes::Box transformed = Boxes::Transformed(child.geometryBounds, *child.tree);
+        const typename Boxes::Box transformed = Boxes::Leaf(child);
         const GmBoxAligned box = Boxes::Plain(transformed);
         child.tree->SetTreeBounds(box);
         if (box.IsValidForPlugTreeRefresh() == 0) {

@@ -20,11 +20,22 @@ class OptimizedCpuVehicleCollisionBoundsPlan final {
 public:
     static constexpr std::size_t MaxChildCount = 16;
 
+    // The geometry box as the packed refresh reads it, laid out once: each
+    // component over four lanes, for the products with the leaf's rotation,
+    // and centre and half extents in lanes, the fourth repeating the first.
+    struct GeometryLanes {
+        alignas(16) std::array<std::array<float, 4>, 3> centerSplats{};
+        alignas(16) std::array<std::array<float, 4>, 3> halfExtentSplats{};
+        alignas(16) std::array<float, 4> center{};
+        alignas(16) std::array<float, 4> halfExtents{};
+    };
+
     struct Child {
         CPlugTree* tree = nullptr;
         CPlugSurface* surface = nullptr;
         CPlugSurfaceGeom* geometry = nullptr;
         GmBoxAligned geometryBounds;
+        GeometryLanes geometryLanes;
     };
 
     // False, with the plan cleared, for any other shape.
