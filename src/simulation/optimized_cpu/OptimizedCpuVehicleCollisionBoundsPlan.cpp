@@ -113,17 +113,10 @@ namespace vehicle_collision_bounds_plan_detail {
 // Vectors in four lanes, the fourth repeating the first: every lane then
 // computes what some scalar component computes, so the packed arithmetic
 // leaves the scalar's bits and status flags.
-using optimized_cpu_inline_packed_iso::Lanes;
-
 struct BoxLanes {
     __m128 center;
     __m128 halfExtents;
 };
-
-inline BoxLanes Lanes(const GmBoxAligned& box)
-{
-    return {Lanes(box.center), Lanes(box.halfExtents)};
-}
 
 // The box's six floats from two stores, the centre with the first half
 // extent and the other two: shuffles in place of a trip through memory.
@@ -140,18 +133,21 @@ inline GmBoxAligned Box(const BoxLanes& lanes)
     return box;
 }
 
-// GmBoxAligned::SetMult.
-inline BoxLanes TransformedLanes(const GmBoxAligned& box, const GmIso4& iso)
+// A box's components, each over four lanes.
+struct SplatLanes {
+    __m128 center[3];
+    __m128 halfExtents[3];
+};
+
+// GmBoxAligned::SetMult, from the splatted components.
+inline BoxLanes TransformedLanes(const SplatLanes& box, const GmIso4& iso)
 {
     namespace packed = optimized_cpu_inline_packed_iso;
     const packed::MatLanes rotation = packed::RotationLanes(iso);
-    const __m128 center = _mm_add_ps(packed::TransformDirection(rotation, box.center), packed::TranslationLanes(iso));
-    return {center, packed::TransformDirection(packed::Absolute(rotation), box.halfExtents)};
-}
-
-inline BoxLanes TransformedLanes(const GmBoxAligned& box, const CPlugTree& tree)
-{
-    return tree.HasLocalTransform() ? TransformedLanes(box, tree.LocalIso()) : Lanes(box);
+    const __m128 rotated = packed::TransformDirection(rotation, box.center[0], box.center[1], box.center[2]);
+    const __m128 halfExtents = packed::TransformDirection(packed::Absolute(rotation), box.halfExtents[0],
+                                                          box.halfExtents[1], box.halfExtents[2]);
+    return {_mm_add_ps(rotated, packed::TranslationLanes(iso)), halfExtents};
 }
 
 inline __m128 Loaded(const std::array<float, 4>& lanes)
@@ -159,22 +155,28 @@ inline __m128 Loaded(const std::array<float, 4>& lanes)
     return _mm_load_ps(lanes.data());
 }
 
-// As TransformedLanes, from the geometry's lanes laid out at build.
-inline BoxLanes TransformedLanes(const OptimizedCpuVehicleCollisionBoundsPlan::GeometryLanes& box,
-                                 const CPlugTree& tree)
+// A leaf's box from the geometry's lanes laid out at build.
+inline BoxLanes LeafLanes(const OptimizedCpuVehicleCollisionBoundsPlan::GeometryLanes& box, const CPlugTree& tree)
 {
-    namespace packed = optimized_cpu_inline_packed_iso;
     if (!tree.HasLocalTransform()) {
         return {Loaded(box.center), Loaded(box.halfExtents)};
     }
-    const GmIso4& iso = tree.LocalIso();
-    const packed::MatLanes rotation = packed::RotationLanes(iso);
-    const __m128 rotated = packed::TransformDirection(rotation, Loaded(box.centerSplats[0]),
-                                                      Loaded(box.centerSplats[1]), Loaded(box.centerSplats[2]));
-    const __m128 halfExtents =
-        packed::TransformDirection(packed::Absolute(rotation), Loaded(box.halfExtentSplats[0]),
-                                   Loaded(box.halfExtentSplats[1]), Loaded(box.halfExtentSplats[2]));
-    return {_mm_add_ps(rotated, packed::TranslationLanes(iso)), halfExtents};
+    const SplatLanes splats{{Loaded(box.centerSplats[0]), Loaded(box.centerSplats[1]), Loaded(box.centerSplats[2])},
+                            {Loaded(box.halfExtentSplats[0]), Loaded(box.halfExtentSplats[1]),
+                             Loaded(box.halfExtentSplats[2])}};
+    return TransformedLanes(splats, tree.LocalIso());
+}
+
+// The root's box: the union stays in lanes unless the root has a transform.
+inline BoxLanes RootLanes(const BoxLanes& box, const CPlugTree& tree)
+{
+    using optimized_cpu_inline_packed_iso::Splat;
+    if (!tree.HasLocalTransform()) {
+        return box;
+    }
+    const SplatLanes splats{{Splat<0>(box.center), Splat<1>(box.center), Splat<2>(box.center)},
+                            {Splat<0>(box.halfExtents), Splat<1>(box.halfExtents), Splat<2>(box.halfExtents)}};
+    return TransformedLanes(splats, tree.LocalIso());
 }
 
 // GmBoxAligned::HullWith: minss and maxss keep the running corner unless the
@@ -195,11 +197,11 @@ inline void HullWith(BoxLanes& united, const BoxLanes& other)
 // The packed boxes: they stay in lanes between the transforms and the hull.
 struct RefreshBoxes {
     using Box = BoxLanes;
-    static Box Transformed(const GmBoxAligned& box, const CPlugTree& tree) { return TransformedLanes(box, tree); }
     static Box Leaf(const OptimizedCpuVehicleCollisionBoundsPlan::Child& child)
     {
-        return TransformedLanes(child.geometryLanes, *child.tree);
+        return LeafLanes(child.geometryLanes, *child.tree);
     }
+    static Box Root(const Box& united, const CPlugTree& root) { return RootLanes(united, root); }
     static GmBoxAligned Plain(const Box& lanes) { return vehicle_collision_bounds_plan_detail::Box(lanes); }
     static void HullWith(Box& united, const Box& other)
     {
@@ -214,14 +216,11 @@ namespace vehicle_collision_bounds_plan_detail {
 // The scalar boxes, compiled as the recursive refresh is.
 struct RefreshBoxes {
     using Box = GmBoxAligned;
-    static Box Transformed(const GmBoxAligned& box, const CPlugTree& tree)
-    {
-        return vehicle_collision_bounds_plan_detail::Transformed(box, tree);
-    }
     static Box Leaf(const OptimizedCpuVehicleCollisionBoundsPlan::Child& child)
     {
         return Transformed(child.geometryBounds, *child.tree);
     }
+    static Box Root(const Box& united, const CPlugTree& root) { return Transformed(united, root); }
     static const GmBoxAligned& Plain(const Box& box) { return box; }
     static void HullWith(Box& united, const Box& other) { united.HullWith(other); }
 };
@@ -259,7 +258,7 @@ void RefreshBounds(CPlugTree& root, const Child* children, std::size_t count)
         root.SetTreeBounds(invalid);
         return;
     }
-    root.SetTreeBounds(Boxes::Plain(Boxes::Transformed(Boxes::Plain(united), root)));
+    root.SetTreeBounds(Boxes::Plain(Boxes::Root(united, root)));
 }
 
 }  // namespace vehicle_collision_bounds_plan_detail
