@@ -108,6 +108,13 @@ void OptimizedCpuVehicleForceAccess::ComputeModel6Compiled(
         {
             OptimizedCpuVehicleForceAccess::AddVehicleSuspensionForce(steps, dyna, tuning, w, frame);
         }
+        // The car's one corpus is located where its dynamics stand; the water
+        // step right after queries the corpus's pose, as the reference's does.
+        void CaptureReferenceFrame()
+        {
+            const CHmsDyna::CHmsStateDyna& state = dyna.CurrentState();
+            steps.gearedDrive.frameIso.Set(state.rotation, state.position);
+        }
         GmVec3 WheelContactSideAxis(u32 w, float steerYaw)
         {
             return scene_vehicle_car::WheelContactSideAxis<detail::NativeArithmetic>(Wheel(w), IsFrontWheel(w),
