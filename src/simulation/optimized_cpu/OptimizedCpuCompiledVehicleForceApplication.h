@@ -168,10 +168,17 @@ template <typename Steps, typename KeptBodyFrame>
     const __m128 force = packed::TransformDirection(frame.columns, x, y, z);
     const __m128 point = _mm_add_ps(packed::TransformDirection(frame.columns, localPoint), RecordLanes(state.position));
     const __m128 arm = _mm_sub_ps(point, frame.WorldCenterOfMass(dyna));
-    dyna.SetForce(packed::Stored(_mm_add_ps(RecordLanes(state.force), force)));
-    dyna.SetTorque(packed::Stored(_mm_add_ps(RecordLanes(state.torque), Cross(arm, force))));
+    // Each stored whole: read back as floats, GCC writes the force and the
+    // torque beside it as one block put together lane by lane.
+    const auto whole = [](__m128 lanes) {
+        GmVec3 v;
+        packed::Store(lanes, v);
+        return v;
+    };
+    dyna.SetForce(whole(_mm_add_ps(RecordLanes(state.force), force)));
+    dyna.SetTorque(whole(_mm_add_ps(RecordLanes(state.torque), Cross(arm, force))));
     GmVec3& accumulated = car.forceAccumulators.force;
-    accumulated = packed::Stored(_mm_add_ps(RecordLanes(accumulated), localForce));
+    accumulated = whole(_mm_add_ps(RecordLanes(accumulated), localForce));
 }
 #else
 template <typename Steps, typename KeptBodyFrame>
