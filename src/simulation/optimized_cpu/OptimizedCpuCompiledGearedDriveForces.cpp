@@ -87,13 +87,13 @@ void OptimizedCpuVehicleForceAccess::ComputeModel6Compiled(
         CHmsDyna& dyna;
         KeptSteerTurn steerTurn;
         Steps& steps;
-        KeptWorldCenterOfMass worldCenter;
+        KeptBodyFrame frame;
         compiled_vehicle_forces_detail::KeptWheelMaterial keptMaterial;
         void AddCentralForce(const GmVec3& force)
         {
-            OptimizedCpuVehicleForceAccess::AddVehicleCentralForce(steps, dyna, force);
+            OptimizedCpuVehicleForceAccess::AddVehicleCentralForce(steps, dyna, force, frame);
         }
-        void AddTorque(const GmVec3& torque) { OptimizedCpuVehicleForceAccess::AddVehicleTorque(dyna, torque); }
+        void AddTorque(const GmVec3& torque) { OptimizedCpuVehicleForceAccess::AddVehicleTorque(dyna, torque, frame); }
         CSceneVehicleMaterial::SBlendableVals WheelMaterial(u32 w)
         {
             return keptMaterial.At(Wheel(w).contactMaterial,
@@ -102,11 +102,18 @@ void OptimizedCpuVehicleForceAccess::ComputeModel6Compiled(
         void AddForceAt(u32 w, const GmVec3& force)
         {
             const GmVec3& point = steps.wheels[w].forceApplicationPoint;
-            OptimizedCpuVehicleForceAccess::AddVehicleForceAt(steps, dyna, force, point, worldCenter);
+            OptimizedCpuVehicleForceAccess::AddVehicleForceAt(steps, dyna, force, point, frame);
         }
         void AddSuspensionForce(u32 w)
         {
-            OptimizedCpuVehicleForceAccess::AddVehicleSuspensionForce(steps, dyna, tuning, w, worldCenter);
+            OptimizedCpuVehicleForceAccess::AddVehicleSuspensionForce(steps, dyna, tuning, w, frame);
+        }
+        // The car's one corpus is located where its dynamics stand; the water
+        // step right after queries the corpus's pose, as the reference's does.
+        void CaptureReferenceFrame()
+        {
+            const CHmsDyna::CHmsStateDyna& state = dyna.CurrentState();
+            steps.gearedDrive.frameIso.Set(state.rotation, state.position);
         }
         GmVec3 WheelContactSideAxis(u32 w, float steerYaw)
         {
@@ -116,7 +123,7 @@ void OptimizedCpuVehicleForceAccess::ComputeModel6Compiled(
     };
 
     CSceneVehicleCar::GearedDriveRecords records(car.car);
-    Body body{{car.car, tuning}, dyna, {}, car, {}, {}};
+    Body body{{car.car, tuning}, dyna, {}, car, KeptBodyFrame{dyna}, {}};
     const Curves curves{{tuning}, model6, compiled.curves, {}, {}, {}};
     scene_vehicle_car::ComputeGearedDriveForces<detail::NativeArithmetic>(
         records, tuning, curves, body, request, Steps::EngineTick(), outSlipFlag, outSurfaceFeedback);

@@ -40,17 +40,17 @@ void OptimizedCpuVehicleForceAccess::ComputeModel4(
         Steps& steps;
         CHmsDyna& dyna;
         const CSceneVehicleCarTuning& tuning;
-        KeptWorldCenterOfMass worldCenter;
+        KeptBodyFrame frame;
 
         Body(Steps& carSteps, CHmsDyna& carDyna, const CSceneVehicleCarTuning& carTuning)
-            : HandlingSteps(carSteps.car, carTuning), steps(carSteps), dyna(carDyna), tuning(carTuning)
+            : HandlingSteps(carSteps.car, carTuning), steps(carSteps), dyna(carDyna), tuning(carTuning), frame(carDyna)
         {
         }
-        void AddCentralForce(const GmVec3& force) { AddVehicleCentralForce(steps, dyna, force); }
-        void AddTorque(const GmVec3& torque) { AddVehicleTorque(dyna, torque); }
+        void AddCentralForce(const GmVec3& force) { AddVehicleCentralForce(steps, dyna, force, frame); }
+        void AddTorque(const GmVec3& torque) { AddVehicleTorque(dyna, torque, frame); }
         u32 WheelCount() const { return static_cast<u32>(steps.wheels.size()); }
         CSceneVehicleCar::SSimulationWheel::SRealTimeState& Wheel(u32 w) { return WheelState(w); }
-        void AddSuspensionForce(u32 w) { AddVehicleSuspensionForce(steps, dyna, tuning, w, worldCenter); }
+        void AddSuspensionForce(u32 w) { AddVehicleSuspensionForce(steps, dyna, tuning, w, frame); }
         void SelectReverseGear(const GmVec3& linearSpeed)
         {
             scene_vehicle_car::SelectReverseGear<NativeArithmetic>(controls, engine, reverseGearSpeedThreshold,

@@ -19,13 +19,13 @@
 // What the lateral and the geared-drive bodies share, expanded into both.
 
 // ---- force application: one corpus, so straight into its dynamics ----
-// The body's pose does not change while its forces are added, so the world
-// centre of mass is taken at the first force applied at a point and kept
-// for the rest of the handling body: the same operations again raise no new
-// flag. In packed builds a force at a point and the centre sit in lanes, the
-// fourth repeating the first: every lane runs the scalar form's operations
-// in its order, so the bits and the status flags are the scalar's. (The
-// central force and torque compile as tight in scalar form.)
+// The body's pose does not change while its forces are added, so its
+// rotation is taken once for the handling body, and its world centre of
+// mass at the first force applied at a point: the same operations again
+// raise no new flag. In packed builds the rotation's columns, the centre and
+// each vector sit in lanes, the fourth repeating the first: every lane runs
+// the scalar form's operations in its order, so the bits and the status
+// flags are the scalar's.
 namespace compiled_vehicle_forces_detail {
 
 #if VANTOREL_INLINE_PACKED_ISO
@@ -60,77 +60,133 @@ inline __m128 Cross(__m128 l, __m128 r)
 
 }  // namespace compiled_vehicle_forces_detail
 
-struct OptimizedCpuVehicleForceAccess::KeptWorldCenterOfMass {
-    bool known = false;
+// What a handling body keeps of the body's pose for all its forces: the
+// rotation, read when the body is set up, and the world centre of mass,
+// computed at the first force at a point (a pass without one computes it
+// not at all, as the reference does not).
+struct OptimizedCpuVehicleForceAccess::KeptBodyFrame {
 #if VANTOREL_INLINE_PACKED_ISO
-    __m128 center;
+    explicit KeptBodyFrame(const CHmsDyna& dyna)
+        : columns(compiled_vehicle_forces_detail::BodyColumns(dyna.CurrentState()))
+    {
+    }
 
-    __m128 operator()(const CHmsDyna& dyna)
+    __m128 WorldCenterOfMass(const CHmsDyna& dyna)
     {
         namespace detail = compiled_vehicle_forces_detail;
-        if (!known) {
-            const CHmsDyna::CHmsStateDyna& state = dyna.CurrentState();
-            center = _mm_add_ps(
-                detail::packed::TransformDirection(detail::BodyColumns(state), dyna.Parameters().localCenterOfMass),
-                detail::RecordLanes(state.position));
-            known = true;
+        if (!centerKnown) {
+            center = _mm_add_ps(detail::packed::TransformDirection(columns, dyna.Parameters().localCenterOfMass),
+                                detail::RecordLanes(dyna.CurrentState().position));
+            centerKnown = true;
         }
         return center;
     }
-#else
-    GmVec3 center;
 
-    const GmVec3& operator()(const CHmsDyna& dyna)
+    compiled_vehicle_forces_detail::packed::MatLanes columns;
+    __m128 center;
+#else
+    explicit KeptBodyFrame(const CHmsDyna&) {}
+
+    const GmVec3& WorldCenterOfMass(const CHmsDyna& dyna)
     {
-        if (!known) {
+        if (!centerKnown) {
             center = dyna.WorldCenterOfMass();
-            known = true;
+            centerKnown = true;
         }
         return center;
     }
+
+    GmVec3 center;
 #endif
+    bool centerKnown = false;
 };
 
-inline void OptimizedCpuVehicleForceAccess::AddVehicleCentralForce(Steps& car, CHmsDyna& dyna,
-                                                                   const GmVec3& localForce)
+namespace compiled_vehicle_forces_detail {
+
+// The force and torque steps, expanded into each entry: the local vector
+// turned to the world and added. A vector's lanes come split, so that one
+// known to lie along an axis is built in registers.
+#if VANTOREL_INLINE_PACKED_ISO
+template <typename Steps>
+[[gnu::always_inline]] inline void AddCentralForce(Steps& car, CHmsDyna& dyna, const packed::MatLanes& columns,
+                                                   __m128 x, __m128 y, __m128 z, __m128 localForce)
 {
-    dyna.AddForce(dyna.LocalDirectionToWorld(localForce));
-    SceneVehicleMath::Accumulate(car.forceAccumulators.force, localForce);
+    const __m128 force = packed::TransformDirection(columns, x, y, z);
+    dyna.SetForce(packed::Stored(_mm_add_ps(RecordLanes(dyna.CurrentState().force), force)));
+    GmVec3& accumulated = car.forceAccumulators.force;
+    accumulated = packed::Stored(_mm_add_ps(RecordLanes(accumulated), localForce));
 }
 
-inline void OptimizedCpuVehicleForceAccess::AddVehicleTorque(CHmsDyna& dyna, const GmVec3& localTorque)
+[[gnu::always_inline]] inline void AddTorque(CHmsDyna& dyna, const packed::MatLanes& columns, __m128 x, __m128 y,
+                                             __m128 z)
 {
+    const __m128 torque = packed::TransformDirection(columns, x, y, z);
+    dyna.SetTorque(packed::Stored(_mm_add_ps(RecordLanes(dyna.CurrentState().torque), torque)));
+}
+#endif
+
+}  // namespace compiled_vehicle_forces_detail
+
+inline void OptimizedCpuVehicleForceAccess::AddVehicleCentralForce(Steps& car, CHmsDyna& dyna,
+                                                                   const GmVec3& localForce,
+                                                                   const KeptBodyFrame& frame)
+{
+#if VANTOREL_INLINE_PACKED_ISO
+    namespace detail = compiled_vehicle_forces_detail;
+    detail::AddCentralForce(car, dyna, frame.columns, _mm_set1_ps(localForce.x), _mm_set1_ps(localForce.y),
+                            _mm_set1_ps(localForce.z), detail::packed::Lanes(localForce));
+#else
+    static_cast<void>(frame);
+    dyna.AddForce(dyna.LocalDirectionToWorld(localForce));
+    SceneVehicleMath::Accumulate(car.forceAccumulators.force, localForce);
+#endif
+}
+
+inline void OptimizedCpuVehicleForceAccess::AddVehicleTorque(CHmsDyna& dyna, const GmVec3& localTorque,
+                                                             const KeptBodyFrame& frame)
+{
+#if VANTOREL_INLINE_PACKED_ISO
+    compiled_vehicle_forces_detail::AddTorque(dyna, frame.columns, _mm_set1_ps(localTorque.x),
+                                              _mm_set1_ps(localTorque.y), _mm_set1_ps(localTorque.z));
+#else
+    static_cast<void>(frame);
     dyna.AddTorque(dyna.LocalDirectionToWorld(localTorque));
+#endif
 }
 
 namespace compiled_vehicle_forces_detail {
 
 // The force-at-point step, expanded into each of its two entries: the
 // force and its point taken to the world, the force added and its torque
-// about the kept centre. localForce's lanes come split, so that a force
-// known to lie along an axis is built in registers.
+// about the kept centre. localForce's lanes come split, as above.
 #if VANTOREL_INLINE_PACKED_ISO
-template <typename Steps, typename KeptWorldCenterOfMass>
+template <typename Steps, typename KeptBodyFrame>
 [[gnu::always_inline]] inline void AddForceAtPoint(Steps& car, CHmsDyna& dyna, __m128 x, __m128 y, __m128 z,
-                                                   __m128 localForce, const GmVec3& localPoint,
-                                                   KeptWorldCenterOfMass& worldCenter)
+                                                   __m128 localForce, const GmVec3& localPoint, KeptBodyFrame& frame)
 {
     const CHmsDyna::CHmsStateDyna& state = dyna.CurrentState();
-    const packed::MatLanes columns = BodyColumns(state);
-    const __m128 force = packed::TransformDirection(columns, x, y, z);
-    const __m128 point = _mm_add_ps(packed::TransformDirection(columns, localPoint), RecordLanes(state.position));
-    const __m128 arm = _mm_sub_ps(point, worldCenter(dyna));
-    dyna.SetForce(packed::Stored(_mm_add_ps(RecordLanes(state.force), force)));
-    dyna.SetTorque(packed::Stored(_mm_add_ps(RecordLanes(state.torque), Cross(arm, force))));
+    const __m128 force = packed::TransformDirection(frame.columns, x, y, z);
+    const __m128 point = _mm_add_ps(packed::TransformDirection(frame.columns, localPoint), RecordLanes(state.position));
+    const __m128 arm = _mm_sub_ps(point, frame.WorldCenterOfMass(dyna));
+    // Each stored whole: read back as floats, GCC writes the force and the
+    // torque beside it as one block put together lane by lane.
+    const auto whole = [](__m128 lanes) {
+        GmVec3 v;
+        packed::Store(lanes, v);
+        return v;
+    };
+    dyna.SetForce(whole(_mm_add_ps(RecordLanes(state.force), force)));
+    dyna.SetTorque(whole(_mm_add_ps(RecordLanes(state.torque), Cross(arm, force))));
     GmVec3& accumulated = car.forceAccumulators.force;
-    accumulated = packed::Stored(_mm_add_ps(RecordLanes(accumulated), localForce));
+    accumulated = whole(_mm_add_ps(RecordLanes(accumulated), localForce));
 }
 #else
-template <typename Steps, typename KeptWorldCenterOfMass>
+template <typename Steps, typename KeptBodyFrame>
 [[gnu::always_inline]] inline void AddForceAtPoint(Steps& car, CHmsDyna& dyna, const GmVec3& localForce,
-                                                   const GmVec3& localPoint, KeptWorldCenterOfMass& worldCenter)
+                                                   const GmVec3& localPoint, KeptBodyFrame& frame)
 {
-    dyna.AddForceAbout(dyna.LocalDirectionToWorld(localForce), dyna.LocalPointToWorld(localPoint), worldCenter(dyna));
+    dyna.AddForceAbout(dyna.LocalDirectionToWorld(localForce), dyna.LocalPointToWorld(localPoint),
+                       frame.WorldCenterOfMass(dyna));
     SceneVehicleMath::Accumulate(car.forceAccumulators.force, localForce);
 }
 #endif
@@ -138,29 +194,28 @@ template <typename Steps, typename KeptWorldCenterOfMass>
 }  // namespace compiled_vehicle_forces_detail
 
 inline void OptimizedCpuVehicleForceAccess::AddVehicleForceAt(Steps& car, CHmsDyna& dyna, GmVec3 localForce,
-                                                              const GmVec3& localPoint,
-                                                              KeptWorldCenterOfMass& worldCenter)
+                                                              const GmVec3& localPoint, KeptBodyFrame& frame)
 {
 #if VANTOREL_INLINE_PACKED_ISO
     compiled_vehicle_forces_detail::AddForceAtPoint(car, dyna, _mm_set1_ps(localForce.x), _mm_set1_ps(localForce.y),
                                                     _mm_set1_ps(localForce.z),
                                                     compiled_vehicle_forces_detail::packed::Lanes(localForce), localPoint,
-                                                    worldCenter);
+                                                    frame);
 #else
-    compiled_vehicle_forces_detail::AddForceAtPoint(car, dyna, localForce, localPoint, worldCenter);
+    compiled_vehicle_forces_detail::AddForceAtPoint(car, dyna, localForce, localPoint, frame);
 #endif
 }
 
 [[gnu::noinline]] inline void OptimizedCpuVehicleForceAccess::AddVehicleVerticalForceAt(
-    Steps& car, CHmsDyna& dyna, float vertical, const GmVec3& localPoint, KeptWorldCenterOfMass& worldCenter)
+    Steps& car, CHmsDyna& dyna, float vertical, const GmVec3& localPoint, KeptBodyFrame& frame)
 {
 #if VANTOREL_INLINE_PACKED_ISO
     const __m128 zero = _mm_setzero_ps();
     const __m128 y = _mm_set1_ps(vertical);
     compiled_vehicle_forces_detail::AddForceAtPoint(car, dyna, zero, y, zero, _mm_setr_ps(0.0f, vertical, 0.0f, 0.0f),
-                                                    localPoint, worldCenter);
+                                                    localPoint, frame);
 #else
-    compiled_vehicle_forces_detail::AddForceAtPoint(car, dyna, GmVec3{0.0f, vertical, 0.0f}, localPoint, worldCenter);
+    compiled_vehicle_forces_detail::AddForceAtPoint(car, dyna, GmVec3{0.0f, vertical, 0.0f}, localPoint, frame);
 #endif
 }
 
@@ -168,12 +223,12 @@ inline void OptimizedCpuVehicleForceAccess::AddVehicleForceAt(Steps& car, CHmsDy
 // step adds it through the item.
 inline void OptimizedCpuVehicleForceAccess::AddVehicleSuspensionForce(Steps& car, CHmsDyna& dyna,
                                                                       const CSceneVehicleCarTuning& tuning, u32 w,
-                                                                      KeptWorldCenterOfMass& worldCenter)
+                                                                      KeptBodyFrame& frame)
 {
     const CSceneVehicleCar::SSimulationWheel& wheel = car.wheels[w];
     float vertical = 0.0f;
     if (scene_vehicle_car::SuspensionForce(wheel.realTimeState, tuning.wheelForceMode, tuning.suspension, vertical)) {
-        AddVehicleVerticalForceAt(car, dyna, vertical, wheel.forceApplicationPoint, worldCenter);
+        AddVehicleVerticalForceAt(car, dyna, vertical, wheel.forceApplicationPoint, frame);
     }
 }
 

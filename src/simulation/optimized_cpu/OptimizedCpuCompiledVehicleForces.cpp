@@ -434,14 +434,14 @@ void OptimizedCpuVehicleForceAccess::ComputeModel3(Steps& car, CHmsDyna& dyna,
         const CSceneVehicleCarTuning& tuning;
         const LateralCurves& curves;
         KeptSteerTurn steerTurn;
-        KeptWorldCenterOfMass worldCenter;
+        KeptBodyFrame frame;
         detail::KeptWheelMaterial keptMaterial;
         bool factorsKnown = false;
         scene_vehicle_car::SteeringTorqueFactors factors;
 
         Adapter(Steps& carSteps, CHmsDyna& carDyna, const CSceneVehicleCarTuning& carTuning, const LateralCurves& carCurves)
             : HandlingSteps(carSteps.car, carTuning), steps(carSteps), dyna(carDyna), tuning(carTuning),
-              curves(carCurves)
+              curves(carCurves), frame(carDyna)
         {
         }
         u32 WheelCount() const { return static_cast<u32>(steps.wheels.size()); }
@@ -450,7 +450,7 @@ void OptimizedCpuVehicleForceAccess::ComputeModel3(Steps& car, CHmsDyna& dyna,
             return keptMaterial.At(WheelState(w).contactMaterial,
                                    [this](EPlugSurfaceMaterialId id) { return &MaterialValsAt(id); });
         }
-        void ApplySuspension(u32 w) { AddVehicleSuspensionForce(steps, dyna, tuning, w, worldCenter); }
+        void ApplySuspension(u32 w) { AddVehicleSuspensionForce(steps, dyna, tuning, w, frame); }
         void AddSuspensionForce(u32 w) { ApplySuspension(w); }
         void ApplyWheelContactSideForce(u32 w, const Request& request, int& slipFlag)
         {
@@ -483,8 +483,8 @@ void OptimizedCpuVehicleForceAccess::ComputeModel3(Steps& car, CHmsDyna& dyna,
         {
             return scene_vehicle_car::LimitLongitudinalForce(tuning, reverseSpeedNorm, material, z, drive, opposing);
         }
-        void AddCentralForce(const GmVec3& force) { AddVehicleCentralForce(steps, dyna, force); }
-        void AddTorque(const GmVec3& torque) { AddVehicleTorque(dyna, torque); }
+        void AddCentralForce(const GmVec3& force) { AddVehicleCentralForce(steps, dyna, force, frame); }
+        void AddTorque(const GmVec3& torque) { AddVehicleTorque(dyna, torque, frame); }
     };
     const LateralCurves curves{tuning, compiled.curves};
     Adapter adapter(car, dyna, tuning, curves);
@@ -498,12 +498,12 @@ struct OptimizedCpuVehicleForceAccess::SlipResponseCar : CSceneVehicleCar::Handl
     Steps& steps;
     CHmsDyna& dyna;
     compiled_vehicle_forces_detail::KeptWheelMaterial keptMaterial;
-    KeptWorldCenterOfMass worldCenter;
+    KeptBodyFrame frame;
 
     const CSceneVehicleCarTuning& tuning;
 
     SlipResponseCar(Steps& owner, CHmsDyna& ownerDyna, const CSceneVehicleCarTuning& carTuning)
-        : HandlingSteps(owner.car, carTuning), steps(owner), dyna(ownerDyna), tuning(carTuning)
+        : HandlingSteps(owner.car, carTuning), steps(owner), dyna(ownerDyna), frame(ownerDyna), tuning(carTuning)
     {
     }
     CSceneVehicleMaterial::SBlendableVals WheelMaterial(u32 w)
@@ -513,10 +513,13 @@ struct OptimizedCpuVehicleForceAccess::SlipResponseCar : CSceneVehicleCar::Handl
     }
     void ApplySuspension(u32 w)
     {
-        OptimizedCpuVehicleForceAccess::AddVehicleSuspensionForce(steps, dyna, tuning, w, worldCenter);
+        OptimizedCpuVehicleForceAccess::AddVehicleSuspensionForce(steps, dyna, tuning, w, frame);
     }
-    void AddCentralForce(const GmVec3& force) { OptimizedCpuVehicleForceAccess::AddVehicleCentralForce(steps, dyna, force); }
-    void AddTorque(const GmVec3& torque) { OptimizedCpuVehicleForceAccess::AddVehicleTorque(dyna, torque); }
+    void AddCentralForce(const GmVec3& force)
+    {
+        OptimizedCpuVehicleForceAccess::AddVehicleCentralForce(steps, dyna, force, frame);
+    }
+    void AddTorque(const GmVec3& torque) { OptimizedCpuVehicleForceAccess::AddVehicleTorque(dyna, torque, frame); }
 };
 
 void OptimizedCpuVehicleForceAccess::ComputeModel5(Steps& car, CHmsDyna& dyna,

@@ -57,11 +57,11 @@ inline void Store(__m128 lanes, GmVec3& out)
     _mm_store_ss(&out.z, _mm_movehl_ps(lanes, lanes));
 }
 
+// Built from the lanes' floats: a vector stored into first kept a copy on
+// the stack, stored and read back, wherever GCC could not drop it.
 inline GmVec3 Stored(__m128 lanes)
 {
-    GmVec3 v;
-    Store(lanes, v);
-    return v;
+    return {_mm_cvtss_f32(lanes), _mm_cvtss_f32(Splat<1>(lanes)), _mm_cvtss_f32(_mm_movehl_ps(lanes, lanes))};
 }
 
 struct MatLanes {

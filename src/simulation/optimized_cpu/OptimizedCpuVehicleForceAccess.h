@@ -257,20 +257,21 @@ public:
                                       float& outSurfaceFeedback);
 
     // ---- force application straight into the single corpus ----
-    static void AddVehicleCentralForce(Steps& car, CHmsDyna& dyna, const GmVec3& localForce);
-    static void AddVehicleTorque(CHmsDyna& dyna, const GmVec3& localTorque);
-    // worldCenter is kept by the handling body for all its forces at points.
-    struct KeptWorldCenterOfMass;
+    // frame is kept by the handling body for all its forces.
+    struct KeptBodyFrame;
+    static void AddVehicleCentralForce(Steps& car, CHmsDyna& dyna, const GmVec3& localForce,
+                                       const KeptBodyFrame& frame);
+    static void AddVehicleTorque(CHmsDyna& dyna, const GmVec3& localTorque, const KeptBodyFrame& frame);
     // The force by value: callers build it in registers, and a force built
     // field by field in memory would be read back wider than it was stored.
     static void AddVehicleForceAt(Steps& car, CHmsDyna& dyna, GmVec3 localForce, const GmVec3& localPoint,
-                                  KeptWorldCenterOfMass& worldCenter);
+                                  KeptBodyFrame& frame);
     // A vertical force by its size alone: GCC builds a vector of a zero and
     // a scalar on the stack at the call, so it is built inside instead.
     static void AddVehicleVerticalForceAt(Steps& car, CHmsDyna& dyna, float vertical, const GmVec3& localPoint,
-                                          KeptWorldCenterOfMass& worldCenter);
+                                          KeptBodyFrame& frame);
     static void AddVehicleSuspensionForce(Steps& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning, u32 w,
-                                          KeptWorldCenterOfMass& worldCenter);
+                                          KeptBodyFrame& frame);
 
 private:
     static bool ComputeForcesPrefix(Steps& car, CHmsDyna& dyna, float dt,

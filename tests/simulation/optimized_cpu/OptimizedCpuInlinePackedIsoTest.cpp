@@ -199,6 +199,30 @@ TEST(OptimizedCpuInlinePackedIso, SphereFrameOfAComposedPlacementGivesTheScalarB
     }
 }
 
+#if VANTOREL_INLINE_PACKED_ISO
+// A vector read back from its lanes keeps every float's bits, NaN payloads
+// and signed zeros included, ignores the fourth lane and raises no flag.
+TEST(OptimizedCpuInlinePackedIso, StoredKeepsTheFirstThreeLanesBitForBit)
+{
+    const std::vector<std::uint32_t> encodings = optimized_cpu_test::AdversarialFloatEncodings();
+    for (std::size_t i = 0; i < encodings.size(); ++i) {
+        const std::uint32_t x = encodings[i];
+        const std::uint32_t y = encodings[(i + 1) % encodings.size()];
+        const std::uint32_t z = encodings[(i + 2) % encodings.size()];
+        const __m128 lanes = _mm_castsi128_ps(_mm_setr_epi32(static_cast<int>(x), static_cast<int>(y),
+                                                             static_cast<int>(z), 0x7FC00001));
+        for (const unsigned mxcsr : kPresetMxcsrs) {
+            GmVec3 v;
+            const unsigned flags = FlagsLeftBy(mxcsr, [&] { v = packed::Stored(lanes); });
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(v.x), x) << "encoding " << i;
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(v.y), y) << "encoding " << i;
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(v.z), z) << "encoding " << i;
+            ASSERT_EQ(flags, FlagsLeftBy(mxcsr, [] {})) << "encoding " << i;
+        }
+    }
+}
+#endif
+
 // One contact through the engine's move and through the packed one: the
 // moved vectors match and nothing else of the contact changes.
 TEST(OptimizedCpuInlinePackedIso, MoveContactToWorldGivesTheMeshQueriesMove)

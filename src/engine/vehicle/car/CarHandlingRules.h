@@ -109,9 +109,10 @@ struct EachWheelSteerTurn {
 };
 
 // The wheel's side direction on its contact normal, turned for a front wheel;
-// turn(yaw) is asked only for a front wheel.
+// turn(yaw) is asked only for a front wheel. Inline in the wheel loops: out
+// of line, each wheel paid the call and spilled what the loop holds.
 template <typename Arithmetic = ReferenceArithmetic, typename Turn = EachWheelSteerTurn<Arithmetic>>
-VANTOREL_HOST_DEVICE GmVec3 WheelContactSideAxis(const SSimulationWheel::SRealTimeState& state, bool front,
+VANTOREL_HOT_INLINE VANTOREL_HOST_DEVICE inline GmVec3 WheelContactSideAxis(const SSimulationWheel::SRealTimeState& state, bool front,
                                                  float visualSteerYaw, const Turn& turn = Turn{})
 {
     const GmVec3& n = state.accumulatedContactNormal;
