@@ -90,7 +90,7 @@ bool OptimizedCpuStaticSurfaceTransformGroup::RefillTemporalEntry(TemporalCandid
 {
     using optimized_cpu_static_surface_transform_group_detail::WalkOverlappingSurfaceRecords;
     const GmBoxAligned validity = ValidityAround(movingBox);
-    KeepFaces(validity, entry);
+    entry.validity.Keep(LowFaces(validity), HighFaces(validity));
     entry.candidateRecordIndices.clear();
     try {
         OptimizedCpuStaticUniformGrid::CandidateSpan span;
@@ -153,7 +153,8 @@ bool OptimizedCpuStaticSurfaceTransformGroup::RefillTreeExtent(const CPlugTree* 
         {(low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f, (low.z + high.z) * 0.5f},
         {(high.x - low.x) * 0.5f, (high.y - low.y) * 0.5f, (high.z - low.z) * 0.5f}));
     entry.movingTree = movingTree;
-    KeepFaces(validity, entry);
+    entry.validityLow = LowFaces(validity);
+    entry.validityHigh = HighFaces(validity);
     // Rounding (or a NaN) may leave the faces outside the box made for them.
     bool missesEveryRecord = FacesLieInside(low, high, entry.validityLow, entry.validityHigh);
     if (missesEveryRecord) {
@@ -177,8 +178,7 @@ void OptimizedCpuStaticSurfaceTransformGroup::ClearTemporalCandidates() const no
     for (u64 claimed = claimedOrdinalTemporalCandidates_; claimed != 0; claimed &= claimed - 1) {
         TemporalCandidateEntry& entry = ordinalTemporalCandidates_[static_cast<std::size_t>(std::countr_zero(claimed))];
         entry.movingTree = nullptr;
-        entry.validityLow = GmVec3{};
-        entry.validityHigh = GmVec3{};
+        entry.validity = {};
         entry.candidateRecordIndices.clear();
         entry.candidateBounds.clear();
         entry.triangleSpans.clear();

@@ -5,6 +5,7 @@
 #include "engine/core/math/GmIso4.h"
 #include "engine/physics/collision/SColOctreeCell.h"
 #include "simulation/optimized_cpu/OptimizedCpuCertifiedStaticMeshPacket.h"
+#include "simulation/optimized_cpu/OptimizedCpuStaticBoundsLanes.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticBvh.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticMeshTriangleSpanMemo.h"
 
@@ -31,8 +32,7 @@ public:
         const CPlugTree* movingTree = nullptr;
         // The validity box's low and high faces, kept rather than
         // recomputed at every reuse.
-        GmVec3 validityLow;
-        GmVec3 validityHigh;
+        vantorel::simulation::OptimizedCpuBoxFaces validity;
         std::vector<u32> candidateRecordIndices;
         // Each candidate's record bounds, side by side: the walk tests them
         // all and reaches few records.
@@ -119,18 +119,10 @@ private:
     // Drops what was learnt about moving trees: a later tree may live at a
     // forgotten one's address.
     void ForgetMovingTrees() noexcept;
-    // On x, then y, then z; touching faces count as inside, a NaN fails.
-    static bool AxisLiesInside(float innerCenter, float innerExtent, float outerLow, float outerHigh) noexcept
-    {
-        return innerCenter - innerExtent >= outerLow && innerCenter + innerExtent <= outerHigh;
-    }
+    // Touching faces count as inside, a NaN fails.
     static bool BoxLiesInside(const GmBoxAligned& inner, const TemporalCandidateEntry& entry) noexcept
     {
-        const GmVec3& low = entry.validityLow;
-        const GmVec3& high = entry.validityHigh;
-        return AxisLiesInside(inner.center.x, inner.halfExtents.x, low.x, high.x)
-            && AxisLiesInside(inner.center.y, inner.halfExtents.y, low.y, high.y)
-            && AxisLiesInside(inner.center.z, inner.halfExtents.z, low.z, high.z);
+        return entry.validity.Hold(vantorel::simulation::OptimizedCpuBoxLanesOf(inner));
     }
     // A validity box: box reaching the margin further on every axis.
     static GmBoxAligned ValidityAround(const GmBoxAligned& box) noexcept
@@ -139,14 +131,18 @@ private:
         return GmBoxAligned::FromCenterHalfExtents(
             box.center, {h.x + TemporalValidityMargin, h.y + TemporalValidityMargin, h.z + TemporalValidityMargin});
     }
-    // An entry keeps its validity box as its low and high faces.
-    template <class Entry>
-    static void KeepFaces(const GmBoxAligned& validity, Entry& entry) noexcept
+    // A validity box's low and high faces.
+    static GmVec3 LowFaces(const GmBoxAligned& validity) noexcept
     {
         const GmVec3& c = validity.center;
         const GmVec3& h = validity.halfExtents;
-        entry.validityLow = {c.x - h.x, c.y - h.y, c.z - h.z};
-        entry.validityHigh = {c.x + h.x, c.y + h.y, c.z + h.z};
+        return {c.x - h.x, c.y - h.y, c.z - h.z};
+    }
+    static GmVec3 HighFaces(const GmBoxAligned& validity) noexcept
+    {
+        const GmVec3& c = validity.center;
+        const GmVec3& h = validity.halfExtents;
+        return {c.x + h.x, c.y + h.y, c.z + h.z};
     }
     // A whole moving tree's validity box, and whether any record meets it.
     struct TreeExtentEntry {
