@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <new>
+#include <utility>
 
 namespace optimized_cpu_static_surface_transform_group_detail {
 
@@ -32,6 +33,51 @@ void WalkOverlappingSurfaceRecords(const Record* records, std::size_t count, con
 }
 
 }  // namespace optimized_cpu_static_surface_transform_group_detail
+
+using TemporalCandidateEntry = OptimizedCpuStaticSurfaceTransformGroup::TemporalCandidateEntry;
+
+TemporalCandidateEntry::TemporalCandidateEntry(const TemporalCandidateEntry& other)
+    : movingTree(other.movingTree), validity(other.validity), candidateRecordIndices(other.candidateRecordIndices),
+      candidateBounds(other.candidateBounds), triangleSpans(other.triangleSpans)
+{
+    PublishSpan();
+}
+
+TemporalCandidateEntry::TemporalCandidateEntry(TemporalCandidateEntry&& other) noexcept
+    : movingTree(other.movingTree), validity(other.validity),
+      candidateRecordIndices(std::move(other.candidateRecordIndices)), candidateBounds(std::move(other.candidateBounds)),
+      triangleSpans(std::move(other.triangleSpans))
+{
+    PublishSpan();
+    other.PublishSpan();
+}
+
+TemporalCandidateEntry& TemporalCandidateEntry::operator=(const TemporalCandidateEntry& other)
+{
+    if (this != &other) {
+        movingTree = other.movingTree;
+        validity = other.validity;
+        candidateRecordIndices = other.candidateRecordIndices;
+        candidateBounds = other.candidateBounds;
+        triangleSpans = other.triangleSpans;
+        PublishSpan();
+    }
+    return *this;
+}
+
+TemporalCandidateEntry& TemporalCandidateEntry::operator=(TemporalCandidateEntry&& other) noexcept
+{
+    if (this != &other) {
+        movingTree = other.movingTree;
+        validity = other.validity;
+        candidateRecordIndices = std::move(other.candidateRecordIndices);
+        candidateBounds = std::move(other.candidateBounds);
+        triangleSpans = std::move(other.triangleSpans);
+        PublishSpan();
+        other.PublishSpan();
+    }
+    return *this;
+}
 
 bool OptimizedCpuStaticSurfaceTransformGroup::BroadPhaseArithmeticIsBoundedFor(const CPlugTree* movingTree,
                                                                               const GmIso4& movingIso) const noexcept
@@ -107,12 +153,14 @@ bool OptimizedCpuStaticSurfaceTransformGroup::RefillTemporalEntry(TemporalCandid
             entry.candidateBounds.push_back(sourceRecords_[index].Bounds());
         }
         entry.triangleSpans.assign(entry.candidateRecordIndices.size(), OptimizedCpuStaticMeshTriangleSpanMemo{});
+        entry.PublishSpan();
         return true;
     } catch (const std::bad_alloc&) {
         entry.movingTree = nullptr;
         entry.candidateRecordIndices.clear();
         entry.candidateBounds.clear();
         entry.triangleSpans.clear();
+        entry.PublishSpan();
         return false;
     }
 }
@@ -136,7 +184,7 @@ bool OptimizedCpuStaticSurfaceTransformGroup::TemporalCandidateSpanForRefill(con
             return false;
         }
     }
-    SpanOf(*entry, result);
+    *result = entry->span;
     return true;
 }
 
@@ -182,6 +230,7 @@ void OptimizedCpuStaticSurfaceTransformGroup::ClearTemporalCandidates() const no
         entry.candidateRecordIndices.clear();
         entry.candidateBounds.clear();
         entry.triangleSpans.clear();
+        entry.PublishSpan();
     }
     claimedOrdinalTemporalCandidates_ = 0;
     temporalCandidates_.clear();

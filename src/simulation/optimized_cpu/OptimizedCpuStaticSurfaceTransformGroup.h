@@ -28,7 +28,34 @@ public:
     // A refill's validity box reaches this far past the moving box.
     static constexpr float TemporalValidityMargin = 6.0f;
 
+    // bounds (the records' own) and triangleSpans run beside data (all null
+    // when size is 0); the memos change as queries use them.
+    struct TemporalCandidateSpan {
+        const u32* data = nullptr;
+        std::size_t size = 0;
+        const GmBoxAligned* bounds = nullptr;
+        OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans = nullptr;
+    };
+
     struct TemporalCandidateEntry {
+        TemporalCandidateEntry() = default;
+        // The span points into the entry's own lists: a copy or a move sets
+        // it anew, on both sides of a move.
+        TemporalCandidateEntry(const TemporalCandidateEntry& other);
+        TemporalCandidateEntry(TemporalCandidateEntry&& other) noexcept;
+        TemporalCandidateEntry& operator=(const TemporalCandidateEntry& other);
+        TemporalCandidateEntry& operator=(TemporalCandidateEntry&& other) noexcept;
+        ~TemporalCandidateEntry() = default;
+
+        // Sets the span from the lists; called whenever they change.
+        void PublishSpan() noexcept
+        {
+            span.data = candidateRecordIndices.empty() ? nullptr : candidateRecordIndices.data();
+            span.size = candidateRecordIndices.size();
+            span.bounds = candidateRecordIndices.empty() ? nullptr : candidateBounds.data();
+            span.triangleSpans = candidateRecordIndices.empty() ? nullptr : triangleSpans.data();
+        }
+
         const CPlugTree* movingTree = nullptr;
         // The validity box's low and high faces, kept rather than
         // recomputed at every reuse.
@@ -39,15 +66,8 @@ public:
         std::vector<GmBoxAligned> candidateBounds;
         // One per candidate, for the sphere and ellipsoid queries against its mesh.
         std::vector<OptimizedCpuStaticMeshTriangleSpanMemo> triangleSpans;
-    };
-
-    // bounds (the records' own) and triangleSpans run beside data (all null
-    // when size is 0); the memos change as queries use them.
-    struct TemporalCandidateSpan {
-        const u32* data = nullptr;
-        std::size_t size = 0;
-        const GmBoxAligned* bounds = nullptr;
-        OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans = nullptr;
+        // The three lists as a reuse hands them out.
+        TemporalCandidateSpan span;
     };
 
     using Record = CHmsCollisionManager::SColOctreeCell;
@@ -87,11 +107,11 @@ public:
     bool TemporalCandidateSpanFor(const CPlugTree* movingTree, u32 temporalSlotOrdinal, const GmBoxAligned& movingBox,
                                   TemporalCandidateSpan* result) const noexcept
     {
-        if (temporalSlotOrdinal < OrdinalTemporalCandidateCount && result != nullptr && movingTree != nullptr
-            && sourceRecords_ != nullptr && sourceRecordCount_ != 0) {
-            TemporalCandidateEntry& entry = ordinalTemporalCandidates_[temporalSlotOrdinal];
+        // Only a refill, which asks for records, tags an entry with a tree.
+        if (temporalSlotOrdinal < OrdinalTemporalCandidateCount && result != nullptr && movingTree != nullptr) {
+            const TemporalCandidateEntry& entry = ordinalTemporalCandidates_[temporalSlotOrdinal];
             if (entry.movingTree == movingTree && BoxLiesInside(movingBox, entry)) {
-                SpanOf(entry, result);
+                *result = entry.span;
                 return true;
             }
         }
@@ -156,14 +176,6 @@ private:
     {
         return low.x >= outerLow.x && high.x <= outerHigh.x && low.y >= outerLow.y && high.y <= outerHigh.y
             && low.z >= outerLow.z && high.z <= outerHigh.z;
-    }
-    static void SpanOf(TemporalCandidateEntry& entry, TemporalCandidateSpan* result) noexcept
-    {
-        const std::vector<u32>& list = entry.candidateRecordIndices;
-        result->data = list.empty() ? nullptr : list.data();
-        result->size = list.size();
-        result->bounds = list.empty() ? nullptr : entry.candidateBounds.data();
-        result->triangleSpans = list.empty() ? nullptr : entry.triangleSpans.data();
     }
     // Every other case: a claimed, shared or refilled entry, or no span.
     [[gnu::noinline]] bool TemporalCandidateSpanForRefill(const CPlugTree* movingTree, u32 temporalSlotOrdinal,
