@@ -1,6 +1,7 @@
 #include "simulation/optimized_cpu/OptimizedCpuStaticBoundsLanes.h"
 
 #include "simulation/optimized_cpu/OptimizedCpuNativeBinary32MeshQueries.h"
+#include "simulation/optimized_cpu/OptimizedCpuStaticBounds.h"
 #include "simulation/optimized_cpu/StatusFlagHarness.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ using vantorel::simulation::OptimizedCpuBoundsIntersect;
 using vantorel::simulation::OptimizedCpuBoxFaces;
 using vantorel::simulation::OptimizedCpuBoxLanesOf;
 using vantorel::simulation::OptimizedCpuBoxLanesOfJustStored;
+using vantorel::simulation::OptimizedCpuStaticBoundsOverlap;
 
 // Boxes near one another, one float in three replaced by an awkward
 // encoding (NaNs, infinities, subnormals, the range's edges), so that every
@@ -57,6 +59,8 @@ TEST(OptimizedCpuStaticBoundsLanes, BoundsMeetExactlyWhereTheScalarTestSaysSo)
         const GmBoxAligned query = boxes.Next();
         const GmBoxAligned candidate = boxes.Next();
         const bool expected = NativeBinary32BoundsIntersect(query, candidate);
+        // The static walk's own test answers the same, the query as the moving box.
+        ASSERT_EQ(OptimizedCpuStaticBoundsOverlap(query, candidate) != 0, expected) << "case " << i;
         ASSERT_EQ(OptimizedCpuBoundsIntersect(OptimizedCpuBoxLanesOf(query), candidate), expected) << "case " << i;
         ASSERT_EQ(OptimizedCpuBoundsIntersect(OptimizedCpuBoxLanesOfJustStored(query), candidate), expected)
             << "case " << i;
