@@ -5,6 +5,7 @@
 #include "engine/physics/geometry/SMeshOctreeCell.h"
 #include "engine/physics/surface/GmSurfMesh.h"
 #include "simulation/optimized_cpu/OptimizedCpuNativeBinary32MeshQueries.h"
+#include "simulation/optimized_cpu/OptimizedCpuStaticBoundsLanes.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticMeshTriangleSidecar.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticMeshTriangleSpanMemo.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticUniformGrid.h"
@@ -24,30 +25,35 @@ template <typename TriangleStep>
                                                             OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans,
                                                             const TriangleStep& triangleStep)
 {
-    OptimizedCpuStaticUniformGrid::CandidateSpan span;
-    if (staticTriangles != nullptr && staticTriangles->HasNestedCellBounds()
-        && (triangleSpans != nullptr ? triangleSpans->CandidateSpan(*staticTriangles, box, &span)
-                                     : staticTriangles->DirectCandidateTriangleSpan(box, &span))) {
-        for (std::size_t k = 0; k < span.size; ++k) {
-            const OptimizedCpuStaticMeshDirectTrianglePosting& posting = staticTriangles->DirectTriangleAt(span.data[k]);
-            if (NativeBinary32BoundsIntersect(box, posting.bounds)) {
-                triangleStep(posting.triangleIndex);
+    if (staticTriangles != nullptr && staticTriangles->HasNestedCellBounds()) {
+        // The box's lanes serve the memo's test and every posting's; the
+        // queries store their box just before.
+        const vantorel::simulation::OptimizedCpuBoxLanes lanes =
+            vantorel::simulation::OptimizedCpuBoxLanesOfJustStored(box);
+        OptimizedCpuStaticUniformGrid::CandidateSpan span;
+        if (triangleSpans != nullptr ? triangleSpans->CandidateSpan(*staticTriangles, box, lanes, &span)
+                                     : staticTriangles->DirectCandidateTriangleSpan(box, &span)) {
+            for (std::size_t k = 0; k < span.size; ++k) {
+                const OptimizedCpuStaticMeshDirectTrianglePosting& posting = staticTriangles->DirectTriangleAt(span.data[k]);
+                if (vantorel::simulation::OptimizedCpuBoundsIntersect(lanes, posting.bounds)) {
+                    triangleStep(posting.triangleIndex);
+                }
             }
+            return;
         }
-    } else {
-        const std::span<const SMeshOctreeCell> cells = mesh.OctreeCells();
-        const u32 cellCount = static_cast<u32>(cells.size());
-        u32 i = 0;
-        while (i < cellCount) {
-            const SMeshOctreeCell& cell = cells[i];
-            if (!NativeBinary32BoundsIntersect(box, cell.Bounds())) {
-                i += cell.SubtreeEntryCount();
-                continue;
-            }
-            ++i;
-            if (cell.ContainsTriangle()) {
-                triangleStep(cell.TriangleIndex());
-            }
+    }
+    const std::span<const SMeshOctreeCell> cells = mesh.OctreeCells();
+    const u32 cellCount = static_cast<u32>(cells.size());
+    u32 i = 0;
+    while (i < cellCount) {
+        const SMeshOctreeCell& cell = cells[i];
+        if (!NativeBinary32BoundsIntersect(box, cell.Bounds())) {
+            i += cell.SubtreeEntryCount();
+            continue;
+        }
+        ++i;
+        if (cell.ContainsTriangle()) {
+            triangleStep(cell.TriangleIndex());
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/Types.h"
 #include "engine/core/math/GmBoxAligned.h"
+#include "simulation/optimized_cpu/OptimizedCpuStaticBoundsLanes.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticMeshTriangleSidecar.h"
 
 #include <cmath>
@@ -20,12 +21,7 @@ struct OptimizedCpuStaticMeshTriangleSpanMemo {
     // containment and overlap tests: such boxes ask the sidecar every time.
     static constexpr float MagnitudeLimit = 65536.0f;
 
-    float lowX = 0.0f;
-    float lowY = 0.0f;
-    float lowZ = 0.0f;
-    float highX = 0.0f;
-    float highY = 0.0f;
-    float highZ = 0.0f;
+    vantorel::simulation::OptimizedCpuBoxFaces faces;
     const u32* data = nullptr;
     std::size_t size = 0;
     bool kept = false;
@@ -37,11 +33,16 @@ struct OptimizedCpuStaticMeshTriangleSpanMemo {
     bool CandidateSpan(const OptimizedCpuStaticMeshTriangleSidecar& triangles, const GmBoxAligned& query,
                        OptimizedCpuStaticUniformGrid::CandidateSpan* result) noexcept
     {
-        const GmVec3& c = query.center;
-        const GmVec3& h = query.halfExtents;
-        // Touching faces count as inside; a NaN fails.
-        if (kept && c.x - h.x >= lowX && c.x + h.x <= highX && c.y - h.y >= lowY && c.y + h.y <= highY
-            && c.z - h.z >= lowZ && c.z + h.z <= highZ) {
+        return CandidateSpan(triangles, query, vantorel::simulation::OptimizedCpuBoxLanesOf(query), result);
+    }
+
+    // The same, for a caller that holds the query box's lanes.
+    [[gnu::always_inline]] bool CandidateSpan(const OptimizedCpuStaticMeshTriangleSidecar& triangles,
+                                              const GmBoxAligned& query,
+                                              const vantorel::simulation::OptimizedCpuBoxLanes& queryLanes,
+                                              OptimizedCpuStaticUniformGrid::CandidateSpan* result) noexcept
+    {
+        if (kept && faces.Hold(queryLanes)) {
             result->data = data;
             result->size = size;
             return true;
@@ -69,12 +70,7 @@ private:
             OptimizedCpuStaticUniformGrid::CandidateSpan span;
             if (triangles.GridCandidateTriangleSpan(wide, &span)) {
                 const GmVec3& w = wide.halfExtents;
-                lowX = c.x - w.x;
-                lowY = c.y - w.y;
-                lowZ = c.z - w.z;
-                highX = c.x + w.x;
-                highY = c.y + w.y;
-                highZ = c.z + w.z;
+                faces.Keep({c.x - w.x, c.y - w.y, c.z - w.z}, {c.x + w.x, c.y + w.y, c.z + w.z});
                 data = span.data;
                 size = span.size;
                 kept = true;

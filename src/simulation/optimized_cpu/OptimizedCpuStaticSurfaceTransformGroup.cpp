@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <new>
+#include <utility>
 
 namespace optimized_cpu_static_surface_transform_group_detail {
 
@@ -32,6 +33,51 @@ void WalkOverlappingSurfaceRecords(const Record* records, std::size_t count, con
 }
 
 }  // namespace optimized_cpu_static_surface_transform_group_detail
+
+using TemporalCandidateEntry = OptimizedCpuStaticSurfaceTransformGroup::TemporalCandidateEntry;
+
+TemporalCandidateEntry::TemporalCandidateEntry(const TemporalCandidateEntry& other)
+    : movingTree(other.movingTree), validity(other.validity), candidateRecordIndices(other.candidateRecordIndices),
+      candidateBounds(other.candidateBounds), triangleSpans(other.triangleSpans)
+{
+    PublishSpan();
+}
+
+TemporalCandidateEntry::TemporalCandidateEntry(TemporalCandidateEntry&& other) noexcept
+    : movingTree(other.movingTree), validity(other.validity),
+      candidateRecordIndices(std::move(other.candidateRecordIndices)), candidateBounds(std::move(other.candidateBounds)),
+      triangleSpans(std::move(other.triangleSpans))
+{
+    PublishSpan();
+    other.PublishSpan();
+}
+
+TemporalCandidateEntry& TemporalCandidateEntry::operator=(const TemporalCandidateEntry& other)
+{
+    if (this != &other) {
+        movingTree = other.movingTree;
+        validity = other.validity;
+        candidateRecordIndices = other.candidateRecordIndices;
+        candidateBounds = other.candidateBounds;
+        triangleSpans = other.triangleSpans;
+        PublishSpan();
+    }
+    return *this;
+}
+
+TemporalCandidateEntry& TemporalCandidateEntry::operator=(TemporalCandidateEntry&& other) noexcept
+{
+    if (this != &other) {
+        movingTree = other.movingTree;
+        validity = other.validity;
+        candidateRecordIndices = std::move(other.candidateRecordIndices);
+        candidateBounds = std::move(other.candidateBounds);
+        triangleSpans = std::move(other.triangleSpans);
+        PublishSpan();
+        other.PublishSpan();
+    }
+    return *this;
+}
 
 bool OptimizedCpuStaticSurfaceTransformGroup::BroadPhaseArithmeticIsBoundedFor(const CPlugTree* movingTree,
                                                                               const GmIso4& movingIso) const noexcept
@@ -90,7 +136,7 @@ bool OptimizedCpuStaticSurfaceTransformGroup::RefillTemporalEntry(TemporalCandid
 {
     using optimized_cpu_static_surface_transform_group_detail::WalkOverlappingSurfaceRecords;
     const GmBoxAligned validity = ValidityAround(movingBox);
-    KeepFaces(validity, entry);
+    entry.validity.Keep(LowFaces(validity), HighFaces(validity));
     entry.candidateRecordIndices.clear();
     try {
         OptimizedCpuStaticUniformGrid::CandidateSpan span;
@@ -107,12 +153,14 @@ bool OptimizedCpuStaticSurfaceTransformGroup::RefillTemporalEntry(TemporalCandid
             entry.candidateBounds.push_back(sourceRecords_[index].Bounds());
         }
         entry.triangleSpans.assign(entry.candidateRecordIndices.size(), OptimizedCpuStaticMeshTriangleSpanMemo{});
+        entry.PublishSpan();
         return true;
     } catch (const std::bad_alloc&) {
         entry.movingTree = nullptr;
         entry.candidateRecordIndices.clear();
         entry.candidateBounds.clear();
         entry.triangleSpans.clear();
+        entry.PublishSpan();
         return false;
     }
 }
@@ -136,7 +184,7 @@ bool OptimizedCpuStaticSurfaceTransformGroup::TemporalCandidateSpanForRefill(con
             return false;
         }
     }
-    SpanOf(*entry, result);
+    *result = entry->span;
     return true;
 }
 
@@ -153,7 +201,8 @@ bool OptimizedCpuStaticSurfaceTransformGroup::RefillTreeExtent(const CPlugTree* 
         {(low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f, (low.z + high.z) * 0.5f},
         {(high.x - low.x) * 0.5f, (high.y - low.y) * 0.5f, (high.z - low.z) * 0.5f}));
     entry.movingTree = movingTree;
-    KeepFaces(validity, entry);
+    entry.validityLow = LowFaces(validity);
+    entry.validityHigh = HighFaces(validity);
     // Rounding (or a NaN) may leave the faces outside the box made for them.
     bool missesEveryRecord = FacesLieInside(low, high, entry.validityLow, entry.validityHigh);
     if (missesEveryRecord) {
@@ -177,11 +226,11 @@ void OptimizedCpuStaticSurfaceTransformGroup::ClearTemporalCandidates() const no
     for (u64 claimed = claimedOrdinalTemporalCandidates_; claimed != 0; claimed &= claimed - 1) {
         TemporalCandidateEntry& entry = ordinalTemporalCandidates_[static_cast<std::size_t>(std::countr_zero(claimed))];
         entry.movingTree = nullptr;
-        entry.validityLow = GmVec3{};
-        entry.validityHigh = GmVec3{};
+        entry.validity = {};
         entry.candidateRecordIndices.clear();
         entry.candidateBounds.clear();
         entry.triangleSpans.clear();
+        entry.PublishSpan();
     }
     claimedOrdinalTemporalCandidates_ = 0;
     temporalCandidates_.clear();

@@ -5,6 +5,7 @@
 #include "engine/core/math/GmIso4.h"
 #include "engine/physics/collision/SColOctreeCell.h"
 #include "simulation/optimized_cpu/OptimizedCpuCertifiedStaticMeshPacket.h"
+#include "simulation/optimized_cpu/OptimizedCpuStaticBoundsLanes.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticBvh.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticMeshTriangleSpanMemo.h"
 
@@ -27,20 +28,6 @@ public:
     // A refill's validity box reaches this far past the moving box.
     static constexpr float TemporalValidityMargin = 6.0f;
 
-    struct TemporalCandidateEntry {
-        const CPlugTree* movingTree = nullptr;
-        // The validity box's low and high faces, kept rather than
-        // recomputed at every reuse.
-        GmVec3 validityLow;
-        GmVec3 validityHigh;
-        std::vector<u32> candidateRecordIndices;
-        // Each candidate's record bounds, side by side: the walk tests them
-        // all and reaches few records.
-        std::vector<GmBoxAligned> candidateBounds;
-        // One per candidate, for the sphere and ellipsoid queries against its mesh.
-        std::vector<OptimizedCpuStaticMeshTriangleSpanMemo> triangleSpans;
-    };
-
     // bounds (the records' own) and triangleSpans run beside data (all null
     // when size is 0); the memos change as queries use them.
     struct TemporalCandidateSpan {
@@ -48,6 +35,39 @@ public:
         std::size_t size = 0;
         const GmBoxAligned* bounds = nullptr;
         OptimizedCpuStaticMeshTriangleSpanMemo* triangleSpans = nullptr;
+    };
+
+    struct TemporalCandidateEntry {
+        TemporalCandidateEntry() = default;
+        // The span points into the entry's own lists: a copy or a move sets
+        // it anew, on both sides of a move.
+        TemporalCandidateEntry(const TemporalCandidateEntry& other);
+        TemporalCandidateEntry(TemporalCandidateEntry&& other) noexcept;
+        TemporalCandidateEntry& operator=(const TemporalCandidateEntry& other);
+        TemporalCandidateEntry& operator=(TemporalCandidateEntry&& other) noexcept;
+        ~TemporalCandidateEntry() = default;
+
+        // Sets the span from the lists; called whenever they change.
+        void PublishSpan() noexcept
+        {
+            span.data = candidateRecordIndices.empty() ? nullptr : candidateRecordIndices.data();
+            span.size = candidateRecordIndices.size();
+            span.bounds = candidateRecordIndices.empty() ? nullptr : candidateBounds.data();
+            span.triangleSpans = candidateRecordIndices.empty() ? nullptr : triangleSpans.data();
+        }
+
+        const CPlugTree* movingTree = nullptr;
+        // The validity box's low and high faces, kept rather than
+        // recomputed at every reuse.
+        vantorel::simulation::OptimizedCpuBoxFaces validity;
+        std::vector<u32> candidateRecordIndices;
+        // Each candidate's record bounds, side by side: the walk tests them
+        // all and reaches few records.
+        std::vector<GmBoxAligned> candidateBounds;
+        // One per candidate, for the sphere and ellipsoid queries against its mesh.
+        std::vector<OptimizedCpuStaticMeshTriangleSpanMemo> triangleSpans;
+        // The three lists as a reuse hands them out.
+        TemporalCandidateSpan span;
     };
 
     using Record = CHmsCollisionManager::SColOctreeCell;
@@ -87,11 +107,11 @@ public:
     bool TemporalCandidateSpanFor(const CPlugTree* movingTree, u32 temporalSlotOrdinal, const GmBoxAligned& movingBox,
                                   TemporalCandidateSpan* result) const noexcept
     {
-        if (temporalSlotOrdinal < OrdinalTemporalCandidateCount && result != nullptr && movingTree != nullptr
-            && sourceRecords_ != nullptr && sourceRecordCount_ != 0) {
-            TemporalCandidateEntry& entry = ordinalTemporalCandidates_[temporalSlotOrdinal];
+        // Only a refill, which asks for records, tags an entry with a tree.
+        if (temporalSlotOrdinal < OrdinalTemporalCandidateCount && result != nullptr && movingTree != nullptr) {
+            const TemporalCandidateEntry& entry = ordinalTemporalCandidates_[temporalSlotOrdinal];
             if (entry.movingTree == movingTree && BoxLiesInside(movingBox, entry)) {
-                SpanOf(entry, result);
+                *result = entry.span;
                 return true;
             }
         }
@@ -119,18 +139,10 @@ private:
     // Drops what was learnt about moving trees: a later tree may live at a
     // forgotten one's address.
     void ForgetMovingTrees() noexcept;
-    // On x, then y, then z; touching faces count as inside, a NaN fails.
-    static bool AxisLiesInside(float innerCenter, float innerExtent, float outerLow, float outerHigh) noexcept
-    {
-        return innerCenter - innerExtent >= outerLow && innerCenter + innerExtent <= outerHigh;
-    }
+    // Touching faces count as inside, a NaN fails.
     static bool BoxLiesInside(const GmBoxAligned& inner, const TemporalCandidateEntry& entry) noexcept
     {
-        const GmVec3& low = entry.validityLow;
-        const GmVec3& high = entry.validityHigh;
-        return AxisLiesInside(inner.center.x, inner.halfExtents.x, low.x, high.x)
-            && AxisLiesInside(inner.center.y, inner.halfExtents.y, low.y, high.y)
-            && AxisLiesInside(inner.center.z, inner.halfExtents.z, low.z, high.z);
+        return entry.validity.Hold(vantorel::simulation::OptimizedCpuBoxLanesOf(inner));
     }
     // A validity box: box reaching the margin further on every axis.
     static GmBoxAligned ValidityAround(const GmBoxAligned& box) noexcept
@@ -139,14 +151,18 @@ private:
         return GmBoxAligned::FromCenterHalfExtents(
             box.center, {h.x + TemporalValidityMargin, h.y + TemporalValidityMargin, h.z + TemporalValidityMargin});
     }
-    // An entry keeps its validity box as its low and high faces.
-    template <class Entry>
-    static void KeepFaces(const GmBoxAligned& validity, Entry& entry) noexcept
+    // A validity box's low and high faces.
+    static GmVec3 LowFaces(const GmBoxAligned& validity) noexcept
     {
         const GmVec3& c = validity.center;
         const GmVec3& h = validity.halfExtents;
-        entry.validityLow = {c.x - h.x, c.y - h.y, c.z - h.z};
-        entry.validityHigh = {c.x + h.x, c.y + h.y, c.z + h.z};
+        return {c.x - h.x, c.y - h.y, c.z - h.z};
+    }
+    static GmVec3 HighFaces(const GmBoxAligned& validity) noexcept
+    {
+        const GmVec3& c = validity.center;
+        const GmVec3& h = validity.halfExtents;
+        return {c.x + h.x, c.y + h.y, c.z + h.z};
     }
     // A whole moving tree's validity box, and whether any record meets it.
     struct TreeExtentEntry {
@@ -160,14 +176,6 @@ private:
     {
         return low.x >= outerLow.x && high.x <= outerHigh.x && low.y >= outerLow.y && high.y <= outerHigh.y
             && low.z >= outerLow.z && high.z <= outerHigh.z;
-    }
-    static void SpanOf(TemporalCandidateEntry& entry, TemporalCandidateSpan* result) noexcept
-    {
-        const std::vector<u32>& list = entry.candidateRecordIndices;
-        result->data = list.empty() ? nullptr : list.data();
-        result->size = list.size();
-        result->bounds = list.empty() ? nullptr : entry.candidateBounds.data();
-        result->triangleSpans = list.empty() ? nullptr : entry.triangleSpans.data();
     }
     // Every other case: a claimed, shared or refilled entry, or no span.
     [[gnu::noinline]] bool TemporalCandidateSpanForRefill(const CPlugTree* movingTree, u32 temporalSlotOrdinal,

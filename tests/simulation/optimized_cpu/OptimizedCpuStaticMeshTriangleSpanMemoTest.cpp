@@ -66,7 +66,7 @@ TEST(OptimizedCpuStaticMeshTriangleSpanMemo, TestsTheSidecarsTrianglesAlongACros
         const std::vector<u32> tested = Tested(sidecar, box, kept);
         EXPECT_EQ(tested, Tested(sidecar, box, expected));
         touching += tested.empty() ? 0 : 1;
-        reused += before.kept && memo.lowX == before.lowX && memo.highZ == before.highZ ? 1 : 0;
+        reused += before.kept && memo.faces.low[0] == before.faces.low[0] && memo.faces.high[2] == before.faces.high[2] ? 1 : 0;
     }
     EXPECT_GT(touching, steps / 2);
     EXPECT_GT(reused, steps / 2);
@@ -95,11 +95,13 @@ TEST(OptimizedCpuStaticMeshTriangleSpanMemo, KeepsItsBoxOnlyWhileTheQueryBoxLies
     const Memo made = memo;
     GmBoxAligned moved = first;
     const Case cases[] = {
-        {"touching the high x face", &moved.center.x, made.highX - r, true},
-        {"past the high x face", &moved.center.x, std::nextafter(made.highX - r, 100.0f), false},
-        {"touching the low y face", &moved.center.y, made.lowY + r, true},
-        {"past the low y face", &moved.center.y, std::nextafter(made.lowY + r, -100.0f), false},
-        {"past the high z face", &moved.center.z, std::nextafter(made.highZ - r, 100.0f), false},
+        {"touching the high x face", &moved.center.x, made.faces.high[0] - r, true},
+        {"past the high x face", &moved.center.x, std::nextafter(made.faces.high[0] - r, 100.0f), false},
+        {"touching the low x face", &moved.center.x, made.faces.low[0] + r, true},
+        {"past the low x face", &moved.center.x, std::nextafter(made.faces.low[0] + r, -100.0f), false},
+        {"touching the low y face", &moved.center.y, made.faces.low[1] + r, true},
+        {"past the low y face", &moved.center.y, std::nextafter(made.faces.low[1] + r, -100.0f), false},
+        {"past the high z face", &moved.center.z, std::nextafter(made.faces.high[2] - r, 100.0f), false},
         {"a NaN", &moved.center.z, std::numeric_limits<float>::quiet_NaN(), false},
     };
     for (const Case& c : cases) {
@@ -113,8 +115,10 @@ TEST(OptimizedCpuStaticMeshTriangleSpanMemo, KeepsItsBoxOnlyWhileTheQueryBoxLies
         if (direct) {
             EXPECT_EQ(Tested(sidecar, moved, span), Tested(sidecar, moved, expected));
         }
-        const bool same = memo.kept && memo.lowX == made.lowX && memo.lowY == made.lowY && memo.lowZ == made.lowZ
-                       && memo.highX == made.highX && memo.highY == made.highY && memo.highZ == made.highZ;
+        bool same = memo.kept;
+        for (int lane = 0; lane < 4; ++lane) {
+            same = same && memo.faces.low[lane] == made.faces.low[lane] && memo.faces.high[lane] == made.faces.high[lane];
+        }
         EXPECT_EQ(same, c.kept);
     }
 }

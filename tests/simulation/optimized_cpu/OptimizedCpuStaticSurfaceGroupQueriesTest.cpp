@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace optimized_cpu_static_surface_group_queries_test {
@@ -296,6 +297,37 @@ TEST_F(GroupQueries, AnUnboundedStaticRecordMakesTheGroupUnbounded)
     ASSERT_NE(group, nullptr);
     EXPECT_FALSE(group->StaticBroadPhaseArithmeticIsBounded());
     EXPECT_FALSE(group->BroadPhaseArithmeticIsBoundedFor(treeA.get(), physics_support::Identity()));
+}
+
+// An entry hands out pointers into its own lists: a copy hands out its
+// copies, a move the lists it took, and what a move leaves hands out none.
+TEST(OptimizedCpuStaticSurfaceTransformGroupEntry, ACopyOrAMoveHandsOutItsOwnLists)
+{
+    using Entry = Group::TemporalCandidateEntry;
+    const auto expectOwnLists = [](const Entry& entry, std::size_t size) {
+        EXPECT_EQ(entry.span.size, size);
+        EXPECT_EQ(entry.span.data, size == 0 ? nullptr : entry.candidateRecordIndices.data());
+        EXPECT_EQ(entry.span.bounds, size == 0 ? nullptr : entry.candidateBounds.data());
+        EXPECT_EQ(entry.span.triangleSpans, size == 0 ? nullptr : entry.triangleSpans.data());
+    };
+    Entry entry;
+    entry.candidateRecordIndices = {3, 5};
+    entry.candidateBounds = {BoxAt(0.0f), BoxAt(1.0f)};
+    entry.triangleSpans.resize(2);
+    entry.PublishSpan();
+    Entry copied(entry);
+    expectOwnLists(copied, 2);
+    expectOwnLists(entry, 2);
+    Entry assigned;
+    assigned = entry;
+    expectOwnLists(assigned, 2);
+    Entry moved(std::move(copied));
+    expectOwnLists(moved, 2);
+    expectOwnLists(copied, copied.candidateRecordIndices.size());
+    Entry moveAssigned;
+    moveAssigned = std::move(assigned);
+    expectOwnLists(moveAssigned, 2);
+    expectOwnLists(assigned, assigned.candidateRecordIndices.size());
 }
 
 }  // namespace optimized_cpu_static_surface_group_queries_test

@@ -144,7 +144,9 @@ public:
         }
         return FindOrMakeTreeSphereContact(tree, slot);
     }
-    void AddSphereContactOnce(SHmsSphereBufferContact& contact)
+    // Always inline: nearly every call queues, and out of line the
+    // queue's growth path made each one save and restore six registers.
+    [[gnu::always_inline]] void AddSphereContactOnce(SHmsSphereBufferContact& contact)
     {
         if (!contact.queuedForMerge) {
             contact.queuedForMerge = true;

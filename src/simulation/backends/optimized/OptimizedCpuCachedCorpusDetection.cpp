@@ -10,6 +10,7 @@
 #include "simulation/optimized_cpu/OptimizedCpuInlineSphereMeshQueryBody.h"
 #include "simulation/optimized_cpu/OptimizedCpuInlineSurfacePairCollision.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticBounds.h"
+#include "simulation/optimized_cpu/OptimizedCpuStaticBoundsLanes.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticGroupEllipsoidPacket.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticGroupEllipsoidPacketLanes.h"
 #include "simulation/optimized_cpu/OptimizedCpuStaticSurfaceTransformCache.h"
@@ -24,6 +25,9 @@ using Group = OptimizedCpuStaticSurfaceTransformGroup;
 using Record = Group::Record;
 using vantorel::simulation::CountOptimizedCpuDetectionDecline;
 using vantorel::simulation::OptimizedCpuDetectionDecline;
+using vantorel::simulation::OptimizedCpuBoundsIntersect;
+using vantorel::simulation::OptimizedCpuBoxLanes;
+using vantorel::simulation::OptimizedCpuBoxLanesOf;
 using vantorel::simulation::OptimizedCpuStaticBoundsOverlap;
 
 // A plan's lane limit must be the packet's for its decline to stand for the packet's.
@@ -179,13 +183,15 @@ template <class Pair>
     }
 }
 
-// A list names only surface records, each with a copy of its bounds.
+// A list names only surface records, each with a copy of its bounds. The
+// lanes' test answers as the static walk's own for every input.
 template <class Pair>
 [[gnu::always_inline]] inline void WalkSpan(SZone& zone, const MovingSurface& moving, const Group& group,
                                             const Group::TemporalCandidateSpan& span, MovingSurfaceKind& movingKind)
 {
+    const OptimizedCpuBoxLanes movingBox = OptimizedCpuBoxLanesOf(*moving.box);
     for (std::size_t k = 0; k < span.size; ++k) {
-        if (OptimizedCpuStaticBoundsOverlap(*moving.box, span.bounds[k]) != 0) {
+        if (OptimizedCpuBoundsIntersect(movingBox, span.bounds[k])) {
             CollideWithOverlappingRecord<Pair>(zone, moving, group, span.data[k], span.triangleSpans + k,
                                                &movingKind);
         }
