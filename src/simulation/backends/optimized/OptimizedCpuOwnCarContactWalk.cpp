@@ -11,6 +11,7 @@
 #include "simulation/backends/optimized/OptimizedCpuStillSide.h"
 
 #include <cstddef>
+#include <optional>
 
 namespace optimized_cpu_own_car_contact_walk_detail {
 
@@ -156,7 +157,11 @@ bool RespondToOwnCarContactsOptimizedCpu(CHmsCollisionBuffer& buffer, OptimizedC
     OptimizedCpuCarContactSteps& steps = route.StepsFor(*car);
     // Nothing in the walk moves or turns the car.
     const OptimizedCpuCarFrame frame(corpus->Dynamics()->CurrentState());
-    steps.UseFrameOf(*corpus, frame);
+    std::optional<OptimizedCpuCarImpulseForms> impulseForms;
+    if (steps.solid != nullptr) {
+        impulseForms.emplace(frame, steps.solid->Physical().Parameters());
+    }
+    steps.UseFrameOf(*corpus, frame, impulseForms.has_value() ? &*impulseForms : nullptr);
     d::OwnCarWalk walk{*corpus, frame, *car, steps, route, {}};
     if (records.size() > d::OrderCapacity) {
         buffer.SortForCollisionResponse();
