@@ -49,9 +49,13 @@ struct OptimizedCpuCarContactSteps : CSceneVehicleCar::ContactSteps {
         if (wheelCount_ > CSceneVehicleCar::SimulationWheelCount) {
             return CSceneVehicleCar::ContactSteps::WheelOf(contact);
         }
-        for (u32 w = 0; w < wheelCount_; ++w) {
-            if (wheelTrees_[w] == contact.ContactTree()) {
-                return w;
+        // Every slot is looked at, so that the scan unrolls; the slots past
+        // the car's wheels stay null and may only match a contact without a
+        // tree, which belongs to no wheel.
+        const CPlugTree* tree = contact.ContactTree();
+        for (u32 w = 0; w < CSceneVehicleCar::SimulationWheelCount; ++w) {
+            if (wheelTrees_[w] == tree) {
+                return w < wheelCount_ ? w : CSceneVehicleCar::NoWheel;
             }
         }
         return CSceneVehicleCar::NoWheel;
