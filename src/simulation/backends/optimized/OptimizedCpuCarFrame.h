@@ -57,22 +57,30 @@ private:
 // The car's frame for a walk of its own contacts, in which nothing moves or
 // turns the car. Its rotation's columns and rows go into lanes once, so that
 // each record's changes of frame are a few packed steps. Each lane runs the
-// scalar form's operations in its order and the fourth repeats the first,
-// so the bits and the status flags are the scalar's; builds without the
-// packed placements run the scalar forms themselves.
+// scalar form's operations in its order and the fourth repeats another
+// (the first for the columns, the third for the rows), so the bits and the
+// status flags are the scalar's; builds without the packed placements run
+// the scalar forms themselves.
 class OptimizedCpuCarFrame {
 public:
     explicit OptimizedCpuCarFrame(const CHmsDyna::CHmsStateDyna& state)
-        : rotation_(state.rotation), translation_(state.position), inverseInertia_(state.inverseInertiaWorld)
+        :
+#if !VANTOREL_INLINE_PACKED_ISO
+          rotation_(state.rotation),
+#endif
+          translation_(state.position),
+          inverseInertia_(state.inverseInertiaWorld)
     {
 #if VANTOREL_INLINE_PACKED_ISO
-        const GmMat3& r = rotation_;
-        columns_ = {_mm_setr_ps(r.basisX.x, r.basisX.y, r.basisX.z, r.basisX.x),
-                    _mm_setr_ps(r.basisY.x, r.basisY.y, r.basisY.z, r.basisY.x),
-                    _mm_setr_ps(r.basisZ.x, r.basisZ.y, r.basisZ.z, r.basisZ.x)};
-        rows_ = {_mm_setr_ps(r.basisX.x, r.basisY.x, r.basisZ.x, r.basisX.x),
-                 _mm_setr_ps(r.basisX.y, r.basisY.y, r.basisZ.y, r.basisX.y),
-                 _mm_setr_ps(r.basisX.z, r.basisY.z, r.basisZ.z, r.basisX.z)};
+        namespace lanes = optimized_cpu_inline_packed_iso;
+        const GmMat3& r = state.rotation;
+        columns_ = {lanes::LanesAt<0>(&r.basisX.x), lanes::LanesAt<0>(&r.basisY.x), lanes::LanesAt<1>(&r.basisY.z)};
+        // The transpose from the columns' lanes, in five shuffles.
+        const __m128 xyLow = _mm_unpacklo_ps(columns_.x, columns_.y);
+        const __m128 xyHigh = _mm_unpackhi_ps(columns_.x, columns_.y);
+        rows_ = {_mm_shuffle_ps(xyLow, columns_.z, _MM_SHUFFLE(0, 0, 1, 0)),
+                 _mm_shuffle_ps(xyLow, columns_.z, _MM_SHUFFLE(1, 1, 3, 2)),
+                 _mm_shuffle_ps(xyHigh, columns_.z, _MM_SHUFFLE(2, 2, 1, 0))};
         translationLanes_ = optimized_cpu_inline_packed_iso::LanesAt<0>(&state.position.x);
 #endif
     }
@@ -133,7 +141,9 @@ public:
     }
 
 private:
+#if !VANTOREL_INLINE_PACKED_ISO
     GmMat3 rotation_;
+#endif
     GmVec3 translation_;
     OptimizedCpuPackedMatrix inverseInertia_;
 #if VANTOREL_INLINE_PACKED_ISO
