@@ -4,6 +4,8 @@
 #include "engine/physics/world/CHmsZoneDynamic.h"
 
 #include "engine/physics/world/ContactFixtures.h"
+#include "engine/vehicle/car/CarFixture.h"
+#include "simulation/backends/optimized/OptimizedCpuCarContactRoute.h"
 #include "simulation/optimized_cpu/CompiledForceScene.h"
 #include "support/binary32/FloatEnvironment.h"
 #include "support/math/GmBits.h"
@@ -286,6 +288,35 @@ TEST(OptimizedCpuCarContactResponse, ADerivedCarsOwnAbsorbContactIsTheOneCalled)
     const Outcome outcome = Respond(scene, true);
     EXPECT_EQ(counting->calls, static_cast<int>(scene.buffer.PhysicalCollisionCount()));
     EXPECT_EQ(outcome.car.contacts.wheelContactCount, 0u);
+}
+
+// The steps' wheel lookup, which scans every slot, against the car's own:
+// fewer wheels than slots, a wheel without tree, and contacts on a wheel, on
+// another tree and on none.
+TEST(OptimizedCpuCarContactResponse, TheStepsFindTheWheelTheCarFinds)
+{
+    for (u32 wheelCount = 0; wheelCount <= 4; ++wheelCount) {
+        for (const bool treelessWheel : {false, true}) {
+            car_test::CarWithWheels fixture(wheelCount);
+            if (treelessWheel && wheelCount > 1) {
+                fixture.car->WheelAt(1).surfaceHandler.BindTree(nullptr);
+            }
+            OptimizedCpuKeptCenterOfMass center;
+            const OptimizedCpuCarContactSteps steps(*fixture.car, fixture.tuning, center);
+            const CSceneVehicleCar::ContactSteps reference(*fixture.car, fixture.tuning);
+            CPlugTree other;
+            std::vector<CPlugTree*> trees{nullptr, &other};
+            for (const std::unique_ptr<CPlugTree>& tree : fixture.trees) {
+                trees.push_back(tree.get());
+            }
+            for (CPlugTree* tree : trees) {
+                CHmsPhysicalContact contact;
+                contact.contactTree = tree;
+                EXPECT_EQ(steps.WheelOf(contact), reference.WheelOf(contact))
+                    << wheelCount << " wheels" << (treelessWheel ? ", one without tree" : "");
+            }
+        }
+    }
 }
 
 }  // namespace optimized_cpu_car_contact_response_test

@@ -4,6 +4,9 @@
 #include "engine/core/math/GmVec3.h"
 #include "engine/physics/collision/CHmsPhysicalContact.h"
 #include "engine/physics/collision/SHmsPhysicalCollision.h"
+#include "engine/solid/CPlugPhysicalParameters.h"
+#include "engine/vehicle/car/CarImpulseSpeeds.h"
+#include "engine/vehicle/tuning/CSceneVehicleCarTuningGroups.h"
 #include "simulation/optimized_cpu/StatusFlagHarness.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +61,7 @@ public:
         CHmsDyna::CHmsStateDyna state;
         Fill(&state.rotation.basisX.x, 9, 1.0f, withAwkward);
         Fill(&state.position.x, 3, 3000.0f, withAwkward);
+        Fill(&state.inverseInertiaWorld.basisX.x, 9, 2.0f, withAwkward);
         return state;
     }
 
@@ -113,6 +117,21 @@ TEST(OptimizedCpuCarFrame, EveryChangeOfFrameGivesTheScalarBitsAndFlags)
              frame.ToWorldSideA(v, out.first);
              return out;
          }},
+        {"impulse pose, rotated and placed",
+         [](const State& state, const GmVec3& v, const GmVec3& w) {
+             const scene_vehicle_car::StateImpulsePose pose{state};
+             return Changed{pose.Rotated(v), pose.Placed(w)};
+         },
+         [](const OptimizedCpuCarFrame& frame, const GmVec3& v, const GmVec3& w) {
+             return Changed{frame.Rotated(v), frame.Placed(w)};
+         }},
+        {"impulse pose, world inverse inertia",
+         [](const State& state, const GmVec3& v, const GmVec3&) {
+             return Changed{scene_vehicle_car::StateImpulsePose{state}.InverseInertiaApplied(v), {}};
+         },
+         [](const OptimizedCpuCarFrame& frame, const GmVec3& v, const GmVec3&) {
+             return Changed{frame.InverseInertiaApplied(v), {}};
+         }},
         {"contact normal and point",
          [](const State& state, const GmVec3& normal, const GmVec3& point) {
              SHmsPhysicalCollision collision;
@@ -145,6 +164,54 @@ TEST(OptimizedCpuCarFrame, EveryChangeOfFrameGivesTheScalarBitsAndFlags)
                 ASSERT_TRUE(SameVector(expected.second, actual.second)) << c.name << ", trial " << trial;
                 ASSERT_EQ(expectedFlags, actualFlags) << c.name << ", trial " << trial;
             }
+        }
+    }
+}
+
+// A whole contact impulse, its inertia and pose taken from the walk's lanes,
+// against the scalar steps on the records: the speeds it leaves, bit for bit
+// and flag for flag.
+TEST(OptimizedCpuCarFrame, TheContactImpulseInLanesGivesTheScalarBitsAndFlags)
+{
+    Source source(29);
+    CSceneVehicleCarTuningContactResponse response;
+    response.pointImpulseAngularSpeedMax = 3.0f;
+    response.pointImpulseLinearSpeedGrowthLimitSq = 400.0f;
+    response.pointImpulseAngularYScale = 0.5f;
+    for (int trial = 0; trial < 3000; ++trial) {
+        const bool awkward = trial % 2 == 1;
+        CHmsDyna::CHmsStateDyna state = source.State(awkward);
+        state.linearSpeed = source.Vec(awkward);
+        state.angularSpeed = source.Vec(false);
+        CPlugPhysicalParameters solid;
+        solid.mass = 1200.0f;
+        source.Fill(&solid.impulseInertia.basisX.x, 9, 0.01f, awkward);
+        solid.localCenterOfMass = source.Vec(false);
+        CHmsDynaParams params;
+        params.mass = solid.mass;
+        const GmVec3 speed = source.Vec(awkward);
+        const GmVec3 normal = source.Vec(false);
+        const GmVec3 point = source.Vec(awkward);
+        const GmVec3 worldCom = source.Vec(false);
+        const OptimizedCpuCarFrame frame(state);
+        const OptimizedCpuCarImpulseForms forms(frame, solid);
+        for (const unsigned mxcsr : kPresetMxcsrs) {
+            GmVec3 expected[2];
+            GmVec3 actual[2];
+            const unsigned expectedFlags = FlagsLeftBy(mxcsr, [&] {
+                const GmVec3 impulse = scene_vehicle_car::ContactImpulse(solid, -0.5f, speed, normal, point);
+                scene_vehicle_car::PointImpulseSpeedsAbout(state, params, worldCom, response, impulse, point,
+                                                           expected[0], expected[1]);
+            });
+            const unsigned actualFlags = FlagsLeftBy(mxcsr, [&] {
+                const GmVec3 impulse = scene_vehicle_car::ContactImpulseWith(solid, forms.Inertia(solid), -0.5f,
+                                                                             speed, normal, point);
+                scene_vehicle_car::PointImpulseSpeedsIn(forms.Pose(state), state, params, worldCom, response,
+                                                        impulse, point, actual[0], actual[1]);
+            });
+            ASSERT_TRUE(SameVector(expected[0], actual[0])) << "trial " << trial;
+            ASSERT_TRUE(SameVector(expected[1], actual[1])) << "trial " << trial;
+            ASSERT_EQ(expectedFlags, actualFlags) << "trial " << trial;
         }
     }
 }

@@ -259,11 +259,47 @@ VANTOREL_HOST_DEVICE void Sort(Contact* records, u64 count)
     SortSequence(RecordSequence<Contact>{records}, count);
 }
 
+// Inserts each position by its first key alone, largest first; false as
+// soon as two keys neither come before the other (equal, or a NaN). While
+// every key is distinct the comparison is a total order decided by the
+// first key, so any sort gives the order Sort's steps give. Its comparisons
+// are Sort's kind on keys Sort compares too: they raise no flag Sort does
+// not raise.
+template <typename Contact, typename Index>
+VANTOREL_HOST_DEVICE bool OrderByDistinctFirstKeys(const Contact* records, Index* order, float* firstKeys, u64 count)
+{
+    firstKeys[0] = records[0].contactPoint.x;
+    order[0] = 0;
+    for (u64 i = 1; i < count; ++i) {
+        const float key = records[i].contactPoint.x;
+        u64 j = i;
+        while (j > 0 && firstKeys[j - 1] < key) {
+            firstKeys[j] = firstKeys[j - 1];
+            order[j] = order[j - 1];
+            --j;
+        }
+        if (j > 0 && !(key < firstKeys[j - 1])) {
+            return false;
+        }
+        firstKeys[j] = key;
+        order[j] = static_cast<Index>(i);
+    }
+    return true;
+}
+
+// Short sequences past which the insertion's shifts cost more than the
+// selection's comparisons it saves.
+inline constexpr u64 DistinctFirstKeysCutoff = ShortSortCutoff;
+
 // order[0..count) takes the positions of records in the order Sort would
 // leave them; the records stay as they are. firstKeys[0..count) is scratch.
 template <typename Contact, typename Index>
 VANTOREL_HOST_DEVICE void SortOrder(const Contact* records, Index* order, float* firstKeys, u64 count)
 {
+    // Detection seldom leaves two contacts at one x.
+    if (count >= 1 && count <= DistinctFirstKeysCutoff && OrderByDistinctFirstKeys(records, order, firstKeys, count)) {
+        return;
+    }
     for (u64 i = 0; i < count; ++i) {
         order[i] = static_cast<Index>(i);
         firstKeys[i] = records[i].contactPoint.x;

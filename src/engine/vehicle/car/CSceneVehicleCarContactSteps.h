@@ -86,13 +86,23 @@ struct CSceneVehicleCar::ContactSteps {
     void ApplyContactImpulseAbout(WorldCenterOfMassOf&& worldCenterOfMass, float restitution, const GmVec3& speed,
                                   const GmVec3& normal, const GmVec3& point)
     {
+        ApplyContactImpulseIn(ScalarImpulseForms{}, worldCenterOfMass, restitution, speed, normal, point);
+    }
+    // The same with the solid's inertia and the state's pose in the forms the
+    // caller holds them: forms.Inertia(parameters) and forms.Pose(state), as
+    // ScalarImpulseForms gives them.
+    template <typename Forms, typename WorldCenterOfMassOf>
+    void ApplyContactImpulseIn(const Forms& forms, WorldCenterOfMassOf&& worldCenterOfMass, float restitution,
+                               const GmVec3& speed, const GmVec3& normal, const GmVec3& point)
+    {
         if (solid == nullptr) {
             return;
         }
-        AddPointImpulseAbout(worldCenterOfMass,
-                             scene_vehicle_car::ContactImpulse(solid->Physical().Parameters(), restitution, speed,
-                                                               normal, point),
-                             point);
+        const CPlugPhysicalParameters& parameters = solid->Physical().Parameters();
+        AddPointImpulseIn(forms, worldCenterOfMass,
+                          scene_vehicle_car::ContactImpulseWith(parameters, forms.Inertia(parameters), restitution,
+                                                                speed, normal, point),
+                          point);
     }
     // A local impulse at a local point, written straight into the current
     // dynamics state; nothing without dynamics.
@@ -104,17 +114,33 @@ struct CSceneVehicleCar::ContactSteps {
     template <typename WorldCenterOfMassOf>
     void AddPointImpulseAbout(WorldCenterOfMassOf&& worldCenterOfMass, const GmVec3& impulse, const GmVec3& point)
     {
+        AddPointImpulseIn(ScalarImpulseForms{}, worldCenterOfMass, impulse, point);
+    }
+    template <typename Forms, typename WorldCenterOfMassOf>
+    void AddPointImpulseIn(const Forms& forms, WorldCenterOfMassOf&& worldCenterOfMass, const GmVec3& impulse,
+                           const GmVec3& point)
+    {
         if (dyna == nullptr) {
             return;
         }
+        const CHmsDyna::CHmsStateDyna& state = dyna->CurrentState();
         GmVec3 linearSpeed;
         GmVec3 angularSpeed;
-        scene_vehicle_car::PointImpulseSpeedsAbout(dyna->CurrentState(), dyna->Parameters(), worldCenterOfMass(),
-                                                   response, impulse, point, linearSpeed, angularSpeed);
+        scene_vehicle_car::PointImpulseSpeedsIn(forms.Pose(state), state, dyna->Parameters(), worldCenterOfMass(),
+                                                response, impulse, point, linearSpeed, angularSpeed);
         dyna->SetLinearSpeed(linearSpeed);
         dyna->SetAngularSpeed(angularSpeed);
         car.AccumulateCentralImpulse(impulse);
     }
+
+    // The solid's inertia and the state's pose as their records hold them.
+    struct ScalarImpulseForms {
+        SDynaMath::MatrixInertia Inertia(const CPlugPhysicalParameters& parameters) const
+        {
+            return {parameters.impulseInertia};
+        }
+        scene_vehicle_car::StateImpulsePose Pose(const CHmsDyna::CHmsStateDyna& state) const { return {state}; }
+    };
 };
 
 template <typename Steps>

@@ -16,23 +16,38 @@
 // impulse, so that a push that would make the body too fast stops it.
 namespace scene_vehicle_car {
 
+// The state's pose and world inertia as the point impulse applies them; a
+// caller that holds them in another form gives the same three steps.
+struct StateImpulsePose {
+    const CHmsDyna::CHmsStateDyna& state;
+
+    VANTOREL_HOST_DEVICE GmVec3 Rotated(const GmVec3& v) const { return GmMath::TransformDirection(state.rotation, v); }
+    VANTOREL_HOST_DEVICE GmVec3 Placed(const GmVec3& p) const
+    {
+        return GmMath::Add(GmMath::TransformDirection(state.rotation, p), state.position);
+    }
+    VANTOREL_HOST_DEVICE GmVec3 InverseInertiaApplied(const GmVec3& v) const
+    {
+        return GmMath::TransformDirection(state.inverseInertiaWorld, v);
+    }
+};
+
 // The linear and angular speeds after the impulse at the point, both in the
 // car's frame, from the state's pose, inertia and speeds. The state is only
 // read, and the speeds written last (they may be the state's own), so that a
-// caller need not copy the whole record. response is the tuning's contact response, in whichever of
-// its records the caller holds.
-// worldCom is the state's pose applied to the centre of mass, from a caller
-// that already has it.
-template <typename ContactResponse>
-VANTOREL_HOST_DEVICE void PointImpulseSpeedsAbout(const CHmsDyna::CHmsStateDyna& state, const CHmsDynaParams& params,
-                                                  const GmVec3& worldCom, const ContactResponse& response,
-                                                  const GmVec3& impulseLocal, const GmVec3& pointLocal,
-                                                  GmVec3& linearSpeed, GmVec3& angularSpeed)
+// caller need not copy the whole record. response is the tuning's contact
+// response, in whichever of its records the caller holds. worldCom is the
+// state's pose applied to the centre of mass, from a caller that already has
+// it; pose gives the state's pose and world inertia (StateImpulsePose).
+template <typename ContactResponse, typename Pose>
+VANTOREL_HOST_DEVICE void PointImpulseSpeedsIn(const Pose& pose, const CHmsDyna::CHmsStateDyna& state,
+                                               const CHmsDynaParams& params, const GmVec3& worldCom,
+                                               const ContactResponse& response, const GmVec3& impulseLocal,
+                                               const GmVec3& pointLocal, GmVec3& linearSpeed, GmVec3& angularSpeed)
 {
-    GmVec3 j;
-    j.SetMult(impulseLocal, state.rotation);
+    const GmVec3 j = pose.Rotated(impulseLocal);
     // The state's pose applied in place, as GmIso4 would apply it.
-    const GmVec3 worldPoint = GmMath::Add(GmMath::TransformDirection(state.rotation, pointLocal), state.position);
+    const GmVec3 worldPoint = pose.Placed(pointLocal);
 
     const float inverseMass = 1.0f / params.mass;
     GmVec3 candidate{state.linearSpeed.x + j.x * inverseMass, state.linearSpeed.y + j.y * inverseMass,
@@ -44,8 +59,7 @@ VANTOREL_HOST_DEVICE void PointImpulseSpeedsAbout(const CHmsDyna::CHmsStateDyna&
     }
 
     const GmVec3 r{worldPoint.x - worldCom.x, worldPoint.y - worldCom.y, worldPoint.z - worldCom.z};
-    GmVec3 delta{r.y * j.z - r.z * j.y, r.z * j.x - j.z * r.x, j.y * r.x - r.y * j.x};
-    delta.Mult(state.inverseInertiaWorld);
+    GmVec3 delta = pose.InverseInertiaApplied({r.y * j.z - r.z * j.y, r.z * j.x - j.z * r.x, j.y * r.x - r.y * j.x});
     const float scale = response.pointImpulseAngularScale;
     delta = {scale * delta.x, scale * delta.y, scale * delta.z};
     delta.y = response.pointImpulseAngularYScale * delta.y;
@@ -63,6 +77,16 @@ VANTOREL_HOST_DEVICE void PointImpulseSpeedsAbout(const CHmsDyna::CHmsStateDyna&
 }
 
 template <typename ContactResponse>
+VANTOREL_HOST_DEVICE void PointImpulseSpeedsAbout(const CHmsDyna::CHmsStateDyna& state, const CHmsDynaParams& params,
+                                                  const GmVec3& worldCom, const ContactResponse& response,
+                                                  const GmVec3& impulseLocal, const GmVec3& pointLocal,
+                                                  GmVec3& linearSpeed, GmVec3& angularSpeed)
+{
+    PointImpulseSpeedsIn(StateImpulsePose{state}, state, params, worldCom, response, impulseLocal, pointLocal,
+                         linearSpeed, angularSpeed);
+}
+
+template <typename ContactResponse>
 VANTOREL_HOST_DEVICE void PointImpulseSpeeds(const CHmsDyna::CHmsStateDyna& state, const CHmsDynaParams& params,
                                              const ContactResponse& response, const GmVec3& impulseLocal,
                                              const GmVec3& pointLocal, GmVec3& linearSpeed, GmVec3& angularSpeed)
@@ -74,13 +98,23 @@ VANTOREL_HOST_DEVICE void PointImpulseSpeeds(const CHmsDyna::CHmsStateDyna& stat
 
 // The contact impulse along normal that gives speed the restitution, at a
 // point of the car's frame, against the solid's mass and inertia.
+// The same with the solid's inertia in whatever form the caller holds it
+// (SDynaMath::ComputeImpulseWith).
+template <typename Inertia>
+VANTOREL_HOST_DEVICE GmVec3 ContactImpulseWith(const CPlugPhysicalParameters& solid, const Inertia& inertia,
+                                               float restitution, const GmVec3& speed, const GmVec3& normal,
+                                               const GmVec3& point)
+{
+    GmVec3 impulse;
+    SDynaMath::ComputeImpulseWith(solid.mass, inertia, restitution, speed, normal,
+                                  GmMath::Subtract(point, solid.localCenterOfMass), impulse);
+    return impulse;
+}
+
 VANTOREL_HOST_DEVICE inline GmVec3 ContactImpulse(const CPlugPhysicalParameters& solid, float restitution,
                                                   const GmVec3& speed, const GmVec3& normal, const GmVec3& point)
 {
-    GmVec3 impulse;
-    SDynaMath::ComputeImpulse(solid.mass, solid.impulseInertia, restitution, speed, normal,
-                              GmMath::Subtract(point, solid.localCenterOfMass), impulse);
-    return impulse;
+    return ContactImpulseWith(solid, SDynaMath::MatrixInertia{solid.impulseInertia}, restitution, speed, normal, point);
 }
 
 }  // namespace scene_vehicle_car

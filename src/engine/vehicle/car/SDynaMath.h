@@ -18,10 +18,25 @@ struct SDynaMath {
                                                     const GmVec3& speed, const GmVec3& normal, const GmVec3& lever,
                                                     GmVec3& out)
     {
+        ComputeImpulseWith(mass, MatrixInertia{inertia}, restitution, speed, normal, lever, out);
+    }
+
+    // The inertia as ComputeImpulseWith applies it: Applied(v) gives
+    // GmMath::TransformDirection(inertia, v).
+    struct MatrixInertia {
+        const GmMat3& inertia;
+        VANTOREL_HOST_DEVICE GmVec3 Applied(const GmVec3& v) const { return GmMath::TransformDirection(inertia, v); }
+    };
+
+    // The same with the inertia in whatever form the caller holds it.
+    template <typename Inertia>
+    VANTOREL_HOST_DEVICE static void ComputeImpulseWith(float mass, const Inertia& inertia, float restitution,
+                                                        const GmVec3& speed, const GmVec3& normal,
+                                                        const GmVec3& lever, GmVec3& out)
+    {
         const GmVec3& n = normal;
         const GmVec3& l = lever;
-        GmVec3 u{n.z * l.y - n.y * l.z, n.x * l.z - l.x * n.z, n.y * l.x - n.x * l.y};
-        u.Mult(inertia);
+        const GmVec3 u = inertia.Applied({n.z * l.y - n.y * l.z, n.x * l.z - l.x * n.z, n.y * l.x - n.x * l.y});
         const GmVec3 w{l.z * u.y - u.z * l.y, l.x * u.z - l.z * u.x, u.x * l.y - l.x * u.y};
         const float speedAlongNormal = (speed.y * n.y + speed.x * n.x) + speed.z * n.z;
         const float numerator = (restitution - 1.0f) * speedAlongNormal;

@@ -49,9 +49,13 @@ struct OptimizedCpuCarContactSteps : CSceneVehicleCar::ContactSteps {
         if (wheelCount_ > CSceneVehicleCar::SimulationWheelCount) {
             return CSceneVehicleCar::ContactSteps::WheelOf(contact);
         }
-        for (u32 w = 0; w < wheelCount_; ++w) {
-            if (wheelTrees_[w] == contact.ContactTree()) {
-                return w;
+        // Every slot is looked at, so that the scan unrolls; the slots past
+        // the car's wheels stay null and may only match a contact without a
+        // tree, which belongs to no wheel.
+        const CPlugTree* tree = contact.ContactTree();
+        for (u32 w = 0; w < CSceneVehicleCar::SimulationWheelCount; ++w) {
+            if (wheelTrees_[w] == tree) {
+                return w < wheelCount_ ? w : CSceneVehicleCar::NoWheel;
             }
         }
         return CSceneVehicleCar::NoWheel;
@@ -67,10 +71,18 @@ struct OptimizedCpuCarContactSteps : CSceneVehicleCar::ContactSteps {
         return sinQuarterPi_;
     }
 
-    void ApplyContactImpulse(float restitution, const GmVec3& speed, const GmVec3& normal, const GmVec3& point)
+    // In a walk the solid's inertia and the state's pose come from lanes kept
+    // for it: nothing in the walk changes them. Out of line, so that the
+    // wheel's steps around it stay inline.
+    [[gnu::noinline]] void ApplyContactImpulse(float restitution, const GmVec3& speed, const GmVec3& normal,
+                                               const GmVec3& point)
     {
-        ApplyContactImpulseAbout([this]() -> const GmVec3& { return center_.Of(*dyna); }, restitution, speed,
-                                 normal, point);
+        const auto center = [this]() -> const GmVec3& { return center_.Of(*dyna); };
+        if (keptForms_ != nullptr) {
+            ApplyContactImpulseIn(*keptForms_, center, restitution, speed, normal, point);
+        } else {
+            ApplyContactImpulseAbout(center, restitution, speed, normal, point);
+        }
     }
 
     bool PeerAxis(const CHmsPhysicalContact& contact, GmVec3& axis, CHmsCorpusId& id)
@@ -92,11 +104,14 @@ struct OptimizedCpuCarContactSteps : CSceneVehicleCar::ContactSteps {
     }
 
     // The frame a walk keeps of the corpus while nothing moves or turns it,
+    // and the car's pose and inertia in lanes when the corpus is the car's,
     // for as long as the steps serve that walk.
-    void UseFrameOf(const CHmsCorpus& frameCorpus, const OptimizedCpuCarFrame& frame)
+    void UseFrameOf(const CHmsCorpus& frameCorpus, const OptimizedCpuCarFrame& frame,
+                    const OptimizedCpuCarImpulseForms* forms)
     {
         frameCorpus_ = &frameCorpus;
         frame_ = &frame;
+        keptForms_ = corpus == &frameCorpus ? forms : nullptr;
     }
 
 private:
@@ -110,6 +125,7 @@ private:
     CHmsCorpusId keptId_;
     const CHmsCorpus* frameCorpus_ = nullptr;
     const OptimizedCpuCarFrame* frame_ = nullptr;
+    const OptimizedCpuCarImpulseForms* keptForms_ = nullptr;
 };
 
 // Within one collision response: the car whose own contact handler a

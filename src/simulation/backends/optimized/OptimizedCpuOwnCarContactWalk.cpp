@@ -11,6 +11,7 @@
 #include "simulation/backends/optimized/OptimizedCpuStillSide.h"
 
 #include <cstddef>
+#include <optional>
 
 namespace optimized_cpu_own_car_contact_walk_detail {
 
@@ -36,10 +37,19 @@ VANTOREL_HOT_INLINE inline bool IsOwnCarContactWithStillPeer(const SHmsPhysicalC
 class OwnCarSide : public CHmsSolveImpulseSide {
 public:
     OwnCarSide(CHmsCorpus& corpus, CHmsPhysicalContact& contact, const OptimizedCpuCarFrame& frame,
-               CSceneVehicleCar& car, OptimizedCpuCarContactSteps& steps, OptimizedCpuCarContactRoute& route)
-        : CHmsSolveImpulseSide(corpus, &contact), frame_(frame), car_(car), steps_(steps), route_(route)
+               CSceneVehicleCar& car, OptimizedCpuCarContactSteps& steps, OptimizedCpuCarContactRoute& route,
+               u32 dynamicType)
+        : CHmsSolveImpulseSide(corpus, &contact),
+          frame_(frame),
+          car_(car),
+          steps_(steps),
+          route_(route),
+          dynamicType_(dynamicType)
     {
     }
+
+    // The walk's: the car's own handler leaves its item's type alone.
+    u32 DynamicType() const { return dynamicType_; }
 
     GmVec3 SpeedAt(const GmVec3& point) const
     {
@@ -71,6 +81,7 @@ private:
     CSceneVehicleCar& car_;
     OptimizedCpuCarContactSteps& steps_;
     OptimizedCpuCarContactRoute& route_;
+    u32 dynamicType_;
 };
 
 // The pair's material terms, kept while the records' materials repeat:
@@ -99,6 +110,7 @@ struct OwnCarWalk {
     CSceneVehicleCar& car;
     OptimizedCpuCarContactSteps& steps;
     OptimizedCpuCarContactRoute& route;
+    u32 dynamicType;
     KeptPairMaterials materials;
 };
 
@@ -107,7 +119,7 @@ struct OwnCarWalk {
 void RespondToOne(const SHmsPhysicalCollision& collision, OwnCarWalk& walk)
 {
     CHmsPhysicalContact contact(CHmsPhysicalContact::SideAView{}, collision, walk.frame);
-    OwnCarSide a(walk.corpus, contact, walk.frame, walk.car, walk.steps, walk.route);
+    OwnCarSide a(walk.corpus, contact, walk.frame, walk.car, walk.steps, walk.route, walk.dynamicType);
     OptimizedCpuStillSide b(*collision.CorpusB());
     contact_pair_impulse::SolvePairWith(collision, walk.materials.For(collision.materialA, collision.materialB), a,
                                         b);
@@ -156,8 +168,12 @@ bool RespondToOwnCarContactsOptimizedCpu(CHmsCollisionBuffer& buffer, OptimizedC
     OptimizedCpuCarContactSteps& steps = route.StepsFor(*car);
     // Nothing in the walk moves or turns the car.
     const OptimizedCpuCarFrame frame(corpus->Dynamics()->CurrentState());
-    steps.UseFrameOf(*corpus, frame);
-    d::OwnCarWalk walk{*corpus, frame, *car, steps, route, {}};
+    std::optional<OptimizedCpuCarImpulseForms> impulseForms;
+    if (steps.solid != nullptr) {
+        impulseForms.emplace(frame, steps.solid->Physical().Parameters());
+    }
+    steps.UseFrameOf(*corpus, frame, impulseForms.has_value() ? &*impulseForms : nullptr);
+    d::OwnCarWalk walk{*corpus, frame, *car, steps, route, CHmsSolveImpulseSide(*corpus, nullptr).DynamicType(), {}};
     if (records.size() > d::OrderCapacity) {
         buffer.SortForCollisionResponse();
         for (const SHmsPhysicalCollision& collision : buffer.PhysicalCollisions()) {

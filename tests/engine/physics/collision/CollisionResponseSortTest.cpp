@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cfenv>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -271,6 +272,104 @@ TEST(CollisionResponseSort, ThePositionsOrderIsTheRecordsOrder)
             SortCollisionsForResponse(records);
             ASSERT_EQ(ordered, Tags(records)) << count << " records, round " << round;
         }
+    }
+}
+
+std::vector<float> OrderedTags(const std::vector<SHmsPhysicalCollision>& records)
+{
+    std::vector<std::uint8_t> order(records.size());
+    std::vector<float> firstKeys(records.size());
+    collision_response_order::SortOrder(records.data(), order.data(), firstKeys.data(), records.size());
+    std::vector<float> ordered;
+    for (const std::uint8_t position : order) {
+        ordered.push_back(records[position].extraNegated.x);
+    }
+    return ordered;
+}
+
+// Short buffers whose first keys are all distinct take a quicker order;
+// every arrangement of them must still come out as the steps leave it.
+// Later keys that disagree with the first show a sort reading past it.
+TEST(CollisionResponseSort, DistinctFirstKeysGiveTheStepsOrderInEveryArrangement)
+{
+    const float denormal = std::numeric_limits<float>::denorm_min();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const std::vector<std::vector<float>> keySets = {
+        {0.5f},
+        {1.0f, -1.0f},
+        {-0.0f, denormal, -denormal},
+        {infinity, -infinity, 3.0f, -3.0f},
+        {2.0f, 1.0f, 0.0f, -1.0f, -2.0f},
+        {7.0f, 6.0f, 5.0f, 4.0f, 3.0f, 2.0f, 1.0f, 0.0f},
+    };
+    std::mt19937 random(23);
+    for (const std::vector<float>& keys : keySets) {
+        std::vector<float> arranged = keys;
+        for (int round = 0; round < 30; ++round) {
+            std::shuffle(arranged.begin(), arranged.end(), random);
+            std::vector<SHmsPhysicalCollision> records;
+            for (std::size_t i = 0; i < arranged.size(); ++i) {
+                SHmsPhysicalCollision record = Record({arranged[i], -arranged[i], 0.0f}, static_cast<float>(i),
+                                                      i % 2 == 0);
+                record.impulseNormal = {arranged[i], 0.0f, 0.0f};
+                records.push_back(record);
+            }
+            const std::vector<float> ordered = OrderedTags(records);
+            SortCollisionsForResponse(records);
+            ASSERT_EQ(ordered, Tags(records)) << arranged.size() << " records, round " << round;
+        }
+    }
+}
+
+// A tie or a NaN anywhere among the first keys hands the order back to the
+// steps, whatever the quicker order had placed by then.
+TEST(CollisionResponseSort, AFirstKeyTieOrNaNStillGivesTheStepsOrder)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<std::vector<GmVec3>> pointSets = {
+        {{0.0f, 1.0f, 0.0f}, {-0.0f, 2.0f, 0.0f}},
+        {{3.0f, 0.0f, 0.0f}, {1.0f, 5.0f, 0.0f}, {2.0f, 0.0f, 0.0f}, {1.0f, 6.0f, 0.0f}},
+        {{nan, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.0f}},
+        {{1.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.0f}, {3.0f, 0.0f, 0.0f}, {nan, 0.0f, 0.0f}},
+        {{4.0f, 0.0f, 0.0f}, {4.0f, 0.0f, 0.0f}, {4.0f, 0.0f, 0.0f}},
+    };
+    for (std::size_t set = 0; set < pointSets.size(); ++set) {
+        std::vector<SHmsPhysicalCollision> records;
+        for (std::size_t i = 0; i < pointSets[set].size(); ++i) {
+            records.push_back(Record(pointSets[set][i], static_cast<float>(i), i == 1));
+        }
+        const std::vector<float> ordered = OrderedTags(records);
+        SortCollisionsForResponse(records);
+        EXPECT_EQ(ordered, Tags(records)) << "set " << set;
+    }
+}
+
+// The optimized response's flags must be the reference's: ordering the
+// positions raises exactly what sorting the records raises.
+TEST(CollisionResponseSort, ThePositionsOrderRaisesTheFlagsOfTheRecordsSort)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<std::vector<float>> keySets = {
+        {1.0f, 2.0f, 3.0f, 4.0f},
+        {nan},
+        {nan, 1.0f},
+        {1.0f, 2.0f, nan, 0.0f},
+        {0.0f, -0.0f, 1.0f},
+    };
+    for (std::size_t set = 0; set < keySets.size(); ++set) {
+        std::vector<SHmsPhysicalCollision> records;
+        for (std::size_t i = 0; i < keySets[set].size(); ++i) {
+            records.push_back(Record({keySets[set][i], 0.0f, 0.0f}, static_cast<float>(i)));
+        }
+        std::feclearexcept(FE_ALL_EXCEPT);
+        const std::vector<float> ordered = OrderedTags(records);
+        const int orderFlags = std::fetestexcept(FE_ALL_EXCEPT);
+        std::feclearexcept(FE_ALL_EXCEPT);
+        SortCollisionsForResponse(records);
+        const int sortFlags = std::fetestexcept(FE_ALL_EXCEPT);
+        std::feclearexcept(FE_ALL_EXCEPT);
+        EXPECT_EQ(orderFlags, sortFlags) << "set " << set;
+        EXPECT_EQ(ordered, Tags(records)) << "set " << set;
     }
 }
 
