@@ -46,11 +46,12 @@ struct ReplaySimulationRuntime::State final : CHmsCollisionSubstepObserver {
     void CaptureCloneParts(RuntimeClone& clone) const;
     bool PrepareCloneRestore(const RuntimeClone& clone);
     void RestoreClone(RuntimeClone clone) noexcept;
-    // The same with the body's part apart, so that a restore from a kept
-    // clone copies only that. It keeps the static cache's candidate lists:
-    // a list holds every record near a box and each query still tests its
-    // own box, so lists made at any state give the same contacts.
-    void RestoreCloneParts(const RuntimeClone& clone, ReplayVehicleBody::RuntimeClone bodyClone) noexcept;
+    // The same from a kept clone, which stays as it is: each part is copied
+    // into the room its preparation made. It keeps the static cache's
+    // candidate lists: a list holds every record near a box and each query
+    // still tests its own box, so lists made at any state give the same
+    // contacts.
+    void RestoreCloneParts(const RuntimeClone& clone) noexcept;
 
     // ---- the finish to the nanosecond ----
     // No capture in progress, nothing captured.

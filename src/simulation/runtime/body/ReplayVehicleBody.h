@@ -56,10 +56,14 @@ public:
     RuntimeClone CaptureRuntimeClone() const;
     void CaptureRuntimeClone(RuntimeClone& clone) const;
     bool PrepareRuntimeCloneRestore(const RuntimeClone& clone) { return dyna_.PrepareRuntimeCloneRestore(clone); }
-    // Only after PrepareRuntimeCloneRestore accepted the clone.
-    void RestoreRuntimeClone(RuntimeClone clone) noexcept;
+    // Only after PrepareRuntimeCloneRestore accepted the clone. A kept clone
+    // is copied, one given away is taken whole.
+    void RestoreRuntimeClone(const RuntimeClone& clone) noexcept;
+    void RestoreRuntimeClone(RuntimeClone&& clone) noexcept;
 
 private:
+    void RestoreSolidAndCorpus(const RuntimeClone& clone) noexcept;
+
     CHmsDyna dyna_;
     CHmsItem item_;
     CHmsCorpus corpus_;

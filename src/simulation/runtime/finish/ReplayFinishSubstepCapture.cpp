@@ -75,7 +75,7 @@ bool ReplaySimulationRuntime::State::RestoreSnapshot(const Snapshot& snapshot)
         return false;
     }
     race.RestoreRuntimeClone(snapshot.race);
-    RestoreCloneParts(snapshot.runtime, snapshot.runtime.body);
+    RestoreCloneParts(snapshot.runtime);
     return true;
 }
 
