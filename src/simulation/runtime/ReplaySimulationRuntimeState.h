@@ -58,8 +58,9 @@ struct ReplaySimulationRuntime::State final : CHmsCollisionSubstepObserver {
     void ClearFinishCapture();
     void BeforeCollisionSubstep(CHmsCorpus& corpus, float dt) override;
     void AfterCollisionSubstep(CHmsCorpus& corpus, float dt) override;
-    void EstimateFinishTime(const ReplayControlTick& tick, FinishProbePhysicsPath path, RuntimeClone preTickRuntime,
-                            VIdavuDerorOdor::RuntimeClone preTickRace);
+    // From the post-tick state of the tick that completed the race, to which
+    // the runtime and the race return.
+    void EstimateFinishTime(const ReplayControlTick& tick, FinishProbePhysicsPath path);
     bool ProbeFinishSubstep(float dt, FinishProbePhysicsPath path);
     // ---- the rewind to a finishing tick's start ----
     // Copying the whole state before every tick costs more than re-running a
@@ -70,12 +71,11 @@ struct ReplaySimulationRuntime::State final : CHmsCollisionSubstepObserver {
         ReplayControlTick tick;
         StepKind kind = StepKind::Reference;
     };
-    // True when the rewind base is this tick's start.
-    bool KeepRewindBaseBeforeTick();
+    void KeepRewindBaseBeforeTick();
     void RecordRewindTick(const ReplayControlTick& tick, StepKind kind);
-    // The state before the last recorded tick's successor, rebuilt from the
-    // base; the runtime and the race end as they were.
-    bool RebuildPreTickSnapshot(Snapshot& preTick);
+    // Back to the state before the last recorded tick's successor: the base,
+    // then the ticks recorded since. False, changing nothing, without a base.
+    bool RewindToPreTick();
     // After anything but a tick changes the runtime or the race.
     void ForgetRewindBase() { rewindBaseKept = false; }
     // Race first, then the runtime; false, changing nothing, when either

@@ -79,17 +79,14 @@ bool ReplaySimulationRuntime::State::RestoreSnapshot(const Snapshot& snapshot)
     return true;
 }
 
-void ReplaySimulationRuntime::State::EstimateFinishTime(const ReplayControlTick& tick, FinishProbePhysicsPath path,
-                                                        RuntimeClone preTickRuntime,
-                                                        VIdavuDerorOdor::RuntimeClone preTickRace)
+void ReplaySimulationRuntime::State::EstimateFinishTime(const ReplayControlTick& tick, FinishProbePhysicsPath path)
 {
     Snapshot final;
-    if (!CaptureClone(final.runtime)) {
+    if (!rewindBaseKept || !CaptureClone(final.runtime)) {
         return;
     }
     race.CaptureRuntimeClone(final.race);
-    Snapshot preTick{std::move(preTickRuntime), std::move(preTickRace)};
-    if (!RestoreSnapshot(preTick)) {
+    if (!RewindToPreTick()) {
         return;
     }
 
