@@ -61,6 +61,7 @@ struct ReplaySimulationRuntime::State final : CHmsCollisionSubstepObserver {
     // From the post-tick state of the tick that completed the race, to which
     // the runtime and the race return.
     void EstimateFinishTime(const ReplayControlTick& tick, FinishProbePhysicsPath path);
+    // From the substep's start, once the zone prepared its collisions there.
     bool ProbeFinishSubstep(float dt, FinishProbePhysicsPath path);
     // ---- the rewind to a finishing tick's start ----
     // Copying the whole state before every tick costs more than re-running a

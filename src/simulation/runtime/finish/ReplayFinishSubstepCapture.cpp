@@ -121,9 +121,19 @@ void ReplaySimulationRuntime::State::EstimateFinishTime(const ReplayControlTick&
         RestoreSnapshot(final);
         return;
     }
+    // Every probe starts from the substep's start, so the zone's collision
+    // pairs, prepared from the bodies' speeds there, are the same for all.
+    bool collisionsPrepared = false;
     const std::optional<vantorel::FinishTimeEstimate> refined =
         RefineReplayFinishTime(substep, [&](float duration) {
-            return RestoreSnapshot(*substepStart) && ProbeFinishSubstep(duration, path);
+            if (!RestoreSnapshot(*substepStart)) {
+                return false;
+            }
+            if (!collisionsPrepared) {
+                world.CollisionZone().PrepareCollisions();
+                collisionsPrepared = true;
+            }
+            return ProbeFinishSubstep(duration, path);
         });
     RestoreSnapshot(final);
     finishTime = refined;
@@ -154,7 +164,6 @@ bool ReplaySimulationRuntime::State::ProbeFinishSubstep(float dt, FinishProbePhy
     buffer.Clear();
 
     world.InstallSimulationTimeAsCurrent();
-    world.CollisionZone().PrepareCollisions();
     phase = Phase::Stepping;
     if (native) {
         const CHmsItem* item = vehicle.Car().HmsItem();
