@@ -48,11 +48,11 @@ void ReplaySimulationRuntime::State::BeforeCollisionSubstep(CHmsCorpus& corpus, 
     if (!captureFinishTransition || finishTransitionFound || &corpus != &body.Corpus()) {
         return;
     }
-    // The runtime is stepping, so its parts are taken directly.
-    Snapshot snapshot;
+    // The runtime is stepping, so its parts are taken directly, into the
+    // storage of the previous substep's capture.
+    Snapshot& snapshot = finishSubstepSnapshot ? *finishSubstepSnapshot : finishSubstepSnapshot.emplace();
     CaptureCloneParts(snapshot.runtime);
     race.CaptureRuntimeClone(snapshot.race);
-    finishSubstepSnapshot = std::move(snapshot);
     finishSubstepStartSeconds = finishElapsedSeconds;
     finishBeforeSubstep = race.Progress().raceCompleted;
 }
