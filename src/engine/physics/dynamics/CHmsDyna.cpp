@@ -125,11 +125,6 @@ void CHmsDyna::SetLocalLinearSpeed(const GmVec3& speed)
     SetLinearSpeed(LocalDirectionToWorld(speed));
 }
 
-GmVec3 CHmsDyna::GetLocalLinearSpeed() const
-{
-    return WorldDirectionToLocal(currentState_.linearSpeed);
-}
-
 void CHmsDyna::SetLocalAngularSpeed(const GmVec3& speed)
 {
     SetAngularSpeed(LocalDirectionToWorld(speed));

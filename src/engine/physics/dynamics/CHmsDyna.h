@@ -169,7 +169,8 @@ public:
     void AddLocalImpulse(const GmVec3& impulse);
     void AddLocalImpulse(const GmVec3& impulse, const GmVec3& point);
     void SetLocalLinearSpeed(const GmVec3& speed);
-    GmVec3 GetLocalLinearSpeed() const;
+    // Inline: the car's state sample takes it after every step.
+    GmVec3 GetLocalLinearSpeed() const { return WorldDirectionToLocal(currentState_.linearSpeed); }
     void SetLocalAngularSpeed(const GmVec3& speed);
     GmVec3 GetLocalAngularSpeed() const;
 
