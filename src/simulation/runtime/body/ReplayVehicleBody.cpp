@@ -92,6 +92,11 @@ void ReplayVehicleBody::InstallPhysicalParameters(const ReplayDynaParameters& pa
     target.localCenterOfMass = parameters.localCenterOfMass;
 }
 
+void ReplayVehicleBody::MirrorDynaParametersIntoSolid()
+{
+    InstallPhysicalParameters(CaptureDynaParameters());
+}
+
 ReplayVehicleBody::RuntimeClone ReplayVehicleBody::CaptureRuntimeClone() const
 {
     RuntimeClone clone;

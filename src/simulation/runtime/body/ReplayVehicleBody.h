@@ -42,6 +42,9 @@ public:
     ReplayDynaParameters CaptureDynaParameters() const;
     void InstallDynaParameters(const ReplayDynaParameters& parameters);
     void InstallPhysicalParameters(const ReplayDynaParameters& parameters);
+    // The dynamics' parameters copied into the solid's, as every step
+    // starts: one call rather than a capture and an install.
+    void MirrorDynaParametersIntoSolid();
     ReplayDynaFrameState CaptureCurrentFrame() const { return ReplayDynaFrameState::FromState(dyna_.CurrentState()); }
     ReplayDynaFrameState CaptureWriteState() const { return ReplayDynaFrameState::FromState(dyna_.WriteState()); }
 
