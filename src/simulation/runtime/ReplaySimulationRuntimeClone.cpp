@@ -29,27 +29,37 @@ bool ReplaySimulationRuntime::State::PrepareCloneRestore(const RuntimeClone& clo
         && vehicle.CanRestoreRuntimeClone(clone.vehicle);
 }
 
+namespace replay_simulation_runtime_clone_detail {
+
+// The body's part as given: copied from a kept clone, taken from one given away.
+template <typename BodyClone>
+void RestoreParts(ReplaySimulationRuntime::State& state, const ReplaySimulationRuntime::RuntimeClone& clone,
+                  BodyClone&& bodyClone) noexcept
+{
+    state.world.RestoreRuntimeClone(clone.world);
+    state.body.RestoreRuntimeClone(std::forward<BodyClone>(bodyClone));
+    state.vehicle.RestoreRuntimeClone(clone.vehicle);
+    state.firstStep = clone.firstStep;
+    state.stuntsEnabled = clone.stuntsEnabled;
+    state.finishTime = clone.finishTime;
+    state.phase = ReplaySimulationRuntime::Phase::Idle;
+    state.ForgetRewindBase();
+}
+
+}  // namespace replay_simulation_runtime_clone_detail
+
 void ReplaySimulationRuntime::State::RestoreClone(RuntimeClone clone) noexcept
 {
-    ReplayVehicleBody::RuntimeClone bodyClone = std::move(clone.body);
-    RestoreCloneParts(clone, std::move(bodyClone));
+    replay_simulation_runtime_clone_detail::RestoreParts(*this, clone, std::move(clone.body));
     // Remembered candidate lists describe where the car was before.
     if (staticTransforms != nullptr) {
         staticTransforms->ClearRuntimeTemporalCandidates(world.CollisionZone(), MovingCollisionTree());
     }
 }
 
-void ReplaySimulationRuntime::State::RestoreCloneParts(const RuntimeClone& clone,
-                                                       ReplayVehicleBody::RuntimeClone bodyClone) noexcept
+void ReplaySimulationRuntime::State::RestoreCloneParts(const RuntimeClone& clone) noexcept
 {
-    world.RestoreRuntimeClone(clone.world);
-    body.RestoreRuntimeClone(std::move(bodyClone));
-    vehicle.RestoreRuntimeClone(clone.vehicle);
-    firstStep = clone.firstStep;
-    stuntsEnabled = clone.stuntsEnabled;
-    finishTime = clone.finishTime;
-    phase = Phase::Idle;
-    ForgetRewindBase();
+    replay_simulation_runtime_clone_detail::RestoreParts(*this, clone, clone.body);
 }
 
 std::optional<ReplaySimulationRuntime::RuntimeClone> ReplaySimulationRuntime::CaptureRuntimeClone() const

@@ -46,19 +46,22 @@ struct ReplaySimulationRuntime::State final : CHmsCollisionSubstepObserver {
     void CaptureCloneParts(RuntimeClone& clone) const;
     bool PrepareCloneRestore(const RuntimeClone& clone);
     void RestoreClone(RuntimeClone clone) noexcept;
-    // The same with the body's part apart, so that a restore from a kept
-    // clone copies only that. It keeps the static cache's candidate lists:
-    // a list holds every record near a box and each query still tests its
-    // own box, so lists made at any state give the same contacts.
-    void RestoreCloneParts(const RuntimeClone& clone, ReplayVehicleBody::RuntimeClone bodyClone) noexcept;
+    // The same from a kept clone, which stays as it is: each part is copied
+    // into the room its preparation made. It keeps the static cache's
+    // candidate lists: a list holds every record near a box and each query
+    // still tests its own box, so lists made at any state give the same
+    // contacts.
+    void RestoreCloneParts(const RuntimeClone& clone) noexcept;
 
     // ---- the finish to the nanosecond ----
     // No capture in progress, nothing captured.
     void ClearFinishCapture();
     void BeforeCollisionSubstep(CHmsCorpus& corpus, float dt) override;
     void AfterCollisionSubstep(CHmsCorpus& corpus, float dt) override;
-    void EstimateFinishTime(const ReplayControlTick& tick, FinishProbePhysicsPath path, RuntimeClone preTickRuntime,
-                            VIdavuDerorOdor::RuntimeClone preTickRace);
+    // From the post-tick state of the tick that completed the race, to which
+    // the runtime and the race return.
+    void EstimateFinishTime(const ReplayControlTick& tick, FinishProbePhysicsPath path);
+    // From the substep's start, once the zone prepared its collisions there.
     bool ProbeFinishSubstep(float dt, FinishProbePhysicsPath path);
     // ---- the rewind to a finishing tick's start ----
     // Copying the whole state before every tick costs more than re-running a
@@ -69,12 +72,11 @@ struct ReplaySimulationRuntime::State final : CHmsCollisionSubstepObserver {
         ReplayControlTick tick;
         StepKind kind = StepKind::Reference;
     };
-    // True when the rewind base is this tick's start.
-    bool KeepRewindBaseBeforeTick();
+    void KeepRewindBaseBeforeTick();
     void RecordRewindTick(const ReplayControlTick& tick, StepKind kind);
-    // The state before the last recorded tick's successor, rebuilt from the
-    // base; the runtime and the race end as they were.
-    bool RebuildPreTickSnapshot(Snapshot& preTick);
+    // Back to the state before the last recorded tick's successor: the base,
+    // then the ticks recorded since. False, changing nothing, without a base.
+    bool RewindToPreTick();
     // After anything but a tick changes the runtime or the race.
     void ForgetRewindBase() { rewindBaseKept = false; }
     // Race first, then the runtime; false, changing nothing, when either

@@ -47,7 +47,9 @@ ReplaySimulationStepExecution ReplaySimulationRuntime::State::RunStep(const Repl
     // Until the race is completed the tick that completes it is re-run from
     // its start to locate the finish.
     const bool finishOpen = !captureFinishTransition && !replayingRewindTicks && !race.Progress().raceCompleted;
-    const bool baseIsPreTick = finishOpen && KeepRewindBaseBeforeTick();
+    if (finishOpen) {
+        KeepRewindBaseBeforeTick();
+    }
 
     phase = Phase::Stepping;
     if (!firstStep) {
@@ -110,10 +112,8 @@ ReplaySimulationStepExecution ReplaySimulationRuntime::State::RunStep(const Repl
     if (finishOpen) {
         if (!race.Progress().raceCompleted) {
             RecordRewindTick(tick, kind);
-        } else if (baseIsPreTick) {
-            EstimateFinishTime(tick, d::ProbePathFor(kind), finishTickSnapshot.runtime, finishTickSnapshot.race);
-        } else if (Snapshot preTick; RebuildPreTickSnapshot(preTick)) {
-            EstimateFinishTime(tick, d::ProbePathFor(kind), std::move(preTick.runtime), std::move(preTick.race));
+        } else {
+            EstimateFinishTime(tick, d::ProbePathFor(kind));
         }
     }
     execution.finishTime = finishTime;

@@ -125,11 +125,6 @@ void CHmsDyna::SetLocalLinearSpeed(const GmVec3& speed)
     SetLinearSpeed(LocalDirectionToWorld(speed));
 }
 
-GmVec3 CHmsDyna::GetLocalLinearSpeed() const
-{
-    return WorldDirectionToLocal(currentState_.linearSpeed);
-}
-
 void CHmsDyna::SetLocalAngularSpeed(const GmVec3& speed)
 {
     SetAngularSpeed(LocalDirectionToWorld(speed));
@@ -229,14 +224,25 @@ bool CHmsDyna::PrepareRuntimeCloneRestore(const RuntimeClone& clone)
     return true;
 }
 
-void CHmsDyna::RestoreRuntimeClone(RuntimeClone clone) noexcept
+void CHmsDyna::RestoreRuntimeClone(const RuntimeClone& clone) noexcept
+{
+    RestoreRuntimeCloneExceptReplacements(clone);
+    pendingCollisionReplacements_ = clone.pendingCollisionReplacements;
+}
+
+void CHmsDyna::RestoreRuntimeClone(RuntimeClone&& clone) noexcept
+{
+    RestoreRuntimeCloneExceptReplacements(clone);
+    pendingCollisionReplacements_.swap(clone.pendingCollisionReplacements);
+}
+
+void CHmsDyna::RestoreRuntimeCloneExceptReplacements(const RuntimeClone& clone) noexcept
 {
     maxAngularSpeed_ = clone.maxAngularSpeed;
     dynaParams_ = clone.dynaParams;
     tempState_ = clone.tempState;
     writeState_ = clone.writeState;
     currentState_ = clone.currentState;
-    pendingCollisionReplacements_.swap(clone.pendingCollisionReplacements);
     isDynamicActive_ = clone.isDynamicActive;
     dynamicType_ = clone.dynamicType;
 }

@@ -169,7 +169,8 @@ public:
     void AddLocalImpulse(const GmVec3& impulse);
     void AddLocalImpulse(const GmVec3& impulse, const GmVec3& point);
     void SetLocalLinearSpeed(const GmVec3& speed);
-    GmVec3 GetLocalLinearSpeed() const;
+    // Inline: the car's state sample takes it after every step.
+    GmVec3 GetLocalLinearSpeed() const { return WorldDirectionToLocal(currentState_.linearSpeed); }
     void SetLocalAngularSpeed(const GmVec3& speed);
     GmVec3 GetLocalAngularSpeed() const;
 
@@ -247,9 +248,14 @@ public:
     // Reserves what RestoreRuntimeClone needs; false (nothing changed) when
     // that memory cannot be had.
     bool PrepareRuntimeCloneRestore(const RuntimeClone& clone);
-    void RestoreRuntimeClone(RuntimeClone clone) noexcept;
+    // A kept clone is copied into the room reserved for it, so restoring it
+    // again and again allocates nothing; a clone given away is taken whole.
+    void RestoreRuntimeClone(const RuntimeClone& clone) noexcept;
+    void RestoreRuntimeClone(RuntimeClone&& clone) noexcept;
 
 private:
+    void RestoreRuntimeCloneExceptReplacements(const RuntimeClone& clone) noexcept;
+
     std::optional<float> maxAngularSpeed_;
     CHmsDynaParams dynaParams_;
     CHmsStateDyna tempState_;

@@ -28,12 +28,6 @@ bool IsWaterSurface(const CPlugShader* shader, const CPlugTree* tree)
 
 }  // namespace hms_corpus_detail
 
-const GmIso4& CHmsCorpus::QueriedPose(const GmMat3& rotation, const GmVec3& position)
-{
-    queriedLocation_.Set(rotation, position);
-    return queriedLocation_;
-}
-
 const GmIso4* CHmsCorpus::GetLocation()
 {
     if (dyna_ == nullptr) {
@@ -41,15 +35,6 @@ const GmIso4* CHmsCorpus::GetLocation()
     }
     const CHmsDyna::CHmsStateDyna& state = dyna_->WriteState();
     return &QueriedPose(state.rotation, state.position);
-}
-
-const GmIso4& CHmsCorpus::LocationIso()
-{
-    if (dyna_ == nullptr) {
-        return localIso_;
-    }
-    const CHmsDyna::CHmsStateDyna& state = dyna_->CurrentState();
-    return QueriedPose(state.rotation, state.position);
 }
 
 void CHmsCorpus::SetLocation(const GmIso4& location)

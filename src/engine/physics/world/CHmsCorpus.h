@@ -6,9 +6,9 @@
 #include "engine/core/math/GmVec3.h"
 #include "engine/core/math/GmVec4.h"
 #include "engine/physics/collision/CHmsCollisionManager.h"
+#include "engine/physics/dynamics/CHmsDyna.h"
 #include "engine/physics/world/CHmsCorpusId.h"
 
-class CHmsDyna;
 class CHmsItem;
 class CHmsPhysicalContact;
 class CHmsZone;
@@ -41,7 +41,15 @@ public:
     const GmIso4& LocalLocation() const { return localIso_; }
     void RestoreLocalLocation(const GmIso4& location) { localIso_ = location; }
     // The current state's pose with dynamics, else the local location.
-    const GmIso4& LocationIso();
+    // Inline: the car and the detection ask for it many times a step.
+    const GmIso4& LocationIso()
+    {
+        if (dyna_ == nullptr) {
+            return localIso_;
+        }
+        const CHmsDyna::CHmsStateDyna& state = dyna_->CurrentState();
+        return QueriedPose(state.rotation, state.position);
+    }
     const GmIso4& VirtualLocationIso() { return LocationIso(); }
     void SetLocation(const GmIso4& location);
     void SetTranslation(const GmVec3& translation);
@@ -108,7 +116,11 @@ public:
 private:
     friend class CHmsZone;
     void SetOwningZone(CHmsZone* zone) { zone_ = zone; }
-    const GmIso4& QueriedPose(const GmMat3& rotation, const GmVec3& position);
+    const GmIso4& QueriedPose(const GmMat3& rotation, const GmVec3& position)
+    {
+        queriedLocation_.Set(rotation, position);
+        return queriedLocation_;
+    }
 
     GmIso4 localIso_;
     CHmsItem* item_ = nullptr;

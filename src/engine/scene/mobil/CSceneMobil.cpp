@@ -87,11 +87,6 @@ bool CSceneMobil::ReceivesAbsorbContactThrough(const CHmsItem::CCallback* callba
     return callbackBinding_ != nullptr && callbackBinding_->ForwardsAbsorbContactTo(callback, *this);
 }
 
-CHmsItem* CSceneMobil::HmsItem() const
-{
-    return attachedPhysicsItem_ != nullptr ? attachedPhysicsItem_ : hmsItem_.get();
-}
-
 void CSceneMobil::AttachPhysicsItem(CHmsItem& item)
 {
     if (&item == attachedPhysicsItem_) {

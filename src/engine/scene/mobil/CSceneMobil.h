@@ -62,8 +62,9 @@ public:
     virtual void VehicleReset();
 
     // ---- physics items ----
-    // The attached item, else the own item.
-    CHmsItem* HmsItem() const;
+    // The attached item, else the own item. Inline: the car asks for it
+    // many times a step.
+    CHmsItem* HmsItem() const { return attachedPhysicsItem_ != nullptr ? attachedPhysicsItem_ : hmsItem_.get(); }
     // Throws std::logic_error when the item belongs to another mobil.
     void AttachPhysicsItem(CHmsItem& item);
     void DetachPhysicsItem();

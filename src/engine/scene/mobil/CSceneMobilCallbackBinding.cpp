@@ -9,41 +9,11 @@ constexpr CHmsItem::ECallback SlotOrder[] = {CHmsItem::ECallback_ComputeForces, 
 
 }  // namespace scene_mobil_binding_detail
 
-CHmsItem::CCallback* CSceneMobilCallbackBinding::Expected(CHmsItem::ECallback type, bool physicsUpdatesEnabled,
-                                                          bool absorbContactEnabled)
-{
-    // Each slot holds the callbacks object seen through its own interface.
-    Callbacks& callbacks = callbacks_;
-    switch (type) {
-    case CHmsItem::ECallback_ComputeForces:
-        return physicsUpdatesEnabled ? static_cast<CHmsItem::CCallbackComputeForces*>(&callbacks) : nullptr;
-    case CHmsItem::ECallback_AfterContacts:
-        return physicsUpdatesEnabled ? static_cast<CHmsItem::CCallbackAfterContacts*>(&callbacks) : nullptr;
-    case CHmsItem::ECallback_AbsorbContact:
-        return absorbContactEnabled ? static_cast<CHmsItem::CCallbackAbsorbContact*>(&callbacks) : nullptr;
-    case CHmsItem::ECallback_Count:
-        break;
-    }
-    return nullptr;
-}
-
 void CSceneMobilCallbackBinding::Install(CHmsItem& item, bool physicsUpdatesEnabled, bool absorbContactEnabled)
 {
     for (const CHmsItem::ECallback type : scene_mobil_binding_detail::SlotOrder) {
         item.CallbackSet(type, Expected(type, physicsUpdatesEnabled, absorbContactEnabled));
     }
-}
-
-// Written out slot by slot: every optimized tick asks, and a loop over the
-// slots costs it a mispredicted jump per slot.
-bool CSceneMobilCallbackBinding::Matches(const CHmsItem& item, bool physicsUpdatesEnabled,
-                                         bool absorbContactEnabled)
-{
-    const auto slotMatches = [&](CHmsItem::ECallback type) {
-        return item.CallbackGet(type) == Expected(type, physicsUpdatesEnabled, absorbContactEnabled);
-    };
-    return slotMatches(CHmsItem::ECallback_ComputeForces) && slotMatches(CHmsItem::ECallback_AfterContacts)
-        && slotMatches(CHmsItem::ECallback_AbsorbContact);
 }
 
 void CSceneMobilCallbackBinding::Uninstall(CHmsItem& item)

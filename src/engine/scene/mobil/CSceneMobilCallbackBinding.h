@@ -16,8 +16,17 @@ public:
     // Writes all three slots: the forces and after-contacts ones with
     // physics updates, the absorb-contact one with contact absorption.
     void Install(CHmsItem& item, bool physicsUpdatesEnabled, bool absorbContactEnabled);
-    // True when every slot holds what Install would put there.
-    bool Matches(const CHmsItem& item, bool physicsUpdatesEnabled, bool absorbContactEnabled);
+    // True when every slot holds what Install would put there. Inline, slot
+    // by slot: every optimized tick asks, and a loop over the slots costs it
+    // a mispredicted jump per slot.
+    bool Matches(const CHmsItem& item, bool physicsUpdatesEnabled, bool absorbContactEnabled)
+    {
+        const auto slotMatches = [&](CHmsItem::ECallback type) {
+            return item.CallbackGet(type) == Expected(type, physicsUpdatesEnabled, absorbContactEnabled);
+        };
+        return slotMatches(CHmsItem::ECallback_ComputeForces) && slotMatches(CHmsItem::ECallback_AfterContacts)
+            && slotMatches(CHmsItem::ECallback_AbsorbContact);
+    }
     // Clears the slots holding this binding's callbacks; others stay.
     void Uninstall(CHmsItem& item);
     void InvalidateOwner() noexcept { owner_ = nullptr; }
@@ -43,7 +52,22 @@ private:
         CSceneMobilCallbackBinding& binding_;
     };
 
-    CHmsItem::CCallback* Expected(CHmsItem::ECallback type, bool physicsUpdatesEnabled, bool absorbContactEnabled);
+    CHmsItem::CCallback* Expected(CHmsItem::ECallback type, bool physicsUpdatesEnabled, bool absorbContactEnabled)
+    {
+        // Each slot holds the callbacks object seen through its own interface.
+        Callbacks& callbacks = callbacks_;
+        switch (type) {
+        case CHmsItem::ECallback_ComputeForces:
+            return physicsUpdatesEnabled ? static_cast<CHmsItem::CCallbackComputeForces*>(&callbacks) : nullptr;
+        case CHmsItem::ECallback_AfterContacts:
+            return physicsUpdatesEnabled ? static_cast<CHmsItem::CCallbackAfterContacts*>(&callbacks) : nullptr;
+        case CHmsItem::ECallback_AbsorbContact:
+            return absorbContactEnabled ? static_cast<CHmsItem::CCallbackAbsorbContact*>(&callbacks) : nullptr;
+        case CHmsItem::ECallback_Count:
+            break;
+        }
+        return nullptr;
+    }
     void ForwardComputeForces(float dt);
     void ForwardAfterContacts();
     void ForwardAbsorbContact(CHmsPhysicalContact& contact);

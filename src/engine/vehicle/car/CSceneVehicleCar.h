@@ -398,10 +398,19 @@ protected:
                                  float curveInput);
 
 private:
-    // The solid of the car's physics item, or null.
-    CPlugSolid* VehicleSolid() const;
+    // The solid of the car's physics item, or null. Inline, as the corpus:
+    // every step asks for them many times.
+    CPlugSolid* VehicleSolid() const
+    {
+        const CHmsItem* item = HmsItem();
+        return item != nullptr ? item->Solid() : nullptr;
+    }
     // Corpus 0 of the car's physics item, or null.
-    CHmsCorpus* VehicleCorpus() const;
+    CHmsCorpus* VehicleCorpus() const
+    {
+        const CHmsItem* item = HmsItem();
+        return item != nullptr ? item->CorpusAt(0) : nullptr;
+    }
 
     CSceneVehicleStruct* vehicleStruct_ = nullptr;
     CSceneSoundSource* turboSoundSource_ = nullptr;

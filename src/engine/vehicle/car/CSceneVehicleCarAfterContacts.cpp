@@ -12,11 +12,13 @@ void CSceneVehicleCar::AfterContacts()
     SVehicleCarState& sample = frameHistory_.physicsCurrent;
     frameHistory_.physicsPrevious.Set(sample);
 
-    const CHmsItem* item = HmsItem();
+    // The item's speed is its first corpus's: read from the corpus at hand.
     CHmsCorpus* corpus = VehicleCorpus();
+    const CHmsDyna* dyna = corpus != nullptr ? corpus->Dynamics() : nullptr;
     const scene_vehicle_car::SAfterContactsBody body{
-        item != nullptr ? item->GetLinearSpeed() : GmVec3::Zero(), corpus != nullptr ? &corpus->LocationIso() : nullptr,
-        VehicleEventValue(EVehicleEvent_None), VehicleEventValue(EVehicleEvent_WaterSplash)};
+        dyna != nullptr ? dyna->GetLocalLinearSpeed() : GmVec3::Zero(),
+        corpus != nullptr ? &corpus->LocationIso() : nullptr, VehicleEventValue(EVehicleEvent_None),
+        VehicleEventValue(EVehicleEvent_WaterSplash)};
     scene_vehicle_car::SampleCarRecords(sample, body, engine_, turbo_, gearedDrive_, airControl_, feedback_,
                                         controls_);
     scene_vehicle_car::SummariseContacts(contacts_, controls_, sample);

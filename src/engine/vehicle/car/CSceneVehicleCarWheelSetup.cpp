@@ -6,18 +6,6 @@
 #include "engine/vehicle/car/CSceneVehicleCar.h"
 #include "engine/vehicle/tuning/CSceneVehicleCarTuning.h"
 
-CPlugSolid* CSceneVehicleCar::VehicleSolid() const
-{
-    const CHmsItem* item = HmsItem();
-    return item != nullptr ? item->Solid() : nullptr;
-}
-
-CHmsCorpus* CSceneVehicleCar::VehicleCorpus() const
-{
-    const CHmsItem* item = HmsItem();
-    return item != nullptr ? item->CorpusAt(0) : nullptr;
-}
-
 void CSceneVehicleCar::VehicleInitFromSolid()
 {
     if (vehicleStruct_ == nullptr) {

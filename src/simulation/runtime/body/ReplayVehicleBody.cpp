@@ -92,6 +92,11 @@ void ReplayVehicleBody::InstallPhysicalParameters(const ReplayDynaParameters& pa
     target.localCenterOfMass = parameters.localCenterOfMass;
 }
 
+void ReplayVehicleBody::MirrorDynaParametersIntoSolid()
+{
+    InstallPhysicalParameters(CaptureDynaParameters());
+}
+
 ReplayVehicleBody::RuntimeClone ReplayVehicleBody::CaptureRuntimeClone() const
 {
     RuntimeClone clone;
@@ -106,9 +111,20 @@ void ReplayVehicleBody::CaptureRuntimeClone(RuntimeClone& clone) const
     clone.corpusLocalIso = corpus_.LocalLocation();
 }
 
-void ReplayVehicleBody::RestoreRuntimeClone(RuntimeClone clone) noexcept
+void ReplayVehicleBody::RestoreRuntimeClone(const RuntimeClone& clone) noexcept
+{
+    RestoreSolidAndCorpus(clone);
+    dyna_.RestoreRuntimeClone(static_cast<const CHmsDyna::RuntimeClone&>(clone));
+}
+
+void ReplayVehicleBody::RestoreRuntimeClone(RuntimeClone&& clone) noexcept
+{
+    RestoreSolidAndCorpus(clone);
+    dyna_.RestoreRuntimeClone(std::move(static_cast<CHmsDyna::RuntimeClone&>(clone)));
+}
+
+void ReplayVehicleBody::RestoreSolidAndCorpus(const RuntimeClone& clone) noexcept
 {
     Solid().Physical().Parameters() = clone.physicalParameters;
     corpus_.RestoreLocalLocation(clone.corpusLocalIso);
-    dyna_.RestoreRuntimeClone(std::move(static_cast<CHmsDyna::RuntimeClone&>(clone)));
 }

@@ -42,6 +42,9 @@ public:
     ReplayDynaParameters CaptureDynaParameters() const;
     void InstallDynaParameters(const ReplayDynaParameters& parameters);
     void InstallPhysicalParameters(const ReplayDynaParameters& parameters);
+    // The dynamics' parameters copied into the solid's, as every step
+    // starts: one call rather than a capture and an install.
+    void MirrorDynaParametersIntoSolid();
     ReplayDynaFrameState CaptureCurrentFrame() const { return ReplayDynaFrameState::FromState(dyna_.CurrentState()); }
     ReplayDynaFrameState CaptureWriteState() const { return ReplayDynaFrameState::FromState(dyna_.WriteState()); }
 
@@ -56,10 +59,14 @@ public:
     RuntimeClone CaptureRuntimeClone() const;
     void CaptureRuntimeClone(RuntimeClone& clone) const;
     bool PrepareRuntimeCloneRestore(const RuntimeClone& clone) { return dyna_.PrepareRuntimeCloneRestore(clone); }
-    // Only after PrepareRuntimeCloneRestore accepted the clone.
-    void RestoreRuntimeClone(RuntimeClone clone) noexcept;
+    // Only after PrepareRuntimeCloneRestore accepted the clone. A kept clone
+    // is copied, one given away is taken whole.
+    void RestoreRuntimeClone(const RuntimeClone& clone) noexcept;
+    void RestoreRuntimeClone(RuntimeClone&& clone) noexcept;
 
 private:
+    void RestoreSolidAndCorpus(const RuntimeClone& clone) noexcept;
+
     CHmsDyna dyna_;
     CHmsItem item_;
     CHmsCorpus corpus_;

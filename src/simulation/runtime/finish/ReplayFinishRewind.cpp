@@ -1,6 +1,6 @@
 #include "simulation/runtime/ReplaySimulationRuntimeState.h"
 
-bool ReplaySimulationRuntime::State::KeepRewindBaseBeforeTick()
+void ReplaySimulationRuntime::State::KeepRewindBaseBeforeTick()
 {
     if (!rewindBaseKept || rewindTickCount == kTicksPerRewindBase) {
         rewindBaseKept = CaptureClone(finishTickSnapshot.runtime);
@@ -9,7 +9,6 @@ bool ReplaySimulationRuntime::State::KeepRewindBaseBeforeTick()
         }
         rewindTickCount = 0;
     }
-    return rewindBaseKept && rewindTickCount == 0;
 }
 
 void ReplaySimulationRuntime::State::RecordRewindTick(const ReplayControlTick& tick, StepKind kind)
@@ -21,15 +20,10 @@ void ReplaySimulationRuntime::State::RecordRewindTick(const ReplayControlTick& t
     rewindTicks[rewindTickCount++] = {tick, kind};
 }
 
-bool ReplaySimulationRuntime::State::RebuildPreTickSnapshot(Snapshot& preTick)
+bool ReplaySimulationRuntime::State::RewindToPreTick()
 {
-    Snapshot current;
-    if (!rewindBaseKept || !CaptureClone(current.runtime)) {
-        return false;
-    }
-    race.CaptureRuntimeClone(current.race);
     const u32 count = rewindTickCount;
-    if (!RestoreSnapshot(finishTickSnapshot)) {
+    if (!rewindBaseKept || !RestoreSnapshot(finishTickSnapshot)) {
         return false;
     }
     // The same ticks from the same state give the same bits.
@@ -38,9 +32,5 @@ bool ReplaySimulationRuntime::State::RebuildPreTickSnapshot(Snapshot& preTick)
         RunStep(rewindTicks[i].tick, rewindTicks[i].kind);
     }
     replayingRewindTicks = false;
-    CaptureCloneParts(preTick.runtime);
-    race.CaptureRuntimeClone(preTick.race);
-    // Clones of this runtime and race within one run are always accepted.
-    RestoreSnapshot(current);
     return true;
 }

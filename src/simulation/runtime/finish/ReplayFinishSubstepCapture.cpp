@@ -48,11 +48,11 @@ void ReplaySimulationRuntime::State::BeforeCollisionSubstep(CHmsCorpus& corpus, 
     if (!captureFinishTransition || finishTransitionFound || &corpus != &body.Corpus()) {
         return;
     }
-    // The runtime is stepping, so its parts are taken directly.
-    Snapshot snapshot;
+    // The runtime is stepping, so its parts are taken directly, into the
+    // storage of the previous substep's capture.
+    Snapshot& snapshot = finishSubstepSnapshot ? *finishSubstepSnapshot : finishSubstepSnapshot.emplace();
     CaptureCloneParts(snapshot.runtime);
     race.CaptureRuntimeClone(snapshot.race);
-    finishSubstepSnapshot = std::move(snapshot);
     finishSubstepStartSeconds = finishElapsedSeconds;
     finishBeforeSubstep = race.Progress().raceCompleted;
 }
@@ -75,21 +75,18 @@ bool ReplaySimulationRuntime::State::RestoreSnapshot(const Snapshot& snapshot)
         return false;
     }
     race.RestoreRuntimeClone(snapshot.race);
-    RestoreCloneParts(snapshot.runtime, snapshot.runtime.body);
+    RestoreCloneParts(snapshot.runtime);
     return true;
 }
 
-void ReplaySimulationRuntime::State::EstimateFinishTime(const ReplayControlTick& tick, FinishProbePhysicsPath path,
-                                                        RuntimeClone preTickRuntime,
-                                                        VIdavuDerorOdor::RuntimeClone preTickRace)
+void ReplaySimulationRuntime::State::EstimateFinishTime(const ReplayControlTick& tick, FinishProbePhysicsPath path)
 {
     Snapshot final;
-    if (!CaptureClone(final.runtime)) {
+    if (!rewindBaseKept || !CaptureClone(final.runtime)) {
         return;
     }
     race.CaptureRuntimeClone(final.race);
-    Snapshot preTick{std::move(preTickRuntime), std::move(preTickRace)};
-    if (!RestoreSnapshot(preTick)) {
+    if (!RewindToPreTick()) {
         return;
     }
 
@@ -124,9 +121,19 @@ void ReplaySimulationRuntime::State::EstimateFinishTime(const ReplayControlTick&
         RestoreSnapshot(final);
         return;
     }
+    // Every probe starts from the substep's start, so the zone's collision
+    // pairs, prepared from the bodies' speeds there, are the same for all.
+    bool collisionsPrepared = false;
     const std::optional<vantorel::FinishTimeEstimate> refined =
         RefineReplayFinishTime(substep, [&](float duration) {
-            return RestoreSnapshot(*substepStart) && ProbeFinishSubstep(duration, path);
+            if (!RestoreSnapshot(*substepStart)) {
+                return false;
+            }
+            if (!collisionsPrepared) {
+                world.CollisionZone().PrepareCollisions();
+                collisionsPrepared = true;
+            }
+            return ProbeFinishSubstep(duration, path);
         });
     RestoreSnapshot(final);
     finishTime = refined;
@@ -157,7 +164,6 @@ bool ReplaySimulationRuntime::State::ProbeFinishSubstep(float dt, FinishProbePhy
     buffer.Clear();
 
     world.InstallSimulationTimeAsCurrent();
-    world.CollisionZone().PrepareCollisions();
     phase = Phase::Stepping;
     if (native) {
         const CHmsItem* item = vehicle.Car().HmsItem();

@@ -116,14 +116,14 @@ ReplayVehiclePreparationResult ReplayVehicleSimulation::Start(const ReplaySimula
     turboSound_.Install(car_);
     car_.OnEnterScene();
     ApplyWheelMaterialFromTuning();
-    body.InstallPhysicalParameters(body.CaptureDynaParameters());
+    body.MirrorDynaParametersIntoSolid();
     return ReplayVehiclePreparationResult::Ready;
 }
 
 void ReplayVehicleSimulation::PrepareStep(const ReplayControlTick& tick, ReplayVehicleBody& body)
 {
     ApplyTransitionActions(tick, body);
-    body.InstallPhysicalParameters(body.CaptureDynaParameters());
+    body.MirrorDynaParametersIntoSolid();
 }
 
 bool ReplayVehicleSimulation::Respawn(ReplayVehicleBody& body)

@@ -4,11 +4,14 @@
 #include "engine/rendering/tree/CPlugTree.h"
 #include "engine/solid/CPlugSolid.h"
 
+#include "simulation/optimized_cpu/AllocationCounter.h"
 #include "support/math/GmBits.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace replay_vehicle_body_test {
 
@@ -135,6 +138,40 @@ TEST(ReplayVehicleBody, ARestoredCloneGivesBackStateParametersAndCorpusLocation)
     EXPECT_EQ(body.CaptureRuntimeClone().physicalParameters.mass, 1200.0f);
     EXPECT_EQ(body.CaptureCurrentFrame().linearSpeed.x, 0.0f);
     gm_test::ExpectSameBits(body.Corpus().LocalLocation().translation, Spawn().translation);
+}
+
+// A finish's probes restore one kept clone again and again: each restore
+// gives back its pending replacements, leaves it whole and, once room was
+// made, allocates nothing.
+TEST(ReplayVehicleBody, AKeptCloneRestoresItsReplacementsAgainWithoutAllocating)
+{
+    ReplayVehicleBody body;
+    body.InitializeAtSpawn(Parameters(), Spawn());
+    body.BuildCorpus();
+    body.Dyna().AddReplacement({1.0f, 0.0f, 0.0f});
+    body.Dyna().AddReplacement({0.0f, 2.0f, 0.0f});
+    const ReplayVehicleBody::RuntimeClone kept = body.CaptureRuntimeClone();
+
+    for (int round = 0; round < 2; ++round) {
+        body.Dyna().ClearCollisionReplacements();
+        body.Dyna().AddReplacement({0.0f, 0.0f, 3.0f});
+        ASSERT_TRUE(body.PrepareRuntimeCloneRestore(kept));
+        const optimized_cpu_test::AllocationProbe allocations;
+        body.RestoreRuntimeClone(kept);
+        EXPECT_EQ(allocations.Allocations(), 0u) << round;
+        const std::vector<GmVec3>& pending = body.Dyna().PendingCollisionReplacements();
+        ASSERT_EQ(pending.size(), 2u) << round;
+        EXPECT_EQ(pending[1].y, 2.0f) << round;
+        EXPECT_EQ(kept.pendingCollisionReplacements.size(), 2u) << round;
+    }
+
+    // A clone given away is taken whole.
+    ReplayVehicleBody::RuntimeClone given = kept;
+    body.Dyna().ClearCollisionReplacements();
+    ASSERT_TRUE(body.PrepareRuntimeCloneRestore(given));
+    body.RestoreRuntimeClone(std::move(given));
+    ASSERT_EQ(body.Dyna().PendingCollisionReplacements().size(), 2u);
+    EXPECT_EQ(body.Dyna().PendingCollisionReplacements()[0].x, 1.0f);
 }
 
 TEST(CHmsCorpusRegistration, TheSameItemIsNotRejoined)
