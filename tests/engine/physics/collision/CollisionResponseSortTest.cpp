@@ -242,6 +242,19 @@ TEST(CollisionResponseSort, TiesComeOutInTheOrderOfTheWrittenOutSteps)
     }
 }
 
+// The records' tags in the order SortOrder gives their positions.
+std::vector<float> OrderedTags(const std::vector<SHmsPhysicalCollision>& records)
+{
+    std::vector<std::uint8_t> order(records.size());
+    std::vector<float> firstKeys(records.size());
+    collision_response_order::SortOrder(records.data(), order.data(), firstKeys.data(), records.size());
+    std::vector<float> ordered;
+    for (const std::uint8_t position : order) {
+        ordered.push_back(records[position].extraNegated.x);
+    }
+    return ordered;
+}
+
 // The positions' order is the order the records themselves take, ties
 // included, and the records do not move.
 TEST(CollisionResponseSort, ThePositionsOrderIsTheRecordsOrder)
@@ -261,30 +274,12 @@ TEST(CollisionResponseSort, ThePositionsOrderIsTheRecordsOrder)
                 records[2].contactPoint.x = std::numeric_limits<float>::quiet_NaN();
             }
             const std::vector<float> detected = Tags(records);
-            std::vector<std::uint8_t> order(records.size());
-            std::vector<float> firstKeys(records.size());
-            collision_response_order::SortOrder(records.data(), order.data(), firstKeys.data(), records.size());
-            std::vector<float> ordered;
-            for (const std::uint8_t position : order) {
-                ordered.push_back(records[position].extraNegated.x);
-            }
+            const std::vector<float> ordered = OrderedTags(records);
             ASSERT_EQ(Tags(records), detected) << "the records stay";
             SortCollisionsForResponse(records);
             ASSERT_EQ(ordered, Tags(records)) << count << " records, round " << round;
         }
     }
-}
-
-std::vector<float> OrderedTags(const std::vector<SHmsPhysicalCollision>& records)
-{
-    std::vector<std::uint8_t> order(records.size());
-    std::vector<float> firstKeys(records.size());
-    collision_response_order::SortOrder(records.data(), order.data(), firstKeys.data(), records.size());
-    std::vector<float> ordered;
-    for (const std::uint8_t position : order) {
-        ordered.push_back(records[position].extraNegated.x);
-    }
-    return ordered;
 }
 
 // Short buffers whose first keys are all distinct take a quicker order;
