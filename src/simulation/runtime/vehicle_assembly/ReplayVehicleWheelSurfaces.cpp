@@ -6,6 +6,7 @@
 #include "simulation/runtime/vehicle_assembly/ReplayVehicleCollisionModel.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 namespace replay_vehicle_wheel_surfaces_detail {
@@ -42,6 +43,7 @@ void ReplayVehicleWheelSurfaces::Reset(CSceneVehicleCar* car)
 {
     replay_vehicle_wheel_surfaces_detail::SanitizeWheelBorrowedPointers(car);
     wheelBindings_.clear();
+    everyBindingMarked_ = false;
 }
 
 void ReplayVehicleWheelSurfaces::MarkWheelSurfaceUpdated(CSceneVehicleCar* car,
@@ -70,12 +72,18 @@ void ReplayVehicleWheelSurfaces::MarkWheelSurfaceUpdated(CSceneVehicleCar* car,
 
 bool ReplayVehicleWheelSurfaces::WantsWheelSurfaceUpdates(const CSceneVehicleCar& car) const noexcept
 {
+    if (everyBindingMarked_) {
+        return false;
+    }
     const std::size_t marked = std::min<std::size_t>(car.CSceneVehicleCar::WheelGetCount(), wheelBindings_.size());
     for (std::size_t i = 0; i < marked; ++i) {
         if (!wheelBindings_[i].movedByUpdateSurface) {
             return true;
         }
     }
+    everyBindingMarked_ = std::all_of(wheelBindings_.begin() + static_cast<std::ptrdiff_t>(marked),
+                                      wheelBindings_.end(),
+                                      [](const WheelSurfaceBinding& binding) { return binding.movedByUpdateSurface; });
     return false;
 }
 
@@ -83,6 +91,7 @@ ReplayVehicleWheelSurfaces::WheelSurfaceBinding& ReplayVehicleWheelSurfaces::Ens
 {
     if (wheelBindings_.size() < static_cast<std::size_t>(wheelIndex) + 1) {
         wheelBindings_.resize(static_cast<std::size_t>(wheelIndex) + 1);
+        everyBindingMarked_ = false;
     }
     WheelSurfaceBinding& binding = wheelBindings_[wheelIndex];
     if (binding.ownedLocalTree == nullptr) {
@@ -173,6 +182,7 @@ bool ReplayVehicleWheelSurfaces::CanRestoreRuntimeClone(const RuntimeClone& clon
 
 void ReplayVehicleWheelSurfaces::RestoreRuntimeClone(const RuntimeClone& clone, CSceneVehicleCar& car) noexcept
 {
+    everyBindingMarked_ = false;
     for (u32 i = 0; i < car.WheelGetCount(); ++i) {
         wheelBindings_[i].movedByUpdateSurface = clone.movedByUpdateSurface[i];
         CSceneVehicleCar::SSimulationWheel& wheel = car.WheelAt(i);

@@ -70,4 +70,7 @@ private:
     WheelSurfaceBinding& EnsureBinding(u32 wheelIndex);
 
     std::vector<WheelSurfaceBinding> wheelBindings_;
+    // Every binding is marked: asked on every step, and only a new binding,
+    // a restore or a reset unmarks one, so the answer is kept until then.
+    mutable bool everyBindingMarked_ = false;
 };

@@ -113,6 +113,40 @@ TEST(ReplayVehicleWheelSurfaces, UpdatesAreWantedUntilEveryBoundWheelIsMarked)
     EXPECT_TRUE(surfaces.WantsWheelSurfaceUpdates(car.car));
 }
 
+// A binding past the car's wheels is never marked, and never asked about:
+// marking the car's own wheels still ends the updates, and a restore that
+// unmarks one brings them back.
+TEST(ReplayVehicleWheelSurfaces, ABindingPastTheCarsWheelsDoesNotKeepUpdatesWanted)
+{
+    Car car;
+    ReplayVehicleWheelSurfaces surfaces;
+    for (u32 i = 0; i < 4; ++i) {
+        surfaces.BeginWheelFromReplayState(i, &car.car.WheelAt(i));
+    }
+    const ReplayVehicleWheelSurfaces::RuntimeClone before = surfaces.CaptureRuntimeClone();
+    for (u32 i = 0; i < 4; ++i) {
+        surfaces.OnWheelSurfaceUpdated(car.car, car.car.WheelAt(i));
+        surfaces.OnWheelSurfaceUpdated(car.car, car.car.WheelAt(i));
+    }
+    EXPECT_FALSE(surfaces.WantsWheelSurfaceUpdates(car.car));
+    surfaces.BeginWheelFromReplayState(5, &car.car.WheelAt(3));
+    ASSERT_EQ(surfaces.Bindings().size(), 6u);
+    EXPECT_FALSE(surfaces.WantsWheelSurfaceUpdates(car.car));
+
+    surfaces.Reset();
+    for (u32 i = 0; i < 4; ++i) {
+        surfaces.BeginWheelFromReplayState(i, &car.car.WheelAt(i));
+        surfaces.OnWheelSurfaceUpdated(car.car, car.car.WheelAt(i));
+    }
+    EXPECT_FALSE(surfaces.WantsWheelSurfaceUpdates(car.car));
+    surfaces.RestoreRuntimeClone(before, car.car);
+    EXPECT_TRUE(surfaces.WantsWheelSurfaceUpdates(car.car));
+    for (u32 i = 0; i < 4; ++i) {
+        surfaces.OnWheelSurfaceUpdated(car.car, car.car.WheelAt(i));
+    }
+    EXPECT_FALSE(surfaces.WantsWheelSurfaceUpdates(car.car));
+}
+
 TEST(ReplayVehicleWheelSurfaces, AWheelPastTheBindingsGrowsNothing)
 {
     Car car;
