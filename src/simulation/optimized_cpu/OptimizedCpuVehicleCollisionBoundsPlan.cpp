@@ -125,11 +125,11 @@ inline GmBoxAligned Box(const BoxLanes& lanes)
     const __m128 centerZHalfX = _mm_shuffle_ps(lanes.center, lanes.halfExtents, _MM_SHUFFLE(0, 0, 2, 2));
     const __m128 first = _mm_shuffle_ps(lanes.center, centerZHalfX, _MM_SHUFFLE(2, 0, 1, 0));
     const __m128 rest = _mm_shuffle_ps(lanes.halfExtents, lanes.halfExtents, _MM_SHUFFLE(2, 1, 2, 1));
-    alignas(16) float out[8];
-    _mm_store_ps(out, first);
-    _mm_storel_pi(reinterpret_cast<__m64*>(out + 4), rest);
+    static_assert(sizeof(GmBoxAligned) == 6 * sizeof(float));
     GmBoxAligned box;
-    std::memcpy(&box, out, sizeof(GmBoxAligned));
+    float* out = &box.center.x;
+    _mm_storeu_ps(out, first);
+    _mm_storel_pi(reinterpret_cast<__m64*>(out + 4), rest);
     return box;
 }
 
@@ -203,6 +203,9 @@ struct RefreshBoxes {
     }
     static Box Root(const Box& united, const CPlugTree& root) { return RootLanes(united, root); }
     static GmBoxAligned Plain(const Box& lanes) { return vehicle_collision_bounds_plan_detail::Box(lanes); }
+    // GmBoxAligned::IsValidForPlugTreeRefresh on the lanes, with the same
+    // ordered compare: the box need not come back from memory to be tested.
+    static bool IsValid(const Box& lanes) { return _mm_comilt_ss(lanes.halfExtents, _mm_setzero_ps()) == 0; }
     static void HullWith(Box& united, const Box& other)
     {
         vehicle_collision_bounds_plan_detail::HullWith(united, other);
@@ -222,6 +225,7 @@ struct RefreshBoxes {
     }
     static Box Root(const Box& united, const CPlugTree& root) { return Transformed(united, root); }
     static const GmBoxAligned& Plain(const Box& box) { return box; }
+    static bool IsValid(const Box& box) { return box.IsValidForPlugTreeRefresh() != 0; }
     static void HullWith(Box& united, const Box& other) { united.HullWith(other); }
 };
 
@@ -240,9 +244,8 @@ void RefreshBounds(CPlugTree& root, const Child* children, std::size_t count)
     for (std::size_t i = 0; i < count; ++i) {
         const Child& child = children[i];
         const typename Boxes::Box transformed = Boxes::Leaf(child);
-        const GmBoxAligned box = Boxes::Plain(transformed);
-        child.tree->SetTreeBounds(box);
-        if (box.IsValidForPlugTreeRefresh() == 0) {
+        child.tree->SetTreeBounds(Boxes::Plain(transformed));
+        if (!Boxes::IsValid(transformed)) {
             continue;
         }
         if (!started) {
