@@ -31,7 +31,7 @@ GmVec3 MergedReplacement(const std::vector<GmVec3>& pending, const SquareRoot& s
 
     GmVec3 sum = pending.front();
     for (std::size_t index = 1; index < pending.size(); ++index) {
-        const GmVec3 next = pending[index];
+        const GmVec3& next = pending[index];
         GmVec3 work = sum;
         const float projection = (next.x * sum.x + sum.y * next.y) + sum.z * next.z;
         if (projection > 0.0f) {

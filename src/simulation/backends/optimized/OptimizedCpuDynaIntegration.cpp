@@ -11,12 +11,12 @@ namespace optimized_cpu_dyna_integration_detail {
 
 using State = CHmsDyna::CHmsStateDyna;
 
-// The processor's root, which on the native ticks gives GmMath::Sqrt's bits
-// (inline: no call).
-inline float NativeSquareRoot(float value)
-{
-    return vantorel::simulation::OptimizedCpuBinary32SqrtX86Sse2(value);
-}
+// The processor's root, which on the native ticks gives GmMath::Sqrt's bits.
+// A function object, not a function: the shared steps then inline it instead
+// of calling through a pointer and spilling their registers around the call.
+struct NativeSquareRoot {
+    float operator()(float value) const { return vantorel::simulation::OptimizedCpuBinary32SqrtX86Sse2(value); }
+};
 
 // The shared step from the current state onto itself, with the native root.
 inline void IntegrateWithNativeRoot(CHmsDyna::EDynamicType type, const CHmsDynaParams& params,
@@ -24,7 +24,7 @@ inline void IntegrateWithNativeRoot(CHmsDyna::EDynamicType type, const CHmsDynaP
 {
     const State source = s;
     hms_dyna_integration::IntegrateDynaState(type, params, angularSpeedLimit.has_value(),
-                                             angularSpeedLimit.value_or(0.0f), source, s, dt, NativeSquareRoot);
+                                             angularSpeedLimit.value_or(0.0f), source, s, dt, NativeSquareRoot{});
 }
 
 }  // namespace optimized_cpu_dyna_integration_detail
@@ -37,5 +37,5 @@ void DoPreCollisionDynamicOptimizedCpuNativeBinary32(CHmsDyna& dyna, float dt)
 void DoPostCollisionDynamicOptimizedCpuNativeBinary32(CHmsDyna& dyna)
 {
     dyna.ApplyReplacement(hms_dyna_replacement_merge::MergedReplacement(
-        dyna.PendingCollisionReplacements(), optimized_cpu_dyna_integration_detail::NativeSquareRoot));
+        dyna.PendingCollisionReplacements(), optimized_cpu_dyna_integration_detail::NativeSquareRoot{}));
 }

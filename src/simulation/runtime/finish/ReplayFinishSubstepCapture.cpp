@@ -4,6 +4,7 @@
 #include "engine/physics/collision/CHmsCollisionBuffer.h"
 #include "simulation/backends/optimized/OptimizedCpuCollisionResponse.h"
 #include "simulation/backends/optimized/OptimizedCpuCorpusForces.h"
+#include "simulation/backends/optimized/OptimizedCpuDynaIntegration.h"
 #include "simulation/runtime/finish/FinishTimeRefinement.h"
 
 #include <optional>
@@ -183,7 +184,12 @@ bool ReplaySimulationRuntime::State::ProbeFinishSubstep(float dt, FinishProbePhy
         } else {
             world.Zone().ComputeCorpusForces(corpus, dt);
         }
-        dyna.DoPreCollisionDynamic(dt);
+        // The dynamics steps of the tick it repeats.
+        if (native) {
+            DoPreCollisionDynamicOptimizedCpuNativeBinary32(dyna, dt);
+        } else {
+            dyna.DoPreCollisionDynamic(dt);
+        }
         world.DetectCorpus(detection, {cache, &optimizedCpuVehicleForces}, buffer, corpus);
         // The optimized ticks' response gives the reference's bits at less cost.
         if (detection == ReplayPhysicsStepPath::Reference) {
@@ -191,7 +197,11 @@ bool ReplaySimulationRuntime::State::ProbeFinishSubstep(float dt, FinishProbePhy
         } else {
             ComputeCollisionResponseOptimizedCpu(buffer);
         }
-        dyna.DoPostCollisionDynamic();
+        if (native) {
+            DoPostCollisionDynamicOptimizedCpuNativeBinary32(dyna);
+        } else {
+            dyna.DoPostCollisionDynamic();
+        }
     }
     const bool completed = race.Progress().raceCompleted;
     phase = Phase::Idle;
