@@ -84,6 +84,12 @@ void OptimizedCpuVehicleForceAccess::ComputeModel6Compiled(
     // The front wheels' steer turn is taken once per step; forces go
     // straight into the one corpus.
     struct Body : CSceneVehicleCar::GearedDriveBody {
+        // Members left to their own initialisers: a braced list had the
+        // whole body cleared first.
+        Body(Steps& forSteps, const CSceneVehicleCarTuning& forTuning, CHmsDyna& forDyna)
+            : GearedDriveBody{forSteps.car, forTuning}, dyna(forDyna), steps(forSteps), frame(forDyna)
+        {
+        }
         CHmsDyna& dyna;
         KeptSteerTurn steerTurn;
         Steps& steps;
@@ -123,7 +129,7 @@ void OptimizedCpuVehicleForceAccess::ComputeModel6Compiled(
     };
 
     CSceneVehicleCar::GearedDriveRecords records(car.car);
-    Body body{{car.car, tuning}, dyna, {}, car, KeptBodyFrame{dyna}, {}};
+    Body body(car, tuning, dyna);
     const Curves curves{{tuning}, model6, compiled.curves, {}, {}, {}};
     scene_vehicle_car::ComputeGearedDriveForces<detail::NativeArithmetic>(
         records, tuning, curves, body, request, Steps::EngineTick(), outSlipFlag, outSurfaceFeedback);
