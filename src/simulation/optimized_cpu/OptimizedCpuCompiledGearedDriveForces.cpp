@@ -23,7 +23,7 @@ using math::NativeArithmetic;
 
 void OptimizedCpuVehicleForceAccess::ComputeModel6Compiled(
     Steps& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning, const Compiled& compiled,
-    const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag, float& outSurfaceFeedback)
+    const CSceneVehicleCar::LegacyForceRequest& request, u32 tick, int& outSlipFlag, float& outSurfaceFeedback)
 {
     const vantorel::simulation::OptimizedCpuCompiledModel6Tuning& model6 = *compiled.model6;
     namespace detail = compiled_geared_drive_forces_detail;
@@ -132,5 +132,5 @@ void OptimizedCpuVehicleForceAccess::ComputeModel6Compiled(
     Body body(car, tuning, dyna);
     const Curves curves{{tuning}, model6, compiled.curves, {}, {}, {}};
     scene_vehicle_car::ComputeGearedDriveForces<detail::NativeArithmetic>(
-        records, tuning, curves, body, request, Steps::EngineTick(), outSlipFlag, outSurfaceFeedback);
+        records, tuning, curves, body, request, tick, outSlipFlag, outSurfaceFeedback);
 }
