@@ -23,7 +23,7 @@ using math::NativeArithmetic;
 
 void OptimizedCpuVehicleForceAccess::ComputeModel6Compiled(
     Steps& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning, const Compiled& compiled,
-    const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag, float& outSurfaceFeedback)
+    const CSceneVehicleCar::LegacyForceRequest& request, u32 tick, int& outSlipFlag, float& outSurfaceFeedback)
 {
     const vantorel::simulation::OptimizedCpuCompiledModel6Tuning& model6 = *compiled.model6;
     namespace detail = compiled_geared_drive_forces_detail;
@@ -84,6 +84,12 @@ void OptimizedCpuVehicleForceAccess::ComputeModel6Compiled(
     // The front wheels' steer turn is taken once per step; forces go
     // straight into the one corpus.
     struct Body : CSceneVehicleCar::GearedDriveBody {
+        // Members left to their own initialisers: a braced list had the
+        // whole body cleared first.
+        Body(Steps& forSteps, const CSceneVehicleCarTuning& forTuning, CHmsDyna& forDyna)
+            : GearedDriveBody{forSteps.car, forTuning}, dyna(forDyna), steps(forSteps), frame(forDyna)
+        {
+        }
         CHmsDyna& dyna;
         KeptSteerTurn steerTurn;
         Steps& steps;
@@ -123,8 +129,8 @@ void OptimizedCpuVehicleForceAccess::ComputeModel6Compiled(
     };
 
     CSceneVehicleCar::GearedDriveRecords records(car.car);
-    Body body{{car.car, tuning}, dyna, {}, car, KeptBodyFrame{dyna}, {}};
+    Body body(car, tuning, dyna);
     const Curves curves{{tuning}, model6, compiled.curves, {}, {}, {}};
     scene_vehicle_car::ComputeGearedDriveForces<detail::NativeArithmetic>(
-        records, tuning, curves, body, request, Steps::EngineTick(), outSlipFlag, outSurfaceFeedback);
+        records, tuning, curves, body, request, tick, outSlipFlag, outSurfaceFeedback);
 }

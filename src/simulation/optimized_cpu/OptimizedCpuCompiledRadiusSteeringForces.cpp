@@ -13,7 +13,7 @@
 
 void OptimizedCpuVehicleForceAccess::ComputeModel4(
     Steps& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning, const Compiled&,
-    const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag, float& outSurfaceFeedback)
+    const CSceneVehicleCar::LegacyForceRequest& request, u32, int& outSlipFlag, float& outSurfaceFeedback)
 {
     using vantorel::simulation::native_vehicle_math::NativeArithmetic;
     using Material = CSceneVehicleMaterial::SBlendableVals;

@@ -237,34 +237,31 @@ namespace compiled_vehicle_forces_detail {
 // A look-up's value at the last key it was asked for. A look-up gives the
 // same value and raises the same sticky flags for the same key, so one force
 // computation reads each speed curve once for all its wheels and wheels on
-// the same material share one material look-up. A float key is compared by
-// its bits.
+// the same material share one material look-up. A key is compared by its
+// bits, widened so that a value no key has marks an empty memo: a hit costs
+// one compare.
 template <typename Key, typename Value>
 class RememberedLookUp {
 public:
     template <typename LookUp>
     const Value& At(Key key, const LookUp& lookUp)
     {
-        if (!known_ || !SameKey(key, key_)) {
+        const u64 bits = BitsOf(key);
+        if (bits != keyBits_) {
             value_ = lookUp(key);
-            key_ = key;
-            known_ = true;
+            keyBits_ = bits;
         }
         return value_;
     }
 
 private:
-    static bool SameKey(Key a, Key b)
-    {
-        if constexpr (std::is_same_v<Key, float>) {
-            return std::bit_cast<u32>(a) == std::bit_cast<u32>(b);
-        } else {
-            return a == b;
-        }
-    }
+    static_assert(sizeof(Key) <= sizeof(u32) && std::has_single_bit(sizeof(Key)));
+    using KeyBits = std::conditional_t<sizeof(Key) == 1, u8, std::conditional_t<sizeof(Key) == 2, u16, u32>>;
+    static constexpr u64 NoKey = u64{1} << 32;
 
-    bool known_ = false;
-    Key key_{};
+    static u64 BitsOf(Key key) { return std::bit_cast<KeyBits>(key); }
+
+    u64 keyBits_ = NoKey;
     Value value_{};
 };
 

@@ -419,7 +419,7 @@ inline void OptimizedCpuVehicleForceAccess::UpdateFeedbackTail(
 
 void OptimizedCpuVehicleForceAccess::ComputeModel3(Steps& car, CHmsDyna& dyna,
                                                    const CSceneVehicleCarTuning& tuning, const Compiled& compiled,
-                                                   const CSceneVehicleCar::LegacyForceRequest& request,
+                                                   const CSceneVehicleCar::LegacyForceRequest& request, u32,
                                                    int& outSlipFlag, float& outSurfaceFeedback)
 {
     namespace detail = compiled_vehicle_forces_detail;
@@ -524,14 +524,14 @@ struct OptimizedCpuVehicleForceAccess::SlipResponseCar : CSceneVehicleCar::Handl
 
 void OptimizedCpuVehicleForceAccess::ComputeModel5(Steps& car, CHmsDyna& dyna,
                                                    const CSceneVehicleCarTuning& tuning, const Compiled& compiled,
-                                                   const CSceneVehicleCar::LegacyForceRequest& request,
+                                                   const CSceneVehicleCar::LegacyForceRequest& request, u32 tick,
                                                    int& outSlipFlag, float& outSurfaceFeedback)
 {
     const bool waterActive = car.ApplyWaterForces(request.currentForce) != 0;
     SlipResponseCar slipResponseCar(car, dyna, tuning);
     scene_vehicle_car::ComputeSlipResponseForces<compiled_vehicle_forces_detail::NativeArithmetic>(
         slipResponseCar, tuning, compiled_vehicle_forces_detail::NativeHandlingCurves<false>{tuning, compiled.curves}, request,
-        CSceneVehicleCar::ForceSteps::EngineTick(), waterActive, outSlipFlag, outSurfaceFeedback);
+        tick, waterActive, outSlipFlag, outSurfaceFeedback);
 }
 
 // ---- the covered models ----
@@ -679,7 +679,7 @@ void OptimizedCpuVehicleForceAccess::ComputeForces(CSceneVehicleCar& vehicle, CH
         if (model == nullptr || (model->usesCompiledTuning && model6 == nullptr)) {
             model = FindCompiledModel(CSceneVehicleCarHandlingModel_Lateral);
         }
-        model->compute(car, dyna, tuning, Compiled{model6, curves}, request, modelSlipFlag, surfaceFeedback);
+        model->compute(car, dyna, tuning, Compiled{model6, curves}, request, tick, modelSlipFlag, surfaceFeedback);
 
         int hasSideSpeedKillContact = 0;
         const int hasAnyContact = car.ScanWheelSideSpeedKillContacts(hasSideSpeedKillContact);

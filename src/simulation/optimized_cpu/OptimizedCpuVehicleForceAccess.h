@@ -191,7 +191,7 @@ public:
     };
     using ComputeModel = void (*)(Steps& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
                                   const Compiled& compiled, const CSceneVehicleCar::LegacyForceRequest& request,
-                                  int& outSlipFlag, float& outSurfaceFeedback);
+                                  u32 tick, int& outSlipFlag, float& outSurfaceFeedback);
     struct CompiledModel {
         CSceneVehicleCarHandlingModel model;
         bool (*hasRequiredConfiguration)(const CSceneVehicleCar& car, const CSceneVehicleCarTuning& tuning) noexcept;
@@ -238,22 +238,23 @@ public:
     static bool ComputeForcesPrefix(CSceneVehicleCar& car, CHmsDyna& dyna, float dt,
                                     const vantorel::simulation::OptimizedCpuVehicleCollisionBoundsPlan* plan,
                                     GmVec3& savedForce, GmVec3& savedImpulse, GmVec3& integratedLinearSpeed);
-    // The covered models' bodies; compiledTuning is the geared drive's own.
+    // The covered models' bodies; compiledTuning is the geared drive's own
+    // and tick the engine tick the force pass read once.
     static void ComputeModel3(Steps& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
                               const Compiled& compiled,
-                              const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag,
+                              const CSceneVehicleCar::LegacyForceRequest& request, u32 tick, int& outSlipFlag,
                               float& outSurfaceFeedback);
     static void ComputeModel4(Steps& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
                               const Compiled& compiled,
-                              const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag,
+                              const CSceneVehicleCar::LegacyForceRequest& request, u32 tick, int& outSlipFlag,
                               float& outSurfaceFeedback);
     static void ComputeModel5(Steps& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
                               const Compiled& compiled,
-                              const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag,
+                              const CSceneVehicleCar::LegacyForceRequest& request, u32 tick, int& outSlipFlag,
                               float& outSurfaceFeedback);
     static void ComputeModel6Compiled(Steps& car, CHmsDyna& dyna, const CSceneVehicleCarTuning& tuning,
                               const Compiled& compiled,
-                                      const CSceneVehicleCar::LegacyForceRequest& request, int& outSlipFlag,
+                                      const CSceneVehicleCar::LegacyForceRequest& request, u32 tick, int& outSlipFlag,
                                       float& outSurfaceFeedback);
 
     // ---- force application straight into the single corpus ----

@@ -101,9 +101,9 @@ VANTOREL_HOST_DEVICE float GearedSteerAssistRamp(const Steering& steering, const
     return Arithmetic::Sin((speed / steering.assistFullSpeed) * d::HalfPi);
 }
 
-// Later rules override earlier ones.
+// Later rules override earlier ones. Inline: a call costs as much as the rules.
 template <typename Arithmetic = ReferenceArithmetic, typename Car>
-VANTOREL_HOST_DEVICE void UpdateGearDirection(Car& car, const GmVec3& linearSpeed)
+VANTOREL_HOT_INLINE VANTOREL_HOST_DEVICE inline void UpdateGearDirection(Car& car, const GmVec3& linearSpeed)
 {
     namespace d = geared_drive_detail;
     bool& reverse = car.engine.useLowSpeedGateB;
