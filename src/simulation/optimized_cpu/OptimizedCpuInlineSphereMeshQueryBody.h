@@ -34,6 +34,9 @@ using ::CollideInlineStaticTriangle;
 // A sphere buffer as the triangle test's sink, without the buffer's virtual
 // calls.
 struct SphereBufferSink {
+    // Most triangle tests end in a miss or a clear edge, which then keep no frame.
+    static constexpr bool WritesContactsOutOfLine = true;
+
     SHmsSphereBufferContact& buffer;
 
     SHmsPhysicalCollision* Add() { return &buffer.AddPhysicalCollision(); }

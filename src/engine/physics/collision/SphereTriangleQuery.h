@@ -45,6 +45,12 @@ VANTOREL_HOST_DEVICE auto* AddContactTo(Sink& sink)
     return sink.Add();
 }
 
+// A sink whose WritesContactsOutOfLine is true has the test write its
+// contacts in calls of their own: the test's common outcomes, a miss or a
+// clear edge, then need no stack frame. Its bits and flags are the same.
+template <typename Sink>
+concept TriangleSinkWritesContactsOutOfLine = requires { requires Sink::WritesContactsOutOfLine; };
+
 // The sphere test against one mesh triangle, in the frame of the triangle's
 // vertices, for the engine's mesh queries, the faster CPU paths and the GPU
 // kernels alike. Meshes have no back side. When the sink is full the test
@@ -99,12 +105,23 @@ struct SphereTriangleQuery {
         if (!(h > 0.0f)) {
             return 0;
         }
+        if constexpr (TriangleSinkWritesContactsOutOfLine<Sink>) {
+            return AppendFaceOutOfLine(h, q);
+        } else {
+            return AppendFace(h, q);
+        }
+    }
+
+    // The face's contact at q, h above the plane.
+    VANTOREL_HOT_INLINE VANTOREL_HOST_DEVICE int AppendFace(float h, const GmVec3& q) const
+    {
+        const GmVec3& n = triangleNormal;
         auto* contact = AddContactTo(collisionBuffer);
         if (contact == nullptr) {
             return 0;
         }
         contact->impulseNormal = n;
-        contact->separation = n.ScaleForCollision(h - r);
+        contact->separation = n.ScaleForCollision(h - radius);
         contact->contactPoint = q;
         contact->localMaterialA = materialA;
         contact->localMaterialB = triangleMaterial;
@@ -112,6 +129,8 @@ struct SphereTriangleQuery {
         contact->extraNegated = n;
         return 1;
     }
+
+    [[gnu::noinline]] int AppendFaceOutOfLine(float h, const GmVec3& q) const { return AppendFace(h, q); }
 
     // What CollideEdge gives when the projection lies inside edge i: the
     // test goes on to the next edge.
@@ -135,13 +154,54 @@ struct SphereTriangleQuery {
             return EdgeClear;
         }
         if (fromVi.Dot(dir) < 0.0f) {
-            return EmitFeatureCollision(vi, PhysicsTolerance::SurfaceDirectionLengthSquared, true);
+            return Decided(EmitFeature(vi, PhysicsTolerance::SurfaceDirectionLengthSquared, true));
         }
         if (!(0.0f < q.SubtractForCollision(vj).Dot(dir))) {
-            return EmitFeatureCollision(q.AddForCollision(m.ScaleForCollision(-s)), PhysicsTolerance::CollisionDistance,
-                                        false);
+            return Decided(
+                EmitFeature(q.AddForCollision(m.ScaleForCollision(-s)), PhysicsTolerance::CollisionDistance, false));
         }
-        return EmitEndpointBCollision(vj, PhysicsTolerance::SurfaceDirectionLengthSquared);
+        return Decided(EmitEndpointB(vj, PhysicsTolerance::SurfaceDirectionLengthSquared));
+    }
+
+    // An emitted verdict is never EdgeClear: said where the contacts are
+    // written out of line, so that the caller returns it straight away.
+    VANTOREL_HOT_INLINE VANTOREL_HOST_DEVICE static int Decided(int verdict)
+    {
+        if constexpr (TriangleSinkWritesContactsOutOfLine<Sink>) {
+            if (verdict == EdgeClear) {
+                __builtin_unreachable();
+            }
+        }
+        return verdict;
+    }
+
+    VANTOREL_HOT_INLINE VANTOREL_HOST_DEVICE int EmitFeature(const GmVec3& f, float minimumDistanceSquared, bool radiusCheck) const
+    {
+        if constexpr (TriangleSinkWritesContactsOutOfLine<Sink>) {
+            return EmitFeatureCollisionOutOfLine(f, minimumDistanceSquared, radiusCheck);
+        } else {
+            return EmitFeatureCollision(f, minimumDistanceSquared, radiusCheck);
+        }
+    }
+
+    VANTOREL_HOT_INLINE VANTOREL_HOST_DEVICE int EmitEndpointB(const GmVec3& f, float minimumDistance) const
+    {
+        if constexpr (TriangleSinkWritesContactsOutOfLine<Sink>) {
+            return EmitEndpointBCollisionOutOfLine(f, minimumDistance);
+        } else {
+            return EmitEndpointBCollision(f, minimumDistance);
+        }
+    }
+
+    [[gnu::noinline]] int EmitFeatureCollisionOutOfLine(const GmVec3& f, float minimumDistanceSquared,
+                                                        bool radiusCheck) const
+    {
+        return EmitFeatureCollision(f, minimumDistanceSquared, radiusCheck);
+    }
+
+    [[gnu::noinline]] int EmitEndpointBCollisionOutOfLine(const GmVec3& f, float minimumDistance) const
+    {
+        return EmitEndpointBCollision(f, minimumDistance);
     }
 
     VANTOREL_HOST_DEVICE int EmitFeatureCollision(const GmVec3& f, float minimumDistanceSquared, bool radiusCheck) const
