@@ -3,11 +3,12 @@
 #include "engine/core/math/GmBoxAligned.h"
 #include "engine/core/math/GmVec3.h"
 
-#include <cmath>
 #include <cstddef>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#else
+#include "simulation/optimized_cpu/OptimizedCpuNativeBinary32MeshQueries.h"
 #endif
 
 namespace vantorel::simulation {
@@ -102,19 +103,13 @@ struct OptimizedCpuBoxFaces {
                                                                const GmBoxAligned& candidate)
 {
 #if defined(__SSE2__)
-    const __m128 centerFirst = _mm_loadu_ps(&candidate.center.x);
-    const __m128 extentsLast = _mm_loadu_ps(&candidate.center.z);
-    const __m128 center = _mm_shuffle_ps(centerFirst, centerFirst, _MM_SHUFFLE(0, 2, 1, 0));
-    const __m128 halfExtents = _mm_shuffle_ps(extentsLast, extentsLast, _MM_SHUFFLE(1, 3, 2, 1));
+    const OptimizedCpuBoxLanes lanes = OptimizedCpuBoxLanesOf(candidate);
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-    const __m128 distance = _mm_and_ps(_mm_sub_ps(center, query.center), magnitude);
-    const __m128 extentSum = _mm_add_ps(halfExtents, query.halfExtents);
+    const __m128 distance = _mm_and_ps(_mm_sub_ps(lanes.center, query.center), magnitude);
+    const __m128 extentSum = _mm_add_ps(lanes.halfExtents, query.halfExtents);
     return _mm_movemask_ps(_mm_cmplt_ps(extentSum, distance)) == 0;
 #else
-    const GmBoxAligned& q = query.box;
-    return !(candidate.halfExtents.z + q.halfExtents.z < std::fabs(candidate.center.z - q.center.z))
-        && !(candidate.halfExtents.y + q.halfExtents.y < std::fabs(candidate.center.y - q.center.y))
-        && !(candidate.halfExtents.x + q.halfExtents.x < std::fabs(candidate.center.x - q.center.x));
+    return NativeBinary32BoundsIntersect(query.box, candidate);
 #endif
 }
 
